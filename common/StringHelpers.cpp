@@ -1,0 +1,182 @@
+#include "StringHelpers.h"
+
+#include <cmath>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+template <typename T>
+std::string convertToString(T value) {
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << value;
+    return stream.str();
+}
+
+template <typename T>
+T convertStringTo(const std::string& text) {
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    T value = 0;
+    stream >> value;
+    return value;
+}
+
+template std::string convertToString<bool>(bool);
+template std::string convertToString<short>(short);
+template std::string convertToString<unsigned short>(unsigned short);
+template std::string convertToString<int>(int);
+template std::string convertToString<unsigned int>(unsigned int);
+template std::string convertToString<long>(long);
+template std::string convertToString<unsigned long>(unsigned long);
+template std::string convertToString<long long>(long long);
+template std::string convertToString<unsigned long long>(unsigned long long);
+template std::string convertToString<float>(float);
+template std::string convertToString<double>(double);
+template std::string convertToString<long double>(long double);
+
+template short convertStringTo<short>(const std::string&);
+template unsigned short convertStringTo<unsigned short>(const std::string&);
+template int convertStringTo<int>(const std::string&);
+template unsigned int convertStringTo<unsigned int>(const std::string&);
+template long convertStringTo<long>(const std::string&);
+template unsigned long convertStringTo<unsigned long>(const std::string&);
+template long long convertStringTo<long long>(const std::string&);
+template unsigned long long convertStringTo<unsigned long long>(const std::string&);
+template float convertStringTo<float>(const std::string&);
+template double convertStringTo<double>(const std::string&);
+template long double convertStringTo<long double>(const std::string&);
+
+namespace {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isPathSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+}  // namespace
+
+bool isADouble(const std::string& s) {
+    int dots = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '.') {
+            if (++dots > 1) return false;
+        } else if (!isDigit(c) && !(i == 0 && c == '-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isAnInteger(const std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (!isDigit(s[i]) && !(i == 0 && s[i] == '-')) return false;
+    }
+    return true;
+}
+
+bool isPositiveInteger(const std::string& s) {
+    for (char c : s) {
+        if (!isDigit(c)) return false;
+    }
+    return true;
+}
+
+std::string stripSpaces(std::string s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    const size_t last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+std::string convertStringToUpper(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::vector<std::string> parseSeparatedString(const std::string& text, char separator, bool dropEmpty) {
+    std::vector<std::string> out;
+    parseSeparatedString(out, text, std::string(1, separator), dropEmpty);
+    return out;
+}
+
+std::string stripDir(const std::string& path) {
+    for (size_t i = path.size(); i > 0; --i) {
+        if (isPathSeparator(path[i - 1])) return path.substr(i);
+    }
+    return path;
+}
+
+std::string stripFile(const std::string& path) {
+    for (size_t i = path.size(); i > 0; --i) {
+        if (isPathSeparator(path[i - 1])) return path.substr(0, i);
+    }
+    return std::string();
+}
+
+std::string stripExt(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return path;
+    return path.substr(0, dot);
+}
+
+std::string getExt(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    return path.substr(dot + 1);
+}
+
+std::string cleanPath(const std::string& path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        out += c;
+    }
+    return out;
+}
+
+bool isGlobalPath(std::string path) {
+    if (path.empty()) return false;
+    if (path[0] == '/') return true;
+    return path.size() > 2 && path[1] == ':' && isPathSeparator(path[2]);
+}
+
+bool hasCommandLineArgument(int argc, char** argv, const char* name) {
+    if (argv == nullptr || name == nullptr) return false;
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] != nullptr && std::strcmp(argv[i], name) == 0) return true;
+    }
+    return false;
+}
+
+bool getCommandLineArgument(std::string& value, int argc, char** argv, const std::string& name,
+                            const std::string& defaultValue, char optionPrefix) {
+    for (int i = 0; argv != nullptr && i < argc; ++i) {
+        if (argv[i] == nullptr) continue;
+        const std::string arg(argv[i]);
+        if (arg.compare(0, name.size(), name) != 0) continue;
+        if (arg.size() > name.size()) {
+            value = arg.substr(name.size());
+        } else if (i + 1 < argc && argv[i + 1] != nullptr && argv[i + 1][0] != optionPrefix) {
+            value = argv[i + 1];
+        } else {
+            value.clear();
+        }
+        return true;
+    }
+    value = defaultValue;
+    return false;
+}
+
+std::string LatLongToString(double angle) {
+    // Converting a value outside int's range (or NaN) to int is undefined; such an angle is
+    // garbage anyway, so show it as it is rather than invent degrees.
+    if (!(std::fabs(angle) < 2147483648.0)) return convertToString<double>(angle) + "'";
+    const int whole = static_cast<int>(angle);
+    return convertToString<int>(whole) + "  " + convertToString<double>(60.0 * (angle - whole)) + "'";
+}
