@@ -1,0 +1,255 @@
+#pragma once
+// Byte-stream and datagram endpoints over the system's BSD sockets. Reads never block unless
+// asked to, binds allow address reuse, and a socket the system reports as not connected is
+// re-created once on its own. Failures never throw: they return 0, false or null and print the
+// socket error report to standard output.
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What every byte stream and datagram link talks through (sockets, serial devices, the
+// compressed stream).
+class ICommunicationEndpoint {
+public:
+    virtual ~ICommunicationEndpoint() = default;
+    // Reads up to size bytes into buffer; the number of bytes read (0 = nothing).
+    virtual int recv(void* buffer, int size) = 0;
+    // Sends length bytes; true on success.
+    virtual bool send(const void* data, int length) = 0;
+};
+
+class ISocket : public ICommunicationEndpoint {
+public:
+    // The plain endpoint read of a socket never blocks.
+    int recv(void* buffer, int size) override { return recv(buffer, size, false); }
+    bool send(const void* data, int length) override = 0;
+    virtual int getAvailableBytes() const = 0;
+    virtual int recv(void* buffer, int size, bool blocking) = 0;
+    virtual bool bind(int port, bool reusePort) = 0;
+    virtual bool restore() = 0;
+    virtual int getSocketHandle() const = 0;
+    virtual bool setReceiveBufferSize(unsigned size) = 0;
+};
+
+class IIPAddress {
+public:
+    // 0 = IPv4, 1 = IPv6.
+    virtual int getIPVersion() const = 0;
+    virtual std::string getAddressAsString() const = 0;
+    // Host byte order.
+    virtual uint16_t getPort() const = 0;
+    virtual void setPort(uint16_t port) = 0;
+    // A new object owned by the caller.
+    virtual IIPAddress* createNewCopy() const = 0;
+    virtual ~IIPAddress() = default;
+};
+
+class IPv4Address : public IIPAddress {
+public:
+    IPv4Address();
+    // Parses an address literal (no name lookup); unparsable text is reported and leaves 0.0.0.0.
+    IPv4Address(const std::string& address, uint16_t port);
+    int getIPVersion() const override { return 0; }
+    std::string getAddressAsString() const override;
+    uint16_t getPort() const override;
+    void setPort(uint16_t port) override;
+    IIPAddress* createNewCopy() const override { return new IPv4Address(*this); }
+    const sockaddr_in& getInternalRepresentation() const { return address_; }
+    sockaddr_in& getInternalRepresentation() { return address_; }
+    void setInternalRepresentation(const sockaddr_in& address) { address_ = address; }
+    bool operator<(const IPv4Address& other) const;
+
+private:
+    sockaddr_in address_;
+};
+
+class IPv6Address : public IIPAddress {
+public:
+    IPv6Address();
+    IPv6Address(const std::string& address, uint16_t port);
+    int getIPVersion() const override { return 1; }
+    std::string getAddressAsString() const override;
+    uint16_t getPort() const override;
+    void setPort(uint16_t port) override;
+    IIPAddress* createNewCopy() const override { return new IPv6Address(*this); }
+    const sockaddr_in6& getInternalRepresentation() const { return address_; }
+    sockaddr_in6& getInternalRepresentation() { return address_; }
+    void setInternalRepresentation(const sockaddr_in6& address) { address_ = address; }
+    bool operator<(const IPv6Address& other) const;
+
+private:
+    sockaddr_in6 address_;
+};
+
+// The common implementation; its send and recv are the stream forms used by TCP.
+class ASocket : public ISocket {
+public:
+    ~ASocket() override;
+    ASocket(const ASocket&) = delete;
+    ASocket& operator=(const ASocket&) = delete;
+
+    using ISocket::recv;
+    bool send(const void* data, int length) override;
+    int recv(void* buffer, int size, bool blocking) override;
+    int getAvailableBytes() const override;
+    bool restore() override;
+    int getSocketHandle() const override { return socketHandle; }
+    bool setReceiveBufferSize(unsigned size) override;
+
+    // One automatic re-creation: after a failed one, no further tries.
+    bool tryRestoreOnce();
+
+    int getBoundPort() const { return boundPort; }
+    bool isRestoreAllowed() const { return restoreAllowed; }
+
+protected:
+    ASocket() = default;
+    void closeHandle();
+
+    int socketHandle = -1;
+    bool restoreAllowed = true;
+    int receiveBufferSize = -1;
+    int boundPort = -1;
+    bool reusePort = false;
+};
+
+class IPv4Socket : public ASocket {
+public:
+    bool bind(int port, bool reusePort) override;
+    bool restore() override;
+};
+
+class IPv6Socket : public ASocket {
+public:
+    bool bind(int port, bool reusePort) override;
+    bool restore() override;
+    // Whether IPv4 peers reach the socket through mapped addresses.
+    void setIPv4ReceptionEnabled(bool enabled);
+    bool isIPv4ReceptionEnabled() const { return ipv4ReceptionEnabled; }
+
+protected:
+    void applyV6Only();
+    bool ipv4ReceptionEnabled = false;
+};
+
+class IPv4UDPSocket : public IPv4Socket {
+public:
+    IPv4UDPSocket();
+    // Adopts the handle unless it is -1.
+    explicit IPv4UDPSocket(int handle);
+    // Repeats the set-up on a handle (-1 = create a new one).
+    void init(int handle);
+
+    using IPv4Socket::recv;
+    bool send(const void* data, int length) override;
+    int recv(void* buffer, int size, bool blocking) override;
+    bool bind(int port, bool reusePort) override;
+    bool restore() override;
+
+    void setUDPTarget(const IPv4Address& target) { udpTarget = target; }
+    const IPv4Address& getUDPTarget() const { return udpTarget; }
+    const IPv4Address& getLastDatagramAddress() const { return lastDatagramAddress; }
+
+protected:
+    bool canReceive = false;
+    IPv4Address udpTarget;
+    IPv4Address lastDatagramAddress;
+
+private:
+    int receiveOnce(void* buffer, int size, bool blocking);
+};
+
+class IPv6UDPSocket : public IPv6Socket {
+public:
+    IPv6UDPSocket();
+    explicit IPv6UDPSocket(int handle);
+    void init(int handle);
+
+    using IPv6Socket::recv;
+    bool send(const void* data, int length) override;
+    int recv(void* buffer, int size, bool blocking) override;
+    bool bind(int port, bool reusePort) override;
+    bool restore() override;
+
+    void setUDPTarget(const IPv6Address& target) { udpTarget = target; }
+    const IPv6Address& getUDPTarget() const { return udpTarget; }
+    const IPv6Address& getLastDatagramAddress() const { return lastDatagramAddress; }
+
+    // Joins "FF02::1" on the interface; not renewed by restore.
+    bool joinLinkLocalMulticastGroup(unsigned interfaceIndex);
+
+protected:
+    bool canReceive = false;
+    IPv6Address udpTarget;
+    IPv6Address lastDatagramAddress;
+
+private:
+    int receiveOnce(void* buffer, int size, bool blocking);
+};
+
+class IPv4TCPSocket : public IPv4Socket {
+public:
+    IPv4TCPSocket();
+    // Adopts an already connected handle (the accept path).
+    explicit IPv4TCPSocket(int handle);
+
+    bool restore() override;
+    bool listen(int backlog);
+    // Null on time-out or failure; peer (may be null) receives the peer's address.
+    std::unique_ptr<IPv4TCPSocket> accept(int timeoutMs, IPv4Address* peer);
+    bool connect(const IPv4Address& address, int timeoutMs);
+
+    int getConnectTimeout() const { return connectTimeout; }
+    int getBacklog() const { return backlog; }
+    const IPv4Address& getPeerAddress() const { return peerAddress; }
+
+private:
+    int connectTimeout = -1;
+    IPv4Address peerAddress;
+    int backlog = -1;
+};
+
+class IPv6TCPSocket : public IPv6Socket {
+public:
+    IPv6TCPSocket();
+    explicit IPv6TCPSocket(int handle);
+
+    bool restore() override;
+    bool listen(int backlog);
+    std::unique_ptr<IPv6TCPSocket> accept(int timeoutMs, IPv6Address* peer);
+    bool connect(const IPv6Address& address, int timeoutMs);
+
+    int getConnectTimeout() const { return connectTimeout; }
+    int getBacklog() const { return backlog; }
+    const IPv6Address& getPeerAddress() const { return peerAddress; }
+
+private:
+    int connectTimeout = -1;
+    IPv6Address peerAddress;
+    int backlog = -1;
+};
+
+// The broadcast address of every IPv4 interface that has one, with the given port; the limited
+// broadcast 255.255.255.255 when there is none.
+std::vector<IPv4Address> queryIPv4BroadcastAdresses(uint16_t port);
+
+// Prints "errno: ", "socket error: " (the text, or the system's description when null) and a
+// backtrace to standard output.
+void handleErrorMessage(const char* message);
+
+// 0 when connected within timeoutMs, else -1 or the pending socket error.
+int connectWithTimeout(int handle, int timeoutMs, const sockaddr* address, socklen_t addressLength);
+
+// Addresses of a host name with the given port (empty when it cannot be resolved). Asks for the
+// socket type so each address is listed once.
+std::vector<std::unique_ptr<IIPAddress>> queryIPAddressesForHostName(const std::string& hostName, uint16_t port,
+                                                                     bool tcp = true);
+// The first address of the list that accepts a TCP connection within the time-out; null if none.
+std::unique_ptr<ISocket> connectSocketForAddressList(const std::vector<std::unique_ptr<IIPAddress>>& addresses,
+                                                     int timeoutMs);
+// A connected TCP socket, or an unbound UDP socket aimed at the first address; null if the name
+// does not resolve (or, for TCP, nothing accepts).
+std::unique_ptr<ISocket> createSocketForHostName(bool tcp, const std::string& hostName, uint16_t port, int timeoutMs);
