@@ -1,0 +1,24 @@
+#include "GUIUtils.h"
+
+#include <irrlicht.h>
+
+bool showState(irr::IrrlichtDevice* device, const wchar_t* text) {
+    if (!device) return false;
+    const bool running = device->run();
+    if (!device->isWindowActive()) return running;
+
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    if (!driver) return running;
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    driver->beginScene(true, true, irr::video::SColor(0xFF000000));
+    irr::gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+    irr::gui::IGUISkin* skin = environment ? environment->getSkin() : nullptr;
+    irr::gui::IGUIFont* font = skin ? skin->getFont(irr::gui::EGDF_DEFAULT) : nullptr;
+    if (font && text) {
+        const irr::core::rect<irr::s32> area(0, 0, static_cast<irr::s32>(screen.Width),
+                                             static_cast<irr::s32>(screen.Height));
+        font->draw(text, area, irr::video::SColor(0xFFFFFFFF), true, true, nullptr);
+    }
+    driver->endScene();
+    return running;
+}
