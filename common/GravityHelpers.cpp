@@ -6,12 +6,6 @@
 
 using irr::core::vector3d;
 
-namespace {
-
-const double kRadToDeg = 57.29577950560105;
-
-}  // namespace
-
 Matrix3x3 Acceleration2RotationMatrix(const vector3d<double>& a) {
     const vector3d<double> up = -a;
     vector3d<double> forward;
@@ -30,5 +24,5 @@ Matrix3x3 Acceleration2RotationMatrix(const vector3d<double>& a) {
 
 double RotationAndMag2Heading(Matrix3x3 rotation, const vector3d<double>& magneticField) {
     const vector3d<double> v = rotation * magneticField;
-    return Angle0to360(180.0 - std::atan2(v.X, v.Z) * kRadToDeg);
+    return Angle0to360(180.0 - std::atan2(v.X, v.Z) * kDegreesPerRadian);
 }

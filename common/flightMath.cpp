@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "DivWorkaround.h"
+#include "mathUtils.h"
 
 using irr::core::rect;
 using irr::core::vector2df;
@@ -13,7 +14,6 @@ using irr::core::vector3df;
 
 namespace {
 
-constexpr double kDegPerRad = 57.29577950560105;
 constexpr double kSeaLevelDensity = 1.225;   // kg/m^3
 constexpr double kGasConstantAir = 287.058;  // J/(kg K)
 constexpr double kZeroCelsius = 273.15;
@@ -22,10 +22,6 @@ constexpr double kAltitudeScale = 44330.0;
 constexpr double kBaroExponent = 5.255;
 constexpr double kBaroExponentInverse = 0.19029495718363465;
 constexpr double kStandardPressure = 1013.25;
-
-inline double clampUnit(double v) {
-    return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
-}
 
 inline void normalise(vector3df& v) {
     const float sq = v.X * v.X + v.Y * v.Y + v.Z * v.Z;
@@ -102,7 +98,7 @@ double convertPressureAltitude2MSL(double pressureAltitude, double qnh) {
 double CalcIndicatedPitch(vector3df forward, vector3df up) {
     normalise(forward);
     const double s = clampUnit(forward.Y);
-    const double pitch = 90.0 - std::acos(s) * kDegPerRad;
+    const double pitch = 90.0 - std::acos(s) * kDegreesPerRadian;
     return up.Y < 0.0f ? 180.0 - pitch : pitch;
 }
 
@@ -113,14 +109,14 @@ double CalcIndicatedRoll(vector3df forward, vector3df up) {
     vector3df right(forward.Z, 0.0f, -forward.X);
     normalise(right);
     const double t = clampUnit(static_cast<double>(up.dotProduct(right)));
-    const double bank = 90.0 - std::acos(t) * kDegPerRad;
+    const double bank = 90.0 - std::acos(t) * kDegreesPerRadian;
     return static_cast<double>(right.dotProduct(up.crossProduct(forward))) < 0.0 ? 180.0 - bank : bank;
 }
 
 double CalcHeading(vector3df forward, vector3df /*unused*/) {
     vector3df h(forward.X, 0.0f, forward.Z);
     normalise(h);
-    double heading = std::acos(clampUnit(h.Z)) * kDegPerRad;
+    double heading = std::acos(clampUnit(h.Z)) * kDegreesPerRadian;
     if (h.X < 0.0f) heading = 360.0 - heading;
     return heading;
 }
@@ -146,11 +142,11 @@ irr::core::matrix4 Matrix3x32Matrix4x4(const Matrix3x3& m) {
 }
 
 void calcWind(double& direction, double& speed, double heading, double airspeed, double track, double groundSpeed) {
-    const double alpha = heading / kDegPerRad;
-    const double beta = track / kDegPerRad;
+    const double alpha = heading / kDegreesPerRadian;
+    const double beta = track / kDegreesPerRadian;
     const double n = groundSpeed * std::cos(beta) - airspeed * std::cos(alpha);
     const double e = groundSpeed * std::sin(beta) - airspeed * std::sin(alpha);
-    double d = std::fmod(std::atan2(e, n) * kDegPerRad + 180.0, 360.0);
+    double d = std::fmod(std::atan2(e, n) * kDegreesPerRadian + 180.0, 360.0);
     if (d < 0.0) d += 360.0;
     direction = d;
     speed = std::sqrt(n * n + e * e);

@@ -10,7 +10,6 @@ namespace {
 
 // 180 / 3.14159265359, used both ways so that projections and their inverses agree with the
 // values stored by the rest of the system.
-constexpr double kDegPerRad = 57.29577950560105;
 constexpr double kEarthRadius = 6371000.785;
 constexpr double kMetresPerDegree = 111194.940345393;
 constexpr double kFixedHalfWindow = 10000.0;
@@ -34,10 +33,6 @@ inline double fold(double v) {
 inline double wrap360(double v) {
     const double r = std::fmod(v, 360.0);
     return r < 0.0 ? r + 360.0 : r;
-}
-
-inline double clampUnit(double v) {
-    return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
 }
 
 inline bool beyondPoleLimit(double latitude) {
@@ -77,7 +72,7 @@ vec64 project(const ChartPosition& reference, const ChartPosition& position, dou
 }
 
 double eastScale(double latitude) {
-    return beyondPoleLimit(latitude) ? kCosClamp : std::cos(latitude / kDegPerRad);
+    return beyondPoleLimit(latitude) ? kCosClamp : std::cos(latitude / kDegreesPerRadian);
 }
 
 // Course and distance in the local frame of `from`, for points too close for the
@@ -90,7 +85,7 @@ void flatCourseAndDistance(const ChartPosition& from, const ChartPosition& to, d
     if (course) {
         double z = v.Z;
         if (len != 0.0) z /= len;
-        double c = std::acos(clampUnit(z)) * kDegPerRad;
+        double c = std::acos(clampUnit(z)) * kDegreesPerRadian;
         if (v.X < 0.0) c = 360.0 - c;
         *course = c;
     }
@@ -137,7 +132,7 @@ ChartPosition Vector3df642ChartPosition(const ChartPosition& reference, const ve
         width = kClampLon;
         half = kClampHalfLon;
     } else {
-        width = 2.0 * kFixedHalfWindow / std::cos(reference.latitude / kDegPerRad) / kMetresPerDegree;
+        width = 2.0 * kFixedHalfWindow / std::cos(reference.latitude / kDegreesPerRadian) / kMetresPerDegree;
         half = width * 0.5;
     }
     const double west = wrap360(reference.longitude - half);
@@ -203,8 +198,8 @@ double calcConstrainedArea(const ChartPosition& a, const ChartPosition& b) {
     const double west = std::fmod(a.longitude, 360.0);
     double east = std::fmod(b.longitude, 360.0);
     while (east < west) east += 360.0;
-    const double band = std::fabs(std::sin(a.latitude / kDegPerRad) - std::sin(b.latitude / kDegPerRad));
-    return kSquareKmPerSteradian * band * ((east - west) / kDegPerRad);
+    const double band = std::fabs(std::sin(a.latitude / kDegreesPerRadian) - std::sin(b.latitude / kDegreesPerRadian));
+    return kSquareKmPerSteradian * band * ((east - west) / kDegreesPerRadian);
 }
 
 double calcPolyLineLength(const std::list<ChartPosition>& points) {
@@ -222,8 +217,8 @@ double calcPolyLineArea(const std::list<ChartPosition>& points) {
 }
 
 void calcVectorFromChartPositionf64(double longitude, double latitude, vec64& out) {
-    const double lon = longitude / kDegPerRad;
-    const double lat = latitude / kDegPerRad;
+    const double lon = longitude / kDegreesPerRadian;
+    const double lat = latitude / kDegreesPerRadian;
     const double sinLat = std::sin(lat), cosLat = std::cos(lat);
     const double sinLon = std::sin(lon), cosLon = std::cos(lon);
     out.X = cosLat * cosLon;
@@ -246,7 +241,7 @@ void calcChartPositionFromVector(const vec64& v, double& longitude, double& lati
         if (std::fabs(s) >= 1.0)
             latitude = s > 0.0 ? 90.0 : -90.0;
         else
-            latitude = Latitudinize(std::asin(s) * kDegPerRad);
+            latitude = Latitudinize(std::asin(s) * kDegreesPerRadian);
     }
     const double h = std::sqrt(v.X * v.X + v.Z * v.Z);
     if (h < 1e-8) {
@@ -256,7 +251,7 @@ void calcChartPositionFromVector(const vec64& v, double& longitude, double& lati
         if (std::fabs(c) >= 1.0)
             longitude = c > 0.0 ? 0.0 : 180.0;
         else
-            longitude = std::acos(c) * kDegPerRad;
+            longitude = std::acos(c) * kDegreesPerRadian;
     }
     if (v.Z < 0.0) longitude = 360.0 - longitude;
 }
@@ -274,7 +269,7 @@ double calcBearing(vec64 a, vec64 b) {
     vec64 dir = b - a;
     dir -= a * dot(dir, a);
     normalise(dir);
-    const double f = std::acos(clampUnit(dot(north, dir))) * kDegPerRad;
+    const double f = std::acos(clampUnit(dot(north, dir))) * kDegreesPerRadian;
     return dot(dir, a.crossProduct(north)) >= 0.0 ? f : 360.0 - f;
 }
 

@@ -14,6 +14,15 @@
 
 #include "ChartPosition.h"
 
+// Degrees per radian as every angle conversion of the program uses it: 180 / 3.14159265359,
+// a hair below the full-precision value. Keep it, or stored and shown angles would shift.
+constexpr double kDegreesPerRadian = 57.29577950560105;
+
+// Clamps a cosine or sine before acos/asin so rounding cannot produce NaN.
+inline double clampUnit(double v) {
+    return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
+}
+
 // --- Local projection -------------------------------------------------------------------
 
 // Local vector of `position` relative to `reference`. The position's longitude is taken on the

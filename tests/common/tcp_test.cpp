@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "NetTestKit.h"
 #include "SimpleSockets.h"
 
 namespace {
@@ -22,25 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-bool ipv6LoopbackAvailable() {
-    const int s = ::socket(AF_INET6, SOCK_STREAM, 0);
-    if (s < 0) return false;
-    sockaddr_in6 a{};
-    a.sin6_family = AF_INET6;
-    a.sin6_addr = in6addr_loopback;
-    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-uint16_t localPort(int handle) {
-    sockaddr_storage a{};
-    socklen_t length = sizeof a;
-    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
-    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-    return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
 }
 
 uint16_t peerPort(int handle) {
@@ -84,7 +66,7 @@ protected:
     using Address = typename F::Address;
 
     void SetUp() override {
-        if (std::is_same<F, V6>::value && !ipv6LoopbackAvailable()) GTEST_SKIP() << "::1 is not available";
+        if (std::is_same<F, V6>::value && !ipv6LoopbackAvailable(SOCK_STREAM)) GTEST_SKIP() << "::1 is not available";
         server = std::make_unique<Socket>();
         ASSERT_TRUE(server->bind(0, false));
         ASSERT_TRUE(server->listen(5));
@@ -261,7 +243,7 @@ TYPED_TEST(TcpLoopback, ListeningSocketIsReCreatedOnItsPort) {
 }
 
 TEST(TcpSocket, IPv6ListenerAcceptsIPv4Clients) {
-    if (!ipv6LoopbackAvailable()) GTEST_SKIP() << "::1 is not available";
+    if (!ipv6LoopbackAvailable(SOCK_STREAM)) GTEST_SKIP() << "::1 is not available";
     IPv6TCPSocket server;
     ASSERT_TRUE(server.bind(0, false));
     ASSERT_TRUE(server.listen(2));

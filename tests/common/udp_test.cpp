@@ -15,28 +15,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "NetTestKit.h"
 #include "SimpleSockets.h"
 
 namespace {
-
-bool ipv6LoopbackAvailable() {
-    const int s = ::socket(AF_INET6, SOCK_DGRAM, 0);
-    if (s < 0) return false;
-    sockaddr_in6 a{};
-    a.sin6_family = AF_INET6;
-    a.sin6_addr = in6addr_loopback;
-    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-uint16_t localPort(int handle) {
-    sockaddr_storage a{};
-    socklen_t length = sizeof a;
-    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
-    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-    return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
-}
 
 bool waitReadable(int handle, int ms = 500) {
     pollfd p{handle, POLLIN, 0};

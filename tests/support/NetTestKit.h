@@ -1,0 +1,29 @@
+#pragma once
+// Loopback helpers shared by the socket tests.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+// True when ::1 can be bound (the test namespace may have IPv6 switched off).
+inline bool ipv6LoopbackAvailable(int type = SOCK_DGRAM) {
+    const int s = ::socket(AF_INET6, type, 0);
+    if (s < 0) return false;
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+// The local port a socket handle is bound to, 0 when unknown.
+inline uint16_t localPort(int handle) {
+    sockaddr_storage a{};
+    socklen_t length = sizeof a;
+    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
+    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+    return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+}
