@@ -1,10 +1,9 @@
 #include "JSONParser.h"
 
 #include <charconv>
-#include <locale>
-#include <sstream>
 
 #include "RPCValues.h"
+#include "StringHelpers.h"
 
 namespace {
 
@@ -309,26 +308,16 @@ int JSONSpecialTokenParser::parse(char c, char /*next*/) {
 namespace {
 enum NumberState { kStart, kInteger, kFraction, kExponentLetter, kExponentDigits, kNumberDone, kNumberError };
 
-// The stream's reading in the classic locale: an incomplete number reads as zero, one beyond the
-// range of its type as the largest value of that sign.
-template <typename T>
-T streamConvert(const std::string& text) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    T v = 0;
-    in >> v;
-    return v;
-}
-
-// from_chars agrees with the stream on every complete, in-range number and is much faster; the
-// stream settles the rest.
+// from_chars agrees with the stream reading on every complete, in-range number and is much
+// faster; convertStringTo settles the rest (an incomplete number reads as zero, one beyond the
+// range of its type as the largest value of that sign).
 template <typename T>
 T convertNumber(const std::string& text) {
     T v = 0;
     const char* end = text.data() + text.size();
     const auto res = std::from_chars(text.data(), end, v);
     if (res.ec == std::errc() && res.ptr == end) return v;
-    return streamConvert<T>(text);
+    return convertStringTo<T>(text);
 }
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ConstantLanguagePhrases.h"
-#include "ICommonAppContext.h"
+#include "FakeAppContext.h"
 #include "IniFile.h"
 #include "LanguageManager.h"
 #include "TempDir.h"
@@ -20,30 +20,12 @@ namespace {
 
 const std::wstring exportText = L"Exporting to: %s\nDo you wish to continue?";
 
-// Only what the language manager asks of the application: the engine device.
-class FakeContext : public ICommonAppContext {
-public:
-    explicit FakeContext(irr::IrrlichtDevice* device_) : device(device_) {}
-    IMultiEventReceiver* getEventReceiver() override { return nullptr; }
-    Drawer2D* getDrawer() override { return nullptr; }
-    irr::IrrlichtDevice* getIrrlichtDevice() override { return device; }
-    FlexibleFont* getFlexibleFont() override { return nullptr; }
-    int getRecommendedButtonWidth() override { return 100; }
-    int getRecommendedButtonHeight() override { return 40; }
-    std::string getPath(const std::string& relative) override { return relative; }
-    void setSoftInputVisibility(bool) override {}
-    void gotoURL(const std::string&) override {}
-
-private:
-    irr::IrrlichtDevice* device;
-};
-
 class LanguageManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         device = irr::createDevice(irr::video::EDT_NULL);
         ASSERT_NE(device, nullptr);
-        context.reset(new FakeContext(device));
+        context.reset(new FakeAppContext(device));
         dir.write("lang/languages.cfg",
                   "\xEF\xBB\xBF"
                   "en,English;\nde,Deutsch;\nfr,Fran\xC3\xA7"
@@ -71,7 +53,7 @@ protected:
     std::string langFolder() const { return dir / "lang"; }
 
     irr::IrrlichtDevice* device = nullptr;
-    std::unique_ptr<FakeContext> context;
+    std::unique_ptr<FakeAppContext> context;
     TempDir dir;
 };
 

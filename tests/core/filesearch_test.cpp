@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "FakeAppContext.h"
 #include "GUIUtils.h"
-#include "ICommonAppContext.h"
 #include "TempDir.h"
 
 namespace {
@@ -53,23 +53,6 @@ void engineWalk(irr::io::IFileSystem* fileSystem, Recorder& recorder, std::strin
     fileSystem->changeWorkingDirectoryTo(previous);
     recorder.OnDirChange("..");
 }
-
-class DeviceContext final : public ICommonAppContext {
-public:
-    explicit DeviceContext(irr::IrrlichtDevice* device) : device_(device) {}
-    IMultiEventReceiver* getEventReceiver() override { return nullptr; }
-    Drawer2D* getDrawer() override { return nullptr; }
-    irr::IrrlichtDevice* getIrrlichtDevice() override { return device_; }
-    FlexibleFont* getFlexibleFont() override { return nullptr; }
-    int getRecommendedButtonWidth() override { return 100; }
-    int getRecommendedButtonHeight() override { return 40; }
-    std::string getPath(const std::string& relative) override { return relative; }
-    void setSoftInputVisibility(bool) override {}
-    void gotoURL(const std::string&) override {}
-
-private:
-    irr::IrrlichtDevice* device_;
-};
 
 class FileSearchTest : public testing::Test {
 protected:
@@ -232,7 +215,7 @@ TEST_F(FileSearchTest, CopyReproducesTheTree) {
     TempDir dir;
     buildTree(dir);
     std::filesystem::remove(dir / "src/dangling");
-    DeviceContext context(device);
+    FakeAppContext context(device);
     for (const std::string& target : {dir / "dst", dir / "dst2/"}) {
         std::vector<std::wstring> frames;
         const FileCopyList copied =
@@ -258,7 +241,7 @@ TEST_F(FileSearchTest, CopyReproducesTheTree) {
 }
 
 TEST_F(FileSearchTest, CopyFramesStartAboveOnePerCent) {
-    DeviceContext context(device);
+    FakeAppContext context(device);
     struct Case {
         int files;
         size_t frames;
@@ -281,7 +264,7 @@ TEST_F(FileSearchTest, CopyFramesStartAboveOnePerCent) {
 TEST_F(FileSearchTest, CopyDrawsThroughTheDeviceWithoutHook) {
     TempDir dir;
     for (int i = 0; i < 5; ++i) dir.write("src/f" + std::to_string(i), "x");
-    DeviceContext context(device);
+    FakeAppContext context(device);
     EXPECT_EQ(copyFiles(&context, dir / "src", dir / "dst").size(), 5u);
     EXPECT_TRUE(showState(device, nullptr));
     device->closeDevice();
@@ -289,8 +272,8 @@ TEST_F(FileSearchTest, CopyDrawsThroughTheDeviceWithoutHook) {
 }
 
 TEST_F(FileSearchTest, CopyFailuresGiveAnEmptyList) {
-    DeviceContext context(device);
-    DeviceContext noDevice(nullptr);
+    FakeAppContext context(device);
+    FakeAppContext noDevice(nullptr);
     TempDir dir;
     dir.write("src/a", "a");
     dir.write("blocker", "file in the way");

@@ -1,0 +1,27 @@
+#pragma once
+// The least of the application a GUI-layer or common test needs: the engine device, fixed button
+// sizes, and paths handed back unchanged (or below a given folder).
+#include <string>
+
+#include "ICommonAppContext.h"
+
+class FakeAppContext : public ICommonAppContext {
+public:
+    explicit FakeAppContext(irr::IrrlichtDevice* device, std::string folder = "")
+        : device_(device), folder_(std::move(folder)) {}
+    IMultiEventReceiver* getEventReceiver() override { return nullptr; }
+    Drawer2D* getDrawer() override { return nullptr; }
+    irr::IrrlichtDevice* getIrrlichtDevice() override { return device_; }
+    FlexibleFont* getFlexibleFont() override { return nullptr; }
+    int getRecommendedButtonWidth() override { return 100; }
+    int getRecommendedButtonHeight() override { return 40; }
+    std::string getPath(const std::string& relative) override {
+        return folder_.empty() || (!relative.empty() && relative[0] == '/') ? relative : folder_ + "/" + relative;
+    }
+    void setSoftInputVisibility(bool) override {}
+    void gotoURL(const std::string&) override {}
+
+private:
+    irr::IrrlichtDevice* device_;
+    std::string folder_;
+};
