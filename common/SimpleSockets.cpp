@@ -50,25 +50,6 @@ int createHandle(int family, int type, int protocol) {
     return handle;
 }
 
-// Set-up of a new or adopted IPv4 datagram socket.
-int setUpIPv4Udp(int handle) {
-    if (handle == -1) handle = createHandle(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (handle < 0) return -1;
-    const int one = 1;
-    setOption(handle, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-    setNoReceiveTimeout(handle);
-    return handle;
-}
-
-int setUpIPv6Udp(int handle) {
-    if (handle == -1) handle = createHandle(AF_INET6, SOCK_DGRAM, 0);
-    if (handle < 0) return -1;
-    const int hops = 63;
-    setOption(handle, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &hops, sizeof hops);
-    setNoReceiveTimeout(handle);
-    return handle;
-}
-
 // Writes until every byte is out; a blocking socket may still return early after a signal.
 bool sendAll(int handle, const void* data, int length, int& err) {
     const char* bytes = static_cast<const char*>(data);
@@ -93,6 +74,67 @@ bool sendAll(int handle, const void* data, int length, int& err) {
 bool validPort(int port) {
     return port >= 0 && port <= 65535;
 }
+
+// One read in which the errors quiet() accepts mean nothing to read; a socket the system reports
+// as not connected is re-created once and read again.
+template <typename Read, typename Quiet>
+int readRestoringOnce(ASocket& socket, Read readOnce, Quiet quiet) {
+    ssize_t n = readOnce();
+    if (n >= 0) return static_cast<int>(n);
+    if (quiet(errno)) return 0;
+    if (errno == ENOTCONN && socket.isRestoreAllowed()) {
+        if (!socket.tryRestoreOnce()) return 0;
+        n = readOnce();
+        if (n >= 0) return static_cast<int>(n);
+        if (quiet(errno)) return 0;
+    }
+    handleErrorMessage(nullptr);
+    return 0;
+}
+
+// What sets the two address families apart below the socket classes.
+template <class Address>
+struct Family;
+
+template <>
+struct Family<IPv4Address> {
+    using Raw = sockaddr_in;
+    static constexpr int domain = AF_INET;
+    static bool holds(const Raw& address) { return address.sin_family == AF_INET; }
+
+    // Set-up of a new (-1) or adopted datagram socket; -1 on failure.
+    static int setUpDatagram(int handle) {
+        if (handle == -1) handle = createHandle(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        if (handle < 0) return -1;
+        const int one = 1;
+        setOption(handle, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+        setNoReceiveTimeout(handle);
+        return handle;
+    }
+    // Datagram read errors that mean nothing to read.
+    static bool quietDatagramError(int err) { return isWouldBlock(err) || err == EHOSTUNREACH; }
+    // Whether a datagram read of n bytes names its sender (an empty one does here).
+    static bool namesSender(ssize_t n) { return n >= 0; }
+};
+
+template <>
+struct Family<IPv6Address> {
+    using Raw = sockaddr_in6;
+    static constexpr int domain = AF_INET6;
+    static bool holds(const Raw& address) { return address.sin6_family == AF_INET6; }
+
+    static int setUpDatagram(int handle) {
+        if (handle == -1) handle = createHandle(AF_INET6, SOCK_DGRAM, 0);
+        if (handle < 0) return -1;
+        const int hops = 63;
+        setOption(handle, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &hops, sizeof hops);
+        setNoReceiveTimeout(handle);
+        return handle;
+    }
+    static bool quietDatagramError(int err) { return isWouldBlock(err) || err == EHOSTUNREACH || err == ECONNRESET; }
+    // An empty datagram leaves the last sender as it was.
+    static bool namesSender(ssize_t n) { return n > 0; }
+};
 
 }  // namespace
 
@@ -236,26 +278,16 @@ bool ASocket::tryRestoreOnce() {
 int ASocket::recv(void* buffer, int size, bool blocking) {
     if (!buffer || size <= 0) return 0;
     const int flags = blocking ? 0 : MSG_DONTWAIT;
-    auto readOnce = [&]() {
-        ssize_t n;
-        do {
-            n = ::recv(socketHandle, buffer, static_cast<size_t>(size), flags);
-        } while (n < 0 && errno == EINTR);
-        return n;
-    };
-    auto quiet = [](int err) { return isWouldBlock(err) || err == ECONNRESET || err == EHOSTUNREACH; };
-
-    ssize_t n = readOnce();
-    if (n >= 0) return static_cast<int>(n);
-    if (quiet(errno)) return 0;
-    if (errno == ENOTCONN && restoreAllowed) {
-        if (!tryRestoreOnce()) return 0;
-        n = readOnce();
-        if (n >= 0) return static_cast<int>(n);
-        if (quiet(errno)) return 0;
-    }
-    handleErrorMessage(nullptr);
-    return 0;
+    return readRestoringOnce(
+        *this,
+        [&]() {
+            ssize_t n;
+            do {
+                n = ::recv(socketHandle, buffer, static_cast<size_t>(size), flags);
+            } while (n < 0 && errno == EINTR);
+            return n;
+        },
+        [](int err) { return isWouldBlock(err) || err == ECONNRESET || err == EHOSTUNREACH; });
 }
 
 bool ASocket::send(const void* data, int length) {
@@ -274,39 +306,39 @@ bool ASocket::send(const void* data, int length) {
 // ---------------------------------------------------------------------------------------------
 // IPv4 / IPv6 level
 
-bool IPv4Socket::bind(int port, bool reuse) {
+bool ASocket::bindAny(int port, bool reuse, const sockaddr* any, socklen_t anyLength) {
     const int one = 1;
     setOption(socketHandle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (reuse) setOption(socketHandle, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
     reusePort = reuse;
     if (!validPort(port)) return false;
+    if (::bind(socketHandle, any, anyLength) != 0) return false;
+    boundPort = port;
+    return true;
+}
+
+bool ASocket::rebind() {
+    return boundPort < 0 || bind(boundPort, reusePort);
+}
+
+bool IPv4Socket::bind(int port, bool reuse) {
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
     any.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(socketHandle, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return false;
-    boundPort = port;
-    return true;
+    return bindAny(port, reuse, reinterpret_cast<const sockaddr*>(&any), sizeof any);
 }
 
 bool IPv4Socket::restore() {
-    if (boundPort >= 0 && !bind(boundPort, reusePort)) return false;
-    return ASocket::restore();
+    return renewSettings() && ASocket::restore();
 }
 
 bool IPv6Socket::bind(int port, bool reuse) {
-    const int one = 1;
-    setOption(socketHandle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (reuse) setOption(socketHandle, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
-    reusePort = reuse;
-    if (!validPort(port)) return false;
     sockaddr_in6 any{};
     any.sin6_family = AF_INET6;
     any.sin6_addr = in6addr_any;
     any.sin6_port = htons(static_cast<uint16_t>(port));
-    if (::bind(socketHandle, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return false;
-    boundPort = port;
-    return true;
+    return bindAny(port, reuse, reinterpret_cast<const sockaddr*>(&any), sizeof any);
 }
 
 void IPv6Socket::applyV6Only() {
@@ -320,106 +352,85 @@ void IPv6Socket::setIPv4ReceptionEnabled(bool enabled) {
     applyV6Only();
 }
 
-bool IPv6Socket::restore() {
+bool IPv6Socket::renewSettings() {
     applyV6Only();
-    if (boundPort >= 0 && !bind(boundPort, reusePort)) return false;
-    return ASocket::restore();
+    return rebind();
+}
+
+bool IPv6Socket::restore() {
+    return renewSettings() && ASocket::restore();
 }
 
 // ---------------------------------------------------------------------------------------------
 // UDP
 
-IPv4UDPSocket::IPv4UDPSocket() {
-    init(-1);
+template <class IPSocket, class Address>
+void BasicUDPSocket<IPSocket, Address>::init(int handle) {
+    if (this->socketHandle != -1 && this->socketHandle != handle) this->closeHandle();
+    this->socketHandle = Family<Address>::setUpDatagram(handle);
 }
 
-IPv4UDPSocket::IPv4UDPSocket(int handle) {
-    init(handle);
-}
-
-void IPv4UDPSocket::init(int handle) {
-    if (socketHandle != -1 && socketHandle != handle) closeHandle();
-    socketHandle = setUpIPv4Udp(handle);
-}
-
-bool IPv4UDPSocket::bind(int port, bool reuse) {
+template <class IPSocket, class Address>
+bool BasicUDPSocket<IPSocket, Address>::bind(int port, bool reuse) {
     canReceive = true;
-    return IPv4Socket::bind(port, reuse);
+    return IPSocket::bind(port, reuse);
 }
 
-bool IPv4UDPSocket::restore() {
-    closeHandle();
-    socketHandle = setUpIPv4Udp(-1);
-    if (socketHandle < 0) return false;
-    return IPv4Socket::restore();
+template <class IPSocket, class Address>
+bool BasicUDPSocket<IPSocket, Address>::restore() {
+    this->closeHandle();
+    this->socketHandle = Family<Address>::setUpDatagram(-1);
+    if (this->socketHandle < 0) return false;
+    return IPSocket::restore();
 }
 
-int IPv4UDPSocket::receiveOnce(void* buffer, int size, bool blocking) {
-    sockaddr_in from{};
+template <class IPSocket, class Address>
+int BasicUDPSocket<IPSocket, Address>::receiveOnce(void* buffer, int size, bool blocking) {
+    typename Family<Address>::Raw from{};
     socklen_t fromLength = sizeof from;
     ssize_t n;
     do {
-        n = ::recvfrom(socketHandle, buffer, static_cast<size_t>(size), blocking ? 0 : MSG_DONTWAIT,
+        n = ::recvfrom(this->socketHandle, buffer, static_cast<size_t>(size), blocking ? 0 : MSG_DONTWAIT,
                        reinterpret_cast<sockaddr*>(&from), &fromLength);
     } while (n < 0 && errno == EINTR && blocking);
-    if (n >= 0 && fromLength >= sizeof from && from.sin_family == AF_INET)
+    if (Family<Address>::namesSender(n) && fromLength >= sizeof from && Family<Address>::holds(from))
         lastDatagramAddress.setInternalRepresentation(from);
     return static_cast<int>(n);
 }
 
-int IPv4UDPSocket::recv(void* buffer, int size, bool blocking) {
+template <class IPSocket, class Address>
+int BasicUDPSocket<IPSocket, Address>::recv(void* buffer, int size, bool blocking) {
     if (!canReceive || !buffer || size <= 0) return 0;
-    auto quiet = [](int err) { return isWouldBlock(err) || err == EHOSTUNREACH; };
-    int n = receiveOnce(buffer, size, blocking);
-    if (n >= 0) return n;
-    if (quiet(errno)) return 0;
-    if (errno == ENOTCONN && restoreAllowed) {
-        if (!tryRestoreOnce()) return 0;
-        n = receiveOnce(buffer, size, blocking);
-        if (n >= 0) return n;
-        if (quiet(errno)) return 0;
-    }
-    handleErrorMessage(nullptr);
-    return 0;
+    return readRestoringOnce(
+        *this, [&]() { return receiveOnce(buffer, size, blocking); }, Family<Address>::quietDatagramError);
 }
 
-bool IPv4UDPSocket::send(const void* data, int length) {
+template <class IPSocket, class Address>
+bool BasicUDPSocket<IPSocket, Address>::send(const void* data, int length) {
     canReceive = true;
     if (length < 0 || (!data && length > 0)) return false;
-    const sockaddr_in& target = udpTarget.getInternalRepresentation();
+    const auto& target = udpTarget.getInternalRepresentation();
     auto sendOnce = [&]() {
-        return ::sendto(socketHandle, data, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&target),
-                        sizeof target) >= 0;
+        return ::sendto(this->socketHandle, data, static_cast<size_t>(length), 0,
+                        reinterpret_cast<const sockaddr*>(&target), sizeof target) >= 0;
     };
     if (sendOnce()) return true;
-    if (errno == ENOTCONN && restoreAllowed) return tryRestoreOnce() && sendOnce();
+    if (errno == ENOTCONN && this->restoreAllowed) return this->tryRestoreOnce() && sendOnce();
     handleErrorMessage(nullptr);
     return false;
 }
 
+template class BasicUDPSocket<IPv4Socket, IPv4Address>;
+template class BasicUDPSocket<IPv6Socket, IPv6Address>;
+
+IPv4UDPSocket::IPv4UDPSocket() : BasicUDPSocket(-1) {}
+
+IPv4UDPSocket::IPv4UDPSocket(int handle) : BasicUDPSocket(handle) {}
+
 IPv6UDPSocket::IPv6UDPSocket() : IPv6UDPSocket(-1) {}
 
-IPv6UDPSocket::IPv6UDPSocket(int handle) {
-    init(handle);
-    ipv4ReceptionEnabled = true;
-    applyV6Only();
-}
-
-void IPv6UDPSocket::init(int handle) {
-    if (socketHandle != -1 && socketHandle != handle) closeHandle();
-    socketHandle = setUpIPv6Udp(handle);
-}
-
-bool IPv6UDPSocket::bind(int port, bool reuse) {
-    canReceive = true;
-    return IPv6Socket::bind(port, reuse);
-}
-
-bool IPv6UDPSocket::restore() {
-    closeHandle();
-    socketHandle = setUpIPv6Udp(-1);
-    if (socketHandle < 0) return false;
-    return IPv6Socket::restore();
+IPv6UDPSocket::IPv6UDPSocket(int handle) : BasicUDPSocket(handle) {
+    setIPv4ReceptionEnabled(true);
 }
 
 bool IPv6UDPSocket::joinLinkLocalMulticastGroup(unsigned interfaceIndex) {
@@ -428,49 +439,6 @@ bool IPv6UDPSocket::joinLinkLocalMulticastGroup(unsigned interfaceIndex) {
     request.ipv6mr_interface = interfaceIndex;
     if (::setsockopt(socketHandle, IPPROTO_IPV6, IPV6_JOIN_GROUP, &request, sizeof request) == 0) return true;
     if (errno != ENODEV) handleErrorMessage(nullptr);
-    return false;
-}
-
-int IPv6UDPSocket::receiveOnce(void* buffer, int size, bool blocking) {
-    sockaddr_in6 from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t n;
-    do {
-        n = ::recvfrom(socketHandle, buffer, static_cast<size_t>(size), blocking ? 0 : MSG_DONTWAIT,
-                       reinterpret_cast<sockaddr*>(&from), &fromLength);
-    } while (n < 0 && errno == EINTR && blocking);
-    if (n > 0 && fromLength >= sizeof from && from.sin6_family == AF_INET6)
-        lastDatagramAddress.setInternalRepresentation(from);
-    return static_cast<int>(n);
-}
-
-int IPv6UDPSocket::recv(void* buffer, int size, bool blocking) {
-    if (!canReceive || !buffer || size <= 0) return 0;
-    auto quiet = [](int err) { return isWouldBlock(err) || err == EHOSTUNREACH || err == ECONNRESET; };
-    int n = receiveOnce(buffer, size, blocking);
-    if (n >= 0) return n;
-    if (quiet(errno)) return 0;
-    if (errno == ENOTCONN && restoreAllowed) {
-        if (!tryRestoreOnce()) return 0;
-        n = receiveOnce(buffer, size, blocking);
-        if (n >= 0) return n;
-        if (quiet(errno)) return 0;
-    }
-    handleErrorMessage(nullptr);
-    return 0;
-}
-
-bool IPv6UDPSocket::send(const void* data, int length) {
-    canReceive = true;
-    if (length < 0 || (!data && length > 0)) return false;
-    const sockaddr_in6& target = udpTarget.getInternalRepresentation();
-    auto sendOnce = [&]() {
-        return ::sendto(socketHandle, data, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&target),
-                        sizeof target) >= 0;
-    };
-    if (sendOnce()) return true;
-    if (errno == ENOTCONN && restoreAllowed) return tryRestoreOnce() && sendOnce();
-    handleErrorMessage(nullptr);
     return false;
 }
 
@@ -505,115 +473,78 @@ int acceptWithTimeout(int handle, int timeoutMs, sockaddr* peer, socklen_t* peer
     return ::accept(handle, peer, peerLength);
 }
 
+template <class Address>
+bool connectTo(int handle, const Address& address, int timeoutMs) {
+    const auto& target = address.getInternalRepresentation();
+    return connectWithTimeout(handle, timeoutMs, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
+}
+
 }  // namespace
 
-IPv4TCPSocket::IPv4TCPSocket() {
-    socketHandle = createHandle(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+template <class IPSocket, class Address, class Self>
+BasicTCPSocket<IPSocket, Address, Self>::BasicTCPSocket() {
+    this->socketHandle = createHandle(Family<Address>::domain, SOCK_STREAM, IPPROTO_TCP);
 }
 
-IPv4TCPSocket::IPv4TCPSocket(int handle) {
-    socketHandle = handle;
-}
-
-bool IPv4TCPSocket::listen(int backlogSize) {
-    if (::listen(socketHandle, backlogSize) != 0) return false;
+template <class IPSocket, class Address, class Self>
+bool BasicTCPSocket<IPSocket, Address, Self>::listen(int backlogSize) {
+    if (::listen(this->socketHandle, backlogSize) != 0) return false;
     backlog = backlogSize;
     connectTimeout = -1;
     return true;
 }
 
-std::unique_ptr<IPv4TCPSocket> IPv4TCPSocket::accept(int timeoutMs, IPv4Address* peer) {
-    sockaddr_in from{};
+template <class IPSocket, class Address, class Self>
+std::unique_ptr<Self> BasicTCPSocket<IPSocket, Address, Self>::accept(int timeoutMs, Address* peer) {
+    typename Family<Address>::Raw from{};
     socklen_t fromLength = sizeof from;
-    const int handle = acceptWithTimeout(socketHandle, timeoutMs, peer ? reinterpret_cast<sockaddr*>(&from) : nullptr,
-                                         peer ? &fromLength : nullptr);
+    const int handle =
+        acceptWithTimeout(this->socketHandle, timeoutMs, peer ? reinterpret_cast<sockaddr*>(&from) : nullptr,
+                          peer ? &fromLength : nullptr);
     if (handle < 0) return nullptr;
-    if (peer && from.sin_family == AF_INET) peer->setInternalRepresentation(from);
-    return std::make_unique<IPv4TCPSocket>(handle);
+    if (peer && Family<Address>::holds(from)) peer->setInternalRepresentation(from);
+    return std::make_unique<Self>(handle);
 }
 
-bool IPv4TCPSocket::connect(const IPv4Address& address, int timeoutMs) {
-    const sockaddr_in& target = address.getInternalRepresentation();
-    if (connectWithTimeout(socketHandle, timeoutMs, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0)
-        return false;
+template <class IPSocket, class Address, class Self>
+bool BasicTCPSocket<IPSocket, Address, Self>::connect(const Address& address, int timeoutMs) {
+    if (!connectTo(this->socketHandle, address, timeoutMs)) return false;
     connectTimeout = std::max(0, timeoutMs);
     peerAddress = address;
     backlog = -1;
     return true;
 }
 
-bool IPv4TCPSocket::restore() {
-    closeHandle();
-    socketHandle = createHandle(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socketHandle < 0) return false;
-    if (boundPort >= 0 && !bind(boundPort, reusePort)) return false;
+// A new handle in the state the old one was in: bound, then listening or connected to the same
+// peer.
+template <class IPSocket, class Address, class Self>
+bool BasicTCPSocket<IPSocket, Address, Self>::restore() {
+    this->closeHandle();
+    this->socketHandle = createHandle(Family<Address>::domain, SOCK_STREAM, IPPROTO_TCP);
+    if (this->socketHandle < 0) return false;
+    if (!this->renewSettings()) return false;
     if (connectTimeout < 0 && backlog >= 0) {
-        if (::listen(socketHandle, backlog) != 0) return false;
+        if (::listen(this->socketHandle, backlog) != 0) return false;
     } else if (connectTimeout >= 0) {
-        const sockaddr_in& target = peerAddress.getInternalRepresentation();
-        if (connectWithTimeout(socketHandle, connectTimeout, reinterpret_cast<const sockaddr*>(&target),
-                               sizeof target) != 0)
-            return false;
+        if (!connectTo(this->socketHandle, peerAddress, connectTimeout)) return false;
         backlog = -1;
     }
-    return ASocket::restore();
+    return this->ASocket::restore();
 }
+
+template class BasicTCPSocket<IPv4Socket, IPv4Address, IPv4TCPSocket>;
+template class BasicTCPSocket<IPv6Socket, IPv6Address, IPv6TCPSocket>;
+
+IPv4TCPSocket::IPv4TCPSocket() = default;
+
+IPv4TCPSocket::IPv4TCPSocket(int handle) : BasicTCPSocket(handle) {}
 
 IPv6TCPSocket::IPv6TCPSocket() {
-    socketHandle = createHandle(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
-    ipv4ReceptionEnabled = true;
-    applyV6Only();
+    setIPv4ReceptionEnabled(true);
 }
 
-IPv6TCPSocket::IPv6TCPSocket(int handle) {
-    socketHandle = handle;
-    ipv4ReceptionEnabled = true;
-    applyV6Only();
-}
-
-bool IPv6TCPSocket::listen(int backlogSize) {
-    if (::listen(socketHandle, backlogSize) != 0) return false;
-    backlog = backlogSize;
-    connectTimeout = -1;
-    return true;
-}
-
-std::unique_ptr<IPv6TCPSocket> IPv6TCPSocket::accept(int timeoutMs, IPv6Address* peer) {
-    sockaddr_in6 from{};
-    socklen_t fromLength = sizeof from;
-    const int handle = acceptWithTimeout(socketHandle, timeoutMs, peer ? reinterpret_cast<sockaddr*>(&from) : nullptr,
-                                         peer ? &fromLength : nullptr);
-    if (handle < 0) return nullptr;
-    if (peer && from.sin6_family == AF_INET6) peer->setInternalRepresentation(from);
-    return std::make_unique<IPv6TCPSocket>(handle);
-}
-
-bool IPv6TCPSocket::connect(const IPv6Address& address, int timeoutMs) {
-    const sockaddr_in6& target = address.getInternalRepresentation();
-    if (connectWithTimeout(socketHandle, timeoutMs, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0)
-        return false;
-    connectTimeout = std::max(0, timeoutMs);
-    peerAddress = address;
-    backlog = -1;
-    return true;
-}
-
-bool IPv6TCPSocket::restore() {
-    closeHandle();
-    socketHandle = createHandle(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
-    if (socketHandle < 0) return false;
-    applyV6Only();
-    if (boundPort >= 0 && !bind(boundPort, reusePort)) return false;
-    if (connectTimeout < 0 && backlog >= 0) {
-        if (::listen(socketHandle, backlog) != 0) return false;
-    } else if (connectTimeout >= 0) {
-        const sockaddr_in6& target = peerAddress.getInternalRepresentation();
-        if (connectWithTimeout(socketHandle, connectTimeout, reinterpret_cast<const sockaddr*>(&target),
-                               sizeof target) != 0)
-            return false;
-        backlog = -1;
-    }
-    return ASocket::restore();
+IPv6TCPSocket::IPv6TCPSocket(int handle) : BasicTCPSocket(handle) {
+    setIPv4ReceptionEnabled(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -639,6 +570,44 @@ std::vector<IPv4Address> queryIPv4BroadcastAdresses(uint16_t port) {
     return result;
 }
 
+namespace {
+
+// The address of a name-lookup entry of Address's family, with the given port; null for another
+// family. Copied whole so an IPv6 link-local address keeps its scope (interface).
+template <class Address>
+std::unique_ptr<IIPAddress> addressOfEntry(const addrinfo& entry, uint16_t port) {
+    using Raw = typename Family<Address>::Raw;
+    if (entry.ai_family != Family<Address>::domain || entry.ai_addrlen < sizeof(Raw)) return nullptr;
+    Raw raw;
+    std::memcpy(&raw, entry.ai_addr, sizeof raw);
+    auto address = std::make_unique<Address>();
+    address->setInternalRepresentation(raw);
+    address->setPort(port);
+    return address;
+}
+
+// A TCP socket connected to the address within the time-out; null if that fails.
+template <class Socket, class Address>
+std::unique_ptr<ISocket> connectedSocket(const IIPAddress& address, int timeoutMs) {
+    const auto* typed = dynamic_cast<const Address*>(&address);
+    if (!typed) return nullptr;
+    auto socket = std::make_unique<Socket>();
+    if (!socket->connect(*typed, timeoutMs)) return nullptr;
+    return socket;
+}
+
+// An unbound UDP socket that sends to the address.
+template <class Socket, class Address>
+std::unique_ptr<ISocket> datagramSocketAimedAt(const IIPAddress& target) {
+    const auto* typed = dynamic_cast<const Address*>(&target);
+    if (!typed) return nullptr;
+    auto socket = std::make_unique<Socket>();
+    socket->setUDPTarget(*typed);
+    return socket;
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<IIPAddress>> queryIPAddressesForHostName(const std::string& hostName, uint16_t port,
                                                                      bool tcp) {
     std::vector<std::unique_ptr<IIPAddress>> result;
@@ -649,22 +618,9 @@ std::vector<std::unique_ptr<IIPAddress>> queryIPAddressesForHostName(const std::
     if (::getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0) return result;
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
         if (!entry->ai_addr) continue;
-        if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
-            auto address = std::make_unique<IPv4Address>();
-            sockaddr_in raw;
-            std::memcpy(&raw, entry->ai_addr, sizeof raw);
-            address->setInternalRepresentation(raw);
-            address->setPort(port);
-            result.push_back(std::move(address));
-        } else if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6)) {
-            // Copied whole so a link-local address keeps its scope (interface).
-            auto address = std::make_unique<IPv6Address>();
-            sockaddr_in6 raw;
-            std::memcpy(&raw, entry->ai_addr, sizeof raw);
-            address->setInternalRepresentation(raw);
-            address->setPort(port);
-            result.push_back(std::move(address));
-        }
+        auto address = addressOfEntry<IPv4Address>(*entry, port);
+        if (!address) address = addressOfEntry<IPv6Address>(*entry, port);
+        if (address) result.push_back(std::move(address));
     }
     ::freeaddrinfo(found);
     return result;
@@ -674,17 +630,9 @@ std::unique_ptr<ISocket> connectSocketForAddressList(const std::vector<std::uniq
                                                      int timeoutMs) {
     for (const auto& address : addresses) {
         if (!address) continue;
-        if (address->getIPVersion() == 1) {
-            const auto* v6 = dynamic_cast<const IPv6Address*>(address.get());
-            if (!v6) continue;
-            auto socket = std::make_unique<IPv6TCPSocket>();
-            if (socket->connect(*v6, timeoutMs)) return socket;
-        } else {
-            const auto* v4 = dynamic_cast<const IPv4Address*>(address.get());
-            if (!v4) continue;
-            auto socket = std::make_unique<IPv4TCPSocket>();
-            if (socket->connect(*v4, timeoutMs)) return socket;
-        }
+        auto socket = address->getIPVersion() == 1 ? connectedSocket<IPv6TCPSocket, IPv6Address>(*address, timeoutMs)
+                                                   : connectedSocket<IPv4TCPSocket, IPv4Address>(*address, timeoutMs);
+        if (socket) return socket;
     }
     return nullptr;
 }
@@ -694,16 +642,6 @@ std::unique_ptr<ISocket> createSocketForHostName(bool tcp, const std::string& ho
     if (tcp) return connectSocketForAddressList(addresses, timeoutMs);
     if (addresses.empty()) return nullptr;
     const IIPAddress& first = *addresses.front();
-    if (first.getIPVersion() != 0) {
-        const auto* v6 = dynamic_cast<const IPv6Address*>(&first);
-        if (!v6) return nullptr;
-        auto socket = std::make_unique<IPv6UDPSocket>();
-        socket->setUDPTarget(*v6);
-        return socket;
-    }
-    const auto* v4 = dynamic_cast<const IPv4Address*>(&first);
-    if (!v4) return nullptr;
-    auto socket = std::make_unique<IPv4UDPSocket>();
-    socket->setUDPTarget(*v4);
-    return socket;
+    if (first.getIPVersion() != 0) return datagramSocketAimedAt<IPv6UDPSocket, IPv6Address>(first);
+    return datagramSocketAimedAt<IPv4UDPSocket, IPv4Address>(first);
 }

@@ -108,6 +108,11 @@ public:
 protected:
     ASocket() = default;
     void closeHandle();
+    // Binds to port on every local address of any's family (any carries the port already), with
+    // address reuse and, if asked, port reuse.
+    bool bindAny(int port, bool reuse, const sockaddr* any, socklen_t anyLength);
+    // Binds again to the port bound before, if any.
+    bool rebind();
 
     int socketHandle = -1;
     bool restoreAllowed = true;
@@ -120,6 +125,10 @@ class IPv4Socket : public ASocket {
 public:
     bool bind(int port, bool reusePort) override;
     bool restore() override;
+
+protected:
+    // What a re-created handle needs before anything else: its binding.
+    bool renewSettings() { return rebind(); }
 };
 
 class IPv6Socket : public ASocket {
@@ -131,106 +140,103 @@ public:
     bool isIPv4ReceptionEnabled() const { return ipv4ReceptionEnabled; }
 
 protected:
+    // What a re-created handle needs before anything else: the IPv4 reception choice, which the
+    // system fixes at bind time, then its binding.
+    bool renewSettings();
     void applyV6Only();
     bool ipv4ReceptionEnabled = false;
 };
 
-class IPv4UDPSocket : public IPv4Socket {
+// A datagram socket of one address family (IPSocket with its Address class). Defined for both
+// families in SimpleSockets.cpp.
+template <class IPSocket, class Address>
+class BasicUDPSocket : public IPSocket {
+public:
+    // Repeats the set-up on a handle (-1 = create a new one).
+    void init(int handle);
+
+    using IPSocket::recv;
+    bool send(const void* data, int length) override;
+    int recv(void* buffer, int size, bool blocking) override;
+    bool bind(int port, bool reusePort) override;
+    bool restore() override;
+
+    void setUDPTarget(const Address& target) { udpTarget = target; }
+    const Address& getUDPTarget() const { return udpTarget; }
+    const Address& getLastDatagramAddress() const { return lastDatagramAddress; }
+
+protected:
+    // Adopts the handle unless it is -1.
+    explicit BasicUDPSocket(int handle) { init(handle); }
+
+    bool canReceive = false;
+    Address udpTarget;
+    Address lastDatagramAddress;
+
+private:
+    int receiveOnce(void* buffer, int size, bool blocking);
+};
+
+class IPv4UDPSocket : public BasicUDPSocket<IPv4Socket, IPv4Address> {
 public:
     IPv4UDPSocket();
     // Adopts the handle unless it is -1.
     explicit IPv4UDPSocket(int handle);
-    // Repeats the set-up on a handle (-1 = create a new one).
-    void init(int handle);
-
-    using IPv4Socket::recv;
-    bool send(const void* data, int length) override;
-    int recv(void* buffer, int size, bool blocking) override;
-    bool bind(int port, bool reusePort) override;
-    bool restore() override;
-
-    void setUDPTarget(const IPv4Address& target) { udpTarget = target; }
-    const IPv4Address& getUDPTarget() const { return udpTarget; }
-    const IPv4Address& getLastDatagramAddress() const { return lastDatagramAddress; }
-
-protected:
-    bool canReceive = false;
-    IPv4Address udpTarget;
-    IPv4Address lastDatagramAddress;
-
-private:
-    int receiveOnce(void* buffer, int size, bool blocking);
 };
 
-class IPv6UDPSocket : public IPv6Socket {
+class IPv6UDPSocket : public BasicUDPSocket<IPv6Socket, IPv6Address> {
 public:
     IPv6UDPSocket();
     explicit IPv6UDPSocket(int handle);
-    void init(int handle);
-
-    using IPv6Socket::recv;
-    bool send(const void* data, int length) override;
-    int recv(void* buffer, int size, bool blocking) override;
-    bool bind(int port, bool reusePort) override;
-    bool restore() override;
-
-    void setUDPTarget(const IPv6Address& target) { udpTarget = target; }
-    const IPv6Address& getUDPTarget() const { return udpTarget; }
-    const IPv6Address& getLastDatagramAddress() const { return lastDatagramAddress; }
 
     // Joins "FF02::1" on the interface; not renewed by restore.
     bool joinLinkLocalMulticastGroup(unsigned interfaceIndex);
-
-protected:
-    bool canReceive = false;
-    IPv6Address udpTarget;
-    IPv6Address lastDatagramAddress;
-
-private:
-    int receiveOnce(void* buffer, int size, bool blocking);
 };
 
-class IPv4TCPSocket : public IPv4Socket {
+// A byte-stream socket of one address family; Self is the concrete class accept() returns.
+// Defined for both families in SimpleSockets.cpp.
+template <class IPSocket, class Address, class Self>
+class BasicTCPSocket : public IPSocket {
+public:
+    bool restore() override;
+    bool listen(int backlog);
+    // Null on time-out or failure; peer (may be null) receives the peer's address.
+    std::unique_ptr<Self> accept(int timeoutMs, Address* peer);
+    bool connect(const Address& address, int timeoutMs);
+
+    int getConnectTimeout() const { return connectTimeout; }
+    int getBacklog() const { return backlog; }
+    const Address& getPeerAddress() const { return peerAddress; }
+
+protected:
+    // Creates a new handle.
+    BasicTCPSocket();
+    // Adopts the handle as it is.
+    explicit BasicTCPSocket(int handle) { this->socketHandle = handle; }
+
+private:
+    int connectTimeout = -1;
+    Address peerAddress;
+    int backlog = -1;
+};
+
+class IPv4TCPSocket : public BasicTCPSocket<IPv4Socket, IPv4Address, IPv4TCPSocket> {
 public:
     IPv4TCPSocket();
     // Adopts an already connected handle (the accept path).
     explicit IPv4TCPSocket(int handle);
-
-    bool restore() override;
-    bool listen(int backlog);
-    // Null on time-out or failure; peer (may be null) receives the peer's address.
-    std::unique_ptr<IPv4TCPSocket> accept(int timeoutMs, IPv4Address* peer);
-    bool connect(const IPv4Address& address, int timeoutMs);
-
-    int getConnectTimeout() const { return connectTimeout; }
-    int getBacklog() const { return backlog; }
-    const IPv4Address& getPeerAddress() const { return peerAddress; }
-
-private:
-    int connectTimeout = -1;
-    IPv4Address peerAddress;
-    int backlog = -1;
 };
 
-class IPv6TCPSocket : public IPv6Socket {
+class IPv6TCPSocket : public BasicTCPSocket<IPv6Socket, IPv6Address, IPv6TCPSocket> {
 public:
     IPv6TCPSocket();
     explicit IPv6TCPSocket(int handle);
-
-    bool restore() override;
-    bool listen(int backlog);
-    std::unique_ptr<IPv6TCPSocket> accept(int timeoutMs, IPv6Address* peer);
-    bool connect(const IPv6Address& address, int timeoutMs);
-
-    int getConnectTimeout() const { return connectTimeout; }
-    int getBacklog() const { return backlog; }
-    const IPv6Address& getPeerAddress() const { return peerAddress; }
-
-private:
-    int connectTimeout = -1;
-    IPv6Address peerAddress;
-    int backlog = -1;
 };
+
+extern template class BasicUDPSocket<IPv4Socket, IPv4Address>;
+extern template class BasicUDPSocket<IPv6Socket, IPv6Address>;
+extern template class BasicTCPSocket<IPv4Socket, IPv4Address, IPv4TCPSocket>;
+extern template class BasicTCPSocket<IPv6Socket, IPv6Address, IPv6TCPSocket>;
 
 // The broadcast address of every IPv4 interface that has one, with the given port; the limited
 // broadcast 255.255.255.255 when there is none.

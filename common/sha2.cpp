@@ -5,53 +5,58 @@
 
 namespace {
 
-inline std::uint32_t rotr32(std::uint32_t x, unsigned n) {
-    return (x >> n) | (x << (32 - n));
-}
-inline std::uint64_t rotr64(std::uint64_t x, unsigned n) {
-    return (x >> n) | (x << (64 - n));
+template <typename Word>
+Word rotr(Word x, unsigned n) {
+    return (x >> n) | (x << (8 * sizeof(Word) - n));
 }
 
-inline std::uint32_t load32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+// Words are stored big-endian.
+template <typename Word>
+Word load(const unsigned char* p) {
+    Word v = 0;
+    for (unsigned i = 0; i < sizeof(Word); ++i) v = (v << 8) | p[i];
+    return v;
 }
-inline std::uint64_t load64(const unsigned char* p) {
-    return (std::uint64_t(load32(p)) << 32) | load32(p + 4);
-}
-inline void store32(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-inline void store64(unsigned char* p, std::uint64_t v) {
-    store32(p, static_cast<std::uint32_t>(v >> 32));
-    store32(p + 4, static_cast<std::uint32_t>(v));
+template <typename Word>
+void store(unsigned char* p, Word v) {
+    for (unsigned i = sizeof(Word); i-- > 0; v >>= 8) p[i] = static_cast<unsigned char>(v);
 }
 
-// The buffer holds fewer than one block; fill it from message, compress what is complete and
-// keep the rest waiting. Shared by both word sizes.
-template <unsigned Block, typename Compress>
-void feed(const unsigned char* message, unsigned int length, unsigned char* block, std::uint32_t& bufferedBytes,
-          std::uint64_t& processedBytes, Compress compress) {
-    if (length == 0) return;
-    const unsigned int room = Block - bufferedBytes;
-    const unsigned int first = length < room ? length : room;
-    std::memcpy(block + bufferedBytes, message, first);
-    if (bufferedBytes + length < Block) {
-        bufferedBytes += length;
-        return;
-    }
-    compress(block, 1);
-    message += first;
-    length -= first;
-    const std::uint64_t blocks = length / Block;
-    if (blocks) compress(message, blocks);
-    const unsigned int rest = length % Block;
-    std::memcpy(block, message + blocks * Block, rest);
-    bufferedBytes = rest;
-    processedBytes += (blocks + 1) * Block;
+// The mixing functions: three rotations of a working variable, or two rotations and a shift of a
+// message schedule word.
+template <typename Word>
+Word rotations(Word x, const unsigned (&n)[3]) {
+    return rotr(x, n[0]) ^ rotr(x, n[1]) ^ rotr(x, n[2]);
 }
+template <typename Word>
+Word rotationsAndShift(Word x, const unsigned (&n)[3]) {
+    return rotr(x, n[0]) ^ rotr(x, n[1]) ^ (x >> n[2]);
+}
+
+// What else sets the two word sizes apart: the number of rounds, their constants and the amounts
+// of the mixing functions.
+template <typename Word>
+struct Rounds;
+
+template <>
+struct Rounds<std::uint32_t> {
+    static constexpr unsigned count = 64;
+    static constexpr unsigned schedule0[3] = {7, 18, 3};
+    static constexpr unsigned schedule1[3] = {17, 19, 10};
+    static constexpr unsigned mixA[3] = {2, 13, 22};
+    static constexpr unsigned mixE[3] = {6, 11, 25};
+    static const std::uint32_t* constants() { return SHA256::sha256_k; }
+};
+
+template <>
+struct Rounds<std::uint64_t> {
+    static constexpr unsigned count = 80;
+    static constexpr unsigned schedule0[3] = {1, 8, 7};
+    static constexpr unsigned schedule1[3] = {19, 61, 6};
+    static constexpr unsigned mixA[3] = {28, 34, 39};
+    static constexpr unsigned mixE[3] = {14, 18, 41};
+    static const std::uint64_t* constants() { return SHA512::sha512_k; }
+};
 
 std::string toHex(const unsigned char* digest, unsigned int size) {
     std::string text(size * 2, '0');
@@ -113,39 +118,30 @@ const std::uint64_t SHA512::sha512_k[80] = {
     0x431d67c49c100d4cull, 0x4cc5d4becb3e42b6ull, 0x597f299cfc657e2aull, 0x5fcb6fab3ad6faecull, 0x6c44198c4a475817ull,
 };
 
-// ---- SHA-256 and SHA-224 ----
+// ---- both word sizes ----
 
-void SHA256::init() {
-    static const std::uint32_t initial[8] = {0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au,
-                                             0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u};
+template <typename Word>
+void BasicSHA2<Word>::restart(const Word (&initial)[8]) {
     std::memcpy(hash, initial, sizeof hash);
     processedBytes = 0;
     bufferedBytes = 0;
 }
 
-void SHA224::init() {
-    static const std::uint32_t initial[8] = {0xc1059ed8u, 0x367cd507u, 0x3070dd17u, 0xf70e5939u,
-                                             0xffc00b31u, 0x68581511u, 0x64f98fa7u, 0xbefa4fa4u};
-    std::memcpy(hash, initial, sizeof hash);
-    processedBytes = 0;
-    bufferedBytes = 0;
-}
-
-void SHA256::transform(const unsigned char* message, std::uint64_t blockCount) {
-    std::uint32_t w[64];
+template <typename Word>
+void BasicSHA2<Word>::transform(const unsigned char* message, std::uint64_t blockCount) {
+    using R = Rounds<Word>;
+    const Word* k = R::constants();
+    Word w[R::count];
     for (std::uint64_t b = 0; b < blockCount; ++b, message += BLOCK_SIZE) {
-        for (int t = 0; t < 16; ++t) w[t] = load32(message + 4 * t);
-        for (int t = 16; t < 64; ++t) {
-            const std::uint32_t s0 = rotr32(w[t - 15], 7) ^ rotr32(w[t - 15], 18) ^ (w[t - 15] >> 3);
-            const std::uint32_t s1 = rotr32(w[t - 2], 17) ^ rotr32(w[t - 2], 19) ^ (w[t - 2] >> 10);
-            w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-        }
-        std::uint32_t a = hash[0], bb = hash[1], c = hash[2], d = hash[3];
-        std::uint32_t e = hash[4], f = hash[5], g = hash[6], h = hash[7];
-        for (int t = 0; t < 64; ++t) {
-            const std::uint32_t t1 =
-                h + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) + ((e & f) ^ (~e & g)) + sha256_k[t] + w[t];
-            const std::uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) + ((a & bb) ^ (a & c) ^ (bb & c));
+        for (unsigned t = 0; t < 16; ++t) w[t] = load<Word>(message + sizeof(Word) * t);
+        for (unsigned t = 16; t < R::count; ++t)
+            w[t] = w[t - 16] + rotationsAndShift(w[t - 15], R::schedule0) + w[t - 7] +
+                   rotationsAndShift(w[t - 2], R::schedule1);
+        Word a = hash[0], bb = hash[1], c = hash[2], d = hash[3];
+        Word e = hash[4], f = hash[5], g = hash[6], h = hash[7];
+        for (unsigned t = 0; t < R::count; ++t) {
+            const Word t1 = h + rotations(e, R::mixE) + ((e & f) ^ (~e & g)) + k[t] + w[t];
+            const Word t2 = rotations(a, R::mixA) + ((a & bb) ^ (a & c) ^ (bb & c));
             h = g;
             g = f;
             f = e;
@@ -166,116 +162,85 @@ void SHA256::transform(const unsigned char* message, std::uint64_t blockCount) {
     }
 }
 
-void SHA256::update(const unsigned char* message, unsigned int length) {
-    feed<BLOCK_SIZE>(message, length, block, bufferedBytes, processedBytes,
-                     [this](const unsigned char* m, std::uint64_t n) { transform(m, n); });
+// The buffer holds fewer than one block; fill it from message, compress what is complete and
+// keep the rest waiting.
+template <typename Word>
+void BasicSHA2<Word>::update(const unsigned char* message, unsigned int length) {
+    if (length == 0) return;
+    const unsigned int room = BLOCK_SIZE - bufferedBytes;
+    const unsigned int first = length < room ? length : room;
+    std::memcpy(block + bufferedBytes, message, first);
+    if (bufferedBytes + length < BLOCK_SIZE) {
+        bufferedBytes += length;
+        return;
+    }
+    transform(block, 1);
+    message += first;
+    length -= first;
+    const std::uint64_t blocks = length / BLOCK_SIZE;
+    if (blocks) transform(message, blocks);
+    const unsigned int rest = length % BLOCK_SIZE;
+    std::memcpy(block, message + blocks * BLOCK_SIZE, rest);
+    bufferedBytes = rest;
+    processedBytes += (blocks + 1) * BLOCK_SIZE;
 }
 
-void SHA256::finishBlocks() {
-    const unsigned int blocks = bufferedBytes < BLOCK_SIZE - 8 ? 1 : 2;
+template <typename Word>
+void BasicSHA2<Word>::finish(unsigned char* digest, unsigned int words) {
+    // The message length in bits closes the last block, in a field two words wide.
+    const unsigned int lengthField = 2 * sizeof(Word);
+    const unsigned int blocks = bufferedBytes < BLOCK_SIZE - lengthField ? 1 : 2;
     const std::uint64_t bits = (processedBytes + bufferedBytes) * 8;
     std::memset(block + bufferedBytes, 0, blocks * BLOCK_SIZE - bufferedBytes);
     block[bufferedBytes] = 0x80;
-    store64(block + blocks * BLOCK_SIZE - 8, bits);
+    // Only its low 64 bits are written; for 64-bit words the upper half stays zero.
+    store<std::uint64_t>(block + blocks * BLOCK_SIZE - 8, bits);
     transform(block, blocks);
+    for (unsigned int i = 0; i < words; ++i) store<Word>(digest + sizeof(Word) * i, hash[i]);
 }
 
-void SHA256::writeDigest(unsigned char* digest, unsigned int words) const {
-    for (unsigned int i = 0; i < words; ++i) store32(digest + 4 * i, hash[i]);
+template class BasicSHA2<std::uint32_t>;
+template class BasicSHA2<std::uint64_t>;
+
+// ---- the variants: their initial state and how many words of it the digest keeps ----
+
+void SHA256::init() {
+    static const std::uint32_t initial[8] = {0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au,
+                                             0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u};
+    restart(initial);
 }
 
-void SHA256::final(unsigned char* digest) {
-    finishBlocks();
-    writeDigest(digest, 8);
+void SHA224::init() {
+    static const std::uint32_t initial[8] = {0xc1059ed8u, 0x367cd507u, 0x3070dd17u, 0xf70e5939u,
+                                             0xffc00b31u, 0x68581511u, 0x64f98fa7u, 0xbefa4fa4u};
+    restart(initial);
 }
-
-void SHA224::final(unsigned char* digest) {
-    finishBlocks();
-    writeDigest(digest, 7);
-}
-
-// ---- SHA-512 and SHA-384 ----
 
 void SHA512::init() {
     static const std::uint64_t initial[8] = {0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, 0x3c6ef372fe94f82bull,
                                              0xa54ff53a5f1d36f1ull, 0x510e527fade682d1ull, 0x9b05688c2b3e6c1full,
                                              0x1f83d9abfb41bd6bull, 0x5be0cd19137e2179ull};
-    std::memcpy(hash, initial, sizeof hash);
-    processedBytes = 0;
-    bufferedBytes = 0;
+    restart(initial);
 }
 
 void SHA384::init() {
     static const std::uint64_t initial[8] = {0xcbbb9d5dc1059ed8ull, 0x629a292a367cd507ull, 0x9159015a3070dd17ull,
                                              0x152fecd8f70e5939ull, 0x67332667ffc00b31ull, 0x8eb44a8768581511ull,
                                              0xdb0c2e0d64f98fa7ull, 0x47b5481dbefa4fa4ull};
-    std::memcpy(hash, initial, sizeof hash);
-    processedBytes = 0;
-    bufferedBytes = 0;
+    restart(initial);
 }
 
-void SHA512::transform(const unsigned char* message, std::uint64_t blockCount) {
-    std::uint64_t w[80];
-    for (std::uint64_t b = 0; b < blockCount; ++b, message += BLOCK_SIZE) {
-        for (int t = 0; t < 16; ++t) w[t] = load64(message + 8 * t);
-        for (int t = 16; t < 80; ++t) {
-            const std::uint64_t s0 = rotr64(w[t - 15], 1) ^ rotr64(w[t - 15], 8) ^ (w[t - 15] >> 7);
-            const std::uint64_t s1 = rotr64(w[t - 2], 19) ^ rotr64(w[t - 2], 61) ^ (w[t - 2] >> 6);
-            w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-        }
-        std::uint64_t a = hash[0], bb = hash[1], c = hash[2], d = hash[3];
-        std::uint64_t e = hash[4], f = hash[5], g = hash[6], h = hash[7];
-        for (int t = 0; t < 80; ++t) {
-            const std::uint64_t t1 =
-                h + (rotr64(e, 14) ^ rotr64(e, 18) ^ rotr64(e, 41)) + ((e & f) ^ (~e & g)) + sha512_k[t] + w[t];
-            const std::uint64_t t2 = (rotr64(a, 28) ^ rotr64(a, 34) ^ rotr64(a, 39)) + ((a & bb) ^ (a & c) ^ (bb & c));
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = bb;
-            bb = a;
-            a = t1 + t2;
-        }
-        hash[0] += a;
-        hash[1] += bb;
-        hash[2] += c;
-        hash[3] += d;
-        hash[4] += e;
-        hash[5] += f;
-        hash[6] += g;
-        hash[7] += h;
-    }
+void SHA256::final(unsigned char* digest) {
+    finish(digest, 8);
 }
-
-void SHA512::update(const unsigned char* message, unsigned int length) {
-    feed<BLOCK_SIZE>(message, length, block, bufferedBytes, processedBytes,
-                     [this](const unsigned char* m, std::uint64_t n) { transform(m, n); });
+void SHA224::final(unsigned char* digest) {
+    finish(digest, 7);
 }
-
-void SHA512::finishBlocks() {
-    const unsigned int blocks = bufferedBytes < BLOCK_SIZE - 16 ? 1 : 2;
-    const std::uint64_t bits = (processedBytes + bufferedBytes) * 8;
-    std::memset(block + bufferedBytes, 0, blocks * BLOCK_SIZE - bufferedBytes);
-    block[bufferedBytes] = 0x80;
-    // The upper 64 bits of the 128-bit length stay zero.
-    store64(block + blocks * BLOCK_SIZE - 8, bits);
-    transform(block, blocks);
-}
-
-void SHA512::writeDigest(unsigned char* digest, unsigned int words) const {
-    for (unsigned int i = 0; i < words; ++i) store64(digest + 8 * i, hash[i]);
-}
-
 void SHA512::final(unsigned char* digest) {
-    finishBlocks();
-    writeDigest(digest, 8);
+    finish(digest, 8);
 }
-
 void SHA384::final(unsigned char* digest) {
-    finishBlocks();
-    writeDigest(digest, 6);
+    finish(digest, 6);
 }
 
 // ---- one-call forms ----

@@ -22,27 +22,47 @@ protected:
     ~SHA2() = default;
 };
 
-class SHA256 : public SHA2 {
+// Buffering, padding and compression, the same for both word sizes: 32-bit words in 64-byte
+// blocks (SHA-224, SHA-256) and 64-bit words in 128-byte blocks (SHA-384, SHA-512). The variants
+// differ only in their initial state and in how much of it the digest keeps.
+template <typename Word>
+class BasicSHA2 : public SHA2 {
 public:
-    static constexpr unsigned int BLOCK_SIZE = 64;
+    static constexpr unsigned int BLOCK_SIZE = 16 * sizeof(Word);
+
+    void update(const unsigned char* message, unsigned int length) override;
+
+protected:
+    BasicSHA2() = default;
+    BasicSHA2(const BasicSHA2&) = default;
+    BasicSHA2& operator=(const BasicSHA2&) = default;
+    ~BasicSHA2() = default;
+
+    // Starts over from the variant's initial state.
+    void restart(const Word (&initial)[8]);
+    void transform(const unsigned char* message, std::uint64_t blockCount);
+    // Pads the waiting bytes, compresses the last one or two blocks and writes the first words
+    // of the state as the digest.
+    void finish(unsigned char* digest, unsigned int words);
+
+    std::uint64_t processedBytes = 0;  // bytes already compressed in complete blocks
+    std::uint32_t bufferedBytes = 0;   // bytes waiting in block, always < BLOCK_SIZE
+    unsigned char block[2 * BLOCK_SIZE] = {};
+    Word hash[8] = {};
+};
+
+// Both word sizes are compiled once, in sha2.cpp.
+extern template class BasicSHA2<std::uint32_t>;
+extern template class BasicSHA2<std::uint64_t>;
+
+class SHA256 : public BasicSHA2<std::uint32_t> {
+public:
     static constexpr unsigned int DIGEST_SIZE = 32;
     static const std::uint32_t sha256_k[64];
 
     SHA256() { SHA256::init(); }
     void init() override;
-    void update(const unsigned char* message, unsigned int length) override;
     void final(unsigned char* digest) override;
-
-protected:
-    void transform(const unsigned char* message, std::uint64_t blockCount);
-    // Pads the waiting bytes and compresses the last one or two blocks.
-    void finishBlocks();
-    void writeDigest(unsigned char* digest, unsigned int words) const;
-
-    std::uint64_t processedBytes = 0;  // bytes already compressed in complete blocks
-    std::uint32_t bufferedBytes = 0;   // bytes waiting in block, always < BLOCK_SIZE
-    unsigned char block[2 * BLOCK_SIZE] = {};
-    std::uint32_t hash[8] = {};
 };
 
 class SHA224 : public SHA256 {
@@ -54,26 +74,14 @@ public:
     void final(unsigned char* digest) override;
 };
 
-class SHA512 : public SHA2 {
+class SHA512 : public BasicSHA2<std::uint64_t> {
 public:
-    static constexpr unsigned int BLOCK_SIZE = 128;
     static constexpr unsigned int DIGEST_SIZE = 64;
     static const std::uint64_t sha512_k[80];
 
     SHA512() { SHA512::init(); }
     void init() override;
-    void update(const unsigned char* message, unsigned int length) override;
     void final(unsigned char* digest) override;
-
-protected:
-    void transform(const unsigned char* message, std::uint64_t blockCount);
-    void finishBlocks();
-    void writeDigest(unsigned char* digest, unsigned int words) const;
-
-    std::uint64_t processedBytes = 0;
-    std::uint32_t bufferedBytes = 0;
-    unsigned char block[2 * BLOCK_SIZE] = {};
-    std::uint64_t hash[8] = {};
 };
 
 class SHA384 : public SHA512 {
