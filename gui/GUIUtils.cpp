@@ -2,6 +2,10 @@
 
 #include <irrlicht.h>
 
+#include <vector>
+
+#include "IniFile.h"
+
 bool showState(irr::IrrlichtDevice* device, const wchar_t* text) {
     if (!device) return false;
     const bool running = device->run();
@@ -21,4 +25,17 @@ bool showState(irr::IrrlichtDevice* device, const wchar_t* text) {
     }
     driver->endScene();
     return running;
+}
+
+void readIniWithAssetSupport(irr::io::IFileSystem* fs, const std::string& path, IniFile& out) {
+    if (!fs) return;
+    irr::io::IReadFile* file = fs->createAndOpenFile(path.c_str());
+    if (!file) return;
+    const long size = file->getSize();
+    std::vector<char> text(size > 0 ? static_cast<size_t>(size) + 1 : 1, '\0');
+    const irr::s32 got = size > 0 ? file->read(text.data(), static_cast<irr::u32>(size)) : 0;
+    file->drop();
+    // A short read keeps what arrived: the rest of the buffer is zero.
+    (void)got;
+    out.setFromString(text.data());
 }

@@ -1,0 +1,45 @@
+#pragma once
+// What our code uses of engine features that this Irrlicht build (Debian 1.8.5, desktop OpenGL)
+// does not have. Everything that would name a missing engine symbol goes through here.
+#include <IEventReceiver.h>
+#include <Keycodes.h>
+#include <irrArray.h>
+
+namespace irr {
+namespace video {
+class IImage;
+class IVideoDriver;
+}  // namespace video
+}  // namespace irr
+
+namespace irrcompat {
+
+// The browser-back key has no name in this engine's key table; other engine builds deliver it
+// with the Windows virtual-key code, which is what we compare against.
+constexpr irr::EKEY_CODE KEY_BROWSER_BACK = static_cast<irr::EKEY_CODE>(0xA6);
+
+// Touch input. The desktop engine delivers no touch events: a pointer acts as finger 0, so
+// handlers with touch rules are fed from mouse events through touchFromMouse().
+enum ETOUCH_INPUT_EVENT { ETIE_PRESSED_DOWN = 0, ETIE_LEFT_UP, ETIE_MOVED };
+
+struct STouchInput {
+    int ID = 0;
+    int X = 0;
+    int Y = 0;
+    ETOUCH_INPUT_EVENT Event = ETIE_MOVED;
+};
+
+// Finger 0 from a left-button press, a left-button release, or a move while the left button is
+// held; false for every other event.
+bool touchFromMouse(const irr::SEvent& event, STouchInput* touch);
+
+// The engine has no application events, so a low-memory warning never arrives.
+inline bool isMemoryWarning(const irr::SEvent& /*event*/) {
+    return false;
+}
+
+// Loads the images of a file (one per page or frame). This engine reads one image per file;
+// the array is empty when the file cannot be read. The caller drops every image.
+irr::core::array<irr::video::IImage*> createImagesFromFile(irr::video::IVideoDriver* driver, const char* fileName);
+
+}  // namespace irrcompat

@@ -1,0 +1,7 @@
+#include "ConcurrentImageLoader.h"
+
+ConcurrentImageLoader::ConcurrentImageLoader(irr::IrrlichtDevice*) {}
+
+ConcurrentImageLoader::~ConcurrentImageLoader() = default;
+
+void ConcurrentImageLoader::update() {}

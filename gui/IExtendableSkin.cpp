@@ -1,0 +1,110 @@
+#include "IExtendableSkin.h"
+
+#include "Drawer2D.h"
+
+using namespace irr;
+
+IExtendableSkin::IExtendableSkin(gui::IGUISkin* parentSkin, Drawer2D* drawer2D)
+    : drawer(drawer2D), device(drawer2D ? drawer2D->getDevice() : nullptr), parent(parentSkin) {}
+
+IExtendableSkin::~IExtendableSkin() = default;
+
+video::SColor IExtendableSkin::getColor(gui::EGUI_DEFAULT_COLOR color) const {
+    return parent->getColor(color);
+}
+
+void IExtendableSkin::setColor(gui::EGUI_DEFAULT_COLOR which, video::SColor newColor) {
+    parent->setColor(which, newColor);
+}
+
+s32 IExtendableSkin::getSize(gui::EGUI_DEFAULT_SIZE size) const {
+    return parent->getSize(size);
+}
+
+const wchar_t* IExtendableSkin::getDefaultText(gui::EGUI_DEFAULT_TEXT text) const {
+    return parent->getDefaultText(text);
+}
+
+void IExtendableSkin::setDefaultText(gui::EGUI_DEFAULT_TEXT which, const wchar_t* newText) {
+    parent->setDefaultText(which, newText);
+}
+
+void IExtendableSkin::setSize(gui::EGUI_DEFAULT_SIZE which, s32 size) {
+    parent->setSize(which, size);
+}
+
+gui::IGUIFont* IExtendableSkin::getFont(gui::EGUI_DEFAULT_FONT which) const {
+    return parent->getFont(which);
+}
+
+void IExtendableSkin::setFont(gui::IGUIFont* font, gui::EGUI_DEFAULT_FONT which) {
+    parent->setFont(font, which);
+}
+
+gui::IGUISpriteBank* IExtendableSkin::getSpriteBank() const {
+    return parent->getSpriteBank();
+}
+
+void IExtendableSkin::setSpriteBank(gui::IGUISpriteBank* bank) {
+    parent->setSpriteBank(bank);
+}
+
+u32 IExtendableSkin::getIcon(gui::EGUI_DEFAULT_ICON icon) const {
+    return parent->getIcon(icon);
+}
+
+void IExtendableSkin::setIcon(gui::EGUI_DEFAULT_ICON icon, u32 index) {
+    parent->setIcon(icon, index);
+}
+
+void IExtendableSkin::draw3DButtonPaneStandard(gui::IGUIElement* element, const core::rect<s32>& rect,
+                                               const core::rect<s32>* clip) {
+    parent->draw3DButtonPaneStandard(element, rect, clip);
+}
+
+void IExtendableSkin::draw3DButtonPanePressed(gui::IGUIElement* element, const core::rect<s32>& rect,
+                                              const core::rect<s32>* clip) {
+    parent->draw3DButtonPanePressed(element, rect, clip);
+}
+
+void IExtendableSkin::draw3DSunkenPane(gui::IGUIElement* element, video::SColor bgcolor, bool flat, bool fillBackGround,
+                                       const core::rect<s32>& rect, const core::rect<s32>* clip) {
+    parent->draw3DSunkenPane(element, bgcolor, flat, fillBackGround, rect, clip);
+}
+
+core::rect<s32> IExtendableSkin::draw3DWindowBackground(gui::IGUIElement* element, bool drawTitleBar,
+                                                        video::SColor titleBarColor, const core::rect<s32>& rect,
+                                                        const core::rect<s32>* clip, core::rect<s32>* checkClientArea) {
+    return parent->draw3DWindowBackground(element, drawTitleBar, titleBarColor, rect, clip, checkClientArea);
+}
+
+void IExtendableSkin::draw3DMenuPane(gui::IGUIElement* element, const core::rect<s32>& rect,
+                                     const core::rect<s32>* clip) {
+    parent->draw3DMenuPane(element, rect, clip);
+}
+
+void IExtendableSkin::draw3DToolBar(gui::IGUIElement* element, const core::rect<s32>& rect,
+                                    const core::rect<s32>* clip) {
+    parent->draw3DToolBar(element, rect, clip);
+}
+
+void IExtendableSkin::draw3DTabButton(gui::IGUIElement* element, bool active, const core::rect<s32>& rect,
+                                      const core::rect<s32>* clip, gui::EGUI_ALIGNMENT alignment) {
+    parent->draw3DTabButton(element, active, rect, clip, alignment);
+}
+
+void IExtendableSkin::draw3DTabBody(gui::IGUIElement* element, bool border, bool background,
+                                    const core::rect<s32>& rect, const core::rect<s32>* clip, s32 tabHeight,
+                                    gui::EGUI_ALIGNMENT alignment) {
+    parent->draw3DTabBody(element, border, background, rect, clip, tabHeight, alignment);
+}
+
+void IExtendableSkin::drawIcon(gui::IGUIElement* element, gui::EGUI_DEFAULT_ICON icon, const core::position2di position,
+                               u32 starttime, u32 currenttime, bool loop, const core::rect<s32>* clip) {
+    parent->drawIcon(element, icon, position, starttime, currenttime, loop, clip);
+}
+
+void IExtendableSkin::draw2DRectangle(gui::IGUIElement* element, const video::SColor& color, const core::rect<s32>& pos,
+                                      const core::rect<s32>* clip) {
+    parent->draw2DRectangle(element, color, pos, clip);
+}
