@@ -1,5 +1,6 @@
 #include "SystemManager.h"
 
+#include <fcntl.h>
 #include <irrlicht.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,20 +8,75 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <utility>
 
+#include "CMBox.h"
+#include "Context.h"
 #include "FileSearch.h"
+#include "FlexibleFont.h"
+#include "FlexibleFontManager.h"
+#include "GUIUtils.h"
 #include "IniFile.h"
+#include "ProgramEntry.h"
+#include "Skin.h"
+#include "StandardConfig.h"
 #include "StringHelpers.h"
+#include "timing.h"
 #include "utf8.h"
 
 namespace {
 
 const char* const kUserDataFolder = ".Vantora/";
+const char* const kUserDataFolderName = ".Vantora";
+// The data version: the first start of each version writes the default files again.
+constexpr int kDataMajor = 3;
+constexpr int kDataMinor = 3;
+constexpr uint64_t kMinimumMemory = 999000000;
+// What a failed memory query counts as: far too little, so such a machine is refused.
+constexpr uint64_t kUnknownMemory = 262144;
+
+// Writes the bytes to a temporary file beside path and renames it over path, so an interrupted
+// start never leaves a half-written settings file. False on any failure; the old file then stays.
+bool saveBytes(const std::string& path, const char* text, mode_t mode = 0666) {
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    // The new file carries the mode from its creation on; the rename drops the old file's bits.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t left = std::strlen(text); ok && left > 0;) {
+        const ssize_t n = ::write(fd, text, left);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            text += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+// Shows the message until the user closes the window; the skin's default font becomes "Roboto"
+// when it can be loaded.
+void abortInitWithError(SystemManager* manager, irr::IrrlichtDevice* device, FlexibleFontManager* fonts,
+                        const std::wstring& message) {
+    std::wcout << message << std::endl;
+    if (!device) return;
+    if (FlexibleFont* font = LoadFFont(manager, fonts, "Roboto")) device->getGUIEnvironment()->getSkin()->setFont(font);
+    while (showState(device, message.c_str())) delay(100);
+}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -64,6 +120,58 @@ void setChooserItems(irr::gui::IGUIElement* element, const std::list<MountPoint>
 }
 
 }  // namespace
+
+const char* const standardCalibrationINI =
+    "AccLenBias = 0.0\n"
+    "GyroBias.X = 0.0\n"
+    "GyroBias.Y = 0.0\n"
+    "GyroBias.Z = 0.0\n"
+    "rateCalibEpochTime = 0\n"
+    "restCalibEpochTime = 0\n";
+
+const char* const standardExtSensorConfigINI =
+    "RS232BaudRate = 4800\n"
+    "RS232Device = /dev/ttyUSB0\n"
+    "btAddress = \n"
+    "btDevice = \n"
+    "mode = 0\n";
+
+const char* const standardHotspotINI =
+    "Key = your wlan code\n"
+    "SSID = ssid of your hotspot\n";
+
+const char* const standardAircraftsINI =
+    "aircraftCount = 1\n"
+    "currentAircraft = 0\n"
+    "\n"
+    "[A0]\n"
+    "ListCount = 0\n"
+    "Name = Default\n"
+    "Vbe = 55\n"
+    "Vbg = 60\n"
+    "Vfe = 100\n"
+    "Vne = 200\n"
+    "Vno = 120\n"
+    "Vs = 55\n"
+    "Vso = 45\n"
+    "Vsse = -1\n"
+    "inverseGlideRatio = 9.35\n"
+    "icaoAddress = -1\n";
+
+FlexibleFont* LoadFFont(SystemManager* systemManager, FlexibleFontManager* fontManager, std::string fontName) {
+    // Placeholder until the skin lands: the font list and the manager's cache, nothing more.
+    if (!systemManager || !fontManager || !fontManager->getDevice()) return nullptr;
+    IniFile fonts;
+    readIniWithAssetSupport(fontManager->getDevice()->getFileSystem(),
+                            systemManager->getAbsolutePath("media/sdff/fonts.ini"), fonts);
+    const std::string& file = fonts.get(fontName, "File");
+    if (file.empty()) return nullptr;
+    FlexibleFont* font = fontManager->getFont(systemManager->getAbsolutePath("media/sdff/" + file).c_str());
+    if (!font) return nullptr;
+    font->setDefaultMaterialType(fontManager->getSDFFMaterialType());
+    font->setDefaultFatness(convertStringTo<float>(fonts.get(fontName, "Regular")));
+    return font;
+}
 
 MountPoint::MountPoint(std::string label_, std::string path_, uint64_t freeBytes_, uint64_t totalBytes_)
     : label(std::move(label_)), path(std::move(path_)), freeBytes(freeBytes_), totalBytes(totalBytes_) {}
@@ -117,19 +225,188 @@ bool isExcludedMount(const MountTableEntry& entry) {
     return entry.mountPoint.compare(0, 5, "/run/") == 0;
 }
 
-SystemManager::SystemManager(const std::string& applicationFolder, SystemManagerSeams systemSeams)
-    : appHome(applicationFolder), seams(std::move(systemSeams)) {
+SystemManager::SystemManager(Context* owner, Drawer2D* drawer, const char* programPath, SystemManagerSeams systemSeams)
+    : context(owner), device(owner ? owner->getIrrlichtDevice() : nullptr), seams(std::move(systemSeams)) {
+    char buffer[2048];
+    if (::getcwd(buffer, sizeof(buffer))) appHome = buffer;
+    std::printf("cdir: %s\n", appHome.c_str());
     if (appHome.empty() || (appHome.back() != '/' && appHome.back() != '\\')) appHome += "/";
+    if (programPath) appHome = getAppHomePathFromArgV0(programPath);
+    startUp(drawer);
+}
+
+SystemManager::SystemManager(const std::string& applicationFolder, SystemManagerSeams systemSeams,
+                             irr::IrrlichtDevice* irrDevice, Drawer2D* drawer)
+    : appHome(applicationFolder), device(irrDevice), seams(std::move(systemSeams)) {
+    if (appHome.empty() || (appHome.back() != '/' && appHome.back() != '\\')) appHome += "/";
+    startUp(drawer);
+}
+
+SystemManager::~SystemManager() {
+    if (!skin) return;
+    irr::gui::IGUIEnvironment* environment = device ? device->getGUIEnvironment() : nullptr;
+    if (environment) environment->setSkin(skin->getParentSkin());
+    skin->drop();
+}
+
+void SystemManager::startUp(Drawer2D* drawer) {
+    std::cout << "apphome: " << appHome << std::endl;
     appHome = cleanPath(appHome);
 
-    const std::string locations = appHome + "data/data.ini";
-    if (fexists(locations.c_str())) {
-        const IniFile ini(locations);
-        imagePath = cleanPath(ini.get("", "Backgrounds") + kUserDataFolder);
-        terrainPath = cleanPath(ini.get("", "Terrain") + kUserDataFolder);
-        dataPath = cleanPath(ini.get("", "Data") + kUserDataFolder);
-        logPath = cleanPath(ini.get("", "Logs") + kUserDataFolder);
+    if (!checkMemory()) return;
+
+    if (device) {
+        irr::gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+        irr::gui::IGUISkin* base = environment->createSkin(irr::gui::EGST_WINDOWS_CLASSIC);
+        skin = new Skin(base, device, drawer, this, Skin::MODERN_DARK);
+        environment->setSkin(skin);
     }
+
+    const std::string flag =
+        appHome + "data/" + std::to_string(kDataMajor) + "." + std::to_string(kDataMinor) + "_data_created";
+    std::printf("apphome: %s ss: %s\n", appHome.c_str(), flag.c_str());
+    if (!fileExist(flag)) createFirstStartData(flag);
+    if (!fileExist(flag) && device) showState(device, L"Unknown error: data could not be created.");
+
+    // The locations are read before the deletion list: it may only delete inside them.
+    readLocations();
+    processDeletionList();
+    for (const std::string* base : {&imagePath, &terrainPath, &dataPath, &logPath})
+        mkdir(base->substr(0, base->size() - 1));
+    mkdir(imagePath + "Images");
+    mkdir(terrainPath + "Terrain");
+    mkdir(dataPath + "ChartData");
+    mkdir(logPath + "Logs");
+    for (std::string* path : {&imagePath, &terrainPath, &dataPath, &logPath}) *path = cleanPath(*path);
+}
+
+bool SystemManager::checkMemory() {
+    const uint64_t memory = getSystemMemory();
+    std::cout << "actualRam: " << memory << " bytes" << std::endl;
+    if (memory >= kMinimumMemory) return true;
+    const std::wstring message = L"Error: Not enough memory (" + std::to_wstring(memory / 1000000) +
+                                 L"MB RAM) installed.\nAt least " + std::to_wstring(kMinimumMemory / 1000000) +
+                                 L"MB RAM are required to run \"Vantora\".";
+    abortInitWithError(this, device, fontManager(), message);
+    // The user closed the window on a machine that cannot run the program: a failed start.
+    if (seams.exitProgram)
+        seams.exitProgram(EXIT_FAILURE, message);
+    else
+        std::exit(EXIT_FAILURE);
+    return false;
+}
+
+void SystemManager::createFirstStartData(const std::string& flag) {
+    std::printf("cpp: Create Data\n");
+    for (const char* folder : {"data", "customElements", "Screenshots", "data/Packages"}) mkdir(appHome + folder);
+    ::remove((appHome + "data/recent").c_str());
+
+    bool written = saveBytes(appHome + "data/calibration.ini", standardCalibrationINI);
+    written = writeStandardConfig() && written;
+    written = saveBytes(appHome + "data/extSensorConfig.ini", standardExtSensorConfigINI) && written;
+    // Holds the hotspot's key.
+    written = saveBytes(appHome + "data/hotspot.ini", standardHotspotINI, 0600) && written;
+    if (!fileExist(appHome + "data/aircrafts.ini"))
+        written = saveBytes(appHome + "data/aircrafts.ini", standardAircraftsINI) && written;
+    if (!fileExist(appHome + "data/data.ini")) written = chooseDefaultLocations() && written;
+
+    // Without the flag the next start tries again, and this one says that something is missing.
+    if (written) written = saveBytes(flag, "");
+    if (!written) std::printf("Could not write the first-start data below %s\n", appHome.c_str());
+}
+
+bool SystemManager::chooseDefaultLocations() {
+    // Until the location dialog exists, everything goes to the user's home folder.
+    std::optional<std::string> home = seams.homeVariable ? seams.homeVariable() : environmentHome();
+    std::string location = home && !home->empty() ? *home : appHome;
+    while (!location.empty() && location.back() == '/') location.pop_back();
+    location += "/";
+
+    IniFile ini;
+    ini.set("", "Vendor", "Vantora");
+    for (const char* key : {"Backgrounds", "Terrain", "Data", "Logs"}) ini.set("", key, location);
+    const std::string file = appHome + "data/data.ini";
+    std::printf("Data saved at: %s\n", file.c_str());
+    const bool saved = ini.save(file);
+
+    const std::string base = location + kUserDataFolderName;
+    for (const char* folder : {"", "/Images", "/Terrain", "/ChartData", "/Logs"}) mkdir(base + folder);
+    return saved;
+}
+
+void SystemManager::readLocations() {
+    const IniFile ini(appHome + "data/data.ini");
+    auto base = [&](const char* key) {
+        std::string location = ini.get("", key);
+        // A missing key or a relative location is taken below the application folder, never
+        // below whatever folder the program happened to be started from.
+        if (location.empty() || location[0] != '/') location = appHome + location;
+        return location + kUserDataFolderName + "/";
+    };
+    imagePath = base("Backgrounds");
+    terrainPath = base("Terrain");
+    dataPath = base("Data");
+    logPath = base("Logs");
+}
+
+bool SystemManager::isDeletable(const std::string& listed) const {
+    if (listed.empty() || listed[0] != '/') return false;
+    const std::string path = cleanPath(listed);
+    for (const std::string& part : parseSeparatedString(path, '/', false))
+        if (part == "..") return false;
+    for (const std::string* folder : {&appHome, &imagePath, &terrainPath, &dataPath, &logPath}) {
+        std::string base = cleanPath(*folder);
+        if (base.empty()) continue;
+        if (base.back() != '/') base += '/';
+        if (path.size() > base.size() && path.compare(0, base.size(), base) == 0) return true;
+    }
+    return false;
+}
+
+void SystemManager::processDeletionList() {
+    const std::string listFile = appHome + "data/remList.txt";
+    std::ifstream in(listFile, std::ios::binary);
+    if (!in) return;
+    auto removeListed = [&](const std::string& path) {
+        if (isDeletable(path))
+            ::remove(path.c_str());
+        else if (!path.empty())
+            std::printf("Not deleting %s: outside the program's folders\n", path.c_str());
+    };
+    std::string path;
+    char c;
+    while (in.get(c)) {
+        if (c == '\n') {
+            removeListed(path);
+            path.clear();
+        } else {
+            path += c;
+        }
+    }
+    removeListed(path);
+    in.close();
+    ::remove(listFile.c_str());
+}
+
+bool SystemManager::writeStandardConfig() {
+    IniFile ini;
+    ini.setFromString(standardConfigINI);
+    ini.set("", "major", std::to_string(kDataMajor));
+    ini.set("", "minor", std::to_string(kDataMinor));
+    const std::string file = appHome + "data/config.ini";
+    const bool saved = ini.save(file);
+    if (!saved) std::printf("Could not write %s\n", file.c_str());
+    return saved;
+}
+
+void SystemManager::setScreenModePreference(ScreenModePreference preference) {
+    if (preference == SMP_AUTO || !device) return;
+    new CMBox(device, L"Manual screen orientation changes are not supported on desktop operating systems.", 0.75f,
+              0.75f, L"OK", nullptr, -1, -1, true, irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+}
+
+FlexibleFontManager* SystemManager::fontManager() const {
+    return context ? context->fontManager : nullptr;
 }
 
 std::string SystemManager::getAbsolutePath(const std::string& relativePath) const {
@@ -244,8 +521,9 @@ void SystemManager::setLocationChoosers(irr::gui::IGUIElement* imageChooser, irr
 }
 
 uint64_t SystemManager::getSystemMemory() const {
+    if (seams.installedMemory) return seams.installedMemory().value_or(kUnknownMemory);
     struct sysinfo info;
-    if (::sysinfo(&info) != 0) return 262144;
+    if (::sysinfo(&info) != 0) return kUnknownMemory;
     return static_cast<uint64_t>(info.totalram) * static_cast<uint64_t>(info.mem_unit);
 }
 

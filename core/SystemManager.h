@@ -1,6 +1,8 @@
 #pragma once
-// The program's view of the machine: the application folder, the four user-data locations and
-// the small system queries (memory, processors, free space) the rest of the program asks for.
+// The program's view of the machine: the start-up that must happen before anything reads a
+// setting (application folder, memory check, application skin, first-start data, deferred
+// deletions), the application folder, the four user-data locations and the small system queries
+// (memory, processors, free space) the rest of the program asks for.
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -9,10 +11,28 @@
 #include <vector>
 
 namespace irr {
+class IrrlichtDevice;
 namespace gui {
 class IGUIElement;
 }
 }  // namespace irr
+class Context;
+class Drawer2D;
+class FlexibleFont;
+class FlexibleFontManager;
+class Skin;
+class SystemManager;
+
+// Default settings files written on the first start of a data version; NUL-terminated, every line
+// ends with a line feed, written byte for byte.
+extern const char* const standardCalibrationINI;
+extern const char* const standardExtSensorConfigINI;
+extern const char* const standardHotspotINI;
+extern const char* const standardAircraftsINI;
+
+// Loads a distance-field font by its name in "media/sdff/fonts.ini"; null when the list, the
+// entry or the font file is missing. The font stays in the manager's cache.
+FlexibleFont* LoadFFont(SystemManager* systemManager, FlexibleFontManager* fontManager, std::string fontName);
 
 // One place where the user data folder may live.
 class MountPoint {
@@ -38,15 +58,22 @@ struct FileSystemSpace {
     uint64_t totalBytes = 0;
 };
 
-// Where the location queries look; an empty function means the running system's own.
+// Where start-up and the location queries look; an empty function means the running system's own.
 struct SystemManagerSeams {
     std::string mountTablePath = "/proc/mounts";
-    // The HOME variable; nullopt when it is unset.
+    // The HOME variable; nullopt when it is unset. The first start puts the user data there.
     std::function<std::optional<std::string>()> homeVariable;
     // The home folder of the running user's password entry; nullopt when there is none.
     std::function<std::optional<std::string>()> passwordHome;
     // statvfs of a folder: free = block size x free blocks, total = fragment size x blocks.
     std::function<bool(const std::string& path, FileSystemSpace& space)> fileSystemSpace;
+
+    // Start-up:
+    // Installed memory in bytes; nullopt when the query fails. Empty: sysinfo.
+    std::function<std::optional<uint64_t>()> installedMemory;
+    // Ends the program after a refused start, with the reason that was on screen. Empty: exit
+    // with the status. When it returns, the constructor returns at once.
+    std::function<void(int status, const std::wstring& reason)> exitProgram;
 };
 
 // One line of the mount table: the mount point and the file-system type exactly as written
@@ -62,12 +89,30 @@ bool isExcludedMount(const MountTableEntry& entry);
 
 class SystemManager {
 public:
-    // Settles the application folder (a "/" is appended) and reads the four locations from
-    // data/data.ini when it exists. Start-up (memory check, skin, first-start data, the location
-    // dialog, deferred deletions, folder creation) will complete this constructor.
-    explicit SystemManager(const std::string& applicationFolder, SystemManagerSeams seams = SystemManagerSeams());
+    enum ScreenModePreference { SMP_AUTO = 0, SMP_LANDSCAPE = 1, SMP_PORTRAIT = 2, SMP_DYNAMIC = 3 };
+
+    // The whole start-up: the application folder from the working directory and the program path
+    // (null: the working directory), the memory check (too little memory shows a message until
+    // the window is closed and ends the program), the application skin, the first-start data,
+    // the deferred deletions and the user-data folders. drawer is handed to the skin.
+    SystemManager(Context* context, Drawer2D* drawer, const char* programPath,
+                  SystemManagerSeams seams = SystemManagerSeams());
+    // The same start-up without a Context, in the given application folder (a "/" is appended).
+    // A null device means no skin and nothing on screen.
+    SystemManager(const std::string& applicationFolder, SystemManagerSeams seams, irr::IrrlichtDevice* device = nullptr,
+                  Drawer2D* drawer = nullptr);
+    // Gives the GUI environment its engine skin back and deletes the application skin.
+    ~SystemManager();
     SystemManager(const SystemManager&) = delete;
     SystemManager& operator=(const SystemManager&) = delete;
+
+    // The application skin, installed in the GUI environment; null without a device.
+    Skin* getSkin() const { return skin; }
+    // The desktop cannot turn its screen: anything but automatic shows a notice.
+    void setScreenModePreference(ScreenModePreference preference);
+    // Replaces data/config.ini with the standard configuration (version 3.3); false when it could
+    // not be written (the old file then stays).
+    bool writeStandardConfig();
 
     std::string getAppHome() const { return appHome; }
     std::string getImagePath() const { return imagePath; }
@@ -105,6 +150,11 @@ public:
                              irr::gui::IGUIElement* chartChooser, irr::gui::IGUIElement* chartFree,
                              irr::gui::IGUIElement* logChooser, irr::gui::IGUIElement* logFree);
 
+    // Whether a line of data/remList.txt may be deleted: the list is outside input, so only an
+    // absolute path without ".." below the application folder or one of the four user-data
+    // folders.
+    bool isDeletable(const std::string& listedPath) const;
+
     // Installed memory in bytes; 262144 when it cannot be queried.
     uint64_t getSystemMemory() const;
     int getCPUCoreCount() const;
@@ -114,6 +164,16 @@ public:
     bool mkdir(const std::string& path) const;
 
 private:
+    void startUp(Drawer2D* drawer);
+    // False when the start was refused (the exit seam returned).
+    bool checkMemory();
+    void createFirstStartData(const std::string& flagFile);
+    // Writes data/data.ini with every location in the home folder and creates the user-data
+    // folders there; false when data.ini could not be written.
+    bool chooseDefaultLocations();
+    void readLocations();
+    void processDeletionList();
+    FlexibleFontManager* fontManager() const;
     bool spaceOf(const std::string& path, FileSystemSpace& space) const;
     std::optional<std::string> homeFolder() const;
 
@@ -131,6 +191,9 @@ private:
     std::string terrainPath;
     std::string dataPath;
     std::string logPath;
+    Skin* skin = nullptr;
+    Context* context = nullptr;
+    irr::IrrlichtDevice* device = nullptr;
 
     SystemManagerSeams seams;
     // The program has one SystemManager, so this is counted once per run.

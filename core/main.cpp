@@ -1,40 +1,177 @@
-// Program entry of the moving-map application. For now it opens the window and runs an empty
-// frame loop until the window is closed; the application context grows around it.
-#include <IrrlichtDevice.h>
+// Program entry of the moving-map application: decides the window from the command line or
+// "desktopConfig.ini", opens the engine device, builds the Context and runs the frame loop on
+// this (the GUI) thread until the window is closed or the program asks to exit.
+#include <IGUIEnvironment.h>
+#include <IGUIFont.h>
+#include <IGUISkin.h>
+#include <ILogger.h>
 #include <IVideoDriver.h>
-#include <IVideoModeList.h>
+#include <IrrlichtDevice.h>
 #include <irrlicht.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
+#include "AircraftManager.h"
+#include "Context.h"
+#include "EventReceiver.h"
+#include "InputSystem.h"
+#include "PanelManager.h"
+#include "ProcedureManager.h"
+#include "ProgramEntry.h"
+#include "SensorManager.h"
+#include "Skin.h"
+#include "URLRetriever.h"
+#include "UpdateManager.h"
 #include "timing.h"
 
-int main() {
-    std::signal(SIGPIPE, SIG_IGN);
-    irr::core::dimension2du size(1280, 720);
-    {
-        irr::IrrlichtDevice* probe = irr::createDevice(irr::video::EDT_NULL);
-        if (probe) {
-            const irr::core::dimension2du desktop = probe->getVideoModeList()->getDesktopResolution();
-            if (desktop.Width > 0 && desktop.Height > 0) size = desktop * 9 / 10;
-            probe->drop();
-        }
+namespace {
+
+void drawFrameRate(irr::video::IVideoDriver* driver, irr::gui::IGUIEnvironment* gui, int frameRate) {
+    irr::gui::IGUIFont* font = gui->getSkin() ? gui->getSkin()->getFont() : nullptr;
+    if (!font) return;
+    const std::wstring text = std::to_wstring(frameRate) + L" FPS";
+    const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
+    const irr::core::rect<irr::s32> box(0, 0, static_cast<irr::s32>(size.Width), static_cast<irr::s32>(size.Height));
+    driver->draw2DRectangle(irr::video::SColor(0xFF000000), box);
+    font->draw(text.c_str(), box, irr::video::SColor(0xFFFFFFFF), true, true, nullptr);
+}
+
+void drawCleaningUpFrame(irr::video::IVideoDriver* driver, irr::gui::IGUIEnvironment* gui) {
+    driver->beginScene(true, true, irr::video::SColor(0xFF000000));
+    irr::gui::IGUIFont* font = gui->getSkin() ? gui->getSkin()->getFont() : nullptr;
+    if (font)
+        font->draw(L"Cleaning up, please wait...", driver->getViewPort(), irr::video::SColor(0xFFFFFFFF), true, true,
+                   nullptr);
+    driver->endScene();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* programPath = argc > 0 && argv[0] ? argv[0] : "";
+    const std::string appHome = getAppHomePathFromArgV0(programPath);
+
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (commandLine.form == CommandLine::Form::Usage || commandLine.form == CommandLine::Form::BadSize) {
+        std::fputs(commandLine.message.c_str(), stdout);
+        return 2;
     }
-    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_OPENGL, size, 32, false, false, true);
+
+    bool fullscreen = false;
+    bool mipmaps = true;
+    bool openGLES2Asked = true;
+    PixelSize windowSize;
+    if (commandLine.form == CommandLine::Form::FromConfig) {
+        const DesktopConfig config = readDesktopConfig(appHome);
+        fullscreen = config.fullscreen;
+        mipmaps = config.mipmaps;
+        openGLES2Asked = !config.desktopOpenGL;
+        windowSize = windowSizeForDesktop(queryDesktopSize(), fullscreen);
+    } else {
+        windowSize.width = static_cast<std::uint32_t>(commandLine.width);
+        windowSize.height = static_cast<std::uint32_t>(commandLine.height);
+        fullscreen = commandLine.fullscreen;
+    }
+    // This engine build has no OpenGL ES 2 driver; the shaders of the desktop variant serve.
+    if (openGLES2Asked) std::printf("OpenGL ES 2 was asked for; this build opens desktop OpenGL instead.\n");
+
+    irr::SIrrlichtCreationParameters params;
+    params.DeviceType = irr::EIDT_BEST;
+    params.DriverType = irr::video::EDT_OPENGL;
+    params.WindowSize = irr::core::dimension2d<irr::u32>(windowSize.width, windowSize.height);
+    params.Bits = 32;
+    params.ZBufferBits = 24;
+    params.Fullscreen = fullscreen;
+    params.Stencilbuffer = false;
+    params.Vsync = false;
+    params.AntiAlias = 16;
+    params.HandleSRGB = false;
+    params.WithAlphaChannel = false;
+    params.Doublebuffer = true;
+    params.IgnoreInput = false;
+    params.Stereobuffer = false;
+    params.HighPrecisionFPU = false;
+    params.EventReceiver = nullptr;  // the Context installs its EventReceiver
+    params.WindowId = nullptr;
+    params.LoggingLevel = irr::ELL_DEBUG;
+    params.DisplayAdapter = 0;
+    params.DriverMultithreaded = false;
+    params.UsePerformanceTimer = true;
+    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
     if (!device) {
-        std::fprintf(stderr, "Could not open the OpenGL window.\n");
+        std::printf("Could not open a %ux%u OpenGL %s.\n", windowSize.width, windowSize.height,
+                    fullscreen ? "screen" : "window");
         return 1;
     }
+    device->setResizable(!fullscreen);
+
+    // Writes to closed sockets must fail with an error instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    initURLLibraryGlobally();
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipmaps);
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width), static_cast<irr::s32>(screen.Height)));
+    irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment();
+    // The desktop engine has no gyroscope, device-motion or accelerometer events to switch off.
     device->setWindowCaption(L"Vantora");
-    while (device->run()) {
-        irr::video::IVideoDriver* driver = device->getVideoDriver();
-        driver->beginScene(true, true, irr::video::SColor(255, 24, 28, 34));
+    device->getLogger()->setLogLevel(irr::ELL_DEBUG);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    Context* context = new Context(device, programPath, true);
+    context->updateManager->checkInstalled();
+    context->updateManager->continueUpgrades(true);
+
+    int lastFrameRate = -1;
+    while (device->run() && !context->shallExit()) {
+        context->sensorManager->Update();
+        context->procedureManager->Update(false);
+        context->updateManager->Update();
+        EventReceiver* receiver = context->eventReceiver;
+        while (receiver->isEventAvailable()) {
+            irr::SEvent event = receiver->popEvent();
+            context->panelManager->processEvent(event);
+            context->aircraftManager->processEvent(event);
+            context->updateManager->processEvent(event);
+        }
+        context->yieldAndUpdate();
+
+        driver->beginScene(true, true, context->skin->getBackgroundColor());
+        context->panelManager->Render();
+        gui->drawAll();
+        context->updateManager->Render();
+        context->panelManager->renderInMenuPreview();
+        context->panelManager->RenderAfterGUI();
+        context->inputSystem->render();
+        if (context->panelManager->drawFPS) drawFrameRate(driver, gui, lastFrameRate);
+        // A screenshot asked for by a key is read from this frame before it is swapped.
+        context->eventReceiver->takePendingScreenshot();
         driver->endScene();
-        delay(36);
+
+        const int frameRate = driver->getFPS();
+        if (frameRate != lastFrameRate) {
+            const std::wstring caption =
+                L"Vantora [" + std::wstring(driver->getName()) + L"] FPS:" + std::to_wstring(frameRate);
+            device->setWindowCaption(caption.c_str());
+            lastFrameRate = frameRate;
+        }
     }
-    device->closeDevice();
+
+    drawCleaningUpFrame(driver, gui);
     device->run();
+    delete context;
+    device->run();
+    while (driver->getTextureCount() > 0) driver->removeTexture(driver->getTextureByIndex(0));
+    device->run();
+    device->run();
+    device->closeDevice();
+    while (device->run()) delay(1);
     device->drop();
+    cleanupURLLibraryGlobally();
     return 0;
 }

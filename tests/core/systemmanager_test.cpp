@@ -2,21 +2,39 @@
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
+#include "BMFontLoader.h"
+#include "FlexibleFont.h"
+#include "FlexibleFontManager.h"
 #include "IniFile.h"
+#include "Skin.h"
 #include "TempDir.h"
 
 namespace {
+
+// A start on a machine with enough memory; the home folder as given (nullopt: HOME unset), so no
+// test ever writes into the real home folder.
+SystemManagerSeams startSeams(std::optional<std::string> home = std::nullopt) {
+    SystemManagerSeams seams;
+    seams.mountTablePath = "/nonexistent-mount-table";
+    seams.homeVariable = [home] { return home; };
+    seams.passwordHome = [] { return std::optional<std::string>(); };
+    seams.installedMemory = [] { return std::optional<uint64_t>(4000000000ull); };
+    seams.exitProgram = [](int status, const std::wstring&) { ADD_FAILURE() << "start refused, status " << status; };
+    return seams;
+}
 
 // Mount points and folders of the fixture with the free and total bytes statvfs reports.
 SystemManagerSeams fixtureSeams(const std::string& mountTable, const std::map<std::string, FileSystemSpace>& spaces,
                                 std::optional<std::string> home = std::nullopt,
                                 std::optional<std::string> passwordHome = std::nullopt) {
-    SystemManagerSeams seams;
+    SystemManagerSeams seams = startSeams(home);
     seams.mountTablePath = mountTable;
     seams.homeVariable = [home] { return home; };
     seams.passwordHome = [passwordHome] { return passwordHome; };
@@ -37,22 +55,23 @@ std::vector<std::string> labels(const std::list<MountPoint>& list) {
 
 TEST(SystemManagerPaths, RelativePathsMapToTheirLocation) {
     TempDir dir;
-    dir.write("app/data/data.ini",
-              "Backgrounds = /media/card/\nData = /mnt/data//\nLogs = /var/x/\nTerrain = /media/terrain/\n");
-    const SystemManager manager(dir / "app");
+    const std::string d = dir.path();
+    dir.write("app/data/data.ini", "Backgrounds = " + d + "/card/\nData = " + d + "//data//\nLogs = " + d +
+                                       "/x/\nTerrain = " + d + "/terrain/\n");
+    const SystemManager manager(dir / "app", startSeams());
     const std::string app = dir / "app/";
     EXPECT_EQ(manager.getAppHome(), app);
-    EXPECT_EQ(manager.getImagePath(), "/media/card/.Vantora/");
-    EXPECT_EQ(manager.getDataPath(), "/mnt/data/.Vantora/");
+    EXPECT_EQ(manager.getImagePath(), d + "/card/.Vantora/");
+    EXPECT_EQ(manager.getDataPath(), d + "/data/.Vantora/");
 
     struct Case {
         std::string relative, absolute;
     };
     const Case cases[] = {
-        {"Images/osm/1.png", "/media/card/.Vantora/Images/osm/1.png"},
-        {"Terrain/N47E008.hgt", "/media/terrain/.Vantora/Terrain/N47E008.hgt"},
-        {"ChartData/Elements.dat", "/mnt/data/.Vantora/ChartData/Elements.dat"},
-        {"Logs/flight.log", "/var/x/.Vantora/Logs/flight.log"},
+        {"Images/osm/1.png", d + "/card/.Vantora/Images/osm/1.png"},
+        {"Terrain/N47E008.hgt", d + "/terrain/.Vantora/Terrain/N47E008.hgt"},
+        {"ChartData/Elements.dat", d + "/data/.Vantora/ChartData/Elements.dat"},
+        {"Logs/flight.log", d + "/x/.Vantora/Logs/flight.log"},
         {"data/config.ini", app + "data/config.ini"},
         {"", app},
         {"Imagesfoo", app + "Imagesfoo"},
@@ -62,46 +81,52 @@ TEST(SystemManagerPaths, RelativePathsMapToTheirLocation) {
     for (const Case& c : cases) EXPECT_EQ(manager.getAbsolutePath(c.relative), c.absolute) << c.relative;
 }
 
-TEST(SystemManagerPaths, WithoutDataIniTheLocationsStayUnset) {
+TEST(SystemManagerPaths, WithoutDataIniTheLocationsAreTheApplicationFolder) {
     TempDir dir;
-    const SystemManager manager(dir.path() + "//");
+    dir.write("data/3.3_data_created", "");  // not a first start: data.ini is not written
+    const SystemManager manager(dir.path() + "//", startSeams());
     EXPECT_EQ(manager.getAppHome(), dir.path() + "/");
-    EXPECT_EQ(manager.getImagePath(), "");
-    EXPECT_EQ(manager.getLogPath(), "");
+    EXPECT_EQ(manager.getImagePath(), dir.path() + "/.Vantora/");
+    EXPECT_EQ(manager.getLogPath(), dir.path() + "/.Vantora/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / ".Vantora/Logs"));
 }
 
 TEST(SystemManagerPaths, SavePathsKeepsOtherKeys) {
     TempDir dir;
-    const std::string file = dir.write("data/data.ini",
-                                       "Backgrounds = /old/\nData = /old/\nLogs = /old/\nTerrain = /old/\n"
-                                       "Vendor = Vantora\n\n[Account]\nuser = pilot\n");
-    SystemManager manager(dir.path());
-    manager.setImagePath("/media/card/.Vantora/");
-    manager.setTerrainPath("/media/t/.Vantora/");
+    const std::string old = dir / "old/";
+    const std::string file =
+        dir.write("data/data.ini", "Backgrounds = " + old + "\nData = " + old + "\nLogs = " + old +
+                                       "\nTerrain = " + old + "\nVendor = Vantora\n\n[Account]\nuser = pilot\n");
+    SystemManager manager(dir.path(), startSeams());
+    manager.setImagePath(dir / "card/.Vantora/");
+    manager.setTerrainPath(dir / "t/.Vantora/");
     manager.setDataPath("/somewhere/else/");  // not a user data folder: the key stays
     manager.setLogPath(".Vantora/");
-    EXPECT_EQ(manager.getImagePath(), "/media/card/.Vantora/");  // nothing written yet
-    EXPECT_EQ(IniFile(file).get("", "Backgrounds"), "/old/");
+    EXPECT_EQ(manager.getImagePath(), dir / "card/.Vantora/");  // nothing written yet
+    EXPECT_EQ(IniFile(file).get("", "Backgrounds"), old);
     ASSERT_TRUE(manager.savePaths());
 
     const IniFile saved(file);
-    EXPECT_EQ(saved.get("", "Backgrounds"), "/media/card/");
-    EXPECT_EQ(saved.get("", "Terrain"), "/media/t/");
-    EXPECT_EQ(saved.get("", "Data"), "/old/");
+    EXPECT_EQ(saved.get("", "Backgrounds"), dir / "card/");
+    EXPECT_EQ(saved.get("", "Terrain"), dir / "t/");
+    EXPECT_EQ(saved.get("", "Data"), old);
     EXPECT_EQ(saved.get("", "Logs"), "");
     EXPECT_EQ(saved.get("", "Vendor"), "Vantora");
     EXPECT_EQ(saved.get("Account", "user"), "pilot");
 
     // The next start reads the saved locations back.
-    const SystemManager next(dir.path());
-    EXPECT_EQ(next.getImagePath(), "/media/card/.Vantora/");
-    EXPECT_EQ(next.getAbsolutePath("Terrain/a"), "/media/t/.Vantora/Terrain/a");
+    const SystemManager next(dir.path(), startSeams());
+    EXPECT_EQ(next.getImagePath(), dir / "card/.Vantora/");
+    EXPECT_EQ(next.getAbsolutePath("Terrain/a"), dir / "t/.Vantora/Terrain/a");
 }
 
 TEST(SystemManagerPaths, SavePathsReportsFailure) {
     TempDir dir;
-    SystemManager manager(dir.path());  // there is no data folder to write into
-    manager.setImagePath("/media/card/.Vantora/");
+    SystemManager manager(dir.path(), startSeams());
+    // There is no data folder to write into any more.
+    std::filesystem::remove_all(dir / "data");
+    dir.write("data", "");
+    manager.setImagePath(dir / "card/.Vantora/");
     EXPECT_FALSE(manager.savePaths());
 }
 
@@ -212,8 +237,8 @@ TEST_F(Candidates, HomeComesFromTheVariableThenThePasswordEntry) {
         {dir / "gone", dir / "pw", {}},  // statvfs of the home folder fails
     };
     for (const Case& c : cases) {
-        // "/" as application folder gives no entry of its own.
-        const SystemManager manager("/", fixtureSeams(mounts, spaces, c.variable, c.password));
+        // The application folder gives no entry of its own: statvfs fails for it.
+        const SystemManager manager(dir / "app", fixtureSeams(mounts, spaces, c.variable, c.password));
         EXPECT_EQ(labels(manager.getUsableDirs()), c.expected);
     }
 }
@@ -251,7 +276,7 @@ TEST_F(Candidates, ChoosersShowTheCandidatesAndTheirFreeSpace) {
     }
 
     // No candidate at all: the choosers keep what they show.
-    SystemManager empty("/", fixtureSeams(table(""), {}));
+    SystemManager empty(dir / "app", fixtureSeams(table(""), {}));
     empty.setLocationChoosers(boxes[0], texts[0], boxes[1], texts[1], boxes[2], texts[2], boxes[3], texts[3]);
     empty.updateUsableDirs(list, count, freeTexts, paths);
     EXPECT_EQ(count, 0);
@@ -277,7 +302,10 @@ TEST_F(Candidates, CountIsTakenOnce) {
 
 TEST(SystemQueries, AnswerForTheRunningMachine) {
     TempDir dir;
-    const SystemManager manager(dir.path());
+    SystemManagerSeams seams = startSeams();
+    seams.installedMemory = nullptr;
+    seams.exitProgram = [](int, const std::wstring&) {};  // the queries are asked all the same
+    const SystemManager manager(dir.path(), seams);
     EXPECT_GT(manager.getSystemMemory(), 262144u);
     EXPECT_GE(manager.getCPUCoreCount(), 1);
     EXPECT_GE(manager.getFreeSpace(dir.path().c_str()), 0);
@@ -289,6 +317,283 @@ TEST(SystemQueries, AnswerForTheRunningMachine) {
     EXPECT_EQ(getFileSystemBlockSize((dir / "none").c_str()), 4096u);
     EXPECT_TRUE(mountpointGeq(MountPoint("a", "a", 5, 9), MountPoint("b", "b", 5, 1)));
     EXPECT_FALSE(mountpointGeq(MountPoint("a", "a", 4, 9), MountPoint("b", "b", 5, 1)));
+}
+
+// Every file and folder below root, relative to it.
+std::set<std::string> treeOf(const std::string& root) {
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        entries.insert(std::filesystem::relative(entry.path(), root).string());
+    return entries;
+}
+
+unsigned permissionsOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST(FirstStart, WritesTheDefaultDataOnceAndTheFlagLast) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "home");
+    const std::string app = dir / "app/";
+    std::filesystem::create_directories(app);
+    dir.write("app/data/recent", "last destinations");
+    {
+        const SystemManager manager(app, startSeams(dir / "home"));
+        EXPECT_EQ(manager.getImagePath(), dir / "home/.Vantora/");
+        EXPECT_EQ(manager.getLogPath(), dir / "home/.Vantora/");
+    }
+    EXPECT_EQ(treeOf(app),
+              (std::set<std::string>{"data", "data/Packages", "data/calibration.ini", "data/config.ini",
+                                     "data/extSensorConfig.ini", "data/hotspot.ini", "data/aircrafts.ini",
+                                     "data/data.ini", "data/3.3_data_created", "customElements", "Screenshots"}));
+    EXPECT_EQ(treeOf(dir / "home"), (std::set<std::string>{".Vantora", ".Vantora/Images", ".Vantora/Terrain",
+                                                           ".Vantora/ChartData", ".Vantora/Logs"}));
+
+    EXPECT_EQ(TempDir::read(app + "data/calibration.ini"),
+              "AccLenBias = 0.0\nGyroBias.X = 0.0\nGyroBias.Y = 0.0\nGyroBias.Z = 0.0\n"
+              "rateCalibEpochTime = 0\nrestCalibEpochTime = 0\n");
+    EXPECT_EQ(TempDir::read(app + "data/extSensorConfig.ini"),
+              "RS232BaudRate = 4800\nRS232Device = /dev/ttyUSB0\nbtAddress = \nbtDevice = \nmode = 0\n");
+    EXPECT_EQ(TempDir::read(app + "data/hotspot.ini"), "Key = your wlan code\nSSID = ssid of your hotspot\n");
+    EXPECT_EQ(permissionsOf(app + "data/hotspot.ini"), 0600u);
+    EXPECT_EQ(TempDir::read(app + "data/aircrafts.ini"),
+              "aircraftCount = 1\ncurrentAircraft = 0\n\n[A0]\nListCount = 0\nName = Default\nVbe = 55\nVbg = 60\n"
+              "Vfe = 100\nVne = 200\nVno = 120\nVs = 55\nVso = 45\nVsse = -1\ninverseGlideRatio = 9.35\n"
+              "icaoAddress = -1\n");
+    EXPECT_EQ(TempDir::read(app + "data/3.3_data_created"), "");
+    const IniFile config(app + "data/config.ini");
+    EXPECT_EQ(config.get("", "PanelCount"), "311");
+    const IniFile locations(app + "data/data.ini");
+    EXPECT_EQ(locations.get("", "Vendor"), "Vantora");
+    for (const char* key : {"Backgrounds", "Terrain", "Data", "Logs"})
+        EXPECT_EQ(locations.get("", key), dir / "home/") << key;
+    EXPECT_EQ(permissionsOf(app + "data") & 0700u, 0700u);
+
+    // The next start finds the flag and writes none of it again.
+    dir.write("app/data/calibration.ini", "mine\n");
+    std::filesystem::remove(app + "data/hotspot.ini");
+    std::filesystem::remove(app + "data/config.ini");
+    const SystemManager again(app, startSeams(dir / "gone"));
+    EXPECT_EQ(TempDir::read(app + "data/calibration.ini"), "mine\n");
+    EXPECT_FALSE(std::filesystem::exists(app + "data/hotspot.ini"));
+    EXPECT_FALSE(std::filesystem::exists(app + "data/config.ini"));
+    EXPECT_EQ(again.getImagePath(), dir / "home/.Vantora/");
+}
+
+TEST(FirstStart, NewDataVersionKeepsAircraftAndLocations) {
+    TempDir dir;
+    dir.write("app/data/aircrafts.ini", "aircraftCount = 2\n");
+    dir.write("app/data/data.ini", "Backgrounds = " + dir / "card/" + "\n");
+    dir.write("app/data/config.ini", "major = 3\nminor = 2\nfont = Mine\n");
+    dir.write("app/data/calibration.ini", "AccLenBias = 0.7\n");
+    dir.write("app/data/2.9_data_created", "");
+    std::filesystem::create_directories(dir / "app/data/recent");
+    std::filesystem::create_directories(dir / "card");
+    const SystemManager manager(dir / "app", startSeams(dir / "home"));
+
+    EXPECT_EQ(TempDir::read(dir / "app/data/aircrafts.ini"), "aircraftCount = 2\n");
+    EXPECT_EQ(TempDir::read(dir / "app/data/data.ini"), "Backgrounds = " + dir / "card/" + "\n");
+    EXPECT_EQ(IniFile(dir / "app/data/config.ini").get("", "font"), "Heebo Medium");
+    EXPECT_EQ(IniFile(dir / "app/data/calibration.ini").get("", "AccLenBias"), "0.0");
+    EXPECT_FALSE(std::filesystem::exists(dir / "app/data/recent"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "app/data/3.3_data_created"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/.Vantora"));
+    EXPECT_EQ(manager.getImagePath(), dir / "card/.Vantora/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "card/.Vantora/Images"));
+}
+
+TEST(FirstStart, WithoutHomeTheUserDataGoesToTheApplicationFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "app");
+    const SystemManager manager(dir / "app", startSeams(std::nullopt));
+    EXPECT_EQ(IniFile(dir / "app/data/data.ini").get("", "Terrain"), dir / "app/");
+    EXPECT_EQ(manager.getTerrainPath(), dir / "app/.Vantora/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "app/.Vantora/Terrain"));
+}
+
+TEST(FirstStart, DataThatCannotBeWrittenIsTriedAgainNextStart) {
+    TempDir dir;
+    dir.write("app/data", "a file where the data folder belongs");
+    { const SystemManager manager(dir / "app", startSeams()); }
+    EXPECT_FALSE(std::filesystem::exists(dir / "app/data/3.3_data_created"));
+
+    std::filesystem::remove(dir / "app/data");
+    { const SystemManager manager(dir / "app", startSeams()); }
+    EXPECT_TRUE(std::filesystem::exists(dir / "app/data/3.3_data_created"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "app/data/config.ini"));
+}
+
+TEST(StandardConfig, WritesVersionThreeThree) {
+    TempDir dir;
+    const std::string app = dir / "app/";
+    SystemManager manager(app, startSeams());
+    dir.write("app/data/config.ini", "major = 2\nminor = 9\nPanelCount = 3\n");
+    ASSERT_TRUE(manager.writeStandardConfig());
+    const IniFile config(app + "data/config.ini");
+    EXPECT_EQ(config.get("", "major"), "3");
+    EXPECT_EQ(config.get("", "minor"), "3");
+    EXPECT_EQ(config.get("", "PanelCount"), "311");
+    EXPECT_EQ(config.get("P310", "FactoryName").empty(), false);
+
+    // A failed write is reported and leaves the old file.
+    dir.write("app/data/config.ini", "major = 2\n");
+    std::filesystem::rename(app + "data/config.ini", dir / "kept.ini");
+    std::filesystem::create_directories(app + "data/config.ini");
+    EXPECT_FALSE(manager.writeStandardConfig());
+}
+
+TEST(DeletionList, OnlyInsideTheProgramsFolders) {
+    TempDir dir;
+    const std::string app = dir / "app";
+    dir.write("app/data/data.ini", "Backgrounds = " + dir / "card/" + "\nTerrain = " + dir / "card/" +
+                                       "\nData = " + dir / "card/" + "\nLogs = " + dir / "card/" + "\n");
+    const SystemManager manager(app, startSeams());
+    struct Case {
+        std::string line;
+        bool deletable;
+    };
+    const Case cases[] = {
+        {app + "/data/Packages/old.json", true},
+        {app + "//customElements/x.dat", true},
+        {dir / "card/.Vantora/Images/osm/1.png", true},
+        {dir / "card/.Vantora/ChartData", true},
+        {app + "/data/../../outside.txt", false},
+        {dir / "card/.Vantora/../secret", false},
+        {app + "/../app/data/x", false},
+        {dir / "outside.txt", false},
+        {dir / "app2/data/x", false},  // only shares the beginning of the name
+        {app, false},
+        {app + "/", false},
+        {dir / "card/.Vantora", false},
+        {dir / "elsewhere/.Vantora/Images/1.png", false},
+        {dir / "card/notes.txt", false},
+        {"data/remList.txt", false},
+        {"./data/x", false},
+        {"", false},
+        {"/", false},
+        {"/etc/passwd", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(manager.isDeletable(c.line), c.deletable) << c.line;
+}
+
+TEST(DeletionList, DeletesListedFilesLineByLineThenTheList) {
+    TempDir dir;
+    const std::string app = dir / "app/";
+    dir.write("app/data/3.3_data_created", "");
+    for (const char* name : {"a", "b", "c", "kept"}) dir.write(std::string("app/data/") + name, "x");
+    std::filesystem::create_directories(app + "data/emptyFolder");
+    dir.write("app/data/fullFolder/file", "x");
+    const std::string outside = dir.write("outside", "x");
+    dir.write("app/data/remList.txt", app + "data/a\n\n" + app + "data/c\r\n" + app + "data/emptyFolder\n" + app +
+                                          "data/fullFolder\n" + outside + "\n" + app + "data/../outside\n" + app +
+                                          "data/missing\n" + app + "data/b");
+    const SystemManager manager(app, startSeams());
+    for (const char* gone : {"a", "b", "emptyFolder", "remList.txt"})
+        EXPECT_FALSE(std::filesystem::exists(app + "data/" + gone)) << gone;
+    // "c" followed by a carriage return names another file; a folder with content stays.
+    for (const char* kept : {"c", "kept", "fullFolder/file"})
+        EXPECT_TRUE(std::filesystem::exists(app + "data/" + kept)) << kept;
+    EXPECT_TRUE(std::filesystem::exists(outside));
+}
+
+TEST(MemoryCheck, TooLittleMemoryRefusesTheStart) {
+    struct Case {
+        std::optional<uint64_t> memory;
+        bool refused;
+        std::wstring installed;
+    };
+    const Case cases[] = {
+        {999000000ull, false, L""},
+        {4000000000ull, false, L""},
+        {998999999ull, true, L"998"},
+        {std::nullopt, true, L"0"},  // a failed query counts as 262144 bytes
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir / "app");
+        SystemManagerSeams seams = startSeams();
+        seams.installedMemory = [c] { return c.memory; };
+        int exitStatus = -1;
+        std::wstring reason;
+        seams.exitProgram = [&](int status, const std::wstring& text) {
+            exitStatus = status;
+            reason = text;
+        };
+        const SystemManager manager(dir / "app", seams);
+        EXPECT_EQ(exitStatus != -1, c.refused);
+        EXPECT_EQ(std::filesystem::exists(dir / "app/data/3.3_data_created"), !c.refused);
+        if (!c.refused) continue;
+        EXPECT_NE(exitStatus, 0);
+        EXPECT_EQ(reason, L"Error: Not enough memory (" + c.installed +
+                              L"MB RAM) installed.\nAt least 999MB RAM are required to run \"Vantora\".");
+    }
+}
+
+TEST(MemoryCheck, MessageStaysOnScreenUntilTheWindowCloses) {
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    ASSERT_NE(device, nullptr);
+    device->closeDevice();  // the user closes the window at once
+    TempDir dir;
+    SystemManagerSeams seams = startSeams();
+    seams.installedMemory = [] { return std::optional<uint64_t>(1000); };
+    int exitStatus = -1;
+    seams.exitProgram = [&](int status, const std::wstring&) { exitStatus = status; };
+    {
+        const SystemManager manager(dir / "app", seams, device);
+        EXPECT_NE(exitStatus, -1);
+        EXPECT_NE(exitStatus, 0);
+        EXPECT_EQ(manager.getSkin(), nullptr);
+    }
+    device->drop();
+}
+
+TEST(StartUpWithDevice, InstallsTheSkinAndGivesTheEngineSkinBack) {
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    ASSERT_NE(device, nullptr);
+    irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment();
+    TempDir dir;
+    {
+        SystemManager manager(dir / "app", startSeams(), device);
+        ASSERT_NE(manager.getSkin(), nullptr);
+        EXPECT_EQ(static_cast<irr::gui::IGUISkin*>(manager.getSkin()), gui->getSkin());
+
+        // Only a manual orientation asks for the notice.
+        const size_t before = gui->getRootGUIElement()->getChildren().size();
+        manager.setScreenModePreference(SystemManager::SMP_AUTO);
+        EXPECT_EQ(gui->getRootGUIElement()->getChildren().size(), before);
+        for (auto mode : {SystemManager::SMP_LANDSCAPE, SystemManager::SMP_PORTRAIT, SystemManager::SMP_DYNAMIC})
+            manager.setScreenModePreference(mode);
+        EXPECT_EQ(gui->getRootGUIElement()->getChildren().size(), before + 3);
+    }
+    EXPECT_EQ(gui->getSkin()->getType(), irr::gui::EGST_WINDOWS_CLASSIC);
+    device->drop();
+}
+
+TEST(LoadFFont, FindsTheFontByNameInTheFontList) {
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    ASSERT_NE(device, nullptr);
+    TempDir dir;
+    dir.write("app/media/sdff/fonts.ini",
+              "[Roboto]\nFile = Roboto.fnt\nRegular = 0.25\n\n[Gone]\nFile = Gone.fnt\n\n[Empty]\nRegular = 1\n");
+    dir.write("app/media/sdff/Roboto.fnt", "info face=\"Roboto\" size=42\n");
+    SystemManager manager(dir / "app", startSeams());
+    {
+        FlexibleFontManager fonts(device);
+        BMFontLoader* loader = new BMFontLoader(&fonts);
+        fonts.addFontLoader(loader);
+        loader->drop();
+
+        FlexibleFont* font = LoadFFont(&manager, &fonts, "Roboto");
+        ASSERT_NE(font, nullptr);
+        EXPECT_FLOAT_EQ(font->getDefaultFatness(), 0.25f);
+        EXPECT_EQ(font->getDefaultMaterialType(), fonts.getSDFFMaterialType());
+        EXPECT_EQ(LoadFFont(&manager, &fonts, "Roboto"), font);  // from the cache
+        for (const char* missing : {"Gone", "Empty", "Heebo Medium"})
+            EXPECT_EQ(LoadFFont(&manager, &fonts, missing), nullptr) << missing;
+        EXPECT_EQ(LoadFFont(&manager, nullptr, "Roboto"), nullptr);
+    }
+    device->drop();
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "LogbookManager.h"
+
+// Placeholder until the logbook lands.
+
+LogbookManager::LogbookManager(Context* context) : context(context) {}
+
+LogbookManager::~LogbookManager() = default;

@@ -1,0 +1,15 @@
+#include "ExtendedChart.h"
+
+// Placeholder until the chart database lands: holds no elements and no terrain yet.
+
+ExtendedChart::ExtendedChart(Context* context, bool startup, IProgressCallback* progress, int elementCapacity,
+                             int textureCapacity)
+    : context(context) {}
+
+ExtendedChart::~ExtendedChart() = default;
+
+TerrainManager* ExtendedChart::getTerrainManager() {
+    return terrainManager;
+}
+
+void ExtendedChart::OnMustFreeMemory() {}

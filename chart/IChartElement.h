@@ -1,0 +1,21 @@
+#pragma once
+// One element of the chart database.
+
+class IChartElement {
+public:
+    // Indexes the factory and renderer tables of the Context.
+    enum Type {
+        AIRSPACE = 0,
+        AIRWAY_SEGMENT = 1,
+        OBSTRUCTION = 2,
+        WAYPOINT = 3,
+        MARK = 4,
+        NDB = 5,
+        VOR = 6,
+        AIRPORT = 7,
+        GROUNDGEOMETRY = 8,
+        POI = 9,
+        INVALID = 10
+    };
+    virtual ~IChartElement() = default;
+};

@@ -1,0 +1,12 @@
+#include "MaterialManager.h"
+
+// Placeholder until the shader materials land: every name maps to a built-in engine material.
+
+MaterialManager::MaterialManager(Context* context) : context(context) {}
+
+MaterialManager::~MaterialManager() = default;
+
+irr::video::E_MATERIAL_TYPE MaterialManager::getMaterialType(std::string name) {
+    if (name == "Alpha") return irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL;
+    return irr::video::EMT_SOLID;
+}

@@ -1,0 +1,5 @@
+#include "TerrainManager.h"
+
+// Placeholder until the terrain database lands.
+
+void TerrainManager::calculateSuitableGridSizeForUnit() {}

@@ -1,0 +1,29 @@
+#pragma once
+// The hardware knob unit and the settings of the built-in device ("data/builtInConfig.ini").
+// For now it reads the settings once at construction; the knob's serial link and the focus
+// frame grow here later.
+#include <string>
+
+class Context;
+
+// The setting "autoSensors" of the built-in device's settings file at path: its text read as an
+// integer (leading blanks skipped, trailing text ignored, unreadable text 0), true when not 0. A
+// missing file or key reads as 0.
+bool readAutoSensorsSetting(const std::string& path);
+
+class HWInputManager {
+public:
+    explicit HWInputManager(Context* context);
+    HWInputManager(const HWInputManager&) = delete;
+    HWInputManager& operator=(const HWInputManager&) = delete;
+
+    // True when the previously used sensors are to be taken without offering the preset chooser
+    // (the setting "autoSensors").
+    bool shouldAutoSelectPreviousSensors() const { return autoSensors; }
+    // Per-frame work.
+    void update();
+
+private:
+    [[maybe_unused]] Context* context;
+    bool autoSensors = false;
+};

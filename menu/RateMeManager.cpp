@@ -1,0 +1,11 @@
+#include "RateMeManager.h"
+
+RateMeManager::RateMeManager(const std::string& settingsPath, unsigned starts, unsigned days, unsigned repeat,
+                             unsigned feedbackDays, irr::IrrlichtDevice* irrDevice,
+                             const std::function<void()>& rateCallback,
+                             const std::function<bool(const std::string&)>& feedbackCallback)
+    : iniPath(settingsPath),
+      startParameters{starts, days, repeat, feedbackDays},
+      device(irrDevice),
+      rate(rateCallback),
+      sendFeedback(feedbackCallback) {}

@@ -1,0 +1,3 @@
+#include "AppTracker.h"
+
+void AppTracker::update() {}

@@ -1,0 +1,7 @@
+#include "IRPC.h"
+
+#include "RPCValues.h"
+
+void IRemoteProcedureCaller::OnProcedureError(int code, const std::string& message, IRPCValue* data, unsigned callId) {
+    delete data;
+}

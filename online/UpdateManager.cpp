@@ -1,0 +1,34 @@
+#include "UpdateManager.h"
+
+#include <fstream>
+
+#include "Context.h"
+
+UpdateManager::UpdateManager(Context* ctx) : context(ctx) {}
+
+void UpdateManager::checkInstalled() {}
+
+void UpdateManager::continueUpgrades(bool ask) {}
+
+void UpdateManager::Update() {}
+
+bool UpdateManager::processEvent(const irr::SEvent& event) {
+    return false;
+}
+
+void UpdateManager::Render() {}
+
+void UpdateManager::OnScreenChanged() {}
+
+bool appendToRemovalList(const std::string& listPath, const std::string& path) {
+    if (path.empty() || path.find('\n') != std::string::npos) return false;
+    std::ofstream list(listPath, std::ios::binary | std::ios::app);
+    if (!list) return false;
+    list << path << '\n';
+    list.flush();
+    return static_cast<bool>(list);
+}
+
+bool UpdateManager::markForDelete(const std::string& path) {
+    return appendToRemovalList(context->getPath("data/remList.txt"), path);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The package catalogue and download manager. For now it keeps the account name and the list of
+// files to delete at the next start; the catalogue, downloads and their window grow here later.
+#include <string>
+
+class Context;
+namespace irr {
+struct SEvent;
+}
+
+// Appends path and a line feed to the deletion list at listPath (created when missing). False when
+// path is empty or holds a line feed (it would become more than one entry) or the list cannot be
+// written.
+bool appendToRemovalList(const std::string& listPath, const std::string& path);
+
+class UpdateManager {
+public:
+    explicit UpdateManager(Context* context);
+    virtual ~UpdateManager() = default;
+    UpdateManager(const UpdateManager&) = delete;
+    UpdateManager& operator=(const UpdateManager&) = delete;
+
+    // At start-up: opens the package list when no data package is installed.
+    void checkInstalled();
+    // Continues unfinished package updates; with ask true the user is asked first.
+    void continueUpgrades(bool ask);
+
+    // Per-frame work, event handling (every queued event is offered) and overlay drawing.
+    void Update();
+    bool processEvent(const irr::SEvent& event);
+    void Render();
+    void OnScreenChanged();
+
+    // Appends the path to "data/remList.txt", whose files are deleted at the next start (see
+    // appendToRemovalList).
+    bool markForDelete(const std::string& path);
+
+    // The name of the server account (UTF-8).
+    std::string accountName;
+
+private:
+    Context* context;
+};

@@ -1,0 +1,3 @@
+#include "VantoraAppTracker.h"
+
+VantoraAppTracker::VantoraAppTracker(Context* ctx) : context(ctx) {}

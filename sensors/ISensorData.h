@@ -1,0 +1,37 @@
+#pragma once
+// A sensor data record: one measured quantity of a fixed kind. Records are made empty through the
+// record factory of their type and filled by the sensors.
+
+class ISensorData {
+public:
+    // The numbers are stored in recordings, datagrams and settings and never change.
+    enum Type {
+        GPS = 0,
+        ATTITUDE = 1,
+        HEADING = 2,
+        ACCELERATION = 3,
+        POSITION = 4,
+        ALTITUDE = 5,
+        GROUND_SPEED = 6,
+        VERTICAL_SPEED = 7,
+        TURN_RATE = 8,
+        AIR_SPEED = 9,
+        INSIDE_PRESSURE = 10,
+        OUTSIDE_PRESSURE = 11,
+        INSIDE_TEMPERATURE = 12,
+        OUTSIDE_TEMPERATURE = 13,
+        RAW = 14,
+        TRAFFIC = 15,
+        LOCALIZER = 16,
+        GLIDESLOPE = 17,
+        UAT_UPLINK = 18,
+        ANGLE_OF_ATTACK = 19,
+        EXTENDED_HEADING = 20,
+        ENGINE = 21,
+        WIDEBAND = 22,
+        TYPE_COUNT = 23
+    };
+
+    virtual Type getType() const = 0;
+    virtual ~ISensorData() = default;
+};

@@ -1,0 +1,9 @@
+#include "SensorForwarderFactories.h"
+
+std::string LogFileForwarderFactory::getName() {
+    return "Flight Recording";
+}
+
+std::string UDPForwarderFactory::getName() {
+    return "UDP";
+}

@@ -1,0 +1,149 @@
+// Start-up decisions of the program entry: application folder, command line, desktop settings
+// and the window size derived from the desktop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ProgramEntry.h"
+#include "TempDir.h"
+
+struct AppHomeCase {
+    const char* cwd;
+    const char* program;
+    const char* expected;
+};
+
+class AppHome : public testing::TestWithParam<AppHomeCase> {};
+
+TEST_P(AppHome, FolderOfTheProgram) {
+    const AppHomeCase& c = GetParam();
+    EXPECT_EQ(appHomePathFrom(c.cwd, c.program), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppHome,
+                         testing::Values(AppHomeCase{"/home/u", "/opt/app/prog", "/opt/app/"},
+                                         AppHomeCase{"/home/u", "bin/prog", "/home/u/bin/"},
+                                         AppHomeCase{"/home/u", "./prog", "/home/u/"},
+                                         AppHomeCase{"/home/u", "prog", "/home/u/"},
+                                         AppHomeCase{"/home/u/", "./build/prog", "/home/u/build/"},
+                                         AppHomeCase{"/home/u", ".\\win\\prog", "/home/u/win\\"},
+                                         AppHomeCase{"/", "prog", "/"}, AppHomeCase{"/home/u", "", "/home/u/"}));
+
+TEST(AppHome, UsesTheWorkingDirectory) {
+    const std::string home = getAppHomePathFromArgV0("cockpit");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home.back(), '/');
+    EXPECT_EQ(home.front(), '/');
+}
+
+struct CommandLineCase {
+    std::vector<const char*> args;  // without the program name
+    CommandLine::Form form;
+    int width;
+    int height;
+    bool fullscreen;
+};
+
+class CommandLineForms : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineForms, Table) {
+    const CommandLineCase& c = GetParam();
+    std::vector<const char*> argv{"./cockpit"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const CommandLine result = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(result.form, c.form);
+    if (c.form == CommandLine::Form::FromArguments) {
+        EXPECT_EQ(result.width, c.width);
+        EXPECT_EQ(result.height, c.height);
+        EXPECT_EQ(result.fullscreen, c.fullscreen);
+    }
+    if (c.form == CommandLine::Form::Usage) {
+        EXPECT_EQ(result.message, usageText("./cockpit"));
+    }
+    if (c.form == CommandLine::Form::BadSize) {
+        EXPECT_NE(result.message.find(usageText("./cockpit")), std::string::npos) << result.message;
+    }
+}
+
+using F = CommandLine::Form;
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineForms,
+                         testing::Values(CommandLineCase{{}, F::FromConfig, 0, 0, false},
+                                         CommandLineCase{{"1024", "600"}, F::FromArguments, 1024, 600, false},
+                                         CommandLineCase{{"1024", "600", "1"}, F::FromArguments, 1024, 600, true},
+                                         CommandLineCase{{"1024", "600", "0"}, F::FromArguments, 1024, 600, false},
+                                         CommandLineCase{{"1024", "600", "7"}, F::FromArguments, 1024, 600, true},
+                                         CommandLineCase{{"1024", "600", "yes"}, F::FromArguments, 1024, 600, false},
+                                         CommandLineCase{{"800px", "480"}, F::FromArguments, 800, 480, false},
+                                         CommandLineCase{{"1024"}, F::Usage, 0, 0, false},
+                                         CommandLineCase{{"1024", "600", "1", "x"}, F::Usage, 0, 0, false},
+                                         CommandLineCase{{"a", "b", "c", "d", "e"}, F::Usage, 0, 0, false},
+                                         CommandLineCase{{"0", "600"}, F::BadSize, 0, 0, false},
+                                         CommandLineCase{{"1024", "0"}, F::BadSize, 0, 0, false},
+                                         CommandLineCase{{"wide", "600"}, F::BadSize, 0, 0, false},
+                                         CommandLineCase{{"-1024", "600"}, F::BadSize, 0, 0, false},
+                                         CommandLineCase{{"1024", "99999999999999999999"}, F::BadSize, 0, 0, false}));
+
+TEST(CommandLineForms, UsageNamesTheProgramTwice) {
+    EXPECT_EQ(usageText("/x/cockpit"),
+              "Usage: /x/cockpit without parameters or /x/cockpit <resolution width> "
+              "<resolution height> [<fullscreen 0|1 (optional)>]\n");
+}
+
+struct DesktopCase {
+    unsigned w, h;
+    bool fullscreen;
+    unsigned expectedW, expectedH;
+};
+
+class WindowSize : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(WindowSize, Largest16by9InsideNinetyPercent) {
+    const DesktopCase& c = GetParam();
+    const PixelSize size = windowSizeForDesktop(PixelSize{c.w, c.h}, c.fullscreen);
+    EXPECT_EQ(size.width, c.expectedW);
+    EXPECT_EQ(size.height, c.expectedH);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowSize,
+    testing::Values(DesktopCase{1920, 1080, false, 1728, 972}, DesktopCase{1280, 1024, false, 1152, 648},
+                    DesktopCase{1366, 768, false, 1228, 691}, DesktopCase{1280, 720, false, 1152, 648},
+                    DesktopCase{1920, 1080, true, 1920, 1080}, DesktopCase{1280, 1024, true, 1280, 1024}));
+
+struct ConfigCase {
+    const char* text;  // nullptr: no file
+    bool fullscreen, mipmaps, desktopOpenGL;
+};
+
+class DesktopConfigFile : public testing::TestWithParam<ConfigCase> {};
+
+TEST_P(DesktopConfigFile, KeysAreExactAndCaseSensitive) {
+    const ConfigCase& c = GetParam();
+    TempDir dir;
+    if (c.text) dir.write("desktopConfig.ini", c.text);
+    const DesktopConfig config = readDesktopConfig(dir.path() + "/");
+    EXPECT_EQ(config.fullscreen, c.fullscreen);
+    EXPECT_EQ(config.mipmaps, c.mipmaps);
+    EXPECT_EQ(config.desktopOpenGL, c.desktopOpenGL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DesktopConfigFile,
+                         testing::Values(ConfigCase{nullptr, false, true, false},
+                                         ConfigCase{"fullscreen=yes\ndriver=gl\n", true, true, true},
+                                         ConfigCase{"fullscreen=Yes\nmipmaps=no\n", false, false, false},
+                                         ConfigCase{"driver=GL\nmipmaps=No\n", false, true, false},
+                                         ConfigCase{"[other]\nfullscreen=yes\n", false, true, false}));
+
+TEST(DesktopSize, NeverZero) {
+    // Virtual X servers report no video modes; the X screen size (the suite's 1280 x 720 Xvfb)
+    // or, without any display, 1280 x 720 stands in.
+    const PixelSize size = queryDesktopSize();
+    EXPECT_GT(size.width, 0u);
+    EXPECT_GT(size.height, 0u);
+    if (!std::getenv("DISPLAY")) {
+        EXPECT_EQ(size.width, 1280u);
+        EXPECT_EQ(size.height, 720u);
+    }
+}
