@@ -460,9 +460,17 @@ int Context::yieldAndUpdate() {
     logLine("processing screen change");
     showState(device, L"Please wait...");
     if (skin) skin->OnScreenChanged();
-    // A callback may remove itself (or others) while it runs: walk a copy.
-    const std::map<int, std::function<void()>> callbacks = resizeCallbacks;
-    for (const auto& entry : callbacks) entry.second();
+    // A callback may remove itself or others while it runs (a dialog closing takes its own
+    // callback with it): walk the ids known now, skip those removed meanwhile, and call a copy so
+    // removing the running one does not destroy it mid-call.
+    std::vector<int> ids;
+    for (const auto& entry : resizeCallbacks) ids.push_back(entry.first);
+    for (int id : ids) {
+        const auto found = resizeCallbacks.find(id);
+        if (found == resizeCallbacks.end()) continue;
+        const std::function<void()> callback = found->second;
+        callback();
+    }
     IniFile* ini = new IniFile(getPath("data/config.ini"));
     if (panelManager) panelManager->OnScreenChanged(ini);
     if (procedureManager) procedureManager->OnScreenChanged();

@@ -310,9 +310,10 @@ void SystemManager::createFirstStartData(const std::string& flag) {
         written = saveBytes(appHome + "data/aircrafts.ini", standardAircraftsINI) && written;
     if (!fileExist(appHome + "data/data.ini")) written = chooseDefaultLocations() && written;
 
-    // Without the flag the next start tries again, and this one says that something is missing.
-    if (written) written = saveBytes(flag, "");
-    if (!written) std::printf("Could not write the first-start data below %s\n", appHome.c_str());
+    // The flag is written even after a failed default file: without it every later start would
+    // count as a first start and overwrite the pilot's settings again.
+    if (!written) std::printf("Could not write all first-start data below %s\n", appHome.c_str());
+    if (!saveBytes(flag, "")) std::printf("Could not write %s\n", flag.c_str());
 }
 
 bool SystemManager::chooseDefaultLocations() {
@@ -354,13 +355,15 @@ bool SystemManager::isDeletable(const std::string& listed) const {
     const std::string path = cleanPath(listed);
     for (const std::string& part : parseSeparatedString(path, '/', false))
         if (part == "..") return false;
-    for (const std::string* folder : {&appHome, &imagePath, &terrainPath, &dataPath, &logPath}) {
-        std::string base = cleanPath(*folder);
-        if (base.empty()) continue;
-        if (base.back() != '/') base += '/';
-        if (path.size() > base.size() && path.compare(0, base.size(), base) == 0) return true;
-    }
-    return false;
+    // Below any user-data folder, not only the ones data.ini names now: after data was moved to
+    // another location, the files listed for deletion lie below the old one.
+    const std::vector<std::string> parts = parseSeparatedString(path, '/', false);
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        if (parts[i] == kUserDataFolderName) return true;
+    std::string base = cleanPath(appHome);
+    if (base.empty()) return false;
+    if (base.back() != '/') base += '/';
+    return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
 }
 
 void SystemManager::processDeletionList() {

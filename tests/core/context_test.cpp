@@ -346,6 +346,26 @@ TEST_F(ContextTest, ScreenChangesWaitUntilTheSizeHasSettledForOneSecond) {
     EXPECT_EQ(ran.size(), 4u);
 }
 
+TEST_F(ContextTest, AResizeCallbackMayRemoveItselfAndLaterOnes) {
+    // A dialog that closes on a screen change takes its own callback and its children's along.
+    Context& c = start(false);
+    std::vector<int> ran;
+    int first = -1;
+    int second = -1;
+    auto owned = std::make_shared<int>(7);
+    first = c.addResizeCallback([&, owned] {
+        ran.push_back(*owned);
+        c.removeResizeCallback(second);
+        c.removeResizeCallback(first);
+    });
+    second = c.addResizeCallback([&] { ran.push_back(2); });
+    resize(1024, 600);
+    c.yieldAndUpdate();
+    clock.advanceMilliSecs(1100);
+    EXPECT_EQ(c.yieldAndUpdate(), 1);
+    EXPECT_EQ(ran, (std::vector<int>{7}));
+}
+
 TEST_F(ContextTest, TheResizeLockHoldsAChangeBack) {
     Context& c = start(false);
     c.grabResizeLock();

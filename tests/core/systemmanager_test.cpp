@@ -424,6 +424,17 @@ TEST(FirstStart, DataThatCannotBeWrittenIsTriedAgainNextStart) {
     EXPECT_TRUE(std::filesystem::exists(dir / "app/data/config.ini"));
 }
 
+TEST(FirstStart, OneFailedDefaultFileStillEndsTheFirstStart) {
+    // Otherwise every later start would write the default settings over the pilot's again.
+    TempDir dir;
+    std::filesystem::create_directories(dir / "app/data/hotspot.ini");  // cannot be written
+    { const SystemManager manager(dir / "app", startSeams()); }
+    EXPECT_TRUE(std::filesystem::exists(dir / "app/data/3.3_data_created"));
+    dir.write("app/data/config.ini", "major = 3\nminor = 3\nmine = 1\n");
+    { const SystemManager manager(dir / "app", startSeams()); }
+    EXPECT_EQ(IniFile(dir / "app/data/config.ini").get("", "mine"), "1");
+}
+
 TEST(StandardConfig, WritesVersionThreeThree) {
     TempDir dir;
     const std::string app = dir / "app/";
@@ -443,7 +454,7 @@ TEST(StandardConfig, WritesVersionThreeThree) {
     EXPECT_FALSE(manager.writeStandardConfig());
 }
 
-TEST(DeletionList, OnlyInsideTheProgramsFolders) {
+TEST(DeletionList, OnlyInsideTheApplicationOrAUserDataFolder) {
     TempDir dir;
     const std::string app = dir / "app";
     dir.write("app/data/data.ini", "Backgrounds = " + dir / "card/" + "\nTerrain = " + dir / "card/" +
@@ -466,7 +477,11 @@ TEST(DeletionList, OnlyInsideTheProgramsFolders) {
         {app, false},
         {app + "/", false},
         {dir / "card/.Vantora", false},
-        {dir / "elsewhere/.Vantora/Images/1.png", false},
+        // Data moved away from a location is listed below that location's user-data folder.
+        {dir / "elsewhere/.Vantora/Images/1.png", true},
+        {dir / "elsewhere/.Vantora", false},
+        {dir / "elsewhere/.VantoraX/Images/1.png", false},
+        {dir / "elsewhere/.Vantora/../../etc/x", false},
         {dir / "card/notes.txt", false},
         {"data/remList.txt", false},
         {"./data/x", false},
