@@ -5,6 +5,8 @@
 #include <IGUIFont.h>
 #include <vector2d.h>
 
+#include "IFontLoader.h"
+
 namespace irr {
 class IrrlichtDevice;
 }
@@ -38,6 +40,10 @@ public:
     void setDefaultFatness(float fatness) { defaultFatness = fatness; }
     float getDefaultFatness() const { return defaultFatness; }
 
+    // The glyphs, metrics and page the loader filled; not used for drawing yet.
+    IFontLoader::Font& getFontDefintion() { return definition; }
+    const IFontLoader::Font& getFontDefintion() const { return definition; }
+
 private:
     FlexibleFontManager* manager;
     irr::IrrlichtDevice* device;
@@ -45,4 +51,5 @@ private:
     irr::core::vector2d<float> defaultScale;
     irr::video::E_MATERIAL_TYPE defaultMaterialType;
     float defaultFatness;
+    IFontLoader::Font definition;
 };

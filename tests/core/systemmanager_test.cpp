@@ -591,7 +591,13 @@ TEST(LoadFFont, FindsTheFontByNameInTheFontList) {
     TempDir dir;
     dir.write("app/media/sdff/fonts.ini",
               "[Roboto]\nFile = Roboto.fnt\nRegular = 0.25\n\n[Gone]\nFile = Gone.fnt\n\n[Empty]\nRegular = 1\n");
-    dir.write("app/media/sdff/Roboto.fnt", "info face=\"Roboto\" size=42\n");
+    // A font needs its page image and a space glyph to load.
+    dir.write("app/media/sdff/Roboto.fnt",
+              "info face=\"Roboto\" size=42\npage id=0 file=\"Roboto.png\"\nchar id=32 xadvance=8\n");
+    irr::video::IImage* page =
+        device->getVideoDriver()->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(4, 4));
+    ASSERT_TRUE(device->getVideoDriver()->writeImageToFile(page, (dir / "app/media/sdff/Roboto.png").c_str()));
+    page->drop();
     SystemManager manager(dir / "app", startSeams());
     {
         FlexibleFontManager fonts(device);
