@@ -28,6 +28,7 @@
 #include "CockpitFolder.h"
 #include "Context.h"
 #include "FrameLoop.h"
+#include "ProgramEntry.h"
 #include "Skin.h"
 #include "TempDir.h"
 #include "URLRetriever.h"
@@ -81,16 +82,8 @@ public:
         pointUserDataIntoFolder(folder);
         const ConsoleToFile quiet(folder / "output.txt");
         withDisplay = std::getenv("DISPLAY") != nullptr;
-        irr::SIrrlichtCreationParameters params;
-        params.DriverType = withDisplay ? irr::video::EDT_OPENGL : irr::video::EDT_NULL;
-        params.WindowSize = irr::core::dimension2d<irr::u32>(1280, 720);
-        params.Bits = 32;
-        params.ZBufferBits = 24;
-        params.Vsync = false;
-        params.AntiAlias = 16;
-        params.Doublebuffer = true;
-        params.LoggingLevel = irr::ELL_DEBUG;
-        params.UsePerformanceTimer = true;
+        irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
+        if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
         device = irr::createDeviceEx(params);
         if (!device) return;
         std::signal(SIGPIPE, SIG_IGN);

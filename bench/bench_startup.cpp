@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "CockpitFolder.h"
+#include "ProgramEntry.h"
 #include "TempDir.h"
 #include "XWindowClient.h"  // last: see there
 
@@ -38,16 +39,7 @@ const char* const bareEngineSwitch = "--bare-engine-frame";
 
 // The peer's child process: the engine window cockpit opens, one frame, then idle until closed.
 int runBareEngineFrame() {
-    irr::SIrrlichtCreationParameters params;
-    params.DriverType = irr::video::EDT_OPENGL;
-    params.WindowSize = irr::core::dimension2d<irr::u32>(1280, 720);
-    params.Bits = 32;
-    params.ZBufferBits = 24;
-    params.Vsync = false;
-    params.AntiAlias = 16;
-    params.Doublebuffer = true;
-    params.LoggingLevel = irr::ELL_DEBUG;
-    params.UsePerformanceTimer = true;
+    const irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
     irr::IrrlichtDevice* device = irr::createDeviceEx(params);
     if (!device) return 1;
     irr::video::IVideoDriver* driver = device->getVideoDriver();

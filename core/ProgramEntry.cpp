@@ -156,3 +156,29 @@ PixelSize queryDesktopSize() {
     size.height = 720;
     return size;
 }
+
+irr::SIrrlichtCreationParameters cockpitDeviceParameters(PixelSize size, bool fullscreen) {
+    irr::SIrrlichtCreationParameters params;
+    params.DeviceType = irr::EIDT_BEST;
+    params.DriverType = irr::video::EDT_OPENGL;
+    params.WindowSize = irr::core::dimension2d<irr::u32>(size.width, size.height);
+    params.Bits = 32;
+    params.ZBufferBits = 24;
+    params.Fullscreen = fullscreen;
+    params.Stencilbuffer = false;
+    params.Vsync = false;
+    params.AntiAlias = 16;
+    params.HandleSRGB = false;
+    params.WithAlphaChannel = false;
+    params.Doublebuffer = true;
+    params.IgnoreInput = false;
+    params.Stereobuffer = false;
+    params.HighPrecisionFPU = false;
+    params.EventReceiver = nullptr;  // the Context installs its EventReceiver
+    params.WindowId = nullptr;
+    params.LoggingLevel = irr::ELL_DEBUG;
+    params.DisplayAdapter = 0;
+    params.DriverMultithreaded = false;
+    params.UsePerformanceTimer = true;
+    return params;
+}

@@ -2,6 +2,8 @@
 // The start-up decisions of the program entry, kept apart from main() so they can be checked
 // without opening a window: application folder, command line, "desktopConfig.ini" and the
 // window size derived from the desktop.
+#include <SIrrCreationParameters.h>
+
 #include <cstdint>
 #include <string>
 
@@ -47,3 +49,7 @@ PixelSize windowSizeForDesktop(PixelSize desktop, bool fullscreen);
 // The desktop resolution as the engine reports it; where it reads 0 x 0 (virtual X servers),
 // the size of the X display's default screen, and 1280 x 720 when that is unknown too.
 PixelSize queryDesktopSize();
+
+// The engine creation settings of the program's window (desktop OpenGL, 32-bit colour, 16x
+// anti-aliasing, no vertical sync); the benchmarks open the same window.
+irr::SIrrlichtCreationParameters cockpitDeviceParameters(PixelSize size, bool fullscreen);

@@ -63,28 +63,7 @@ int main(int argc, char** argv) {
     // This engine build has no OpenGL ES 2 driver; the shaders of the desktop variant serve.
     if (openGLES2Asked) std::printf("OpenGL ES 2 was asked for; this build opens desktop OpenGL instead.\n");
 
-    irr::SIrrlichtCreationParameters params;
-    params.DeviceType = irr::EIDT_BEST;
-    params.DriverType = irr::video::EDT_OPENGL;
-    params.WindowSize = irr::core::dimension2d<irr::u32>(windowSize.width, windowSize.height);
-    params.Bits = 32;
-    params.ZBufferBits = 24;
-    params.Fullscreen = fullscreen;
-    params.Stencilbuffer = false;
-    params.Vsync = false;
-    params.AntiAlias = 16;
-    params.HandleSRGB = false;
-    params.WithAlphaChannel = false;
-    params.Doublebuffer = true;
-    params.IgnoreInput = false;
-    params.Stereobuffer = false;
-    params.HighPrecisionFPU = false;
-    params.EventReceiver = nullptr;  // the Context installs its EventReceiver
-    params.WindowId = nullptr;
-    params.LoggingLevel = irr::ELL_DEBUG;
-    params.DisplayAdapter = 0;
-    params.DriverMultithreaded = false;
-    params.UsePerformanceTimer = true;
+    const irr::SIrrlichtCreationParameters params = cockpitDeviceParameters(windowSize, fullscreen);
     irr::IrrlichtDevice* device = irr::createDeviceEx(params);
     if (!device) {
         std::printf("Could not open a %ux%u OpenGL %s.\n", windowSize.width, windowSize.height,
