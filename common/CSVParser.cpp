@@ -76,6 +76,15 @@ bool CSVParser::parse(char c) {
 
     startLineIfNeeded();
     switch (state_) {
+        case kAfterQuote:
+            if (c == '"') {
+                buffer_.put('"');
+                state_ = kQuoted;
+                return false;
+            }
+            // Any other byte ends the quoted part and is read as in an unquoted field.
+            state_ = kField;
+            [[fallthrough]];
         case kField:
             if (c == separator_) {
                 endField();
@@ -95,25 +104,6 @@ bool CSVParser::parse(char c) {
             if (c == '"') {
                 state_ = kAfterQuote;
             } else {
-                buffer_.put(c);
-            }
-            return false;
-        case kAfterQuote:
-            if (c == '"') {
-                buffer_.put('"');
-                state_ = kQuoted;
-                return false;
-            }
-            state_ = kField;
-            if (c == separator_) {
-                endField();
-                ++fieldIndex_;
-            } else if (c == '\n') {
-                endField();
-                fieldIndex_ = 0;
-                lineStarted_ = false;
-                return true;
-            } else if (c != '\r') {
                 buffer_.put(c);
             }
             return false;

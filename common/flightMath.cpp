@@ -23,15 +23,6 @@ constexpr double kBaroExponent = 5.255;
 constexpr double kBaroExponentInverse = 0.19029495718363465;
 constexpr double kStandardPressure = 1013.25;
 
-inline void normalise(vector3df& v) {
-    const float sq = v.X * v.X + v.Y * v.Y + v.Z * v.Z;
-    if (sq == 0.0f) return;
-    const float len = std::sqrt(sq);
-    v.X /= len;
-    v.Y /= len;
-    v.Z /= len;
-}
-
 inline double airDensity(double staticPressure, double airTemperature) {
     return staticPressure * kPaPerHPa / ((airTemperature + kZeroCelsius) * kGasConstantAir);
 }
@@ -96,18 +87,18 @@ double convertPressureAltitude2MSL(double pressureAltitude, double qnh) {
 }
 
 double CalcIndicatedPitch(vector3df forward, vector3df up) {
-    normalise(forward);
+    normaliseInPlace(forward);
     const double s = clampUnit(forward.Y);
     const double pitch = 90.0 - std::acos(s) * kDegreesPerRadian;
     return up.Y < 0.0f ? 180.0 - pitch : pitch;
 }
 
 double CalcIndicatedRoll(vector3df forward, vector3df up) {
-    normalise(forward);
-    normalise(up);
+    normaliseInPlace(forward);
+    normaliseInPlace(up);
     // Level direction at right angles to the forward axis: (0, 1, 0) x forward.
     vector3df right(forward.Z, 0.0f, -forward.X);
-    normalise(right);
+    normaliseInPlace(right);
     const double t = clampUnit(static_cast<double>(up.dotProduct(right)));
     const double bank = 90.0 - std::acos(t) * kDegreesPerRadian;
     return static_cast<double>(right.dotProduct(up.crossProduct(forward))) < 0.0 ? 180.0 - bank : bank;
@@ -115,7 +106,7 @@ double CalcIndicatedRoll(vector3df forward, vector3df up) {
 
 double CalcHeading(vector3df forward, vector3df /*unused*/) {
     vector3df h(forward.X, 0.0f, forward.Z);
-    normalise(h);
+    normaliseInPlace(h);
     double heading = std::acos(clampUnit(h.Z)) * kDegreesPerRadian;
     if (h.X < 0.0f) heading = 360.0 - heading;
     return heading;

@@ -39,16 +39,6 @@ inline bool beyondPoleLimit(double latitude) {
     return latitude < -kPoleLimit || latitude > kPoleLimit;
 }
 
-// Normalises in place; a vector of length 0 stays as it is.
-inline void normalise(vec64& v) {
-    const double sq = v.X * v.X + v.Y * v.Y + v.Z * v.Z;
-    if (sq == 0.0) return;
-    const double len = std::sqrt(sq);
-    v.X /= len;
-    v.Y /= len;
-    v.Z /= len;
-}
-
 inline double dot(const vec64& a, const vec64& b) {
     return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
 }
@@ -95,8 +85,8 @@ void flatCourseAndDistance(const ChartPosition& from, const ChartPosition& to, d
 bool unitVectors(const ChartPosition& from, const ChartPosition& to, vec64& a, vec64& b) {
     calcVectorFromChartPositionf64(from.longitude, from.latitude, a);
     calcVectorFromChartPositionf64(to.longitude, to.latitude, b);
-    normalise(a);
-    normalise(b);
+    normaliseInPlace(a);
+    normaliseInPlace(b);
     const vec64 d = a - b;
     return std::sqrt(dot(d, d)) < kFlatChord;
 }
@@ -261,14 +251,14 @@ void calcChartPositionFromVector(const vector3df& v, double& longitude, double& 
 }
 
 double calcBearing(vec64 a, vec64 b) {
-    normalise(a);
-    normalise(b);
+    normaliseInPlace(a);
+    normaliseInPlace(b);
     vec64 north = vec64(0.0, 1.0, 0.0) - a;
     north -= a * dot(north, a);
-    normalise(north);
+    normaliseInPlace(north);
     vec64 dir = b - a;
     dir -= a * dot(dir, a);
-    normalise(dir);
+    normaliseInPlace(dir);
     const double f = std::acos(clampUnit(dot(north, dir))) * kDegreesPerRadian;
     return dot(dir, a.crossProduct(north)) >= 0.0 ? f : 360.0 - f;
 }
@@ -278,8 +268,8 @@ double calcBearing(const vector3df& from, const vector3df& to) {
 }
 
 double calcDistance(vec64 a, vec64 b) {
-    normalise(a);
-    normalise(b);
+    normaliseInPlace(a);
+    normaliseInPlace(b);
     return std::acos(clampUnit(dot(a, b))) * kEarthRadius;
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector3d.h>
 
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -17,6 +18,17 @@
 // Degrees per radian as every angle conversion of the program uses it: 180 / 3.14159265359,
 // a hair below the full-precision value. Keep it, or stored and shown angles would shift.
 constexpr double kDegreesPerRadian = 57.29577950560105;
+
+// Normalises in place, in the vector's own precision; a vector of length 0 stays as it is.
+template <typename T>
+inline void normaliseInPlace(irr::core::vector3d<T>& v) {
+    const T sq = v.X * v.X + v.Y * v.Y + v.Z * v.Z;
+    if (sq == T(0)) return;
+    const T len = std::sqrt(sq);
+    v.X /= len;
+    v.Y /= len;
+    v.Z /= len;
+}
 
 // Clamps a cosine or sine before acos/asin so rounding cannot produce NaN.
 inline double clampUnit(double v) {
