@@ -1,118 +1,293 @@
+// Drawer2D core: state, the 2D material, textured quads, lines and caller-built mesh buffers.
 #include "Drawer2D.h"
 
+#include <CMeshBuffer.h>
+#include <IMaterialRenderer.h>
+#include <ISceneManager.h>
 #include <ITexture.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 #include <S3DVertex.h>
-#include <SMaterial.h>
 
 #include <algorithm>
 #include <cmath>
 
 using namespace irr;
 
-void Drawer2D::initStaticVars() {}
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577950560105;
+
+// Turns (x, y) counter-clockwise on screen (y points down) by the angle whose cosine and sine
+// are given.
+core::vector2d<f32> rotateOnScreen(const core::vector2d<f32>& v, f32 c, f32 s) {
+    return core::vector2d<f32>(v.X * c + v.Y * s, -v.X * s + v.Y * c);
+}
+
+void setAllWraps(video::SMaterial& material, video::E_TEXTURE_CLAMP u, video::E_TEXTURE_CLAMP v) {
+    for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
+        material.TextureLayer[i].TextureWrapU = u;
+        material.TextureLayer[i].TextureWrapV = v;
+    }
+}
+
+// Makes the visible part of clip the viewport. False, leaving the viewport alone, when nothing of
+// clip is on the render target: the driver would otherwise keep the old viewport and the draw would
+// not be cut at all.
+bool clipViewport(video::IVideoDriver* driver, const core::rect<s32>& clip, core::rect<s32>& visible) {
+    const core::dimension2d<u32>& target = driver->getCurrentRenderTargetSize();
+    visible = clip;
+    visible.clipAgainst(core::rect<s32>(0, 0, static_cast<s32>(target.Width), static_cast<s32>(target.Height)));
+    if (visible.getWidth() <= 0 || visible.getHeight() <= 0 || clip.getWidth() <= 0 || clip.getHeight() <= 0)
+        return false;
+    driver->setViewPort(visible);
+    return true;
+}
+
+}  // namespace
+
+void set2DMaterialParams(video::SMaterial& material, video::E_TEXTURE_CLAMP wrapU, video::E_TEXTURE_CLAMP wrapV,
+                         video::E_MATERIAL_TYPE type) {
+    material.ZBuffer = video::ECFN_NEVER;  // this engine's "disabled" depth test (value 0)
+    material.ZWriteEnable = false;
+    material.Lighting = false;
+    material.BackfaceCulling = false;
+    material.AntiAliasing = video::EAAM_SIMPLE;
+    for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
+        material.TextureLayer[i].BilinearFilter = true;
+        material.TextureLayer[i].TrilinearFilter = true;
+        material.TextureLayer[i].AnisotropicFilter = 255;
+    }
+    setAllWraps(material, wrapU, wrapV);
+    material.MaterialType = type;
+}
 
 Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
     : device(deviceIn),
+      sceneManager(deviceIn ? deviceIn->getSceneManager() : nullptr),
       driver(deviceIn ? deviceIn->getVideoDriver() : nullptr),
-      materialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL) {
+      polygonBuffer(new Drawer2DMeshBuffer()),
+      quadBuffer(new Drawer2DMeshBuffer()),
+      camera(1.7777778f, 1.f, 1000.f, 0.0001f),
+      autoResetTransforms(true),
+      defaultPolygonAAValue(0.f),
+      overridePolygonMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL),
+      overridePolygonMaterial(false) {
+    quadBuffer->Vertices.reallocate(4);
+    quadBuffer->Indices.set_used(6);
+    static const u16 quadIndices[6] = {0, 2, 1, 1, 2, 3};
+    for (u32 i = 0; i < 6; ++i) quadBuffer->Indices[i] = quadIndices[i];
+    quadBuffer->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_INDEX);
+
     setColor(video::SColor(0xFFFFFFFF));
+    static const core::vector2d<f32> corners[4] = {{0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}};
+    for (int i = 0; i < 4; ++i) defaultTexCoords[i] = texCoords[i] = corners[i];
+
+    set2DMaterialParams(material, video::ETC_REPEAT, video::ETC_REPEAT, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+    setFiltering(true, true, 16);
+
+    polygonBuffer->Vertices.reallocate(65536);
+    polygonBuffer->Indices.reallocate(393216);
+    trianglePoints.reallocate(65536);
+
+    setupPolygonShaders();
 }
 
-Drawer2D::~Drawer2D() = default;
-
-void Drawer2D::setColor(video::SColor color) {
-    std::fill(colors, colors + 4, color);
+Drawer2D::~Drawer2D() {
+    polygonBuffer->drop();
+    quadBuffer->drop();
 }
 
-void Drawer2D::draw(video::ITexture* texture, core::vector2d<float> position, core::dimension2d<float> size,
-                    float rotation, core::vector2d<float> pivot, core::vector2d<float>* textureCoordinates) {
-    if (!driver || !texture) return;
-    static const core::vector2d<float> wholeTexture[4] = {{0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}};
-    const core::vector2d<float>* tc = textureCoordinates ? textureCoordinates : wholeTexture;
+void Drawer2D::setColor(video::SColor c) {
+    std::fill(colors, colors + 4, c);
+}
 
-    if (rotation == 0.f && tc[0].X <= tc[1].X && tc[0].Y <= tc[2].Y && tc[1].Y == tc[0].Y && tc[2].X == tc[0].X) {
-        // Upright and unmirrored: the engine's image drawing blends by the texture's alpha.
-        const core::dimension2d<u32> textureSize = texture->getOriginalSize();
-        const float w = static_cast<float>(textureSize.Width);
-        const float h = static_cast<float>(textureSize.Height);
-        const core::rect<s32> source(static_cast<s32>(tc[0].X * w), static_cast<s32>(tc[0].Y * h),
-                                     static_cast<s32>(tc[3].X * w), static_cast<s32>(tc[3].Y * h));
-        const float left = position.X - pivot.X * size.Width;
-        const float top = position.Y - pivot.Y * size.Height;
-        const core::rect<s32> destination(static_cast<s32>(left), static_cast<s32>(top),
-                                          static_cast<s32>(left + size.Width), static_cast<s32>(top + size.Height));
-        // The engine orders the corner colours upper-left, lower-left, lower-right, upper-right.
-        const video::SColor cornerColors[4] = {colors[0], colors[2], colors[3], colors[1]};
-        driver->draw2DImage(texture, destination, source, nullptr, cornerColors, true);
-        return;
-    }
+void Drawer2D::setColors(const video::SColor* c) {
+    if (c) std::copy(c, c + 4, colors);
+}
 
-    // Corners relative to the pivot, turned counter-clockwise on screen (y points down).
-    const double radians = rotation / 57.29577950560105;
-    const float c = static_cast<float>(std::cos(radians));
-    const float s = static_cast<float>(std::sin(radians));
-    const float left = -pivot.X * size.Width;
-    const float top = -pivot.Y * size.Height;
-    const core::vector2d<float> corners[4] = {
-        {left, top}, {left + size.Width, top}, {left, top + size.Height}, {left + size.Width, top + size.Height}};
-    video::S3DVertex vertices[4];
+void Drawer2D::setTextureCoordinates(const core::vector2d<f32>* tc) {
+    if (tc) std::copy(tc, tc + 4, texCoords);
+}
+
+void Drawer2D::setTextureCoordinates() {
+    std::copy(defaultTexCoords, defaultTexCoords + 4, texCoords);
+}
+
+void Drawer2D::setMirrorTexCoords(bool mirrorU, bool mirrorV) {
     for (int i = 0; i < 4; ++i) {
-        const core::vector2d<float>& p = corners[i];
-        vertices[i] = video::S3DVertex(position.X + p.X * c + p.Y * s, position.Y - p.X * s + p.Y * c, 0.f, 0.f, 0.f,
-                                       -1.f, colors[i], tc[i].X, tc[i].Y);
+        texCoords[i].X = mirrorU ? 1.f - defaultTexCoords[i].X : defaultTexCoords[i].X;
+        texCoords[i].Y = mirrorV ? 1.f - defaultTexCoords[i].Y : defaultTexCoords[i].Y;
     }
-    static const u16 indices[6] = {0, 2, 1, 1, 2, 3};
-
-    // The engine's 2D vertex path uses the driver's current material for the texture.
-    video::SMaterial material;
-    material.MaterialType = video::EMT_TRANSPARENT_ALPHA_CHANNEL;
-    material.Lighting = false;
-    material.ZBuffer = video::ECFN_NEVER;
-    material.ZWriteEnable = false;
-    material.BackfaceCulling = false;
-    material.setTexture(0, texture);
-    driver->setMaterial(material);
-    driver->draw2DVertexPrimitiveList(vertices, 4, indices, 2, video::EVT_STANDARD, scene::EPT_TRIANGLES,
-                                      video::EIT_16BIT);
 }
 
-void Drawer2D::draw(video::ITexture* texture, core::vector2d<int> position, core::dimension2d<int> size, float rotation,
-                    core::vector2d<float> pivot) {
-    draw(texture, core::vector2d<float>(static_cast<float>(position.X), static_cast<float>(position.Y)),
-         core::dimension2d<float>(static_cast<float>(size.Width), static_cast<float>(size.Height)), rotation, pivot,
+void Drawer2D::setTexCoordsRotation(f32 degrees) {
+    const double radians = degrees / kDegreesPerRadian;
+    const f32 c = static_cast<f32>(std::cos(radians));
+    const f32 s = static_cast<f32>(std::sin(radians));
+    const core::vector2d<f32> middle(0.5f, 0.5f);
+    for (int i = 0; i < 4; ++i) texCoords[i] = middle + rotateOnScreen(defaultTexCoords[i] - middle, c, s);
+}
+
+void Drawer2D::setMirroring(bool mirrorU, bool mirrorV) {
+    for (core::vector2d<f32>& tc : texCoords) {
+        if (mirrorU) tc.X = 1.f - tc.X;
+        if (mirrorV) tc.Y = 1.f - tc.Y;
+    }
+}
+
+void Drawer2D::setTextureWrap(video::E_TEXTURE_CLAMP u, video::E_TEXTURE_CLAMP v) {
+    setAllWraps(material, u, v);
+}
+
+void Drawer2D::setFiltering(bool bilinear, bool trilinear, s32 anisotropic) {
+    for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
+        material.TextureLayer[i].BilinearFilter = bilinear;
+        material.TextureLayer[i].TrilinearFilter = trilinear;
+        material.TextureLayer[i].AnisotropicFilter = static_cast<u8>(anisotropic);
+    }
+}
+
+void Drawer2D::reset2DTransforms() {
+    if (device) Camera2DParameterCalculator::reset2DTransforms(device);
+}
+
+void Drawer2D::setOverridePolygonMaterialType(const video::E_MATERIAL_TYPE* type) {
+    overridePolygonMaterial = type != nullptr;
+    if (type) overridePolygonMaterialType = *type;
+}
+
+// The renderer is told about the material explicitly, with the reset flag, so that it applies its
+// render states and the shader callbacks see this material's values even when the driver thinks
+// the material did not change since the last draw.
+// A reset makes this engine's shader renderers apply the basic render states after their base
+// material switched blending on, and a material without a blend operation switches it off again:
+// transparent materials are drawn with blending named explicitly, or they would come out opaque.
+void Drawer2D::renderMeshBuffer(Drawer2DMeshBuffer* mb) {
+    const video::SMaterial* mat = &mb->Material;
+    video::IMaterialRenderer* renderer = driver->getMaterialRenderer(static_cast<u32>(mat->MaterialType));
+    if (renderer && renderer->isTransparent() && mat->BlendOperation == video::EBO_NONE) {
+        renderMaterial = *mat;
+        renderMaterial.BlendOperation = video::EBO_ADD;
+        mat = &renderMaterial;
+    }
+    driver->setMaterial(*mat);
+    if (renderer) {
+        renderer->OnSetMaterial(*mat, *mat, true, nullptr);
+        driver->drawMeshBuffer(mb);
+        renderer->OnUnsetMaterial();
+    } else {
+        driver->drawMeshBuffer(mb);
+    }
+}
+
+void Drawer2D::draw(video::ITexture* tex, core::vector2d<f32> pos, core::dimension2d<f32> size, f32 rotation,
+                    core::vector2d<f32> centre, const core::vector2d<f32>* tc) {
+    if (!driver) return;
+    if (!(size.Width > 0.0001f) || !(size.Height > 0.0001f)) return;
+    const core::vector2d<f32>* coords = tc ? tc : texCoords;
+
+    camera.set2DTransforms(device, nullptr, false);
+
+    quadBuffer->Vertices.set_used(0);
+    quadBuffer->Material = material;
+    quadBuffer->Material.setTexture(0, tex);
+    quadBuffer->Material.BackfaceCulling = false;
+
+    const double radians = rotation / kDegreesPerRadian;
+    const f32 c = static_cast<f32>(std::cos(radians));
+    const f32 s = static_cast<f32>(std::sin(radians));
+    for (int j = 0; j < 4; ++j) {
+        const core::vector2d<f32> offset((defaultTexCoords[j].X - centre.X) * size.Width,
+                                         (defaultTexCoords[j].Y - centre.Y) * size.Height);
+        const core::vector2d<f32> p = pos + rotateOnScreen(offset, c, s);
+        quadBuffer->Vertices.push_back(
+            video::S3DVertex(p.X, p.Y, 1.f, 0.f, 0.f, -1.f, colors[j], coords[j].X, coords[j].Y));
+    }
+    quadBuffer->setHardwareMappingHint(scene::EHM_NEVER, scene::EBT_VERTEX);
+    quadBuffer->setDirty(scene::EBT_VERTEX);
+
+    renderMeshBuffer(quadBuffer);
+    if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
+}
+
+void Drawer2D::draw(video::ITexture* tex, core::vector2d<s32> pos, core::dimension2d<s32> size, f32 rotation,
+                    core::vector2d<f32> centre) {
+    draw(tex, core::vector2d<f32>(static_cast<f32>(pos.X), static_cast<f32>(pos.Y)),
+         core::dimension2d<f32>(static_cast<f32>(size.Width), static_cast<f32>(size.Height)), rotation, centre,
          nullptr);
 }
 
-void Drawer2D::drawRoundLoadingBar(const video::SColor& color, const core::rect<int>& rect, float progress,
-                                   float lineWidth) {
-    if (!driver) return;
-    // Placeholder look: square ends. The outline is drawn lineWidth pixels thick inside rect.
-    const s32 line = std::max(1, static_cast<s32>(lineWidth));
-    for (s32 i = 0; i < line; ++i) {
-        const core::rect<s32> frame(rect.UpperLeftCorner.X + i, rect.UpperLeftCorner.Y + i, rect.LowerRightCorner.X - i,
-                                    rect.LowerRightCorner.Y - i);
-        if (frame.getWidth() <= 0 || frame.getHeight() <= 0) break;
-        driver->draw2DRectangleOutline(frame, color);
+void Drawer2D::draw(video::ITexture* tex, const core::rect<s32>& dest, const core::rect<s32>* clip) {
+    const core::dimension2d<f32> size(static_cast<f32>(dest.LowerRightCorner.X - dest.UpperLeftCorner.X),
+                                      static_cast<f32>(dest.LowerRightCorner.Y - dest.UpperLeftCorner.Y));
+    if (!clip) {
+        draw(tex,
+             core::vector2d<f32>(static_cast<f32>(dest.UpperLeftCorner.X), static_cast<f32>(dest.UpperLeftCorner.Y)),
+             size, 0.f, core::vector2d<f32>(0.f, 0.f), nullptr);
+        return;
     }
-    const s32 m = static_cast<s32>(std::min(rect.getWidth(), rect.getHeight()) * 0.3);
-    const core::rect<s32> inner(rect.UpperLeftCorner.X + m, rect.UpperLeftCorner.Y + m, rect.LowerRightCorner.X - m,
-                                rect.LowerRightCorner.Y - m);
-    const s32 xLimit = static_cast<s32>(inner.getWidth() * progress + inner.UpperLeftCorner.X);
-    const core::rect<s32> filled(inner.UpperLeftCorner.X, inner.UpperLeftCorner.Y,
-                                 std::min(xLimit, inner.LowerRightCorner.X), inner.LowerRightCorner.Y);
-    if (filled.getWidth() > 0 && filled.getHeight() > 0) driver->draw2DRectangle(color, filled);
+    if (!driver) return;
+    const core::rect<s32> savedViewport = driver->getViewPort();
+    core::rect<s32> visible;
+    if (!clipViewport(driver, *clip, visible)) return;
+    // Clamped, so that the texture's far edge does not bleed into the cut side.
+    setAllWraps(material, video::ETC_CLAMP, video::ETC_CLAMP);
+    const core::vector2d<s32> origin = dest.UpperLeftCorner - visible.UpperLeftCorner;
+    draw(tex, core::vector2d<f32>(static_cast<f32>(origin.X), static_cast<f32>(origin.Y)), size, 0.f,
+         core::vector2d<f32>(0.f, 0.f), nullptr);
+    setAllWraps(material, video::ETC_REPEAT, video::ETC_REPEAT);
+    driver->setViewPort(savedViewport);
 }
 
-void drawLoadingBar(IrrlichtDevice* device, const video::SColor& colour, const core::rect<int>& rectangle,
-                    float fraction) {
-    video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
-    if (!driver) return;
-    const s32 width = rectangle.getWidth();
-    const s32 m = static_cast<s32>(std::min(width, rectangle.getHeight()) * 0.2);
-    driver->draw2DRectangleOutline(rectangle, colour);
-    const s32 right = static_cast<s32>((width - 2 * m) * fraction + rectangle.UpperLeftCorner.X + m);
-    driver->draw2DRectangle(colour, core::rect<s32>(rectangle.UpperLeftCorner.X + m, rectangle.UpperLeftCorner.Y + m,
-                                                    right, rectangle.LowerRightCorner.Y - m));
+void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<f32> from, core::vector2d<f32> to, f32 width, f32 centre) {
+    if (from.X == to.X && from.Y == to.Y) return;
+    const core::vector2d<f32> d = to - from;
+    const f32 length = static_cast<f32>(std::sqrt(static_cast<double>(d.X) * d.X + static_cast<double>(d.Y) * d.Y));
+    const double c = std::min(1.0, std::max(-1.0, static_cast<double>(d.X / length)));
+    const f32 a = static_cast<f32>(std::acos(c) * kDegreesPerRadian);
+    const f32 rotation = to.Y >= from.Y ? 360.f - a : a;
+    draw(tex, from, core::dimension2d<f32>(length, width), rotation, core::vector2d<f32>(0.f, centre), nullptr);
+}
+
+void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<s32> from, core::vector2d<s32> to, s32 width, f32 centre) {
+    drawLine(tex, core::vector2d<f32>(static_cast<f32>(from.X), static_cast<f32>(from.Y)),
+             core::vector2d<f32>(static_cast<f32>(to.X), static_cast<f32>(to.Y)), static_cast<f32>(width), centre);
+}
+
+void Drawer2D::draw2DMeshBuffer(Drawer2DMeshBuffer* mb) {
+    if (!driver || !mb) return;
+    camera.set2DTransforms(device, nullptr, false);
+    renderMeshBuffer(mb);
+    if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
+}
+
+void Drawer2D::draw2DMeshBuffer(Drawer2DMeshBuffer* mb, const core::vector2d<f32>& pos,
+                                const core::vector2d<f32>& scale, f32 rotation, const core::vector2d<f32>& centre,
+                                const core::rect<s32>* clip) {
+    if (!driver || !mb) return;
+    const core::rect<s32> savedViewport = driver->getViewPort();
+    core::dimension2d<s32> target = savedViewport.getSize();
+    core::vector2d<f32> placed = pos;
+    if (clip) {
+        core::rect<s32> visible;
+        if (!clipViewport(driver, *clip, visible)) return;
+        target = visible.getSize();
+        placed -= core::vector2d<f32>(static_cast<f32>(visible.UpperLeftCorner.X),
+                                      static_cast<f32>(visible.UpperLeftCorner.Y));
+    }
+    if (target.Width <= 0 || target.Height <= 0) {
+        if (clip) driver->setViewPort(savedViewport);
+        return;
+    }
+    camera.setAspectRatio(static_cast<f32>(target.Width) / static_cast<f32>(target.Height));
+    const core::dimension2d<u32> targetSize(static_cast<u32>(std::max(0, target.Width)),
+                                            static_cast<u32>(std::max(0, target.Height)));
+    const core::CMatrix4<f32> world = createOptimized2DTransform(
+        placed, scale, static_cast<f32>(rotation / kDegreesPerRadian), centre, camera.getCameraScreenParameters(),
+        targetSize, camera.getRecommendedInverseProjectionDistance());
+    camera.set2DTransforms(device, &world, true);
+    renderMeshBuffer(mb);
+    if (autoResetTransforms || clip) Camera2DParameterCalculator::reset2DTransforms(device);
+    if (clip) driver->setViewPort(savedViewport);
 }

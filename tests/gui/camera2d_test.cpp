@@ -10,9 +10,11 @@
 #include <irrlicht.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <vector>
+
+#include "GLTestWindow.h"
 
 namespace {
 
@@ -199,15 +201,15 @@ TEST(Camera2D, OptimizedTransformIsPlacementFollowedByPixelMapping) {
 class Camera2DDriver : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
-        device = createDevice(video::EDT_OPENGL, Size(800, 480));
-        if (!device) GTEST_SKIP() << "no OpenGL device";
-        driver = device->getVideoDriver();
+        window = std::make_unique<GLTestWindow>(Size(800, 480));
+        if (!window->ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+        device = window->device();
+        driver = window->driver();
         Camera2DParameterCalculator::initStaticVars();
     }
     void TearDown() override {
         Camera2DParameterCalculator::initStaticVars();
-        if (device) device->drop();
+        window.reset();
     }
     static core::matrix4 marker(f32 value) {
         core::matrix4 m;
@@ -220,6 +222,7 @@ protected:
                        size);
     }
 
+    std::unique_ptr<GLTestWindow> window;
     IrrlichtDevice* device = nullptr;
     video::IVideoDriver* driver = nullptr;
 };
