@@ -353,7 +353,7 @@ Context::~Context() {
     wifiControl = nullptr;
     delete materialManager;
     materialManager = nullptr;
-    delete fontManager;
+    if (fontManager) fontManager->drop();  // the text materials hold further references
     fontManager = nullptr;
     delete guiThread;
     guiThread = nullptr;

@@ -1,6 +1,9 @@
 #include "WordWrap.h"
 
+#include <IGUIElement.h>
 #include <IGUIFont.h>
+
+#include <algorithm>
 
 std::wstring makeWordWrappedText(const std::wstring& text, unsigned width, irr::gui::IGUIFont* font, bool hyphenate,
                                  bool trimTrailingLineFeeds) {
@@ -43,4 +46,24 @@ std::wstring makeWordWrappedText(const std::wstring& text, unsigned width, irr::
         while (!result.empty() && result.back() == L'\n') result.pop_back();
     }
     return result;
+}
+
+void breakGUIElementText(irr::gui::IGUIElement* element, irr::gui::IGUIFont* font, float margin, bool hyphenate,
+                         bool trimTrailingLineFeeds) {
+    if (!element || !font) return;
+    const float w = static_cast<float>(element->getRelativePosition().getWidth());
+    const float wrapWidth = w - 2.f * margin * w;
+    // Margins that leave no room (or are not numbers) wrap at width 0: every blank breaks.
+    const unsigned width = wrapWidth >= 1.f ? static_cast<unsigned>(std::min(wrapWidth, 4294967295.f)) : 0u;
+    const wchar_t* text = element->getText();
+    const std::wstring wrapped = makeWordWrappedText(text ? text : L"", width, font, hyphenate, trimTrailingLineFeeds);
+    element->setText(wrapped.c_str());
+}
+
+std::wstring calculateUnderlineDashes(irr::gui::IGUIFont* font, const std::wstring& text) {
+    if (!font) return std::wstring();
+    const unsigned textWidth = font->getDimension(text.c_str()).Width;
+    unsigned dashWidth = font->getDimension(L"-").Width;
+    if (dashWidth == 0) dashWidth = 1;
+    return std::wstring(textWidth / dashWidth, L'-');
 }
