@@ -258,7 +258,8 @@ void SystemManager::startUp(Drawer2D* drawer) {
     if (device) {
         irr::gui::IGUIEnvironment* environment = device->getGUIEnvironment();
         irr::gui::IGUISkin* base = environment->createSkin(irr::gui::EGST_WINDOWS_CLASSIC);
-        skin = new Skin(base, device, drawer, this, Skin::MODERN_DARK);
+        skin = new Skin(base, device, drawer, [this](const std::string& name) { return getAbsolutePath(name); },
+                        Skin::MODERN_DARK);
         environment->setSkin(skin);
     }
 

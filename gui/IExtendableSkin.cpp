@@ -1,13 +1,67 @@
 #include "IExtendableSkin.h"
 
+#include <set>
+#include <utility>
+
 #include "Drawer2D.h"
 
 using namespace irr;
 
-IExtendableSkin::IExtendableSkin(gui::IGUISkin* parentSkin, Drawer2D* drawer2D)
-    : drawer(drawer2D), device(drawer2D ? drawer2D->getDevice() : nullptr), parent(parentSkin) {}
+namespace {
 
-IExtendableSkin::~IExtendableSkin() = default;
+// The live extendable skins, by the address the GUI environment hands out. Never destroyed, so a
+// skin that outlives static destruction can still leave it.
+std::set<const void*>& extendableSkins() {
+    static std::set<const void*>* skins = new std::set<const void*>();
+    return *skins;
+}
+
+const void* skinAddress(const IExtendableSkin* skin) {
+    return static_cast<const gui::IGUISkin*>(skin);
+}
+
+}  // namespace
+
+bool isExtendableSkin(const void* pointer) {
+    return pointer && extendableSkins().count(pointer) != 0;
+}
+
+IExtendableSkin::IExtendableSkin(gui::IGUISkin* parentSkin, Drawer2D* drawer2D)
+    : drawer(drawer2D), device(drawer2D ? drawer2D->getDevice() : nullptr), parent(parentSkin) {
+    extendableSkins().insert(skinAddress(this));
+}
+
+IExtendableSkin::~IExtendableSkin() {
+    extendableSkins().erase(skinAddress(this));
+    // Each extension is deleted exactly once by its owning entry; the wrapped skin stays.
+    extensions.clear();
+}
+
+void IExtendableSkin::registerExtension(ISkinExtension* extension, unsigned int id) {
+    if (!extension) return;
+    std::unique_ptr<ISkinExtension>& slot = extensions[extension->getName()][id];
+    if (slot.get() == extension) return;
+    // Every object has exactly one owner: one that is already filed under another id moves here
+    // instead of being deleted twice later.
+    for (auto& byName : extensions) {
+        for (auto it = byName.second.begin(); it != byName.second.end(); ++it) {
+            if (it->second.get() == extension) {
+                (void)it->second.release();
+                byName.second.erase(it);
+                break;
+            }
+        }
+    }
+    // Whatever was filed here before is deleted at once.
+    slot.reset(extension);
+}
+
+ISkinExtension* IExtendableSkin::getExtension(const std::string& name, unsigned int id) const {
+    const auto byName = extensions.find(name);
+    if (byName == extensions.end()) return nullptr;
+    const auto byId = byName->second.find(id);
+    return byId == byName->second.end() ? nullptr : byId->second.get();
+}
 
 video::SColor IExtendableSkin::getColor(gui::EGUI_DEFAULT_COLOR color) const {
     return parent->getColor(color);

@@ -1,7 +1,15 @@
 #pragma once
 // A GUI skin that forwards every engine skin operation to a wrapped engine skin, so the
-// application's skin only implements what it draws differently.
+// application's skin only implements what it draws differently, and that keeps the skin
+// extensions through which the layout elements draw, by name and by GUI element id.
 #include <IGUISkin.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "ISkinExtension.h"
 
 namespace irr {
 class IrrlichtDevice;
@@ -13,7 +21,11 @@ public:
     // The drawer's device becomes the skin's device. The wrapped skin is neither grabbed nor
     // dropped here; the subclass decides who owns it.
     IExtendableSkin(irr::gui::IGUISkin* parent, Drawer2D* drawer);
+    // Deletes every registered extension; the wrapped skin is left alone.
     ~IExtendableSkin() override;
+
+    IExtendableSkin(const IExtendableSkin&) = delete;
+    IExtendableSkin& operator=(const IExtendableSkin&) = delete;
 
     irr::video::SColor getColor(irr::gui::EGUI_DEFAULT_COLOR color) const override;
     void setColor(irr::gui::EGUI_DEFAULT_COLOR which, irr::video::SColor newColor) override;
@@ -56,7 +68,14 @@ public:
     void draw2DRectangle(irr::gui::IGUIElement* element, const irr::video::SColor& color,
                          const irr::core::rect<irr::s32>& pos,
                          const irr::core::rect<irr::s32>* clip = nullptr) override;
+    // Not the wrapped skin's type: the wrapper is none of the engine's own skins.
     irr::gui::EGUI_SKIN_TYPE getType() const override { return irr::gui::EGST_UNKNOWN; }
+
+    // Takes ownership of extension and files it under its name and id. An extension already
+    // held under that name and id is deleted at once; null is ignored.
+    void registerExtension(ISkinExtension* extension, unsigned int id);
+    // The extension filed under exactly this name and id, or null. It stays the skin's.
+    ISkinExtension* getExtension(const std::string& name, unsigned int id) const;
 
     irr::gui::IGUISkin* getParentSkin() { return parent; }
     irr::IrrlichtDevice* getDevice() { return device; }
@@ -66,4 +85,12 @@ protected:
     Drawer2D* drawer;
     irr::IrrlichtDevice* device;
     irr::gui::IGUISkin* parent;
+
+private:
+    std::unordered_map<std::string, std::map<unsigned int, std::unique_ptr<ISkinExtension>>> extensions;
 };
+
+// True while pointer is the address of a live extendable skin (as the GUI environment hands out
+// its skin); false for null and anything else. Layout elements check the environment's skin with
+// it before they look for extensions.
+bool isExtendableSkin(const void* pointer);
