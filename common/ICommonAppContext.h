@@ -22,4 +22,9 @@ public:
     virtual std::string getPath(const std::string& relative) = 0;
     virtual void setSoftInputVisibility(bool visible) = 0;
     virtual void gotoURL(const std::string& url) = 0;
+    // One pass of the application's per-frame work for a modal loop of the GUI library: the
+    // background work, the frame pacing (so the loop does not spin at full load) and pending
+    // screen changes. Called once per pass, outside beginScene/endScene; the loop draws its own
+    // frame.
+    virtual void runModalFrameWork() = 0;
 };

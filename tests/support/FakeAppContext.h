@@ -1,6 +1,7 @@
 #pragma once
 // The least of the application a GUI-layer or common test needs: the engine device, fixed button
 // sizes, and paths handed back unchanged (or below a given folder).
+#include <functional>
 #include <string>
 
 #include "ICommonAppContext.h"
@@ -20,6 +21,14 @@ public:
     }
     void setSoftInputVisibility(bool) override {}
     void gotoURL(const std::string&) override {}
+    // Counts the passes; a test may add work of its own (answer a dialog after some passes).
+    void runModalFrameWork() override {
+        ++modalFrameWorkCalls;
+        if (onModalFrameWork) onModalFrameWork();
+    }
+
+    int modalFrameWorkCalls = 0;
+    std::function<void()> onModalFrameWork;
 
 private:
     irr::IrrlichtDevice* device_;
