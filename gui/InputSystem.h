@@ -1,18 +1,33 @@
 #pragma once
-// The text-input manager: the on-screen keyboards and the other input methods, chosen by the
-// kind of the focused edit box. Placeholder until the input layer lands: it owns its methods
-// and passes them the input colour, but shows none of them yet.
+// The text-input layer: while a visible edit box holds the keyboard focus it shows one input
+// method for it (an on-screen keyboard, the number keypad, swipe input or the platform's own
+// keyboard), chosen by the edit box's id, with a change key that steps through the methods. It
+// also keeps refused characters out of number boxes and, shortly after an edit box was clicked,
+// moves the cursor to the end (and selects all in number and destination boxes).
 #include <IEventReceiver.h>
 #include <SColor.h>
+#include <rect.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "KeyboardDefinition.h"
-
+namespace irr {
+class IrrlichtDevice;
+namespace gui {
+class IGUIEditBox;
+class IGUIEnvironment;
+}  // namespace gui
+namespace video {
+class IVideoDriver;
+}
+}  // namespace irr
+struct KeyboardDefinition;
 class ICommonAppContext;
+class IMultiEventReceiver;
 class IInput;
 class IniFile;
+class TouchKey;
 
 // Edit-box kinds, given to edit boxes as their engine ids; the input method shown for a focused
 // edit box is chosen by its id.
@@ -24,17 +39,59 @@ constexpr int MULTILINE_STRING_EDIT = -5;
 constexpr int DESTINATION_EDIT = -6;
 constexpr int TERMINAL_EDIT = -7;
 
+// A character filter run over a text byte by byte from its start.
+class IInvalidCharDetector {
+public:
+    // True keeps the byte, false drops it.
+    virtual bool nextChar(char c) = 0;
+    // Back to the start of a text.
+    virtual void reset() = 0;
+    virtual ~IInvalidCharDetector() = default;
+};
+
+// Digits, and a minus sign only as the very first character.
+class InvalidIntDetector : public IInvalidCharDetector {
+public:
+    bool nextChar(char c) override;
+    void reset() override { first = true; }
+
+private:
+    bool first = true;
+};
+
+// An optional leading minus sign or point, digits, and at most one point.
+class InvalidDoubleDetector : public IInvalidCharDetector {
+public:
+    bool nextChar(char c) override;
+    void reset() override { state = 0; }
+
+private:
+    int state = 0;  // 0 start, 1 integer part, 2 fraction
+};
+
+// What the filter keeps of the text; every non-ASCII character is dropped as a whole.
+std::wstring filterText(IInvalidCharDetector& detector, const std::wstring& text);
+
 class InputSystem : public irr::IEventReceiver {
 public:
-    // One on-screen keyboard per layout plus the given input methods, which it takes over.
-    // changeButtonIcon is the relative path of the icon of the key that steps to the next method.
+    // The methods are the platform keyboard (index 0), one on-screen keyboard per layout, then
+    // the extra methods, which the system takes over. changeKeyTexture is the relative path of
+    // the change key's icon. Registers itself with the application's event receiver.
     InputSystem(ICommonAppContext* context, const std::vector<KeyboardDefinition>& layouts,
-                const std::string& changeButtonIcon, const std::vector<IInput*>& inputs, bool platformInputPreferred);
+                const std::string& changeKeyTexture, const std::vector<IInput*>& extraInputs,
+                bool platformInputPreferred);
     ~InputSystem() override;
 
-    bool OnEvent(const irr::SEvent& event) override;
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
 
-    // Draws the shown input method over everything else; once per frame after the GUI.
+    // The receiver entry: true means the event was used and goes no further.
+    bool OnEvent(const irr::SEvent& event) override;
+    // True lets the event pass on, false means it was used.
+    bool processEvent(const irr::SEvent& event);
+
+    // Shows or hides the input method for the focused edit box and draws it over everything
+    // else; once per frame after the GUI. Also runs the delayed marking when it is due.
     void render();
 
     // Stores the colour and passes it to every input method.
@@ -45,7 +102,37 @@ public:
     // (decimal; a missing or unreadable one counts as 0) and passes it on like setColor.
     void loadInputSettingsFromIni(IniFile* ini);
 
+    void setChangeButtonLocation(const irr::core::rect<int>& rectangle);
+    const irr::core::rect<int>& getChangeButtonLocation() const;
+
+    // The platform keyboard's preferred flag; setting it also makes that keyboard current at once.
+    void setPlatformDependentInputPreferred(bool preferred);
+    bool isPlatformDependentInputPreferred() const;
+
+    // Moves the cursor of the focused edit box to the end and, for number and destination
+    // boxes, selects all, by posting the keys to the device.
+    void handleEditBoxMarking();
+
+    // Whether a method is shown, and which one (index into the list described above).
+    bool isActive() const { return active; }
+    int getCurrentInputIndex() const { return currentIndex; }
+
 private:
-    std::vector<IInput*> inputs;
+    void filterEditBox(irr::gui::IGUIEditBox* editBox, IInvalidCharDetector& detector);
+    void postKey(irr::EKEY_CODE key, wchar_t character, bool control);
+
+    ICommonAppContext* context;
+    irr::IrrlichtDevice* device;
+    irr::video::IVideoDriver* driver;
+    irr::gui::IGUIEnvironment* env;
+    IMultiEventReceiver* receiver;  // the one registered with, so the same one is left
     irr::video::SColor color;
+    TouchKey* changeKey;
+    std::vector<IInput*> inputs;
+    int currentIndex;
+    bool active = false;
+    bool mouseHeld = false;
+    double markingTime = 0.0;
+    int markingState = 0;  // 0 idle, 1 an edit box got the focus, 2 waiting to mark its text
+    std::map<int, IInvalidCharDetector*> filters;
 };

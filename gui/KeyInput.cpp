@@ -1,0 +1,13 @@
+#include "KeyInput.h"
+
+#include "ICommonAppContext.h"
+
+KeyInput::KeyInput(ICommonAppContext* contextIn, bool preferredIn) : context(contextIn), preferred(preferredIn) {}
+
+void KeyInput::OnSelect() {
+    if (context) context->setSoftInputVisibility(true);
+}
+
+void KeyInput::OnDeSelect() {
+    if (context) context->setSoftInputVisibility(false);
+}
