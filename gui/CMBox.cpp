@@ -2,65 +2,223 @@
 
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
+#include <IGUIFont.h>
 #include <IGUISkin.h>
+#include <IGUIStaticText.h>
 #include <IGUIWindow.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "GUIUtils.h"
+#include "IrrCompat.h"
+#include "WordWrap.h"
+
 using namespace irr;
 
 namespace {
-core::rect<s32> screenRect(IrrlichtDevice* device) {
+
+// Share of the screen unit u that the skin gives a standard button's width.
+constexpr double kStandardButtonWidth = 0.12649;
+constexpr double kStandardButtonHeight = 0.049410625;
+
+gui::IGUIElement* rootOf(IrrlichtDevice* device) {
+    gui::IGUIEnvironment* env = device ? device->getGUIEnvironment() : nullptr;
+    return env ? env->getRootGUIElement() : nullptr;
+}
+
+core::dimension2d<u32> screenOf(IrrlichtDevice* device) {
     video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
-    if (!driver) return core::rect<s32>(0, 0, 0, 0);
-    const core::dimension2d<u32> screen = driver->getScreenSize();
+    return driver ? driver->getScreenSize() : core::dimension2d<u32>(0, 0);
+}
+
+core::rect<s32> ownRect(IrrlichtDevice* device, bool modal) {
+    // The engine's modal screen takes the size of its parent: a modal box spans the screen.
+    if (!modal) return core::rect<s32>(0, 0, 0, 0);
+    const core::dimension2d<u32> screen = screenOf(device);
     return core::rect<s32>(0, 0, static_cast<s32>(screen.Width), static_cast<s32>(screen.Height));
 }
+
+std::wstring wrapped(const std::wstring& text, s32 width, gui::IGUIFont* font) {
+    return makeWordWrappedText(text, static_cast<unsigned>(std::max(width, 0)), font, true, true);
+}
+
 }  // namespace
 
-CMBox::CMBox(IrrlichtDevice* device, std::wstring text, float /*widthFraction*/, float /*heightFraction*/,
-             const wchar_t* positiveText, const wchar_t* negativeText, int /*positiveId*/, int /*negativeId*/,
-             bool modal, gui::EGUI_ALIGNMENT /*alignmentAcross*/, gui::EGUI_ALIGNMENT /*alignmentDown*/)
-    : gui::IGUIElement(
-          gui::EGUIET_ELEMENT, device ? device->getGUIEnvironment() : nullptr,
-          device && device->getGUIEnvironment() ? device->getGUIEnvironment()->getRootGUIElement() : nullptr, -1,
-          screenRect(device)) {
-    if (!Environment) return;
-    // The engine's box centres itself on its parent, so this element spans the screen.
-    setNotClipped(true);
-
-    gui::IGUISkin* skin = Environment->getSkin();
-    s32 flags = 0;
-    core::stringw okText, cancelText;
-    if (skin && positiveText) {
-        flags = gui::EMBF_OK;
-        okText = skin->getDefaultText(gui::EGDT_MSG_BOX_OK);
-        skin->setDefaultText(gui::EGDT_MSG_BOX_OK, positiveText);
-        if (negativeText) {
-            flags |= gui::EMBF_CANCEL;
-            cancelText = skin->getDefaultText(gui::EGDT_MSG_BOX_CANCEL);
-            skin->setDefaultText(gui::EGDT_MSG_BOX_CANCEL, negativeText);
-        }
+CMBox::CMBox(IrrlichtDevice* device, std::wstring text, float widthFraction, float heightFraction,
+             const wchar_t* positiveText, const wchar_t* negativeText, int positiveId, int negativeId, bool modal,
+             gui::EGUI_ALIGNMENT alignmentAcross, gui::EGUI_ALIGNMENT alignmentDown)
+    : gui::IGUIElement(gui::EGUIET_ELEMENT, device ? device->getGUIEnvironment() : nullptr, rootOf(device), -1,
+                       ownRect(device, modal)),
+      screenSize(screenOf(device)),
+      env(device ? device->getGUIEnvironment() : nullptr),
+      driver(device ? device->getVideoDriver() : nullptr) {
+    if (!env || !driver || !Parent) {
+        // Nothing to attach to: the box goes at once.
+        drop();
+        return;
     }
-    gui::IGUIWindow* box = Environment->addMessageBox(L"", text.c_str(), modal, flags, this, -1);
-    if (box) {
-        if (box->getCloseButton()) box->getCloseButton()->setVisible(false);
-        box->setDrawTitlebar(false);
-    }
-    // The box read its button labels while it was built; the skin gets its own texts back.
-    if (flags & gui::EMBF_OK) skin->setDefaultText(gui::EGDT_MSG_BOX_OK, okText.c_str());
-    if (flags & gui::EMBF_CANCEL) skin->setDefaultText(gui::EGDT_MSG_BOX_CANCEL, cancelText.c_str());
 
-    // The parent's child list holds the only reference from now on.
+    const s32 W = static_cast<s32>(screenSize.Width);
+    const s32 H = static_cast<s32>(screenSize.Height);
+    const double u = std::sqrt(static_cast<double>(static_cast<s32>(screenSize.Width * screenSize.Height)));
+    const s32 b0 = static_cast<s32>(u * kStandardButtonHeight);
+
+    gui::IGUISkin* skin = env->getSkin();
+    gui::IGUIFont* font = skin ? skin->getFont(gui::EGDF_DEFAULT) : nullptr;
+    if (!font) font = env->getBuiltInFont();
+    const s32 d = skin ? skin->getSize(gui::EGDS_TEXT_DISTANCE_X) : 8;
+    const s32 m = std::max(d, static_cast<s32>(std::floor(static_cast<float>(u * 0.02) + 0.5f)));
+
+    const s32 fullWidth = static_cast<s32>(static_cast<float>(W) * widthFraction + 0.5f) - 2 * m;
+    s32 t = fullWidth;
+    text = wrapped(text, t, font);
+    const core::dimension2d<u32> textSize = font->getDimension(text.c_str());
+    t = std::min(t, static_cast<s32>(textSize.Width));
+    // A very short message must not squeeze the buttons below a standard button's width (an
+    // empty one would even give them a negative width): the pilot has to be able to hit them.
+    if (positiveText) {
+        const s32 forButtons = 2 * static_cast<s32>(u * kStandardButtonWidth) + m;
+        t = std::max(t, std::min(fullWidth, forButtons));
+    }
+
+    const s32 bw = std::min((t - m) / 2, W / 3);
+    const std::wstring positiveLabel = positiveText ? wrapped(positiveText, (bw * 9) / 10, font) : std::wstring();
+    const std::wstring negativeLabel = negativeText ? wrapped(negativeText, (bw * 9) / 10, font) : std::wstring();
+    const s32 hmax = static_cast<s32>(
+        std::max(font->getDimension(positiveLabel.c_str()).Height, font->getDimension(negativeLabel.c_str()).Height));
+    const s32 bh = std::max(b0, (hmax * 10) / 9);
+    const s32 available = static_cast<s32>(static_cast<float>(H) * heightFraction + 0.5f) - 3 * m - bh;
+    // No room at all leaves an empty text area, never an inverted one.
+    const s32 h = std::max(0, std::min(static_cast<s32>(textSize.Height), available));
+
+    const s32 ww = 2 * m + t;
+    const s32 hh = (3 * m + h + bh) / 2;
+    window =
+        env->addWindow(core::rect<s32>(W / 2 - ww / 2, H / 2 - hh, W / 2 + ww / 2, H / 2 + hh), modal, L"", this, -1);
+    if (window->getCloseButton()) window->getCloseButton()->setVisible(false);
+    window->setDrawTitlebar(false);
+    // A plain box has next to no rectangle of its own: its window must not be clipped to it.
+    window->setNotClipped(true);
+
+    textElement =
+        env->addStaticText(text.c_str(), core::rect<s32>(m - d, m, m + t + d, m + h), false, false, window, -1, false);
+    textElement->setTextAlignment(alignmentAcross, alignmentDown);
+    textElement->setWordWrap(false);
+
+    const s32 top = 2 * m + h;
+    const s32 bottom = top + bh;
+    if (positiveText && !negativeText) {
+        const s32 centre = m + t / 2;
+        positiveButton = env->addButton(core::rect<s32>(centre - bw / 2, top, centre + bw / 2, bottom), window,
+                                        positiveId, positiveLabel.c_str());
+    } else if (positiveText) {
+        negativeButton =
+            env->addButton(core::rect<s32>(m, top, m + bw, bottom), window, negativeId, negativeLabel.c_str());
+        positiveButton =
+            env->addButton(core::rect<s32>(m + t - bw, top, m + t, bottom), window, positiveId, positiveLabel.c_str());
+    }
+
+    env->setFocus(positiveButton ? static_cast<gui::IGUIElement*>(positiveButton) : window);
+    bringToFrontRecursive(window);
+    closeOnScreenResize = true;
+    // The root's reference keeps the box alive from here on.
     drop();
+}
+
+CMBox::~CMBox() = default;
+
+bool CMBox::OnEvent(const SEvent& event) {
+    bool used = false;
+    if (Parent && Parent->OnEvent(event)) {
+        used = true;
+    } else if (event.EventType == EET_GUI_EVENT && event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED &&
+               event.GUIEvent.Caller &&
+               (event.GUIEvent.Caller == positiveButton || event.GUIEvent.Caller == negativeButton)) {
+        // The box may be gone after this: nothing else is done.
+        if (event.GUIEvent.Caller == positiveButton)
+            OnPositive();
+        else
+            OnNegative();
+        return true;
+    } else if (event.EventType == EET_KEY_INPUT_EVENT && event.KeyInput.Key == irrcompat::KEY_BROWSER_BACK &&
+               !event.KeyInput.PressedDown) {
+        closeWithoutClick();
+        return true;
+    }
+    if (screenChanged) closeWithoutClick();
+    return used;
 }
 
 bool CMBox::isPointInside(const core::position2d<s32>&) const {
     return false;
 }
 
-void CMBox::removeChild(gui::IGUIElement* child) {
-    gui::IGUIElement::removeChild(child);
-    // The answered box took its window with it: nothing is left to show.
-    if (Children.empty()) remove();
+void CMBox::closeWithoutClick() {
+    if (negativeButton) {
+        OnNegative();
+    } else if (positiveButton) {
+        OnPositive();
+    } else if (!answered) {
+        answered = true;
+        setVisible(false);
+        remove();
+    }
+}
+
+void CMBox::OnPostRender(u32 timeMs) {
+    gui::IGUIElement::OnPostRender(timeMs);
+    if (window && env) {
+        const core::rect<s32> limited =
+            limitRect(window->getRelativePosition(), env->getRootGUIElement()->getRelativePosition());
+        if (limited != window->getRelativePosition()) window->setRelativePosition(limited);
+    }
+    if (closeOnScreenResize && driver && driver->getScreenSize() != screenSize) screenChanged = true;
+}
+
+void CMBox::OnPositive() {
+    answer(true);
+}
+
+void CMBox::OnNegative() {
+    answer(false);
+}
+
+void CMBox::answer(bool positive) {
+    // A callback that runs a loop of its own may let another event reach the hidden box; the
+    // first answer is the only one.
+    if (answered) return;
+    answered = true;
+    SEvent event;
+    event.EventType = EET_GUI_EVENT;
+    event.GUIEvent.Caller = this;
+    event.GUIEvent.Element = positive ? positiveButton : negativeButton;
+    event.GUIEvent.EventType = positive ? gui::EGET_MESSAGEBOX_YES : gui::EGET_MESSAGEBOX_NO;
+    setVisible(false);
+    // Whoever hears the answer may remove the box meanwhile; our reference keeps it alive.
+    grab();
+    if (Parent) Parent->OnEvent(event);
+    // A copy: the callback may replace the box's callbacks while it runs.
+    const std::function<void()> callback = positive ? positiveCallback : negativeCallback;
+    callback();
+    remove();
+    drop();
+}
+
+void CMBox::setPositiveCallback(const std::function<void()>& callback) {
+    positiveCallback = callback ? callback : [] {};
+}
+
+void CMBox::setNegativeCallback(const std::function<void()>& callback) {
+    negativeCallback = callback ? callback : [] {};
+}
+
+void bringToFrontRecursive(gui::IGUIElement* element) {
+    while (element && element->getParent()) {
+        gui::IGUIElement* parent = element->getParent();
+        parent->bringToFront(element);
+        element = parent;
+    }
 }

@@ -1,24 +1,78 @@
 #pragma once
-// The application's message box. Placeholder until the skinned box lands: it shows the engine's
-// message box with the given button texts and removes itself once that is answered.
+// The application's message box: a window without title bar, centred on the screen, with a
+// word-wrapped text and up to two buttons. Whoever needs to tell the pilot something creates one
+// with new and keeps no pointer: the box attaches itself to the GUI root, reports the answer as
+// GUI events and through two callbacks, and removes itself.
 #include <IGUIElement.h>
+#include <dimension2d.h>
 
+#include <functional>
 #include <string>
 
 namespace irr {
 class IrrlichtDevice;
+namespace gui {
+class IGUIButton;
+class IGUIEnvironment;
+class IGUIStaticText;
+class IGUIWindow;
+}  // namespace gui
+namespace video {
+class IVideoDriver;
 }
+}  // namespace irr
 
 class CMBox : public irr::gui::IGUIElement {
 public:
-    // Attaches itself to the root element and manages its own lifetime: the caller keeps no
-    // pointer. Without positiveText the box has no buttons; without negativeText only one.
+    // widthFraction: box width as a share of the screen width (a short text makes it narrower);
+    // heightFraction: the largest box height as a share of the screen height. Without
+    // positiveText the box has no buttons at all; without negativeText only the positive one.
+    // A modal box covers the screen and keeps the input to itself until it is answered.
     CMBox(irr::IrrlichtDevice* device, std::wstring text, float widthFraction, float heightFraction,
           const wchar_t* positiveText, const wchar_t* negativeText, int positiveId = -1, int negativeId = -1,
           bool modal = true, irr::gui::EGUI_ALIGNMENT alignmentAcross = irr::gui::EGUIA_UPPERLEFT,
           irr::gui::EGUI_ALIGNMENT alignmentDown = irr::gui::EGUIA_UPPERLEFT);
+    ~CMBox() override;
 
-    // The box covers the screen only to centre its window; it never takes the pointer itself.
+    // Every event goes to the parent first; then a click on one of the buttons or the release
+    // of the back key answers the box. A screen-size change seen since the last frame closes it
+    // at the next event.
+    bool OnEvent(const irr::SEvent& event) override;
+    // The box itself never takes the pointer: the engine makes even a plain box 1 x 1 pixels,
+    // which must not swallow a click on what lies in the screen's corner. A modal box's input
+    // barrier is the engine's modal screen inside it.
     bool isPointInside(const irr::core::position2d<irr::s32>& point) const override;
-    void removeChild(irr::gui::IGUIElement* child) override;
+    // Keeps the window on the screen and notices screen-size changes.
+    void OnPostRender(irr::u32 timeMs) override;
+
+    // Confirm or decline: the message-box yes (or no) event goes to the parent, then the
+    // callback runs, then the box removes itself. A box answers once.
+    void OnPositive();
+    void OnNegative();
+
+    void setCloseOnScreenResize(bool close) { closeOnScreenResize = close; }
+    // An empty function counts as one that does nothing.
+    void setPositiveCallback(const std::function<void()>& callback);
+    void setNegativeCallback(const std::function<void()>& callback);
+
+private:
+    void answer(bool positive);
+    // Declines when there is a negative button, else confirms, else just goes away.
+    void closeWithoutClick();
+
+    irr::core::dimension2d<irr::u32> screenSize;
+    bool closeOnScreenResize = true;
+    bool screenChanged = false;
+    bool answered = false;
+    std::function<void()> positiveCallback = [] {};
+    std::function<void()> negativeCallback = [] {};
+    irr::gui::IGUIEnvironment* env = nullptr;
+    irr::video::IVideoDriver* driver = nullptr;
+    irr::gui::IGUIWindow* window = nullptr;
+    irr::gui::IGUIStaticText* textElement = nullptr;
+    irr::gui::IGUIButton* positiveButton = nullptr;
+    irr::gui::IGUIButton* negativeButton = nullptr;
 };
+
+// Raises the element and each of its ancestors to the top of their parents, up to the root.
+void bringToFrontRecursive(irr::gui::IGUIElement* element);
