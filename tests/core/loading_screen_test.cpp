@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "BMFontLoader.h"
 #include "Drawer2D.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
 #include "GLTestWindow.h"
 #include "LoadingProgressCallback.h"
+#include "TestFonts.h"
 #include "utf8.h"
 
 namespace {
@@ -88,13 +86,9 @@ TEST(LoadingScreenFrame, PhotoBarAndHintInTheApplicationFont) {
     Drawer2D::initStaticVars();
     Drawer2D drawer(device);
 
-    FlexibleFontManager* fonts = new FlexibleFontManager(device);
-    BMFontLoader* loader = new BMFontLoader(fonts);
-    fonts->addFontLoader(loader);
-    loader->drop();
-    FlexibleFont* font = fonts->getFont(VANTORA_SOURCE_DIR "/media/sdff/Roboto.fnt");
+    FlexibleFontManager* fonts = makeFontManager(device);
+    FlexibleFont* font = loadCommittedFont(fonts);
     ASSERT_NE(font, nullptr);
-    font->setDefaultMaterialType(fonts->getSDFFMaterialType());
     font->setDefaultScale(irr::core::vector2df(0.8f, 0.8f));
 
     irr::video::ITexture* logo = driver->getTexture(VANTORA_SOURCE_DIR "/media/loading2.png");

@@ -20,6 +20,7 @@
 #include "FlexibleFontManager.h"
 #include "GLTestWindow.h"
 #include "Skin.h"
+#include "TestFonts.h"
 
 using namespace irr;
 
@@ -327,10 +328,7 @@ TEST(BeautifulTextRendering, GlyphsInTheirColourAtTheirPlaceAndScale) {
     video::IVideoDriver* driver = win.driver();
     gui::IGUIEnvironment* env = win.device()->getGUIEnvironment();
     Camera2DParameterCalculator::initStaticVars();
-    FlexibleFontManager* manager = new FlexibleFontManager(win.device());
-    BMFontLoader* loader = new BMFontLoader(manager);
-    manager->addFontLoader(loader);
-    loader->drop();
+    FlexibleFontManager* manager = makeFontManager(win.device());
     FlexibleFont* font = manager->getFont(VANTORA_SOURCE_DIR "/media/sdff/Roboto.fnt");
     ASSERT_NE(font, nullptr);
     env->getSkin()->setFont(font);
@@ -356,8 +354,8 @@ TEST(BeautifulTextRendering, GlyphsInTheirColourAtTheirPlaceAndScale) {
     const auto at = [](f32 v) { return static_cast<s32>(std::lround(v)); };
     // Long enough for the driver to keep it in a vertex buffer object; it is left to the device's
     // end, which must release that buffer through a driver that still exists.
-    new BeautifulGUIText(std::wstring(200, L'I').c_str(), red, 0.f, nullptr, false, false, env, 1.f, -1, 0.5f,
-                         nullptr, nullptr, core::rect<s32>(0, 200, 320, 240));
+    new BeautifulGUIText(std::wstring(200, L'I').c_str(), red, 0.f, nullptr, false, false, env, 1.f, -1, 0.5f, nullptr,
+                         nullptr, core::rect<s32>(0, 200, 320, 240));
 
     ASSERT_TRUE(driver->beginScene(true, true, background));
     env->drawAll();

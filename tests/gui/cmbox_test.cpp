@@ -30,6 +30,7 @@
 #include "IrrCompat.h"
 #include "Skin.h"
 #include "StringHelpers.h"
+#include "TestFonts.h"
 #include "WordWrap.h"
 
 namespace {
@@ -502,16 +503,9 @@ TEST(MessageBoxDrawn, ShowsWindowTextAndButton) {
         env->createSkin(gui::EGST_WINDOWS_CLASSIC), device, drawer.get(),
         [source](const std::string& name) { return source + "/" + name; }, Skin::MODERN_DARK);
     env->setSkin(skin);
-    FlexibleFontManager* fonts = new FlexibleFontManager(device);
-    BMFontLoader* loader = new BMFontLoader(fonts);
-    fonts->addFontLoader(loader);
-    loader->drop();
-    IniFile list;
-    readIniWithAssetSupport(device->getFileSystem(), source + "/media/sdff/fonts.ini", list);
-    FlexibleFont* font = fonts->getFont((source + "/media/sdff/" + list.get("Roboto", "File")).c_str());
+    FlexibleFontManager* fonts = makeFontManager(device);
+    FlexibleFont* font = loadCommittedFont(fonts);
     ASSERT_NE(font, nullptr);
-    font->setDefaultMaterialType(fonts->getSDFFMaterialType());
-    font->setDefaultFatness(convertStringTo<float>(list.get("Roboto", "Regular")));
     skin->setFont(font, gui::EGDF_DEFAULT);
     skin->setFont(font, gui::EGDF_BUTTON);
 

@@ -12,6 +12,7 @@
 #include "FlexibleFont.h"
 #include "FlexibleFontManager.h"
 #include "GLTestWindow.h"
+#include "TestFonts.h"
 
 using namespace irr;
 
@@ -28,10 +29,7 @@ protected:
         device = window->device();
         driver = window->driver();
         Camera2DParameterCalculator::initStaticVars();
-        manager = new FlexibleFontManager(device);
-        BMFontLoader* loader = new BMFontLoader(manager);
-        manager->addFontLoader(loader);
-        loader->drop();
+        manager = makeFontManager(device);
         font = manager->getFont(VANTORA_SOURCE_DIR "/media/sdff/Roboto.fnt");
         ASSERT_NE(font, nullptr);
         font->setDefaultMaterialType(manager->getSDFFMaterialType());

@@ -14,6 +14,7 @@
 #include "FlexibleFontManager.h"
 #include "FontShaders.h"
 #include "TempDir.h"
+#include "TestFonts.h"
 
 namespace {
 
@@ -283,10 +284,7 @@ TEST(FontManagerParameters, CallbacksSendTheDrawingParameters) {
 TEST(RobotoFont, LoadsAndMeasuresPlausibly) {
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
-    FlexibleFontManager* manager = new FlexibleFontManager(device);
-    BMFontLoader* loader = new BMFontLoader(manager);
-    manager->addFontLoader(loader);
-    loader->drop();
+    FlexibleFontManager* manager = makeFontManager(device);
     FlexibleFont* font = manager->getFont(VANTORA_SOURCE_DIR "/media/sdff/Roboto.fnt");
     ASSERT_NE(font, nullptr);
     // Size 32: a capital O is about two thirds of the size wide, a line a little over the size.

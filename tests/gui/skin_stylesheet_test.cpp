@@ -25,6 +25,7 @@
 #include "IniFile.h"
 #include "Skin.h"
 #include "StringHelpers.h"
+#include "TestFonts.h"
 
 namespace {
 
@@ -77,17 +78,9 @@ protected:
         env->setSkin(skin);
 
         // The program's text font, as the application loads it.
-        fonts = new FlexibleFontManager(device);
-        BMFontLoader* loader = new BMFontLoader(fonts);
-        fonts->addFontLoader(loader);
-        loader->drop();
-        IniFile list;
-        readIniWithAssetSupport(device->getFileSystem(), kSource + "/media/sdff/fonts.ini", list);
-        const std::string file = list.get("Roboto", "File");
-        if (!file.empty()) font = fonts->getFont((kSource + "/media/sdff/" + file).c_str());
+        fonts = makeFontManager(device);
+        font = loadCommittedFont(fonts);
         if (font) {
-            font->setDefaultMaterialType(fonts->getSDFFMaterialType());
-            font->setDefaultFatness(convertStringTo<float>(list.get("Roboto", "Regular")));
             skin->setFont(font, gui::EGDF_DEFAULT);
             skin->setFont(font, gui::EGDF_BUTTON);
         }
