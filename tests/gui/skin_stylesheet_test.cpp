@@ -1,6 +1,6 @@
 // The skin drawn in a real OpenGL window: engine buttons of several styles, a sunken pane, a
 // window background, a tick and text in every mode, checked by probing pixels. The frames are
-// saved as skin_stylesheet_<mode>.png in the working folder for a look.
+// saved as skin_stylesheet_<mode>.png in the folder VANTORA_SCREENSHOT_DIR names, for a look.
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
 #include <ILogger.h>
@@ -145,12 +145,15 @@ TEST_F(SkinStyleSheet, EveryModeDrawsItsLook) {
         driver->endScene();
         ASSERT_FALSE(frame.pixels.empty()) << "OpenGL's read functions are missing";
 
-        // Save the frame for a look.
-        video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, driver->getScreenSize());
-        std::memcpy(image->lock(), frame.pixels.data(), frame.pixels.size() * 4);
-        image->unlock();
-        driver->writeImageToFile(image, ("skin_stylesheet_" + std::to_string(mode) + ".png").c_str());
-        image->drop();
+        // Save the frame for a look, when asked to.
+        if (const char* folder = std::getenv("VANTORA_SCREENSHOT_DIR")) {
+            video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, driver->getScreenSize());
+            std::memcpy(image->lock(), frame.pixels.data(), frame.pixels.size() * 4);
+            image->unlock();
+            const std::string path = std::string(folder) + "/skin_stylesheet_" + std::to_string(mode) + ".png";
+            driver->writeImageToFile(image, path.c_str());
+            image->drop();
+        }
 
         // The cleared screen is the mode's background.
         EXPECT_TRUE(near(frame.at(1270, 710), bg.color, 1)) << hex(frame.at(1270, 710));

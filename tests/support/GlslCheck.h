@@ -13,21 +13,18 @@
 
 namespace glslcheck {
 
-inline bool compilerAvailable() { return std::system("command -v glslangValidator >/dev/null 2>&1") == 0; }
+inline bool compilerAvailable() {
+    return std::system("command -v glslangValidator >/dev/null 2>&1") == 0;
+}
 
 struct Result {
     bool ok = false;
     std::string output;  // the compiler's messages
 };
 
-// stage: "vert" or "frag". es: compile as GLSL ES 1.00 (GL_ES is then predefined), else as
-// desktop GLSL 1.10.
-inline Result compile(const std::string& source, const std::string& stage, bool es) {
-    TempDir dir;
-    const std::string file =
-        dir.write("shader." + stage, std::string(es ? "#version 100\n" : "#version 110\n") + source);
+// Runs the compiler's command line and keeps its messages.
+inline Result run(const std::string& command) {
     Result result;
-    const std::string command = "glslangValidator '" + file + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 512> buffer{};
@@ -37,10 +34,19 @@ inline Result compile(const std::string& source, const std::string& stage, bool 
     return result;
 }
 
+// stage: "vert" or "frag". es: compile as GLSL ES 1.00 (GL_ES is then predefined), else as
+// desktop GLSL 1.10.
+inline Result compile(const std::string& source, const std::string& stage, bool es) {
+    TempDir dir;
+    const std::string file =
+        dir.write("shader." + stage, std::string(es ? "#version 100\n" : "#version 110\n") + source);
+    return run("glslangValidator '" + file + "' 2>&1");
+}
+
 }  // namespace glslcheck
 
 // Skips the current test when the reference compiler is missing.
-#define GLSL_REQUIRE_COMPILER()                                                  \
-    do {                                                                         \
+#define GLSL_REQUIRE_COMPILER()                                                          \
+    do {                                                                                 \
         if (!glslcheck::compilerAvailable()) GTEST_SKIP() << "glslangValidator missing"; \
     } while (0)
