@@ -21,6 +21,7 @@
 
 #include "CMBox.h"
 #include "Context.h"
+#include "EngineInput.h"
 #include "EventReceiver.h"
 #include "GLTestWindow.h"
 #include "ProgressDialog.h"
@@ -189,20 +190,7 @@ protected:
         e.UserEvent.UserData1 = tag;
         queue()->OnEvent(e);
     }
-    void click(core::position2d<s32> at) {
-        SEvent e{};
-        e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = at.X;
-        e.MouseInput.Y = at.Y;
-        e.MouseInput.Event = EMIE_MOUSE_MOVED;
-        device->postEventFromUser(e);
-        e.MouseInput.Event = EMIE_LMOUSE_PRESSED_DOWN;
-        e.MouseInput.ButtonStates = EMBSM_LEFT;
-        device->postEventFromUser(e);
-        e.MouseInput.Event = EMIE_LMOUSE_LEFT_UP;
-        e.MouseInput.ButtonStates = 0;
-        device->postEventFromUser(e);
-    }
+    void click(core::position2d<s32> at) { postClick(device, at); }
 
     ManualClock clock{1000000};
     std::unique_ptr<ScopedClock> scopedClock;

@@ -22,6 +22,7 @@
 
 #include "BMFontLoader.h"
 #include "Drawer2D.h"
+#include "EngineInput.h"
 #include "FlexibleFont.h"
 #include "FlexibleFontManager.h"
 #include "GLTestWindow.h"
@@ -136,21 +137,7 @@ protected:
         CMBox* box = new CMBox(device, text, w, h, positive, negative, -1, -1, modal);
         return box;
     }
-    // A left click as the pilot makes it, through the device.
-    void click(core::position2d<s32> at) {
-        SEvent e{};
-        e.EventType = EET_MOUSE_INPUT_EVENT;
-        e.MouseInput.X = at.X;
-        e.MouseInput.Y = at.Y;
-        e.MouseInput.Event = EMIE_MOUSE_MOVED;
-        device->postEventFromUser(e);
-        e.MouseInput.Event = EMIE_LMOUSE_PRESSED_DOWN;
-        e.MouseInput.ButtonStates = EMBSM_LEFT;
-        device->postEventFromUser(e);
-        e.MouseInput.Event = EMIE_LMOUSE_LEFT_UP;
-        e.MouseInput.ButtonStates = 0;
-        device->postEventFromUser(e);
-    }
+    void click(core::position2d<s32> at) { postClick(device, at); }
     void click(gui::IGUIButton* button) {
         ASSERT_NE(button, nullptr);
         click(button->getAbsolutePosition().getCenter());

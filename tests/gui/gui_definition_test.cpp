@@ -14,21 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "EngineInput.h"
 #include "GUI.h"
 #include "IniFile.h"
 
 namespace {
 
 using namespace irr;
-
-struct NullDevice {
-    IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2d<u32>(1280, 720));
-    ~NullDevice() {
-        if (device) device->drop();
-    }
-    gui::IGUIEnvironment* env() const { return device->getGUIEnvironment(); }
-    gui::IGUIElement* root() const { return env()->getRootGUIElement(); }
-};
 
 IniFile definitionOf(const std::string& text) {
     IniFile ini;
@@ -51,21 +43,8 @@ public:
     GUI* screen = nullptr;
 };
 
-void clickAt(IrrlichtDevice* device, core::position2d<s32> point) {
-    SEvent event{};
-    event.EventType = EET_MOUSE_INPUT_EVENT;
-    event.MouseInput.X = point.X;
-    event.MouseInput.Y = point.Y;
-    event.MouseInput.Event = EMIE_LMOUSE_PRESSED_DOWN;
-    event.MouseInput.ButtonStates = EMBSM_LEFT;
-    device->postEventFromUser(event);
-    event.MouseInput.Event = EMIE_LMOUSE_LEFT_UP;
-    event.MouseInput.ButtonStates = 0;
-    device->postEventFromUser(event);
-}
-
 void click(IrrlichtDevice* device, gui::IGUIElement* element) {
-    clickAt(device, element->getAbsolutePosition().getCenter());
+    postClick(device, element->getAbsolutePosition().getCenter());
 }
 
 bool isChecked(gui::IGUIElement* element) {

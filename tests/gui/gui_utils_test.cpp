@@ -13,19 +13,13 @@
 #include <memory>
 #include <vector>
 
+#include "EngineInput.h"
 #include "GUI.h"
 #include "GUIUtils.h"
 #include "IniFile.h"
 #include "TempDir.h"
 
 namespace {
-
-struct NullDevice {
-    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(1280, 720));
-    ~NullDevice() {
-        if (device) device->drop();
-    }
-};
 
 TEST(ReadIniWithAssetSupport, MergesTheFileIntoTheModel) {
     NullDevice null;

@@ -12,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "EngineInput.h"
 #include "NumberEditBox.h"
 
 namespace {
 
 using namespace irr;
-
-struct NullDevice {
-    IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2d<u32>(1280, 720));
-    ~NullDevice() {
-        if (device) device->drop();
-    }
-    gui::IGUIEnvironment* env() const { return device->getGUIEnvironment(); }
-};
 
 // The box's parent: records every GUI event offered to it, may use button clicks, and may act on
 // the value-changed event.
