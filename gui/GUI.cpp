@@ -10,6 +10,7 @@
 #include <IGUIStaticText.h>
 #include <IGUIWindow.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "IniFile.h"
@@ -193,22 +194,22 @@ GUI::GUI(gui::IGUIEnvironment* env, IniFile* definition, core::rect<int> rect, g
     const int count = convertStringTo<int>(definition->get("", "EleCount"));
     const double ratio = convertStringTo<double>(definition->get("", "Ratio"));
 
-    // A count far beyond the sections present must not keep the GUI thread busy: stop once every
-    // element section of the definition has been seen.
-    long sectionsLeft = 0;
+    // Walk the element sections that exist rather than every index below the count: a huge count
+    // with one far section ("E2000000000") must not keep the GUI thread busy.
+    std::vector<long> indices;
     {
         IniIterator* it = definition->createNewIterator();
         for (; it->isSectionAvail(); it->gotoNextSection()) {
             const long index = elementSectionIndex(it->getCurrentSection());
-            if (index >= 0 && index < count) ++sectionsLeft;
+            if (index >= 0 && index < count) indices.push_back(index);
         }
         delete it;
     }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
 
-    for (int i = 0; i < count && sectionsLeft > 0; ++i) {
-        const std::string section = "E" + std::to_string(i);
-        if (!definition->isSectionAvailable(section)) continue;
-        --sectionsLeft;
+    for (const long index : indices) {
+        const std::string section = "E" + std::to_string(index);
         const std::string& type = definition->get(section, "Type");
 
         int domain = 0;

@@ -266,6 +266,20 @@ TEST(GuiDefinition, ElementCountBoundsTheSections) {
     }
 }
 
+TEST(GuiDefinition, FarSectionUnderAHugeCountIsBuiltWithoutStalling) {
+    NullDevice null;
+    ASSERT_NE(null.device, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    auto screen = build(null,
+                        "EleCount = 2147483647\n[E2147483646]\nType = Button\nId = far\nRect = 0,0,1,1\n"
+                        "[E5]\nType = Button\nId = near\nRect = 0,0,1,1\n",
+                        core::rect<int>(0, 0, 100, 100), false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_NE(screen->getElement("far"), nullptr);
+    ASSERT_NE(screen->getElement("near"), nullptr);
+    EXPECT_EQ(*null.root()->getChildren().begin(), screen->getElement("near")) << "built in index order";
+}
+
 TEST(GuiDefinition, EmptyOrMissingDefinitionBuildsAUsableEmptyScreen) {
     NullDevice null;
     ASSERT_NE(null.device, nullptr);
