@@ -71,6 +71,10 @@ public:
     // Pixels by which the content exceeds the container along the main axis.
     irr::s32 getScrollRange() const;
 
+protected:
+    // Whether the next draw lays the elements out again; for subclasses that draw on their own.
+    bool isLayoutPending() const { return needsLayout; }
+
 private:
     void layoutList(const std::vector<IAggregatableGUIElement*>& list, irr::s32& overflow);
     void moveScrollBar();

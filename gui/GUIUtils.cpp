@@ -48,6 +48,13 @@ void readIniWithAssetSupport(irr::io::IFileSystem* fs, const std::string& path, 
     out.setFromString(text.data());
 }
 
+bool isTrulyVisible(const irr::gui::IGUIElement* element) {
+    for (; element; element = element->getParent()) {
+        if (!element->isVisible()) return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Opens the file and reads all of it into a buffer from allocate(size). False when the file
@@ -68,13 +75,6 @@ bool readWholeFile(irr::io::IFileSystem* fs, const std::string& path, Allocate a
     }
     file->drop();
     return ok;
-}
-
-bool isTrulyVisible(const irr::gui::IGUIElement* element) {
-    for (; element; element = element->getParent()) {
-        if (!element->isVisible()) return false;
-    }
-    return true;
 }
 
 bool overlaps(const irr::core::rect<irr::s32>& a, const irr::core::rect<int>& r) {

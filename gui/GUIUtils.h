@@ -57,6 +57,9 @@ std::function<bool(std::vector<char>&)> createLoadFileIntoVectorFunction(irr::io
 // the height left alone), then it is shifted back inside from the left/top and the right/bottom.
 irr::core::rect<int> limitRect(irr::core::rect<int> rect, const irr::core::rect<int>& bounds);
 
+// Whether the element and all its ancestors are visible.
+bool isTrulyVisible(const irr::gui::IGUIElement* element);
+
 // Whether the element is visible with all its ancestors and covers the rectangle with positive
 // area (shared edges do not count), or contains the point (edges included). Absolute coordinates.
 bool isOverlayedBySingleGUIElement(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect);
