@@ -7,6 +7,10 @@
 
 #include "AMLGUIElement.h"
 #include "AMLTextHelpers.h"
+#include "BeautifulGUIText.h"
+#include "EngineInput.h"
+#include "FakeAppContext.h"
+#include "utf8.h"
 
 namespace {
 
@@ -44,13 +48,27 @@ void PrintTo(const TextCase& c, std::ostream* os) {
     *os << testing::PrintToString(c.text);
 }
 
+const BeautifulGUIText* firstText(const irr::gui::IGUIElement* element) {
+    if (!element) return nullptr;
+    if (const auto* text = dynamic_cast<const BeautifulGUIText*>(element)) return text;
+    for (const irr::gui::IGUIElement* child : element->getChildren())
+        if (const BeautifulGUIText* text = firstText(child)) return text;
+    return nullptr;
+}
+
 class AMLText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(AMLText, IsShownAsPlainTextInTheFrame) {
-    AMLGUIElement view;
-    setAMLText(&view, GetParam().text);
-    EXPECT_EQ(view.getCode(), frameStart + "<text>" + GetParam().shown + "</text>" + frameEnd);
-    EXPECT_TRUE(view.getCodeFlag());
+    NullDevice dev;
+    FakeAppContext context(dev.device);
+    AMLGUIElement* view = new AMLGUIElement(&context, 1.f, 1.f, false, -1, -1, -1, "", "en", nullptr, nullptr,
+                                            irr::core::rect<irr::s32>(0, 0, 400, 300));
+    setAMLText(view, GetParam().text);
+    EXPECT_EQ(view->getCode(), frameStart + "<text>" + GetParam().shown + "</text>" + frameEnd);
+    // The page is built and its one text reads exactly as given: nothing in it became markup.
+    const BeautifulGUIText* shown = firstText(view->getContent());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::wstring(shown->getText()), convertUtf8ToWString(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AMLText,
