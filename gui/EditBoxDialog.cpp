@@ -13,6 +13,7 @@
 #include "GUI.h"
 #include "ICommonAppContext.h"
 #include "IniFile.h"
+#include "ModalLoop.h"
 
 using namespace irr;
 
@@ -210,16 +211,8 @@ bool startEditBoxDialog(std::wstring& text, video::SColor clearColour, ICommonAp
     // Our own reference keeps the pointer valid even when someone else removes the dialog.
     dialog->grab();
 
-    video::IVideoDriver* driver = device->getVideoDriver();
-    gui::IGUIEnvironment* env = device->getGUIEnvironment();
-    while (!done && dialog->getParent() && device->run()) {
-        driver->beginScene(true, true, clearColour);
-        env->drawAll();
-        if (drawAfterGUI) drawAfterGUI();
-        driver->endScene();
-        context->runModalFrameWork();
-        device->yield();
-    }
+    runModalLoop(
+        context, clearColour, [&] { return !done && dialog->getParent(); }, drawAfterGUI, nullptr);
     // Unanswered (the device stopped, or the dialog was taken away): it must not answer later
     // into this finished call.
     if (!done) dialog->remove();
