@@ -81,6 +81,9 @@ public:
 
     // Draw the frame rate (general key "drawFPS").
     bool drawFPS = false;
+    // Raised by modal screens and settings forms while they are shown: no panel gestures of our
+    // own, and the toast box neither captures nor handles taps.
+    bool modalDialog = false;
 
     SensorDataReceiver sensorDataReceiver{this};
 
