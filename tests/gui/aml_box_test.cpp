@@ -20,6 +20,7 @@
 #include "FlexibleFontManager.h"
 #include "GLTestWindow.h"
 #include "IrrCompat.h"
+#include "ProgramLook.h"
 #include "Skin.h"
 #include "TempDir.h"
 #include "TestFonts.h"
@@ -176,28 +177,19 @@ TEST(AMLBoxDrawn, ShowsTextAndPicture) {
     IrrlichtDevice* device = win.device();
     device->getLogger()->setLogLevel(ELL_ERROR);
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
-    const std::string source = VANTORA_SOURCE_DIR;
-    Drawer2D::initStaticVars();
-    auto drawer = std::make_unique<Drawer2D>(device);
-    Skin* skin = new Skin(
-        env->createSkin(gui::EGST_WINDOWS_CLASSIC), device, drawer.get(),
-        [source](const std::string& name) { return source + "/" + name; }, Skin::MODERN_DARK);
-    env->setSkin(skin);
-    FlexibleFontManager* fonts = makeFontManager(device);
-    FlexibleFont* font = loadCommittedFont(fonts);
-    ASSERT_NE(font, nullptr);
-    skin->setFont(font, gui::EGDF_DEFAULT);
-    skin->setFont(font, gui::EGDF_BUTTON);
+    ProgramLook look(device);
+    ASSERT_NE(look.font, nullptr);
+    Drawer2D* drawer = look.drawer.get();
 
     class DrawerContext : public FakeAppContext {
     public:
         DrawerContext(IrrlichtDevice* device, Drawer2D* drawer) : FakeAppContext(device), drawer(drawer) {}
         Drawer2D* getDrawer() override { return drawer; }
         Drawer2D* drawer;
-    } context(device, drawer.get());
+    } context(device, drawer);
 
     TempDir dir;
-    std::filesystem::copy_file(source + "/media/labelBg.png", dir / "labelBg.png");
+    std::filesystem::copy_file(VANTORA_SOURCE_DIR "/media/labelBg.png", dir / "labelBg.png");
     dir.write("page.aml",
               "<text id=\"title\" scale=\"2\" color=\"0,255,0\">Runway 27</text>\n"
               "<img id=\"pic\" src=\"labelBg.png\" space=\"0.5\" color=\"255,0,0\" />\n");
@@ -227,9 +219,6 @@ TEST(AMLBoxDrawn, ShowsTextAndPicture) {
     device->getVideoDriver()->endScene();
 
     env->clear();
-    env->setSkin(skin->getParentSkin());
-    skin->drop();
-    fonts->drop();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "GUIUtils.h"
 #include "IniFile.h"
 #include "IrrCompat.h"
+#include "ProgramLook.h"
 #include "Skin.h"
 #include "StringHelpers.h"
 #include "TestFonts.h"
@@ -483,18 +484,9 @@ TEST(MessageBoxDrawn, ShowsWindowTextAndButton) {
     IrrlichtDevice* device = win.device();
     device->getLogger()->setLogLevel(ELL_ERROR);
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
-    const std::string source = VANTORA_SOURCE_DIR;
-    Drawer2D::initStaticVars();
-    auto drawer = std::make_unique<Drawer2D>(device);
-    Skin* skin = new Skin(
-        env->createSkin(gui::EGST_WINDOWS_CLASSIC), device, drawer.get(),
-        [source](const std::string& name) { return source + "/" + name; }, Skin::MODERN_DARK);
-    env->setSkin(skin);
-    FlexibleFontManager* fonts = makeFontManager(device);
-    FlexibleFont* font = loadCommittedFont(fonts);
-    ASSERT_NE(font, nullptr);
-    skin->setFont(font, gui::EGDF_DEFAULT);
-    skin->setFont(font, gui::EGDF_BUTTON);
+    ProgramLook look(device);
+    ASSERT_NE(look.font, nullptr);
+    Skin* skin = look.skin;
 
     new CMBox(device, L"Terrain data is missing for this area.", 0.5f, 0.5f, L"OK", nullptr);
     gui::IGUIElement* window = findOne(env->getRootGUIElement(), gui::EGUIET_WINDOW);
@@ -521,9 +513,6 @@ TEST(MessageBoxDrawn, ShowsWindowTextAndButton) {
     device->getVideoDriver()->endScene();
 
     env->clear();
-    env->setSkin(skin->getParentSkin());
-    skin->drop();
-    fonts->drop();
 }
 
 }  // namespace
