@@ -16,7 +16,7 @@ KeyDefinition iconKey(wchar_t character, irr::EKEY_CODE code, const char* icon, 
 KeyboardDefinition fullKeyboard() {
     using namespace irr;
     KeyboardDefinition layout;
-    layout.keysPerRow = 10;
+    layout.keyWidthsPerRow = 10;
     layout.sideMargin = 0.0;
     layout.preferredEditBoxIds = {STRING_EDIT, MULTILINE_STRING_EDIT, DESTINATION_EDIT};
     layout.rows = {
@@ -47,7 +47,7 @@ KeyDefinition padKey(wchar_t character, irr::EKEY_CODE code, const char* icon = 
 KeyboardDefinition numberKeypad() {
     using namespace irr;
     KeyboardDefinition layout;
-    layout.keysPerRow = 4;
+    layout.keyWidthsPerRow = 4;
     layout.sideMargin = 2.0;
     layout.preferredEditBoxIds = {INT_EDIT, DOUBLE_EDIT};
     layout.rows = {

@@ -1,73 +1,129 @@
 #pragma once
-// The on-screen keyboard of one layout and its keys. The keyboard is a placeholder until the
-// key widgets land: it keeps its layout and colour and answers which edit boxes it prefers, but
-// draws no keys yet. TouchKey is the real key, also used alone as the input system's change key.
+// The on-screen keyboard: one input method per keyboard layout, rows of self-drawing keys along
+// the bottom edge of the screen. Key presses are posted to the engine device as ordinary key
+// events, so the focused edit box cannot tell them from a hardware keyboard's.
+#include <IEventReceiver.h>
+#include <SColor.h>
+#include <dimension2d.h>
 #include <rect.h>
+
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "IInput.h"
 #include "KeyboardDefinition.h"
 
 namespace irr {
+class IrrlichtDevice;
 namespace video {
 class ITexture;
-}
+class IVideoDriver;
+}  // namespace video
 }  // namespace irr
 class ICommonAppContext;
+class Drawer2D;
 class FlexibleFont;
 
-// One on-screen key: a rectangle that turns left-button presses and releases into its key event.
+// One on-screen key: a rectangle that turns left-button presses and releases into its key
+// event, repeats while held and draws itself. Also used alone as the input system's change key.
 class TouchKey {
 public:
     // The texture (may be null) belongs to the driver's cache; the key takes no reference.
     TouchKey(ICommonAppContext* context, wchar_t character, wchar_t shiftedCharacter, irr::EKEY_CODE key,
-             const irr::core::rect<int>& rectangle, irr::video::ITexture* texture);
+             const irr::core::rect<irr::s32>& rectangle, irr::video::ITexture* texture);
 
     // Inside the rectangle (left and top edges included, right and bottom excluded) a left press
     // presses the key and a left release lets it go, both reporting true; other events there
-    // report false. Outside, the key is let go and reports true when it was pressed: sliding off
-    // a pressed key counts as its release. inside (when given) tells whether the point was inside.
+    // change nothing and report false, so a held key stays pressed while the pointer moves on it.
+    // Outside, the key is let go and reports true when it was pressed (sliding off a pressed key
+    // is its release), and remembers whether the left button is held there. inside (may be null)
+    // tells whether the point was inside.
     bool processMouseEvent(const irr::SEvent::SMouseInput& mouse, bool* inside);
 
-    // The key's key event; its pressed-down flag is the key's current state.
-    irr::SEvent::SKeyInput getEvent() const;
-
-    // Draws the key in its rectangle: with drawBackground a plain background in the colour
-    // (darkened to 75 % and opaque while pressed) with a darker outline, then the texture fitted
-    // into the rectangle, else the character with the font. Returns whether a key repeat is due;
-    // repeating is the keyboard's business and not scheduled here yet, so always false.
+    // Draws the key: with drawBackground a filled rectangle in the colour (darkened to three
+    // quarters and opaque while pressed) with an outline in half of it, then the icon fitted into
+    // the key, or else the label in black at the font's default scale, and for keys other than
+    // the lower-case letters the shifted character small in the upper-left quarter. Returns true
+    // when the held key is due to repeat. font may be null (nothing is written then).
     bool render(FlexibleFont* font, bool drawBackground, irr::video::SColor colour);
 
-    void setRectangle(const irr::core::rect<int>& rectangle);
-    const irr::core::rect<int>& getRectangle() const { return rectangle; }
-    bool isPressed() const { return pressed; }
+    // The key event as it is to be posted; its pressed flag is the key's state.
+    irr::SEvent::SKeyInput getEvent() const { return event; }
+    // Whether the left button was held the last time the pointer was seen outside the key.
+    bool mousePressedDownOutside() const { return pressedDownOutside; }
+    // Switches the key event (and the label drawn) between the character and the shifted one.
+    void setShiftPressed(bool shift);
+    // Lets the key go without an event: no press, no repeat clock.
+    void reset();
+
+    void setRectangle(const irr::core::rect<irr::s32>& rectangle);
+    const irr::core::rect<irr::s32>& getRectangle() const { return rectangle; }
+    void setOverrideTexture(irr::video::ITexture* texture) { icon = texture; }
+    irr::video::ITexture* getOverrideTexture() const { return icon; }
+    bool isPressed() const { return event.PressedDown; }
 
 private:
+    bool isInside(irr::s32 x, irr::s32 y) const;
+
     ICommonAppContext* context;
+    Drawer2D* drawer;
+    irr::video::IVideoDriver* driver;
     wchar_t character;
-    [[maybe_unused]] wchar_t shiftedCharacter;  // typed while the keyboard is shifted
-    irr::EKEY_CODE key;
-    irr::core::rect<int> rectangle;
-    irr::video::ITexture* texture;
-    bool pressed = false;
-    bool leftButtonHeld = false;  // as last seen outside the key
-    double pressTime = 0.0;       // getSecs() of the last press, where key repeat starts
+    std::wstring label;
+    wchar_t shiftedCharacter;
+    std::wstring shiftedLabel;
+    irr::EKEY_CODE keyCode;
+    irr::core::rect<irr::s32> rectangle;
+    irr::video::ITexture* icon;
+    // Auto-repeat: the interval falls linearly from slowest to fastest, reaching the middle of
+    // that ramp rampCentre seconds after the press.
+    double slowestRepeat = 1.0;
+    double rampCentre = 0.5;
+    double fastestRepeat = 0.1;
+    double pressTime = 0.0;   // getSecs() of the press
+    double lastRepeat = 0.0;  // seconds after the press of the last repeat
+    irr::SEvent::SKeyInput event;
+    bool pressedDownOutside = false;
 };
 
 class TouchKeyboard : public IInput {
 public:
+    // Lays the keys out once, for the screen size of now.
     TouchKeyboard(ICommonAppContext* context, irr::video::SColor color, const KeyboardDefinition& layout);
 
-    void render() override {}
-    bool processEvent(const irr::SEvent&) override { return true; }
-    void OnSelect() override {}
+    // Draws the keys, a preview of the focused edit box's text above them and the side areas,
+    // and posts the repeats of a held key.
+    void render() override;
+    // Mouse events go to every key; key presses and releases are posted to the device. Events on
+    // the keyboard are used up, everything above it passes on.
+    bool processEvent(const irr::SEvent& event) override;
+    void OnSelect() override;
     void setColor(irr::video::SColor newColor) override { color = newColor; }
-    void OnDeSelect() override {}
+    void OnDeSelect() override;
     // True when the id is in the layout's preferred set.
     bool isPreferredInput(int editBoxId) override;
 
     irr::video::SColor getColor() const { return color; }
+    // The keys, top row first, and the keyboard's top edge in screen pixels.
+    const std::vector<std::list<TouchKey>>& getKeys() const { return keys; }
+    irr::s32 getTop() const { return top; }
 
 private:
+    void emit(TouchKey& key, bool repeat);
+
+    ICommonAppContext* context;
+    irr::video::IVideoDriver* driver;
+    Drawer2D* drawer;
+    irr::IrrlichtDevice* device;
     irr::video::SColor color;
-    KeyboardDefinition layout;
+    irr::core::dimension2d<irr::u32> screenSize;
+    std::vector<std::list<TouchKey>> keys;
+    irr::s32 top = 0;
+    irr::SEvent backspace;
+    bool shift = false;
+    irr::core::dimension2d<irr::u32> labelBox;
+    double sideMarginPixels = 0.0;
+    std::set<int> preferredEditBoxIds;
 };

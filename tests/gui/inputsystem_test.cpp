@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Drawer2D.h"
 #include "FakeAppContext.h"
 #include "GLTestWindow.h"
 #include "IInput.h"
@@ -50,8 +51,10 @@ public:
     InputContext(IrrlichtDevice* device, MultiReceiver* receiverIn, std::string folder = "")
         : FakeAppContext(device, std::move(folder)), receiver(receiverIn) {}
     IMultiEventReceiver* getEventReceiver() override { return receiver; }
+    Drawer2D* getDrawer() override { return drawer; }
     void setSoftInputVisibility(bool visible) override { softInput.push_back(visible); }
     std::vector<bool> softInput;
+    Drawer2D* drawer = nullptr;
 
 private:
     MultiReceiver* receiver;
@@ -305,12 +308,13 @@ TEST_F(InputSystemTest, ChangeKeyStepsThroughEveryMethodAndKeepsItsClicks) {
     EXPECT_EQ(counts.deselects, 1);
     EXPECT_EQ(env->getFocus(), box) << "the clicks on the key never reached the GUI";
 
-    // Sliding off the pressed key counts as letting it go there.
+    // Sliding off the pressed key counts as letting it go there (above the on-screen keyboard,
+    // which keeps the events on its own area).
     mouse(EMIE_LMOUSE_PRESSED_DOWN, 20, 20, true);
     EXPECT_EQ(input->getCurrentInputIndex(), fullIndex);
-    mouse(EMIE_MOUSE_MOVED, 400, 400, true);
+    mouse(EMIE_MOUSE_MOVED, 400, 250, true);
     EXPECT_EQ(input->getCurrentInputIndex(), padIndex);
-    mouse(EMIE_LMOUSE_LEFT_UP, 400, 400, false);
+    mouse(EMIE_LMOUSE_LEFT_UP, 400, 250, false);
     EXPECT_EQ(input->getCurrentInputIndex(), padIndex);
 
     // The right and bottom edges are outside: that click goes to the GUI and takes the focus.
@@ -320,12 +324,12 @@ TEST_F(InputSystemTest, ChangeKeyStepsThroughEveryMethodAndKeepsItsClicks) {
     env->setFocus(box);
     input->render();
 
-    input->setChangeButtonLocation(core::rect<s32>(600, 500, 700, 560));
+    input->setChangeButtonLocation(core::rect<s32>(600, 200, 700, 260));
     click(20, 20);
     EXPECT_EQ(input->getCurrentInputIndex(), padIndex) << "the old place is no key any more";
     env->setFocus(box);
     input->render();
-    click(650, 530);
+    click(650, 230);
     EXPECT_EQ(input->getCurrentInputIndex(), extraIndex);
 }
 
@@ -561,11 +565,16 @@ protected:
         ASSERT_TRUE(driver->writeImageToFile(image, (folder / "media/change.png").c_str()));
         image->drop();
         context = std::make_unique<InputContext>(device, &receiver, folder.path());
+        Drawer2D::initStaticVars();
+        drawer = std::make_unique<Drawer2D>(device);
+        context->drawer = drawer.get();
         input = new InputSystem(context.get(), keyBoardDefs, "media/change.png", {}, false);
         input->setColor(video::SColor(0xFFFF0000));
     }
     void TearDown() override {
         delete input;
+        drawer.reset();
+        Drawer2D::initStaticVars();
         window.reset();
     }
 
@@ -583,6 +592,7 @@ protected:
     IrrlichtDevice* device = nullptr;
     video::IVideoDriver* driver = nullptr;
     std::unique_ptr<InputContext> context;
+    std::unique_ptr<Drawer2D> drawer;
     InputSystem* input = nullptr;
     const video::SColor background{0xFF202020};
 };

@@ -43,14 +43,14 @@ void expectRows(const KeyboardDefinition& layout, const std::vector<std::vector<
             EXPECT_EQ(key.iconPath, want.icon);
             units += key.width;
         }
-        EXPECT_EQ(units, layout.keysPerRow) << "row " << r + 1 << " must fill the row";
+        EXPECT_EQ(units, layout.keyWidthsPerRow) << "row " << r + 1 << " must fill the row";
     }
 }
 
 TEST(KeyboardLayouts, FullKeyboardComesFirstAndMatchesItsTable) {
     ASSERT_EQ(keyBoardDefs.size(), 2u);
     const KeyboardDefinition& full = keyBoardDefs[0];
-    EXPECT_EQ(full.keysPerRow, 10);
+    EXPECT_EQ(full.keyWidthsPerRow, 10);
     EXPECT_EQ(full.sideMargin, 0.0);
     EXPECT_EQ(full.preferredEditBoxIds, (std::set<int>{-3, -5, -6}));
 
@@ -86,7 +86,7 @@ TEST(KeyboardLayouts, FullKeyboardComesFirstAndMatchesItsTable) {
 TEST(KeyboardLayouts, NumberKeypadMatchesItsTable) {
     ASSERT_EQ(keyBoardDefs.size(), 2u);
     const KeyboardDefinition& pad = keyBoardDefs[1];
-    EXPECT_EQ(pad.keysPerRow, 4);
+    EXPECT_EQ(pad.keyWidthsPerRow, 4);
     EXPECT_EQ(pad.sideMargin, 2.0);
     EXPECT_EQ(pad.preferredEditBoxIds, (std::set<int>{INT_EDIT, DOUBLE_EDIT}));
     expectRows(pad, {
