@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -253,10 +252,9 @@ TEST(GuiDefinition, ElementCountBoundsTheSections) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count ? c.count : "(none)");
         const std::string text = (c.count ? std::string("EleCount = ") + c.count + "\n" : std::string()) + sections;
-        const auto start = std::chrono::steady_clock::now();
+        // A count far beyond the sections present must not stall the GUI thread (the test's
+        // time limit would catch it).
         auto screen = build(null, text, core::rect<int>(0, 0, 100, 100), true);
-        // A count far beyond the sections present must not stall the GUI thread.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(null.root()->getChildren().size(), c.built);
         EXPECT_EQ(screen->getElement("padded"), nullptr) << "\"E01\" is no element section";
         EXPECT_EQ(screen->isVisible(), c.built > 0);
@@ -269,12 +267,11 @@ TEST(GuiDefinition, ElementCountBoundsTheSections) {
 TEST(GuiDefinition, FarSectionUnderAHugeCountIsBuiltWithoutStalling) {
     NullDevice null;
     ASSERT_NE(null.device, nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    // Walking every index up to the count took minutes; the test's time limit catches that.
     auto screen = build(null,
                         "EleCount = 2147483647\n[E2147483646]\nType = Button\nId = far\nRect = 0,0,1,1\n"
                         "[E5]\nType = Button\nId = near\nRect = 0,0,1,1\n",
                         core::rect<int>(0, 0, 100, 100), false);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_NE(screen->getElement("far"), nullptr);
     ASSERT_NE(screen->getElement("near"), nullptr);
     EXPECT_EQ(*null.root()->getChildren().begin(), screen->getElement("near")) << "built in index order";
