@@ -1110,6 +1110,17 @@ void photo() {
     std::fclose(fp);
 }
 
+// Behind the colour picker's swatch: a checkerboard that shows through a transparent colour, and
+// plain white.
+void pickerBackgrounds() {
+    Canvas alpha(64, 64, 1, grey(255));
+    alpha.field([](double x, double y) { return (int(x) / 16 + int(y) / 16) % 2 ? grey(153) : grey(204); });
+    alpha.writePng(mediaPath("alpha_back.png"));
+    Canvas white(16, 16, 1, grey(255));
+    white.field([](double, double) { return grey(255); });
+    white.writePng(mediaPath("white.png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1119,6 +1130,7 @@ int main(int argc, char** argv) {
     icons();
     keyboardKeys();
     waiting();
+    pickerBackgrounds();
     logo(argv[2]);
     photo();
     return 0;
