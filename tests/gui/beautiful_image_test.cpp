@@ -10,6 +10,7 @@
 #include "AggregateGUIElement.h"
 #include "BeautifulGUIImage.h"
 #include "Drawer2D.h"
+#include "FakeTexture.h"
 #include "GLTestWindow.h"
 #include "LayoutTestKit.h"
 
@@ -18,25 +19,6 @@ using namespace irr;
 namespace {
 
 using layoutkit::LayoutFixture;
-
-// A texture of a picture of originalSize, padded by the driver to size.
-class FakeTexture : public video::ITexture {
-public:
-    FakeTexture(core::dimension2d<u32> originalSizeIn, core::dimension2d<u32> sizeIn)
-        : video::ITexture("fake"), originalSize(originalSizeIn), size(sizeIn) {}
-    void* lock(video::E_TEXTURE_LOCK_MODE, u32) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<u32>& getOriginalSize() const override { return originalSize; }
-    const core::dimension2d<u32>& getSize() const override { return size; }
-    video::E_DRIVER_TYPE getDriverType() const override { return video::EDT_NULL; }
-    video::ECOLOR_FORMAT getColorFormat() const override { return video::ECF_A8R8G8B8; }
-    u32 getPitch() const override { return size.Width * 4; }
-    void regenerateMipMapLevels(void*) override {}
-
-private:
-    core::dimension2d<u32> originalSize;
-    core::dimension2d<u32> size;
-};
 
 // A child that counts how often it is drawn.
 class CountingChild : public gui::IGUIElement {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BMFontLoader.h"
+#include "FakeTexture.h"
 #include "FlexibleFont.h"
 #include "FlexibleFontManager.h"
 #include "TempDir.h"
@@ -227,23 +228,6 @@ TEST(BMFontParse, EveryPageLineCountsAndOneWithoutFileIsSkipped) {
     EXPECT_STREQ(result.pages[0].c_str(), "first.png");
     EXPECT_STREQ(result.pages[1].c_str(), "second.png");
 }
-
-// A page of a given size without a driver behind it.
-class FakeTexture : public video::ITexture {
-public:
-    explicit FakeTexture(core::dimension2d<u32> sizeIn) : video::ITexture("fake"), size(sizeIn) {}
-    void* lock(video::E_TEXTURE_LOCK_MODE, u32) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2d<u32>& getOriginalSize() const override { return size; }
-    const core::dimension2d<u32>& getSize() const override { return size; }
-    video::E_DRIVER_TYPE getDriverType() const override { return video::EDT_NULL; }
-    video::ECOLOR_FORMAT getColorFormat() const override { return video::ECF_A8R8G8B8; }
-    u32 getPitch() const override { return size.Width * 4; }
-    void regenerateMipMapLevels(void*) override {}
-
-private:
-    core::dimension2d<u32> size;
-};
 
 struct TexCase {
     const char* what;
