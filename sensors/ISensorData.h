@@ -1,6 +1,8 @@
 #pragma once
 // A sensor data record: one measured quantity of a fixed kind. Records are made empty through the
-// record factory of their type and filled by the sensors.
+// record factory of their type and filled by the sensors. Every record packs its fields into a
+// little-endian byte string (no header, type or length: the recording, datagram or sensor-unit
+// frame around it carries those) and can be overwritten from such a string.
 
 class ISensorData {
 public:
@@ -33,5 +35,13 @@ public:
     };
 
     virtual Type getType() const = 0;
+    // Packs the fields, stores the form's length in bytes through length and returns the first
+    // byte. The bytes belong to the record (see each record for how long they stay valid).
+    virtual const void* serialize(int* length) = 0;
+    // Overwrites the fields carried by the form from length bytes at data; never reads past
+    // length.
+    virtual void deserialize(const void* data, int length) = 0;
+    // A human-readable line or a few about the record, on standard output.
+    virtual void print() = 0;
     virtual ~ISensorData() = default;
 };

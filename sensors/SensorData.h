@@ -11,6 +11,13 @@ template <ISensorData::Type T>
 class FixedTypeSensorData : public ISensorData {
 public:
     Type getType() const override { return T; }
+    // Stand-in until the record's fields land.
+    const void* serialize(int* length) override {
+        *length = 0;
+        return this;
+    }
+    void deserialize(const void*, int) override {}
+    void print() override {}
 };
 
 class GPS_Data : public FixedTypeSensorData<ISensorData::GPS> {};
@@ -37,6 +44,12 @@ public:
     Pressure_Data() = default;
     Pressure_Data(double pressure, bool inside, uint32_t timeStamp);
     Type getType() const override;
+    const void* serialize(int* length) override {
+        *length = 0;
+        return this;
+    }
+    void deserialize(const void*, int) override {}
+    void print() override {}
 
     double pressure = -300.0;  // -300 means not available
     bool inside = true;
@@ -49,6 +62,12 @@ public:
     Temperature_Data() = default;
     Temperature_Data(double temperature, bool inside, uint32_t timeStamp);
     Type getType() const override;
+    const void* serialize(int* length) override {
+        *length = 0;
+        return this;
+    }
+    void deserialize(const void*, int) override {}
+    void print() override {}
 
     double temperature = -300.0;  // -300 means not available
     bool inside = true;
@@ -61,6 +80,12 @@ public:
     LocGs_Data() = default;
     explicit LocGs_Data(bool localizer);
     Type getType() const override;
+    const void* serialize(int* length) override {
+        *length = 0;
+        return this;
+    }
+    void deserialize(const void*, int) override {}
+    void print() override {}
 
     bool localizer = true;
 };

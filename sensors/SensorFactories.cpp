@@ -1,41 +1,41 @@
 #include "SensorFactories.h"
 
-std::string FlightStateIMUFactory::getName() {
-    return "Vadevavi ZazidoDoruzu";
+FlightStateIMUFactory::FlightStateIMUFactory(Context* context) : PendingSensorFactory("Vadevavi ZazidoDoruzu") {
+    (void)context;
 }
 
-std::string LogFileSensorFactory::getName() {
-    return "LogFile";
+LogFileSensorFactory::LogFileSensorFactory(Context* context) : PendingSensorFactory("LogFile") {
+    (void)context;
 }
 
-std::string UDPSensorFactory::getName() {
-    return "UDP (forwarded data)";
+UDPSensorFactory::UDPSensorFactory(Context* context) : PendingSensorFactory("UDP (forwarded data)") {
+    (void)context;
 }
 
-std::string FlyBoxSensorFactory::getName() {
-    return "Flybox Autopilot + Sensors";
+FlyBoxSensorFactory::FlyBoxSensorFactory(Context* context) : PendingSensorFactory("Flybox Autopilot + Sensors") {
+    (void)context;
 }
 
-std::string FlightGearSensorFactory::getName() {
-    return "FlightGear Flight Simulator";
+FlightGearSensorFactory::FlightGearSensorFactory(Context* context) : PendingSensorFactory("FlightGear Flight Simulator") {
+    (void)context;
 }
 
-std::string XPlaneSensorFactory::getName() {
-    return "XPlane Flight Simulator";
+XPlaneSensorFactory::XPlaneSensorFactory(Context* context) : PendingSensorFactory("XPlane Flight Simulator") {
+    (void)context;
 }
 
-std::string GDL90SensorFactory::getName() {
-    return "GDL90 compatible device";
+GDL90SensorFactory::GDL90SensorFactory(Context* context) : PendingSensorFactory("GDL90 compatible device") {
+    (void)context;
 }
 
-std::string PositionSimulationSensorFactory::getName() {
-    return "Position Simulation";
+PositionSimulationSensorFactory::PositionSimulationSensorFactory(Context* context) : PendingSensorFactory("Position Simulation") {
+    (void)context;
 }
 
-std::string RPCSensorFactory::getName() {
-    return "RPCSensor";
+RPCSensorFactory::RPCSensorFactory(Context* context) : PendingSensorFactory("RPCSensor") {
+    (void)context;
 }
 
-std::string USBSensorFactory::getName() {
-    return "DAR Idazoru / Mirvak 2";
+USBSensorFactory::USBSensorFactory(Context* context) : PendingSensorFactory("DAR Idazoru / Mirvak 2") {
+    (void)context;
 }

@@ -1,108 +1,75 @@
 #pragma once
-// The sensor kinds, in the order of their "FactoryIndex". For now each only names its kind; the
-// sensors themselves arrive with the sensor framework.
+// The sensor kinds, in the order of their "FactoryIndex". Kinds whose sensors are not built yet
+// read no settings and create nothing (the sensor manager skips their sections).
 #include <string>
 
 #include "ISensorFactory.h"
 
+// A kind whose sensor is not built yet.
+class PendingSensorFactory : public NoSetupGUISensorFactory {
+public:
+    explicit PendingSensorFactory(const std::string& name) : NoSetupGUISensorFactory(name, {}) {}
+    ISensor* Create() override { return nullptr; }
+};
+
 class Context;
 
 // The maker's inertial sensor unit.
-class FlightStateIMUFactory : public ISensorFactory {
+class FlightStateIMUFactory : public PendingSensorFactory {
 public:
-    explicit FlightStateIMUFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit FlightStateIMUFactory(Context* context);
 };
 
 // Replays a flight recording.
-class LogFileSensorFactory : public ISensorFactory {
+class LogFileSensorFactory : public PendingSensorFactory {
 public:
-    explicit LogFileSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit LogFileSensorFactory(Context* context);
 };
 
 // Receives records forwarded by another instance over UDP.
-class UDPSensorFactory : public ISensorFactory {
+class UDPSensorFactory : public PendingSensorFactory {
 public:
-    explicit UDPSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit UDPSensorFactory(Context* context);
 };
 
 // The FlyBox autopilot and sensor box.
-class FlyBoxSensorFactory : public ISensorFactory {
+class FlyBoxSensorFactory : public PendingSensorFactory {
 public:
-    explicit FlyBoxSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit FlyBoxSensorFactory(Context* context);
 };
 
 // Data from the FlightGear simulator.
-class FlightGearSensorFactory : public ISensorFactory {
+class FlightGearSensorFactory : public PendingSensorFactory {
 public:
-    explicit FlightGearSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit FlightGearSensorFactory(Context* context);
 };
 
 // Data from the XPlane simulator.
-class XPlaneSensorFactory : public ISensorFactory {
+class XPlaneSensorFactory : public PendingSensorFactory {
 public:
-    explicit XPlaneSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit XPlaneSensorFactory(Context* context);
 };
 
 // A GDL90 traffic and weather receiver.
-class GDL90SensorFactory : public ISensorFactory {
+class GDL90SensorFactory : public PendingSensorFactory {
 public:
-    explicit GDL90SensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit GDL90SensorFactory(Context* context);
 };
 
 // A simulated position for flight planning.
-class PositionSimulationSensorFactory : public ISensorFactory {
+class PositionSimulationSensorFactory : public PendingSensorFactory {
 public:
-    explicit PositionSimulationSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit PositionSimulationSensorFactory(Context* context);
 };
 
 // Data pushed by a local service over JSON-RPC.
-class RPCSensorFactory : public ISensorFactory {
+class RPCSensorFactory : public PendingSensorFactory {
 public:
-    explicit RPCSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit RPCSensorFactory(Context* context);
 };
 
 // The maker's USB sensor unit.
-class USBSensorFactory : public ISensorFactory {
+class USBSensorFactory : public PendingSensorFactory {
 public:
-    explicit USBSensorFactory(Context* context) : context(context) {}
-    std::string getName() override;
-
-private:
-    [[maybe_unused]] Context* context;
+    explicit USBSensorFactory(Context* context);
 };

@@ -2,7 +2,7 @@
 // The forwarder kinds, in the order of their stored index. For now each only names its kind.
 #include <string>
 
-#include "ISensorForwarderFactory.h"
+#include "ISensorForwarder.h"
 
 class Context;
 
@@ -10,6 +10,8 @@ class Context;
 class LogFileForwarderFactory : public ISensorForwarderFactory {
 public:
     explicit LogFileForwarderFactory(Context* context) : context(context) {}
+    bool setup() override { return false; }
+    ISensorForwarder* Create() override { return nullptr; }
     std::string getName() override;
 
 private:
@@ -20,6 +22,8 @@ private:
 class UDPForwarderFactory : public ISensorForwarderFactory {
 public:
     explicit UDPForwarderFactory(Context* context) : context(context) {}
+    bool setup() override { return false; }
+    ISensorForwarder* Create() override { return nullptr; }
     std::string getName() override;
 
 private:

@@ -6,7 +6,8 @@
 #include "ISensorDataFactory.h"
 #include "ISensorDataReceiver.h"
 #include "ISensorFactory.h"
-#include "ISensorForwarderFactory.h"
+#include <utility>
+#include "ISensorForwarder.h"
 
 namespace {
 bool isValidType(ISensorData::Type type) {
@@ -107,3 +108,23 @@ void SensorManager::OnScreenChanged() {
     for (ISensorFactory* factory : sensorFactories) factory->OnScreenChanged();
     for (ISensorForwarderFactory* factory : forwarderFactories) factory->OnScreenChanged();
 }
+
+NoSetupGUISensorFactory::NoSetupGUISensorFactory(std::string kindName, std::vector<ISensorData::Type> types)
+    : supportedTypes(std::move(types)), name(std::move(kindName)) {
+    for (ISensorData::Type type : supportedTypes)
+        if (type >= 0 && type < ISensorData::TYPE_COUNT) supported[type] = true;
+}
+
+bool NoSetupGUISensorFactory::isDataTypeSupported(ISensorData::Type type) {
+    return type >= 0 && type < ISensorData::TYPE_COUNT && supported[type];
+}
+
+void SensorManager::registerSeekableSensor(ISeekableSensor* sensor) {
+    // Stand-in until default sensors are kept: the first replay sensor is the primary one.
+    if (!primarySeekableSensor) {
+        primarySeekableSensor = sensor;
+        primarySeekableSensorCount = 0;
+    }
+}
+
+void SensorManager::showPlaybackGUI() {}

@@ -11,6 +11,7 @@
 class Context;
 class IniFile;
 class ISensorDataFactory;
+class ISeekableSensor;
 class ISensorDataReceiver;
 class ISensorFactory;
 class ISensorForwarderFactory;
@@ -71,6 +72,20 @@ public:
     // Tells the sensor factories and forwarder factories about the new screen size.
     void OnScreenChanged();
 
+    // Replay of recordings: shared by every replay sensor and the main menu's playback window.
+    enum PLAYBACK_STATE { PLAYBACK_PLAYING = 0, PLAYBACK_PAUSED = 1, PLAYBACK_STOPPED = 2 };
+    PLAYBACK_STATE getPlaybackState() const { return playbackState; }
+    void setPlaybackState(PLAYBACK_STATE state) { playbackState = state; }
+    float getPlaybackSpeed() const { return playbackSpeed; }
+    void setPlaybackSpeed(float speed) { playbackSpeed = speed; }
+    bool getPlaybackLoop() const { return playbackLoop; }
+    void setPlaybackLoop(bool loop) { playbackLoop = loop; }
+    // Called by every replay sensor while it is constructed.
+    void registerSeekableSensor(ISeekableSensor* sensor);
+    ISeekableSensor* getPrimarySeekableSensor() const { return primarySeekableSensor; }
+    // Asks the main menu to show its playback window.
+    void showPlaybackGUI();
+
 private:
     struct ConfigOverrideSection {
         std::wstring title;
@@ -84,4 +99,9 @@ private:
     std::vector<IConfigOverride*> configOverrides;
     std::vector<ConfigOverrideSection> configOverrideSections;
     std::vector<ISensorDataReceiver*> dataReceivers;
+    PLAYBACK_STATE playbackState = PLAYBACK_PLAYING;
+    float playbackSpeed = 1.0f;
+    bool playbackLoop = true;
+    ISeekableSensor* primarySeekableSensor = nullptr;
+    int primarySeekableSensorCount = -1;
 };

@@ -16,7 +16,7 @@
 #include "IProcedureFactory.h"
 #include "ISensorDataFactory.h"
 #include "ISensorFactory.h"
-#include "ISensorForwarderFactory.h"
+#include "ISensorForwarder.h"
 #include "IniFile.h"
 #include "KeyboardLayouts.h"
 #include "Logger.h"

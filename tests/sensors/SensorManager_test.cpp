@@ -118,14 +118,13 @@ TEST(SensorRecords, MissingOrOutOfRangeTypeGivesNoRecord) {
 }
 
 // Counts its own deletions, so ownership shows.
-class CountedSensorFactory : public ISensorFactory {
+class CountedSensorFactory : public NoSetupGUISensorFactory {
 public:
-    CountedSensorFactory(std::string name, int* deleted) : name(std::move(name)), deleted(deleted) {}
+    CountedSensorFactory(std::string name, int* deleted) : NoSetupGUISensorFactory(std::move(name), {}), deleted(deleted) {}
     ~CountedSensorFactory() override { ++*deleted; }
-    std::string getName() override { return name; }
+    ISensor* Create() override { return nullptr; }
     void OnScreenChanged() override { ++screenChanges; }
 
-    std::string name;
     int* deleted;
     int screenChanges = 0;
 };
