@@ -2,6 +2,7 @@
 
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CMBox.h"
@@ -13,6 +14,43 @@
 namespace {
 // Sleep between two passes of a wait.
 constexpr unsigned passDelayMs = 40;
+
+// Lies over the whole screen while a wait lasts: the pointer reaches nothing beneath it, it
+// carries the Cancel button and, holding the focus, takes the Escape key. The application's
+// event receiver is off during a wait, so the GUI environment delivers the input straight here.
+class WaitCancelArea : public irr::gui::IGUIElement {
+public:
+    WaitCancelArea(irr::gui::IGUIEnvironment* env, const irr::core::rect<irr::s32>& screen,
+                   const irr::core::rect<irr::s32>& buttonRect)
+        : irr::gui::IGUIElement(irr::gui::EGUIET_ELEMENT, env, env->getRootGUIElement(), -1, screen) {
+        button = env->addButton(buttonRect, this, -1, L"Cancel");
+    }
+
+    bool OnEvent(const irr::SEvent& event) override {
+        switch (event.EventType) {
+            case irr::EET_KEY_INPUT_EVENT:
+                // On release, so no stray release reaches the application after the wait.
+                if (event.KeyInput.Key == irr::KEY_ESCAPE && !event.KeyInput.PressedDown) cancelled = true;
+                return true;
+            case irr::EET_MOUSE_INPUT_EVENT:
+                return true;
+            case irr::EET_GUI_EVENT:
+                if (event.GUIEvent.EventType == irr::gui::EGET_BUTTON_CLICKED && event.GUIEvent.Caller == button) {
+                    cancelled = true;
+                    return true;
+                }
+                // Focus changes must go through.
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    bool cancelled = false;
+
+private:
+    irr::gui::IGUIButton* button = nullptr;
+};
 }  // namespace
 
 BlockingProcedureCaller::BlockingProcedureCaller(IRPC* rpc, irr::IrrlichtDevice* device, Drawer2D* drawer,
@@ -22,8 +60,9 @@ BlockingProcedureCaller::BlockingProcedureCaller(IRPC* rpc, irr::IrrlichtDevice*
       driver(device != nullptr ? device->getVideoDriver() : nullptr),
       drawer(drawer),
       waitingImage(waitingImage) {
-    defaultErrorHandler = [this](int code, const std::string& message, IRPCValue* data, unsigned callId) {
-        if (this->device != nullptr && this->device->getGUIEnvironment() != nullptr) {
+    defaultErrorHandler = [this](int code, const std::string& message, IRPCValue* data, unsigned /*callId*/) {
+        // The pilot who cancelled needs no box saying so.
+        if (code != CANCELLED_CODE && this->device != nullptr && this->device->getGUIEnvironment() != nullptr) {
             new CMBox(this->device, convertUtf8ToWString(message), 0.75f, 0.75f, L"OK", nullptr, -1, -1, true,
                       irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
         }
@@ -54,39 +93,84 @@ bool BlockingProcedureCaller::blockForResult(unsigned callId, const ResultCallba
     this->onError = onError;
 
     int imageSize = 0;
+    irr::core::dimension2d<irr::u32> screen(0, 0);
     if (driver != nullptr) {
-        const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+        screen = driver->getScreenSize();
         const double d = std::sqrt(static_cast<double>(screen.Width) * static_cast<double>(screen.Height));
         imageSize = static_cast<int>(d * 0.049410625 + 0.5);
     }
 
+    // The Cancel button: a standard button, centred below the turning image.
+    irr::gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    WaitCancelArea* cancelArea = nullptr;
+    irr::gui::IGUIElement* previousFocus = nullptr;
+    if (env != nullptr) {
+        const int width = static_cast<int>(screen.Width);
+        const int height = static_cast<int>(screen.Height);
+        const int buttonWidth = static_cast<int>(
+            std::lround(0.12649 * std::sqrt(static_cast<double>(width) * static_cast<double>(height))));
+        const int top = std::min(height / 2 + imageSize, std::max(0, height - imageSize));
+        const irr::core::rect<irr::s32> buttonRect(width / 2 - buttonWidth / 2, top,
+                                                   width / 2 - buttonWidth / 2 + buttonWidth, top + imageSize);
+        cancelArea = new WaitCancelArea(env, irr::core::rect<irr::s32>(0, 0, width, height), buttonRect);
+        previousFocus = env->getFocus();
+        if (previousFocus != nullptr) previousFocus->grab();
+        env->setFocus(cancelArea);
+    }
+
     // The server client delivers one answer for every accepted call, but a wait must end even when
-    // the answer never comes (server gone, client broken).
+    // the answer never comes (server gone, client broken): by the time limit or the pilot's Cancel.
     const uint64_t start = getMilliSecs();
+    int endCode = 0;
     while (stillWaiting && device->run()) {
-        if (driver != nullptr && device->isWindowActive()) {
+        // Drawn unless minimised: without a window manager the window is never active, and the
+        // Cancel button must be seen.
+        if (driver != nullptr && !device->isWindowMinimized()) {
             driver->beginScene(true, true, irr::video::SColor(0xFF000000));
             if (waitingImage != nullptr && drawer != nullptr) {
-                const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+                const irr::core::dimension2d<irr::u32> now = driver->getScreenSize();
                 const long turn = std::lround(getSecs() * 72.0) % 360;
                 drawer->draw(
                     waitingImage,
-                    irr::core::vector2d<int>(static_cast<int>(screen.Width / 2), static_cast<int>(screen.Height / 2)),
+                    irr::core::vector2d<int>(static_cast<int>(now.Width / 2), static_cast<int>(now.Height / 2)),
                     irr::core::dimension2d<int>(imageSize, imageSize), -static_cast<float>(turn),
                     irr::core::vector2d<float>(0.5f, 0.5f));
             }
             drawBackground();
+            if (cancelArea != nullptr) cancelArea->draw();
             driver->endScene();
         }
         rpc->update();
         if (!stillWaiting) break;
-        if (getMilliSecs() - start >= TIME_LIMIT_MS) break;
+        if (cancelArea != nullptr && cancelArea->cancelled) {
+            endCode = CANCELLED_CODE;
+            break;
+        }
+        if (getMilliSecs() - start >= TIME_LIMIT_MS) {
+            endCode = TIMED_OUT_CODE;
+            break;
+        }
         delay(passDelayMs);
+    }
+
+    if (cancelArea != nullptr) {
+        cancelArea->remove();
+        cancelArea->drop();
+        // The element that had the focus before, unless the wait's callbacks took it away.
+        if (previousFocus != nullptr && previousFocus->getParent() != nullptr)
+            env->setFocus(previousFocus);
+        else
+            env->removeFocus(env->getFocus());
+        if (previousFocus != nullptr) previousFocus->drop();
     }
 
     if (stillWaiting) {
         // Given up: the client forgets the call, so no late answer arrives for it.
         rpc->removeProcedureCaller(this);
+        if (endCode == TIMED_OUT_CODE)
+            OnProcedureError(endCode, "The server did not answer in time.", nullptr, callId);
+        else if (endCode == CANCELLED_CODE)
+            OnProcedureError(endCode, "Cancelled.", nullptr, callId);
         stillWaiting = false;
     }
     // The callbacks belong to this wait only; an answer arriving between waits is just deleted.

@@ -23,8 +23,12 @@ public:
     using ResultCallback = std::function<bool(IRPCValue*, unsigned)>;
     using ErrorCallback = std::function<bool(int, const std::string&, IRPCValue*, unsigned)>;
 
-    // How long a wait lasts at most before it gives up with false.
+    // How long a wait lasts at most before it gives up.
     static constexpr unsigned TIME_LIMIT_MS = 60000;
+    // Error codes of a wait that ended without an answer; outside the ranges the JSON-RPC
+    // protocol and the server use.
+    static constexpr int TIMED_OUT_CODE = -33001;
+    static constexpr int CANCELLED_CODE = -33002;
 
     // Nothing is owned; the waiting image may be null.
     BlockingProcedureCaller(IRPC* rpc, irr::IrrlichtDevice* device, Drawer2D* drawer,
@@ -32,8 +36,10 @@ public:
     ~BlockingProcedureCaller() override;
 
     // Waits for the reply to callId (already sent with this object as receiver) and returns what
-    // the callback that handled it returned; false when the device stops or the time limit passes
-    // before the reply arrives.
+    // the callback that handled it returned. The pilot can always get out: a "Cancel" button is
+    // drawn under the turning image and the Escape key does the same. A cancelled wait, and one
+    // that passes the time limit, hands onError CANCELLED_CODE or TIMED_OUT_CODE (no data) and
+    // returns its verdict; the client then forgets the call. False when the device stops first.
     bool blockForResult(
         unsigned callId, const ResultCallback& onResult, const ErrorCallback& onError,
         const std::function<void()>& drawBackground = [] {});

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +21,11 @@
 
 #include "CMBox.h"
 #include "Context.h"
+#include "EventReceiver.h"
 #include "FileSearch.h"
 #include "FlexibleFont.h"
 #include "FlexibleFontManager.h"
+#include "GUI.h"
 #include "GUIUtils.h"
 #include "IniFile.h"
 #include "ProgramEntry.h"
@@ -243,6 +246,7 @@ SystemManager::SystemManager(const std::string& applicationFolder, SystemManager
 }
 
 SystemManager::~SystemManager() {
+    removeLocationDialog();
     if (!skin) return;
     irr::gui::IGUIEnvironment* environment = device ? device->getGUIEnvironment() : nullptr;
     if (environment) environment->setSkin(skin->getParentSkin());
@@ -258,8 +262,8 @@ void SystemManager::startUp(Drawer2D* drawer) {
     if (device) {
         irr::gui::IGUIEnvironment* environment = device->getGUIEnvironment();
         irr::gui::IGUISkin* base = environment->createSkin(irr::gui::EGST_WINDOWS_CLASSIC);
-        skin = new Skin(base, device, drawer, [this](const std::string& name) { return getAbsolutePath(name); },
-                        Skin::MODERN_DARK);
+        skin = new Skin(
+            base, device, drawer, [this](const std::string& name) { return getAbsolutePath(name); }, Skin::MODERN_DARK);
         environment->setSkin(skin);
     }
 
@@ -309,7 +313,23 @@ void SystemManager::createFirstStartData(const std::string& flag) {
     written = saveBytes(appHome + "data/hotspot.ini", standardHotspotINI, 0600) && written;
     if (!fileExist(appHome + "data/aircrafts.ini"))
         written = saveBytes(appHome + "data/aircrafts.ini", standardAircraftsINI) && written;
-    if (!fileExist(appHome + "data/data.ini")) written = chooseDefaultLocations() && written;
+    if (!fileExist(appHome + "data/data.ini")) {
+        // The dialog needs the screen; a start without a Context shows it only when asked to.
+        const bool ask = device && (context || seams.locationDialogPass);
+        // Without a choice the user data goes to the home folder; it can be moved later.
+        std::vector<std::string> chosen;
+        bool choice = false;
+        if (ask) {
+            // Built for this choice only: no hidden window stays in the GUI for the whole run.
+            buildLocationDialog();
+            choice = runLocationDialog(chosen);
+            removeLocationDialog();
+        }
+        if (choice)
+            written = writeLocations(chosen[0], chosen[1], chosen[2], chosen[3]) && written;
+        else
+            written = chooseDefaultLocations() && written;
+    }
 
     // The flag is written even after a failed default file: without it every later start would
     // count as a first start and overwrite the pilot's settings again.
@@ -318,22 +338,224 @@ void SystemManager::createFirstStartData(const std::string& flag) {
 }
 
 bool SystemManager::chooseDefaultLocations() {
-    // Until the location dialog exists, everything goes to the user's home folder.
-    std::optional<std::string> home = seams.homeVariable ? seams.homeVariable() : environmentHome();
+    const std::optional<std::string> home = homeFolder();
     std::string location = home && !home->empty() ? *home : appHome;
     while (!location.empty() && location.back() == '/') location.pop_back();
     location += "/";
+    return writeLocations(location, location, location, location);
+}
 
+bool SystemManager::writeLocations(const std::string& backgrounds, const std::string& terrain, const std::string& data,
+                                   const std::string& logs) {
     IniFile ini;
+    // The chart vendor in use: the program's own charts.
     ini.set("", "Vendor", "Vantora");
-    for (const char* key : {"Backgrounds", "Terrain", "Data", "Logs"}) ini.set("", key, location);
+    ini.set("", "Backgrounds", backgrounds);
+    ini.set("", "Terrain", terrain);
+    ini.set("", "Data", data);
+    ini.set("", "Logs", logs);
     const std::string file = appHome + "data/data.ini";
     std::printf("Data saved at: %s\n", file.c_str());
     const bool saved = ini.save(file);
+    if (!saved) std::printf("Could not write %s\n", file.c_str());
 
-    const std::string base = location + kUserDataFolderName;
-    for (const char* folder : {"", "/Images", "/Terrain", "/ChartData", "/Logs"}) mkdir(base + folder);
+    mkdir(backgrounds + kUserDataFolderName);
+    mkdir(terrain + kUserDataFolderName);
+    mkdir(data + kUserDataFolderName);
+    mkdir(backgrounds + kUserDataFolderName + "/Images");
+    mkdir(terrain + kUserDataFolderName + "/Terrain");
+    mkdir(data + kUserDataFolderName + "/ChartData");
+    mkdir(logs + kUserDataFolderName);
+    mkdir(logs + kUserDataFolderName + "/Logs");
     return saved;
+}
+
+int SystemManager::recommendedButtonWidth() const {
+    if (context) return context->getRecommendedButtonWidth();
+    const irr::core::dimension2d<irr::u32> screen = device->getVideoDriver()->getScreenSize();
+    return static_cast<int>(std::lround(0.12649 * std::sqrt(static_cast<double>(screen.Width) * screen.Height)));
+}
+
+int SystemManager::recommendedButtonHeight() const {
+    if (context) return context->getRecommendedButtonHeight();
+    const irr::core::dimension2d<irr::u32> screen = device->getVideoDriver()->getScreenSize();
+    return static_cast<int>(std::lround(0.049410625 * std::sqrt(static_cast<double>(screen.Width) * screen.Height)));
+}
+
+void SystemManager::buildLocationDialog() {
+    irr::gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+    const irr::core::dimension2d<irr::u32> screen = device->getVideoDriver()->getScreenSize();
+    IniFile definition;
+    readIniWithAssetSupport(device->getFileSystem(), getAbsolutePath("media/GUI/location.gui"), definition);
+    locationWindow =
+        addWindowForRatio(environment, &definition,
+                          irr::core::rect<int>(0, 0, static_cast<int>(screen.Width), static_cast<int>(screen.Height)),
+                          false, nullptr, -1);
+    if (!locationWindow) return;
+    // Ours until the destructor, whatever happens to the element tree meanwhile.
+    locationWindow->grab();
+    const irr::core::rect<int> area = locationWindow->getRelativePosition();
+    locationGUI =
+        new GUI(environment, &definition, irr::core::rect<int>(10, 10, area.getWidth() - 20, area.getHeight() - 20),
+                locationWindow, true);
+    driveText = locationGUI->getElement("driveText");
+    logBox = locationGUI->getElement("logBox");
+    text = locationGUI->getElement("Text");
+    logFreeText = locationGUI->getElement("logFreeText");
+    okButton = locationGUI->getElement("okButton");
+    terrainText = locationGUI->getElement("terrainText");
+    terrainBox = locationGUI->getElement("terrainBox");
+    terrainFreeText = locationGUI->getElement("terrainFreeText");
+    imageText = locationGUI->getElement("imageText");
+    imageFreeText = locationGUI->getElement("imageFreeText");
+    imageBox = locationGUI->getElement("imageBox");
+    chartText = locationGUI->getElement("chartText");
+    chartFreeText = locationGUI->getElement("chartFreeText");
+    chartBox = locationGUI->getElement("chartBox");
+    // The engine's combo box has no item height of its own: its list rows follow the dialog's
+    // font, which is scaled to the standard button (see runLocationDialog).
+    locationWindow->setVisible(false);
+}
+
+void SystemManager::removeLocationDialog() {
+    delete locationGUI;
+    locationGUI = nullptr;
+    if (locationWindow) {
+        locationWindow->remove();
+        locationWindow->drop();
+        locationWindow = nullptr;
+    }
+    for (irr::gui::IGUIElement** element :
+         {&driveText, &logBox, &text, &logFreeText, &okButton, &terrainText, &terrainBox, &terrainFreeText, &imageText,
+          &imageFreeText, &imageBox, &chartText, &chartFreeText, &chartBox})
+        *element = nullptr;
+}
+
+namespace {
+
+irr::gui::IGUIComboBox* asComboBox(irr::gui::IGUIElement* element) {
+    return element && element->getType() == irr::gui::EGUIET_COMBO_BOX ? static_cast<irr::gui::IGUIComboBox*>(element)
+                                                                       : nullptr;
+}
+
+}  // namespace
+
+bool SystemManager::runLocationDialog(std::vector<std::string>& chosen) {
+    irr::gui::IGUIComboBox* boxes[] = {asComboBox(imageBox), asComboBox(terrainBox), asComboBox(chartBox),
+                                       asComboBox(logBox)};
+    const bool complete = locationWindow && okButton && okButton->getType() == irr::gui::EGUIET_BUTTON && boxes[0] &&
+                          boxes[1] && boxes[2] && boxes[3];
+    if (!complete) {
+        // A broken installation must not keep the pilot in a dialog that cannot be confirmed.
+        std::printf("The location dialog media/GUI/location.gui is missing or incomplete\n");
+        return false;
+    }
+    if (getUsableDirCount() <= 0) {
+        std::printf("No location for the user data found\n");
+        return false;
+    }
+
+    irr::gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+    if (skin) skin->setGUITransparency(255);
+    EventReceiver* receiver = new EventReceiver(device, appHome + "Screenshots", 200);
+    device->setEventReceiver(receiver);
+
+    FlexibleFontManager* fonts = fontManager();
+    FlexibleFont* font = fonts ? LoadFFont(this, fonts, "Roboto") : nullptr;
+    if (font) {
+        const irr::f32 scale = font->calculateOptimalScale(
+            L"OOOOOOOO",
+            irr::core::dimension2d<unsigned>(static_cast<unsigned>(recommendedButtonWidth()),
+                                             static_cast<unsigned>(recommendedButtonHeight())),
+            -1);
+        font->setDefaultScale(irr::core::vector2d<irr::f32>(scale, scale));
+        environment->getSkin()->setFont(font, irr::gui::EGDF_DEFAULT);
+    }
+
+    locationWindow->setVisible(true);
+    environment->setFocus(locationWindow);
+    const irr::core::rect<int> windowRect = locationWindow->getRelativePosition();
+    std::list<MountPoint> candidates;
+    int shown = 0;
+    // The count the lists were filled for: the lists may come out shorter than the count (a
+    // medium removed meanwhile), which must not refill them, and the selections, every pass.
+    int filledFor = 0;
+    std::vector<std::wstring> freeTexts;
+    std::vector<std::string> paths;
+    bool confirmed = false;
+    for (int pass = 0; !confirmed && device->run(); ++pass) {
+        const int count = getUsableDirCount();
+        if (count != filledFor) {
+            updateUsableDirs(candidates, shown, freeTexts, paths);
+            filledFor = count;
+        }
+        // Every candidate vanished since they were counted: nothing left to choose from.
+        if (paths.empty()) break;
+        locationWindow->setRelativePosition(windowRect);
+        if (seams.locationDialogPass) seams.locationDialogPass(pass, *locationGUI);
+
+        while (receiver->isEventAvailable()) {
+            const irr::SEvent event = receiver->popEvent();
+            if (event.EventType != irr::EET_GUI_EVENT) continue;
+            locationGUI->Update(event.GUIEvent);
+            const irr::gui::EGUI_EVENT_TYPE type = event.GUIEvent.EventType;
+            irr::gui::IGUIElement* caller = event.GUIEvent.Caller;
+            if (type == irr::gui::EGET_BUTTON_CLICKED && caller == okButton) {
+                bool allChosen = true;
+                for (irr::gui::IGUIComboBox* box : boxes) {
+                    const irr::s32 selected = box->getSelected();
+                    allChosen = allChosen && selected >= 0 && static_cast<size_t>(selected) < paths.size();
+                }
+                if (allChosen)
+                    confirmed = true;
+                else
+                    new CMBox(device, L"Please select a location.", 0.75f, 0.75f, L"OK", nullptr, -1, -1, true,
+                              irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+            } else if (type == irr::gui::EGET_COMBO_BOX_CHANGED && caller &&
+                       caller->getType() == irr::gui::EGUIET_COMBO_BOX) {
+                const irr::s32 selected = static_cast<irr::gui::IGUIComboBox*>(caller)->getSelected();
+                if (selected < 0 || static_cast<size_t>(selected) >= freeTexts.size()) continue;
+                irr::gui::IGUIElement* freeText = chartFreeText;
+                if (caller == logBox)
+                    freeText = logFreeText;
+                else if (caller == terrainBox)
+                    freeText = terrainFreeText;
+                else if (caller == imageBox)
+                    freeText = imageFreeText;
+                if (freeText) freeText->setText(freeTexts[static_cast<size_t>(selected)].c_str());
+            }
+        }
+
+        // Drawn unless minimised: a window on an X server without a window manager is never
+        // active, and the pilot would face a black screen instead of the dialog.
+        if (!device->isWindowMinimized()) {
+            irr::video::IVideoDriver* driver = device->getVideoDriver();
+            driver->beginScene(true, true, irr::video::SColor(0xFF000000));
+            environment->drawAll();
+            receiver->takePendingScreenshot();
+            driver->endScene();
+        }
+        delay(10);
+    }
+
+    locationWindow->setVisible(false);
+    device->setEventReceiver(nullptr);
+    showState(device, L"Please wait...");
+    delete receiver;
+
+    chosen.clear();
+    if (confirmed) {
+        for (irr::gui::IGUIComboBox* box : boxes)
+            chosen.push_back(paths[static_cast<size_t>(box->getSelected())] + "/");
+    }
+
+    if (font) {
+        fonts->removeFont(font);
+        environment->getSkin()->setFont(environment->getBuiltInFont(), irr::gui::EGDF_DEFAULT);
+        font->drop();
+    }
+    if (!confirmed) std::printf("No location was chosen\n");
+    return confirmed;
 }
 
 void SystemManager::readLocations() {
@@ -410,7 +632,7 @@ void SystemManager::setScreenModePreference(ScreenModePreference preference) {
 }
 
 FlexibleFontManager* SystemManager::fontManager() const {
-    return context ? context->fontManager : nullptr;
+    return context ? context->fontManager : seams.fontManager;
 }
 
 std::string SystemManager::getAbsolutePath(const std::string& relativePath) const {
@@ -501,8 +723,8 @@ void SystemManager::updateUsableDirs(std::list<MountPoint>& list, int& count, st
         ++i;
     }
     for (irr::gui::IGUIElement* chooser : {logBox, terrainBox, imageBox, chartBox}) setChooserItems(chooser, list);
-    for (irr::gui::IGUIElement* text : {logFreeText, terrainFreeText, imageFreeText, chartFreeText})
-        if (text) text->setText(freeTexts[0].c_str());
+    for (irr::gui::IGUIElement* freeText : {logFreeText, terrainFreeText, imageFreeText, chartFreeText})
+        if (freeText) freeText->setText(freeTexts[0].c_str());
 }
 
 int SystemManager::getUsableDirCount() {

@@ -20,6 +20,8 @@ class Context;
 class Drawer2D;
 class FlexibleFont;
 class FlexibleFontManager;
+class GUI;
+class IGUIDefinition;
 class Skin;
 class SystemManager;
 
@@ -74,6 +76,14 @@ struct SystemManagerSeams {
     // Ends the program after a refused start, with the reason that was on screen. Empty: exit
     // with the status. When it returns, the constructor returns at once.
     std::function<void(int status, const std::wstring& reason)> exitProgram;
+
+    // Start-up without a Context (tests, tools):
+    // The first start shows the location dialog only when this is set (otherwise the user data
+    // goes to the home folder at once); it runs at the start of every pass of the dialog's loop,
+    // before the pass takes its events, with the dialog's screen.
+    std::function<void(int pass, IGUIDefinition& dialog)> locationDialogPass;
+    // The fonts of the location dialog and of the memory message; none: the skin's font.
+    FlexibleFontManager* fontManager = nullptr;
 };
 
 // One line of the mount table: the mount point and the file-system type exactly as written
@@ -93,15 +103,18 @@ public:
 
     // The whole start-up: the application folder from the working directory and the program path
     // (null: the working directory), the memory check (too little memory shows a message until
-    // the window is closed and ends the program), the application skin, the first-start data,
-    // the deferred deletions and the user-data folders. drawer is handed to the skin.
+    // the window is closed and ends the program), the application skin, the first-start data with
+    // the location dialog, the deferred deletions and the user-data folders. drawer is handed to
+    // the skin.
     SystemManager(Context* context, Drawer2D* drawer, const char* programPath,
                   SystemManagerSeams seams = SystemManagerSeams());
     // The same start-up without a Context, in the given application folder (a "/" is appended).
-    // A null device means no skin and nothing on screen.
+    // A null device means no skin and nothing on screen; the location dialog appears only with a
+    // device and seams.locationDialogPass.
     SystemManager(const std::string& applicationFolder, SystemManagerSeams seams, irr::IrrlichtDevice* device = nullptr,
                   Drawer2D* drawer = nullptr);
-    // Gives the GUI environment its engine skin back and deletes the application skin.
+    // Removes the location dialog, gives the GUI environment its engine skin back and deletes the
+    // application skin.
     ~SystemManager();
     SystemManager(const SystemManager&) = delete;
     SystemManager& operator=(const SystemManager&) = delete;
@@ -144,7 +157,8 @@ public:
     // The number of candidates, counted on the first call only.
     int getUsableDirCount();
 
-    // The location dialog hands over its choosers and the free-space texts beside them.
+    // Replaces the four choosers and the free-space texts beside them that updateUsableDirs fills
+    // (at start-up those of the location dialog).
     void setLocationChoosers(irr::gui::IGUIElement* imageChooser, irr::gui::IGUIElement* imageFree,
                              irr::gui::IGUIElement* terrainChooser, irr::gui::IGUIElement* terrainFree,
                              irr::gui::IGUIElement* chartChooser, irr::gui::IGUIElement* chartFree,
@@ -165,11 +179,23 @@ public:
 
 private:
     void startUp(Drawer2D* drawer);
+    // Builds the location dialog from media/GUI/location.gui, hidden; removes it again.
+    void buildLocationDialog();
+    void removeLocationDialog();
+    // Lets the user choose the four locations: chosen gets the folders for backgrounds, terrain,
+    // chart data and logs, each ending with "/". False when nothing was chosen (no candidate, an
+    // incomplete screen definition, or the window closed first).
+    bool runLocationDialog(std::vector<std::string>& chosen);
+    // Writes data/data.ini with the four locations (each ending with "/") and creates the
+    // user-data folders there; false when data.ini could not be written.
+    bool writeLocations(const std::string& backgrounds, const std::string& terrain, const std::string& data,
+                        const std::string& logs);
+    int recommendedButtonWidth() const;
+    int recommendedButtonHeight() const;
     // False when the start was refused (the exit seam returned).
     bool checkMemory();
     void createFirstStartData(const std::string& flagFile);
-    // Writes data/data.ini with every location in the home folder and creates the user-data
-    // folders there; false when data.ini could not be written.
+    // Every location in the home folder (the application folder when there is none).
     bool chooseDefaultLocations();
     void readLocations();
     void processDeletionList();
@@ -177,14 +203,22 @@ private:
     bool spaceOf(const std::string& path, FileSystemSpace& space) const;
     std::optional<std::string> homeFolder() const;
 
+    GUI* locationGUI = nullptr;
+    irr::gui::IGUIElement* locationWindow = nullptr;
+    irr::gui::IGUIElement* driveText = nullptr;
     irr::gui::IGUIElement* logBox = nullptr;
+    irr::gui::IGUIElement* text = nullptr;
     irr::gui::IGUIElement* logFreeText = nullptr;
+    irr::gui::IGUIElement* terrainText = nullptr;
     irr::gui::IGUIElement* terrainBox = nullptr;
     irr::gui::IGUIElement* terrainFreeText = nullptr;
+    irr::gui::IGUIElement* imageText = nullptr;
     irr::gui::IGUIElement* imageFreeText = nullptr;
     irr::gui::IGUIElement* imageBox = nullptr;
+    irr::gui::IGUIElement* chartText = nullptr;
     irr::gui::IGUIElement* chartFreeText = nullptr;
     irr::gui::IGUIElement* chartBox = nullptr;
+    irr::gui::IGUIElement* okButton = nullptr;
 
     std::string appHome;
     std::string imagePath;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "BlockingProcedureCaller.h"
+#include "EngineInput.h"
 #include "IRPC.h"
 #include "RPCValues.h"
 #include "timing.h"
@@ -57,6 +59,25 @@ ScriptedRPC::Delivery result(unsigned callId, IRPCValue* value) {
 
 ScriptedRPC::Delivery error(unsigned callId, int code, IRPCValue* data) {
     return [=](IRemoteProcedureCaller* r) { r->OnProcedureError(code, "Server says no", data, callId); };
+}
+
+// Any element below root whose text is exactly text.
+irr::gui::IGUIElement* findByText(irr::gui::IGUIElement* root, const wchar_t* text) {
+    if (root->getText() && std::wcscmp(root->getText(), text) == 0) return root;
+    for (irr::gui::IGUIElement* child : root->getChildren())
+        if (irr::gui::IGUIElement* found = findByText(child, text)) return found;
+    return nullptr;
+}
+
+// A key pressed and released.
+void postKey(irr::IrrlichtDevice* device, irr::EKEY_CODE key) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = key;
+    event.KeyInput.PressedDown = true;
+    device->postEventFromUser(event);
+    event.KeyInput.PressedDown = false;
+    device->postEventFromUser(event);
 }
 
 class NoInput : public irr::IEventReceiver {
@@ -168,6 +189,7 @@ TEST_F(BlockingProcedureCallerTest, ShortFormErrorGivesFalseAndDeletesErrorData)
 TEST_F(BlockingProcedureCallerTest, GivesUpAfterTimeLimitAndDropsLateReplies) {
     const uint64_t before = getMilliSecs();
     bool called = false;
+    std::vector<int> errors;
 
     const bool verdict = caller->blockForResult(
         5,
@@ -176,15 +198,19 @@ TEST_F(BlockingProcedureCallerTest, GivesUpAfterTimeLimitAndDropsLateReplies) {
             delete value;
             return true;
         },
-        [&](int, const std::string&, IRPCValue* data, unsigned) {
-            called = true;
+        [&](int code, const std::string&, IRPCValue* data, unsigned id) {
+            EXPECT_EQ(id, 5u);
+            EXPECT_EQ(data, nullptr);
+            errors.push_back(code);
             delete data;
-            return true;
+            return false;
         });
 
     const uint64_t waited = getMilliSecs() - before;
     EXPECT_FALSE(verdict);
     EXPECT_FALSE(called);
+    // The caller learns why: the time-out arrives as an error of its own.
+    EXPECT_EQ(errors, std::vector<int>{BlockingProcedureCaller::TIMED_OUT_CODE});
     EXPECT_GE(waited, BlockingProcedureCaller::TIME_LIMIT_MS);
     EXPECT_LT(waited, BlockingProcedureCaller::TIME_LIMIT_MS + 100);
     EXPECT_GT(rpc.updates, 1);
@@ -197,7 +223,90 @@ TEST_F(BlockingProcedureCallerTest, GivesUpAfterTimeLimitAndDropsLateReplies) {
     caller->OnProcedureResult(new TrackedValue(&deleted), 5);
     caller->OnProcedureError(1, "late", new TrackedValue(&deleted), 5);
     EXPECT_FALSE(called);
+    EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(deleted, 2);
+}
+
+// A wait the pilot does not want to sit out: the Cancel button under the turning image, or the
+// Escape key, ends it at once.
+TEST_F(BlockingProcedureCallerTest, CancelByButtonOrEscapeEndsTheWaitWithAnError) {
+    irr::gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    irr::gui::IGUIElement* root = env->getRootGUIElement();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Cancel button",
+         [&] {
+             irr::gui::IGUIElement* button = findByText(root, L"Cancel");
+             ASSERT_NE(button, nullptr);
+             EXPECT_EQ(button->getType(), irr::gui::EGUIET_BUTTON);
+             postClick(device, button->getAbsolutePosition().getCenter());
+         }},
+        {"Escape key", [&] { postKey(device, irr::KEY_ESCAPE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        irr::gui::IGUIElement* before = env->addButton(irr::core::rect<irr::s32>(0, 0, 20, 20), nullptr, -1, L"x");
+        env->setFocus(before);
+        const size_t children = root->getChildren().size();
+        rpc.updates = 0;
+        rpc.removed.clear();
+        // A click on what lies beneath the wait reaches nothing.
+        rpc.onUpdate = [&] {
+            if (rpc.updates == 2) {
+                postClick(device, irr::core::position2d<irr::s32>(10, 10));
+                EXPECT_NE(env->getFocus(), before);
+            }
+            if (rpc.updates == 3) c.act();
+        };
+        std::vector<int> errors;
+        bool resultCalled = false;
+
+        const bool verdict = caller->blockForResult(
+            21,
+            [&](IRPCValue* value, unsigned) {
+                resultCalled = true;
+                delete value;
+                return true;
+            },
+            [&](int code, const std::string&, IRPCValue* data, unsigned id) {
+                EXPECT_EQ(id, 21u);
+                errors.push_back(code);
+                delete data;
+                return false;
+            });
+
+        EXPECT_FALSE(verdict);
+        EXPECT_FALSE(resultCalled);
+        EXPECT_EQ(errors, std::vector<int>{BlockingProcedureCaller::CANCELLED_CODE});
+        EXPECT_EQ(rpc.updates, 3);
+        ASSERT_EQ(rpc.removed.size(), 1u);  // the client forgets the call
+        EXPECT_EQ(device->getEventReceiver(), &appReceiver);
+        EXPECT_EQ(root->getChildren().size(), children) << "the Cancel button is gone";
+        EXPECT_EQ(findByText(root, L"Cancel"), nullptr);
+        EXPECT_EQ(env->getFocus(), before);
+        before->remove();
+    }
+}
+
+// With the default error handler a time-out is shown to the pilot; a cancel is not.
+TEST_F(BlockingProcedureCallerTest, ShortFormShowsTheTimeOutButNotTheCancel) {
+    irr::gui::IGUIElement* root = device->getGUIEnvironment()->getRootGUIElement();
+    const auto noResult = [](IRPCValue* value, unsigned) {
+        delete value;
+        return true;
+    };
+    rpc.onUpdate = [&] {
+        if (rpc.updates == 2) postKey(device, irr::KEY_ESCAPE);
+    };
+    EXPECT_FALSE(caller->blockForResult(30, noResult, [] {}));
+    EXPECT_EQ(root->getChildren().size(), 0u);
+
+    rpc.onUpdate = nullptr;
+    EXPECT_FALSE(caller->blockForResult(31, noResult, [] {}));
+    EXPECT_NE(findByText(root, L"The server did not answer in time."), nullptr);
 }
 
 TEST(ProcedureCallAdapter, DeletesItselfAfterOneAnswer) {
