@@ -156,7 +156,9 @@ CommonIniEditor::CommonIniEditor(ICommonAppContext* context, std::string section
 }
 
 CommonIniEditor::~CommonIniEditor() {
-    if (window) window->remove();
+    if (!window) return;
+    window->remove();
+    window->drop();
 }
 
 void CommonIniEditor::init(const char* helpFileName) {
@@ -171,6 +173,9 @@ void CommonIniEditor::init(const char* helpFileName) {
 
     windowRect = core::rect<s32>(0, 0, w, h);
     window = environment->addWindow(windowRect, false, L"", nullptr, -1);
+    // Our own reference: a form kept for later use (a sensor kind's settings) may outlive a
+    // clearing of the GUI.
+    window->grab();
     window->getCloseButton()->setVisible(false);
     window->setDrawTitlebar(false);
     window->setDraggable(false);

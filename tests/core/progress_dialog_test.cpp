@@ -253,6 +253,8 @@ TEST_F(ProgressDialogTest, CancelClickStopsTheWorkAndLeavesLaterEvents) {
 // The usual way long work starts: the pilot confirms a modal question, and the answer's callback
 // runs the work. The box is hidden but still attached then; Cancel must still answer.
 TEST_F(ProgressDialogTest, CancelWorksFromInsideAMessageBoxAnswer) {
+    // Hidden forms the program keeps for later (sensor settings) stay; the box and dialog go.
+    const auto before = env()->getRootGUIElement()->getChildren().size();
     CMBox* box = new CMBox(device, L"Update the charts now?", 0.75f, 0.75f, L"Yes", L"No");
     bool cancelled = false;
     int frames = 0;
@@ -277,7 +279,7 @@ TEST_F(ProgressDialogTest, CancelWorksFromInsideAMessageBoxAnswer) {
     click(yes->getAbsolutePosition().getCenter());
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(frames, 4) << "the click after the third frame ends the fourth";
-    EXPECT_TRUE(env()->getRootGUIElement()->getChildren().empty());
+    EXPECT_EQ(env()->getRootGUIElement()->getChildren().size(), before);
 }
 
 TEST_F(ProgressDialogTest, PutOutProgressHidesCancelOnlyForTheFrame) {
