@@ -4,6 +4,7 @@
 namespace irr {
 struct SEvent;
 }
+class Aircraft;
 class Context;
 
 class AircraftManager {
@@ -14,6 +15,11 @@ public:
     // Handles one queued input event.
     bool processEvent(irr::SEvent& event);
     void OnScreenChanged();
+
+    // The index of the selected profile; -1 until the profiles are read.
+    int getCurrentAircraftIndex() const { return -1; }
+    // The profile, or null for an index outside the list.
+    Aircraft* getAircraft(int /*index*/) { return nullptr; }
 
 private:
     Context* context;

@@ -12,4 +12,12 @@ TerrainManager* ExtendedChart::getTerrainManager() {
     return terrainManager;
 }
 
+IChartElement* ExtendedChart::getChartElement(int /*id*/) {
+    return nullptr;
+}
+
+int ExtendedChart::getStaticElementCount() {
+    return 0;
+}
+
 void ExtendedChart::OnMustFreeMemory() {}

@@ -13,6 +13,8 @@ public:
     ~ExtendedChart() override;
 
     TerrainManager* getTerrainManager() override;
+    IChartElement* getChartElement(int id) override;
+    int getStaticElementCount() override;
     // Drops what can be loaded again (low memory).
     void OnMustFreeMemory();
 

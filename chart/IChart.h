@@ -1,11 +1,15 @@
 #pragma once
 // The chart database as its users see it.
 
+#include "IChartElementSource.h"
+
 class TerrainManager;
 
-class IChart {
+class IChart : public IChartElementSource {
 public:
-    virtual ~IChart() = default;
+    ~IChart() override = default;
     // Null while there is none.
     virtual TerrainManager* getTerrainManager() = 0;
+    // Elements of the installed chart data (0 without chart data).
+    virtual int getStaticElementCount() = 0;
 };

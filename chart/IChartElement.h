@@ -1,5 +1,6 @@
 #pragma once
 // One element of the chart database.
+#include "ChartPosition.h"
 
 class IChartElement {
 public:
@@ -18,4 +19,6 @@ public:
         INVALID = 10
     };
     virtual ~IChartElement() = default;
+    // The reference position; all distances to the element are measured to it.
+    virtual ChartPosition getPosition() = 0;
 };

@@ -61,6 +61,10 @@ public:
     // The owner's message, or null.
     const MessageContent* getMessage(void* owner) const;
     std::size_t getMessageCount() const { return messages.size(); }
+    // Deletes the owner's message, if any.
+    void removeMessage(void* owner) { messages.erase(owner); }
+    // The sensor setup changed (the main menu follows it once it exists).
+    void OnSensorChanged() {}
 
     bool processEvent(const irr::SEvent& event);
     void Render();

@@ -6,6 +6,8 @@
 
 #include "ISensorData.h"
 
+class SensorManager;
+
 class ISensorDataFactory {
 public:
     // A new empty record of the factory's type; the caller owns it.
@@ -58,3 +60,8 @@ public:
 private:
     bool localizer;
 };
+
+// Registers the record factory of every type from 0 to 22 with the manager. The program does
+// this once after making its sensor manager; tests and the fuzz target call it so they read
+// records exactly as the program does.
+void registerSensorDataFactories(SensorManager* manager);

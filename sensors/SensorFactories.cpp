@@ -4,10 +4,6 @@ FlightStateIMUFactory::FlightStateIMUFactory(Context* context) : PendingSensorFa
     (void)context;
 }
 
-LogFileSensorFactory::LogFileSensorFactory(Context* context) : PendingSensorFactory("LogFile") {
-    (void)context;
-}
-
 UDPSensorFactory::UDPSensorFactory(Context* context) : PendingSensorFactory("UDP (forwarded data)") {
     (void)context;
 }
@@ -25,10 +21,6 @@ XPlaneSensorFactory::XPlaneSensorFactory(Context* context) : PendingSensorFactor
 }
 
 GDL90SensorFactory::GDL90SensorFactory(Context* context) : PendingSensorFactory("GDL90 compatible device") {
-    (void)context;
-}
-
-PositionSimulationSensorFactory::PositionSimulationSensorFactory(Context* context) : PendingSensorFactory("Position Simulation") {
     (void)context;
 }
 

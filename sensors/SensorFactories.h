@@ -20,12 +20,6 @@ public:
     explicit FlightStateIMUFactory(Context* context);
 };
 
-// Replays a flight recording.
-class LogFileSensorFactory : public PendingSensorFactory {
-public:
-    explicit LogFileSensorFactory(Context* context);
-};
-
 // Receives records forwarded by another instance over UDP.
 class UDPSensorFactory : public PendingSensorFactory {
 public:
@@ -54,12 +48,6 @@ public:
 class GDL90SensorFactory : public PendingSensorFactory {
 public:
     explicit GDL90SensorFactory(Context* context);
-};
-
-// A simulated position for flight planning.
-class PositionSimulationSensorFactory : public PendingSensorFactory {
-public:
-    explicit PositionSimulationSensorFactory(Context* context);
 };
 
 // Data pushed by a local service over JSON-RPC.

@@ -1,38 +1,62 @@
 #pragma once
-// The hub between the data sources and the rest of the program: the registries of record
-// factories, sensor kinds, setup presets and forwarder kinds (it owns everything registered with
-// it), and the data receivers told after every frame update. Loading and polling of sensors grow
-// here with the sensor framework.
+// The hub between the data sources and the rest of the program. It owns the registries (record
+// factories, sensor kinds, setup presets, forwarder kinds), the configured sensors with the
+// default sensor of every data type, and the active forwarders; it polls the sensors once per
+// frame and derives the values several consumers need (track in the chosen reference, magnetic
+// variation, indicated altitude, sea-level pressure, true airspeed, filtered vertical speed),
+// watches the device battery and raises traffic warnings. GUI thread only.
+#include <cstdint>
+#include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ChartPosition.h"
+#include "ISensor.h"
 #include "ISensorData.h"
+
+namespace irr {
+class IrrlichtDevice;
+namespace video {
+class ITexture;
+}
+}  // namespace irr
 
 class Context;
 class IniFile;
+class IRadioManager;
 class ISensorDataFactory;
 class ISeekableSensor;
 class ISensorDataReceiver;
 class ISensorFactory;
+class ISensorForwarder;
 class ISensorForwarderFactory;
 class IConfigOverride;
+class Pressure_Data;
+class TrafficElement;
+namespace RPCSensorAPI {
+struct GenericValues;
+}
+template <class V, class T>
+class SampleList;
 
 class SensorManager {
 public:
-    explicit SensorManager(Context* context);
+    // Where the device battery's sysfs folders live; tests point it at a scratch folder.
+    static constexpr const char* defaultBatteryRoot = "/sys/class/power_supply/";
+
+    // The context may be null (tests): then no engine, no messages, paths as given.
+    explicit SensorManager(Context* context, std::string batteryRoot = defaultBatteryRoot);
     ~SensorManager();
     SensorManager(const SensorManager&) = delete;
     SensorManager& operator=(const SensorManager&) = delete;
 
-    // Polls the sensors and tells every data receiver, in registration order.
-    void Update();
+    irr::IrrlichtDevice* getIrrlichtDevice() const { return device; }
 
-    // The same receiver may be registered twice and is then told twice; unregistering removes
-    // the first entry equal to the pointer. Receivers are not owned.
-    void registerSensorDataReceiver(ISensorDataReceiver* receiver);
-    void unregisterSensorDataReceiver(ISensorDataReceiver* receiver);
+    // ---- Registries (filled by the context at start, before the first load) ----
 
-    // Registries; the manager takes ownership of every factory and preset handed to it.
+    // The manager takes ownership of every factory and preset handed to it.
     // A record factory replaces (and deletes) an earlier one of the same type; a type outside
     // 0..22 is refused and the factory deleted.
     void addSensorDataFactory(ISensorData::Type type, ISensorDataFactory* factory);
@@ -63,16 +87,47 @@ public:
     // The number of presets in a section; 0 when the index is out of range.
     unsigned getConfigOverrideSectionSize(unsigned section) const;
 
-    // Loads the sensors, default sensors and forwarders from the settings, with offerChooser
-    // true after offering the preset chooser. Placeholder until the sensor framework lands: no
-    // chooser is shown and nothing is loaded yet.
+    // ---- Sensor setup ----
+
+    // Builds the sensors, default sensors and forwarders from the settings; with offerChooser the
+    // preset chooser runs first and may rewrite the sensor keys. Callers unload first.
     void loadSensorSettingsFromIni(IniFile* config, bool offerChooser);
     // Deletes all forwarders and sensors and clears the default-sensor table.
     void unload();
-    // Tells the sensor factories and forwarder factories about the new screen size.
-    void OnScreenChanged();
+    // The default sensor of a type: never null for 0..22 after a load; null before the first
+    // load and for other values.
+    ISensor* getDefaultSensor(ISensorData::Type type) const;
+    // Sensor i (0 is the null sensor), or null when out of range.
+    ISensor* getSensorInterface(int i) const;
+    int getSensorInterfaceCount() const { return static_cast<int>(sensors.size()); }
+    // The sensors, in list order, that support the type.
+    std::vector<ISensor*> getSensorInterfaces(ISensorData::Type type) const;
 
-    // Replay of recordings: shared by every replay sensor and the main menu's playback window.
+    // ---- Forwarders ----
+
+    // A forwarder just made by the forwarder factory at position factoryIndex: stored in a new
+    // "F" section of the settings when the factory can store it. Ownership taken.
+    void addSensorForwarder(int factoryIndex, ISensorForwarder* forwarder);
+    // Appends (forwarder, section) without touching the settings file. Ownership taken.
+    void addSensorForwarder(ISensorForwarder* forwarder, int section);
+    // Removes forwarder i from the settings file (when stored) and the list, and deletes it.
+    void deleteSensorForwarder(int i);
+    // Null when i is out of range.
+    ISensorForwarder* getSensorForwarder(int i) const;
+    int getSensorForwarderCount() const { return static_cast<int>(forwarders.size()); }
+    // The settings section number of forwarder i (-1: not stored, or i out of range).
+    int getSensorForwarderSection(int i) const;
+    void setAllForwarderPause(bool pause);
+
+    // ---- Data receivers ----
+
+    // The same receiver may be registered twice and is then told twice; unregistering removes
+    // the first entry equal to the pointer. Receivers are not owned.
+    void registerSensorDataReceiver(ISensorDataReceiver* receiver);
+    void unregisterSensorDataReceiver(ISensorDataReceiver* receiver);
+
+    // ---- Replay of recordings: shared by every replay sensor and the playback window ----
+
     enum PLAYBACK_STATE { PLAYBACK_PLAYING = 0, PLAYBACK_PAUSED = 1, PLAYBACK_STOPPED = 2 };
     PLAYBACK_STATE getPlaybackState() const { return playbackState; }
     void setPlaybackState(PLAYBACK_STATE state) { playbackState = state; }
@@ -80,11 +135,126 @@ public:
     void setPlaybackSpeed(float speed) { playbackSpeed = speed; }
     bool getPlaybackLoop() const { return playbackLoop; }
     void setPlaybackLoop(bool loop) { playbackLoop = loop; }
-    // Called by every replay sensor while it is constructed.
+    // Called by every replay sensor while it is constructed; the one that is the default sensor
+    // of the most types becomes the primary one (ties keep the earlier).
     void registerSeekableSensor(ISeekableSensor* sensor);
     ISeekableSensor* getPrimarySeekableSensor() const { return primarySeekableSensor; }
     // Asks the main menu to show its playback window.
     void showPlaybackGUI();
+
+    // ---- Autopilot settings ("data/autopilotConfig.ini") ----
+
+    IniFile* getAutopilotConfig() { return autopilotConfig; }
+    // False (and logged) when the file could not be written.
+    bool writeAutopilotConfig();
+
+    // ---- Frame update ----
+
+    // Battery, sensors and forwarding, warning level, vertical speed, traffic warnings, data
+    // receivers, logbook, magnetic variation; once per frame.
+    void Update();
+    // Worst warning of the default position, attitude, heading and altitude sensors.
+    ISensor::WarningLevel getDefaultSensorsWarningLevel() const { return overallWarningLevel; }
+    // Metres per second.
+    double getFilteredVerticalSpeed() const { return filteredVerticalSpeed; }
+    // 0 not read yet, 1 discharging, 2 any other reported status.
+    int getBatteryState() const { return batteryState; }
+    // 0 to 1.
+    double getBatteryFill() const { return batteryFill; }
+    // Fill fraction per second (positive while charging); false before two fill changes.
+    bool getBatteryChargeSpeed(double& out);
+    // Seconds (getSecs) of the newest fill sample, 0 without one.
+    double getLastChargeSpeedMeasurementTime() const;
+    // The owner keys of the manager's toast messages.
+    enum MessageOwner { BATTERY_STATE_MESSAGE = 0, LOW_BATTERY_MESSAGE = 1, TRAFFIC_MESSAGE = 2 };
+    void* getMessageOwner(MessageOwner which) { return &messageOwners[which]; }
+
+    // ---- Track and magnetic variation ----
+
+    enum TrackBearingReference { TRUE_NORTH = 0, MAGNETIC_NORTH = 1 };
+    TrackBearingReference getTrackBearingReference() const { return trackBearingReference; }
+    // Degrees; a magnetic bearing is the true bearing minus the variation.
+    double getMagneticVariation() const { return magneticVariation; }
+    bool isMagneticVariationAvailable() const;
+    double getMagneticTrack() const;
+    double getDesiredTrack() const;
+    // A bearing given in ref, expressed in the manager's reference.
+    double convertToDesiredReference(double bearing, TrackBearingReference ref) const;
+    // Recomputes the variation at the first position with an altitude and after each move of
+    // more than 1000 m.
+    void handleMagneticVariation();
+
+    // ---- Pressure and altitude ----
+
+    // The outside, else the inside static-pressure record of at least 100 hPa, or null.
+    Pressure_Data* getMostSuitablePressureData() const;
+    // Metres; -1 without an altitude.
+    double getIndicatedAltitude() const;
+    // hPa.
+    double getSeaLevelPressure() const;
+    std::wstring getAltimeterSetting() const;
+    // Metres, positive when the target is above; false when the target has no altitude.
+    bool getAltitudeDifference(double& out, const TrafficElement* target) const;
+    // In the unit of the airspeed record; -1 when not computable.
+    double getTrueAirspeed() const;
+    void setFallbackSeaLevelPressure(double hPa) { fallbackSeaLevelPressure = hPa; }
+    double getFallbackSeaLevelPressure() const { return fallbackSeaLevelPressure; }
+    void setForceAltimeterFallback(bool force) { forceAltimeterFallback = force; }
+    bool getForceAltimeterFallback() const { return forceAltimeterFallback; }
+    void setForceGNSSAltitude(bool force) { forceGNSSAltitude = force; }
+    bool getForceGNSSAltitude() const { return forceGNSSAltitude; }
+
+    // ---- Time ----
+
+    // From the default GPS record when its time is valid, else the system clock in UTC.
+    void getUTCTime(int& hours, int& minutes, int& seconds) const;
+
+    // ---- Values pushed by sensors (emptied by every settings load) ----
+
+    // A map range that the moving map draws around the own position.
+    struct RangeSpecification {
+        RangeSpecification() = default;
+        uint8_t type = 0;                                          // 0 none, 1 circle
+        double radius = std::numeric_limits<double>::quiet_NaN();  // metres
+    };
+    void setOverrideBatteryLevels(const std::vector<float>& levels) { overrideBatteryLevels = levels; }
+    const std::vector<float>& getOverrideBatteryLevels() const { return overrideBatteryLevels; }
+    void setOverrideBatteryWarningLevels(const std::vector<ISensor::WarningLevel>& levels) {
+        overrideBatteryWarningLevels = levels;
+    }
+    const std::vector<ISensor::WarningLevel>& getOverrideBatteryWarningLevels() const {
+        return overrideBatteryWarningLevels;
+    }
+    void setOverrideWarningLevels(const std::vector<ISensor::WarningLevel>& levels) { overrideWarningLevels = levels; }
+    const std::vector<ISensor::WarningLevel>& getOverrideWarningLevels() const { return overrideWarningLevels; }
+    void setRangeSpecificationOverride(const RangeSpecification& range) { rangeOverride = range; }
+    const RangeSpecification& getRangeSpecificationOverride() const { return rangeOverride; }
+    RPCSensorAPI::GenericValues* getExtraData() { return extraData; }
+    void setActiveRadioManager(IRadioManager* radios) { activeRadioManager = radios; }
+    IRadioManager* getActiveRadioManager() const { return activeRadioManager; }
+    // 0 high, 1 medium, 2 low.
+    int getIAQSensitivity() const { return iaqSensitivity; }
+
+    // ---- Settings read by the load ----
+
+    bool isVerticalSpeedFromPressure() const { return verticalSpeedFromPressure; }
+    // Per second.
+    double getVerticalSpeedFilterRate() const { return verticalSpeedFilterRate; }
+    bool areTrafficWarningsEnabled() const { return trafficWarningsEnabled; }
+    // Feet.
+    int getTrafficWarningAltitude() const { return trafficWarningAltitude; }
+
+    // ---- Sensor events ----
+
+    // The warning lamp was tapped: offered to the sensors in list order until one handles it;
+    // returns the information text about the sensors before it (empty when the first handled it).
+    std::string OnWarningLampClick();
+    // Tells the sensor factories, forwarder factories and sensors about the new screen size.
+    void OnScreenChanged();
+    // OnShutdown of every sensor, then "shutdown 0" through the context's program starter.
+    void tryShutdown();
+    // The texture "media/warning.png", or null.
+    irr::video::ITexture* getWarningTexture() const { return warningTexture; }
 
 private:
     struct ConfigOverrideSection {
@@ -92,16 +262,88 @@ private:
         unsigned firstIndex;
     };
 
-    [[maybe_unused]] Context* context;
+    // The preset chooser and the setup screen come with the sensor setup screens.
+    void chooseSensorConfigOverride(IniFile* config);
+    void initScreenRelated();
+
+    ISensorData* getDefaultData(ISensorData::Type type) const;
+    template <class Record>
+    Record* defaultRecord(ISensorData::Type type) const;
+    void readBattery(double now);
+    void updateBatteryMessages(int oldState, double oldFill);
+    void updateVerticalSpeed(double now);
+    void filterVerticalSpeed(double value, double now);
+    void updateTrafficWarnings();
+    // Sea-level pressure of the default altitude and the most suitable pressure, or the
+    // fallback.
+    double currentSeaLevelPressure() const;
+    void setMessage(MessageOwner owner, const std::wstring& text, int colour, int durationMs);
+    void removeMessage(MessageOwner owner);
+    std::string configPath() const;
+
+    Context* context;
+    irr::IrrlichtDevice* device = nullptr;
+    std::string batteryRoot;
+
     ISensorDataFactory* dataFactories[ISensorData::TYPE_COUNT] = {};
     std::vector<ISensorFactory*> sensorFactories;
+    std::vector<ISensor*> sensors;
     std::vector<ISensorForwarderFactory*> forwarderFactories;
+    std::map<ISensorData::Type, ISensor*> defaultSensors;
+    std::vector<std::pair<ISensorForwarder*, int>> forwarders;
     std::vector<IConfigOverride*> configOverrides;
     std::vector<ConfigOverrideSection> configOverrideSections;
     std::vector<ISensorDataReceiver*> dataReceivers;
+    IniFile* autopilotConfig = nullptr;
+    irr::video::ITexture* warningTexture = nullptr;
+
     PLAYBACK_STATE playbackState = PLAYBACK_PLAYING;
     float playbackSpeed = 1.0f;
     bool playbackLoop = true;
     ISeekableSensor* primarySeekableSensor = nullptr;
     int primarySeekableSensorCount = -1;
+
+    TrackBearingReference trackBearingReference = TRUE_NORTH;
+    bool verticalSpeedFromPressure = false;
+    double verticalSpeedFilterRate;
+    int trafficWarningAltitude = 10000;
+    bool trafficWarningsEnabled = true;
+    int iaqSensitivity = 0;
+
+    // Battery.
+    int batteryState = 0;
+    double batteryFill = 0.0;
+    double lastBatteryReading = 0.0;
+    unsigned batteryFillChanges = 0;
+    SampleList<double, double>* batteryFillHistory = nullptr;
+
+    ISensor::WarningLevel overallWarningLevel = ISensor::GOOD;
+
+    // Vertical-speed filter.
+    double lastPressureAltitude = std::numeric_limits<double>::lowest();
+    uint32_t lastPressureTimeStamp = 0;
+    double filteredVerticalSpeed = 0.0;
+    double lastFilterTime = 0.0;
+    bool filterStarted = false;
+    double minFilterTimeStep = 0.0001;
+    uint32_t lastVerticalSpeedTimeStamp = 0;
+
+    char messageOwners[3] = {};
+
+    // Magnetic variation: computed at magneticVariationPosition; known when that gave a number.
+    bool magneticVariationComputed = false;
+    bool magneticVariationKnown = false;
+    double magneticVariation = 0.0;
+    ChartPosition magneticVariationPosition;
+
+    double fallbackSeaLevelPressure = 1013.25;
+    bool forceAltimeterFallback = false;
+    bool forceGNSSAltitude = false;
+
+    IRadioManager* activeRadioManager = nullptr;
+    std::vector<float> overrideBatteryLevels;
+    std::vector<ISensor::WarningLevel> overrideBatteryWarningLevels;
+    std::vector<ISensor::WarningLevel> overrideWarningLevels;
+    RangeSpecification rangeOverride;
+    RPCSensorAPI::GenericValues* extraData = nullptr;
 };

@@ -1,0 +1,454 @@
+#include "LogFileSensor.h"
+
+#include <IFileList.h>
+#include <IFileSystem.h>
+#include <IGUIEnvironment.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "Attitude_Data.h"
+#include "CMBox.h"
+#include "Context.h"
+#include "EventReceiver.h"
+#include "IniEditor.h"
+#include "IniFile.h"
+#include "PanelManager.h"
+#include "SensorManager.h"
+#include "StringHelpers.h"
+#include "UnicodeCfgParser.h"
+#include "timing.h"
+#include "utf8.h"
+
+namespace {
+
+constexpr double kPresentSecs = 5.0;
+
+uint32_t getU32(const unsigned char* in) {
+    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
+           static_cast<uint32_t>(in[3]) << 24;
+}
+
+bool validType(int t) {
+    return t >= 0 && t < ISensorData::TYPE_COUNT;
+}
+
+int64_t signedDiff(uint32_t a, uint32_t b) {
+    return static_cast<int64_t>(static_cast<int32_t>(a - b));
+}
+
+}  // namespace
+
+LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& fullPath, SensorManager* manager,
+                             ISensor::WarningLevel level)
+    : path(fullPath), manager(manager), factory(factory), level(level) {
+    calculateLogIndex(path);
+
+    bool typesFromHeader = false;
+    std::vector<ISensorData::Type> headerTypes;
+    file = std::fopen(path.c_str(), "rb");
+    if (file) {
+        unsigned char fixed[logfile::kFixedHeaderSize];
+        const size_t got = std::fread(fixed, 1, sizeof(fixed), file);
+        const off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+        const uint64_t fileSize = end < 0 ? 0 : static_cast<uint64_t>(end);
+        if (got == sizeof(fixed)) {
+            const uint32_t version = getU32(fixed);
+            const uint32_t indexOffset = getU32(fixed + 4);
+            const int32_t typeCount = static_cast<int32_t>(getU32(fixed + 8));
+            std::printf("indexOffset: %i\n", static_cast<int>(indexOffset));
+            const bool headerSound = version <= 1 && typeCount >= 0 &&
+                                     static_cast<uint64_t>(typeCount) * 4 + logfile::kFixedHeaderSize <= fileSize;
+            const uint64_t recordsStart =
+                logfile::kFixedHeaderSize + (headerSound ? static_cast<uint64_t>(typeCount) * 4 : 0);
+            if (indexOffset > 0) {
+                recordsEnd = indexOffset;
+                if (!readLogIndex(file, fileSize, indexOffset, recordsStart, index) && headerSound) {
+                    // A damaged index (cut off, counts that do not fit): list the records again,
+                    // in memory only, up to where the index claims to start.
+                    std::printf("Error: LogFile index damaged, rebuilding it for this replay.\n");
+                    if (indexOffset > fileSize) recordsEnd = fileSize;
+                    scanLogRecords(file, recordsStart, recordsEnd, index);
+                }
+            } else if (headerSound) {
+                // The index could not be written (a read-only recording): replay from an index
+                // built in memory instead of showing nothing.
+                recordsEnd = fileSize;
+                scanLogRecords(file, recordsStart, recordsEnd, index);
+            }
+            if (headerSound && (indexOffset != 0 || !index.times.empty())) {
+                typesFromHeader = true;
+                std::vector<unsigned char> list(static_cast<size_t>(typeCount) * 4);
+                if (std::fseek(file, logfile::kFixedHeaderSize, SEEK_SET) != 0 ||
+                    std::fread(list.data(), 1, list.size(), file) != list.size()) {
+                    typesFromHeader = false;
+                } else {
+                    for (int32_t i = 0; i < typeCount; ++i) {
+                        const int32_t t = static_cast<int32_t>(getU32(list.data() + 4 * i));
+                        const auto type = static_cast<ISensorData::Type>(t);
+                        // Unknown numbers have no record class; repeats would share one record.
+                        if (validType(t) &&
+                            std::find(headerTypes.begin(), headerTypes.end(), type) == headerTypes.end())
+                            headerTypes.push_back(type);
+                    }
+                }
+            }
+        }
+    }
+    if (typesFromHeader) {
+        supported = headerTypes;
+    } else {
+        for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) supported.push_back(static_cast<ISensorData::Type>(t));
+    }
+    for (ISensorData::Type type : supported) {
+        ISensorData* record = manager ? manager->createSensorData(type) : nullptr;
+        if (record) records[type] = record;
+    }
+
+    previousStamp = static_cast<uint32_t>(getMilliSecs());
+    now = getSecs();
+    read();
+    std::fill(std::begin(updated), std::end(updated), false);
+    if (manager) manager->registerSeekableSensor(this);
+}
+
+LogFileSensor::~LogFileSensor() {
+    if (file) std::fclose(file);
+    for (auto& entry : records) delete entry.second;
+}
+
+bool LogFileSensor::lastTimeUpdated(ISensorData::Type type) {
+    return validType(type) && updated[type];
+}
+
+bool LogFileSensor::isDataTypeSupported(ISensorData::Type type) {
+    if (!validType(type)) return false;
+    if (now - lastReadTime[type] > kPresentSecs) return false;
+    return std::find(supported.begin(), supported.end(), type) != supported.end();
+}
+
+ISensorData* LogFileSensor::getData(ISensorData::Type type) {
+    if (!isDataTypeSupported(type)) return nullptr;
+    auto it = records.find(type);
+    return it == records.end() ? nullptr : it->second;
+}
+
+bool LogFileSensor::OnCalibrate() {
+    if (manager) manager->showPlaybackGUI();
+    return true;
+}
+
+float LogFileSensor::getPlayPosition() {
+    const uint32_t length = getRecordingLength();
+    if (index.times.empty() || length == 0) return 0.0f;
+    return static_cast<float>(playPosition) / static_cast<float>(length);
+}
+
+void LogFileSensor::applyEndRule(uint64_t position) {
+    const uint64_t length = getRecordingLength();
+    if (length == 0) {
+        playPosition = 0;
+        return;
+    }
+    if (position > length) {
+        const bool loop = manager ? manager->getPlaybackLoop() : true;
+        // Subtracting the length while above it, in one step.
+        position = loop ? (position - 1) % length + 1 : length;
+    }
+    playPosition = static_cast<uint32_t>(position);
+}
+
+void LogFileSensor::setPlayPosition(float fraction) {
+    if (index.times.empty()) return;
+    if (!(fraction > 0.0f)) fraction = 0.0f;  // NaN and negatives: the start
+    const double target = static_cast<double>(getRecordingLength()) * static_cast<double>(fraction);
+    applyEndRule(target >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(target));
+}
+
+bool LogFileSensor::Update() {
+    if (!messageShown) {
+        messageShown = true;
+        irr::IrrlichtDevice* device = manager ? manager->getIrrlichtDevice() : nullptr;
+        if (device)
+            new CMBox(device, L"A logfile is in use.\nThe visualizations do NOT represent the actual situation.", 0.75f,
+                      0.75f, L"Ok", nullptr);
+    }
+    now = getSecs();
+    if (index.times.empty()) return false;
+    std::fill(std::begin(updated), std::end(updated), false);
+    if (!file) return false;
+
+    const uint32_t m = static_cast<uint32_t>(getMilliSecs());
+    const SensorManager::PLAYBACK_STATE state = manager ? manager->getPlaybackState() : SensorManager::PLAYBACK_PLAYING;
+    if (state == SensorManager::PLAYBACK_PLAYING) {
+        const uint32_t elapsed = m - previousStamp;
+        const float speed = manager ? manager->getPlaybackSpeed() : 1.0f;
+        const float advance = static_cast<float>(elapsed) * speed;
+        // Speeds of 0 or below (and NaN) hold the position; the product is clamped so the
+        // conversion stays defined.
+        uint64_t step = 0;
+        if (advance > 0.0f) step = advance >= 4294967295.0f ? 4294967295u : static_cast<uint64_t>(advance);
+        applyEndRule(static_cast<uint64_t>(playPosition) + step);
+    } else if (state == SensorManager::PLAYBACK_STOPPED) {
+        playPosition = 0;
+    }
+    if (state != SensorManager::PLAYBACK_PLAYING) {
+        for (double& t : lastReadTime)
+            if (now - t < kPresentSecs) t = now;
+    }
+    previousStamp = m;
+
+    const int last = static_cast<int>(index.times.size()) - 1;
+    const int n = std::min(std::max(nextRecord, 0), last);
+    const uint32_t h = index.times[static_cast<size_t>(n)];
+    const uint32_t g = index.times[static_cast<size_t>(n < last ? n + 1 : n)];
+    if (std::llabs(signedDiff(playPosition, h)) <= std::llabs(signedDiff(h, g))) return false;
+
+    int r = interpolationSearch(playPosition);
+    while (r > 0 && index.times[static_cast<size_t>(r - 1)] == index.times[static_cast<size_t>(r)]) --r;
+    nextRecord = r;
+    return read();
+}
+
+int LogFileSensor::guess(uint32_t p, int l, int e) const {
+    if (l == e) return l;
+    const float tl = static_cast<float>(index.times[static_cast<size_t>(l)]);
+    const float te = static_cast<float>(index.times[static_cast<size_t>(e)]);
+    if (te == tl) return l;
+    float t = (static_cast<float>(p) - tl) / (te - tl) * static_cast<float>(e - l);
+    // The guess stays inside the bracket (and the conversions defined) whatever the times.
+    if (!(t > 0.0f)) t = 0.0f;
+    if (t > static_cast<float>(e - l)) t = static_cast<float>(e - l);
+    return l + static_cast<int>(t + 0.5f);
+}
+
+int LogFileSensor::interpolationSearch(uint32_t p) const {
+    const int last = static_cast<int>(index.times.size()) - 1;
+    const int n = std::min(std::max(nextRecord, 0), last);
+    int l, e;
+    if (p < index.times[static_cast<size_t>(n)]) {
+        l = 0;
+        e = n;
+    } else {
+        l = n;
+        e = last;
+    }
+    int m = guess(p, l, e);
+    // Each pass narrows the bracket or ends; the bound only guards against damaged indexes.
+    for (int pass = 0; pass < 2 * (last + 2); ++pass) {
+        if (p > index.times[static_cast<size_t>(m)])
+            l = m;
+        else
+            e = m;
+        if (l == e) return e;
+        const int i = guess(p, l, e);
+        if (i == m) return m;
+        m = i;
+    }
+    return m;
+}
+
+bool LogFileSensor::readOne() {
+    const size_t k = static_cast<size_t>(nextRecord);
+    const uint64_t position = index.positions[k];
+    unsigned char header[logfile::kRecordHeaderSize];
+    if (position + sizeof(header) > recordsEnd) return false;
+    std::clearerr(file);
+    if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+    if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) return false;
+    const int32_t type = static_cast<int32_t>(getU32(header + 4));
+    const int32_t length = static_cast<int32_t>(getU32(header + 8));
+    if (!validType(type)) return false;
+    // A payload reaching into the index belongs to a record that was cut short.
+    if (length < 0 || length > kMaxPayload || position + sizeof(header) + static_cast<uint64_t>(length) > recordsEnd)
+        return false;
+    auto it = records.find(static_cast<ISensorData::Type>(type));
+    if (it == records.end()) return false;
+    std::vector<unsigned char> payload(static_cast<size_t>(length));
+    if (length > 0 && std::fread(payload.data(), 1, payload.size(), file) != payload.size()) return false;
+    it->second->deserialize(payload.data(), length);
+    lastReadTime[type] = now;
+    updated[type] = true;
+    return true;
+}
+
+bool LogFileSensor::read() {
+    if (index.times.empty() || !file || nextRecord == lastReadRecord) return false;
+    const int count = static_cast<int>(index.times.size());
+    if (nextRecord < 0 || nextRecord >= count) nextRecord = 0;
+    const int previousLastRead = lastReadRecord;
+
+    if (!index.resets.empty() && lastReadRecord >= 0) {
+        const uint64_t b = index.times[static_cast<size_t>(lastReadRecord)];
+        const uint64_t total = static_cast<uint64_t>(getRecordingLength()) + 1;
+        const int entries = static_cast<int>(index.resets.size());
+        const int candidate = entries == 1 ? 0 : (resetCursor + 1) % entries;
+        const int c = index.resets[static_cast<size_t>(candidate)];
+        auto distance = [&](uint64_t x) { return x >= b ? x - b : total - b + x; };
+        const uint64_t d = index.times[static_cast<size_t>(c)];
+        const uint64_t toReset = distance(d);
+        if (toReset != 0 && toReset <= distance(index.times[static_cast<size_t>(nextRecord)])) {
+            resetCursor = candidate;
+            nextRecord = c;
+            // Times that go backwards (a damaged recording) could put a reset past the end.
+            applyEndRule(d);
+        }
+    }
+
+    if (!readOne()) return false;
+    lastReadRecord = nextRecord;
+    // The rest of the group written by one forward.
+    while (nextRecord + 1 < count &&
+           index.times[static_cast<size_t>(nextRecord + 1)] == index.times[static_cast<size_t>(lastReadRecord)]) {
+        ++nextRecord;
+        readOne();
+        lastReadRecord = nextRecord;
+    }
+
+    if (nextRecord < previousLastRead) {
+        // Back at the start (looping, or moved back): consumers restart their attitude.
+        nextRecord = 0;
+        lastReadRecord = 0;
+        auto it = records.find(ISensorData::ATTITUDE);
+        if (it != records.end())
+            static_cast<Attitude_Data*>(it->second)->resetRequest = Attitude_Data::RESET_TO_UNIT_MATRICES;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool isLogFile(irr::io::IFileList* list, unsigned int index) {
+    if (!list || index >= list->getFileCount() || list->isDirectory(index)) return false;
+    const std::string fileName = list->getFileName(index).c_str();
+    if (fileName.size() < 4) return false;
+    return convertStringToUpper(fileName.substr(fileName.size() - 4)) == ".DAT";
+}
+
+bool isPlainRecordingName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+const char* const LogFileSensorFactory::name = "LogFile";
+
+LogFileSensorFactory::LogFileSensorFactory(Context* context, SensorManager* manager, std::string recordingsFolder)
+    : context(context), manager(manager), folderOverride(std::move(recordingsFolder)) {
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) supportedTypes.push_back(static_cast<ISensorData::Type>(t));
+    buildForm();
+}
+
+LogFileSensorFactory::~LogFileSensorFactory() {
+    delete form;
+}
+
+std::string LogFileSensorFactory::recordingsFolder() const {
+    if (!folderOverride.empty()) return folderOverride;
+    return context ? context->getPath("Logs/") : std::string();
+}
+
+std::vector<std::string> LogFileSensorFactory::listRecordings() const {
+    std::vector<std::string> names;
+    irr::IrrlichtDevice* device = context ? context->getIrrlichtDevice() : nullptr;
+    if (!device) return names;
+    irr::io::IFileSystem* fs = device->getFileSystem();
+    const irr::io::path previous = fs->getWorkingDirectory();
+    if (!fs->changeWorkingDirectoryTo(recordingsFolder().c_str())) return names;
+    irr::io::IFileList* list = fs->createFileList();
+    fs->changeWorkingDirectoryTo(previous);
+    if (!list) return names;
+    // The parent entry is a folder, so the test below leaves it out with every other folder.
+    for (unsigned i = 0; i < list->getFileCount(); ++i)
+        if (isLogFile(list, i)) names.push_back(list->getFileName(i).c_str());
+    list->drop();
+    return names;
+}
+
+std::wstring LogFileSensorFactory::makeFormSpec(const std::vector<std::string>& recordingNames,
+                                                const std::string& folder) {
+    std::wstring spec = L"fileName,Choose LogFile: ,";
+    for (size_t i = 0; i < recordingNames.size(); ++i) {
+        if (i > 0) spec += L"\\;";
+        spec += escapeForUnicodeCfgParser(convertUtf8ToWString(recordingNames[i]));
+    }
+    spec += L",ONE_OF;";
+    spec += L"level,Warning level indication: ,WRONG\\;MAYBE_WRONG\\;GOOD,ONE_OF;";
+    spec += L"folder,Folder: ," + escapeForUnicodeCfgParser(convertUtf8ToWString(folder)) + L",NOT_EDITABLE;";
+    return spec;
+}
+
+void LogFileSensorFactory::buildForm() {
+    delete form;
+    form = nullptr;
+    if (!context || !context->getIrrlichtDevice()) return;
+    form = new IniEditor(context, "", makeFormSpec(listRecordings(), recordingsFolder()), "Forwarding.hti");
+}
+
+void LogFileSensorFactory::OnScreenChanged() {
+    // The form is in use by setup's loop: rebuilding it there would pull it from under the loop.
+    if (inSetup) {
+        rebuildPending = true;
+        return;
+    }
+    buildForm();
+}
+
+void LogFileSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
+    const std::string folder = recordingsFolder();
+    const std::string fileName = ini->get(section, "fileName");
+    if (fileName.empty() || isPlainRecordingName(fileName)) {
+        path = folder + fileName;
+    } else {
+        // A name from the settings never leads out of the recordings folder.
+        std::printf("ERROR: Recording name %s is not a plain file name.\n", fileName.c_str());
+        path = folder;
+    }
+    const std::string levelText = ini->get(section, "level");
+    level = levelText == "GOOD" ? ISensor::GOOD : levelText == "MAYBE_WRONG" ? ISensor::MAYBE_WRONG : ISensor::WRONG;
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (probe)
+        std::fclose(probe);
+    else
+        std::printf("ERROR: File %s does not exist.\n", path.c_str());
+}
+
+bool LogFileSensorFactory::setup(IniFile* ini, std::string section) {
+    using namespace irr;
+    if (!form || !context) return false;
+    IrrlichtDevice* device = context->getIrrlichtDevice();
+    video::IVideoDriver* driver = device->getVideoDriver();
+    gui::IGUIEnvironment* gui = device->getGUIEnvironment();
+    inSetup = true;
+    form->setSection(section);
+    form->edit(ini);
+    while (device->run() && form->isVisible()) {
+        if (EventReceiver* receiver = context->eventReceiver) {
+            while (receiver->isEventAvailable()) {
+                const SEvent event = receiver->popEvent();
+                if (context->panelManager) context->panelManager->processEvent(event);
+                form->processEvent(event);
+            }
+        }
+        if (context->yieldAndUpdate() != 0) form->cancelEdit();
+        driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
+        gui->drawAll();
+        driver->endScene();
+    }
+    const bool ok = form->lastSuccess() && !ini->get(section, "fileName").empty();
+    inSetup = false;
+    if (rebuildPending) {
+        rebuildPending = false;
+        buildForm();
+    }
+    return ok;
+}
+
+ISensor* LogFileSensorFactory::Create() {
+    SensorManager* sensors = manager ? manager : context ? context->sensorManager : nullptr;
+    return new LogFileSensor(this, path, sensors, level);
+}

@@ -1,0 +1,292 @@
+#include "PositionSimulationSensor.h"
+
+#include <irrlicht.h>
+
+#include <climits>
+#include <cmath>
+
+#include "Aircraft.h"
+#include "AircraftManager.h"
+#include "Altitude_Data.h"
+#include "Attitude_Data.h"
+#include "BeautifulListBox.h"
+#include "CMBox.h"
+#include "Context.h"
+#include "EventReceiver.h"
+#include "ExtendedChart.h"
+#include "GPS_Data.h"
+#include "GUI.h"
+#include "GUIUtils.h"
+#include "GroundSpeed_Data.h"
+#include "Heading_Data.h"
+#include "IChartElement.h"
+#include "IniFile.h"
+#include "InputSystem.h"
+#include "Matrix3x3.h"
+#include "PanelManager.h"
+#include "Position_Data.h"
+#include "SearchBoxHandler.h"
+#include "SensorManager.h"
+#include "Skin.h"
+#include "StringHelpers.h"
+#include "UnitConverter.h"
+#include "mathUtils.h"
+#include "utf8.h"
+
+using namespace irr;
+
+namespace {
+
+constexpr const char* kDefinitionPath = "media/GUI/simulation.gui";
+
+// The skin's button style of that name as a GUI id (-1, the default look, when unknown).
+void setButtonStyle(Context* context, gui::IGUIButton* button, const char* style) {
+    if (button == nullptr || context->skin == nullptr) return;
+    button->setID(context->skin->getButtonStyle(style));
+}
+
+}  // namespace
+
+PositionSimulationSensor::PositionSimulationSensor(Context* context)
+    : NullSensor(context->sensorManager), context(context) {
+    initScreenRelated();
+    searchHandler = new SearchBoxHandler(context);
+}
+
+PositionSimulationSensor::~PositionSimulationSensor() {
+    delete searchHandler;
+    removeScreen();
+}
+
+int PositionSimulationSensor::parseTrack(const std::wstring& text) {
+    const int typed = convertStringTo<int>(convertWStringToUtf8String(text));
+    return static_cast<int>(Angle0to360(static_cast<double>(typed)));
+}
+
+int PositionSimulationSensor::parseAltitude(const std::wstring& text, unsigned lengthUnit) {
+    if (lengthUnit >= 5) return 0;
+    const int typed = convertStringTo<int>(convertWStringToUtf8String(text));
+    const double metres = std::round(static_cast<double>(typed) * units::UnitConverter::lengthFactors[0][lengthUnit]);
+    // A huge number in a large unit would not fit: keep the nearest representable altitude.
+    if (metres >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (metres <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(metres);
+}
+
+bool PositionSimulationSensor::Update() {
+    if (firstPlacementPending && hasChartData()) {
+        OnCalibrate();
+        firstPlacementPending = false;
+    }
+    return false;
+}
+
+bool PositionSimulationSensor::hasChartData() {
+    if (context->panelManager == nullptr) return false;
+    ExtendedChart* chart = context->panelManager->getChart();
+    return chart != nullptr && chart->getStaticElementCount() > 0;
+}
+
+bool PositionSimulationSensor::getSelectedLocation(ChartPosition& position) {
+    if (context->panelManager == nullptr || searchHandler == nullptr) return false;
+    ExtendedChart* chart = context->panelManager->getChart();
+    if (chart == nullptr) return false;
+    IChartElement* element = chart->getChartElement(searchHandler->getSelectedChartElement());
+    if (element == nullptr) return false;
+    position = element->getPosition();
+    return true;
+}
+
+const Aircraft* PositionSimulationSensor::getCurrentAircraft() {
+    AircraftManager* aircraft = context->aircraftManager;
+    return aircraft == nullptr ? nullptr : aircraft->getAircraft(aircraft->getCurrentAircraftIndex());
+}
+
+void PositionSimulationSensor::initScreenRelated() {
+    IrrlichtDevice* device = context->device;
+    gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    const core::dimension2du size = device->getVideoDriver()->getScreenSize();
+    const int w = static_cast<int>(size.Width);
+    const int h = static_cast<int>(size.Height);
+
+    IniFile definition;
+    readIniWithAssetSupport(device->getFileSystem(), context->getPath(kDefinitionPath), definition);
+
+    window = static_cast<gui::IGUIWindow*>(
+        addWindowForRatio(env, &definition, core::rect<int>(0, 0, w, h * 7 / 8), false, nullptr, -1));
+    // Our own reference: the pointer stays valid even if the GUI tree is cleared behind us.
+    window->grab();
+    window->setDraggable(false);
+    const core::rect<int> area(10, 10, window->getRelativePosition().getWidth() - 20,
+                               window->getRelativePosition().getHeight() - 20);
+    screen = new GUI(env, &definition, area, window, false);
+
+    destinationBox = static_cast<gui::IGUIEditBox*>(screen->getElement("edest"));
+    recentButton = static_cast<gui::IGUIButton*>(screen->getElement("brecent"));
+    trackBox = static_cast<gui::IGUIEditBox*>(screen->getElement("eheading"));
+    startButton = static_cast<gui::IGUIButton*>(screen->getElement("bstart"));
+    stopButton = static_cast<gui::IGUIButton*>(screen->getElement("bstop"));
+    altitudeText = static_cast<gui::IGUIStaticText*>(screen->getElement("textaltitude"));
+    altitudeBox = static_cast<gui::IGUIEditBox*>(screen->getElement("ealtitude"));
+
+    // The list belongs to the window, which holds it.
+    resultList = new BeautifulListBox(env, 4, 4, 10, 5, 0, window, screen->getSpecialRectangle("sdest"), -1, false);
+    resultList->setItemHeight(context->getRecommendedButtonHeight());
+
+    window->setVisible(false);
+    setButtonStyle(context, stopButton, "cancellation");
+    setButtonStyle(context, startButton, "confirmation");
+    searchBoxNeedsBinding = true;
+}
+
+void PositionSimulationSensor::removeScreen() {
+    delete screen;
+    screen = nullptr;
+    if (window != nullptr) {
+        window->remove();
+        window->drop();
+    }
+    window = nullptr;
+    destinationBox = nullptr;
+    recentButton = nullptr;
+    resultList = nullptr;
+    trackBox = nullptr;
+    altitudeText = nullptr;
+    altitudeBox = nullptr;
+    startButton = nullptr;
+    stopButton = nullptr;
+}
+
+void PositionSimulationSensor::OnScreenChanged() {
+    removeScreen();
+    initScreenRelated();
+}
+
+void PositionSimulationSensor::bindSearchBox() {
+    searchHandler->init(nullptr, 0, destinationBox, resultList, nullptr, nullptr, recentButton, nullptr, nullptr,
+                        nullptr, nullptr, true);
+}
+
+void PositionSimulationSensor::showAndFocus() {
+    window->setVisible(true);
+    focusTargetBox(context->device, destinationBox);
+}
+
+bool PositionSimulationSensor::accept() {
+    ChartPosition position;
+    if (!getSelectedLocation(position)) {
+        new CMBox(context->device, L"Error: No location selected.", 0.75f, 0.75f, L"OK", nullptr);
+        return false;
+    }
+    const int track = parseTrack(trackBox ? trackBox->getText() : L"");
+    const unsigned unit = context->unitConverter ? context->unitConverter->defaultUnits[units::ALTITUDE] : 0;
+    const int altitude = parseAltitude(altitudeBox ? altitudeBox->getText() : L"", unit);
+    setSimulation(position, track, altitude);
+    searchHandler->finish();
+    return true;
+}
+
+void PositionSimulationSensor::drawFrame() {
+    video::IVideoDriver* driver = context->device->getVideoDriver();
+    driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
+    if (context->panelManager) context->panelManager->Render();
+    context->device->getGUIEnvironment()->drawAll();
+    if (context->panelManager) context->panelManager->RenderAfterGUI();
+    if (context->inputSystem) context->inputSystem->render();
+    if (context->eventReceiver) context->eventReceiver->takePendingScreenshot();
+    driver->endScene();
+}
+
+bool PositionSimulationSensor::OnCalibrate() {
+    if (firstPlacementPending || searchBoxNeedsBinding) {
+        searchBoxNeedsBinding = false;
+        bindSearchBox();
+    }
+    if (!hasChartData()) {
+        new CMBox(context->device,
+                  L"Error: No chart data installed.\nYou need to install chart data to use a location.", 0.75f, 0.75f,
+                  L"OK", nullptr);
+        return true;
+    }
+
+    PanelManager* panels = context->panelManager;
+    const bool wasModal = panels ? panels->modalDialog : false;
+    if (panels) panels->modalDialog = true;
+    showAndFocus();
+
+    bool open = true;
+    while (open && context->device->run()) {
+        EventReceiver* receiver = context->eventReceiver;
+        while (open && receiver != nullptr && receiver->isEventAvailable()) {
+            const SEvent event = receiver->popEvent();
+            if (panels) panels->processEvent(event);
+            searchHandler->processEvent(event);
+            if (event.EventType != EET_GUI_EVENT) continue;
+            // The screen may have been rebuilt meanwhile; compare with the current widgets only.
+            if (screen) screen->Update(event.GUIEvent);
+            const gui::EGUI_EVENT_TYPE kind = event.GUIEvent.EventType;
+            if (kind != gui::EGET_BUTTON_CLICKED && kind != gui::EGET_EDITBOX_ENTER) continue;
+            gui::IGUIElement* caller = event.GUIEvent.Caller;
+            if (caller == nullptr) continue;
+            if (caller == startButton || caller == destinationBox) {
+                if (accept()) open = false;
+            } else if (caller == stopButton) {
+                open = false;
+            }
+        }
+        if (!open) break;
+
+        if (context->yieldAndUpdate() == 1) {
+            // Rebuilt for the new size: bind the search to the new widgets.
+            searchBoxNeedsBinding = false;
+            bindSearchBox();
+            showAndFocus();
+        }
+        drawFrame();
+    }
+
+    if (window) window->setVisible(false);
+    if (panels) panels->modalDialog = wasModal;
+    return true;
+}
+
+void PositionSimulationSensor::setSimulation(const ChartPosition& position, int track, int altitude) {
+    auto* positionRecord = dynamic_cast<Position_Data*>(getData(ISensorData::POSITION));
+    auto* headingRecord = dynamic_cast<Heading_Data*>(getData(ISensorData::HEADING));
+    auto* altitudeRecord = dynamic_cast<Altitude_Data*>(getData(ISensorData::ALTITUDE));
+    auto* gpsRecord = dynamic_cast<GPS_Data*>(getData(ISensorData::GPS));
+    auto* attitudeRecord = dynamic_cast<Attitude_Data*>(getData(ISensorData::ATTITUDE));
+    auto* speedRecord = dynamic_cast<GroundSpeed_Data*>(getData(ISensorData::GROUND_SPEED));
+    if (!positionRecord || !headingRecord || !altitudeRecord || !gpsRecord || !attitudeRecord || !speedRecord) return;
+
+    positionRecord->longitude = position.longitude;
+    positionRecord->latitude = position.latitude;
+    // The fix's availability flags stay as they were.
+    gpsRecord->latitude = position.latitude;
+    gpsRecord->longitude = position.longitude;
+    gpsRecord->altitude = altitude;
+    gpsRecord->groundTrack = track;
+
+    altitudeRecord->altitude = altitude;
+    headingRecord->heading = track;
+    // Level flight along the track.
+    attitudeRecord->orientation = createYawMatrix(track / kDegreesPerRadian);
+
+    // A profile without a cruising speed would give a negative ground speed: keep the record.
+    const Aircraft* aircraft = getCurrentAircraft();
+    if (aircraft != nullptr && aircraft->Vno >= 0) speedRecord->groundSpeed = aircraft->Vno;
+}
+
+PositionSimulationSensorFactory::PositionSimulationSensorFactory(Context* context)
+    : NoSetupGUISensorFactory("Position Simulation",
+                              [] {
+                                  std::vector<ISensorData::Type> types;
+                                  for (int t = 0; t < ISensorData::TYPE_COUNT; ++t)
+                                      types.push_back(static_cast<ISensorData::Type>(t));
+                                  return types;
+                              }()),
+      context(context) {}
+
+ISensor* PositionSimulationSensorFactory::Create() {
+    return new PositionSimulationSensor(context);
+}

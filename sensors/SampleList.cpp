@@ -1,0 +1,163 @@
+#include "SampleList.h"
+
+#include <vector3d.h>
+
+#include <climits>
+#include <cmath>
+
+#include "flightMath.h"
+#include "mathUtils.h"
+
+namespace {
+
+bool isFiniteValue(double v) {
+    return std::isfinite(v);
+}
+
+bool isFiniteValue(const irr::core::vector3d<double>& v) {
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+// Weight of a sample dt seconds older than the newest. The newest sample always weighs 1, so the
+// sum of the weights is never 0, whatever width an owner has set.
+double blurWeight(double dt, double sigma) {
+    if (dt == 0.0) return 1.0;
+    const double w = gauss(dt, sigma);
+    return w >= 0.0 ? w : 0.0;  // a width of NaN would give NaN
+}
+
+}  // namespace
+
+template <class V, class T>
+SampleList<V, T>::SampleList(V firstValue, T firstTime, SampleList* integralList, SampleList* derivativeList,
+                             T minTimeStep, T sigma, bool angleWrap, T extraSpan)
+    : initialValue(firstValue),
+      initialTime(firstTime),
+      values{firstValue},
+      times{firstTime},
+      feeds{0},
+      maxCount(capacityFor(sigma, minTimeStep)),
+      count(1),
+      integralList(integralList),
+      derivativeList(derivativeList),
+      minTimeStep(minTimeStep),
+      sigma(sigma),
+      extraSpan(extraSpan),
+      blurredValue(),
+      blurredTime(0),
+      blurDirty(true),
+      sampleAdded(true),
+      angleWrap(angleWrap) {}
+
+template <class V, class T>
+SampleList<V, T>::~SampleList() {
+    delete integralList;
+    delete derivativeList;
+}
+
+template <class V, class T>
+int SampleList<V, T>::capacityFor(T sigma, T minTimeStep) {
+    const double q = 3.0 * static_cast<double>(sigma) / static_cast<double>(minTimeStep);
+    if (!(q > 0.0)) return 0;  // also NaN
+    if (q >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(q);
+}
+
+template <class V, class T>
+void SampleList<V, T>::setSigma(T width) {
+    sigma = width;
+    blurDirty = true;
+}
+
+template <class V, class T>
+void SampleList<V, T>::addSample(V value, T time) {
+    offer(value, time);
+}
+
+template <class V, class T>
+void SampleList<V, T>::dropOldest() {
+    values.pop_front();
+    times.pop_front();
+    feeds.pop_front();
+    --count;
+}
+
+template <class V, class T>
+bool SampleList<V, T>::offer(const V& value, T time) {
+    if (!std::isfinite(static_cast<double>(time)) || !isFiniteValue(value)) return false;
+
+    const T step = time - getNewestTime();
+    if (std::abs(step) <= minTimeStep) return false;
+    if (step < 0) {
+        // The clock went back: the kept samples belong to another time base.
+        while (!times.empty()) dropOldest();
+    }
+
+    blurDirty = true;
+    sampleAdded = true;
+    values.push_back(value);
+    times.push_back(time);
+    feeds.push_back(0);
+    ++count;
+    while (count > maxCount && !times.empty()) dropOldest();
+
+    if (count <= 1) return true;
+    const T tNew = times[times.size() - 1];
+    const T tOld = times[times.size() - 2];
+    if (tNew == tOld) return true;
+    const V& vNew = values[values.size() - 1];
+    const V& vOld = values[values.size() - 2];
+
+    if (derivativeList) {
+        V d = vNew - vOld;
+        if (angleWrap) d = Angle180(d);
+        if (derivativeList->offer(d * (T(1) / (tNew - tOld)), T(0.5) * tNew + T(0.5) * tOld))
+            feeds.back() |= FED_DERIVATIVE;
+    }
+    if (integralList) {
+        const V sum = integralList->getNewestValue() + (vNew + vOld) * ((tNew - tOld) * T(0.5));
+        if (integralList->offer(sum, tNew)) feeds.back() |= FED_INTEGRAL;
+    }
+    return true;
+}
+
+template <class V, class T>
+V SampleList<V, T>::calcLastValueBlured() {
+    if (!blurDirty) return blurredValue;
+    if (times.empty()) return V();
+
+    const T newest = times.back();
+    V sumValues = V();
+    double sumTimes = 0.0;
+    double sumWeights = 0.0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double w = blurWeight(static_cast<double>(newest - times[i]), static_cast<double>(sigma));
+        sumValues += values[i] * w;
+        sumTimes += static_cast<double>(times[i]) * w;
+        sumWeights += w;
+    }
+    const double inverse = 1.0 / sumWeights;
+    blurredValue = sumValues * inverse;
+    blurredTime = static_cast<T>(sumTimes * inverse);
+    blurDirty = false;
+    return blurredValue;
+}
+
+template <class V, class T>
+bool SampleList<V, T>::popLastSample() {
+    if (count <= 1) return false;
+    const unsigned char fed = feeds.back();
+    values.pop_back();
+    times.pop_back();
+    feeds.pop_back();
+    --count;
+    // Only what this sample put into a linked list is taken back there.
+    if (integralList && (fed & FED_INTEGRAL)) integralList->popLastSample();
+    if (derivativeList && (fed & FED_DERIVATIVE)) derivativeList->popLastSample();
+    blurDirty = true;
+    sampleAdded = true;
+    return true;
+}
+
+template class SampleList<double, double>;
+template class SampleList<irr::core::vector3d<double>, double>;

@@ -1,9 +1,0 @@
-#include "SensorForwarderFactories.h"
-
-std::string LogFileForwarderFactory::getName() {
-    return "Flight Recording";
-}
-
-std::string UDPForwarderFactory::getName() {
-    return "UDP";
-}

@@ -1,0 +1,218 @@
+#include "UDPForwarder.h"
+
+#include <IGUIEnvironment.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Context.h"
+#include "EventReceiver.h"
+#include "ISensor.h"
+#include "IniEditor.h"
+#include "IniFile.h"
+#include "InputSystem.h"
+#include "Logger.h"
+#include "PanelManager.h"
+#include "SensorManager.h"
+#include "SimpleSockets.h"
+#include "WifiControl.h"
+#include "timing.h"
+
+namespace {
+
+void putInt32(uint8_t* at, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+    at[2] = static_cast<uint8_t>(v >> 16);
+    at[3] = static_cast<uint8_t>(v >> 24);
+}
+
+void log(const std::string& text) {
+    if (logger) logger->log(text, 3, 0);
+}
+
+// Settings texts hold decimal integers; a missing key reads as 0.
+long readInteger(IniFile* file, const std::string& section, const char* key) {
+    return std::strtol(file->get(section, key).c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+int calcCheckSum(const uint8_t* buffer, int length, int skipIndex) {
+    if (!buffer || length <= 0) return 0;
+    unsigned sum = 0;
+    for (int i = 0; i < length; ++i)
+        if (i != skipIndex) sum += buffer[i];
+    return static_cast<int>(sum & 0xFFu);
+}
+
+UDPForwarder::UDPForwarder(Context* context, bool ipv6, bool broadcast, const std::string& targetAddress, int port,
+                           const TypeMapping& mapping)
+    : SensorForwarderBase(mapping, defaultPeriodMs, 0),
+      context(context),
+      ipv6(ipv6),
+      broadcast(broadcast),
+      targetAddress(targetAddress),
+      port(port),
+      buffer(bufferStep) {
+    if (context && context->panelManager)
+        context->panelManager->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
+                                          PanelManager::GREY, 40000);
+}
+
+UDPForwarder::~UDPForwarder() = default;
+
+void UDPForwarder::setupSocket() {
+    if (broadcast) {
+        if (ipv6) {
+            destination = "FF02::1";
+        } else {
+            WifiControl* wifi = context ? context->wifiControl : nullptr;
+            destination =
+                wifi ? wifi->getIpv4WifiBroadcastAddress() : WifiControl(context).getIpv4WifiBroadcastAddress();
+        }
+    } else {
+        destination = targetAddress;
+    }
+    log("finalTargetAddress: " + destination + "\n");
+    const auto wirePort = static_cast<uint16_t>(port);
+    if (ipv6) {
+        auto s = std::make_unique<IPv6UDPSocket>();
+        s->setUDPTarget(IPv6Address(destination, wirePort));
+        socket = std::move(s);
+    } else {
+        auto s = std::make_unique<IPv4UDPSocket>();
+        s->setUDPTarget(IPv4Address(destination, wirePort));
+        socket = std::move(s);
+    }
+}
+
+void UDPForwarder::forward(ISensor* sensor) {
+    if (state == ConnectionState::SocketPending) {
+        // Sending needs a network between the devices: the pilot is offered to set one up first.
+        // Nothing on this platform reports a hotspot or a WiFi link, so waiting for one would
+        // never end: the socket opens right after the dialog, whatever was chosen.
+        if (context && context->wifiControl) context->wifiControl->setup(context);
+        log("Creating server socket...\n");
+        setupSocket();
+        state = ConnectionState::Sending;
+        return;
+    }
+    if (!socket || isPaused()) return;
+    fill = 0;
+    forwardRecords(sensor);
+    if (fill > 0) sendBuffered();
+}
+
+void UDPForwarder::emitRecord(ISensor* sensor, ISensorData::Type type, const void* data, int length) {
+    const int recordSize = sdatHeaderSize + length;
+    if (fill > 0 && fill + recordSize >= static_cast<int>(buffer.size())) sendBuffered();
+    // Only a record on its own can outgrow the buffer; it grows in whole steps and stays grown.
+    while (recordSize >= static_cast<int>(buffer.size())) buffer.resize(buffer.size() + bufferStep);
+
+    uint8_t* record = buffer.data() + fill;
+    std::memcpy(record, SDat, 4);
+    putInt32(record + 4, static_cast<int32_t>(type));
+    putInt32(record + 8, length);
+    record[13] = static_cast<uint8_t>(sensor->getWarning(type));
+    // The sequence advances once per period; a period below 1 ms would divide by zero.
+    const uint64_t divisor = static_cast<uint64_t>(std::max(getForwardPeriod(), 1));
+    record[14] = static_cast<uint8_t>((getMilliSecs() / divisor) % 256);
+    if (length > 0) std::memcpy(record + sdatHeaderSize, data, static_cast<size_t>(length));
+    record[12] = static_cast<uint8_t>(calcCheckSum(record, recordSize, 12));
+    fill += recordSize;
+}
+
+void UDPForwarder::sendBuffered() {
+    // A failed send is reported by the socket; the next forward simply tries again.
+    socket->send(buffer.data(), fill);
+    fill = 0;
+}
+
+UDPForwarderFactory::UDPForwarderFactory(Context* context) : context(context) {}
+
+UDPForwarderFactory::~UDPForwarderFactory() {
+    delete form;
+}
+
+void UDPForwarderFactory::recalculateTypeMapping() {
+    mapping.clear();
+    SensorManager* manager = context ? context->sensorManager : nullptr;
+    if (!manager) return;
+    ISensor* nullSensor = manager->getSensorInterface(0);
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
+        const auto type = static_cast<ISensorData::Type>(t);
+        ISensor* sensor = manager->getDefaultSensor(type);
+        if (sensor && sensor != nullSensor) mapping[type] = sensor;
+    }
+}
+
+bool UDPForwarderFactory::loadSetupFromIni(IniFile* file, std::string section) {
+    recalculateTypeMapping();
+    if (!file) return false;
+    ipv6 = readInteger(file, section, "Ipv6") != 0;
+    broadcast = readInteger(file, section, "Broadcast") != 0;
+    targetAddress = file->get(section, "TargetAddress");
+    targetPort = static_cast<int>(readInteger(file, section, "TargetPort"));
+    return true;
+}
+
+bool UDPForwarderFactory::saveSetupToIni(IniFile* file, std::string section) {
+    if (!file) return false;
+    file->set(section, "Ipv6", ipv6 ? "1" : "0");
+    file->set(section, "Broadcast", broadcast ? "1" : "0");
+    file->set(section, "TargetAddress", targetAddress);
+    file->set(section, "TargetPort", std::to_string(targetPort));
+    return true;
+}
+
+ISensorForwarder* UDPForwarderFactory::Create() {
+    return new UDPForwarder(context, ipv6, broadcast, targetAddress, targetPort, mapping);
+}
+
+bool UDPForwarderFactory::setup() {
+    recalculateTypeMapping();
+    if (!context || !context->device) return false;
+    irr::IrrlichtDevice* device = context->device;
+
+    IniFile settings;
+    // The form takes over the four arrays. It starts from the defaults, not from the current
+    // values.
+    auto* keys = new std::string[4]{"Ipv6", "Broadcast", "TargetAddress", "TargetPort"};
+    auto* labels =
+        new std::string[4]{"Use Ipv6", "Use broadcast address", "Target address (if no broadcast): ", "Target port: "};
+    auto* defaults = new std::string[4]{"0", "1", "255.255.255.255", "1991"};
+    auto* types = new CommonIniEditor::ValueType[4]{CommonIniEditor::BOOLEAN, CommonIniEditor::BOOLEAN,
+                                                    CommonIniEditor::STRING, CommonIniEditor::INT};
+    delete form;
+    form = new IniEditor(context, "", 4, keys, labels, defaults, types, "Forwarding.hti");
+    form->edit(&settings);
+
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    irr::gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    while (device->run() && form->isVisible()) {
+        if (context->sensorManager) context->sensorManager->Update();
+        while (context->eventReceiver && context->eventReceiver->isEventAvailable()) {
+            const irr::SEvent event = context->eventReceiver->popEvent();
+            if (context->panelManager) context->panelManager->processEvent(event);
+            form->processEvent(event);
+        }
+        // A screen change rebuilds the layout under the form, so the form gives up.
+        if (context->yieldAndUpdate() != 0 && form->isVisible()) form->cancelEdit();
+        driver->beginScene(true, true, irr::video::SColor(255, 127, 127, 127));
+        env->drawAll();
+        if (context->panelManager) context->panelManager->RenderAfterGUI();
+        if (context->inputSystem) context->inputSystem->render();
+        driver->endScene();
+    }
+    if (form->isVisible()) form->cancelEdit();
+    const bool confirmed = form->lastSuccess();
+    if (confirmed) loadSetupFromIni(&settings, "");
+    delete form;
+    form = nullptr;
+    return confirmed;
+}

@@ -1,0 +1,284 @@
+#include "LogFileForwarder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "IniFile.h"
+#include "LogFileTestKit.h"
+#include "TempDir.h"
+#include "timing.h"
+
+namespace {
+
+// The rule alone: records what it would send.
+class CapturingForwarder : public SensorForwarderBase {
+public:
+    CapturingForwarder(const TypeMapping& mapping, int period, uint32_t initialStamp)
+        : SensorForwarderBase(mapping, period, initialStamp) {}
+    std::string getName() override { return "capture"; }
+    std::vector<std::pair<ISensor*, ISensorData::Type>> sent;
+
+protected:
+    void emitRecord(ISensor* sensor, ISensorData::Type type, const void*, int) override {
+        sent.emplace_back(sensor, type);
+    }
+};
+
+class ForwardingRuleTest : public testing::Test {
+protected:
+    ForwardingRuleTest() {
+        a.add<Altitude_Data>(ISensorData::ALTITUDE);
+        a.add<Heading_Data>(ISensorData::HEADING);
+        a.add<Attitude_Data>(ISensorData::ATTITUDE);
+        b.add<Altitude_Data>(ISensorData::VERTICAL_SPEED);  // any record will do for the rule
+        a.markAll(true);
+        b.markAll(true);
+    }
+    ManualClock clock{1000000000ull};
+    ScopedClock scope{clock};
+    ScriptedSensor a, b;
+};
+
+TEST_F(ForwardingRuleTest, TypesGoInAscendingOrderAndOnlyWhenUpdatedAndPresent) {
+    // Mapping built out of order and with a type the sensor has no record for.
+    CapturingForwarder f({{ISensorData::HEADING, &a},
+                          {ISensorData::ATTITUDE, &a},
+                          {ISensorData::ALTITUDE, &a},
+                          {ISensorData::GPS, &a},
+                          {ISensorData::VERTICAL_SPEED, &b}},
+                         20, 0);
+    EXPECT_EQ(f.getForwardedTypes(&a), (std::vector<ISensorData::Type>{ISensorData::GPS, ISensorData::ATTITUDE,
+                                                                       ISensorData::HEADING, ISensorData::ALTITUDE}));
+    a.updated[ISensorData::HEADING] = false;
+    f.forward(&a);
+    EXPECT_EQ(f.sent, (std::vector<std::pair<ISensor*, ISensorData::Type>>{{&a, ISensorData::ATTITUDE},
+                                                                           {&a, ISensorData::ALTITUDE}}));
+}
+
+TEST_F(ForwardingRuleTest, PeriodHoldsBackEachSensorSeparately) {
+    CapturingForwarder f({{ISensorData::ALTITUDE, &a}, {ISensorData::VERTICAL_SPEED, &b}}, 20, 0);
+    f.forward(&a);
+    f.forward(&b);  // the same frame: both go
+    EXPECT_EQ(f.sent.size(), 2u);
+    clock.advanceMilliSecs(20);  // not greater than the period
+    f.forward(&a);
+    EXPECT_EQ(f.sent.size(), 2u);
+    clock.advanceMilliSecs(1);
+    f.forward(&a);
+    EXPECT_EQ(f.sent.size(), 3u);
+    // b's own stamp is still 21 ms old, a's was just renewed.
+    f.forward(&b);
+    f.forward(&a);
+    ASSERT_EQ(f.sent.size(), 4u);
+    EXPECT_EQ(f.sent.back().first, &b);
+}
+
+TEST_F(ForwardingRuleTest, PausedSendsNothingAndKeepsTheStamps) {
+    CapturingForwarder f({{ISensorData::ALTITUDE, &a}}, 20, 0);
+    f.setPause(true);
+    f.forward(&a);
+    EXPECT_TRUE(f.sent.empty());
+    f.setPause(false);
+    f.forward(&a);  // the paused call did not consume the period
+    EXPECT_EQ(f.sent.size(), 1u);
+}
+
+TEST_F(ForwardingRuleTest, UnknownAndNullSensorsSendNothing) {
+    CapturingForwarder f({{ISensorData::ALTITUDE, &a}, {ISensorData::HEADING, nullptr}}, 20, 0);
+    EXPECT_EQ(f.getKnownSensors(), std::vector<ISensor*>{&a});
+    f.forward(&b);
+    clock.advanceMilliSecs(100);
+    f.forward(&b);
+    f.forward(nullptr);
+    EXPECT_TRUE(f.sent.empty());
+    EXPECT_TRUE(f.getForwardedTypes(&b).empty());
+}
+
+TEST_F(ForwardingRuleTest, StampsFromProgramStartHoldBackTheFirstPeriod) {
+    // The UDP forwarder's stamps start at 0: a sensor reporting within the first period after
+    // the program start waits.
+    ManualClock early(10000);  // 10 ms after start
+    ScopedClock earlyScope(early);
+    CapturingForwarder f({{ISensorData::ALTITUDE, &a}}, 37, 0);
+    f.forward(&a);
+    EXPECT_TRUE(f.sent.empty());
+    early.advanceMilliSecs(28);
+    f.forward(&a);
+    EXPECT_EQ(f.sent.size(), 1u);
+}
+
+// ---- The recording file ----
+
+class RecorderTest : public testing::Test {
+protected:
+    ManualClock clock{5000000000ull};  // 5000 s after start
+    ScopedClock scope{clock};
+    TempDir dir;
+};
+
+TEST_F(RecorderTest, RecorderWithoutDataLeavesTheEmptyRecording) {
+    const std::string path = dir / "empty.dat";
+    testing::internal::CaptureStdout();
+    { LogFileForwarder recorder(path, {}); }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Writing Logfile index...Complete\n");
+    const std::string bytes = TempDir::read(path);
+    ASSERT_EQ(bytes.size(), 112u);  // 104 header bytes, record count, reset count
+    EXPECT_EQ(readU32(bytes, 0), 1u);
+    EXPECT_EQ(readU32(bytes, 4), 104u);
+    EXPECT_EQ(readU32(bytes, 8), 23u);
+    for (uint32_t t = 0; t < 23; ++t) EXPECT_EQ(readU32(bytes, 12 + 4 * t), t);
+    EXPECT_EQ(readU32(bytes, 104), 0u);
+    EXPECT_EQ(readU32(bytes, 108), 0u);
+}
+
+TEST_F(RecorderTest, RecorderWritesEveryMappedSensorAtOnceThenByPeriod) {
+    ScriptedSensor sensor;
+    sensor.add<Altitude_Data>(ISensorData::ALTITUDE)->altitude = 1234.5;
+    sensor.add<Attitude_Data>(ISensorData::ATTITUDE)->resetRequest = 3;
+    sensor.markAll(true);
+    const std::string path = dir / "flight.dat";
+    const uint32_t start = static_cast<uint32_t>(getMilliSecs());
+    {
+        LogFileForwarder recorder(path, {{ISensorData::ATTITUDE, &sensor}, {ISensorData::ALTITUDE, &sensor}});
+        EXPECT_EQ(recorder.getName(), "Flight Recording: " + path);
+        EXPECT_TRUE(recorder.isRecording());
+        recorder.forward(&sensor);  // same instant: held back
+        clock.advanceMilliSecs(21);
+        sensor.updated[ISensorData::ATTITUDE] = false;
+        recorder.forward(&sensor);
+        testing::internal::CaptureStdout();
+    }
+    testing::internal::GetCapturedStdout();
+    const std::string bytes = TempDir::read(path);
+    // Attitude (80) and altitude (12) at the start, then the altitude alone.
+    const size_t rec1 = 104, rec2 = rec1 + 12 + 80, rec3 = rec2 + 12 + 12, end = rec3 + 12 + 12;
+    ASSERT_EQ(readU32(bytes, 4), end);
+    EXPECT_EQ(readU32(bytes, rec1), start);
+    EXPECT_EQ(readU32(bytes, rec1 + 4), 1u);
+    EXPECT_EQ(readU32(bytes, rec1 + 8), 80u);
+    EXPECT_EQ(readU32(bytes, rec2 + 4), 5u);
+    EXPECT_EQ(readU32(bytes, rec3), start + 21);
+    // Index: 3 entries (relative time, position), then the attitude record with its reset.
+    EXPECT_EQ(readU32(bytes, end), 3u);
+    const uint32_t expected[] = {0, 104, 0, static_cast<uint32_t>(rec2), 21, static_cast<uint32_t>(rec3)};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(readU32(bytes, end + 4 + 4 * i), expected[i]) << i;
+    EXPECT_EQ(readU32(bytes, end + 28), 1u);
+    EXPECT_EQ(readU32(bytes, end + 32), 0u);
+    EXPECT_EQ(bytes.size(), end + 36);
+}
+
+TEST_F(RecorderTest, RecorderThatCannotCreateItsFileSaysSo) {
+    const std::string path = dir / "missing-folder/flight.dat";
+    testing::internal::CaptureStdout();
+    {
+        LogFileForwarder recorder(path, {});
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_NE(recorder.getName().find("cannot be created"), std::string::npos);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Error: Unable to open LogFile: " + path + "\n"), std::string::npos);
+}
+
+TEST_F(RecorderTest, IndexingTwiceAndUnknownVersionsLeaveTheFileAlone) {
+    struct Case {
+        std::string name;
+        RecordingBytes bytes;
+        std::string message;
+    };
+    std::vector<Case> cases(3);
+    cases[0] = {"indexed.dat", {}, "Error: Index already calculated.\n"};
+    cases[0].bytes.header(1, 28, {5}).altitude(7, 1.0).i32(0).i32(0);
+    cases[1] = {"v2.dat", {}, "Error: LogFileVersion 2 not supported.\n"};
+    cases[1].bytes.header(2, 0, {5}).altitude(7, 1.0);
+    cases[2] = {"negative-types.dat", {}, "damaged header"};
+    cases[2].bytes.header(1, 0, {}).altitude(7, 1.0);
+    cases[2].bytes.bytes[8] = '\xff';  // type count -255
+    cases[2].bytes.bytes[9] = cases[2].bytes.bytes[10] = cases[2].bytes.bytes[11] = '\xff';
+    for (const Case& c : cases) {
+        const std::string path = dir.write(c.name, c.bytes.bytes);
+        testing::internal::CaptureStdout();
+        calculateLogIndex(path);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.message), std::string::npos) << c.name;
+        EXPECT_EQ(TempDir::read(path), c.bytes.bytes) << c.name;
+    }
+    testing::internal::CaptureStdout();
+    calculateLogIndex(dir / "nothing.dat");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Unable to open LogFile: " + (dir / "nothing.dat") + "\n");
+}
+
+TEST_F(RecorderTest, IndexKeepsIncreasingAcrossTheCounterWrap) {
+    RecordingBytes file;
+    file.header(1, 0, {5}).altitude(0xFFFFFF00u, 1).altitude(0xFFFFFFFFu, 2).altitude(0x10u, 3);
+    const std::string path = dir.write("wrap.dat", file.bytes);
+    testing::internal::CaptureStdout();
+    calculateLogIndex(path);
+    testing::internal::GetCapturedStdout();
+    const std::string bytes = TempDir::read(path);
+    const size_t index = readU32(bytes, 4);
+    ASSERT_EQ(index, file.size());
+    EXPECT_EQ(readU32(bytes, index), 3u);
+    EXPECT_EQ(readU32(bytes, index + 4), 0u);
+    EXPECT_EQ(readU32(bytes, index + 12), 0xFFu);
+    EXPECT_EQ(readU32(bytes, index + 20), 0x110u);
+}
+
+TEST_F(RecorderTest, DamagedRecordsEndTheIndexWithoutLoopingOrAllocating) {
+    // Each file ends in a damaged record after two good ones; the index lists the good ones and
+    // the damaged one whose header is complete.
+    struct Case {
+        const char* name;
+        std::string tail;
+        uint32_t listed;
+    };
+    RecordingBytes negative, huge, attitudeHuge, partialHeader, cutPayload;
+    negative.u32(30).i32(5).i32(-24);             // would step back onto the previous record
+    huge.u32(30).i32(5).i32(0x7fffffff);          // far beyond the file
+    attitudeHuge.u32(30).i32(1).i32(0x7ffffff0);  // would be read as an attitude payload
+    partialHeader.u32(30).i32(5);                 // header cut short: not a record
+    cutPayload.u32(30).i32(5).i32(12).u32(1);     // payload cut short
+    const std::vector<Case> cases = {{"negative", negative.bytes, 3},
+                                     {"huge", huge.bytes, 3},
+                                     {"attitude", attitudeHuge.bytes, 3},
+                                     {"partial", partialHeader.bytes, 2},
+                                     {"cut", cutPayload.bytes, 3}};
+    for (const Case& c : cases) {
+        RecordingBytes file;
+        file.header(1, 0, {1, 5}).altitude(10, 1).altitude(20, 2);
+        const size_t size = file.size() + c.tail.size();
+        const std::string path = dir.write(std::string(c.name) + ".dat", file.bytes + c.tail);
+        testing::internal::CaptureStdout();
+        calculateLogIndex(path);
+        testing::internal::GetCapturedStdout();
+        const std::string bytes = TempDir::read(path);
+        ASSERT_EQ(readU32(bytes, 4), size) << c.name;
+        EXPECT_EQ(readU32(bytes, size), c.listed) << c.name;
+        EXPECT_EQ(readU32(bytes, size + 4 + 8 * c.listed), 0u) << c.name;  // no resets
+        EXPECT_EQ(bytes.size(), size + 8 + 8 * c.listed) << c.name;
+    }
+}
+
+TEST(LogFileName, ForbiddenBytesBecomeUnderscores) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Flight-1_ok", "Flight-1_ok"},
+        {"a b/c", "a_b_c"},
+        {"\xc3\xa4x", "__x"},  // a two-byte letter gives two
+        {"../..", "_____"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sanitizeLogFileName(c.first), c.second) << c.first;
+    // No context: the recordings folder is the working folder.
+    LogFileForwarderFactory factory(nullptr);
+    EXPECT_EQ(factory.makeRecordingPath(""), ".dat");
+    EXPECT_EQ(factory.makeRecordingPath("My flight/\xc3\xa4"), "My_flight___.dat");
+    EXPECT_EQ(factory.getName(), "Flight Recording");
+    // A recording lasts for the run: never stored in or restored from the settings.
+    IniFile ini;
+    EXPECT_FALSE(factory.saveSetupToIni(&ini, "F0"));
+    EXPECT_FALSE(factory.loadSetupFromIni(&ini, "F0"));
+    EXPECT_EQ(ini.get("F0", "ForwarderFactory"), "");
+}
+
+}  // namespace
