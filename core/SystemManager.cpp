@@ -267,8 +267,7 @@ void SystemManager::startUp(Drawer2D* drawer) {
         environment->setSkin(skin);
     }
 
-    const std::string flag =
-        appHome + "data/" + std::to_string(kDataMajor) + "." + std::to_string(kDataMinor) + "_data_created";
+    const std::string flag = appHome + firstStartFlagFile();
     std::printf("apphome: %s ss: %s\n", appHome.c_str(), flag.c_str());
     if (!fileExist(flag)) createFirstStartData(flag);
     if (!fileExist(flag) && device) showState(device, L"Unknown error: data could not be created.");
@@ -299,6 +298,10 @@ bool SystemManager::checkMemory() {
     else
         std::exit(EXIT_FAILURE);
     return false;
+}
+
+std::string firstStartFlagFile() {
+    return "data/" + std::to_string(kDataMajor) + "." + std::to_string(kDataMinor) + "_data_created";
 }
 
 void SystemManager::createFirstStartData(const std::string& flag) {

@@ -51,6 +51,10 @@ public:
 // True when a has at least as many free bytes as b: the order of every candidate list.
 bool mountpointGeq(const MountPoint& a, const MountPoint& b);
 
+// The file below the application folder whose presence says that this data version's first-start
+// files were written ("data/<major>.<minor>_data_created").
+std::string firstStartFlagFile();
+
 // The preferred I/O block size of the file system holding path; 4096 when it cannot be examined.
 uint64_t getFileSystemBlockSize(const char* path);
 
