@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ISensorDataFactory.h"
+#include "FuzzRecordManager.h"
 #include "LogFileForwarder.h"
 #include "LogFileSensor.h"
 #include "SensorManager.h"
@@ -29,11 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SensorManager* manager = [] {
-        auto* m = new SensorManager(nullptr);
-        registerSensorDataFactories(m);
-        return m;
-    }();
+    SensorManager* manager = fuzzRecordManager();
     static const std::string path = scratchPath();
     static ManualClock clock(1000000000ull);
     static ScopedClock scope(clock);

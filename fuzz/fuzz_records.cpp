@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "ISensorDataFactory.h"
+#include "FuzzRecordManager.h"
 #include "SensorManager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,11 +29,7 @@ std::vector<unsigned char> formOf(ISensorData& record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SensorManager* manager = [] {
-        auto* m = new SensorManager(nullptr);
-        registerSensorDataFactories(m);
-        return m;
-    }();
+    SensorManager* manager = fuzzRecordManager();
     if (size == 0) return 0;
     const auto type = static_cast<ISensorData::Type>(data[0] % ISensorData::TYPE_COUNT);
     // An exact copy of the form, so the address sanitizer sees a read one byte past it.

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ISensorDataFactory.h"
+#include "FuzzRecordManager.h"
 #include "SDatReader.h"
 #include "SensorManager.h"
 
@@ -19,11 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SensorManager* manager = [] {
-        auto* m = new SensorManager(nullptr);
-        registerSensorDataFactories(m);
-        return m;
-    }();
+    SensorManager* manager = fuzzRecordManager();
     // One reader for the whole run, as a receiving sensor keeps its records between datagrams.
     static SDatReader reader(manager);
     const int length = static_cast<int>(size);

@@ -1,0 +1,14 @@
+#pragma once
+// The sensor manager every record-reading fuzz target uses: no program around it, exactly the
+// record factories the program registers. Made once and kept for the whole run.
+#include "ISensorDataFactory.h"
+#include "SensorManager.h"
+
+inline SensorManager* fuzzRecordManager() {
+    static SensorManager* manager = [] {
+        auto* m = new SensorManager(nullptr);
+        registerSensorDataFactories(m);
+        return m;
+    }();
+    return manager;
+}
