@@ -1,5 +1,11 @@
 #include "TerrainManager.h"
 
-// Placeholder until the terrain database lands.
+#include <limits>
+
+// Placeholder until the terrain database lands: no elevation is ever known.
 
 void TerrainManager::calculateSuitableGridSizeForUnit() {}
+
+float TerrainManager::getCurrentElevation(bool zeroWhenUnknown) const {
+    return zeroWhenUnknown ? 0.0f : std::numeric_limits<float>::lowest();
+}

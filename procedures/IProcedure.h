@@ -22,6 +22,20 @@ public:
 
     IProcedureFactory* getFactory() const { return factory; }
     const std::vector<CourseElement>& getCourseList() const { return courseList; }
+    // Degrees true from the aircraft to the steering target.
+    double getBearing() const { return bearing; }
+
+    // Guidance results, refreshed every frame for the current procedure and read directly by
+    // the autopilot outputs and the instruments.
+    double targetGroundSpeed = 115.0;   // knots, planned
+    double bearing = 0.0;               // degrees true, aircraft to steering target
+    double steerTargetBearing = 0.0;    // degrees true, nearest course point to steering target
+    double steerTargetCourse = 0.0;     // degrees true, course stored with the steering target
+    ChartPosition steerTargetPosition;  // the course point steered to
+    double steerTargetAltitude = 0.0;   // feet
+    double crossTrackDistance = 0.0;    // nautical miles, never negative
+    double altitudeError = 0.0;         // feet, aircraft above the course positive
+    bool courseIsRight = false;         // the aircraft must turn right to regain the course
 
 protected:
     IProcedureFactory* factory;

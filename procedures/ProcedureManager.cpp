@@ -1,12 +1,21 @@
 #include "ProcedureManager.h"
 
 #include "IProcedureFactory.h"
+#include "NullProcedure.h"
 
-// Placeholder until the flight plan lands: it keeps the procedure factories and guides nothing yet.
+// Placeholder until the flight plan lands: it keeps the procedure factories and the plan, and
+// guides nothing yet.
 
-ProcedureManager::ProcedureManager(Context* context) : context(context) {}
+namespace {
+NullProcedureFactory nullprocfac;
+}
+
+ProcedureManager::ProcedureManager(Context* context)
+    : context(context), current(flightPlan.end()), nullProcedure(nullprocfac.Create()) {}
 
 ProcedureManager::~ProcedureManager() {
+    deleteAllProcedures();
+    delete nullProcedure;
     for (IProcedureFactory* factory : procedureFactories) delete factory;
 }
 
@@ -18,4 +27,25 @@ void ProcedureManager::addProcedureFactory(IProcedureFactory* factory) {
 
 void ProcedureManager::OnScreenChanged() {
     for (IProcedureFactory* factory : procedureFactories) factory->OnScreenChanged();
+}
+
+void ProcedureManager::addProcedure(IProcedure* procedure) {
+    if (!procedure || procedure == nullProcedure) return;
+    current = flightPlan.insert(flightPlan.end(), procedure);
+}
+
+void ProcedureManager::deleteAllProcedures() {
+    for (IProcedure* procedure : flightPlan) delete procedure;
+    flightPlan.clear();
+    current = flightPlan.end();
+}
+
+IProcedure* ProcedureManager::getCurrentProcedure() const {
+    return flightPlan.empty() || current == flightPlan.end() ? nullProcedure : *current;
+}
+
+std::string ProcedureManager::getCurrentProcedureTargetName() const {
+    const IProcedure* procedure = getCurrentProcedure();
+    if (!procedure || procedure == nullProcedure) return "---";
+    return "USER-WPT";
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The active flight plan and the procedure guidance; owns the procedure factories.
+#include <list>
+#include <string>
 #include <vector>
 
 class Context;
+class IProcedure;
 class IProcedureFactory;
 
 class ProcedureManager {
@@ -19,7 +22,25 @@ public:
     const std::vector<IProcedureFactory*>& getProcedureFactories() const { return procedureFactories; }
     void OnScreenChanged();
 
+    // ---- Flight plan ----
+
+    // Appends the procedure (ownership taken); it becomes the current one.
+    void addProcedure(IProcedure* procedure);
+    // Deletes every procedure of the plan.
+    void deleteAllProcedures();
+    const std::list<IProcedure*>& getProcedures() const { return flightPlan; }
+    // The current procedure, or the null procedure while the plan is empty.
+    IProcedure* getCurrentProcedure() const;
+    // Stands for "no procedure"; never part of the plan.
+    IProcedure* getNullProcedure() const { return nullProcedure; }
+    // The label of the current procedure's target: "---" without a procedure, "USER-WPT" when
+    // the target is no chart element (chart element labels come with the chart database).
+    std::string getCurrentProcedureTargetName() const;
+
 private:
     Context* context;
     std::vector<IProcedureFactory*> procedureFactories;
+    std::list<IProcedure*> flightPlan;
+    std::list<IProcedure*>::iterator current;
+    IProcedure* nullProcedure;
 };
