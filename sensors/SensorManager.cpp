@@ -130,6 +130,7 @@ SensorManager::SensorManager(Context* ctx, std::string root)
 
 SensorManager::~SensorManager() {
     unload();
+    removeSetupScreen();
     for (ISensorDataFactory*& factory : dataFactories) {
         delete factory;
         factory = nullptr;
@@ -797,6 +798,9 @@ std::string SensorManager::OnWarningLampClick() {
 }
 
 void SensorManager::OnScreenChanged() {
+    // The setup screen first: the factories and sensors may look at its new size.
+    removeSetupScreen();
+    initScreenRelated();
     for (ISensorFactory* factory : sensorFactories) factory->OnScreenChanged();
     for (ISensorForwarderFactory* factory : forwarderFactories) factory->OnScreenChanged();
     for (ISensor* sensor : sensors) sensor->OnScreenChanged();
@@ -809,9 +813,3 @@ void SensorManager::tryShutdown() {
     if (!context || !context->programStarter) return;
     if (context->programStarter({"shutdown", "0"}) != 0) logLine("Could not start \"shutdown 0\"");
 }
-
-// ---- Stand-ins until the sensor setup screens land ----
-
-void SensorManager::chooseSensorConfigOverride(IniFile* /*config*/) {}
-
-void SensorManager::initScreenRelated() {}

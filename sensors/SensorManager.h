@@ -6,6 +6,7 @@
 // variation, indicated altitude, sea-level pressure, true airspeed, filtered vertical speed),
 // watches the device battery and raises traffic warnings. GUI thread only.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -35,6 +36,7 @@ class ISensorForwarderFactory;
 class IConfigOverride;
 class Pressure_Data;
 class TrafficElement;
+struct SensorSetupScreen;  // setup screen elements (setup)
 namespace RPCSensorAPI {
 struct GenericValues;
 }
@@ -256,6 +258,35 @@ public:
     // The texture "media/warning.png", or null.
     irr::video::ITexture* getWarningTexture() const { return warningTexture; }
 
+    // ---- Sensor preset chooser (chooser) ----
+
+    // Runs at the start of every pass of the preset chooser's loop, before the pass takes its
+    // events, with the pass number (0 first); tests script the pilot's input with it.
+    std::function<void(int pass)> onChooserPass;
+
+    // ---- Advanced sensor setup and the sensor setup screen (setup) ----
+
+    // Runs the setup dialog on a copy of the settings; on OK the copy replaces *config (saving
+    // is the caller's business) and true is returned. Cancel, the back key, a screen change or
+    // a device stop return false and leave *config untouched.
+    bool selectSensorSettings(IniFile* config);
+    // n > 0: sensor n becomes the default of every type its factory supports (other types keep
+    // their default); n <= 0: the null sensor becomes the default of all types.
+    void setAllPossibleDefaults(IniFile* config, int n);
+    // The one sensor number that every non-null default names, or 0 when they name several
+    // (a sensor number, despite the name).
+    int findUsedSensorFactory(IniFile* config) const;
+    // Shows the simple (one data source) or the advanced view of the setup screen and names the
+    // factory in use; null: "see Advanced Setup" and no edit button.
+    void setSetupGUIVisibility(bool simple, ISensorFactory* factory);
+    // OnCalibrate of every configured sensor; true when any of them offered a calibration.
+    bool OnCalibrationButtonPressed();
+    // The screen size at the last build of the setup screen.
+    int getSetupScreenWidth() const { return setupScreenWidth; }
+    int getSetupScreenHeight() const { return setupScreenHeight; }
+    // The setup screen's widgets; null without an engine.
+    SensorSetupScreen* getSetupScreen() const { return setupScreen; }
+
 private:
     struct ConfigOverrideSection {
         std::wstring title;
@@ -346,4 +377,11 @@ private:
     std::vector<ISensor::WarningLevel> overrideWarningLevels;
     RangeSpecification rangeOverride;
     RPCSensorAPI::GenericValues* extraData = nullptr;
+
+    // ---- Sensor setup screen (setup) ----
+    int setupScreenWidth = 0;
+    int setupScreenHeight = 0;
+    SensorSetupScreen* setupScreen = nullptr;
+    // Deletes the screen's GUI and removes its window.
+    void removeSetupScreen();
 };

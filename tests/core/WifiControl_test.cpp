@@ -23,6 +23,8 @@
 #include "IniFile.h"
 #include "IrrCompat.h"
 #include "Logger.h"
+#include "SensorManager.h"
+#include "SensorSetupScreen.h"
 #include "TempDir.h"
 #include "UDPForwarder.h"
 
@@ -90,10 +92,12 @@ TEST(HotspotSettingsFile, SavedForTheOwnerOnlyWhateverWasThere) {
 }
 
 // Any element below root whose text is exactly text.
-gui::IGUIElement* findByText(gui::IGUIElement* root, const wchar_t* text) {
+// The subtree skip (a screen the program keeps hidden for later) is not searched.
+gui::IGUIElement* findByText(gui::IGUIElement* root, const wchar_t* text, gui::IGUIElement* skip = nullptr) {
+    if (root == skip) return nullptr;
     if (root->getText() && std::wcscmp(root->getText(), text) == 0) return root;
     for (gui::IGUIElement* child : root->getChildren())
-        if (gui::IGUIElement* found = findByText(child, text)) return found;
+        if (gui::IGUIElement* found = findByText(child, text, skip)) return found;
     return nullptr;
 }
 
@@ -149,7 +153,11 @@ protected:
     void TearDown() override { delete context; }
 
     gui::IGUIElement* root() const { return null.root(); }
-    gui::IGUIElement* element(const wchar_t* text) const { return findByText(root(), text); }
+    // The sensor setup screen, built hidden at start, has buttons of the same texts.
+    gui::IGUIElement* element(const wchar_t* text) const {
+        SensorSetupScreen* setup = context->sensorManager->getSetupScreen();
+        return findByText(root(), text, setup ? setup->window : nullptr);
+    }
     void click(const wchar_t* text) {
         gui::IGUIElement* target = element(text);
         ASSERT_NE(target, nullptr) << "no element with the text";

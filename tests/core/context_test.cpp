@@ -114,6 +114,9 @@ class ContextVersionTest : public ContextTest, public ::testing::WithParamInterf
 
 TEST_P(ContextVersionTest, OlderConfigurationsAreReplacedAndAnnounced) {
     writeConfig(GetParam().major, GetParam().minor, "");
+    // A replaced configuration holds one sensor, so the start offers the sensor preset chooser;
+    // a stopped device ends its loop at once and the start goes on.
+    if (GetParam().rewritten) device->closeDevice();
     Context& c = start();
     const IniFile config(dir / "data/config.ini");
     EXPECT_EQ(config.isAvailable("", "seededMarker"), !GetParam().rewritten);

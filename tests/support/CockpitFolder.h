@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../../tools/seed/SensorSetupSeed.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -38,11 +39,14 @@ inline void seedCockpitFolder(const TempDir& app, const std::string& program, co
     fs::copy(sourceDir + "/data", app / "data", fs::copy_options::recursive);
 }
 
-// Points the four user-data locations into the folder itself, so a start asks for none of them.
+// Points the four user-data locations into the folder itself and makes its first start with a
+// stored setup of two sensors, so a start asks for nothing: no location dialog, no sensor preset
+// chooser.
 inline void pointUserDataIntoFolder(const TempDir& app) {
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    seedSensorSetup(app.path());
 }
 
 // A child process started in its application folder, with its console output in output.txt

@@ -785,6 +785,8 @@ void icons() {
     // Over the map: each button is transparent, so only the icon shows.
     writeIcon("mapmenu.png", hamburger(), Look::Outlined);
     writeIcon("mapsettings.png", gear(), Look::Outlined);
+    // The sensor preset chooser's tile icon for presets without one of their own; tiles are large.
+    writeIcon("gear.png", gear(), Look::Outlined, 256);
     writeIcon("maphelp.png", helpDisc(), Look::Outlined);
     writeIcon("mapadd.png", plus(64, 64, 38, 10), Look::Outlined);
     writeIcon("mapsub.png", capsule({26, 64}, {102, 64}, 10), Look::Outlined);

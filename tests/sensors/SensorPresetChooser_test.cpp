@@ -1,0 +1,554 @@
+// The sensor preset chooser, driven pass by pass through the manager's per-pass hook with input
+// posted through the device as the pilot makes it: a real Context on the null device in a scratch
+// application folder, with presets of the test's own.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AMLBox.h"
+#include "AggregateGUIElement.h"
+#include "BeautifulGUIText.h"
+#include "CMBox.h"
+#include "CockpitFolder.h"
+#include "Context.h"
+#include "EngineInput.h"
+#include "EventReceiver.h"
+#include "GLTestWindow.h"
+#include "IConfigOverride.h"
+#include "IniFile.h"
+#include "PanelManager.h"
+#include "SensorManager.h"
+#include "Skin.h"
+#include "TempDir.h"
+#include "timing.h"
+
+using namespace irr;
+
+namespace {
+
+// A preset that records its calls and answers as told.
+struct TestPreset : IConfigOverride {
+    std::wstring name;
+    bool answer = true;
+    int calls = 0;
+    IniFile* seen = nullptr;
+    std::function<void(IniFile*)> write;
+    explicit TestPreset(std::wstring n) : name(std::move(n)) {}
+    std::wstring getName() override { return name; }
+    bool OnConfigChosen(IniFile* config) override {
+        ++calls;
+        seen = config;
+        if (write) write(config);
+        return answer;
+    }
+};
+
+// A preset whose details box offers a web page.
+struct ShopPreset : TestPreset {
+    using TestPreset::TestPreset;
+    std::string getWebsiteURL() override { return "http://127.0.0.1:9/product"; }
+    bool isApplicableWebsiteURL() override { return true; }
+    std::wstring getWebsiteButtonLabel() override { return L"Shop"; }
+    std::wstring getDescription() override { return L"A receiver on the glare shield."; }
+};
+
+void collect(gui::IGUIElement* element, std::vector<gui::IGUIElement*>& out) {
+    out.push_back(element);
+    for (gui::IGUIElement* child : element->getChildren()) collect(child, out);
+}
+
+template <class T>
+std::vector<T*> findAll(gui::IGUIElement* root) {
+    std::vector<gui::IGUIElement*> all;
+    collect(root, all);
+    std::vector<T*> found;
+    for (gui::IGUIElement* e : all)
+        if (auto* t = dynamic_cast<T*>(e)) found.push_back(t);
+    return found;
+}
+
+gui::IGUIButton* findButton(gui::IGUIElement* root, const wchar_t* text) {
+    std::vector<gui::IGUIElement*> all;
+    collect(root, all);
+    for (gui::IGUIElement* e : all)
+        if (e->getType() == gui::EGUIET_BUTTON && std::wstring(e->getText()) == text)
+            return static_cast<gui::IGUIButton*>(e);
+    return nullptr;
+}
+
+// The tiles in preset order: the activable rows' children of the grid, laid out top to bottom
+// and left to right, which is the registration order.
+std::vector<AggregateGUIElement*> findTiles(gui::IGUIElement* root) {
+    std::vector<AggregateGUIElement*> tiles;
+    for (AggregateGUIElement* a : findAll<AggregateGUIElement>(root))
+        if (a->getActivableFlag() && a->getID() == 5) tiles.push_back(a);
+    return tiles;
+}
+
+const BeautifulGUIText* findText(gui::IGUIElement* root, const std::wstring& text) {
+    for (BeautifulGUIText* t : findAll<BeautifulGUIText>(root))
+        if (std::wstring(t->getText()) == text) return t;
+    return nullptr;
+}
+
+core::position2d<s32> centre(gui::IGUIElement* e) {
+    return e->getAbsolutePosition().getCenter();
+}
+
+void queueClick(IrrlichtDevice* device, gui::IGUIElement* caller) {
+    SEvent event{};
+    event.EventType = EET_GUI_EVENT;
+    event.GUIEvent.Caller = caller;
+    event.GUIEvent.Element = nullptr;
+    event.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+    device->postEventFromUser(event);
+}
+
+// An application folder that starts without any dialog, with a configuration holding two sensors.
+void seedFolder(const TempDir& dir) {
+    std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
+    dir.write("data/3.3_data_created", "");
+    const std::string base = dir.path() + "/";
+    dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n");
+    dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
+    dir.write("data/config.ini", "SensorCount = 2\nmajor = 3\nminor = 3\n");
+}
+
+class ChooserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scopedClock = std::make_unique<ScopedClock>(clock);
+        seedFolder(dir);
+        SIrrlichtCreationParameters params;
+        params.DriverType = video::EDT_NULL;
+        params.WindowSize = core::dimension2du(1280, 720);
+        params.LoggingLevel = ELL_NONE;
+        device = createDeviceEx(params);
+        ASSERT_NE(device, nullptr);
+        context = std::make_unique<Context>(device, (dir / "cockpit").c_str(), false);
+        context->recommendedButtonHeight = 40;
+        context->programStarter = [this](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return 0;
+        };
+        context->eventReceiver->getEventQueue().clear();
+        sensors = context->sensorManager;
+    }
+    void TearDown() override {
+        context.reset();
+        if (device) device->drop();
+        scopedClock.reset();
+    }
+
+    template <class P = TestPreset>
+    P* addPreset(const wchar_t* name) {
+        auto* p = new P(name);
+        sensors->addSensorConfigOverride(p);
+        return p;
+    }
+
+    // Runs the chooser as a settings load with the chooser offered; script(pass) plays the
+    // pilot. A chooser still open after 300 passes is a failure and the device is stopped.
+    void run(IniFile& config, const std::function<void(int)>& script) {
+        sensors->onChooserPass = [&, script](int pass) {
+            if (pass >= 300) {
+                ADD_FAILURE() << "the chooser is still open";
+                device->closeDevice();
+                return;
+            }
+            script(pass);
+        };
+        sensors->loadSensorSettingsFromIni(&config, true);
+        sensors->onChooserPass = nullptr;
+    }
+
+    gui::IGUIElement* root() { return device->getGUIEnvironment()->getRootGUIElement(); }
+    gui::IGUIWindow* chooserWindow() {
+        for (gui::IGUIElement* e : findAll<gui::IGUIElement>(root()))
+            if (e->getType() == gui::EGUIET_WINDOW && findButton(e, L"Use Last Settings") != nullptr)
+                return static_cast<gui::IGUIWindow*>(e);
+        return nullptr;
+    }
+
+    ManualClock clock{1000000};
+    std::unique_ptr<ScopedClock> scopedClock;
+    TempDir dir;
+    IrrlichtDevice* device = nullptr;
+    std::unique_ptr<Context> context;
+    SensorManager* sensors = nullptr;
+    std::vector<std::vector<std::string>> started;
+};
+
+TEST_F(ChooserTest, TappedTileRewritesTheCallersSettingsWhichAreSaved) {
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    TestPreset* first = addPreset(L"First");
+    TestPreset* second = addPreset(L"Second");
+    second->write = [](IniFile* c) {
+        c->set("", "SensorCount", "2");
+        c->set("S1", "FactoryIndex", "7");
+        c->set("", "D4", "1");
+    };
+    IniFile config(dir / "data/config.ini");
+    bool modalWhileOpen = false;
+    run(config, [&](int pass) {
+        modalWhileOpen = context->panelManager->modalDialog;
+        // The first frame lays the grid out; then the pilot taps the second tile.
+        if (pass == 2) {
+            const std::vector<AggregateGUIElement*> tiles = findTiles(root());
+            ASSERT_EQ(tiles.size(), 2u);
+            postClick(device, centre(tiles[1]));
+        }
+    });
+    EXPECT_EQ(first->calls, 0);
+    EXPECT_EQ(second->calls, 1);
+    EXPECT_EQ(second->seen, &config);
+    const IniFile saved(dir / "data/config.ini");
+    EXPECT_EQ(saved.get("S1", "FactoryIndex"), "7");
+    EXPECT_EQ(saved.get("", "D4"), "1");
+    EXPECT_EQ(saved.get("", "major"), "3") << "the rest of the settings is kept";
+    EXPECT_TRUE(modalWhileOpen);
+    EXPECT_FALSE(context->panelManager->modalDialog);
+    EXPECT_EQ(chooserWindow(), nullptr) << "the window is removed";
+    EXPECT_TRUE(findTiles(root()).empty());
+    // The load goes on with the rewritten settings (no sensor kinds are registered here).
+    EXPECT_EQ(sensors->getSensorInterfaceCount(), 1);
+}
+
+TEST_F(ChooserTest, AbandonedPresetKeepsTheChooserOpenAndNothingIsSaved) {
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    TestPreset* custom = addPreset(L"Custom");
+    custom->answer = false;
+    custom->write = [](IniFile* c) { c->set("", "touched", "1"); };
+    const std::string before = TempDir::read(dir / "data/config.ini");
+    IniFile config(dir / "data/config.ini");
+    bool openAfterwards = false;
+    run(config, [&](int pass) {
+        if (pass == 2) postClick(device, centre(findTiles(root()).at(0)));
+        if (pass == 4) {
+            gui::IGUIWindow* window = chooserWindow();
+            openAfterwards = window != nullptr && window->isVisible() && !findTiles(root()).at(0)->isActive();
+            queueClick(device, findButton(root(), L"Use Last Settings"));
+        }
+    });
+    EXPECT_EQ(custom->calls, 1);
+    EXPECT_TRUE(openAfterwards);
+    EXPECT_EQ(TempDir::read(dir / "data/config.ini"), before);
+}
+
+TEST_F(ChooserTest, StoredSensorCountDecidesUseLastSettingsAndTheWelcomePage) {
+    struct Case {
+        const char* count;  // null: key missing
+        bool lastSettings;
+        bool welcome;
+    };
+    const Case cases[] = {{"1", false, true}, {nullptr, true, true}, {"0", true, true}, {"2", true, false}};
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    addPreset(L"Only");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count ? c.count : "missing");
+        IniFile config;
+        if (c.count) config.set("", "SensorCount", c.count);
+        bool lastVisible = true;
+        core::rect<s32> help;
+        bool welcomeFull = false;
+        bool welcomeClosed = false;
+        run(config, [&](int pass) {
+            if (pass == 1) {
+                lastVisible = findButton(root(), L"Use Last Settings")->isVisible();
+                help = findButton(chooserWindow(), L"Help")->getRelativePosition();
+                const std::vector<AMLBox*> boxes = findAll<AMLBox>(root());
+                welcomeFull = boxes.size() == 1 &&
+                              boxes[0]->getWindow()->getRelativePosition() == core::rect<s32>(0, 0, 1280, 720);
+                if (boxes.size() == 1) postClick(device, centre(boxes[0]->getButton()));
+            }
+            if (pass == 3) {
+                welcomeClosed = findAll<AMLBox>(root()).empty();
+                postClick(device, centre(findTiles(root()).at(0)));
+            }
+        });
+        EXPECT_EQ(lastVisible, c.lastSettings);
+        EXPECT_EQ(help.UpperLeftCorner.X, c.lastSettings ? 3 * 1280 / 5 : 1280 / 10);
+        EXPECT_EQ(help.LowerRightCorner.X, 9 * 1280 / 10);
+        EXPECT_EQ(welcomeFull, c.welcome);
+        EXPECT_TRUE(welcomeClosed) << "its OK closes the welcome page";
+    }
+}
+
+TEST_F(ChooserTest, SmallSectionsShareARowAndShortRowsKeepFullTiles) {
+    // 1280 x 720: u = 960, tile guide 240, margin 10, so five columns.
+    const unsigned sizes[] = {1, 2, 9, 3};
+    const wchar_t* titles[] = {L"One:", L"Two:", L"Three:", L"Four:"};
+    for (unsigned s = 0; s < 4; ++s) {
+        sensors->addSensorConfigOverrideSection(titles[s]);
+        for (unsigned i = 0; i < sizes[s]; ++i) addPreset((std::wstring(titles[s]) + std::to_wstring(i)).c_str());
+    }
+    std::vector<core::rect<s32>> tiles;
+    core::rect<s32> title[4];
+    IniFile config;
+    config.set("", "SensorCount", "2");
+    run(config, [&](int pass) {
+        if (pass != 2) return;
+        for (AggregateGUIElement* t : findTiles(root())) tiles.push_back(t->getAbsolutePosition());
+        for (unsigned s = 0; s < 4; ++s) title[s] = findText(root(), titles[s])->getAbsolutePosition();
+        queueClick(device, findButton(root(), L"Use Last Settings"));
+    });
+    ASSERT_EQ(tiles.size(), 15u);
+    const int width = tiles[0].getWidth();
+    EXPECT_NEAR(width, (1280 - 20) / 5 * 0.97, 8.0);
+    for (const core::rect<s32>& t : tiles) EXPECT_NEAR(t.getWidth(), width, 1) << "no tile stretches";
+    const auto top = [&](unsigned i) { return tiles[i].UpperLeftCorner.Y; };
+    // Sections of one and two presets: one title row, one tile row, half a tile between them.
+    EXPECT_EQ(title[0].UpperLeftCorner.Y, title[1].UpperLeftCorner.Y);
+    EXPECT_EQ(top(1), top(0));
+    EXPECT_EQ(top(2), top(0));
+    EXPECT_NEAR(tiles[1].UpperLeftCorner.X - tiles[0].LowerRightCorner.X, width / 2, 2);
+    EXPECT_EQ(tiles[2].UpperLeftCorner.X, tiles[1].LowerRightCorner.X);
+    // Nine presets: own title row below, five tiles, then a row of four.
+    EXPECT_GT(title[2].UpperLeftCorner.Y, top(0));
+    EXPECT_GT(top(3), title[2].UpperLeftCorner.Y);
+    for (unsigned i = 4; i < 8; ++i) EXPECT_EQ(top(i), top(3)) << i;
+    EXPECT_GT(top(8), top(3));
+    for (unsigned i = 9; i < 12; ++i) EXPECT_EQ(top(i), top(8)) << i;
+    EXPECT_EQ(tiles[8].UpperLeftCorner.X, tiles[3].UpperLeftCorner.X);
+    // The last section starts a title row and a tile row of its own.
+    EXPECT_GT(title[3].UpperLeftCorner.Y, top(8));
+    EXPECT_GT(top(12), title[3].UpperLeftCorner.Y);
+    EXPECT_EQ(top(14), top(12));
+}
+
+TEST_F(ChooserTest, DetailsBoxesAndHelp) {
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    addPreset<ShopPreset>(L"Shop");
+    addPreset(L"Plain");
+    IniFile config;
+    config.set("", "SensorCount", "2");
+    std::vector<std::wstring> texts;
+    std::vector<std::vector<std::wstring>> buttons;
+    std::size_t startedAfterOk = 99;
+    // Each step looks at the box the previous one opened, answers it, and opens the next.
+    const auto look = [&] {
+        const std::vector<CMBox*> boxes = findAll<CMBox>(root());
+        if (boxes.size() != 1) {
+            ADD_FAILURE() << boxes.size() << " boxes";
+            return static_cast<CMBox*>(nullptr);
+        }
+        std::wstring text;
+        std::vector<std::wstring> labels;
+        for (gui::IGUIElement* e : findAll<gui::IGUIElement>(boxes[0])) {
+            if (e->getType() == gui::EGUIET_STATIC_TEXT) text += e->getText();
+            if (e->getType() == gui::EGUIET_BUTTON && e->isVisible()) labels.push_back(e->getText());
+        }
+        std::sort(labels.begin(), labels.end());
+        texts.push_back(text);
+        buttons.push_back(labels);
+        return boxes[0];
+    };
+    run(config, [&](int pass) {
+        switch (pass) {
+            case 2:
+                postClick(device, centre(findAll<gui::IGUIButton>(findTiles(root()).at(0)).at(0)));
+                break;
+            case 4:
+                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"Ok")));
+                break;
+            case 6:
+                startedAfterOk = started.size();
+                postClick(device, centre(findAll<gui::IGUIButton>(findTiles(root()).at(0)).at(0)));
+                break;
+            case 8:
+                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"Shop")));
+                break;
+            case 10:
+                postClick(device, centre(findAll<gui::IGUIButton>(findTiles(root()).at(1)).at(0)));
+                break;
+            case 12:
+                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"OK")));
+                break;
+            case 14:
+                queueClick(device, findButton(chooserWindow(), L"Help"));
+                break;
+            case 16:
+                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"OK")));
+                break;
+            case 18:
+                queueClick(device, findButton(root(), L"Use Last Settings"));
+                break;
+        }
+    });
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NE(texts[0].find(L"A receiver on the glare shield."), std::wstring::npos);
+    EXPECT_EQ(buttons[0], (std::vector<std::wstring>{L"Ok", L"Shop"}));
+    EXPECT_EQ(startedAfterOk, 0u) << "Ok only closes the box";
+    ASSERT_EQ(started.size(), 1u) << "the web-page button opens the page";
+    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "http://127.0.0.1:9/product"}));
+    EXPECT_NE(texts[2].find(L"No description available."), std::wstring::npos);
+    EXPECT_EQ(buttons[2], std::vector<std::wstring>{L"OK"});
+    EXPECT_NE(texts[3].find(L"Here you can select the most common sensor configuration profiles."), std::wstring::npos);
+    EXPECT_NE(texts[3].find(L"please select \"Custom\" and set up"), std::wstring::npos);
+}
+
+TEST_F(ChooserTest, ScreenChangeRebuildsTheChooserForTheNewSize) {
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    addPreset(L"Only");
+    IniFile config;
+    config.set("", "SensorCount", "2");
+    core::rect<s32> before, after;
+    int resizedAt = -1;
+    run(config, [&](int pass) {
+        gui::IGUIWindow* window = chooserWindow();
+        if (pass == 1) {
+            before = window->getRelativePosition();
+            device->getVideoDriver()->OnResize(core::dimension2du(800, 480));
+            resizedAt = pass;
+        } else if (resizedAt >= 0 && window && window->getRelativePosition().getWidth() == 800) {
+            after = window->getRelativePosition();
+            queueClick(device, findButton(root(), L"Use Last Settings"));
+            resizedAt = -1;
+        } else {
+            clock.advanceMilliSecs(500);  // the new size settles
+        }
+    });
+    EXPECT_EQ(before, core::rect<s32>(0, 0, 1280, 720));
+    EXPECT_EQ(after, core::rect<s32>(0, 0, 800, 480));
+    EXPECT_EQ(chooserWindow(), nullptr);
+}
+
+TEST_F(ChooserTest, FailedSaveIsReportedAndTheChooserCloses) {
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    addPreset(L"Only");
+    IniFile config(dir / "data/config.ini");
+    // A folder where the file belongs cannot be replaced by the saved file.
+    std::filesystem::remove(dir / "data/config.ini");
+    std::filesystem::create_directory(dir / "data/config.ini");
+    run(config, [&](int pass) {
+        if (pass == 2) postClick(device, centre(findTiles(root()).at(0)));
+    });
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "data/config.ini"));
+    bool reported = false;
+    for (CMBox* box : findAll<CMBox>(root()))
+        for (gui::IGUIElement* e : findAll<gui::IGUIElement>(box))
+            if (std::wstring(e->getText()).find(L"could not be saved") != std::wstring::npos) reported = true;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(ChooserTest, StoppedDeviceEndsTheChooserWithoutSaving) {
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    TestPreset* only = addPreset(L"Only");
+    const std::string before = TempDir::read(dir / "data/config.ini");
+    IniFile config(dir / "data/config.ini");
+    run(config, [&](int pass) {
+        if (pass == 1) device->closeDevice();
+    });
+    EXPECT_EQ(only->calls, 0);
+    EXPECT_EQ(TempDir::read(dir / "data/config.ini"), before);
+    EXPECT_EQ(chooserWindow(), nullptr);
+}
+
+// One frame in a real window, from the screenshot the chooser's frame writes: the heading band,
+// the gear icon drawn white on the first tile, and nothing drawn where a short row is padded.
+TEST(ChooserDrawn, GearTilesOnTheWindow) {
+    GLTestWindow win({1280, 720});
+    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(ELL_ERROR);
+    TempDir dir;
+    seedFolder(dir);
+    auto context = std::make_unique<Context>(win.device(), (dir / "cockpit").c_str(), false);
+    context->recommendedButtonHeight = 40;
+    SensorManager* sensors = context->sensorManager;
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    sensors->addSensorConfigOverride(new TestPreset(L"Gear"));
+    IniFile config;
+    config.set("", "SensorCount", "2");
+    core::rect<s32> icon, padding;
+    sensors->onChooserPass = [&](int pass) {
+        gui::IGUIElement* root = win.device()->getGUIEnvironment()->getRootGUIElement();
+        if (pass == 2) {
+            AggregateGUIElement* tile = findTiles(root).at(0);
+            icon = (*tile->getChildren().begin())->getAbsolutePosition();
+            const core::rect<s32> t = tile->getAbsolutePosition();
+            padding = core::rect<s32>(t.LowerRightCorner.X + t.getWidth(), t.UpperLeftCorner.Y,
+                                      t.LowerRightCorner.X + 2 * t.getWidth(), t.UpperLeftCorner.Y + icon.getHeight());
+            context->eventReceiver->requestScreenshot();
+        }
+        if (pass == 4) queueClick(win.device(), findButton(root, L"Use Last Settings"));
+        if (pass > 10) win.device()->closeDevice();
+    };
+    sensors->loadSensorSettingsFromIni(&config, true);
+    sensors->onChooserPass = nullptr;
+
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() == "Screenshots")
+            shot = entry.path().string();
+    ASSERT_FALSE(shot.empty()) << "the frame wrote no screenshot";
+    video::IImage* image = win.driver()->createImageFromFile(shot.c_str());
+    ASSERT_NE(image, nullptr);
+    ASSERT_GT(icon.getArea(), 0);
+    const auto brightShare = [&](const core::rect<s32>& r) {
+        int bright = 0, all = 0;
+        for (s32 y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; y += 2)
+            for (s32 x = r.UpperLeftCorner.X; x < r.LowerRightCorner.X; x += 2, ++all)
+                if (image->getPixel(static_cast<u32>(x), static_cast<u32>(y)).getLuminance() > 230) ++bright;
+        return all ? static_cast<double>(bright) / all : 0.0;
+    };
+    EXPECT_GT(brightShare(icon), 0.15) << "the white gear";
+    EXPECT_LT(brightShare(padding), 0.01) << "the padding of the short row";
+    // The window's ground is the same left and right of the tile row.
+    EXPECT_EQ(image->getPixel(5, 360).color, image->getPixel(1274, 360).color);
+    image->drop();
+}
+
+// The built program on a genuine first start stops at the chooser with the welcome page and waits
+// for the pilot.
+TEST(ChooserInProgram, FirstStartOffersTheChooser) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    const std::string program = builtCockpitProgram();
+    if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
+    TempDir app;
+    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    ProgramRun run;
+    ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    std::string output;
+    while (std::chrono::steady_clock::now() < end && run.poll() < 0) {
+        output = TempDir::read(app / "output.txt");
+        if (output.find("Create AMLBox") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    output = TempDir::read(app / "output.txt");
+    EXPECT_EQ(run.poll(), -1) << "the chooser waits for the pilot\n" << output;
+    EXPECT_NE(output.find("Create AMLBox"), std::string::npos) << output;
+    EXPECT_EQ(IniFile(app / "data/config.ini").get("", "SensorCount"), "1");
+}
+
+// The fixture for unattended starts: a real first start, then two stored sensors, which a start
+// with automatic sensor selection takes without offering the chooser.
+TEST(ChooserInProgram, UnattendedFolderStoresTwoSensors) {
+    TempDir app;
+    seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+    pointUserDataIntoFolder(app);
+    const IniFile config(app / "data/config.ini");
+    EXPECT_EQ(config.get("", "SensorCount"), "2");
+    EXPECT_EQ(config.get("S1", "FactoryIndex"), "7");
+    EXPECT_EQ(config.get("", "D0"), "1");
+    EXPECT_EQ(config.get("", "D22"), "1");
+    EXPECT_EQ(config.get("", "PanelCount"), "311") << "the rest is the standard configuration";
+    EXPECT_TRUE(std::filesystem::exists(app / "data/aircrafts.ini"));
+    EXPECT_FALSE(Context::offersSensorChooser(true, config.get("", "SensorCount")));
+}
+
+}  // namespace
