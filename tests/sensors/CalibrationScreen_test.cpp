@@ -20,6 +20,7 @@
 #include "ISensorFusion.h"
 #include "IrrCompat.h"
 #include "PanelManager.h"
+#include "QuietAppFolder.h"
 #include "Skin.h"
 #include "TempDir.h"
 #include "timing.h"
@@ -150,13 +151,7 @@ const wchar_t* const kNotAtRest =
 const std::wstring kGyroQuestionStart = L"The gyro rate calibration needs ~15 seconds.";
 
 void seedAppFolder(TempDir& dir) {
-    std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
-    dir.write("data/3.3_data_created", "");
-    const std::string base = dir.path() + "/";
-    dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n");
-    dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-    dir.write("data/config.ini", "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n");
+    seedQuietAppFolder(dir);
 }
 
 // The application on the null device in a scratch folder holding the program's media.

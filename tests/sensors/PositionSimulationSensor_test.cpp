@@ -23,6 +23,7 @@
 #include "Matrix3x3.h"
 #include "PanelManager.h"
 #include "Position_Data.h"
+#include "QuietAppFolder.h"
 #include "SensorManager.h"
 #include "Skin.h"
 #include "TempDir.h"
@@ -174,13 +175,7 @@ class PositionSimulationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scopedClock = std::make_unique<ScopedClock>(clock);
-        std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
-        dir.write("data/3.3_data_created", "");
-        const std::string base = dir.path() + "/";
-        dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                       "\nTerrain = " + base + "\nVendor = Vantora\n");
-        dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-        dir.write("data/config.ini", "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n");
+        seedQuietAppFolder(dir);
         irr::SIrrlichtCreationParameters params;
         params.DriverType = irr::video::EDT_NULL;
         params.WindowSize = irr::core::dimension2du(1280, 720);

@@ -11,6 +11,7 @@
 #include "EventReceiver.h"
 #include "GLTestWindow.h"
 #include "IniFile.h"
+#include "QuietAppFolder.h"
 #include "SensorManager.h"
 #include "SensorSetupScreen.h"
 #include "TempDir.h"
@@ -20,13 +21,7 @@ using namespace irr;
 namespace {
 
 void seedAppFolder(const TempDir& dir) {
-    std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
-    dir.write("data/3.3_data_created", "");
-    const std::string base = dir.path() + "/";
-    dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n");
-    dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-    dir.write("data/config.ini", "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n");
+    seedQuietAppFolder(dir);
 }
 
 std::string newestScreenshot(const TempDir& dir) {
