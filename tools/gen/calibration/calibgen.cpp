@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
+#include "../common/WriteJpeg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,28 +204,7 @@ void writeCockpit(const std::string& path) {
             d[2] = uint8_t(std::lround(std::clamp(sum.b, 0.0, 255.0)));
         }
     }
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) fail("cannot write " + path);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, fp);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    cinfo.optimize_coding = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &pix[size_t(cinfo.next_scanline) * w * 3];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(fp);
+    if (!writeRgbJpeg(path, pix, w, h)) fail("cannot write " + path);
 }
 
 }  // namespace
