@@ -96,6 +96,8 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
     if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
     XLib x;
     ASSERT_TRUE(x.load()) << "X library functions not found";
+    PrivateXServer xserver;
+    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
 
     // User-data locations point into the program's folder too, so the run writes nothing
     // outside it and needs no location dialog.

@@ -313,14 +313,15 @@ TEST(LocationDialogRun, FirstStartAsksBeforeWritingTheLocations) {
     if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
     XLib x;
     ASSERT_TRUE(x.load()) << "X library functions not found";
+    PrivateXServer xserver;
+    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
     TempDir app;
     seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
     ASSERT_FALSE(fs::exists(app / "data/data.ini"));
 
     ProgramRun run;
     ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
-    // The virtual X server refuses connections for a moment while it resets after its last
-    // client (the previous test) went away.
+    // A virtual X server may refuse connections for a moment while it resets after a client left.
     Display* opened = nullptr;
     for (int attempt = 0; attempt < 50 && !opened; ++attempt) {
         opened = x.openDisplay(nullptr);

@@ -7,9 +7,83 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+extern char** environ;
+
+// A virtual X server of the test's own, so tests that look windows up by title and send them
+// keys never meet another test's program on a shared display. While it runs, DISPLAY of this
+// process (and so of every program it starts) names it.
+class PrivateXServer {
+public:
+    PrivateXServer() = default;
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    ~PrivateXServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (hadDisplay)
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+        else if (pid > 0)
+            unsetenv("DISPLAY");
+    }
+
+    // Starts the server on a free display number; false when it could not be started.
+    bool start(const char* screen = "1280x720x24") {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> words{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid = -1;
+            close(fds[0]);
+            return false;
+        }
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (number.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break;
+            number.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) return false;
+        number.erase(number.find('\n'));
+        if (const char* old = std::getenv("DISPLAY")) {
+            hadDisplay = true;
+            savedDisplay = old;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+
+private:
+    pid_t pid = -1;
+    bool hadDisplay = false;
+    std::string savedDisplay;
+};
 
 // The X library is loaded by the engine; its functions are asked for by name rather than
 // linking it a second time.
