@@ -23,6 +23,7 @@
 #include "PanelManager.h"
 #include "ProcedureManager.h"
 #include "SensorManager.h"
+#include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "timing.h"
 
@@ -35,22 +36,13 @@ class ContextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scopedClock = std::make_unique<ScopedClock>(clock);
-        dir.write("data/3.3_data_created", "");
-        const std::string base = dir.path() + "/";
-        dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                       "\nTerrain = " + base + "\nVendor = Vantora\n");
-        dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
+        seedQuietAppFolder(dir, false);
         writeConfig("3", "3", "");
-        irr::SIrrlichtCreationParameters params;
-        params.DriverType = irr::video::EDT_NULL;
-        params.WindowSize = irr::core::dimension2du(1920, 1080);
-        params.LoggingLevel = irr::ELL_NONE;
-        device = irr::createDeviceEx(params);
+        device = createQuietNullDevice(1920, 1080);
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override {
-        context.reset();
-        if (device) device->drop();
+        app.stop();
         scopedClock.reset();
     }
 
@@ -60,9 +52,7 @@ protected:
     }
 
     Context& start(bool loadEverything = true) {
-        const std::string programPath = dir.path() + "/cockpit";
-        context = std::make_unique<Context>(device, programPath.c_str(), loadEverything);
-        return *context;
+        return app.start(dir, loadEverything, false);
     }
 
     void resize(unsigned w, unsigned h) { device->getVideoDriver()->OnResize(irr::core::dimension2du(w, h)); }
@@ -70,8 +60,9 @@ protected:
     ManualClock clock{1000000};
     std::unique_ptr<ScopedClock> scopedClock;
     TempDir dir;
-    irr::IrrlichtDevice* device = nullptr;
-    std::unique_ptr<Context> context;
+    NullDeviceApp app;
+    irr::IrrlichtDevice*& device = app.device;
+    std::unique_ptr<Context>& context = app.context;
 };
 
 TEST_F(ContextTest, StartsAndShutsDownCleanly) {

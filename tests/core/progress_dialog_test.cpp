@@ -26,6 +26,7 @@
 #include "GLTestWindow.h"
 #include "ProgressDialog.h"
 #include "StandardDialogs.h"
+#include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "WordWrap.h"
 #include "timing.h"
@@ -144,12 +145,7 @@ TEST(ProgressText, AddsTheEstimateOnlyWhenThereIsOne) {
 
 // A scratch application folder in which a Context starts without any dialog.
 void seedAppFolder(const TempDir& dir) {
-    dir.write("data/3.3_data_created", "");
-    const std::string base = dir.path() + "/";
-    dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n");
-    dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-    dir.write("data/config.ini", "SensorCount = 2\nmajor = 3\nminor = 3\nseededMarker = 1\n");
+    seedQuietAppFolder(dir, false, "SensorCount = 2\nmajor = 3\nminor = 3\nseededMarker = 1\n");
 }
 
 // A Context on the null device in a scratch application folder, on the manual clock.
@@ -158,22 +154,15 @@ protected:
     void SetUp() override {
         scopedClock = std::make_unique<ScopedClock>(clock);
         seedAppFolder(dir);
-        SIrrlichtCreationParameters params;
-        params.DriverType = video::EDT_NULL;
-        params.WindowSize = core::dimension2du(800, 480);
-        params.LoggingLevel = ELL_NONE;
-        device = createDeviceEx(params);
+        device = createQuietNullDevice(800, 480);
         ASSERT_NE(device, nullptr);
-        const std::string programPath = dir.path() + "/cockpit";
-        context = std::make_unique<Context>(device, programPath.c_str(), true);
+        // Whatever start-up queued is not ours.
+        app.start(dir);
         context->recommendedButtonWidth = 100;
         context->recommendedButtonHeight = 40;
-        // Whatever start-up queued is not ours.
-        while (queue()->isEventAvailable()) queue()->popEvent();
     }
     void TearDown() override {
-        context.reset();
-        if (device) device->drop();
+        app.stop();
         scopedClock.reset();
     }
     EventReceiver* queue() const { return context->eventReceiver; }
@@ -195,8 +184,9 @@ protected:
     ManualClock clock{1000000};
     std::unique_ptr<ScopedClock> scopedClock;
     TempDir dir;
-    IrrlichtDevice* device = nullptr;
-    std::unique_ptr<Context> context;
+    NullDeviceApp app;
+    IrrlichtDevice*& device = app.device;
+    std::unique_ptr<Context>& context = app.context;
 };
 
 TEST_F(ProgressDialogTest, DrawsAtMostEvery50Milliseconds) {

@@ -15,6 +15,7 @@
 #include "EventReceiver.h"
 #include "ISensorFactory.h"
 #include "IniFile.h"
+#include "QuietAppFolder.h"
 #include "SensorManager.h"
 #include "TempDir.h"
 
@@ -120,25 +121,11 @@ unsigned visibleChildren(IGUIElement* root) {
 class ConfigOverridesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
-        dir.write("data/3.3_data_created", "");
-        const std::string base = dir.path() + "/";
-        dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                       "\nTerrain = " + base + "\nVendor = Vantora\n");
-        dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-        dir.write("data/config.ini",
-                  "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n"
-                  "makerPageAddress = http://127.0.0.1:9/maker\n");
-        irr::SIrrlichtCreationParameters params;
-        params.DriverType = irr::video::EDT_NULL;
-        params.WindowSize = irr::core::dimension2du(1280, 720);
-        params.LoggingLevel = irr::ELL_NONE;
-        device = irr::createDeviceEx(params);
+        seedQuietAppFolder(dir, true, std::string(quietConfig) + "makerPageAddress = http://127.0.0.1:9/maker\n");
+        device = createQuietNullDevice(1280, 720);
         ASSERT_NE(device, nullptr);
-        const std::string programPath = dir.path() + "/cockpit";
-        context = std::make_unique<Context>(device, programPath.c_str(), true);
+        app.start(dir);
         ASSERT_NE(context->sensorManager, nullptr);
-        context->eventReceiver->getEventQueue().clear();
         // Nothing here may start a browser.
         context->programStarter = [](const std::vector<std::string>&) { return 1; };
 
@@ -166,7 +153,7 @@ protected:
         if (context) context->sensorManager = programRegistry;
         context.reset();
         registry.reset();
-        if (device) device->drop();
+        app.stop();
     }
 
     IGUIElement* root() { return device->getGUIEnvironment()->getRootGUIElement(); }
@@ -198,8 +185,9 @@ protected:
     }
 
     TempDir dir;
-    irr::IrrlichtDevice* device = nullptr;
-    std::unique_ptr<Context> context;
+    NullDeviceApp app;
+    irr::IrrlichtDevice*& device = app.device;
+    std::unique_ptr<Context>& context = app.context;
     std::unique_ptr<SensorManager> registry;
     SensorManager* programRegistry = nullptr;
     TypedFactory* replay = nullptr;

@@ -28,6 +28,7 @@
 #include "PanelManager.h"
 #include "SensorManager.h"
 #include "Skin.h"
+#include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "timing.h"
 
@@ -115,13 +116,7 @@ void queueClick(IrrlichtDevice* device, gui::IGUIElement* caller) {
 
 // An application folder that starts without any dialog, with a configuration holding two sensors.
 void seedFolder(const TempDir& dir) {
-    std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
-    dir.write("data/3.3_data_created", "");
-    const std::string base = dir.path() + "/";
-    dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n");
-    dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-    dir.write("data/config.ini", "SensorCount = 2\nmajor = 3\nminor = 3\n");
+    seedQuietAppFolder(dir, true, "SensorCount = 2\nmajor = 3\nminor = 3\n");
 }
 
 class ChooserTest : public ::testing::Test {
@@ -129,13 +124,9 @@ protected:
     void SetUp() override {
         scopedClock = std::make_unique<ScopedClock>(clock);
         seedFolder(dir);
-        SIrrlichtCreationParameters params;
-        params.DriverType = video::EDT_NULL;
-        params.WindowSize = core::dimension2du(1280, 720);
-        params.LoggingLevel = ELL_NONE;
-        device = createDeviceEx(params);
+        device = createQuietNullDevice(1280, 720);
         ASSERT_NE(device, nullptr);
-        context = std::make_unique<Context>(device, (dir / "cockpit").c_str(), false);
+        app.start(dir, false, false);
         context->recommendedButtonHeight = 40;
         context->programStarter = [this](const std::vector<std::string>& argv) {
             started.push_back(argv);
@@ -145,8 +136,7 @@ protected:
         sensors = context->sensorManager;
     }
     void TearDown() override {
-        context.reset();
-        if (device) device->drop();
+        app.stop();
         scopedClock.reset();
     }
 
@@ -183,8 +173,9 @@ protected:
     ManualClock clock{1000000};
     std::unique_ptr<ScopedClock> scopedClock;
     TempDir dir;
-    IrrlichtDevice* device = nullptr;
-    std::unique_ptr<Context> context;
+    NullDeviceApp app;
+    IrrlichtDevice*& device = app.device;
+    std::unique_ptr<Context>& context = app.context;
     SensorManager* sensors = nullptr;
     std::vector<std::vector<std::string>> started;
 };

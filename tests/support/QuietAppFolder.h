@@ -1,15 +1,24 @@
 #pragma once
 // An application folder in which a Context on the null device starts without any dialog: the
 // program's media, the first-start flag, the four user-data locations inside the folder,
-// automatic sensor selection and a current configuration without sensors (so no preset
-// chooser). Tests add their own files afterwards.
+// automatic sensor selection and a current configuration (by default one without sensors, so
+// no preset chooser). Tests add their own files afterwards. NullDeviceApp starts the Context on
+// a null device in such a folder.
+#include <IrrlichtDevice.h>
+#include <irrlicht.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "Context.h"
+#include "EventReceiver.h"
 #include "SystemManager.h"
 #include "TempDir.h"
 
-inline void seedQuietAppFolder(const TempDir& dir, bool withMedia = true) {
+inline const char* const quietConfig = "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n";
+
+inline void seedQuietAppFolder(const TempDir& dir, bool withMedia = true, const std::string& config = quietConfig) {
     if (withMedia)
         std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
     dir.write(firstStartFlagFile(), "");
@@ -17,5 +26,37 @@ inline void seedQuietAppFolder(const TempDir& dir, bool withMedia = true) {
     dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n");
     dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-    dir.write("data/config.ini", "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n");
+    dir.write("data/config.ini", config);
 }
+
+// A null device of the given size (engine logging off).
+inline irr::IrrlichtDevice* createQuietNullDevice(unsigned width, unsigned height) {
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_NULL;
+    params.WindowSize = irr::core::dimension2du(width, height);
+    params.LoggingLevel = irr::ELL_NONE;
+    return irr::createDeviceEx(params);
+}
+
+// The device and the Context started on it; the Context goes first.
+struct NullDeviceApp {
+    NullDeviceApp() = default;
+    NullDeviceApp(const NullDeviceApp&) = delete;
+    NullDeviceApp& operator=(const NullDeviceApp&) = delete;
+    ~NullDeviceApp() { stop(); }
+
+    // The program "cockpit" of the folder; what start-up left queued is dropped unless asked not to.
+    Context& start(const TempDir& dir, bool loadEverything = true, bool dropQueued = true) {
+        context = std::make_unique<Context>(device, (dir.path() + "/cockpit").c_str(), loadEverything);
+        if (dropQueued && context->eventReceiver) context->eventReceiver->getEventQueue().clear();
+        return *context;
+    }
+    void stop() {
+        context.reset();
+        if (device) device->drop();
+        device = nullptr;
+    }
+
+    irr::IrrlichtDevice* device = nullptr;
+    std::unique_ptr<Context> context;
+};
