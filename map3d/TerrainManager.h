@@ -5,6 +5,8 @@ class TerrainManager {
 public:
     // Sets the terrain grid spacing from the current distance unit.
     void calculateSuitableGridSizeForUnit();
+    // The main-thread step, once per frame before the panels are drawn.
+    void Update() {}
     // Metres under the current position as last computed by the terrain thread; when none is
     // known, 0 with zeroWhenUnknown set, else the lowest float.
     float getCurrentElevation(bool zeroWhenUnknown) const;

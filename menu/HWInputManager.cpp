@@ -23,6 +23,10 @@ bool readAutoSensorsSetting(const std::string& path) {
 }
 
 HWInputManager::HWInputManager(Context* ctx)
-    : context(ctx), autoSensors(readAutoSensorsSetting(ctx->getPath("data/builtInConfig.ini"))) {}
+    : context(ctx), autoSensors(readAutoSensorsSetting(ctx->getPath("data/builtInConfig.ini"))) {
+    const IniFile settings(ctx->getPath("data/builtInConfig.ini"));
+    removeFullBattery = readInt(settings.get("", "removeFullBattery", "0")) != 0;
+    startPage = readInt(settings.get("", "startPage", "0"));
+}
 
 void HWInputManager::update() {}

@@ -20,10 +20,16 @@ public:
     // True when the previously used sensors are to be taken without offering the preset chooser
     // (the setting "autoSensors").
     bool shouldAutoSelectPreviousSensors() const { return autoSensors; }
+    // The setting "removeFullBattery": hide the battery indication when full or unknown.
+    bool shallRemoveBatteryIndicationIfFullOrUnknown() const { return removeFullBattery; }
+    // The setting "startPage": the panel page shown after a layout load.
+    int getStartPageIndex() const { return startPage; }
     // Per-frame work.
     void update();
 
 private:
     [[maybe_unused]] Context* context;
     bool autoSensors = false;
+    bool removeFullBattery = false;
+    int startPage = 0;
 };

@@ -1,9 +1,13 @@
 #include "IniEditor.h"
 
+#include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
 #include "Context.h"
+#include "EventReceiver.h"
+#include "InputSystem.h"
+#include "SensorManager.h"
 #include "Logger.h"
 #include "PanelManager.h"
 #include "Skin.h"
@@ -67,4 +71,26 @@ void IniEditor::OnCancel() {
 
 void IniEditor::OnSuccess() {
     restoreModalFlag();
+}
+
+bool runIniEditorForm(Context* context, IniEditor* form, IniFile* file, bool updateSensors) {
+    irr::IrrlichtDevice* device = context->getIrrlichtDevice();
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment();
+    form->edit(file);
+    while (device->run() && form->isVisible()) {
+        if (updateSensors && context->sensorManager) context->sensorManager->Update();
+        if (EventReceiver* receiver = context->eventReceiver) {
+            while (receiver->isEventAvailable()) form->processEvent(receiver->popEvent());
+        }
+        if (context->yieldAndUpdate() != 0 && form->isVisible()) form->cancelEdit();
+        driver->beginScene(true, true, irr::video::SColor(0xFF808080));
+        gui->drawAll();
+        form->render();
+        if (context->panelManager) context->panelManager->RenderAfterGUI();
+        if (context->inputSystem) context->inputSystem->render();
+        driver->endScene();
+    }
+    if (form->isVisible()) form->cancelEdit();
+    return form->lastSuccess();
 }

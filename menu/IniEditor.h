@@ -11,6 +11,7 @@ namespace irr {
 class IrrlichtDevice;
 }
 class Context;
+class IniFile;
 class PanelManager;
 
 class IniEditorCustomization : public IIniEditorCustomization {
@@ -61,3 +62,9 @@ private:
     // The panel manager's flag was clear when edit began.
     bool savedFlag = true;
 };
+
+// Shows the form on the file and runs its frame loop until it closes (or the device stops):
+// each pass optionally updates the sensors, hands every queued event to the form, gives up the
+// edit when a screen change is pending, and draws one frame on grey with the GUI, the panel
+// manager's overlays and the text input. Returns whether the user confirmed the form.
+bool runIniEditorForm(Context* context, IniEditor* form, IniFile* file, bool updateSensors);

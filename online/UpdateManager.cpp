@@ -20,6 +20,10 @@ void UpdateManager::Render() {}
 
 void UpdateManager::OnScreenChanged() {}
 
+int UpdateManager::getDownloadIndicationY() const {
+    return context != nullptr ? static_cast<int>(context->screenSize.Height) : 0x7fffffff;
+}
+
 bool appendToRemovalList(const std::string& listPath, const std::string& path) {
     if (path.empty() || path.find('\n') != std::string::npos) return false;
     std::ofstream list(listPath, std::ios::binary | std::ios::app);

@@ -30,6 +30,8 @@ public:
     bool processEvent(const irr::SEvent& event);
     void Render();
     void OnScreenChanged();
+    // The top row of the download progress display; the screen height while none is shown.
+    int getDownloadIndicationY() const;
 
     // Appends the path to "data/remList.txt", whose files are deleted at the next start (see
     // appendToRemovalList).

@@ -1,129 +1,89 @@
 #pragma once
-// The panel factories, one per panel kind.
+// Factories of the panel kinds whose panels are not built yet: each keeps its place in the
+// factory list (stored layouts name kinds by position), its name and its settings section, and
+// makes an empty pane.
+#include <string>
+
+#include "IPanel.h"
 #include "IPanelFactory.h"
 
-class AttitudeIndicatorFactory : public IPanelFactory {
+// A pane that draws nothing and passes every event on.
+class EmptyPanePanel : public IPanel {
 public:
-    explicit AttitudeIndicatorFactory(Context* context);
-    std::string getName() override;
+    explicit EmptyPanePanel(std::string name) : name(std::move(name)) {}
+    void OnPageChange() override {}
+    void render(irr::core::rect<int> rect) override {}
+    bool processEvent(irr::SEvent event) override { return true; }
+    std::string getName() override { return name; }
+
+private:
+    std::string name;
 };
 
-class TurnRateIndicatorFactory : public IPanelFactory {
+class PendingPanelFactory : public IPanelFactory {
 public:
-    explicit TurnRateIndicatorFactory(Context* context);
-    std::string getName() override;
+    PendingPanelFactory(Context* context, std::string name) : IPanelFactory(context), name(std::move(name)) {}
+    void loadSetupFromIni(IniFile* ini, std::string section) override {}
+    bool setup(IniFile* ini, std::string section) override { return true; }
+    IPanel* Create() override;
+    std::string getName() override { return name; }
+    void renderPreview(irr::core::rect<int> rect) override {}
+
+private:
+    std::string name;
 };
 
-class Map2DFactory : public IPanelFactory {
+class Map2DFactory : public PendingPanelFactory {
 public:
-    explicit Map2DFactory(Context* context);
-    std::string getName() override;
+    explicit Map2DFactory(Context* context) : PendingPanelFactory(context, "2D-Map") {}
 };
 
-class Map3DFactory : public IPanelFactory {
+class Map3DFactory : public PendingPanelFactory {
 public:
-    explicit Map3DFactory(Context* context);
-    std::string getName() override;
+    explicit Map3DFactory(Context* context) : PendingPanelFactory(context, "3D-Map") {}
 };
 
-class AltimeterFactory : public IPanelFactory {
+class OneSegmentPanelFactory : public PendingPanelFactory {
 public:
-    explicit AltimeterFactory(Context* context);
-    std::string getName() override;
+    explicit OneSegmentPanelFactory(Context* context) : PendingPanelFactory(context, "OneSegmentPanel") {}
 };
 
-class CompassFactory : public IPanelFactory {
+class CheckListPanelFactory : public PendingPanelFactory {
 public:
-    explicit CompassFactory(Context* context);
-    std::string getName() override;
+    explicit CheckListPanelFactory(Context* context) : PendingPanelFactory(context, "CheckListPanel") {}
 };
 
-class OneSegmentPanelFactory : public IPanelFactory {
+class GliderPanelFactory : public PendingPanelFactory {
 public:
-    explicit OneSegmentPanelFactory(Context* context);
-    std::string getName() override;
+    explicit GliderPanelFactory(Context* context) : PendingPanelFactory(context, "GliderPanel") {}
 };
 
-class WarningLampFactory : public IPanelFactory {
+class DetailsPanelFactory : public PendingPanelFactory {
 public:
-    explicit WarningLampFactory(Context* context);
-    std::string getName() override;
+    explicit DetailsPanelFactory(Context* context) : PendingPanelFactory(context, "Details") {}
 };
 
-class VerticalSpeedIndicatorFactory : public IPanelFactory {
+class SideViewPanelFactory : public PendingPanelFactory {
 public:
-    explicit VerticalSpeedIndicatorFactory(Context* context);
-    std::string getName() override;
+    explicit SideViewPanelFactory(Context* context) : PendingPanelFactory(context, "SideViewPanel") {}
 };
 
-class SpeedIndicatorFactory : public IPanelFactory {
+class GlideInfoPanelFactory : public PendingPanelFactory {
 public:
-    explicit SpeedIndicatorFactory(Context* context);
-    std::string getName() override;
+    explicit GlideInfoPanelFactory(Context* context) : PendingPanelFactory(context, "GlideInfoPanel") {}
 };
 
-class SlipIndicatorFactory : public IPanelFactory {
+class EngineIndicatorFactory : public PendingPanelFactory {
 public:
-    explicit SlipIndicatorFactory(Context* context);
-    std::string getName() override;
+    explicit EngineIndicatorFactory(Context* context) : PendingPanelFactory(context, "EngineIndicator") {}
 };
 
-class GMeterFactory : public IPanelFactory {
+class TextPanelFactory : public PendingPanelFactory {
 public:
-    explicit GMeterFactory(Context* context);
-    std::string getName() override;
+    explicit TextPanelFactory(Context* context) : PendingPanelFactory(context, "TextPanel") {}
 };
 
-class BatteryPanelFactory : public IPanelFactory {
+class BarPanelFactory : public PendingPanelFactory {
 public:
-    explicit BatteryPanelFactory(Context* context);
-    std::string getName() override;
-};
-
-class CheckListPanelFactory : public IPanelFactory {
-public:
-    explicit CheckListPanelFactory(Context* context);
-    std::string getName() override;
-};
-
-class GliderPanelFactory : public IPanelFactory {
-public:
-    explicit GliderPanelFactory(Context* context);
-    std::string getName() override;
-};
-
-class DetailsPanelFactory : public IPanelFactory {
-public:
-    explicit DetailsPanelFactory(Context* context);
-    std::string getName() override;
-};
-
-class SideViewPanelFactory : public IPanelFactory {
-public:
-    explicit SideViewPanelFactory(Context* context);
-    std::string getName() override;
-};
-
-class GlideInfoPanelFactory : public IPanelFactory {
-public:
-    explicit GlideInfoPanelFactory(Context* context);
-    std::string getName() override;
-};
-
-class EngineIndicatorFactory : public IPanelFactory {
-public:
-    explicit EngineIndicatorFactory(Context* context);
-    std::string getName() override;
-};
-
-class TextPanelFactory : public IPanelFactory {
-public:
-    explicit TextPanelFactory(Context* context);
-    std::string getName() override;
-};
-
-class BarPanelFactory : public IPanelFactory {
-public:
-    explicit BarPanelFactory(Context* context);
-    std::string getName() override;
+    explicit BarPanelFactory(Context* context) : PendingPanelFactory(context, "BarPanel") {}
 };

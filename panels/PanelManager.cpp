@@ -1,90 +1,486 @@
 #include "PanelManager.h"
 
-#include "Context.h"
-#include "ExtendedChart.h"
-#include "IPanelFactory.h"
-#include "IProgressCallback.h"
-#include "IniFile.h"
-#include "SystemManager.h"
-#include "timing.h"
-#include "utf8.h"
+#include <IAnimatedMesh.h>
+#include <IGUIButton.h>
+#include <IGUIEnvironment.h>
+#include <IGUISkin.h>
+#include <IGUIWindow.h>
+#include <IMesh.h>
+#include <IMeshBuffer.h>
+#include <IMeshCache.h>
+#include <ISceneManager.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
 
-// Placeholder until the panel manager lands: it keeps its factories, the font, the chart
-// container and the messages, and draws nothing yet.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "AttitudeIndicator.h"
+#include "CHyperTextElement.h"
+#include "Compass.h"
+#include "Context.h"
+#include "DetailsPanel.h"
+#include "ExtendedChart.h"
+#include "FISDataManager.h"
+#include "GUIUtils.h"
+#include "IPanelFactory.h"
+#include "Menu.h"
+#include "PanelSettingsConfigurator.h"
+#include "SearchBoxHandler.h"
+#include "StdProgressCallback.h"
+#include "TerrainManager.h"
+#include "WeatherRenderer.h"
+#include "timing.h"
 
 namespace {
-// Capacities of the chart container's element and texture caches.
-constexpr int chartElementCapacity = 100000;
-constexpr int chartTextureCapacity = 80;
+// A panel asking for one more pass on top every frame must not freeze the display: after this
+// many passes the frame goes on.
+constexpr int maxOnTopPasses = 64;
 }  // namespace
 
-void PanelManager::SensorDataReceiver::OnSensorUpdate(SensorManager* manager) {}
+void PanelManager::SensorDataReceiver::OnSensorUpdate(SensorManager* /*manager*/) {}
 
-PanelManager::PanelManager(Context* context) : context(context) {}
+PanelManager::PanelManager(Context* context) : context(context) {
+    device = context->device;
+    fisDataManager = new FISDataManager(context);
+    standardLoadingCallback = new StdProgressCallback(context);
+    searchBoxHandler = new SearchBoxHandler(context);
+    terrainDetailLevel = 0;
+    guiEnvironment = device->getGUIEnvironment();
+    videoDriver = device->getVideoDriver();
+    renderTargets.setDriver(videoDriver);
+    initScreenRelated();
+    weatherRenderer = new WeatherRenderer(context, fisDataManager);
+    lastBandReset = 0.0;
+    // Render targets come out upside down only on the OpenGL ES 2 driver, which this engine
+    // build does not have.
+    mirrorRTTs = false;
+}
 
 PanelManager::~PanelManager() {
     unload(true);
+    removeManualWindow();
     for (IPanelFactory* factory : panelFactories) delete factory;
     panelFactories.clear();
-}
-
-void PanelManager::loadFontSettingsFromIni(IniFile* ini) {
-    if (ini == nullptr || context == nullptr) return;
-    const std::string& fontName = ini->get("", "font");
-    if (fontName.empty()) return;
-    FlexibleFont* loaded = LoadFFont(context->systemManager, context->fontManager, fontName);
-    if (loaded != nullptr) font = loaded;
+    delete searchBoxHandler;
+    delete standardLoadingCallback;
+    delete weatherRenderer;
+    delete fisDataManager;
 }
 
 void PanelManager::addPanelFactory(IPanelFactory* factory) {
     panelFactories.push_back(factory);
 }
 
-void PanelManager::loadPanelSettingsFromIni(IniFile* ini, IProgressCallback* progress, bool atStartup, bool withFonts) {
-    if (ini != nullptr) drawFPS = getFromIniSection(ini->getSection(""), "drawFPS", false);
-    if (chart == nullptr)
-        chart = new ExtendedChart(context, atStartup, progress, chartElementCapacity, chartTextureCapacity);
-    if (progress != nullptr) progress->nextStep();
+void PanelManager::removeManualWindow() {
+    if (manualWindow == nullptr) return;
+    manualWindow->remove();  // takes the hypertext view and the button with it
+    manualWindow->drop();
+    manualWindow = nullptr;
+    manualText = nullptr;
+    manualOkButton = nullptr;
 }
 
-void PanelManager::unload(bool alsoChart) {
-    if (alsoChart) {
+void PanelManager::runDevice() {
+    if (device != nullptr) device->run();
+}
+
+int PanelManager::panelAreaTop() const {
+    if (menu != nullptr) return menu->getPanelTop();
+    return context->portrait ? context->recommendedButtonHeight : 0;
+}
+
+int PanelManager::panelAreaBottom() const {
+    if (menu != nullptr) return menu->getPanelBottom();
+    return screenHeight - context->recommendedButtonHeight;
+}
+
+void PanelManager::initScreenRelated() {
+    const irr::core::dimension2du size = videoDriver->getScreenSize();
+    screenWidth = static_cast<int>(size.Width);
+    screenHeight = static_cast<int>(size.Height);
+    const int W = screenWidth;
+    const int H = screenHeight;
+    const int BH = context->recommendedButtonHeight;
+    const int BW = context->recommendedButtonWidth;
+    fullScreenRect = irr::core::rect<int>(0, 0, W, H - BH);
+    clearNonMessageYArea();
+    manualWindowRect = irr::core::rect<int>(0, 0, W - 1, H - 1);
+
+    manualWindow = guiEnvironment->addWindow(manualWindowRect, false, L"", nullptr, -1);
+    // Our own reference: whoever clears the GUI environment must not leave us a dangling window.
+    manualWindow->grab();
+    manualWindow->setDrawTitlebar(false);
+    manualOkButton = guiEnvironment->addButton(
+        irr::core::rect<int>(W / 2 - BW / 2, H - 10 - BH, W / 2 + BW / 2, H - 10), manualWindow, -1, L"Ok");
+    manualText =
+        new CHyperTextElement(device, irr::core::rect<int>(10, 10, W - 10, H - 20 - BH), "index.hti",
+                              static_cast<int>(0.3 * W), BH, context->getPath("media/doc"), manualWindow, nullptr, -1);
+    manualText->drop();  // the window holds it
+    if (manualWindow->getCloseButton() != nullptr) manualWindow->getCloseButton()->setVisible(false);
+    manualWindow->setVisible(false);
+
+    lastMousePos.set(-1, -1);
+    pointerOverGUI = false;
+    savedBackButton = nullptr;
+    acceptMessages = true;
+    fullScreenPanel = nullptr;
+    attitudeOverlayOn = false;
+    compassOverlayOn = false;
+    hasInterestingPoint = false;
+    overlaysInCorner = false;
+    overlayTapArmed = false;
+    messagesDisabled = false;
+    messagesHidden = false;
+    messageTapArmed = false;
+
+    const int Q = static_cast<int>(1.75 * BH);
+    attitudeOverlayRect = irr::core::rect<int>(0, 0, 100, 100);
+    attitudeOverlayManualRect = irr::core::rect<int>(W - W / 6 - 15, BH + 15, W - 15, BH + W / 6 + 15);
+    compassOverlayManualRect = irr::core::rect<int>(W - W / 3 - 15, BH + 15, W - W / 6 - 15, BH + W / 6 + 15);
+    attitudeOverlayCornerRect = irr::core::rect<int>(W - Q, H - Q, W, H);
+    compassOverlayCornerRect = irr::core::rect<int>(W - 2 * Q, H - Q, W - Q, H);
+}
+
+void PanelManager::unload(bool withChart) {
+    fullScreenPanel = nullptr;
+    delete detailsPanel;
+    detailsPanel = nullptr;
+    runDevice();
+
+    for (IPanel* panel : panels) delete panel;
+    panels.clear();
+    panelPage.clear();
+    delete menu;
+    menu = nullptr;
+    currentPage = 0;
+    panelRects.clear();
+    overlappingRects.clear();
+    panelIndex.clear();
+    panelSections.clear();
+    runDevice();
+
+    if (withChart) {
         delete chart;
         chart = nullptr;
     }
+
+    delete attitudeOverlay;
+    attitudeOverlay = nullptr;
+    delete compassOverlay;
+    compassOverlay = nullptr;
+    runDevice();
 }
 
-void PanelManager::setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs) {
-    MessageContent& message = messages[owner];
-    message.text = convertUtf8ToWString(text);
-    message.colour = colour;
-    message.start = static_cast<unsigned int>(getMilliSecs());
-    message.duration = durationMs;
+void PanelManager::OnScreenChanged(IniFile* ini) {
+    context->grabResizeLock();
+    const int page = currentPage;
+    if (layoutLoaded) unload(false);
+    fisDataManager->OnScreenChanged();
+    removeManualWindow();
+    initScreenRelated();
+    if (layoutLoaded)
+        loadPanelSettingsFromIni(ini, nullptr, false, true);
+    else
+        loadFontSettingsFromIni(ini);
+    if (page >= 0 && page < pageCount) currentPage = page;
+    context->dropResizeLock();
 }
 
-const PanelManager::MessageContent* PanelManager::getMessage(void* owner) const {
-    const auto found = messages.find(owner);
-    return found == messages.end() ? nullptr : &found->second;
+void PanelManager::Render() {
+    if (TerrainManager* terrain = getTerrainManager()) terrain->Update();
+
+    if (manualWindow == nullptr || !manualWindow->isVisible()) {
+        if (menu != nullptr) menu->render(irr::core::rect<int>(0, 0, screenWidth, screenHeight));
+
+        renderQueue.clear();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            IPanel* panel = panels[i];
+            if (panelPage[panel] != currentPage) continue;
+            if (fullScreenPanel != nullptr) {
+                if (panel == fullScreenPanel) renderQueue.push_back(PanelQueueElement{panel, fullScreenRect});
+            } else {
+                renderQueue.push_back(PanelQueueElement{panel, panelRects[i]});
+            }
+        }
+
+        const double now = getSecs();
+        if (now - lastBandReset > 1.0) {
+            clearNonMessageYArea();
+            lastBandReset = now;
+        }
+
+        for (const PanelQueueElement& element : renderQueue) element.panel->render(element.rect);
+
+        // Passes on top: a pass stops at the first panel that asks for another pass; the
+        // passes end once every panel of one pass is done.
+        bool anyOverriding = false;
+        for (const PanelQueueElement& element : renderQueue)
+            anyOverriding = anyOverriding || element.panel->overridesRenderOnTop();
+        for (int pass = 1; anyOverriding && pass <= maxOnTopPasses; ++pass) {
+            bool allDone = true;
+            for (const PanelQueueElement& element : renderQueue) {
+                if (!element.panel->overridesRenderOnTop()) continue;
+                if (!element.panel->renderOnTop(pass, element.rect)) {
+                    allDone = false;
+                    break;
+                }
+            }
+            if (allDone) break;
+        }
+    }
+
+    fisDataManager->update();
 }
 
-bool PanelManager::processEvent(const irr::SEvent& event) {
-    return false;
+void PanelManager::RenderAfterGUI() {
+    if (menu != nullptr) menu->renderAfterGUI();
+    const bool manualVisible = manualWindow != nullptr && manualWindow->isVisible();
+    if (compassOverlay != nullptr && compassOverlayOn)
+        compassOverlay->render(overlaysInCorner ? compassOverlayCornerRect
+                               : manualVisible  ? compassOverlayManualRect
+                                                : compassOverlayRect);
+    if (attitudeOverlay != nullptr && attitudeOverlayOn)
+        attitudeOverlay->render(overlaysInCorner ? attitudeOverlayCornerRect
+                                : manualVisible  ? attitudeOverlayManualRect
+                                                 : attitudeOverlayRect);
+    renderMessage();
 }
 
-void PanelManager::Render() {}
+void PanelManager::nextPage() {
+    showState(device, L"Please wait...");
+    fullScreenPanel = nullptr;
+    clearNonMessageYArea();
+    currentPage = (currentPage + 1) % pageCount;
+    for (IPanel* panel : panels) panel->OnPageChange();
+}
 
-void PanelManager::renderInMenuPreview() {}
+void PanelManager::previousPage() {
+    showState(device, L"Please wait...");
+    fullScreenPanel = nullptr;
+    clearNonMessageYArea();
+    currentPage = (currentPage - 1 + pageCount) % pageCount;
+    for (IPanel* panel : panels) panel->OnPageChange();
+}
 
-void PanelManager::RenderAfterGUI() {}
+void PanelManager::renderPagePreview(irr::core::rect<int> rect, int pageOffset) {
+    if (screenWidth <= 0 || screenHeight <= 0) return;
+    const int page = ((currentPage + pageOffset) % pageCount + pageCount) % pageCount;
+    const double w = rect.getWidth();
+    const double h = rect.getHeight();
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        if (panelPage[panels[i]] != page) continue;
+        const irr::core::rect<int>& r = panelRects[i];
+        const irr::core::rect<int> mapped(
+            static_cast<int>(r.UpperLeftCorner.X / static_cast<double>(screenWidth) * w + rect.UpperLeftCorner.X),
+            static_cast<int>(r.UpperLeftCorner.Y / static_cast<double>(screenHeight) * h + rect.UpperLeftCorner.Y),
+            static_cast<int>(r.LowerRightCorner.X / static_cast<double>(screenWidth) * w + rect.UpperLeftCorner.X),
+            static_cast<int>(r.LowerRightCorner.Y / static_cast<double>(screenHeight) * h + rect.UpperLeftCorner.Y));
+        panels[i]->renderPreview(mapped);
+    }
+}
 
-void PanelManager::OnScreenChanged(IniFile* ini) {}
+void PanelManager::renderInMenuPreview() {
+    if (menu != nullptr) menu->renderInMenuPreview();
+}
 
-void PanelManager::OnChartStyleChanged() {}
+void PanelManager::setFullScreenPanel(IPanel* panel) {
+    fullScreenPanel = panel;
+    if (panel == nullptr) return;
+    for (IPanel* p : panels) p->OnHideGUI();
+    clearNonMessageYArea();
+}
+
+void PanelManager::styleAttitudeOverlay() {
+    irr::gui::IGUISkin* skin = guiEnvironment->getSkin();
+    if (attitudeOverlay == nullptr || skin == nullptr) return;
+    attitudeOverlay->setStyle(skin->getColor(irr::gui::EGDC_3D_HIGH_LIGHT), skin->getColor(irr::gui::EGDC_BUTTON_TEXT));
+}
+
+void PanelManager::styleCompassOverlay() {
+    irr::gui::IGUISkin* skin = guiEnvironment->getSkin();
+    if (compassOverlay == nullptr || skin == nullptr) return;
+    compassOverlay->setStyle(skin->getColor(irr::gui::EGDC_3D_HIGH_LIGHT), skin->getColor(irr::gui::EGDC_BUTTON_TEXT));
+}
+
+void PanelManager::createOverlays() {
+    attitudeOverlay = new AttitudeIndicator(context);
+    compassOverlay = new Compass(context);
+    styleAttitudeOverlay();
+    styleCompassOverlay();
+    attitudeOverlayOn = false;
+    compassOverlayOn = false;
+}
+
+void PanelManager::setAttitudeIndicatorOverlay(bool on, irr::core::rect<int>* rect) {
+    attitudeOverlayOn = on;
+    styleAttitudeOverlay();
+    if (rect != nullptr) attitudeOverlayRect = *rect;
+}
+
+void PanelManager::setCompassOverlay(bool on, irr::core::rect<int>* rect) {
+    compassOverlayOn = on;
+    styleCompassOverlay();
+    if (rect != nullptr) compassOverlayRect = *rect;
+}
+
+bool PanelManager::selectPanelSettings() {
+    PanelSettingsConfigurator configurator(context);
+    return configurator.selectPanelSettings();
+}
+
+// --- shared render targets ---
+
+irr::video::ITexture* PanelManager::requestRTT(void* owner, int page, int edge) {
+    return renderTargets.request(owner, page, edge);
+}
+
+void PanelManager::removeRequest(irr::video::ITexture* texture, void* owner, int page) {
+    renderTargets.remove(texture, owner, page);
+}
+
+// --- notifications ---
+
+void PanelManager::OnChartChanged() {
+    for (IPanel* panel : panels) panel->OnChartChanged();
+    fisDataManager->OnChartChanged();
+}
+
+// The notifications below go to the panels that override them; the defaults do nothing, so
+// calling every panel in list order reaches exactly those.
+void PanelManager::OnChartStyleChanged() {
+    for (IPanel* panel : panels) panel->OnChartStyleChanged();
+}
+
+void PanelManager::OnProcedureChanged() {
+    for (IPanel* panel : panels) panel->OnProcedureChanged();
+    if (menu != nullptr) menu->OnProcedureChanged();
+}
+
+void PanelManager::OnProcedureNodesDelete() {
+    for (IPanel* panel : panels) panel->OnProcedureNodesDelete();
+}
+
+void PanelManager::OnProcedureMeshExchanged() {
+    for (IPanel* panel : panels) panel->OnProcedureMeshExchanged();
+}
+
+void PanelManager::OnTerrainNodesDelete() {
+    for (IPanel* panel : panels) panel->OnTerrainNodesDelete();
+}
+
+void PanelManager::OnTerrainMeshExchanged() {
+    for (IPanel* panel : panels) panel->OnTerrainMeshExchanged();
+}
+
+void PanelManager::OnWideTerrainNodesDelete() {
+    for (IPanel* panel : panels) panel->OnWideTerrainNodesDelete();
+}
+
+void PanelManager::OnWideTerrainMeshExchanged() {
+    for (IPanel* panel : panels) panel->OnWideTerrainMeshExchanged();
+}
+
+void PanelManager::OnFISDataChanged(bool flag) {
+    for (IPanel* panel : panels) panel->OnFISDataChanged(flag);
+}
+
+void PanelManager::applyOptimizedSettings(IPanel::OptimizedSettings settings) {
+    for (IPanel* panel : panels) panel->applyOptimizedSettings(settings);
+}
+
+void PanelManager::hideAllPanelGUI() {
+    for (IPanel* panel : panels) panel->OnHideGUI();
+}
+
+void PanelManager::OnSensorChanged() {
+    if (menu != nullptr) menu->OnSensorChanged();
+}
 
 void PanelManager::OnMustFreeMemory() {
     if (chart != nullptr) chart->OnMustFreeMemory();
+    if (manualText != nullptr) manualText->gotoFile("index.hti", nullptr);
+}
+
+// --- published values and services ---
+
+void PanelManager::setInterestingPoint(ChartPosition* point) {
+    hasInterestingPoint = point != nullptr;
+    if (point != nullptr) interestingPoint = *point;
+}
+
+bool PanelManager::isIrrelevantAirspace(const std::string& name) const {
+    return irrelevantAirspaces.count(name) != 0;
+}
+
+bool PanelManager::isValidPanel(IPanel* panel) const {
+    return panelIndex.count(panel) != 0;
 }
 
 TerrainManager* PanelManager::getTerrainManager() {
     return chart == nullptr ? nullptr : chart->getTerrainManager();
+}
+
+int PanelManager::getPanelPage(IPanel* panel) const {
+    const auto found = panelPage.find(panel);
+    return found == panelPage.end() ? -1 : found->second;
+}
+
+std::string PanelManager::getPanelSection(IPanel* panel) const {
+    const auto found = panelIndex.find(panel);
+    if (found == panelIndex.end()) return std::string();
+    return panelSections[static_cast<std::size_t>(found->second)];
+}
+
+void PanelManager::getYOverlapFreeBoundaries(int& top, int& bottom, IPanel* panel, int x) {
+    const auto index = panelIndex.find(panel);
+    if (index == panelIndex.end()) return;
+    const irr::core::rect<int>& own = panelRects[static_cast<std::size_t>(index->second)];
+    top = own.UpperLeftCorner.Y;
+    bottom = own.LowerRightCorner.Y;
+    int f = bottom;
+    int g = top;
+    const auto overlaps = overlappingRects.find(panel);
+    if (overlaps != overlappingRects.end()) {
+        for (const irr::core::rect<int>& h : overlaps->second) {
+            if (h.UpperLeftCorner.X <= x && x <= h.LowerRightCorner.X) {
+                f = std::min(f, h.UpperLeftCorner.Y);
+                g = std::max(g, h.LowerRightCorner.Y);
+            }
+        }
+    }
+    if (f < g) {
+        if (std::abs(bottom - g) >= std::abs(f - top))
+            top = g;
+        else
+            bottom = f;
+    }
+}
+
+void PanelManager::drawPanelSeperator(const irr::core::rect<int>& r, irr::video::SColor colour) {
+    const irr::core::position2d<int> ul = r.UpperLeftCorner;
+    const irr::core::position2d<int> lr = r.LowerRightCorner;
+    if (ul.X > 0) videoDriver->draw2DLine(ul, irr::core::position2d<int>(ul.X, lr.Y), colour);
+    if (lr.X < screenWidth - 1) videoDriver->draw2DLine(irr::core::position2d<int>(lr.X, ul.Y), lr, colour);
+    if (ul.Y > panelAreaTop()) videoDriver->draw2DLine(ul, irr::core::position2d<int>(lr.X, ul.Y), colour);
+    if (lr.Y < panelAreaBottom()) videoDriver->draw2DLine(irr::core::position2d<int>(ul.X, lr.Y), lr, colour);
+}
+
+irr::scene::IMesh* PanelManager::getMeshHWMapped(const irr::io::path& name) {
+    irr::scene::ISceneManager* scene = device->getSceneManager();
+    if (irr::scene::IAnimatedMesh* cached = scene->getMeshCache()->getMeshByName(name)) return cached->getMesh(0);
+    irr::scene::IAnimatedMesh* loaded = scene->getMesh(name);
+    if (loaded == nullptr) return nullptr;
+    irr::scene::IMesh* mesh = loaded->getMesh(0);
+    if (mesh == nullptr) return nullptr;
+    for (irr::u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
+        irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+        buffer->setHardwareMappingHint(irr::scene::EHM_STATIC, irr::scene::EBT_VERTEX_AND_INDEX);
+        buffer->setDirty(irr::scene::EBT_VERTEX_AND_INDEX);
+    }
+    mesh->setHardwareMappingHint(irr::scene::EHM_STATIC, irr::scene::EBT_VERTEX_AND_INDEX);
+    mesh->setDirty(irr::scene::EBT_VERTEX_AND_INDEX);
+    return mesh;
 }

@@ -1,24 +1,234 @@
 #pragma once
-// The page and panel manager: it owns the panels, the chart container and the panel factories.
+// The page and panel manager: it owns the panel factories, the panels of the current screen
+// orientation with their pages and rectangles, the main menu, the chart container, the details
+// panel, the two overlay gauges, the shared render targets and the built-in manual window. It
+// draws the shown page every frame and fans the program's change notifications out to the panels.
+#include <SColor.h>
+#include <path.h>
+#include <rect.h>
+#include <vector2d.h>
+
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "ChartPosition.h"
+#include "IPanel.h"
 #include "ISensorDataReceiver.h"
+#include "RenderTargetPool.h"
 
 namespace irr {
 struct SEvent;
+class IrrlichtDevice;
+namespace gui {
+class IGUIButton;
+class IGUIElement;
+class IGUIEnvironment;
+class IGUIWindow;
+}  // namespace gui
+namespace scene {
+class IMesh;
 }
+namespace video {
+class ITexture;
+class IVideoDriver;
+}  // namespace video
+}  // namespace irr
+class AttitudeIndicator;
+class CHyperTextElement;
+class Compass;
 class Context;
-class IniFile;
-class IProgressCallback;
-class IPanelFactory;
+class DetailsPanel;
 class ExtendedChart;
+class FISDataManager;
 class FlexibleFont;
+class IniFile;
+class IPanelFactory;
+class IProgressCallback;
+class Menu;
+class SearchBoxHandler;
 class TerrainManager;
+class WeatherRenderer;
 
 class PanelManager {
+public:
+    // Tells the panel manager about new sensor data; the Context registers it with the sensor
+    // manager.
+    class SensorDataReceiver : public ISensorDataReceiver {
+    public:
+        explicit SensorDataReceiver(PanelManager* owner) : owner(owner) {}
+        void OnSensorUpdate(SensorManager* manager) override;
+
+    private:
+        [[maybe_unused]] PanelManager* owner;
+    };
+
+    explicit PanelManager(Context* context);
+    ~PanelManager();
+    PanelManager(const PanelManager&) = delete;
+    PanelManager& operator=(const PanelManager&) = delete;
+
+    // --- factories ---
+    // Takes ownership; the position is the factory's "FactoryIndex".
+    void addPanelFactory(IPanelFactory* factory);
+    const std::vector<IPanelFactory*>& getPanelFactories() const { return panelFactories; }
+
+    // --- screen, unloading, frame ---
+    // Takes the screen size and builds the screen-dependent parts (manual window, overlay places).
+    void initScreenRelated();
+    // Deletes the loaded layout (panels, menu, details panel, overlays); with withChart also the
+    // chart container. The page count, messages and render targets stay.
+    void unload(bool withChart);
+    // Rebuilds everything for a new screen size or orientation from the settings; keeps the page.
+    void OnScreenChanged(IniFile* ini);
+    // Before the GUI is drawn: terrain step, menu, the panels of the shown page, passes on top,
+    // weather update.
+    void Render();
+    // After the GUI: the menu's upper layer, the overlay gauges and the message box.
+    void RenderAfterGUI();
+
+    void nextPage();
+    void previousPage();
+    int getCurrentPage() const { return currentPage; }
+    int getPageCount() const { return pageCount; }
+    // A reduced picture of page (current + pageOffset) in rect; the whole screen height maps
+    // onto it.
+    void renderPagePreview(irr::core::rect<int> rect, int pageOffset);
+    // Lets the main menu draw its page previews.
+    void renderInMenuPreview();
+
+    // One panel alone in the full-screen rectangle; null ends it.
+    void setFullScreenPanel(IPanel* panel);
+    IPanel* getFullScreenPanel() const { return fullScreenPanel; }
+
+    // Switch an overlay gauge and, with a rectangle, move it there.
+    void setAttitudeIndicatorOverlay(bool on, irr::core::rect<int>* rect);
+    void setCompassOverlay(bool on, irr::core::rect<int>* rect);
+
+    IProgressCallback* getStandardLoadingCallback() { return standardLoadingCallback; }
+    // The scalable user-interface font; null when it could not be loaded.
+    FlexibleFont* getFlexibleFont() { return font; }
+    bool shallMirrorRTTsVertically() const { return mirrorRTTs; }
+    int getTerrainDetailLevel() const { return terrainDetailLevel; }
+    SearchBoxHandler* getSearchBoxHandler() { return searchBoxHandler; }
+    // The main menu, null while no layout is loaded.
+    Menu* getMenu() { return menu; }
+    // The chart container, null before the first layout load.
+    ExtendedChart* getChart() { return chart; }
+    FISDataManager* getFISDataManager() { return fisDataManager; }
+    WeatherRenderer* getWeatherRenderer() { return weatherRenderer; }
+
+    // The layout editor; true when the user saved a new layout.
+    bool selectPanelSettings();
+
+    // --- layout settings ---
+    // Builds the layout of the current orientation; callers have unloaded the previous one. No
+    // callback: the standard loading callback.
+    void loadPanelSettingsFromIni(IniFile* ini, IProgressCallback* callback, bool atStartup, bool withFonts);
+    void loadFontSettingsFromIni(IniFile* ini);
+    int calcPageCountFromIni(IniFile* ini);
+    // Section numbers n (ascending) of the current orientation on the page.
+    std::vector<int> settings_readCurrentPagePanels(IniFile* ini, int page);
+    // The stored rectangle fractions of the sections, in the given order.
+    std::vector<irr::core::rect<double>> settings_readCurrentRectangles(IniFile* ini, const std::vector<int>& sections);
+    // Closes the gap of a page that is empty in both orientations; false when it is not empty.
+    bool cleanPage(IniFile* ini, int page);
+    // The text form of the stored layout: root key PanelCount and every section named P...
+    std::string extractPanelConfig();
+    // Replaces the stored layout by a text form and reloads. Only PanelCount and the P<n>
+    // sections are taken from the text; false when the settings could not be saved (the layout
+    // is reloaded from the merged settings all the same).
+    bool setPanelConfig(const std::string& text);
+    // Writes the panels' run-time settings back into "data/config.ini", then calls fn for every
+    // section matching the filter; with reload the layout is rebuilt. False when the save failed.
+    bool applyToConfiguration(const std::vector<std::pair<std::string, std::string>>& filter,
+                              const std::function<void(IniFile*, const std::string&)>& fn, bool reload);
+    bool applyToConfiguration();
+    // The modal settings form of a panel kind on the section; true when confirmed.
+    bool runIniSetup(IniFile* ini, const std::string& section, const std::wstring& definition);
+
+    // --- shared render targets ---
+    // A square render target of the edge length for the owner on the page; shared with owners
+    // of other pages. Null when the driver cannot make one.
+    irr::video::ITexture* requestRTT(void* owner, int page, int edge);
+    void removeRequest(irr::video::ITexture* texture, void* owner, int page);
+
+    // --- notifications to the panels ---
+    void OnChartChanged();
+    void OnChartStyleChanged();
+    void OnProcedureChanged();
+    void OnProcedureNodesDelete();
+    void OnProcedureMeshExchanged();
+    void OnTerrainNodesDelete();
+    void OnTerrainMeshExchanged();
+    void OnWideTerrainNodesDelete();
+    void OnWideTerrainMeshExchanged();
+    void OnFISDataChanged(bool flag);
+    void applyOptimizedSettings(IPanel::OptimizedSettings settings);
+    void hideAllPanelGUI();
+    // The sensor setup changed (the main menu follows it).
+    void OnSensorChanged();
+    void OnMustFreeMemory();
+
+    // --- values panels publish for each other ---
+    void setMapViewRange(double start, double end) {
+        mapViewRangeStart = start;
+        mapViewRangeEnd = end;
+    }
+    double getMapViewRangeStart() const { return mapViewRangeStart; }
+    double getMapViewRangeEnd() const { return mapViewRangeEnd; }
+    void setMapNoseLength(double length) { mapNoseLength = length; }
+    double getMapNoseLength() const { return mapNoseLength; }
+    void setMap2DHasIFRElements(bool has) { map2DHasIFR = has; }
+    bool hasMap2DIFRElements() const { return map2DHasIFR; }
+    void setMap3DHasIFRElements(bool has) { map3DHasIFR = has; }
+    bool hasMap3DIFRElements() const { return map3DHasIFR; }
+    // Keeps a copy; null clears it.
+    void setInterestingPoint(ChartPosition* point);
+    const ChartPosition* getInterestingPoint() const { return hasInterestingPoint ? &interestingPoint : nullptr; }
+    void setAccidentalChangeLock(bool locked) { accidentalChangeLock = locked; }
+    bool isAccidentalChangeLocked() const { return accidentalChangeLock; }
+
+    // --- services for panels ---
+    bool isIrrelevantAirspace(const std::string& name) const;
+    bool isValidPanel(IPanel* panel) const;
+    // The chart container's terrain manager, or null without one.
+    TerrainManager* getTerrainManager();
+    // Narrows the panel's vertical span at column x to the larger part not covered by panels
+    // drawn over it. A panel that is not loaded leaves top and bottom unchanged.
+    void getYOverlapFreeBoundaries(int& top, int& bottom, IPanel* panel, int x);
+    // Separator lines on the inner edges of a panel rectangle (none on the screen border or a
+    // menu bar).
+    void drawPanelSeperator(const irr::core::rect<int>& rect, irr::video::SColor colour);
+    // A mesh loaded once and kept in video memory; null when it cannot be loaded.
+    irr::scene::IMesh* getMeshHWMapped(const irr::io::path& name);
+
+    // --- read-only views for the layout editor and tests ---
+    const std::vector<IPanel*>& getPanels() const { return panels; }
+    const std::vector<irr::core::rect<int>>& getPanelRects() const { return panelRects; }
+    // The page of a loaded panel, -1 for any other pointer.
+    int getPanelPage(IPanel* panel) const;
+    // The settings section a loaded panel was created from, empty for any other pointer.
+    std::string getPanelSection(IPanel* panel) const;
+    const irr::core::rect<int>& getFullScreenRect() const { return fullScreenRect; }
+    bool isLayoutLoaded() const { return layoutLoaded; }
+    AttitudeIndicator* getAttitudeOverlay() { return attitudeOverlay; }
+    Compass* getCompassOverlay() { return compassOverlay; }
+    // The screen rectangle of a stored panel (fractions of the width and of the panel area
+    // between top and bottom), each edge truncated toward zero.
+    static irr::core::rect<int> toScreenRect(const irr::core::rect<double>& fractions, int width, int top, int bottom);
+
+    // Draw the frame rate (general key "drawFPS").
+    bool drawFPS = false;
+
+    SensorDataReceiver sensorDataReceiver{this};
+
+    // --- toast messages and input routing ---
 public:
     // The colour class of a message; the highest class among the shown messages colours the box.
     enum MESSAGECOLOR { GREEN = 0, GREY = 1, YELLOW = 2, RED = 3 };
@@ -30,71 +240,171 @@ public:
         int duration = 0;        // milliseconds; negative: until removed
     };
 
-    // Tells the panel manager about new sensor data; the Context registers it with the sensor
-    // manager.
-    class SensorDataReceiver : public ISensorDataReceiver {
-    public:
-        explicit SensorDataReceiver(PanelManager* owner) : owner(owner) {}
-        void OnSensorUpdate(SensorManager* manager) override;
-
-    private:
-        PanelManager* owner;
-    };
-
-    explicit PanelManager(Context* context);
-    ~PanelManager();
-    PanelManager(const PanelManager&) = delete;
-    PanelManager& operator=(const PanelManager&) = delete;
-
-    void loadFontSettingsFromIni(IniFile* ini);
-
-    // Takes ownership; the position is the factory's "FactoryIndex".
-    void addPanelFactory(IPanelFactory* factory);
-    const std::vector<IPanelFactory*>& getPanelFactories() const { return panelFactories; }
-
-    // The progress callback may be null (no progress reported).
-    void loadPanelSettingsFromIni(IniFile* ini, IProgressCallback* progress, bool atStartup, bool withFonts);
-    void unload(bool alsoChart);
-
-    // Sets or replaces the owner's one message (the owner is only a key, never dereferenced).
+    // Sets or replaces the owner's one message (the owner is only a key, never dereferenced);
+    // ignored while messages are not accepted. The narrow form takes UTF-8.
+    void setMessage(void* owner, std::wstring text, MESSAGECOLOR colour, int durationMs);
     void setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs);
+    // Shows one box directly; an empty text changes nothing.
+    void setMessage(std::wstring text, irr::video::SColor boxColor, irr::video::SColor textColor, int durationMs);
+    void removeMessage(void* owner);
+    void removeAllMessages();
     // The owner's message, or null.
     const MessageContent* getMessage(void* owner) const;
     std::size_t getMessageCount() const { return messages.size(); }
-    // Deletes the owner's message, if any.
-    void removeMessage(void* owner) { messages.erase(owner); }
-    // The sensor setup changed (the main menu follows it once it exists).
-    void OnSensorChanged() {}
+    // A refused message is lost; messages already held stay.
+    void setAcceptMessagesEnabled(bool enabled) { acceptMessages = enabled; }
+    bool isAcceptMessagesEnabled() const { return acceptMessages; }
+    // Widens the band the box keeps clear of so that it includes [top, bottom].
+    void updateNonMessageYArea(int top, int bottom);
+    // Empties the band: (screen height, 0).
+    void clearNonMessageYArea();
+    // Merges the messages and draws the box; once per frame after the GUI.
+    void renderMessage();
+    bool isMessageBoxVisible() const { return messageVisible; }
 
-    bool processEvent(const irr::SEvent& event);
-    void Render();
-    void renderInMenuPreview();
-    void RenderAfterGUI();
+    // Routes one input event: toast box, overlay taps, manual window, main menu, GUI, the panels
+    // of the page shown (topmost first), weather.
+    void processEvent(const irr::SEvent& event);
+    // While set, pointer events reach no panel (the layout editor holds it).
+    void setLock(bool locked) { lock = locked; }
+    // Whether the element or one of its descendants is visible and contains the point.
+    static bool isVisibleGUIElementAtMousePosition(irr::gui::IGUIElement* element,
+                                                   const irr::core::vector2d<int>& point);
 
-    // The scalable user-interface font; null when it could not be loaded.
-    FlexibleFont* getFlexibleFont() { return font; }
+    // Point the manual's hypertext view at a page (getManualText()->gotoFile) first.
+    void setManualVisible();
+    bool isManualVisible() const;
+    // Runs the manual window modally until it is closed, the device stops or a screen change is
+    // pending; no toast message is taken meanwhile.
+    void blockForManualExit();
+    CHyperTextElement* getManualText() { return manualText; }
+    // Opens a separate help box on a page of the AML manual ("media/amlDoc/" + page).
+    void gotoAMLManualPage(const std::string& page);
+    // Shows the element's details page full screen; returns when the user leaves it.
+    void showDetails(int elementId);
 
-    void OnScreenChanged(IniFile* ini);
-    void OnChartStyleChanged();
-    void OnMustFreeMemory();
+    void emitPanelEvent(const std::string& name, const std::unordered_map<std::string, std::string>& parameters,
+                        bool currentPageOnly);
+    // "zoom" with "increment" = "1" (in) or "0" (out) to the panels of the page shown.
+    void emitZoomEvent(bool zoomIn);
 
-    // The chart container, null before the first layout load.
-    ExtendedChart* getChart() { return chart; }
-    // The chart container's terrain manager, or null without one.
-    TerrainManager* getTerrainManager();
-
-    // Draw the frame rate (general key "drawFPS").
-    bool drawFPS = false;
-    // Raised by modal screens and settings forms while they are shown: no panel gestures of our
-    // own, and the toast box neither captures nor handles taps.
-    bool modalDialog = false;
-
-    SensorDataReceiver sensorDataReceiver{this};
+    // Raised by dialogs of other subsystems while they cover the screen: the box is not drawn
+    // and takes no taps. modalDialog is the older name some screens still use.
+    bool messagesHidden = false;
+    bool& modalDialog = messagesHidden;
+    // Settings key "messagesDisabled": the box is never drawn and takes no taps.
+    bool messagesDisabled = false;
 
 private:
-    Context* context;
-    std::vector<IPanelFactory*> panelFactories;
-    ExtendedChart* chart = nullptr;
-    FlexibleFont* font = nullptr;
+    friend struct PanelManagerProbe;  // lets the tests set up panels, menu and overlays directly
+
+    // Step 1 of the routing: the tap rule of the toast box; true when the event was consumed.
+    bool processMessageBoxEvent(const irr::SEvent& event);
+    // Step 2: taps on the overlay gauges; true when consumed.
+    bool processOverlayEvent(const irr::SEvent& event);
+
+    // One message per owner, visited in ascending owner-pointer order.
     std::map<void*, MessageContent> messages;
+    bool acceptMessages = true;
+
+    // The one box on screen: word-wrapped text, its rectangles, lifetime and colours.
+    std::wstring messageText;
+    irr::core::rect<int> messageBox;
+    irr::core::rect<int> messageTextRect;
+    unsigned int messageStart = 0;
+    int messageDuration = 0;
+    irr::video::SColor messageBoxColor;
+    irr::video::SColor messageTextColor;
+    bool messageVisible = false;
+    bool messageTapArmed = false;
+
+    // Vertical band the box keeps clear of; empty while bottom <= top.
+    int messageFreeTop = 0x7fffffff;
+    int messageFreeBottom = 0;
+
+    bool lock = false;
+    bool overlayTapArmed = false;
+    irr::core::vector2d<int> lastMousePos{-1, -1};
+    bool pointerOverGUI = false;
+    irr::gui::IGUIButton* savedBackButton = nullptr;
+    // Built once and reused by every zoom event.
+    std::string zoomEventName{"zoom"};
+    std::unordered_map<std::string, std::string> zoomEventParameters{{"increment", "1"}};
+    // --- end of toast messages and input routing ---
+
+private:
+    struct PanelQueueElement {
+        IPanel* panel;
+        irr::core::rect<int> rect;
+    };
+
+    void createOverlays();
+    void styleAttitudeOverlay();
+    void styleCompassOverlay();
+    void runDevice();
+    void removeManualWindow();
+    // The panel area between the menu bars (the menu's bounds; without a menu computed alike).
+    int panelAreaTop() const;
+    int panelAreaBottom() const;
+
+    SearchBoxHandler* searchBoxHandler = nullptr;
+    std::vector<IPanelFactory*> panelFactories;
+    std::vector<IPanel*> panels;
+    std::map<IPanel*, int> panelPage;
+    std::map<IPanel*, int> panelIndex;
+    std::map<IPanel*, std::vector<irr::core::rect<int>>> overlappingRects;
+    // The settings section each loaded panel came from, parallel to panels.
+    std::vector<std::string> panelSections;
+    int currentPage = 0;
+    int pageCount = 1;
+    std::vector<irr::core::rect<int>> panelRects;
+    irr::IrrlichtDevice* device = nullptr;
+    irr::gui::IGUIEnvironment* guiEnvironment = nullptr;
+    irr::video::IVideoDriver* videoDriver = nullptr;
+    Context* context = nullptr;
+    ExtendedChart* chart = nullptr;
+    FISDataManager* fisDataManager = nullptr;
+    Menu* menu = nullptr;
+    bool mirrorRTTs = false;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    irr::core::rect<int> fullScreenRect;
+    FlexibleFont* font = nullptr;
+    irr::core::rect<int> manualWindowRect;
+    irr::gui::IGUIWindow* manualWindow = nullptr;
+    irr::gui::IGUIButton* manualOkButton = nullptr;
+    CHyperTextElement* manualText = nullptr;
+
+    AttitudeIndicator* attitudeOverlay = nullptr;
+    bool attitudeOverlayOn = false;
+    irr::core::rect<int> attitudeOverlayRect;
+    irr::core::rect<int> attitudeOverlayManualRect;
+    irr::core::rect<int> attitudeOverlayCornerRect;
+    Compass* compassOverlay = nullptr;
+    bool compassOverlayOn = false;
+    irr::core::rect<int> compassOverlayRect;
+    irr::core::rect<int> compassOverlayManualRect;
+    irr::core::rect<int> compassOverlayCornerRect;
+    bool overlaysInCorner = false;
+
+    bool accidentalChangeLock = false;
+    DetailsPanel* detailsPanel = nullptr;
+    IPanel* fullScreenPanel = nullptr;
+    RenderTargetPool renderTargets;
+    std::unordered_set<std::string> irrelevantAirspaces;
+    IProgressCallback* standardLoadingCallback = nullptr;
+    WeatherRenderer* weatherRenderer = nullptr;
+    bool layoutLoaded = false;
+    ChartPosition interestingPoint;
+    bool hasInterestingPoint = false;
+    double lastBandReset = 0.0;
+    double mapViewRangeStart = 0.0;
+    double mapViewRangeEnd = 0.0;
+    double mapNoseLength = 0.0;
+    bool map2DHasIFR = false;
+    bool map3DHasIFR = false;
+    int terrainDetailLevel = 0;
+
+    // Reused by every frame; only emptied, so a steady frame allocates nothing for it.
+    std::vector<PanelQueueElement> renderQueue;
 };

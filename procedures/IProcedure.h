@@ -7,6 +7,7 @@
 #include "CourseElement.h"
 
 class IProcedureFactory;
+class SensorManager;
 
 class IProcedure {
 public:
@@ -24,6 +25,9 @@ public:
     const std::vector<CourseElement>& getCourseList() const { return courseList; }
     // Degrees true from the aircraft to the steering target.
     double getBearing() const { return bearing; }
+    // The bearing in the user's bearing reference (magnetic when chosen and the variation is
+    // known), not normalised.
+    double getDesiredBearing(SensorManager* sensors) const;
 
     // Guidance results, refreshed every frame for the current procedure and read directly by
     // the autopilot outputs and the instruments.
@@ -36,6 +40,15 @@ public:
     double crossTrackDistance = 0.0;    // nautical miles, never negative
     double altitudeError = 0.0;         // feet, aircraft above the course positive
     bool courseIsRight = false;         // the aircraft must turn right to regain the course
+
+    // Which tolerances the procedure watches (from its settings), and whether the checked value
+    // is outside its tolerance right now.
+    bool checkAltitude = false;
+    bool checkCourse = false;
+    bool checkGroundSpeed = false;
+    virtual bool getAltitudeWarning() { return false; }
+    virtual bool getCourseWarning() { return false; }
+    virtual bool getGroundSpeedWarning() { return false; }
 
 protected:
     IProcedureFactory* factory;

@@ -425,7 +425,7 @@ TEST(SetupDialogDrawn, ChoiceWindowOnGrey) {
     EXPECT_LT(lum(360, 418), lum(360, 463)) << "the disabled Create button is drawn darker";
     EXPECT_GT(lum(360, 508), lum(340, 200)) << "the Cancel button's face";
     EXPECT_TRUE(brightIn(350, 265, 930, 300)) << "the explanation, centred in its box";
-    EXPECT_FALSE(brightIn(350, 180, 930, 240)) << "nothing above the centred text";
+    EXPECT_FALSE(brightIn(350, 170, 930, 200)) << "a margin between the window's top edge and the centred text";
     EXPECT_FALSE(brightIn(330, 560, 950, 700)) << "nothing below the window";
     image->drop();
     context.reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,10 +81,16 @@ TEST(SensorSetupScreenshot, SimpleViewShowsKindsSourceAndButtonsOverTheWholeScre
     };
     const video::SColor ground = at(1000, 450);  // the window's face where nothing else is
     EXPECT_NE(ground, video::SColor(255, 128, 128, 128)) << "the window covers the cleared scene";
-    EXPECT_EQ(at(1270, 100), ground) << "up to the right edge";
+    // The translucent face lets what lies below shift a channel by a level or two.
+    const auto isGround = [&](video::SColor c) {
+        return std::abs(static_cast<int>(c.getRed()) - static_cast<int>(ground.getRed())) <= 2 &&
+               std::abs(static_cast<int>(c.getGreen()) - static_cast<int>(ground.getGreen())) <= 2 &&
+               std::abs(static_cast<int>(c.getBlue()) - static_cast<int>(ground.getBlue())) <= 2;
+    };
+    EXPECT_TRUE(isGround(at(1270, 100))) << "up to the right edge";
 
     // The advanced view's lists and buttons are hidden: the right column is bare window.
-    for (u32 y : {80u, 200u, 400u, 540u}) EXPECT_EQ(at(1150, y), ground) << "y " << y;
+    for (u32 y : {80u, 200u, 400u, 540u}) EXPECT_TRUE(isGround(at(1150, y))) << "y " << y;
     // The kinds list, a lighter face holding the first kind's name in its first row.
     EXPECT_GT(at(200, 150).getLuminance(), ground.getLuminance() + 10.f);
     EXPECT_TRUE(bright(14, 70, 200, 150)) << "the first kind's name";

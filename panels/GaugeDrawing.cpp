@@ -1,0 +1,151 @@
+#include "GaugeDrawing.h"
+
+#include <IFileSystem.h>
+#include <IGUIEnvironment.h>
+#include <IGUIFont.h>
+#include <IGUISkin.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "Context.h"
+#include "IniFile.h"
+#include "Drawer2D.h"
+#include "FlexibleFont.h"
+#include "IniEditor.h"
+#include "Skin.h"
+#include "flightMath.h"
+
+namespace gauge {
+
+std::vector<ImageDraw>* recorder = nullptr;
+std::vector<TextDraw>* textRecorder = nullptr;
+
+irr::video::ITexture* loadImage(Context* context, const std::string& relativePath) {
+    irr::IrrlichtDevice* device = context->getIrrlichtDevice();
+    const std::string path = context->getPath(relativePath);
+    // Asking the driver for a missing file logs an error on every call, and previews build their
+    // gauge every frame.
+    if (!device->getFileSystem()->existFile(path.c_str())) return nullptr;
+    return device->getVideoDriver()->getTexture(path.c_str());
+}
+
+void beginSquare(irr::video::IVideoDriver* driver, irr::core::rect<int>& rect) {
+    rect = makeQuadratic(rect);
+    driver->setViewPort(rect);
+}
+
+void endSquare(irr::video::IVideoDriver* driver) {
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(screen.Width), static_cast<int>(screen.Height)));
+}
+
+void drawImage(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> pos,
+               irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> pivot) {
+    if (recorder) recorder->push_back(ImageDraw{texture, pos, size, rotation, pivot});
+    // Without its picture a layer is left out: an untextured quad would cover the layers below
+    // with a solid block.
+    if (texture && drawer) drawer->draw(texture, pos, size, rotation, pivot);
+}
+
+void drawCentred(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& square, irr::f32 rotation,
+                 irr::f32 fraction, irr::core::vector2d<irr::f32> offset) {
+    const int w = square.getWidth();
+    const int h = square.getHeight();
+    const irr::f32 cx = static_cast<irr::f32>(static_cast<int>(0.5 * w));
+    const irr::f32 cy = static_cast<irr::f32>(static_cast<int>(0.5 * h));
+    const irr::f32 dw = static_cast<irr::f32>(static_cast<int>(fraction * static_cast<irr::f32>(w)));
+    const irr::f32 dh = static_cast<irr::f32>(static_cast<int>(fraction * static_cast<irr::f32>(h)));
+    drawImage(drawer, texture, irr::core::vector2d<irr::f32>(cx + offset.X, cy + offset.Y),
+              irr::core::dimension2d<irr::f32>(dw, dh), rotation, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+}
+
+void drawFullSquare(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& square) {
+    drawImage(drawer, texture, irr::core::vector2d<irr::f32>(0.f, 0.f),
+              irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(square.getWidth()),
+                                               static_cast<irr::f32>(square.getHeight())),
+              0.f, irr::core::vector2d<irr::f32>(0.f, 0.f));
+}
+
+void drawFrame(Context* context, irr::video::ITexture* frame, const irr::core::rect<int>& square) {
+    if (context->skin && context->skin->getMode() == Skin::MODERN_DARK) return;
+    drawFullSquare(context->getDrawer(), frame, square);
+}
+
+std::wstring formatValue(double value) {
+    if (!std::isfinite(value)) return L"---";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    std::string text(buffer);
+    // A value that rounds to zero from below reads as a plain zero.
+    if (text == "-0.0") text = "0.0";
+    return std::wstring(text.begin(), text.end());
+}
+
+namespace {
+irr::core::rect<int> centredIn(const irr::core::dimension2d<irr::u32>& size, const irr::core::rect<int>& rect) {
+    const int w = static_cast<int>(size.Width);
+    const int h = static_cast<int>(size.Height);
+    const irr::core::vector2d<int> c = rect.getCenter();
+    return irr::core::rect<int>(c.X - w / 2, c.Y - h / 2, c.X - w / 2 + w, c.Y - h / 2 + h);
+}
+}  // namespace
+
+void drawCentredText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
+                     irr::video::SColor colour) {
+    if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
+    if (!font) return;
+    const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
+    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false);
+}
+
+void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
+                     irr::video::SColor colour) {
+    if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
+    if (!font) return;
+    const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
+    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false);
+}
+
+void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
+                     irr::video::SColor colour, const irr::core::rect<int>& clip) {
+    if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
+    if (!font) return;
+    const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
+    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false, &clip);
+}
+
+irr::gui::IGUIFont* defaultFont(Context* context) {
+    irr::gui::IGUIEnvironment* gui = context->getIrrlichtDevice()->getGUIEnvironment();
+    if (!gui || !gui->getSkin()) return nullptr;
+    return gui->getSkin()->getFont(irr::gui::EGDF_DEFAULT);
+}
+
+bool runSettingsForm(Context* context, IniFile* ini, const std::string& section, int count, std::string* keys,
+                     std::string* labels, std::string* defaults, CommonIniEditor::ValueType* types) {
+    if (count < 0) count = 0;
+    // The form takes over arrays made with new[]; the caller's arrays stay the caller's.
+    std::string* formKeys = new std::string[count];
+    std::string* formLabels = new std::string[count];
+    std::string* formDefaults = new std::string[count];
+    CommonIniEditor::ValueType* formTypes = new CommonIniEditor::ValueType[count];
+    for (int i = 0; i < count; ++i) {
+        formKeys[i] = keys[i];
+        formLabels[i] = labels ? labels[i] : std::string();
+        formDefaults[i] = defaults[i];
+        formTypes[i] = types[i];
+    }
+    IniEditor* form = new IniEditor(context, section, count, formKeys, formLabels, formDefaults, formTypes, nullptr);
+    const bool confirmed = runIniEditorForm(context, form, ini, true);
+    delete form;
+    return confirmed;
+}
+
+void writeSensorKeys(IniFile* ini, const std::string& section, int count) {
+    ini->set(section, "SensorCount", std::to_string(count));
+    for (int i = 0; i < count; ++i) ini->set(section, "Sensor" + std::to_string(i), "-1");
+}
+
+}  // namespace gauge

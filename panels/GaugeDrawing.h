@@ -1,0 +1,104 @@
+#pragma once
+// The steps every image-stack gauge shares: loading its images, the gauge square and its
+// viewport, the three image placements, value texts and the modal settings-form loop of the
+// factories that have a form. Every image a gauge draws goes through drawImage, so a test can
+// record the placements instead of reading pixels.
+#include <SColor.h>
+#include <dimension2d.h>
+#include <rect.h>
+#include <vector2d.h>
+
+#include <string>
+#include <vector>
+
+#include "CommonIniEditor.h"
+
+namespace irr {
+namespace gui {
+class IGUIFont;
+}
+namespace video {
+class ITexture;
+class IVideoDriver;
+}  // namespace video
+}  // namespace irr
+class Context;
+class Drawer2D;
+class FlexibleFont;
+class IniFile;
+
+namespace gauge {
+
+// Share of the gauge square that a centred dial image covers (512 of 610 pixels).
+constexpr float dialFraction = 0.839344262295082f;
+
+// One image drawn, as handed to Drawer2D::draw: position of the pivot in pixels of the current
+// viewport, size, rotation in degrees (positive counter-clockwise on screen), pivot as a share
+// of the size.
+struct ImageDraw {
+    irr::video::ITexture* texture = nullptr;
+    irr::core::vector2d<irr::f32> pos;
+    irr::core::dimension2d<irr::f32> size;
+    irr::f32 rotation = 0.f;
+    irr::core::vector2d<irr::f32> pivot;
+};
+
+// While non-null, every drawImage appends its placement here (tests).
+extern std::vector<ImageDraw>* recorder;
+
+// One text drawn by drawCentredText: the text, the rectangle it was centred in (screen
+// coordinates), its colour.
+struct TextDraw {
+    std::wstring text;
+    irr::core::rect<int> rect;
+    irr::video::SColor colour;
+};
+
+// While non-null, every drawCentredText appends its text here (tests), also without a font.
+extern std::vector<TextDraw>* textRecorder;
+
+// The texture of "media/<name>" resolved through the context; null when it cannot be loaded.
+irr::video::ITexture* loadImage(Context* context, const std::string& relativePath);
+
+// Replaces rect by the largest square centred in it and sets the viewport to it.
+void beginSquare(irr::video::IVideoDriver* driver, irr::core::rect<int>& rect);
+// The viewport back to the whole screen.
+void endSquare(irr::video::IVideoDriver* driver);
+
+// Draws (and records) one image. A null texture is recorded but not drawn.
+void drawImage(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> pos,
+               irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> pivot);
+// Pivot (0.5, 0.5) at (int(0.5 W), int(0.5 H)) of the square, size fraction × the square's
+// size (truncated to whole pixels), plus an offset in pixels.
+void drawCentred(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& square,
+                 irr::f32 rotation, irr::f32 fraction = dialFraction,
+                 irr::core::vector2d<irr::f32> offset = irr::core::vector2d<irr::f32>(0.f, 0.f));
+// Pivot (0, 0) at (0, 0), the square's size, no rotation.
+void drawFullSquare(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& square);
+// "media/gauge_back_alpha.png" as a full-square image, except in the skin mode "Modern Dark".
+void drawFrame(Context* context, irr::video::ITexture* frame, const irr::core::rect<int>& square);
+
+// One digit after the decimal point, fixed notation ("1.0", "-0.5"); never "-0.0".
+std::wstring formatValue(double value);
+// The text centred both ways in rect with the engine font or the scalable font.
+void drawCentredText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
+                     irr::video::SColor colour = irr::video::SColor(0xFFFFFFFF));
+void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
+                     irr::video::SColor colour = irr::video::SColor(0xFFFFFFFF));
+// The same, cut at clip.
+void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
+                     irr::video::SColor colour, const irr::core::rect<int>& clip);
+// The skin's default font of the device's GUI environment.
+irr::gui::IGUIFont* defaultFont(Context* context);
+
+// The modal settings form of a gauge factory on the section: runs the form's frame loop until
+// it closes and returns whether the user confirmed it (the form has then written its fields).
+// The arrays stay the caller's; the form works on copies.
+bool runSettingsForm(Context* context, IniFile* ini, const std::string& section, int count, std::string* keys,
+                     std::string* labels, std::string* defaults, CommonIniEditor::ValueType* types);
+
+// The sensor keys a gauge's setup leaves in its section: "SensorCount" = count and
+// "Sensor<i>" = "-1" (the default sensor) for each of them. No gauge reads them back.
+void writeSensorKeys(IniFile* ini, const std::string& section, int count);
+
+}  // namespace gauge

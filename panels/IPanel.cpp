@@ -1,0 +1,11 @@
+#include "IPanel.h"
+
+#include "IPanelFactory.h"
+
+void IPanel::renderPreview(irr::core::rect<int> rect) {
+    if (factory != nullptr) factory->renderPreview(rect, this);
+}
+
+bool IPanel::renderOnTop(int pass, const irr::core::rect<int>& rect) {
+    return true;
+}

@@ -1,0 +1,239 @@
+// Input routing, the built-in manual window, AML help boxes, the details mode and panel events.
+#include <IGUIButton.h>
+#include <IGUIEnvironment.h>
+#include <IGUIWindow.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <iostream>
+
+#include "AMLBox.h"
+#include "CMBox.h"
+#include "Context.h"
+#include "DetailsPanel.h"
+#include "EventReceiver.h"
+#include "ExtendedChart.h"
+#include "FISDataManager.h"
+#include "GUIUtils.h"
+#include "ILanguagePhrases.h"
+#include "InputSystem.h"
+#include "LanguageManager.h"
+#include "Menu.h"
+#include "PanelManager.h"
+#include "ProcedureManager.h"
+#include "SensorManager.h"
+#include "Skin.h"
+
+namespace {
+bool contains(const irr::core::rect<int>& r, const irr::core::vector2d<int>& p) {
+    return r.UpperLeftCorner.X <= p.X && p.X <= r.LowerRightCorner.X && r.UpperLeftCorner.Y <= p.Y &&
+           p.Y <= r.LowerRightCorner.Y;
+}
+}  // namespace
+
+bool PanelManager::isVisibleGUIElementAtMousePosition(irr::gui::IGUIElement* element,
+                                                      const irr::core::vector2d<int>& point) {
+    if (element == nullptr || !element->isVisible()) return false;
+    if (contains(element->getAbsolutePosition(), point)) return true;
+    for (irr::gui::IGUIElement* child : element->getChildren())
+        if (isVisibleGUIElementAtMousePosition(child, point)) return true;
+    return false;
+}
+
+bool PanelManager::processOverlayEvent(const irr::SEvent& event) {
+    if (event.EventType != irr::EET_MOUSE_INPUT_EVENT) return false;
+    const bool manualShown = isManualVisible();
+    auto hitArea = [&](const irr::core::rect<int>& corner, const irr::core::rect<int>& manual,
+                       const irr::core::rect<int>& callers) -> const irr::core::rect<int>& {
+        if (overlaysInCorner) return corner;
+        return manualShown ? manual : callers;
+    };
+    const irr::core::vector2d<int> pointer(event.MouseInput.X, event.MouseInput.Y);
+    const bool onAttitude =
+        (manualShown || attitudeOverlayOn) &&
+        contains(hitArea(attitudeOverlayCornerRect, attitudeOverlayManualRect, attitudeOverlayRect), pointer);
+    const bool onCompass =
+        (manualShown || compassOverlayOn) &&
+        contains(hitArea(compassOverlayCornerRect, compassOverlayManualRect, compassOverlayRect), pointer);
+    if (!onAttitude && !onCompass) {
+        overlayTapArmed = false;
+        return false;
+    }
+    if (event.MouseInput.Event == irr::EMIE_LMOUSE_PRESSED_DOWN) {
+        overlayTapArmed = true;
+        return false;
+    }
+    if (event.MouseInput.Event == irr::EMIE_LMOUSE_LEFT_UP && overlayTapArmed) {
+        overlaysInCorner = !overlaysInCorner;
+        overlayTapArmed = false;
+        return true;
+    }
+    return false;
+}
+
+void PanelManager::processEvent(const irr::SEvent& event) {
+    if (processMessageBoxEvent(event)) return;
+    if (processOverlayEvent(event)) return;
+
+    if (event.EventType == irr::EET_GUI_EVENT && event.GUIEvent.EventType == irr::gui::EGET_BUTTON_CLICKED &&
+        manualOkButton != nullptr && event.GUIEvent.Caller == manualOkButton) {
+        if (manualWindow != nullptr) manualWindow->setVisible(false);
+        if (context != nullptr && context->eventReceiver != nullptr)
+            context->eventReceiver->setBackButton(savedBackButton);
+    }
+    // The window may have been moved by a drag; it always covers the screen.
+    if (isManualVisible()) manualWindow->setRelativePosition(manualWindowRect);
+
+    if (menu != nullptr && !menu->processEvent(event)) return;
+
+    const bool pointerEvent = event.EventType == irr::EET_MOUSE_INPUT_EVENT;
+    if (lock) {
+        if (pointerEvent) return;
+    } else if (pointerEvent) {
+        if (event.MouseInput.Event == irr::EMIE_MOUSE_WHEEL) emitZoomEvent(event.MouseInput.Wheel >= 0);
+        const irr::core::vector2d<int> position(event.MouseInput.X, event.MouseInput.Y);
+        if (position != lastMousePos) {
+            lastMousePos = position;
+            pointerOverGUI = false;
+            irr::gui::IGUIElement* root = guiEnvironment != nullptr ? guiEnvironment->getRootGUIElement() : nullptr;
+            if (root != nullptr) {
+                for (irr::gui::IGUIElement* child : root->getChildren()) {
+                    if (isVisibleGUIElementAtMousePosition(child, position)) {
+                        pointerOverGUI = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (pointerOverGUI) return;
+    }
+
+    if (detailsPanel != nullptr && detailsPanel->getBackPressedState()) {
+        // Topmost first. A panel may change the layout while it handles the event, so the list
+        // is read afresh at every step.
+        for (std::size_t i = panels.size(); i-- > 0;) {
+            if (i >= panels.size()) continue;
+            IPanel* panel = panels[i];
+            const auto page = panelPage.find(panel);
+            if (page == panelPage.end() || page->second != currentPage) continue;
+            if (!panel->processEvent(event)) return;
+        }
+    }
+
+    if (fisDataManager != nullptr) fisDataManager->processEvent(event);
+}
+
+void PanelManager::setManualVisible() {
+    if (manualWindow == nullptr) return;
+    manualWindow->setVisible(true);
+    if (context != nullptr && context->eventReceiver != nullptr) {
+        savedBackButton = context->eventReceiver->getBackButton();
+        context->eventReceiver->setBackButton(manualOkButton);
+    }
+    if (guiEnvironment != nullptr) guiEnvironment->setFocus(manualWindow);
+    bringToFrontRecursive(manualWindow);
+}
+
+bool PanelManager::isManualVisible() const {
+    return manualWindow != nullptr && manualWindow->isVisible();
+}
+
+void PanelManager::blockForManualExit() {
+    if (context == nullptr || device == nullptr) return;
+    context->grabResizeLock();
+    const bool acceptedBefore = acceptMessages;
+    acceptMessages = false;
+    EventReceiver* receiver = context->eventReceiver;
+    if (receiver != nullptr) receiver->setMessageOverlayBox(nullptr);
+    messageVisible = false;
+    messageTapArmed = false;
+    messages.clear();
+
+    while (device->run() && isManualVisible()) {
+        while (receiver != nullptr && receiver->isEventAvailable()) processEvent(receiver->popEvent());
+        if (context->yieldAndUpdate() != 0) break;
+        videoDriver->beginScene(true, true, irr::video::SColor(255, 0, 0, 0));
+        guiEnvironment->drawAll();
+        if (receiver != nullptr) receiver->takePendingScreenshot();
+        videoDriver->endScene();
+    }
+
+    acceptMessages = acceptedBefore;
+    context->dropResizeLock();
+}
+
+void PanelManager::gotoAMLManualPage(const std::string& page) {
+    if (context == nullptr) return;
+    std::string language;
+    std::wstring okText = L"OK";
+    if (LanguageManager* languages = context->languageManager) {
+        language = languages->getLanguageDirectoryName(languages->getCurrentLanguageIndex());
+        okText = languages->getPhrases()->getPhrase(L"OK", nullptr);
+    }
+    irr::video::SColor black(255, 0, 0, 0);
+    auto* box = new AMLBox(context, 9, 4, 11, nullptr, language, 1.0f, 1.0f, okText.c_str(), -1, true, -1, &black);
+    // The button's id picks its look from the skin's button styles.
+    if (context->skin != nullptr && box->getButton() != nullptr) {
+        const int style = context->skin->getButtonStyle("lightNormal");
+        if (style >= 0) box->getButton()->setID(style);
+    }
+    box->gotoFile(context->getPath("media/amlDoc/" + page));
+    box->setNotClipped(true);
+    box->updateAbsolutePosition();
+    std::cout << "goto aml: " << page << std::endl;
+}
+
+void PanelManager::showDetails(int elementId) {
+    for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->OnHideGUI();
+    if (menu != nullptr) menu->setVisible(false);
+    if (detailsPanel == nullptr || context == nullptr || device == nullptr) return;
+
+    IChartElement* element = chart != nullptr ? chart->getChartElement(elementId) : nullptr;
+    detailsPanel->setChartElement(false, element, elementId);
+
+    context->grabResizeLock();
+    while (device->run() && detailsPanel != nullptr && !detailsPanel->getBackPressedState()) {
+        if (context->sensorManager != nullptr) context->sensorManager->Update();
+        if (context->procedureManager != nullptr) context->procedureManager->Update(false);
+        EventReceiver* receiver = context->eventReceiver;
+        while (receiver != nullptr && receiver->isEventAvailable()) {
+            const irr::SEvent event = receiver->popEvent();
+            if (detailsPanel != nullptr) detailsPanel->processEvent(event);
+            processEvent(event);
+        }
+        if (context->yieldAndUpdate() != 0) {
+            // The layout is rebuilt for the new screen; the rebuild replaces menu and panels.
+            context->dropResizeLock();
+            return;
+        }
+        if (detailsPanel == nullptr) break;
+        videoDriver->beginScene(true, true, irr::video::SColor(0xff808080));
+        detailsPanel->render(irr::core::rect<int>(0, 0, screenWidth, screenHeight));
+        guiEnvironment->drawAll();
+        RenderAfterGUI();
+        if (context->inputSystem != nullptr) context->inputSystem->render();
+        if (receiver != nullptr) receiver->takePendingScreenshot();
+        videoDriver->endScene();
+    }
+    if (detailsPanel != nullptr) detailsPanel->OnHideGUI();
+    if (menu != nullptr) menu->setVisible(true);
+    context->dropResizeLock();
+}
+
+void PanelManager::emitPanelEvent(const std::string& name,
+                                  const std::unordered_map<std::string, std::string>& parameters,
+                                  bool currentPageOnly) {
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        IPanel* panel = panels[i];
+        if (currentPageOnly) {
+            const auto page = panelPage.find(panel);
+            if (page == panelPage.end() || page->second != currentPage) continue;
+        }
+        panel->processPanelEvent(name, parameters);
+    }
+}
+
+void PanelManager::emitZoomEvent(bool zoomIn) {
+    zoomEventParameters["increment"] = zoomIn ? "1" : "0";
+    emitPanelEvent(zoomEventName, zoomEventParameters, true);
+}

@@ -1,0 +1,132 @@
+#include "TurnRateIndicator.h"
+
+#include <IGUIFont.h>
+#include <IrrlichtDevice.h>
+
+#include <cmath>
+
+#include "Acceleration_Data.h"
+#include "Context.h"
+#include "GaugeDrawing.h"
+#include "ISensor.h"
+#include "IniFile.h"
+#include "SensorManager.h"
+#include "TurnRate_Data.h"
+
+namespace {
+// ln(9/7) / 3: the standard rate of 3 degrees per second banks the symbol by 20 degrees.
+constexpr double bankDecay = 0.08377147609363535;
+constexpr double ballDecay = 1.732875;
+constexpr double ballTravel = 0.3359;
+
+// The default sensor's record of the type, or null.
+ISensorData* defaultData(SensorManager* sensors, ISensorData::Type type) {
+    if (!sensors) return nullptr;
+    ISensor* sensor = sensors->getDefaultSensor(type);
+    if (!sensor) return nullptr;
+    ISensorData* data = sensor->getData(type);
+    return data && data->getType() == type ? data : nullptr;
+}
+}  // namespace
+
+TurnRateIndicator::TurnRateIndicator(Context* context, bool drawText)
+    : context(context),
+      drawer(context->getDrawer()),
+      sensorManager(context->sensorManager),
+      device(context->getIrrlichtDevice()),
+      driver(device->getVideoDriver()),
+      drawText(drawText),
+      frame(gauge::loadImage(context, frameImage)),
+      dial(gauge::loadImage(context, dialImage)),
+      plane(gauge::loadImage(context, planeImage)),
+      ball(gauge::loadImage(context, ballImage)) {}
+
+bool TurnRateIndicator::readTurnRate(SensorManager* sensors, double& rate) {
+    rate = 0.0;
+    const auto* record = static_cast<TurnRate_Data*>(defaultData(sensors, ISensorData::TURN_RATE));
+    // A broken value counts as no value: the symbol must not show a bank nobody measured.
+    if (!record || !std::isfinite(record->turnRate)) return false;
+    rate = record->turnRate;
+    return true;
+}
+
+bool TurnRateIndicator::readLateral(SensorManager* sensors, double& lateral) {
+    lateral = 0.0;
+    const auto* record = static_cast<Acceleration_Data*>(defaultData(sensors, ISensorData::ACCELERATION));
+    if (!record) return false;
+    const double length = std::sqrt(record->x * record->x + record->y * record->y + record->z * record->z);
+    const double value = length == 0.0 ? record->x : record->x / length;
+    if (!std::isfinite(value)) return false;
+    lateral = value;
+    return true;
+}
+
+double TurnRateIndicator::bankAngle(double rate) {
+    const double bank = 90.0 - 90.0 * std::exp(-bankDecay * std::fabs(rate));
+    return rate > 0.0 ? -bank : bank;
+}
+
+double TurnRateIndicator::ballOffset(double lateral) {
+    const double offset = (1.0 - std::exp(-ballDecay * std::fabs(lateral))) * ballTravel;
+    return lateral < 0.0 ? -offset : offset;
+}
+
+std::wstring TurnRateIndicator::rateText(double rate) {
+    return gauge::formatValue(rate) + L" \u00B0/s";
+}
+
+void TurnRateIndicator::render(irr::core::rect<int> rect) {
+    double rate = 0.0;
+    readTurnRate(sensorManager, rate);
+    double lateral = 0.0;
+    const bool hasBall = readLateral(sensorManager, lateral);
+
+    gauge::beginSquare(driver, rect);
+    const int w = rect.getWidth();
+    const int h = rect.getHeight();
+    // The dial covers the middle of the frame, so the frame goes first.
+    gauge::drawFrame(context, frame, rect);
+    gauge::drawCentred(drawer, dial, rect, 0.f);
+    if (hasBall) {
+        const float dx = static_cast<float>(static_cast<int>(w * ballOffset(lateral)));
+        gauge::drawCentred(drawer, ball, rect, 0.f, gauge::dialFraction, irr::core::vector2d<irr::f32>(dx, 0.f));
+    }
+    gauge::drawCentred(drawer, plane, rect, static_cast<irr::f32>(bankAngle(rate)));
+    gauge::endSquare(driver);
+
+    if (!drawText) return;
+    irr::gui::IGUIFont* font = gauge::defaultFont(context);
+    if (!font) return;
+    const std::wstring text = rateText(rate);
+    const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
+    const int tw = static_cast<int>(size.Width);
+    const int th = static_cast<int>(size.Height);
+    const int left = static_cast<int>(rect.UpperLeftCorner.X + 0.5 * w - 0.5 * tw);
+    const int top = static_cast<int>(0.25 * h + rect.UpperLeftCorner.Y);
+    gauge::drawCentredText(font, text, irr::core::rect<int>(left, top, left + tw, top + th));
+}
+
+void TurnRateIndicatorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
+    drawText = ini && getFromIniSection(ini->getSection(section), "DrawText?", false);
+}
+
+bool TurnRateIndicatorFactory::setup(IniFile* ini, std::string section) {
+    std::string keys[] = {"DrawText?"};
+    std::string labels[] = {"Draw turnrate text"};
+    std::string defaults[] = {"1"};
+    CommonIniEditor::ValueType types[] = {CommonIniEditor::BOOLEAN};
+    const bool confirmed = gauge::runSettingsForm(context, ini, section, 1, keys, labels, defaults, types);
+    if (confirmed) gauge::writeSensorKeys(ini, section, 2);
+    return confirmed;
+}
+
+IPanel* TurnRateIndicatorFactory::Create() {
+    IPanel* panel = new TurnRateIndicator(context, drawText);
+    panel->factory = this;
+    return panel;
+}
+
+void TurnRateIndicatorFactory::renderPreview(irr::core::rect<int> rect) {
+    TurnRateIndicator preview(context, false);
+    preview.render(rect);
+}

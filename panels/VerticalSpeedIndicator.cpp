@@ -1,0 +1,101 @@
+#include "VerticalSpeedIndicator.h"
+
+#include <IGUIFont.h>
+#include <IrrlichtDevice.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "Context.h"
+#include "GaugeDrawing.h"
+#include "IniFile.h"
+#include "SensorManager.h"
+#include "Skin.h"
+#include "UnitConverter.h"
+
+namespace {
+// ln 2 / 1500: 1500 feet per minute deflect the needle by a quarter turn.
+constexpr double scaleDecay = 0.00046209812033333334;
+constexpr double feetPerMetre = 1.0 / 0.3048;
+}  // namespace
+
+VerticalSpeedIndicator::VerticalSpeedIndicator(Context* context, bool preview)
+    : context(context),
+      drawer(context->getDrawer()),
+      sensorManager(context->sensorManager),
+      device(context->getIrrlichtDevice()),
+      driver(device->getVideoDriver()),
+      preview(preview),
+      frame(gauge::loadImage(context, frameImage)),
+      // The dial is printed for one unit; a unit change reaches it when the panels are rebuilt.
+      dial(gauge::loadImage(context, unitIsMetresPerSecond() ? metricDialImage : dialImage)),
+      needle(gauge::loadImage(context, needleImage)) {}
+
+bool VerticalSpeedIndicator::unitIsMetresPerSecond() const {
+    return context->unitConverter && context->unitConverter->defaultUnits[units::VERTICAL_SPEED] == 0;
+}
+
+double VerticalSpeedIndicator::needleRotation(double feetPerMinute) {
+    const double deflection = (1.0 - std::exp(-scaleDecay * std::fabs(feetPerMinute))) * 180.0;
+    return 90.0 - (feetPerMinute < 0.0 ? -deflection : deflection);
+}
+
+std::wstring VerticalSpeedIndicator::valueText(double feetPerMinute, bool metresPerSecond) {
+    if (metresPerSecond || !std::isfinite(feetPerMinute)) return gauge::formatValue(feetPerMinute * 0.3048 / 60.0);
+    double whole = std::round(feetPerMinute);
+    // A slight descent reads 0, not -0.
+    if (whole == 0.0) whole = 0.0;
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", whole);
+    const std::string text(buffer);
+    return std::wstring(text.begin(), text.end());
+}
+
+void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
+    const double v = sensorManager ? sensorManager->getFilteredVerticalSpeed() * feetPerMetre * 60.0 : 0.0;
+
+    gauge::beginSquare(driver, rect);
+    gauge::drawCentred(drawer, dial, rect, 0.f);
+    gauge::drawCentred(drawer, needle, rect, static_cast<irr::f32>(needleRotation(v)));
+    gauge::endSquare(driver);
+
+    if (!preview) {
+        if (irr::gui::IGUIFont* font = gauge::defaultFont(context)) {
+            const std::wstring text = valueText(v, unitIsMetresPerSecond());
+            const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
+            const int tw = static_cast<int>(size.Width);
+            const int th = static_cast<int>(size.Height);
+            const int mx = static_cast<int>(0.25 * rect.UpperLeftCorner.X + 0.75 * rect.LowerRightCorner.X);
+            const int my = static_cast<int>(0.5 * rect.UpperLeftCorner.Y + 0.5 * rect.LowerRightCorner.Y);
+            const irr::core::rect<int> place(mx - tw / 2, my - th / 2, mx - tw / 2 + tw, my - th / 2 + th);
+            // A long number must not spill out of the gauge.
+            font->draw(irr::core::stringw(text.c_str()), place, irr::video::SColor(0xFFFFFFFF), false, false, &rect);
+        }
+    }
+
+    // The frame goes over the number, in screen coordinates.
+    if (!context->skin || context->skin->getMode() != Skin::MODERN_DARK) {
+        gauge::drawImage(
+            drawer, frame,
+            irr::core::vector2d<irr::f32>(static_cast<float>(rect.UpperLeftCorner.X),
+                                          static_cast<float>(rect.UpperLeftCorner.Y)),
+            irr::core::dimension2d<irr::f32>(static_cast<float>(rect.getWidth()), static_cast<float>(rect.getHeight())),
+            0.f, irr::core::vector2d<irr::f32>(0.f, 0.f));
+    }
+}
+
+bool VerticalSpeedIndicatorFactory::setup(IniFile* ini, std::string section) {
+    gauge::writeSensorKeys(ini, section, 1);
+    return true;
+}
+
+IPanel* VerticalSpeedIndicatorFactory::Create() {
+    IPanel* panel = new VerticalSpeedIndicator(context, false);
+    panel->factory = this;
+    return panel;
+}
+
+void VerticalSpeedIndicatorFactory::renderPreview(irr::core::rect<int> rect) {
+    VerticalSpeedIndicator temporary(context, true);
+    temporary.render(rect);
+}

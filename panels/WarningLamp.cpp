@@ -1,0 +1,233 @@
+#include "WarningLamp.h"
+
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include "CMBox.h"
+#include "Context.h"
+#include "Drawer2D.h"
+#include "GaugeDrawing.h"
+#include "IProcedure.h"
+#include "ISensor.h"
+#include "ISensorDataFactory.h"
+#include "IniEditor.h"
+#include "IniFile.h"
+#include "ProcedureManager.h"
+#include "SensorManager.h"
+#include "Skin.h"
+#include "StringHelpers.h"
+#include "flightMath.h"
+#include "utf8.h"
+
+using irr::core::dimension2d;
+using irr::core::rect;
+using irr::core::vector2d;
+using irr::video::SColor;
+
+namespace {
+
+const SColor green(0xFF00FF00);
+const SColor yellow(0xFFFFFF00);
+const SColor red(0xFFFF0000);
+const SColor white(0xFFFFFFFF);
+
+SColor levelColour(int level) {
+    return level == 1 ? yellow : (level == 2 ? red : green);
+}
+
+bool isModernDark(Context* context) {
+    return context->skin && context->skin->getMode() == Skin::MODERN_DARK;
+}
+
+const char* lampImageOf(WarningLamp::WarningType type, bool modernDark, bool useCircle) {
+    switch (type) {
+        case WarningLamp::ALTITUDE:
+            return "media/lamp_alt.png";
+        case WarningLamp::COURSE:
+            return "media/lamp_course.png";
+        case WarningLamp::SPEED:
+            return "media/lamp_speed.png";
+        default:
+            if (!modernDark) return "media/lamp_bg.png";
+            return useCircle ? "media/circle.png" : "media/logo_plane.png";
+    }
+}
+
+void drawAt(Drawer2D* drawer, irr::video::ITexture* texture, float x, float y, float w, float h) {
+    gauge::drawImage(drawer, texture, vector2d<irr::f32>(x, y), dimension2d<irr::f32>(w, h), 0.f,
+                     vector2d<irr::f32>(0.f, 0.f));
+}
+
+void drawSquare(Drawer2D* drawer, irr::video::ITexture* texture, const rect<int>& square) {
+    drawAt(drawer, texture, static_cast<float>(square.UpperLeftCorner.X), static_cast<float>(square.UpperLeftCorner.Y),
+           static_cast<float>(square.getWidth()), static_cast<float>(square.getHeight()));
+}
+
+}  // namespace
+
+const char* const WarningLamp::typeNames[4] = {"DEFAULTSENSORS", "ALTITUDE", "COURSE", "SPEED"};
+
+WarningLamp::WarningLamp(Context* context, WarningType type, bool fillBackground, bool useCircle)
+    : context(context),
+      drawer(context->getDrawer()),
+      device(context->getIrrlichtDevice()),
+      driver(device->getVideoDriver()),
+      type(type),
+      fillBackground(fillBackground),
+      useCircle(useCircle),
+      tapArea(0, 0, 0, 0),
+      lampImage(gauge::loadImage(context, lampImageOf(type, isModernDark(context), useCircle))),
+      overlayImage(type == DEFAULTSENSORS ? gauge::loadImage(context, "media/lamp.png") : nullptr) {}
+
+std::vector<SColor> WarningLamp::lampColours() const {
+    SensorManager* sensors = context->sensorManager;
+    if (type == DEFAULTSENSORS) {
+        if (!sensors) return {green};
+        const std::vector<ISensor::WarningLevel>& levels = sensors->getOverrideWarningLevels();
+        if (levels.empty()) return {levelColour(sensors->getDefaultSensorsWarningLevel())};
+        std::vector<SColor> stripes;
+        for (ISensor::WarningLevel level : levels) stripes.push_back(levelColour(level));
+        return stripes;
+    }
+    ProcedureManager* procedures = context->procedureManager;
+    IProcedure* current = procedures ? procedures->getCurrentProcedure() : nullptr;
+    if (!current || current == procedures->getNullProcedure()) return {white};
+    bool checked = false;
+    bool warning = false;
+    switch (type) {
+        case ALTITUDE:
+            checked = current->checkAltitude;
+            warning = checked && current->getAltitudeWarning();
+            break;
+        case COURSE:
+            checked = current->checkCourse;
+            warning = checked && current->getCourseWarning();
+            break;
+        default:
+            checked = current->checkGroundSpeed;
+            warning = checked && current->getGroundSpeedWarning();
+            break;
+    }
+    if (!checked) return {white};
+    return {warning ? yellow : green};
+}
+
+void WarningLamp::render(rect<int> r) {
+    const bool modern = isModernDark(context);
+    if (fillBackground && modern) driver->draw2DRectangle(context->skin->getBackgroundColor(), r);
+    r = makeQuadratic(r);
+    tapArea = r;
+    const std::vector<SColor> colours = lampColours();
+    if (colours.size() == 1) {
+        drawer->setColor(colours[0]);
+        drawSquare(drawer, lampImage, r);
+    } else {
+        // One vertical stripe of the lamp per level, side by side.
+        const double n = static_cast<double>(colours.size());
+        const double w = r.getWidth();
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const float u0 = static_cast<float>(static_cast<double>(i) / n);
+            const float u1 = static_cast<float>(static_cast<double>(i + 1) / n);
+            const vector2d<irr::f32> tc[4] = {{u0, 0.f}, {u1, 0.f}, {u0, 1.f}, {u1, 1.f}};
+            drawer->setTextureCoordinates(tc);
+            drawer->setColor(colours[i]);
+            drawAt(drawer, lampImage,
+                   static_cast<float>(r.UpperLeftCorner.X + static_cast<int>(static_cast<double>(i) / n * w)),
+                   static_cast<float>(r.UpperLeftCorner.Y), static_cast<float>(static_cast<int>(w / n)),
+                   static_cast<float>(r.getHeight()));
+        }
+        drawer->setTextureCoordinates();
+    }
+    drawer->setColor(white);
+    if (type == DEFAULTSENSORS && !modern) drawSquare(drawer, overlayImage, r);
+}
+
+bool WarningLamp::sensorDetailsText(SensorManager* sensors, std::string& text) {
+    text = "Sensor Details:\n";
+    for (int i = 0; i < sensors->getSensorInterfaceCount(); ++i) {
+        ISensor* sensor = sensors->getSensorInterface(i);
+        if (!sensor) continue;
+        if (sensor->OnWarningLampClick()) {
+            text.clear();
+            return false;
+        }
+        if (i == 0) continue;  // the null sensor
+        text += "\nSensor: " + sensor->getName() + "\n" + sensor->getSensorDetails() + "\n";
+        for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
+            const auto type = static_cast<ISensorData::Type>(t);
+            if (sensors->getDefaultSensor(type) != sensor) continue;
+            const ISensor::WarningLevel level = sensor->getWarning(type);
+            if (type != ISensorData::ATTITUDE && type != ISensorData::HEADING && type != ISensorData::POSITION &&
+                type != ISensorData::ALTITUDE)
+                continue;
+            ISensorDataFactory* factory = sensors->getSensorDataFactory(type);
+            text += (factory ? factory->getName() : std::to_string(t)) + ": ";
+            text +=
+                level == ISensor::GOOD ? "high accuracy" : (level == ISensor::MAYBE_WRONG ? "low accuracy" : "wrong");
+            text += "\n";
+        }
+    }
+    return true;
+}
+
+bool WarningLamp::processEvent(irr::SEvent event) {
+    if (event.EventType != irr::EET_MOUSE_INPUT_EVENT || event.MouseInput.Event != irr::EMIE_LMOUSE_PRESSED_DOWN)
+        return true;
+    if (type != DEFAULTSENSORS) return true;
+    if (!tapArea.isPointInside(irr::core::position2d<int>(event.MouseInput.X, event.MouseInput.Y))) return true;
+    SensorManager* sensors = context->sensorManager;
+    if (!sensors) return true;
+    std::string text;
+    // A sensor that took the tap itself has shown its own screen.
+    if (!sensorDetailsText(sensors, text)) return false;
+    // The box attaches itself to the GUI and goes away when answered.
+    new CMBox(device, convertUtf8ToWString(text), 1.0f, 1.0f, L"OK", nullptr);
+    return false;
+}
+
+WarningLampFactory::WarningLampFactory(Context* context)
+    : IPanelFactory(context),
+      previewOverlay(gauge::loadImage(context, "media/lamp.png")),
+      previewLamp(gauge::loadImage(context, "media/lamp_bg.png")) {}
+
+void WarningLampFactory::loadSetupFromIni(IniFile* ini, std::string section) {
+    fillBackground = convertStringTo<int>(ini->get(section, "fillBackground", "0")) != 0;
+    useCircle = convertStringTo<int>(ini->get(section, "useCircle", "0")) != 0;
+    const std::string name = ini->get(section, "Type");
+    // A section without a valid kind is a sensor lamp: taking over the kind of whatever section
+    // was read before would make the lamp depend on the order of the layout.
+    type = WarningLamp::DEFAULTSENSORS;
+    for (int i = 1; i < 4; ++i)
+        if (name == WarningLamp::typeNames[i]) type = static_cast<WarningLamp::WarningType>(i);
+    previewOverlay = gauge::loadImage(context, "media/lamp.png");
+    previewLamp = gauge::loadImage(context, lampImageOf(type, isModernDark(context), useCircle));
+}
+
+bool WarningLampFactory::setup(IniFile* ini, std::string section) {
+    IniEditor form(context, section,
+                   L"Type,WarningLamp Type: ,DEFAULTSENSORS\\;ALTITUDE\\;COURSE\\;SPEED,ONE_OF;"
+                   L"fillBackground,Fill background color,0,BOOLEAN;"
+                   L"useCircle,Use circle for sensor warnings,0,BOOLEAN;",
+                   nullptr);
+    const bool confirmed = runIniEditorForm(context, &form, ini, true);
+    ini->set(section, "SensorCount", "0");
+    return confirmed;
+}
+
+IPanel* WarningLampFactory::Create() {
+    IPanel* panel = new WarningLamp(context, type, fillBackground, useCircle);
+    panel->factory = this;
+    return panel;
+}
+
+void WarningLampFactory::renderPreview(rect<int> r) {
+    Drawer2D* drawer = context->getDrawer();
+    const bool modern = isModernDark(context);
+    if (fillBackground && modern)
+        context->getIrrlichtDevice()->getVideoDriver()->draw2DRectangle(context->skin->getBackgroundColor(), r);
+    r = makeQuadratic(r);
+    drawer->setColor(green);
+    drawSquare(drawer, previewLamp, r);
+    drawer->setColor(white);
+    if (type == WarningLamp::DEFAULTSENSORS && !modern) drawSquare(drawer, previewOverlay, r);
+}

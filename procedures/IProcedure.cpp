@@ -1,0 +1,10 @@
+#include "IProcedure.h"
+
+#include "SensorManager.h"
+
+double IProcedure::getDesiredBearing(SensorManager* sensors) const {
+    if (sensors && sensors->getTrackBearingReference() != SensorManager::TRUE_NORTH &&
+        sensors->isMagneticVariationAvailable())
+        return bearing - sensors->getMagneticVariation();
+    return bearing;
+}

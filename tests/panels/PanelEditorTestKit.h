@@ -1,0 +1,110 @@
+#pragma once
+// What the layout editor tests share: the application on a device in a scratch folder whose
+// data/config.ini holds a given layout, a menu bar of a known height, and two scripted panel
+// kinds appended to the program's factories (FactoryIndex 21 "Alpha" and 22 "Beta") that note
+// their settings dialogs and previews.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Context.h"
+#include "EventReceiver.h"
+#include "IniFile.h"
+#include "PanelFactories.h"
+#include "PanelManager.h"
+#include "QuietAppFolder.h"
+#include "TempDir.h"
+
+namespace editorkit {
+
+constexpr int kAlpha = 21;
+constexpr int kBeta = 22;
+
+class ScriptedKind : public PendingPanelFactory {
+public:
+    ScriptedKind(Context* context, const char* name) : PendingPanelFactory(context, name) {}
+    bool setup(IniFile* ini, std::string section) override {
+        setups.push_back(section);
+        ini->set(section, "marker", getName());
+        return confirms;
+    }
+    void loadSetupFromIni(IniFile* ini, std::string section) override { loaded.push_back(section); }
+    void renderPreview(irr::core::rect<int> rect) override {
+        previews.push_back(rect);
+        if (fill.getAlpha() && context && context->device)
+            context->device->getVideoDriver()->draw2DRectangle(fill, rect);
+    }
+
+    bool confirms = true;
+    irr::video::SColor fill{0};
+    std::vector<std::string> setups;
+    std::vector<std::string> loaded;
+    std::vector<irr::core::rect<int>> previews;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A panel section of the layout text.
+inline std::string panel(int n, bool portrait, int page, int kind, double x1, double y1, double x2, double y2) {
+    std::ostringstream out;
+    out << "[P" << n << "]\nFactoryIndex = " << kind << "\nPage = " << page << "\nPortrait = " << (portrait ? 1 : 0)
+        << "\nViewPortSX = " << x1 << "\nViewPortSY = " << y1 << "\nViewPortTX = " << x2 << "\nViewPortTY = " << y2
+        << "\n";
+    return out.str();
+}
+
+class EditorFixture : public ::testing::Test {
+protected:
+    // The layout text goes into data/config.ini beside the quiet folder's keys. barHeight is
+    // the menu's bar height (the recommended button height).
+    void start(const std::string& layout, irr::core::dimension2du size = {1280, 720}, int barHeight = 80,
+               irr::IrrlichtDevice* ownDevice = nullptr) {
+        seedQuietAppFolder(dir);
+        configPath = dir.write("data/config.ini", "SensorCount = 0\nmajor = 3\nminor = 3\n" + layout);
+        if (ownDevice) {
+            device = ownDevice;
+            device->grab();
+        } else {
+            irr::SIrrlichtCreationParameters params;
+            params.DriverType = irr::video::EDT_NULL;
+            params.WindowSize = size;
+            params.LoggingLevel = irr::ELL_NONE;
+            device = irr::createDeviceEx(params);
+        }
+        ASSERT_NE(device, nullptr);
+        context = std::make_unique<Context>(device, (dir / "cockpit").c_str(), true);
+        ASSERT_NE(context->eventReceiver, nullptr);
+        context->eventReceiver->getEventQueue().clear();
+        context->recommendedButtonHeight = barHeight;
+        PanelManager* panels = context->panelManager;
+        ASSERT_EQ(panels->getPanelFactories().size(), 21u);
+        alpha = new ScriptedKind(context.get(), "Alpha");
+        beta = new ScriptedKind(context.get(), "Beta");
+        panels->addPanelFactory(alpha);
+        panels->addPanelFactory(beta);
+    }
+
+    void TearDown() override {
+        context.reset();
+        if (device) device->drop();
+    }
+
+    TempDir dir;
+    std::string configPath;
+    irr::IrrlichtDevice* device = nullptr;
+    std::unique_ptr<Context> context;
+    ScriptedKind* alpha = nullptr;
+    ScriptedKind* beta = nullptr;
+};
+
+}  // namespace editorkit

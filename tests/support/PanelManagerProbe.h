@@ -1,0 +1,53 @@
+#pragma once
+// Direct access to the panel manager's state for the toast and input-routing tests: they place
+// panels, a menu and overlays without a stored layout and look at the box the manager built.
+#include <IGUIButton.h>
+#include <IGUIWindow.h>
+
+#include <string>
+
+#include "DetailsPanel.h"
+#include "Menu.h"
+#include "PanelManager.h"
+
+struct PanelManagerProbe {
+    // Appends a panel (the manager takes it) on the page, as the layout loader would.
+    static void addPanel(PanelManager& m, IPanel* panel, int page) {
+        m.panelIndex[panel] = static_cast<int>(m.panels.size());
+        m.panels.push_back(panel);
+        m.panelRects.emplace_back(0, 0, 10, 10);
+        m.panelSections.emplace_back("");
+        m.panelPage[panel] = page;
+        if (page >= m.pageCount) m.pageCount = page + 1;
+    }
+    // Replaces the menu (the manager takes it; null: no menu).
+    static void setMenu(PanelManager& m, Menu* menu) {
+        delete m.menu;
+        m.menu = menu;
+    }
+    // Replaces the details panel (the manager takes it; null: none).
+    static void setDetailsPanel(PanelManager& m, DetailsPanel* panel) {
+        delete m.detailsPanel;
+        m.detailsPanel = panel;
+    }
+    static DetailsPanel* detailsPanel(PanelManager& m) { return m.detailsPanel; }
+    static int& currentPage(PanelManager& m) { return m.currentPage; }
+
+    static const irr::core::rect<int>& messageBox(PanelManager& m) { return m.messageBox; }
+    static const irr::core::rect<int>& messageTextRect(PanelManager& m) { return m.messageTextRect; }
+    static const std::wstring& messageText(PanelManager& m) { return m.messageText; }
+    static irr::video::SColor messageBoxColor(PanelManager& m) { return m.messageBoxColor; }
+    static bool messageTapArmed(PanelManager& m) { return m.messageTapArmed; }
+    static int screenWidth(PanelManager& m) { return m.screenWidth; }
+    static int screenHeight(PanelManager& m) { return m.screenHeight; }
+    static int panelAreaBottom(PanelManager& m) { return m.panelAreaBottom(); }
+    static std::pair<int, int> messageFreeBand(PanelManager& m) { return {m.messageFreeTop, m.messageFreeBottom}; }
+
+    static bool overlaysInCorner(PanelManager& m) { return m.overlaysInCorner; }
+    static const irr::core::rect<int>& attitudeCornerRect(PanelManager& m) { return m.attitudeOverlayCornerRect; }
+
+    static irr::gui::IGUIWindow* manualWindow(PanelManager& m) { return m.manualWindow; }
+    static irr::gui::IGUIButton* manualOkButton(PanelManager& m) { return m.manualOkButton; }
+    static const irr::core::rect<int>& manualWindowRect(PanelManager& m) { return m.manualWindowRect; }
+    static bool pointerOverGUI(PanelManager& m) { return m.pointerOverGUI; }
+};
