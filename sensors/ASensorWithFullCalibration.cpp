@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "Acceleration_Data.h"
+#include "AttitudeIndicator.h"
 #include "CMBox.h"
 #include "CallbackInsertGUIElement.h"
+#include "Compass.h"
 #include "Context.h"
 #include "Drawer2D.h"
 #include "EventReceiver.h"
@@ -73,6 +75,8 @@ ASensorWithFullCalibration::ASensorWithFullCalibration(Context* context, ISensor
     setShowAutopilotSettings(false);
 
     cockpitTexture = driver->getTexture(context->getPath(kCockpitPhoto).c_str());
+    attitudePreview = new AttitudeIndicator(context);
+    compassPreview = new Compass(context);
 
     // The previews' nodes belong to the scene manager; our references keep the pointers valid
     // even if the scene is cleared behind us, and let the destructor take them out again.
@@ -100,6 +104,8 @@ ASensorWithFullCalibration::ASensorWithFullCalibration(Context* context, ISensor
 
 ASensorWithFullCalibration::~ASensorWithFullCalibration() {
     removeScreen();
+    delete attitudePreview;
+    delete compassPreview;
     // Taken out of the scene so that reloading the sensors does not pile up hidden nodes.
     for (scene::ISceneNode* node :
          {static_cast<scene::ISceneNode*>(tabletNode), static_cast<scene::ISceneNode*>(previewCamera)}) {
@@ -308,10 +314,26 @@ void ASensorWithFullCalibration::drawPreviews() {
         tabletNode->setVisible(false);
         sceneManager->setActiveCamera(remembered);
     }
-    // The attitude and compass gauges go into attitudeRect and compassRect here once the panel
-    // gauges exist.
+    // As panels they show the attitude and heading of the default sensors.
+    attitudePreview->render(attitudeRect);
+    compassPreview->render(compassRect);
     const core::dimension2du size = driver->getScreenSize();
     driver->setViewPort(core::rect<s32>(0, 0, static_cast<s32>(size.Width), static_cast<s32>(size.Height)));
+}
+
+void ASensorWithFullCalibration::restylePreviews() {
+    gui::IGUISkin* guiSkin = environment->getSkin();
+    if (guiSkin == nullptr) return;
+    if (context->skin != nullptr && context->skin->getMode() == Skin::MODERN_DARK) {
+        const video::SColor window = guiSkin->getColor(gui::EGDC_WINDOW);
+        attitudePreview->setStyle(window, nullptr);
+        compassPreview->setStyle(&window, nullptr);
+    } else {
+        const video::SColor highlight = guiSkin->getColor(gui::EGDC_3D_HIGH_LIGHT);
+        const video::SColor text = guiSkin->getColor(gui::EGDC_BUTTON_TEXT);
+        attitudePreview->setStyle(highlight, &text);
+        compassPreview->setStyle(&highlight, &text);
+    }
 }
 
 void ASensorWithFullCalibration::sendEvent(ISensorFusion::CALIBRATION_EVENT event, const double* values,
@@ -386,7 +408,7 @@ bool ASensorWithFullCalibration::OnCalibrate() {
         context->dropResizeLock();
         return false;
     }
-    // The attitude and compass gauges are restyled here once the panel gauges exist.
+    restylePreviews();
 
     EventReceiver* receiver = context->eventReceiver;
     PanelManager* panels = context->panelManager;

@@ -14,6 +14,9 @@
 #include "ISensorFusion.h"
 #include "Matrix3x3.h"
 
+class AttitudeIndicator;
+class Compass;
+
 namespace irr {
 class IrrlichtDevice;
 namespace gui {
@@ -85,6 +88,8 @@ protected:
     // True when every element and special rectangle of the definition was found.
     bool isScreenComplete() const;
     void drawPreviews();
+    // The preview gauges in the colours of the current skin mode.
+    void restylePreviews();
     void drawFrame();
     // One button of the screen was clicked; returns false when the screen closes.
     bool onButton(irr::gui::IGUIElement* caller, bool& anglesEdited);
@@ -133,8 +138,10 @@ protected:
     irr::video::ITexture* cockpitTexture = nullptr;
     irr::scene::IAnimatedMeshSceneNode* tabletNode = nullptr;
     irr::scene::ICameraSceneNode* previewCamera = nullptr;
-    // Where the attitude and compass gauges are drawn once the panel gauges exist.
+    // The two preview gauges (owned) and the squares they are drawn in.
+    AttitudeIndicator* attitudePreview = nullptr;
     irr::core::rect<irr::s32> attitudeRect;
+    Compass* compassPreview = nullptr;
     irr::core::rect<irr::s32> compassRect;
     bool showAutopilotSettings = false;
     bool specialRectanglesFound = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "Context.h"
 #include "EventReceiver.h"
 #include "GLTestWindow.h"
+#include "GaugeDrawing.h"
 #include "GUI.h"
 #include "ISensorFusion.h"
 #include "IrrCompat.h"
@@ -107,6 +109,7 @@ public:
     void setFusion(ISensorFusion* fusion) { sensorFusion = fusion; }
     void show() { window->setVisible(true); }
     bool complete() const { return isScreenComplete(); }
+    using ASensorWithFullCalibration::drawPreviews;
 
     int autopilotForms = 0;
 };
@@ -160,22 +163,16 @@ protected:
     void SetUp() override {
         scopedClock = std::make_unique<ScopedClock>(clock);
         seedAppFolder(dir);
-        SIrrlichtCreationParameters params;
-        params.DriverType = video::EDT_NULL;
-        params.WindowSize = core::dimension2du(1280, 720);
-        params.LoggingLevel = ELL_NONE;
-        device = createDeviceEx(params);
+        device = createQuietNullDevice(1280, 720);
         ASSERT_NE(device, nullptr);
-        context = std::make_unique<Context>(device, (dir.path() + "/cockpit").c_str(), true);
+        app.start(dir);
         ASSERT_NE(context->eventReceiver, nullptr);
-        context->eventReceiver->getEventQueue().clear();
         fusion.stopDevice = [this] { device->closeDevice(); };
         sensor = std::make_unique<TestIMU>(context.get(), &fusion);
     }
     void TearDown() override {
         sensor.reset();
-        context.reset();
-        if (device) device->drop();
+        app.stop();
         scopedClock.reset();
     }
 
@@ -203,8 +200,9 @@ protected:
     ManualClock clock{100000000};
     std::unique_ptr<ScopedClock> scopedClock;
     TempDir dir;
-    IrrlichtDevice* device = nullptr;
-    std::unique_ptr<Context> context;
+    NullDeviceApp app;
+    IrrlichtDevice*& device = app.device;
+    std::unique_ptr<Context>& context = app.context;
     FakeFusion fusion;
     std::unique_ptr<TestIMU> sensor;
 };
@@ -297,6 +295,23 @@ TEST_F(CalibrationScreenTest, ScreenHoldsEveryElementHiddenWithItsStyles) {
     }
     EXPECT_EQ(sensor->tabletView(), sensor->specialRectangle("tabletView"));
     EXPECT_GT(sensor->tabletView().getArea(), 0);
+}
+
+// The attitude and compass previews are the panel gauges, drawn into their squares: each
+// gauge's dial sits in the middle of its square at the dial share of its size.
+TEST_F(CalibrationScreenTest, PreviewGaugesAreDrawnIntoTheirSquares) {
+    std::vector<gauge::ImageDraw> draws;
+    gauge::recorder = &draws;
+    sensor->drawPreviews();
+    gauge::recorder = nullptr;
+    for (const core::rect<s32>& square : {sensor->attitudeArea(), sensor->compassArea()}) {
+        ASSERT_GT(square.getWidth(), 0);
+        const float dial = static_cast<float>(static_cast<int>(gauge::dialFraction * square.getWidth()));
+        const auto inSquare = [&](const gauge::ImageDraw& d) {
+            return d.size.Width == dial && d.pos.X == static_cast<float>(square.getWidth() / 2);
+        };
+        EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), inSquare)) << square.getWidth();
+    }
 }
 
 TEST_F(CalibrationScreenTest, PortraitFlagChoosesTheDefinitionAndTheAutopilotButtonSurvivesARebuild) {
@@ -663,18 +678,9 @@ TEST(CalibrationScreenIncomplete, IsNotOfferedAndLeavesTheResizeLockAlone) {
     ASSERT_NE(ok, std::string::npos);
     definition.replace(ok, 10, "Id = notOk");
     dir.write("media/GUI/calibration.gui", definition);
-    dir.write("data/3.3_data_created", "");
-    const std::string base = dir.path() + "/";
-    dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n");
-    dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
-    dir.write("data/config.ini", "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n");
+    seedQuietAppFolder(dir, false);
 
-    SIrrlichtCreationParameters params;
-    params.DriverType = video::EDT_NULL;
-    params.WindowSize = core::dimension2du(1280, 720);
-    params.LoggingLevel = ELL_NONE;
-    IrrlichtDevice* device = createDeviceEx(params);
+    IrrlichtDevice* device = createQuietNullDevice(1280, 720);
     ASSERT_NE(device, nullptr);
     {
         Context context(device, (dir.path() + "/cockpit").c_str(), true);
