@@ -2,8 +2,8 @@
 // An application folder after its first start, with a stored sensor setup of two sensors (the
 // null sensor and the position simulation, the default of every data type), so that the program
 // starts without asking anything: a start offers the sensor preset chooser while only the null
-// sensor is stored, and the first start stores just that. Used by scripts/run and the test
-// fixtures that start the program unattended.
+// sensor is stored, and the first start stores just that. Used by the test fixtures that start
+// the program unattended; scripts/run seeds the demo replay instead (DemoReplaySeed.h).
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -12,27 +12,48 @@
 #include "IniFile.h"
 #include "SystemManager.h"
 
-// The first start runs for real (the folder's data/data.ini must name the user-data locations,
-// or they go to the home folder), then the sensor keys of data/config.ini are replaced. A folder
-// whose first start already happened keeps its settings. False when the settings could not be
-// written.
-inline bool seedSensorSetup(const std::string& appFolder) {
-    const std::string base = appFolder.empty() || appFolder.back() == '/' ? appFolder : appFolder + "/";
-    const std::string flag = base + firstStartFlagFile();
-    if (std::FILE* probe = std::fopen(flag.c_str(), "rb")) {
+namespace seeding {
+
+inline std::string withSlash(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+inline bool firstStartDone(const std::string& base) {
+    if (std::FILE* probe = std::fopen((base + firstStartFlagFile()).c_str(), "rb")) {
         std::fclose(probe);
         return true;
     }
-    {
-        SystemManagerSeams seams;
-        // Only the files matter here; the program itself checks the machine's memory.
-        seams.installedMemory = [] { return std::optional<uint64_t>(uint64_t(1) << 40); };
-        SystemManager firstStart(base, seams);
-    }
+    return false;
+}
+
+// The first start, run for real (the folder's data/data.ini must name the user-data locations,
+// or they go to the home folder). Returns the recordings folder ("Logs/" of the user data).
+inline std::string runFirstStart(const std::string& base) {
+    SystemManagerSeams seams;
+    // Only the files matter here; the program itself checks the machine's memory.
+    seams.installedMemory = [] { return std::optional<uint64_t>(uint64_t(1) << 40); };
+    SystemManager firstStart(base, seams);
+    return firstStart.getAbsolutePath("Logs/");
+}
+
+// Stores a setup of the null sensor and one more sensor section S1 (its keys given), that sensor
+// being the default of every data type. False when the settings could not be written.
+inline bool storeTwoSensorSetup(const std::string& base, const IniSectionMap& secondSensor) {
     const std::string path = base + "data/config.ini";
     IniFile config(path);
     config.set("", "SensorCount", "2");
-    config.set("S1", "FactoryIndex", "7");  // the position simulation
+    config.setSection("S1", secondSensor);
     for (int type = 0; type <= 22; ++type) config.set("", "D" + std::to_string(type), "1");
     return config.save(path);
+}
+
+}  // namespace seeding
+
+// A folder whose first start already happened keeps its settings. False when the settings could
+// not be written.
+inline bool seedSensorSetup(const std::string& appFolder) {
+    const std::string base = seeding::withSlash(appFolder);
+    if (seeding::firstStartDone(base)) return true;
+    seeding::runFirstStart(base);
+    return seeding::storeTwoSensorSetup(base, {{"FactoryIndex", "7"}});  // the position simulation
 }

@@ -1,0 +1,295 @@
+// One steady frame of the page of six flight gauges of the default run (attitude indicator,
+// altimeter, airspeed indicator, turn coordinator, compass, vertical speed indicator) against the
+// 36 ms frame period the Context paces to (the peer: the target_ms counter). One iteration is one
+// frame: the sensor manager's update (the replay of the demo recording, as scripts/run starts
+// it), the six gauges drawn in their layout rectangles, the swap. Counters: the frame's share of
+// the period and the heap allocations and bytes per frame, counted by a replaced operator new,
+// with the allocations of the sensor update and of each gauge apart; a steady frame of gauges
+// should allocate nothing.
+//
+// The device and the Context are made in this process the way core/main.cpp makes them (1280 x
+// 720 OpenGL window, everything loaded) in a scratch application folder seeded like scripts/run
+// does. Without a DISPLAY the null device is used and the label says so: its frames cost no
+// drawing, so they show the gauges' own work.
+#include <benchmark/benchmark.h>
+#include <irrlicht.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tools/seed/DemoReplaySeed.h"
+#include "CockpitFolder.h"
+#include "Context.h"
+#include "IPanel.h"
+#include "IPanelFactory.h"
+#include "IniFile.h"
+#include "Menu.h"
+#include "PanelManager.h"
+#include "ProgramEntry.h"
+#include "SensorManager.h"
+#include "TempDir.h"
+
+// --- Allocation counting ---------------------------------------------------------------------
+
+namespace {
+std::atomic<unsigned long long> allocationCount{0};
+std::atomic<unsigned long long> allocationBytes{0};
+
+void* countedAllocation(std::size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    allocationBytes.fetch_add(size, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* countedAllocation(std::size_t size, std::align_val_t alignment) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    allocationBytes.fetch_add(size, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(alignment);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return countedAllocation(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return countedAllocation(size, a);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// The frame period of Context::yieldAndUpdate.
+constexpr double targetMs = 36.0;
+
+// While the Context starts and ends, its console output (and the engine's) goes to a file in the
+// scratch folder, so the benchmark report stays readable.
+class ConsoleToFile {
+public:
+    explicit ConsoleToFile(const std::string& path) {
+        flushAll();
+        std::FILE* file = std::fopen(path.c_str(), "a");
+        for (int fd : {1, 2}) {
+            saved[fd - 1] = dup(fd);
+            if (file) dup2(fileno(file), fd);
+        }
+        if (file) std::fclose(file);
+    }
+    ~ConsoleToFile() {
+        flushAll();
+        for (int fd : {1, 2}) {
+            if (saved[fd - 1] < 0) continue;
+            dup2(saved[fd - 1], fd);
+            close(saved[fd - 1]);
+        }
+    }
+    ConsoleToFile(const ConsoleToFile&) = delete;
+    ConsoleToFile& operator=(const ConsoleToFile&) = delete;
+
+private:
+    static void flushAll() {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
+    int saved[2] = {-1, -1};
+};
+
+class GaugePage {
+public:
+    GaugePage() {
+        seedCockpitFolder(folder, "", VANTORA_SOURCE_DIR);
+        const std::string base = folder.path() + "/";
+        folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                          "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+        const ConsoleToFile quiet(folder / "output.txt");
+        if (!seedDemoReplay(folder.path())) return;
+        withDisplay = std::getenv("DISPLAY") != nullptr;
+        irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
+        if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
+        device = irr::createDeviceEx(params);
+        if (!device) return;
+        context = new Context(device, (folder / "cockpit").c_str(), true);
+        buildGauges();
+    }
+    ~GaugePage() {
+        const ConsoleToFile quiet(folder / "output.txt");
+        for (auto& gauge : gauges) delete gauge.first;
+        delete context;
+        if (!device) return;
+        device->closeDevice();
+        device->run();
+        device->drop();
+    }
+    GaugePage(const GaugePage&) = delete;
+    GaugePage& operator=(const GaugePage&) = delete;
+
+    std::size_t gaugeCount() const { return gauges.size(); }
+    bool hasDisplay() const { return withDisplay; }
+
+    // One frame. With counts, the allocations of the sensor update and of each gauge are added
+    // to it (the update first, then the gauges in layout order).
+    void frame(std::vector<unsigned long long>* counts = nullptr) {
+        device->run();
+        unsigned long long before = allocationCount.load();
+        auto note = [&](std::size_t slot) {
+            if (!counts) return;
+            const unsigned long long now = allocationCount.load();
+            (*counts)[slot] += now - before;
+            before = now;
+        };
+        context->sensorManager->Update();
+        note(0);
+        irr::video::IVideoDriver* driver = device->getVideoDriver();
+        driver->beginScene(true, true, irr::video::SColor(0xFF000000));
+        for (std::size_t i = 0; i < gauges.size(); ++i) {
+            gauges[i].first->render(gauges[i].second);
+            note(i + 1);
+        }
+        driver->endScene();
+    }
+
+    std::string gaugeName(std::size_t i) const { return gauges[i].first->getName(); }
+
+private:
+    // The six gauges of the layout's instrument page, made by their factories from their
+    // sections, as the panel manager makes them.
+    void buildGauges() {
+        if (!context->panelManager) return;
+        IniFile config(folder / "data/config.ini");
+        const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
+        const std::set<std::string> kinds{"AttitudeIndicator", "Altimeter", "Ground/AirSpeedIndicator",
+                                          "TurnCoordinator",   "Compass",   "VerticalSpeedIndicator"};
+        const auto& factories = context->panelManager->getPanelFactories();
+        Menu* menu = context->panelManager->getMenu();
+        const irr::core::dimension2du screen = device->getVideoDriver()->getScreenSize();
+        const int top = menu ? menu->getPanelTop() : 0;
+        const int bottom = menu ? menu->getPanelBottom() : static_cast<int>(screen.Height);
+        const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+        for (int n = 0; n < count; ++n) {
+            const std::string s = "P" + std::to_string(n);
+            if (!kinds.count(config.get(s, "FactoryName")) || config.get(s, "Portrait", "0") != "0" ||
+                std::atoi(config.get(s, "Page", "-1").c_str()) != page)
+                continue;
+            const std::size_t index = static_cast<std::size_t>(std::atoi(config.get(s, "FactoryIndex").c_str()));
+            if (index >= factories.size()) continue;
+            factories[index]->loadSetupFromIni(&config, s);
+            IPanel* panel = factories[index]->Create();
+            if (!panel) continue;
+            auto fraction = [&](const char* key) { return std::atof(config.get(s, key).c_str()); };
+            const irr::core::rect<double> f(fraction("ViewPortSX"), fraction("ViewPortSY"), fraction("ViewPortTX"),
+                                            fraction("ViewPortTY"));
+            gauges.emplace_back(panel, PanelManager::toScreenRect(f, static_cast<int>(screen.Width), top, bottom));
+        }
+    }
+
+    TempDir folder;
+    bool withDisplay = false;
+    irr::IrrlichtDevice* device = nullptr;
+    Context* context = nullptr;
+    std::vector<std::pair<IPanel*, irr::core::rect<int>>> gauges;
+};
+
+std::unique_ptr<GaugePage> page;
+
+void BM_GaugePageFrame(benchmark::State& state) {
+    if (!page) page = std::make_unique<GaugePage>();
+    if (page->gaugeCount() != 6) {
+        state.SkipWithError("could not build the six gauges of the instrument page");
+        return;
+    }
+    state.SetLabel(page->hasDisplay() ? "OpenGL 1280x720" : "null device (DISPLAY unset)");
+    // Textures, fonts and caches settle in the first frames.
+    for (int i = 0; i < 30; ++i) page->frame();
+    const unsigned long long count0 = allocationCount.load();
+    const unsigned long long bytes0 = allocationBytes.load();
+    std::vector<unsigned long long> counts(page->gaugeCount() + 1, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) page->frame(&counts);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frames = static_cast<double>(state.iterations());
+    const double meanMs = seconds * 1000.0 / frames;
+    state.counters["target_ms"] = targetMs;
+    state.counters["mean_ms"] = meanMs;
+    state.counters["share_of_target"] = meanMs / targetMs;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
+    // Where they come from.
+    state.counters["allocs_sensor_update"] = static_cast<double>(counts[0]) / frames;
+    for (std::size_t i = 0; i < page->gaugeCount(); ++i)
+        state.counters["allocs_" + page->gaugeName(i)] = static_cast<double>(counts[i + 1]) / frames;
+}
+BENCHMARK(BM_GaugePageFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    // The gauges and the Context go before the engine and the process end, as in core/main.cpp.
+    page.reset();
+    benchmark::Shutdown();
+    return 0;
+}

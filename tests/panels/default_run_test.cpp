@@ -1,0 +1,478 @@
+// The default run: the bundled demo recording (a synthetic flight written through the program's
+// own recorder) and, end to end on a virtual X display, the program started the way scripts/run
+// starts it, replaying that recording on the page of flight instruments.
+#include <IImage.h>
+#include <IVideoDriver.h>
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../tools/gen/demo/DemoFlight.h"
+#include "../../tools/seed/DemoReplaySeed.h"
+#include "CockpitFolder.h"
+#include "IniFile.h"
+#include "TempDir.h"
+#include "XWindowClient.h"  // last: see there
+
+namespace fs = std::filesystem;
+using namespace demoflight;
+
+namespace {
+
+const std::string kCommittedRecording = std::string(VANTORA_SOURCE_DIR) + "/data/demo/demo_flight.dat";
+
+uint32_t u32At(const std::string& bytes, std::size_t offset) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+// The records of a recording read straight from its bytes, by type, with their times relative
+// to the first record.
+struct Decoded {
+    int32_t version = -1;
+    uint32_t indexOffset = 0;
+    uint32_t indexCount = 0;
+    std::size_t recordCount = 0;
+    uint32_t firstTime = 0;
+    std::map<int, std::vector<std::pair<uint32_t, std::string>>> byType;
+};
+
+Decoded decode(const std::string& bytes) {
+    Decoded d;
+    if (bytes.size() < logfile::kFixedHeaderSize) return d;
+    d.version = static_cast<int32_t>(u32At(bytes, 0));
+    d.indexOffset = u32At(bytes, 4);
+    const uint32_t typeCount = u32At(bytes, 8);
+    std::size_t at = logfile::kFixedHeaderSize + 4u * typeCount;
+    const std::size_t end = d.indexOffset ? d.indexOffset : bytes.size();
+    if (d.indexOffset && d.indexOffset + 4u <= bytes.size()) d.indexCount = u32At(bytes, d.indexOffset);
+    while (at + logfile::kRecordHeaderSize <= end) {
+        const uint32_t time = u32At(bytes, at);
+        const int type = static_cast<int>(u32At(bytes, at + 4));
+        const uint32_t length = u32At(bytes, at + 8);
+        if (at + logfile::kRecordHeaderSize + length > end) break;
+        if (d.recordCount == 0) d.firstTime = time;
+        d.byType[type].emplace_back(time - d.firstTime, bytes.substr(at + logfile::kRecordHeaderSize, length));
+        ++d.recordCount;
+        at += logfile::kRecordHeaderSize + length;
+    }
+    return d;
+}
+
+template <typename Record>
+Record as(const std::string& payload) {
+    Record r;
+    r.deserialize(payload.data(), static_cast<int>(payload.size()));
+    return r;
+}
+
+struct Angles {
+    double pitch, roll, heading;
+};
+
+// What the attitude indicator and the other instruments read from an attitude record.
+Angles anglesOf(const Attitude_Data& a) {
+    const auto f = a.orientation.getForwardVector();
+    const auto u = a.orientation.getUpVector();
+    const irr::core::vector3df forward(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z));
+    const irr::core::vector3df up(static_cast<float>(u.X), static_cast<float>(u.Y), static_cast<float>(u.Z));
+    return {CalcIndicatedPitch(forward, up), CalcIndicatedRoll(forward, up), CalcHeading(forward, up)};
+}
+
+double angleDifference(double a, double b) {
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d < -180.0) d += 360.0;
+    return d;
+}
+
+// Metres between two positions (degrees), flat earth: enough for a few kilometres.
+double metresBetween(double lat1, double lon1, double lat2, double lon2) {
+    const double north = (lat2 - lat1) * kPi / 180.0 * 6371000.0;
+    const double east = (lon2 - lon1) * kPi / 180.0 * 6371000.0 * std::cos(lat1 * kPi / 180.0);
+    return std::hypot(north, east);
+}
+
+}  // namespace
+
+// --- The recording ------------------------------------------------------------------------------
+
+TEST(DemoRecording, CommittedRecordingIsWhatTheGeneratorWrites) {
+    TempDir dir;
+    const std::string fresh = dir / "demo.dat";
+    ASSERT_TRUE(writeDemoRecording(fresh));
+    const std::string committed = TempDir::read(kCommittedRecording);
+    ASSERT_FALSE(committed.empty()) << kCommittedRecording;
+    EXPECT_LT(committed.size(), 2u * 1024u * 1024u);
+    // Byte for byte: a change to the flight without a new recording (or the reverse) shows here.
+    EXPECT_TRUE(TempDir::read(fresh) == committed)
+        << "regenerate: demo_flight_gen data/demo/demo_flight.dat (see tools/gen/demo/README.md)";
+}
+
+TEST(DemoRecording, AttitudeMatricesReadBackAsTheirAngles) {
+    struct Case {
+        double heading, pitch, roll;
+    };
+    const Case cases[] = {{0, 0, 0}, {90, 10, 0}, {0, 0, 30}, {270, -5, -45}, {135, 20, 60}, {359, 3, -15}};
+    for (const Case& c : cases) {
+        Attitude_Data record(attitudeMatrix(c.heading, c.pitch, c.roll));
+        const Angles a = anglesOf(record);
+        EXPECT_NEAR(a.pitch, c.pitch, 1e-3) << c.heading << " " << c.pitch << " " << c.roll;
+        EXPECT_NEAR(a.roll, c.roll, 1e-3) << c.heading << " " << c.pitch << " " << c.roll;
+        EXPECT_NEAR(angleDifference(a.heading, c.heading), 0.0, 1e-3) << c.heading << " " << c.pitch << " " << c.roll;
+    }
+}
+
+// The recorded values fit together as those of one coordinated aircraft in still air, and the
+// end of the loop meets its start.
+TEST(DemoRecording, FlightIsCoherentAndItsLoopCloses) {
+    const Decoded d = decode(TempDir::read(kCommittedRecording));
+    ASSERT_EQ(d.version, 1);
+    // Indexed already, so the replay sensor never needs to write into it.
+    ASSERT_GT(d.indexOffset, 0u);
+    EXPECT_EQ(d.indexCount, d.recordCount);
+    const auto& attitude = d.byType.at(ISensorData::ATTITUDE);
+    ASSERT_EQ(attitude.size(), 6000u);
+    EXPECT_EQ(attitude.back().first, 599900u);
+
+    // Per recording time: the 5 Hz air data and rates beside the attitude of the same time.
+    std::map<uint32_t, double> altitude, pressure, verticalSpeed, airspeed, heading, turnRate, load;
+    for (const auto& [t, p] : d.byType.at(ISensorData::ALTITUDE)) altitude[t] = as<Altitude_Data>(p).altitude;
+    for (const auto& [t, p] : d.byType.at(ISensorData::OUTSIDE_PRESSURE)) pressure[t] = as<Pressure_Data>(p).pressure;
+    for (const auto& [t, p] : d.byType.at(ISensorData::VERTICAL_SPEED))
+        verticalSpeed[t] = as<VerticalSpeed_Data>(p).verticalSpeed;
+    for (const auto& [t, p] : d.byType.at(ISensorData::AIR_SPEED)) airspeed[t] = as<AirSpeed_Data>(p).airSpeed;
+    for (const auto& [t, p] : d.byType.at(ISensorData::HEADING)) heading[t] = as<Heading_Data>(p).heading;
+    for (const auto& [t, p] : d.byType.at(ISensorData::TURN_RATE)) turnRate[t] = as<TurnRate_Data>(p).turnRate;
+    for (const auto& [t, p] : d.byType.at(ISensorData::ACCELERATION)) load[t] = -as<Acceleration_Data>(p).y / kGravity;
+    ASSERT_EQ(altitude.size(), 3000u);
+
+    double minRoll = 0, maxRoll = 0, maxLoad = 0;
+    for (const auto& [t, p] : attitude) {
+        const Angles a = anglesOf(as<Attitude_Data>(p));
+        minRoll = std::min(minRoll, a.roll);
+        maxRoll = std::max(maxRoll, a.roll);
+        if (!altitude.count(t)) continue;
+        SCOPED_TRACE("t = " + std::to_string(t) + " ms");
+        // The bank of a coordinated turn at the recorded rate and true airspeed, give or take
+        // the turbulence (under 1 degree).
+        const double alt = altitude[t];
+        const double tas = FlightModel::trueAirspeed(airspeed[t], alt) * kMetresPerSecondPerKnot;
+        const double bank = std::atan(tas * turnRate[t] * kPi / 180.0 / kGravity) * 180.0 / kPi;
+        ASSERT_NEAR(a.roll, bank, 1.0);
+        ASSERT_NEAR(angleDifference(a.heading, heading[t]), 0.0, 0.01);
+        // The load of that bank.
+        ASSERT_NEAR(load[t], 1.0 / std::cos(bank * kPi / 180.0), 0.05);
+        maxLoad = std::max(maxLoad, load[t]);
+        // Pressure and altitude under the one sea-level pressure of the flight.
+        ASSERT_NEAR(calcAltitudeFromPressure(pressure[t], kSeaLevelPressure), alt, 0.5);
+        // The vertical speed is the altitude's rate of change (200 ms on either side).
+        if (altitude.count(t - 200) && altitude.count(t + 200)) {
+            ASSERT_NEAR(verticalSpeed[t], (altitude[t + 200] - altitude[t - 200]) / 0.4, 0.1);
+        }
+    }
+    // Both turn directions, a steep turn and a climb and descent of over a thousand feet.
+    EXPECT_LT(minRoll, -12.0);
+    EXPECT_GT(maxRoll, 25.0);
+    EXPECT_GT(maxLoad, 1.1);
+    const auto [low, high] = std::minmax_element(altitude.begin(), altitude.end(),
+                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GT((high->second - low->second) / kMetresPerFoot, 1800.0);
+
+    // The fix and the position agree, and successive positions lie a ground speed apart.
+    const auto& fixes = d.byType.at(ISensorData::GPS);
+    const auto& positions = d.byType.at(ISensorData::POSITION);
+    ASSERT_EQ(fixes.size(), positions.size());
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        const GPS_Data fix = as<GPS_Data>(fixes[i].second);
+        const Position_Data position = as<Position_Data>(positions[i].second);
+        ASSERT_EQ(fix.fixType, 3);
+        ASSERT_TRUE(fix.positionAvail && fix.timeAvail && fix.altitudeAvail);
+        ASSERT_EQ(fix.latitude, position.latitude);
+        ASSERT_EQ(fix.longitude, position.longitude);
+        if (i == 0) continue;
+        const GPS_Data before = as<GPS_Data>(fixes[i - 1].second);
+        const double metres = metresBetween(before.latitude, before.longitude, fix.latitude, fix.longitude);
+        // A turn shortens the chord of one second's arc a little.
+        ASSERT_NEAR(metres, (before.groundSpeed + fix.groundSpeed) / 2 * kMetresPerSecondPerKnot, 1.0) << i;
+    }
+
+    // Across the loop's seam the values move as little as in any other 100 ms.
+    const Angles first = anglesOf(as<Attitude_Data>(attitude.front().second));
+    const Angles last = anglesOf(as<Attitude_Data>(attitude.back().second));
+    EXPECT_NEAR(angleDifference(first.heading, last.heading), 0.0, 0.5);
+    EXPECT_NEAR(first.roll, last.roll, 1.0);
+    EXPECT_NEAR(first.pitch, last.pitch, 0.5);
+    EXPECT_NEAR(altitude.begin()->second, altitude.rbegin()->second, 1.0);
+    const GPS_Data a = as<GPS_Data>(fixes.front().second), b = as<GPS_Data>(fixes.back().second);
+    // The last fix is one second before the seam.
+    EXPECT_LT(metresBetween(a.latitude, a.longitude, b.latitude, b.longitude), 250.0);
+}
+
+// --- The seeding of the default run -------------------------------------------------------------
+
+TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepTheirSettings) {
+    TempDir app;
+    seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    // Without the recording nothing happens, so a later seeding can still do its work.
+    EXPECT_FALSE(seedDemoReplay(app.path(), app / "nowhere.dat"));
+    EXPECT_FALSE(fs::exists(app / firstStartFlagFile()));
+
+    ASSERT_TRUE(seedDemoReplay(app.path()));
+    EXPECT_TRUE(fs::exists(app / firstStartFlagFile()));
+    EXPECT_TRUE(TempDir::read(app / ".Vantora/Logs/demo_flight.dat") == TempDir::read(kCommittedRecording));
+    IniFile config(app / "data/config.ini");
+    EXPECT_EQ(config.get("", "SensorCount"), "2");
+    EXPECT_EQ(config.get("S1", "FactoryIndex"), "1");  // the replay sensor
+    EXPECT_EQ(config.get("S1", "fileName"), "demo_flight.dat");
+    EXPECT_EQ(config.get("S1", "level"), "WRONG");
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) EXPECT_EQ(config.get("", "D" + std::to_string(t)), "1") << t;
+    // The start page is the landscape page that holds the attitude indicator; the other settings
+    // of the built-in device stay.
+    const IniFile device(app / "data/builtInConfig.ini");
+    const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(device.get("", "startPage"), std::to_string(page));
+    EXPECT_EQ(device.get("", "autoSensors"),
+              IniFile(VANTORA_SOURCE_DIR "/data/builtInConfig.ini").get("", "autoSensors"));
+
+    config.set("S1", "fileName", "mine.dat");
+    ASSERT_TRUE(config.save(app / "data/config.ini"));
+    EXPECT_TRUE(seedDemoReplay(app.path()));
+    EXPECT_EQ(IniFile(app / "data/config.ini").get("S1", "fileName"), "mine.dat");
+}
+
+// --- The default run ---------------------------------------------------------------------------
+
+namespace {
+
+template <typename Predicate>
+bool waitFor(Predicate done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+std::string builtSeedTool() {
+    const std::string program = builtCockpitProgram();
+    if (program.empty()) return "";
+    const fs::path tool = fs::path(program).parent_path() / "seed_sensor_setup";
+    return fs::exists(tool) ? tool.string() : "";
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb rgbAt(irr::video::IImage* image, int x, int y) {
+    const irr::video::SColor c = image->getPixel(static_cast<irr::u32>(x), static_cast<irr::u32>(y));
+    return {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()), static_cast<int>(c.getBlue())};
+}
+
+bool isSky(const Rgb& c) {
+    return c.b > 150 && c.b > c.r + 60;
+}
+// Brown, not the orange of the fixed symbol.
+bool isGround(const Rgb& c) {
+    return c.r > 90 && c.r < 200 && c.r > c.b + 40 && c.g > c.b;
+}
+
+// The row of the sky-to-ground change in column x between rows top and bottom (the first ground
+// row under a sky row), or -1.
+int horizonRow(irr::video::IImage* image, int x, int top, int bottom) {
+    bool sky = false;
+    for (int y = top; y <= bottom; ++y) {
+        const Rgb c = rgbAt(image, x, y);
+        if (isSky(c))
+            sky = true;
+        else if (sky && isGround(c))
+            return y;
+    }
+    return -1;
+}
+
+// The recorded roll over the first `seconds` of the recording.
+std::pair<double, double> recordedRollRange(double seconds) {
+    const Decoded d = decode(TempDir::read(kCommittedRecording));
+    double low = 1e9, high = -1e9;
+    for (const auto& [t, p] : d.byType.at(ISensorData::ATTITUDE)) {
+        if (t > seconds * 1000.0) break;
+        const double roll = anglesOf(as<Attitude_Data>(p)).roll;
+        low = std::min(low, roll);
+        high = std::max(high, roll);
+    }
+    return {low, high};
+}
+
+// A panel's screen columns from its stored layout fractions (exact: fractions of the width).
+struct Columns {
+    int left = 0, right = 0;
+};
+
+Columns landscapeColumnsOf(const IniFile& config, const std::string& factoryName, int width) {
+    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+    for (int n = 0; n < count; ++n) {
+        const std::string s = "P" + std::to_string(n);
+        if (config.get(s, "FactoryName") != factoryName || config.get(s, "Portrait", "0") != "0") continue;
+        return {static_cast<int>(width * std::atof(config.get(s, "ViewPortSX").c_str())),
+                static_cast<int>(width * std::atof(config.get(s, "ViewPortTX").c_str()))};
+    }
+    return {};
+}
+
+}  // namespace
+
+// scripts/run's start: the seeding tool with --demo on a folder whose user data lie inside it,
+// then the program. Its first frames show the replayed flight on the instrument page: the
+// attitude indicator's horizon tilts as the recorded roll says, and the altimeter's pointers turn
+// while the recording climbs.
+TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
+    const std::string program = builtCockpitProgram();
+    const std::string seedTool = builtSeedTool();
+    if (program.empty() || seedTool.empty()) GTEST_SKIP() << "cockpit or seed_sensor_setup not built";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    XLib x;
+    ASSERT_TRUE(x.load()) << "X library functions not found";
+    PrivateXServer xserver;
+    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
+
+    TempDir app;
+    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    {
+        ProgramRun seed;
+        ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
+        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
+        ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+    }
+    const IniFile config(app / "data/config.ini");
+    ASSERT_EQ(config.get("S1", "FactoryIndex"), "1");
+    ASSERT_TRUE(fs::exists(app / ".Vantora/Logs/demo_flight.dat"));
+
+    ProgramRun run;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
+    std::unique_ptr<Display, int (*)(Display*)> connection(x.openDisplay(nullptr), x.closeDisplay);
+    Display* display = connection.get();
+    ASSERT_NE(display, nullptr);
+    Window window = 0;
+    const bool framesDrawn = waitFor(
+        [&] {
+            window = findProgramWindow(x, display);
+            if (!window) return false;
+            return windowTitle(x, display, window).find("FPS:") != std::string::npos || run.poll() >= 0;
+        },
+        std::chrono::seconds(90));
+    ASSERT_TRUE(framesDrawn && window) << TempDir::read(app / "output.txt");
+    ASSERT_EQ(run.poll(), -1) << "ended early:\n" << TempDir::read(app / "output.txt");
+
+    // Two pictures a few seconds apart.
+    const fs::path shots = app / "Screenshots";
+    Time keyTime = 1000;
+    auto screenshot = [&](const char* name) {
+        sendKey(x, display, window, XK_Insert, true, keyTime);
+        sendKey(x, display, window, XK_Insert, false, keyTime + 100);
+        keyTime += 1000;
+        return waitFor([&] { return fs::exists(shots / name); }, std::chrono::seconds(30));
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(screenshot("1.png")) << TempDir::read(app / "output.txt");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(screenshot("2.png")) << TempDir::read(app / "output.txt");
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    sendCloseRequest(x, display, window);
+    ASSERT_TRUE(waitFor([&] { return run.poll() >= 0; }, std::chrono::seconds(60)))
+        << TempDir::read(app / "output.txt");
+    EXPECT_EQ(run.poll(), 0) << TempDir::read(app / "output.txt");
+    connection.reset();
+    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
+        for (const char* name : {"1.png", "2.png"})
+            fs::copy_file(shots / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    ASSERT_NE(device, nullptr);
+    irr::video::IImage* first = device->getVideoDriver()->createImageFromFile((shots / "1.png").c_str());
+    irr::video::IImage* second = device->getVideoDriver()->createImageFromFile((shots / "2.png").c_str());
+    ASSERT_TRUE(first && second);
+    const int width = static_cast<int>(first->getDimension().Width);
+    const int height = static_cast<int>(first->getDimension().Height);
+
+    // The attitude indicator: its columns come from the layout. Its dial is found from the ring
+    // around it, sky-coloured at the top and ground-coloured at the bottom whatever the roll: the
+    // ring's top in the middle column, its diameter as its widest row (the replay's message box
+    // may hide the lower part).
+    const Columns ai = landscapeColumnsOf(config, "AttitudeIndicator", width);
+    ASSERT_GT(ai.right, ai.left);
+    const int cx = (ai.left + ai.right) / 2;
+    int dialTop = -1;
+    for (int y = 0; y < height && dialTop < 0; ++y)
+        if (isSky(rgbAt(first, cx, y))) dialTop = y;
+    ASSERT_GE(dialTop, 0) << "no attitude indicator in column " << cx;
+    int dial = 0;
+    for (int y = dialTop; y < std::min(height, dialTop + ai.right - ai.left); ++y) {
+        int l = -1, r = -1;
+        for (int px = ai.left; px < ai.right; ++px) {
+            const Rgb c = rgbAt(first, px, y);
+            if (!isSky(c) && !isGround(c)) continue;
+            if (l < 0) l = px;
+            r = px;
+        }
+        if (l >= 0) dial = std::max(dial, r - l + 1);
+    }
+    ASSERT_GT(dial, (ai.right - ai.left) / 2) << "no attitude indicator in columns " << ai.left << "-" << ai.right;
+    const int cy = dialTop + dial / 2;
+    const int dialBottom = dialTop + dial;
+    // Beside the wings of the fixed symbol, inside the ring.
+    const int reach = dial * 3 / 10;
+    const int left = horizonRow(first, cx - reach, cy - dial * 7 / 20, cy + dial * 7 / 20);
+    const int right = horizonRow(first, cx + reach, cy - dial * 7 / 20, cy + dial * 7 / 20);
+    ASSERT_GE(left, 0) << "no horizon left of the attitude indicator's centre";
+    ASSERT_GE(right, 0) << "no horizon right of the attitude indicator's centre";
+    // Screen rows grow downwards: a right bank lifts the horizon's right end.
+    const double tilt = std::atan2(static_cast<double>(left - right), 2.0 * reach) * 180.0 / kPi;
+    const auto [low, high] = recordedRollRange(elapsed);
+    // The replay began after the start, so the shown roll lies among those recorded up to now;
+    // the recording opens with a left orbit, so that is a clear left bank.
+    EXPECT_GE(tilt, low - 2.5) << "recorded roll " << low << " to " << high;
+    EXPECT_LE(tilt, high + 2.5) << "recorded roll " << low << " to " << high;
+    if (elapsed < 100.0) {
+        EXPECT_LT(tilt, -4.0) << "the horizon stays level: " << tilt;
+    }
+
+    // The altimeter stands on the same row of the layout: the recording climbs all the while, so
+    // its pointers have moved between the two pictures.
+    const Columns alt = landscapeColumnsOf(config, "Altimeter", width);
+    ASSERT_GT(alt.right, alt.left);
+    int changed = 0;
+    for (int y = dialTop; y <= std::min(dialBottom, height - 1); ++y)
+        for (int px = alt.left; px < alt.right; ++px) {
+            const Rgb a = rgbAt(first, px, y), b = rgbAt(second, px, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++changed;
+        }
+    EXPECT_GT(changed, 50) << "the altimeter did not move";
+
+    first->drop();
+    second->drop();
+    device->drop();
+}

@@ -1,0 +1,356 @@
+#pragma once
+// The synthetic flight behind the bundled demo recording: a ten-minute loop of climbs, turns and
+// descents that ends where and how it began, so a replay in loop mode runs on without a jump of
+// heading or altitude. The flight is a list of segments (turn rate, vertical speed, indicated
+// airspeed); everything else (attitude, load factor, position, pressure, true airspeed) follows
+// from them as it would for a coordinated light aircraft in still air.
+//
+// The recording is written by the program's own recorder (LogFileForwarder) from a sensor that
+// delivers these values, with a manual clock standing in for real time. Header only, so the test
+// that checks the committed recording can write it again and compare.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Acceleration_Data.h"
+#include "AirSpeed_Data.h"
+#include "Altitude_Data.h"
+#include "Attitude_Data.h"
+#include "GPS_Data.h"
+#include "GroundSpeed_Data.h"
+#include "Heading_Data.h"
+#include "ISensor.h"
+#include "LogFileForwarder.h"
+#include "Matrix3x3.h"
+#include "Position_Data.h"
+#include "Pressure_Data.h"
+#include "Temperature_Data.h"
+#include "TurnRate_Data.h"
+#include "VerticalSpeed_Data.h"
+#include "flightMath.h"
+#include "timing.h"
+
+namespace demoflight {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGravity = 9.80665;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+
+// One piece of the flight: held for duration seconds.
+struct Segment {
+    double duration;       // s
+    double turnRate;       // degrees per second, positive turning right
+    double verticalSpeed;  // ft/min
+    double airspeed;       // knots indicated
+};
+
+// Heading and altitude changes sum to zero (-360 + 180 + 180 degrees; +1000 +1000 -1500 -500 ft)
+// and the two legs of the racetrack are equally long at equal speeds, so the loop closes.
+constexpr std::array<Segment, 9> kProfile{{
+    {120.0, -3.0, 500.0, 90.0},   // climbing left orbit
+    {20.0, 0.0, 0.0, 100.0},      // northbound, level
+    {100.0, 0.0, 600.0, 85.0},    // climb
+    {50.0, 0.0, 0.0, 100.0},      // level
+    {30.0, 6.0, 0.0, 100.0},      // right turn onto south
+    {110.0, 0.0, 0.0, 100.0},     // southbound, level
+    {100.0, 0.0, -900.0, 85.0},   // descent
+    {30.0, 6.0, -1000.0, 100.0},  // descending right turn onto north
+    {40.0, 0.0, 0.0, 100.0},      // level
+}};
+
+constexpr double kLoopSeconds = 600.0;
+// Changes between segments are blended over this many seconds either side of the boundary. The
+// blend is point-symmetric about the boundary, so it keeps every segment's heading and altitude
+// change.
+constexpr double kBlendSeconds = 3.0;
+
+constexpr double kStartLatitude = 52.05;   // degrees
+constexpr double kStartLongitude = 10.02;  // degrees
+constexpr double kStartAltitude = 3000.0 * kMetresPerFoot;
+constexpr double kStartHeading = 0.0;
+constexpr double kSeaLevelPressure = 1016.0;   // hPa
+constexpr double kSeaLevelTemperature = 20.0;  // degrees Celsius
+// 2026-06-20 10:00:00 UTC at the start of the loop.
+constexpr int kYear = 26, kMonth = 6, kDay = 20, kStartHourUTC = 10;
+
+// Record groups and their periods in milliseconds: attitude every frame of a fast sensor, the
+// air data at 5 Hz, the GNSS fix once a second.
+constexpr uint32_t kAttitudePeriodMs = 100;
+constexpr uint32_t kRatePeriodMs = 200;
+constexpr uint32_t kAirDataPeriodMs = 200;
+constexpr uint32_t kFixPeriodMs = 1000;
+
+struct Command {
+    double turnRate = 0, verticalSpeed = 0, airspeed = 0;
+};
+
+inline double smoothStep(double x) {
+    return x <= 0 ? 0 : x >= 1 ? 1 : x * x * (3 - 2 * x);
+}
+
+inline Command segmentCommand(std::size_t i) {
+    const Segment& s = kProfile[i % kProfile.size()];
+    return {s.turnRate, s.verticalSpeed, s.airspeed};
+}
+
+// The commanded values at loop time t (any real t; the loop repeats).
+inline Command commandAt(double t) {
+    t = std::fmod(t, kLoopSeconds);
+    if (t < 0) t += kLoopSeconds;
+    double start = 0;
+    std::size_t i = 0;
+    while (i + 1 < kProfile.size() && t >= start + kProfile[i].duration) start += kProfile[i++].duration;
+    const double end = start + kProfile[i].duration;
+    std::size_t from = i, to = i;
+    double boundary = 0;
+    if (t - start < kBlendSeconds) {
+        from = (i + kProfile.size() - 1) % kProfile.size();
+        boundary = start;
+    } else if (end - t < kBlendSeconds) {
+        to = (i + 1) % kProfile.size();
+        boundary = end;
+    }
+    const Command a = segmentCommand(from), b = segmentCommand(to);
+    if (from == to) return a;
+    const double w = smoothStep((t - boundary + kBlendSeconds) / (2 * kBlendSeconds));
+    return {a.turnRate + (b.turnRate - a.turnRate) * w, a.verticalSpeed + (b.verticalSpeed - a.verticalSpeed) * w,
+            a.airspeed + (b.airspeed - a.airspeed) * w};
+}
+
+// The attitude matrix (columns right, up, forward in x east, y up, z north) of a heading, a pitch
+// (nose up positive) and a roll (right wing down positive), degrees.
+inline Matrix3x3 attitudeMatrix(double headingDeg, double pitchDeg, double rollDeg) {
+    const double r = kPi / 180.0;
+    return createYawMatrix(headingDeg * r) * createPitchMatrix(-pitchDeg * r) * createRollMatrix(-rollDeg * r);
+}
+
+struct State {
+    double time = 0;  // s since the start of the loop
+    double heading = kStartHeading;
+    double altitude = kStartAltitude;  // m
+    double latitude = kStartLatitude, longitude = kStartLongitude;
+    double turnRate = 0;           // deg/s
+    double verticalSpeed = 0;      // m/s
+    double indicatedAirspeed = 0;  // kt
+    double trueAirspeed = 0;       // kt, also the ground speed (still air)
+    double pressure = 0;           // hPa
+    double temperature = 0;        // degrees Celsius
+    double pitch = 0, roll = 0;    // degrees
+    double loadFactor = 1;         // g
+    double lateral = 0;            // m/s^2, right positive
+};
+
+// Steps through the loop; the values between the steps are those of the step's middle.
+class FlightModel {
+public:
+    FlightModel() { derive(commandAt(0)); }
+
+    const State& state() const { return s; }
+
+    void advance(double seconds) {
+        constexpr double kStep = 0.01;
+        const int steps = static_cast<int>(std::lround(seconds / kStep));
+        for (int k = 0; k < steps; ++k) {
+            const Command mid = commandAt(s.time + kStep / 2);
+            const double tas = trueAirspeed(mid.airspeed, s.altitude) * kMetresPerSecondPerKnot;
+            const double heading = s.heading + mid.turnRate * kStep / 2;
+            const double north = tas * std::cos(heading * kPi / 180.0) * kStep;
+            const double east = tas * std::sin(heading * kPi / 180.0) * kStep;
+            const double earthRadius = 6371000.0 + s.altitude;
+            s.latitude += north / earthRadius * 180.0 / kPi;
+            s.longitude += east / (earthRadius * std::cos(s.latitude * kPi / 180.0)) * 180.0 / kPi;
+            s.heading = std::fmod(s.heading + mid.turnRate * kStep + 360.0, 360.0);
+            s.altitude += mid.verticalSpeed * kMetresPerFoot / 60.0 * kStep;
+            s.time += kStep;
+        }
+        derive(commandAt(s.time));
+    }
+
+    static double pressureAt(double altitude) { return calcPressureFromAltitude(altitude, kSeaLevelPressure); }
+    static double temperatureAt(double altitude) { return kSeaLevelTemperature - 0.0065 * altitude; }
+    static double trueAirspeed(double indicated, double altitude) {
+        return calcTrueAirspeedFromIndicated(indicated, pressureAt(altitude), temperatureAt(altitude));
+    }
+
+private:
+    void derive(const Command& c) {
+        s.turnRate = c.turnRate;
+        s.verticalSpeed = c.verticalSpeed * kMetresPerFoot / 60.0;
+        s.indicatedAirspeed = c.airspeed;
+        s.pressure = pressureAt(s.altitude);
+        s.temperature = temperatureAt(s.altitude);
+        s.trueAirspeed = trueAirspeed(c.airspeed, s.altitude);
+        const double v = s.trueAirspeed * kMetresPerSecondPerKnot;
+        // A coordinated turn: the lift's horizontal part turns the path.
+        const double bank = std::atan(v * c.turnRate * kPi / 180.0 / kGravity);
+        // Light turbulence, periodic within the loop so the loop stays seamless.
+        const double t = s.time;
+        const double bump = 0.6 * std::sin(2 * kPi * t / 7.5) + 0.3 * std::sin(2 * kPi * t / 3.0);
+        s.roll = bank * 180.0 / kPi + bump;
+        s.loadFactor = 1.0 / std::cos(bank) + 0.03 * std::sin(2 * kPi * t / 3.0);
+        // Angle of attack for the lift needed: 2 degrees at 100 kt in level flight.
+        const double alpha = 2.0 * (100.0 / c.airspeed) * (100.0 / c.airspeed) * s.loadFactor;
+        const double gamma = std::asin(s.verticalSpeed / v) * 180.0 / kPi;
+        s.pitch = gamma + alpha + 0.3 * std::sin(2 * kPi * t / 5.0);
+        s.lateral = 0.15 * std::sin(2 * kPi * t / 7.5);
+    }
+
+    State s;
+};
+
+// A sensor that hands the recorder the records of the current state; which types count as new
+// is set before each forward.
+class DemoFlightSensor : public ISensor {
+public:
+    static constexpr std::array<ISensorData::Type, 12> kTypes{
+        ISensorData::GPS,          ISensorData::ATTITUDE,         ISensorData::HEADING,
+        ISensorData::ACCELERATION, ISensorData::POSITION,         ISensorData::ALTITUDE,
+        ISensorData::GROUND_SPEED, ISensorData::VERTICAL_SPEED,   ISensorData::TURN_RATE,
+        ISensorData::AIR_SPEED,    ISensorData::OUTSIDE_PRESSURE, ISensorData::OUTSIDE_TEMPERATURE};
+
+    std::string getName() override { return "Demo flight"; }
+    bool Update() override { return false; }
+    bool lastTimeUpdated(ISensorData::Type type) override {
+        return type >= 0 && type < ISensorData::TYPE_COUNT && fresh[type];
+    }
+    ISensorData* getData(ISensorData::Type type) override {
+        switch (type) {
+            case ISensorData::GPS:
+                return &gps;
+            case ISensorData::ATTITUDE:
+                return &attitude;
+            case ISensorData::HEADING:
+                return &heading;
+            case ISensorData::ACCELERATION:
+                return &acceleration;
+            case ISensorData::POSITION:
+                return &position;
+            case ISensorData::ALTITUDE:
+                return &altitude;
+            case ISensorData::GROUND_SPEED:
+                return &groundSpeed;
+            case ISensorData::VERTICAL_SPEED:
+                return &verticalSpeed;
+            case ISensorData::TURN_RATE:
+                return &turnRate;
+            case ISensorData::AIR_SPEED:
+                return &airSpeed;
+            case ISensorData::OUTSIDE_PRESSURE:
+                return &pressure;
+            case ISensorData::OUTSIDE_TEMPERATURE:
+                return &temperature;
+            default:
+                return nullptr;
+        }
+    }
+    bool isDataTypeSupported(ISensorData::Type type) override { return getData(type) != nullptr; }
+    std::vector<ISensorData::Type> getSupportedDataTypes() override { return {kTypes.begin(), kTypes.end()}; }
+    WarningLevel getWarning(ISensorData::Type) override { return GOOD; }
+
+    // Fills the records from the state at millisecond stamp ms (elapsed = ms since the loop
+    // began) and marks the groups due at that time as new.
+    void set(const State& s, uint32_t ms, uint32_t elapsed) {
+        fresh.fill(false);
+        const Matrix3x3 m = attitudeMatrix(s.heading, s.pitch, s.roll);
+        attitude = Attitude_Data(m);
+        attitude.timeStamp = ms;
+        fresh[ISensorData::ATTITUDE] = elapsed % kAttitudePeriodMs == 0;
+        if (elapsed % kRatePeriodMs == 0) {
+            turnRate = TurnRate_Data(s.turnRate, ms);
+            acceleration = Acceleration_Data(s.lateral, -kGravity * s.loadFactor, 0.0);
+            acceleration.timeStamp = ms;
+            fresh[ISensorData::TURN_RATE] = fresh[ISensorData::ACCELERATION] = true;
+        }
+        if (elapsed % kAirDataPeriodMs == 0) {
+            altitude = Altitude_Data(s.altitude, ms);
+            pressure = Pressure_Data(s.pressure, false, ms);
+            verticalSpeed = VerticalSpeed_Data(s.verticalSpeed, ms);
+            airSpeed = AirSpeed_Data(s.indicatedAirspeed, ms);
+            heading = Heading_Data(s.heading, ms);
+            for (auto t : {ISensorData::ALTITUDE, ISensorData::OUTSIDE_PRESSURE, ISensorData::VERTICAL_SPEED,
+                           ISensorData::AIR_SPEED, ISensorData::HEADING})
+                fresh[t] = true;
+        }
+        if (elapsed % kFixPeriodMs == 0) {
+            fillFix(s, ms, elapsed);
+            position = Position_Data(s.longitude, s.latitude, ms);
+            groundSpeed = GroundSpeed_Data(s.trueAirspeed, ms);
+            temperature = Temperature_Data(s.temperature, false, ms);
+            for (auto t :
+                 {ISensorData::GPS, ISensorData::POSITION, ISensorData::GROUND_SPEED, ISensorData::OUTSIDE_TEMPERATURE})
+                fresh[t] = true;
+        }
+    }
+
+private:
+    void fillFix(const State& s, uint32_t ms, uint32_t elapsed) {
+        const uint32_t daySeconds = kStartHourUTC * 3600u + elapsed / 1000u;
+        gps.hour = static_cast<int32_t>(daySeconds / 3600u);
+        gps.minute = static_cast<int32_t>(daySeconds / 60u % 60u);
+        gps.second = static_cast<int32_t>(daySeconds % 60u);
+        gps.millisecond = static_cast<int32_t>(elapsed % 1000u);
+        gps.day = kDay;
+        gps.month = kMonth;
+        gps.year = kYear;
+        gps.timeStamp = ms;
+        gps.latitude = s.latitude;
+        gps.longitude = s.longitude;
+        gps.altitude = s.altitude;
+        gps.fixQuality = 1;
+        gps.satellites = 10;
+        gps.fixType = 3;
+        gps.pdop = 1.6;
+        gps.hdop = 0.9;
+        gps.vdop = 1.3;
+        gps.status = 1;
+        gps.groundSpeed = s.trueAirspeed;
+        gps.groundTrack = s.heading;
+        gps.timeAvail = gps.positionAvail = gps.altitudeAvail = gps.dopAvail = true;
+    }
+
+    std::array<bool, ISensorData::TYPE_COUNT> fresh{};
+    GPS_Data gps;
+    Attitude_Data attitude;
+    Heading_Data heading;
+    Acceleration_Data acceleration;
+    Position_Data position;
+    Altitude_Data altitude;
+    GroundSpeed_Data groundSpeed;
+    VerticalSpeed_Data verticalSpeed;
+    TurnRate_Data turnRate;
+    AirSpeed_Data airSpeed;
+    Pressure_Data pressure;
+    Temperature_Data temperature;
+};
+
+// Writes one loop of the flight through the recorder into path; the recorder appends its index
+// when it ends. The clock of the whole process is a manual one meanwhile. False when the file
+// could not be written.
+inline bool writeDemoRecording(const std::string& path) {
+    ManualClock clock(10u * 1000u * 1000u);  // 10 s after the clock's origin
+    ScopedClock scoped(clock);
+    DemoFlightSensor sensor;
+    FlightModel model;
+    SensorForwarderBase::TypeMapping mapping;
+    for (ISensorData::Type t : DemoFlightSensor::kTypes) mapping[t] = &sensor;
+    bool ok = false;
+    {
+        LogFileForwarder recorder(path, mapping);
+        const uint32_t stepMs = kAttitudePeriodMs;
+        const uint32_t total = static_cast<uint32_t>(kLoopSeconds * 1000.0);
+        for (uint32_t elapsed = 0; elapsed < total; elapsed += stepMs) {
+            // The recorder's first forward happened at construction; its period must pass first.
+            clock.advanceMilliSecs(stepMs);
+            if (elapsed > 0) model.advance(stepMs / 1000.0);
+            sensor.set(model.state(), static_cast<uint32_t>(getMilliSecs()), elapsed);
+            recorder.forward(&sensor);
+        }
+        ok = recorder.isRecording();
+    }
+    return ok;
+}
+
+}  // namespace demoflight

@@ -1,0 +1,70 @@
+#pragma once
+// The default run: an application folder after its first start whose sensor setup replays the
+// bundled demo recording (data/demo/demo_flight.dat, a synthetic flight) through the replay
+// sensor, so a first start shows moving instruments without any hardware and without asking
+// anything. The replay loops (the sensor manager's playback starts playing, looped). The start
+// page is the landscape page of the default layout that holds the attitude indicator.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "IniFile.h"
+#include "SensorSetupSeed.h"
+
+namespace seeding {
+
+// The name the recording gets in the recordings folder.
+constexpr const char* kDemoRecordingName = "demo_flight.dat";
+// The committed recording, relative to the application folder (the build copies data/ there).
+constexpr const char* kDemoRecordingSource = "data/demo/demo_flight.dat";
+
+// The Page of the first landscape section of the layout whose FactoryName is factoryName, or -1.
+inline int firstLandscapePageOf(const IniFile& config, const std::string& factoryName) {
+    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+    for (int n = 0; n < count; ++n) {
+        const std::string section = "P" + std::to_string(n);
+        if (config.get(section, "FactoryName") != factoryName) continue;
+        if (std::atoi(config.get(section, "Portrait", "0").c_str()) != 0) continue;
+        return std::atoi(config.get(section, "Page", "0").c_str());
+    }
+    return -1;
+}
+
+}  // namespace seeding
+
+// A folder whose first start already happened keeps its settings. recording is the demo
+// recording to replay (empty: the one below the folder). False, with a line on standard error,
+// when the recording cannot be copied or the settings cannot be written.
+inline bool seedDemoReplay(const std::string& appFolder, std::string recording = "") {
+    namespace fs = std::filesystem;
+    const std::string base = seeding::withSlash(appFolder);
+    if (seeding::firstStartDone(base)) return true;
+    if (recording.empty()) recording = base + seeding::kDemoRecordingSource;
+    // Checked before the first start: once that has happened, a later seeding keeps the folder.
+    std::error_code ec;
+    if (!fs::is_regular_file(recording, ec)) {
+        std::fprintf(stderr, "The demo recording %s is missing\n", recording.c_str());
+        return false;
+    }
+    const std::string logs = seeding::runFirstStart(base);
+    // A copy: the replay sensor writes into a recording it opens (it indexes one that has no
+    // index), and the pilot may delete or replace it like any other recording.
+    fs::create_directories(logs, ec);
+    fs::copy_file(recording, logs + seeding::kDemoRecordingName, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "Could not copy the demo recording %s into %s: %s\n", recording.c_str(), logs.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    // The replay is not the aircraft's situation: its data carry the warning level WRONG.
+    if (!seeding::storeTwoSensorSetup(
+            base, {{"FactoryIndex", "1"}, {"fileName", seeding::kDemoRecordingName}, {"level", "WRONG"}}))
+        return false;
+    const std::string builtIn = base + "data/builtInConfig.ini";
+    IniFile device(builtIn);
+    const int page = seeding::firstLandscapePageOf(IniFile(base + "data/config.ini"), "AttitudeIndicator");
+    if (page >= 0) device.set("", "startPage", std::to_string(page));
+    return device.save(builtIn);
+}
