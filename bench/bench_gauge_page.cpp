@@ -29,6 +29,7 @@
 
 #include "../tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
+#include "ConsoleToFile.h"
 #include "Context.h"
 #include "IPanel.h"
 #include "IPanelFactory.h"
@@ -121,40 +122,6 @@ namespace {
 
 // The frame period of Context::yieldAndUpdate.
 constexpr double targetMs = 36.0;
-
-// While the Context starts and ends, its console output (and the engine's) goes to a file in the
-// scratch folder, so the benchmark report stays readable.
-class ConsoleToFile {
-public:
-    explicit ConsoleToFile(const std::string& path) {
-        flushAll();
-        std::FILE* file = std::fopen(path.c_str(), "a");
-        for (int fd : {1, 2}) {
-            saved[fd - 1] = dup(fd);
-            if (file) dup2(fileno(file), fd);
-        }
-        if (file) std::fclose(file);
-    }
-    ~ConsoleToFile() {
-        flushAll();
-        for (int fd : {1, 2}) {
-            if (saved[fd - 1] < 0) continue;
-            dup2(saved[fd - 1], fd);
-            close(saved[fd - 1]);
-        }
-    }
-    ConsoleToFile(const ConsoleToFile&) = delete;
-    ConsoleToFile& operator=(const ConsoleToFile&) = delete;
-
-private:
-    static void flushAll() {
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(stdout);
-        std::fflush(stderr);
-    }
-    int saved[2] = {-1, -1};
-};
 
 class GaugePage {
 public:

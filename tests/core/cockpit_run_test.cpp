@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Predicate>
-bool waitFor(Predicate done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
 
 std::vector<fs::path> screenshots(const fs::path& folder) {
     std::vector<fs::path> found;
@@ -111,16 +102,8 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
     Display* display = connection.get();
     ASSERT_NE(display, nullptr);
 
-    Window window = 0;
-    // The caption shows the frame rate once the frame loop has drawn frames.
-    const bool framesDrawn = waitFor(
-        [&] {
-            window = findProgramWindow(x, display);
-            if (!window) return false;
-            return windowTitle(x, display, window).find("FPS:") != std::string::npos || run.poll() >= 0;
-        },
-        std::chrono::seconds(90));
-    ASSERT_TRUE(framesDrawn && window) << TempDir::read(app / "output.txt");
+    const Window window = waitForDrawingWindow(x, display, [&] { return run.poll() >= 0; }, std::chrono::seconds(90));
+    ASSERT_TRUE(window) << TempDir::read(app / "output.txt");
     ASSERT_EQ(run.poll(), -1) << "ended early:\n" << TempDir::read(app / "output.txt");
 
     sendKey(x, display, window, XK_Insert, true, 1000);

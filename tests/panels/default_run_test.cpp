@@ -261,15 +261,6 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepT
 
 namespace {
 
-template <typename Predicate>
-bool waitFor(Predicate done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
 
 std::string builtSeedTool() {
     const std::string program = builtCockpitProgram();
@@ -375,15 +366,8 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
     std::unique_ptr<Display, int (*)(Display*)> connection(x.openDisplay(nullptr), x.closeDisplay);
     Display* display = connection.get();
     ASSERT_NE(display, nullptr);
-    Window window = 0;
-    const bool framesDrawn = waitFor(
-        [&] {
-            window = findProgramWindow(x, display);
-            if (!window) return false;
-            return windowTitle(x, display, window).find("FPS:") != std::string::npos || run.poll() >= 0;
-        },
-        std::chrono::seconds(90));
-    ASSERT_TRUE(framesDrawn && window) << TempDir::read(app / "output.txt");
+    const Window window = waitForDrawingWindow(x, display, [&] { return run.poll() >= 0; }, std::chrono::seconds(90));
+    ASSERT_TRUE(window) << TempDir::read(app / "output.txt");
     ASSERT_EQ(run.poll(), -1) << "ended early:\n" << TempDir::read(app / "output.txt");
 
     // Two pictures a few seconds apart.

@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -166,4 +168,30 @@ inline void sendCloseRequest(const XLib& x, Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     x.sendEvent(display, window, False, NoEventMask, &event);
     x.flush(display);
+}
+
+// Polls done() every 100 ms until it holds or the time is up; returns its last answer.
+template <typename Predicate>
+inline bool waitFor(Predicate done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+// Waits until the program's window shows the frame rate in its title (its frame loop draws) or
+// ended() reports that the program ended; returns the window, or 0 when the time ran out first.
+template <typename Ended>
+Window waitForDrawingWindow(const XLib& x, Display* display, Ended ended, std::chrono::seconds limit) {
+    Window window = 0;
+    const bool seen = waitFor(
+        [&] {
+            window = findProgramWindow(x, display);
+            if (!window) return false;
+            return windowTitle(x, display, window).find("FPS:") != std::string::npos || ended();
+        },
+        limit);
+    return seen ? window : 0;
 }
