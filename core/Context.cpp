@@ -42,6 +42,7 @@
 #include "Drawer2D.h"
 #include "EventReceiver.h"
 #include "FlexibleFontManager.h"
+#include "FlightGearSensorFactory.h"
 #include "GMeter.h"
 #include "HWInputManager.h"
 #include "IChartElement.h"
@@ -78,6 +79,7 @@
 #include "WarningLamp.h"
 #include "WifiControl.h"
 #include "WipeInput.h"
+#include "XPlaneSensorFactory.h"
 
 extern char** environ;
 

@@ -12,14 +12,6 @@ FlyBoxSensorFactory::FlyBoxSensorFactory(Context* context) : PendingSensorFactor
     (void)context;
 }
 
-FlightGearSensorFactory::FlightGearSensorFactory(Context* context) : PendingSensorFactory("FlightGear Flight Simulator") {
-    (void)context;
-}
-
-XPlaneSensorFactory::XPlaneSensorFactory(Context* context) : PendingSensorFactory("XPlane Flight Simulator") {
-    (void)context;
-}
-
 GDL90SensorFactory::GDL90SensorFactory(Context* context) : PendingSensorFactory("GDL90 compatible device") {
     (void)context;
 }

@@ -32,18 +32,6 @@ public:
     explicit FlyBoxSensorFactory(Context* context);
 };
 
-// Data from the FlightGear simulator.
-class FlightGearSensorFactory : public PendingSensorFactory {
-public:
-    explicit FlightGearSensorFactory(Context* context);
-};
-
-// Data from the XPlane simulator.
-class XPlaneSensorFactory : public PendingSensorFactory {
-public:
-    explicit XPlaneSensorFactory(Context* context);
-};
-
 // A GDL90 traffic and weather receiver.
 class GDL90SensorFactory : public PendingSensorFactory {
 public:

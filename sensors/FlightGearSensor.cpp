@@ -1,0 +1,179 @@
+#include "FlightGearSensor.h"
+
+#include <irrlicht.h>
+
+#include "CMBox.h"
+#include "Context.h"
+#include "FlightGearSensorFactory.h"
+#include "Matrix3x3.h"
+#include "SampleList.h"
+#include "mathUtils.h"
+#include "timing.h"
+
+namespace {
+constexpr double kRadToDeg = 57.29577950560105;
+// The link counts as lost once the newest record is older than this.
+constexpr uint32_t kTimeoutMs = 999;
+}  // namespace
+
+FlightGearSensor::FlightGearSensor(FlightGearSensorFactory* factory)
+    : FlightGearSensor(factory,
+                       std::make_unique<FlightGearSocket>(
+                           factory ? factory->getPort() : FlightGearSensorFactory::kDefaultPort,
+                           factory ? factory->getBindAddress() : FlightGearSensorFactory::kDefaultBindAddress)) {}
+
+FlightGearSensor::FlightGearSensor(FlightGearSensorFactory* factory, std::unique_ptr<FlightGearSocket> socket)
+    : factory(factory), socket(std::move(socket)) {}
+
+FlightGearSensor::~FlightGearSensor() = default;
+
+void FlightGearSensor::showNotice() {
+    if (!factory || !factory->getContext()) return;
+    irr::IrrlichtDevice* device = factory->getContext()->getIrrlichtDevice();
+    if (!device) return;
+    // The box belongs to the GUI environment once created.
+    new CMBox(device,
+              L"FlightGear Sensor Interface is in use.\nThe visualizations do NOT represent the actual situation.",
+              0.75f, 0.75f, L"Ok", nullptr, -1, -1, true, irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+}
+
+bool FlightGearSensor::Update() {
+    if (!noticeShown) {
+        noticeShown = true;
+        showNotice();
+    }
+    updated = false;
+    const uint32_t nowMs = static_cast<uint32_t>(getMilliSecs());
+    const double nowS = getSecs();
+    if (!socket) return false;
+    FlightGearData record;
+    for (int i = 0; i < kMaxRecordsPerUpdate && socket->recv(record); ++i) applyRecord(record, nowMs, nowS);
+    return updated;
+}
+
+void FlightGearSensor::applyRecord(const FlightGearData& r, uint32_t nowMs, double nowS) {
+    lastRecord = r;
+    updated = true;
+    everReceived = true;
+    lastRecordMs = nowMs;
+
+    acceleration.x = -r.accY;
+    acceleration.y = -r.accZ;
+    acceleration.z = r.accX;
+    acceleration.timeStamp = nowMs;
+
+    airSpeed.airSpeed = r.kias;
+    airSpeed.timeStamp = nowMs;
+    altitude.altitude = r.altitude;
+    altitude.timeStamp = nowMs;
+
+    attitude.orientation =
+        createYawMatrix(r.rotation[1]) * createPitchMatrix(-r.rotation[0]) * createRollMatrix(-r.rotation[2]);
+    attitude.resetRequest = 0;
+    attitude.timeStamp = nowMs;
+
+    gps.hour = r.utcHour;
+    gps.minute = r.utcMinute;
+    gps.second = r.utcSecond;
+    gps.millisecond = static_cast<int32_t>(nowMs % 1000);
+    gps.latitude = r.latitude;
+    gps.longitude = r.longitude;
+    gps.altitude = r.altitude;
+    gps.groundSpeed = r.groundSpeed;
+    gps.groundTrack = r.groundTrack;
+    gps.day = r.day;
+    gps.month = r.month;
+    gps.year = r.year;
+    gps.fixQuality = 1;
+    gps.satellites = 99;
+    gps.fixType = 3;
+    gps.pdop = gps.hdop = gps.vdop = 1.0;
+    gps.status = 1;
+    gps.timeAvail = gps.positionAvail = gps.altitudeAvail = gps.dopAvail = true;
+    gps.dateAvail = gps.speedAvail = gps.trackAvail = true;
+    gps.magVarAvail = false;
+    gps.timeStamp = nowMs;
+
+    groundSpeed.groundSpeed = r.groundSpeed;
+    groundSpeed.timeStamp = nowMs;
+    position.longitude = r.longitude;
+    position.latitude = r.latitude;
+    position.timeStamp = nowMs;
+
+    const double headingDeg = r.rotation[1] * kRadToDeg;
+    heading.heading = headingDeg;
+    heading.timeStamp = nowMs;
+
+    pressure.pressure = r.pressure;
+    pressure.inside = false;
+    pressure.timeStamp = nowMs;
+    temperature.temperature = r.temperature;
+    temperature.inside = false;
+    temperature.timeStamp = nowMs;
+
+    // The heading list keeps its own pace (0.01 s), so of several records in one frame only the
+    // first adds a sample.
+    if (!headingList)
+        headingList = std::make_unique<SampleList<double, double>>(
+            headingDeg, nowS, nullptr,
+            new SampleList<double, double>(0.0, nowS, nullptr, nullptr, 0.001, 1.0, true, 1.0), 0.01, 1.0, true, 1.0);
+    else
+        headingList->addSample(headingDeg, nowS);
+    turnRate.turnRate = headingList->getDerivativeList()->calcLastValueBlured();
+    turnRate.timeStamp = nowMs;
+
+    verticalSpeed.verticalSpeed = r.verticalSpeed;
+    verticalSpeed.timeStamp = nowMs;
+}
+
+bool FlightGearSensor::lastTimeUpdated(ISensorData::Type) {
+    return updated;
+}
+
+ISensorData* FlightGearSensor::getData(ISensorData::Type type) {
+    switch (type) {
+        case ISensorData::GPS:
+            return &gps;
+        case ISensorData::ATTITUDE:
+            return &attitude;
+        case ISensorData::HEADING:
+            return &heading;
+        case ISensorData::ACCELERATION:
+            return &acceleration;
+        case ISensorData::POSITION:
+            return &position;
+        case ISensorData::ALTITUDE:
+            return &altitude;
+        case ISensorData::GROUND_SPEED:
+            return &groundSpeed;
+        case ISensorData::VERTICAL_SPEED:
+            return &verticalSpeed;
+        case ISensorData::TURN_RATE:
+            return &turnRate;
+        case ISensorData::AIR_SPEED:
+            return &airSpeed;
+        case ISensorData::OUTSIDE_PRESSURE:
+            return &pressure;
+        case ISensorData::OUTSIDE_TEMPERATURE:
+            return &temperature;
+        default:
+            return nullptr;
+    }
+}
+
+bool FlightGearSensor::isDataTypeSupported(ISensorData::Type type) {
+    return (type >= ISensorData::GPS && type <= ISensorData::AIR_SPEED) || type == ISensorData::OUTSIDE_PRESSURE ||
+           type == ISensorData::OUTSIDE_TEMPERATURE;
+}
+
+std::vector<ISensorData::Type> FlightGearSensor::getSupportedDataTypes() {
+    return factory ? factory->getSupportedDataTypes() : FlightGearSensorFactory::standardTypes();
+}
+
+bool FlightGearSensor::isConnected() const {
+    return everReceived && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastRecordMs) <= kTimeoutMs;
+}
+
+ISensor::WarningLevel FlightGearSensor::getWarning(ISensorData::Type) {
+    return isConnected() ? GOOD : WRONG;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Lets the FlightGear simulator stand in for the aircraft's sensors so the whole program can be
+// flown at home. Each record from the simulator refreshes twelve flight-data records in place;
+// the link is judged lost one second after the last record.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Acceleration_Data.h"
+#include "AirSpeed_Data.h"
+#include "Altitude_Data.h"
+#include "Attitude_Data.h"
+#include "FlightGearSocket.h"
+#include "GPS_Data.h"
+#include "GroundSpeed_Data.h"
+#include "Heading_Data.h"
+#include "ISensor.h"
+#include "Position_Data.h"
+#include "Pressure_Data.h"
+#include "Temperature_Data.h"
+#include "TurnRate_Data.h"
+#include "VerticalSpeed_Data.h"
+
+class FlightGearSensorFactory;
+template <class V, class T>
+class SampleList;
+
+class FlightGearSensor : public ISensor {
+public:
+    // Opens the socket with the factory's port and bind address.
+    explicit FlightGearSensor(FlightGearSensorFactory* factory);
+    // Reads from the given socket (may be null: nothing is ever received). Without a factory no
+    // notice is shown and the supported types are the standard twelve.
+    FlightGearSensor(FlightGearSensorFactory* factory, std::unique_ptr<FlightGearSocket> socket);
+    ~FlightGearSensor() override;
+    FlightGearSensor(const FlightGearSensor&) = delete;
+    FlightGearSensor& operator=(const FlightGearSensor&) = delete;
+
+    std::string getName() override { return "FlightGearSensor"; }
+    // Shows the simulator notice on the first call; then reads the queued records (at most
+    // kMaxRecordsPerUpdate). True when at least one arrived.
+    bool Update() override;
+    bool lastTimeUpdated(ISensorData::Type type) override;
+    ISensorData* getData(ISensorData::Type type) override;
+    bool isDataTypeSupported(ISensorData::Type type) override;
+    std::vector<ISensorData::Type> getSupportedDataTypes() override;
+    // WRONG for every type before the first record and once the last one is 1000 ms old.
+    WarningLevel getWarning(ISensorData::Type type) override;
+    std::string getSensorDetails() override { return "Useful in combination with the FlightGear flight simulator."; }
+
+    bool isConnected() const;
+
+    // Writes one record into the flight-data records, stamped with nowMs; nowS paces the turn
+    // rate's heading samples.
+    void applyRecord(const FlightGearData& record, uint32_t nowMs, double nowS);
+
+    const FlightGearData& getLastRecord() const { return lastRecord; }
+    const FlightGearSocket* getSocket() const { return socket.get(); }
+
+    // A flood of datagrams must not hold up a frame; what is left waits for the next one.
+    static constexpr int kMaxRecordsPerUpdate = 10;
+
+private:
+    void showNotice();
+
+    FlightGearSensorFactory* factory;
+    std::unique_ptr<FlightGearSocket> socket;
+    FlightGearData lastRecord;
+
+    GPS_Data gps;
+    Attitude_Data attitude;
+    Heading_Data heading;
+    Acceleration_Data acceleration;
+    Position_Data position;
+    Altitude_Data altitude;
+    GroundSpeed_Data groundSpeed;
+    VerticalSpeed_Data verticalSpeed;
+    TurnRate_Data turnRate;
+    AirSpeed_Data airSpeed;
+    Pressure_Data pressure;
+    Temperature_Data temperature;
+
+    bool updated = false;
+    bool everReceived = false;
+    uint32_t lastRecordMs = 0;
+    // Heading in degrees; its derivative list gives the turn rate. Created at the first record,
+    // from that record, so the first rate is not a difference against a made-up start value.
+    std::unique_ptr<SampleList<double, double>> headingList;
+    bool noticeShown = false;
+};

@@ -1,0 +1,664 @@
+#include "GDL90Parser.h"
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "GDL90Helpers.h"
+#include "RecordBytes.h"
+#include "StringHelpers.h"
+#include "misc.h"
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577950560105;
+constexpr double kFeetToMetres = 0.3048;
+
+// Bounded view of one unstuffed message: bytes past its end read as 0, so a reader can never
+// reach into a neighbouring or earlier frame.
+class MessageBytes {
+public:
+    MessageBytes(const unsigned char* data, std::size_t length) : data(data), length(data ? length : 0) {}
+
+    unsigned u8(std::size_t i) const { return i < length ? data[i] : 0u; }
+    int s8(std::size_t i) const { return static_cast<int8_t>(u8(i)); }
+    unsigned u16be(std::size_t i) const { return (u8(i) << 8) | u8(i + 1); }
+    int s16be(std::size_t i) const { return static_cast<int16_t>(u16be(i)); }
+    unsigned u16le(std::size_t i) const { return u8(i) | (u8(i + 1) << 8); }
+    unsigned u24be(std::size_t i) const { return (u8(i) << 16) | (u8(i + 1) << 8) | u8(i + 2); }
+    unsigned u24le(std::size_t i) const { return u8(i) | (u8(i + 1) << 8) | (u8(i + 2) << 16); }
+    int s24be(std::size_t i) const {
+        const unsigned v = u24be(i);
+        return (v & 0x800000u) ? static_cast<int>(v) - 0x1000000 : static_cast<int>(v);
+    }
+    uint64_t u64be(std::size_t i) const {
+        uint64_t v = 0;
+        for (std::size_t k = 0; k < 8; ++k) v = (v << 8) | u8(i + k);
+        return v;
+    }
+    float f32le(std::size_t i) const {
+        const uint32_t bits = u8(i) | (u8(i + 1) << 8) | (u8(i + 2) << 16) | (uint32_t(u8(i + 3)) << 24);
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    double f64le(std::size_t i) const {
+        uint64_t bits = 0;
+        for (std::size_t k = 8; k-- > 0;) bits = (bits << 8) | u8(i + k);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    // The characters of a fixed-width text field up to the first zero byte, without leading and
+    // trailing spaces.
+    std::string text(std::size_t i, std::size_t width) const {
+        std::string s;
+        for (std::size_t k = 0; k < width; ++k) {
+            const unsigned c = u8(i + k);
+            if (c == 0) break;
+            s.push_back(static_cast<char>(c));
+        }
+        return stripSpaces(s);
+    }
+
+private:
+    const unsigned char* data;
+    std::size_t length;
+};
+
+bool insideF(float v, float low, float high) {
+    return v > low && v < high;
+}
+bool insideD(float v, double low, double high) {
+    return double(v) > low && double(v) < high;
+}
+// An angle in radians whose magnitude shows a live sensor: not stuck within 0.001 degrees of
+// zero and less than a full turn.
+bool liveAngle(float radians) {
+    const float m = std::fabs(radians);
+    return m > 1.7453292e-5f && m < 6.2832026f;
+}
+
+}  // namespace
+
+const char* const IGDL90Message::type2Name[IGDL90Message::kNamedTypes] = {
+    "HEARTBEAT",      "UPLINK",        "OWNSHIP",        "OWNSHIP_GEO_ALT",
+    "TRAFFIC",        "FFAHRS",        "FFID",           "STRATUX_HEARTBEAT",
+    "STRATUX_AHRS",   "UAT_UPLINK",    "TALOS_PRESSURE", "TALOS_TEMPERATURE",
+    "TALOS_GPS",      "TALOS_GYRO",    "TALOS_ACC",      "TALOS_AOA",
+    "TALOS_ATTITUDE", "TALOS_COMPASS", "LEVIL_AOA",      "LEVIL_GPS_STATUS"};
+
+void IGDL90Message::print() const {
+    print(std::cout);
+}
+
+// ---- GDL 90 standard messages ----
+
+void HeartbeatGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    statusByte1 = static_cast<unsigned char>(m.u8(1));
+    statusByte2 = static_cast<unsigned char>(m.u8(2));
+    secondsSinceMidnight = ((m.u8(2) & 0x80u) << 9) | m.u16le(3);
+    messageCount = static_cast<uint16_t>(m.u16le(5));
+}
+
+void HeartbeatGDL90Message::print(std::ostream& out) const {
+    out << "HeartbeatGDL90Message statusByte1: " << unsigned(statusByte1) << " statusByte2: " << unsigned(statusByte2)
+        << " secondsSinceMidnight: " << secondsSinceMidnight << " messageCount: " << messageCount << '\n';
+}
+
+void OwnShipGeoAltGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    altitude = m.s16be(1) * 5 * kFeetToMetres;
+    const unsigned v = m.u16be(3);
+    vfomWarning = (v & 0x8000u) != 0;
+    vfom = v & 0x7FFFu;
+    vfomAvailable = v != 0x7FFFu;
+}
+
+void OwnShipGeoAltGDL90Message::print(std::ostream& out) const {
+    out << "OwnShipGeoAltGDL90Message altitude: " << altitude << " vfomWarning: " << vfomWarning << " vfom: " << vfom
+        << " vfomAvailable: " << vfomAvailable << '\n';
+}
+
+void TrafficGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    trafficAlertStatus = (m.u8(1) >> 4) == 1;
+    addressType = static_cast<int>(m.u8(1) & 0x0Fu);
+    if (addressType > 6) addressType = 6;
+    address = m.u24be(2);
+
+    const int rawLatitude = m.s24be(5);
+    const int rawLongitude = m.s24be(8);
+    constexpr double kSemicircle = 2.14576721191406e-5;  // 180 / 2^23 degrees
+    pos.latitude = rawLatitude * kSemicircle;
+    pos.longitude = rawLongitude * kSemicircle;
+
+    const unsigned rawAltitude = (m.u8(11) << 4) | (m.u8(12) >> 4);
+    altitudeValid = rawAltitude != 0xFFFu;
+    pressureAltitude = altitudeValid ? (rawAltitude * 25.0 - 1000.0) * kFeetToMetres : 0.0;
+
+    const unsigned misc = m.u8(12) & 0x0Fu;
+    miscId = static_cast<int>(misc & 0x3u);
+    isExtrapolated = (misc & 0x4u) != 0;
+    isAirborne = (misc & 0x8u) != 0;
+
+    navigationIntegrityCategory = static_cast<int>(m.u8(13) >> 4);
+    navigationAccuracyCategoryPosition = static_cast<int>(m.u8(13) & 0x0Fu);
+    posAvail = rawLatitude != 0 || rawLongitude != 0 || navigationIntegrityCategory != 0;
+
+    const unsigned rawVelocity = (m.u8(14) << 4) | (m.u8(15) >> 4);
+    velocityAvailable = rawVelocity != 0xFFFu;
+    velocity = velocityAvailable ? rawVelocity : 0.0;
+
+    const unsigned rawVertical = ((m.u8(15) & 0x0Fu) << 8) | m.u8(16);
+    verticalSpeedAvailable = rawVertical != 0x800u;
+    const int signedVertical = (rawVertical & 0x800u) ? static_cast<int>(rawVertical) - 0x1000 : int(rawVertical);
+    verticalSpeed = verticalSpeedAvailable ? signedVertical * 0.32512 : 0.0;  // 64 ft/min in m/s
+
+    track = m.u8(17) * 360.0 / 256.0;
+    emitterCategory = static_cast<int>(m.u8(18));
+    callSign = m.text(19, 8);
+    emergencyPriorityCode = static_cast<int>(m.u8(27) >> 4);
+}
+
+void TrafficGDL90Message::printFields(std::ostream& out) const {
+    out << " trafficAlertStatus: " << trafficAlertStatus << " addressType: " << addressType << " address: " << address
+        << " latitude: " << pos.latitude << " longitude: " << pos.longitude << " posAvail: " << posAvail
+        << " pressureAltitude: " << pressureAltitude << " altitudeValid: " << altitudeValid << " miscId: " << miscId
+        << " isExtrapolated: " << isExtrapolated << " isAirborne: " << isAirborne
+        << " navigationIntegrityCategory: " << navigationIntegrityCategory
+        << " navigationAccuracyCategoryPosition: " << navigationAccuracyCategoryPosition << " velocity: " << velocity
+        << " velocityAvailable: " << velocityAvailable << " verticalSpeed: " << verticalSpeed
+        << " verticalSpeedAvailable: " << verticalSpeedAvailable << " track: " << track
+        << " emitterCategory: " << emitterCategory << " callSign: " << callSign
+        << " emergencyPriorityCode: " << emergencyPriorityCode << '\n';
+}
+
+void TrafficGDL90Message::print(std::ostream& out) const {
+    out << "TrafficGDL90Message";
+    printFields(out);
+}
+
+void OwnShipGDL90Message::print(std::ostream& out) const {
+    out << "OwnShipGDL90Message";
+    printFields(out);
+}
+
+void UATUplinkGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    tor = m.u24le(1);
+    torvalid = tor != 0xFFFFFFu;
+    payload.reset(new unsigned char[kPayloadSize]);
+    for (std::size_t i = 0; i < kPayloadSize; ++i) payload[i] = static_cast<unsigned char>(m.u8(4 + i));
+    payloadLength = kPayloadSize;
+}
+
+void UATUplinkGDL90Message::print(std::ostream& out) const {
+    out << "UATUplinkGDL90Message tor: " << tor << " torvalid: " << torvalid << " payloadLength: " << payloadLength
+        << '\n';
+    if (payload && payloadLength > 0) hex_dump(out, payload.get(), payloadLength, true) << '\n';
+}
+
+// ---- ForeFlight and Stratux extensions ----
+
+void FFIdMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    serialNumber = m.u64be(3);
+    deviceName = m.text(11, 8);
+    deviceLongName = m.text(19, 16);
+    isOwnShipMSLAltitude = (m.u8(38) & 0x1u) != 0;
+}
+
+void FFIdMessage::print(std::ostream& out) const {
+    out << "FFIdMessage serialNumber: " << serialNumber << " deviceName: " << deviceName
+        << " deviceLongName: " << deviceLongName << " isOwnShipMSLAltitude: " << isOwnShipMSLAltitude << '\n';
+}
+
+void FFAHRSMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    // A signed tenth-of-a-unit field whose raw value `invalid` means "not available".
+    auto field = [&m](std::size_t at, unsigned invalid, double scale, double& value, bool& valid) {
+        valid = m.u16be(at) != invalid;
+        value = valid ? m.s16be(at) * scale : 0.0;
+    };
+    field(2, 0x7FFF, 0.1, roll, rollValid);
+    field(4, 0x7FFF, 0.1, pitch, pitchValid);
+    const unsigned rawHeading = m.u16be(6);
+    headingValid = rawHeading != 0xFFFFu;
+    heading = headingValid ? (rawHeading & 0x7FFFu) * 0.1 : 0.0;
+    if (headingValid) isTrueHeading = (rawHeading & 0x8000u) == 0;
+    field(8, 0xFFFF, 1.0, indicatedAirspeed, indicatedAirspeedValid);
+    field(10, 0xFFFF, 1.0, trueAirspeed, trueAirspeedValid);
+}
+
+void FFAHRSMessage::print(std::ostream& out) const {
+    out << "FFAHRSMessage roll: " << roll << " rollValid: " << rollValid << " pitch: " << pitch
+        << " pitchValid: " << pitchValid << " heading: " << heading << " headingValid: " << headingValid
+        << " isTrueHeading: " << isTrueHeading << " indicatedAirspeed: " << indicatedAirspeed
+        << " indicatedAirspeedValid: " << indicatedAirspeedValid << " trueAirspeed: " << trueAirspeed
+        << " trueAirspeedValid: " << trueAirspeedValid << '\n';
+}
+
+void StratuxHeartbeatMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    isGPSValid = (m.u8(1) & 0x1u) != 0;
+    isAHRSValid = (m.u8(1) & 0x2u) != 0;
+    protocolVersion = static_cast<int>(m.u8(1) >> 2);
+}
+
+void StratuxHeartbeatMessage::print(std::ostream& out) const {
+    out << "StratuxHeartbeatMessage isGPSValid: " << isGPSValid << " isAHRSValid: " << isAHRSValid
+        << " protocolVersion: " << protocolVersion << '\n';
+}
+
+void StratuxAHRSMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    auto field = [&m](std::size_t at, double scale, double& value, bool& valid) {
+        valid = m.u16be(at) != 0x7FFFu;
+        value = valid ? m.s16be(at) * scale : 0.0;
+    };
+    field(4, 0.1, roll, rollValid);
+    field(6, 0.1, pitch, pitchValid);
+    field(8, 0.1, heading, headingValid);
+    field(10, 0.01, slipSkid, slipSkidValid);
+    field(12, 0.1, yawRate, yawRateValid);
+    field(14, 0.9810000000000001, gLoad, gLoadValid);  // 0.1 g
+    field(16, 1.0, indicatedAirspeed, indicatedAirspeedValid);
+    // Feet offset by 5000.5, so 0x7FFF is a real altitude here and 0xFFFF marks none.
+    pressureAltitudeValid = m.u16be(18) != 0xFFFFu;
+    pressureAltitude = pressureAltitudeValid ? m.s16be(18) * kFeetToMetres - 1524.1524000000002 : 0.0;
+    field(20, 0.00508, verticalSpeed, verticalSpeedValid);  // ft/min
+}
+
+void StratuxAHRSMessage::print(std::ostream& out) const {
+    out << "StratuxAHRSMessage roll: " << roll << " rollValid: " << rollValid << " pitch: " << pitch
+        << " pitchValid: " << pitchValid << " heading: " << heading << " headingValid: " << headingValid
+        << " slipSkid: " << slipSkid << " slipSkidValid: " << slipSkidValid << " yawRate: " << yawRate
+        << " yawRateValid: " << yawRateValid << " gLoad: " << gLoad << " gLoadValid: " << gLoadValid
+        << " indicatedAirspeed: " << indicatedAirspeed << " indicatedAirspeedValid: " << indicatedAirspeedValid
+        << " pressureAltitude: " << pressureAltitude << " pressureAltitudeValid: " << pressureAltitudeValid
+        << " verticalSpeed: " << verticalSpeed << " verticalSpeedValid: " << verticalSpeedValid << '\n';
+}
+
+// ---- Levil ----
+
+void LevilAoAMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    aoaValid = m.u8(4) != 0xFFu;
+    aoa = static_cast<float>(m.u8(4) * 0.01);
+    outsideTempValid = m.u8(5) != 0xFFu;
+    outsideTemp = static_cast<float>(static_cast<int>(m.u8(5)) - 50);
+    altitudeOffset = static_cast<float>(m.s16be(7));
+    turbineSpeed = static_cast<float>(m.u16be(9));
+    speedOffset = static_cast<float>(m.s8(24));
+}
+
+void LevilAoAMessage::print(std::ostream& out) const {
+    out << "LevilAoAMessage aoa: " << aoa << " aoaValid: " << aoaValid << " outsideTemp: " << outsideTemp
+        << " outsideTempValid: " << outsideTempValid << " altitudeOffset: " << altitudeOffset
+        << " turbineSpeed: " << turbineSpeed << " speedOffset: " << speedOffset << '\n';
+}
+
+void LevilGPSStatus::readFromRaw(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    sbasValid = m.u8(4) == 3;
+    numSats = static_cast<int>(m.u8(5));
+    power = static_cast<float>(m.u16be(6) * 0.1);
+    outputRate = static_cast<int>(m.u8(8));
+}
+
+void LevilGPSStatus::print(std::ostream& out) const {
+    out << "LevilGPSStatus sbasValid: " << sbasValid << " numSats: " << numSats << " power: " << power
+        << " outputRate: " << outputRate << '\n';
+}
+
+// ---- Talos ----
+
+void ATalosMessage::readHeader(const unsigned char* message, std::size_t length) {
+    const MessageBytes m(message, length);
+    valid = m.u8(1) == 1;
+    timeStamp = m.f64le(9);
+}
+
+bool ATalosMessage::printHeader(std::ostream& out, const char* className) const {
+    out << className;
+    if (!valid) {
+        out << " invalid\n";
+        return false;
+    }
+    out << " timeStamp: " << timeStamp;
+    return true;
+}
+
+void TalosPressureMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    staticPressure = m.f32le(17);
+    pitotPressure = m.f32le(21);
+    airspeed = m.f32le(25);
+    valid = valid && insideD(staticPressure, -0.0001, 10000.0) && insideD(airspeed, -0.0001, 1000.0);
+}
+
+void TalosPressureMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosPressureMessage")) return;
+    out << " staticPressure: " << staticPressure << " pitotPressure: " << pitotPressure << " airspeed: " << airspeed
+        << '\n';
+}
+
+void TalosTemperatureMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    temperature = m.f32le(17);
+    valid = valid && insideF(temperature, -273.15f, 1000.0f);
+}
+
+void TalosTemperatureMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosTemperatureMessage")) return;
+    out << " temperature: " << temperature << '\n';
+}
+
+void TalosGPSMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    hasFix = m.u8(2) != 0;
+    numberOfSatellites = static_cast<int>(m.u8(3));
+    hour = static_cast<int>(m.u8(4));
+    minute = static_cast<int>(m.u8(5));
+    second = static_cast<int>(m.u8(6));
+    millisecond = static_cast<int>(m.u16le(7));
+    timeValid = hour != 0 || minute != 0 || second != 0;
+    latitude = m.f32le(17);
+    longitude = m.f32le(21);
+    altitude = m.f32le(25);
+    groundspeed = m.f32le(29);
+    groundtrack = m.f32le(33);
+    valid = valid && insideD(latitude, -90.0001, 90.0001) && insideD(longitude, -360.0001, 360.0001) &&
+            insideF(altitude, -10000.0f, 100000.0f) && insideF(groundspeed, -10.0f, 1000.0f) &&
+            insideD(groundtrack, -360.0001, 360.0001);
+}
+
+void TalosGPSMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosGPSMessage")) return;
+    out << " hasFix: " << hasFix << " numberOfSatellites: " << numberOfSatellites << " hour: " << hour
+        << " minute: " << minute << " second: " << second << " millisecond: " << millisecond
+        << " timeValid: " << timeValid << " latitude: " << latitude << " longitude: " << longitude
+        << " altitude: " << altitude << " groundspeed: " << groundspeed << " groundtrack: " << groundtrack << '\n';
+}
+
+void TalosGyroMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    gyroX = m.f32le(17);
+    gyroY = m.f32le(21);
+    gyroZ = m.f32le(25);
+    constexpr float kMax = 6.2832856f;
+    valid = valid && insideF(gyroX, -kMax, kMax) && insideF(gyroY, -kMax, kMax) && insideF(gyroZ, -kMax, kMax);
+}
+
+void TalosGyroMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosGyroMessage")) return;
+    out << " gyroX: " << gyroX << " gyroY: " << gyroY << " gyroZ: " << gyroZ << '\n';
+}
+
+void TalosAccMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    accX = m.f32le(17);
+    accY = m.f32le(21);
+    accZ = m.f32le(25);
+    constexpr float kMax = 98.1f;
+    valid = valid && insideF(accX, -kMax, kMax) && insideF(accY, -kMax, kMax) && insideF(accZ, -kMax, kMax);
+}
+
+void TalosAccMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosAccMessage")) return;
+    out << " accX: " << accX << " accY: " << accY << " accZ: " << accZ << '\n';
+}
+
+void TalosAoAMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    AoA = m.f32le(17);
+    cleanAoA = m.f32le(41);
+    dirtyAoA = m.f32le(45);
+    constexpr float kMax = 360.0001f;
+    valid = valid && insideF(AoA, -kMax, kMax) && insideF(cleanAoA, -kMax, kMax) && insideF(dirtyAoA, -kMax, kMax);
+}
+
+void TalosAoAMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosAoAMessage")) return;
+    out << " AoA: " << AoA << " cleanAoA: " << cleanAoA << " dirtyAoA: " << dirtyAoA << '\n';
+}
+
+void TalosAttitudeMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    roll = m.f32le(17);
+    pitch = m.f32le(21);
+    yaw = m.f32le(25);
+    slipBall = m.f32le(29);
+    turnCoordinator = m.f32le(33);
+    qx = m.f32le(37);
+    qy = m.f32le(41);
+    qz = m.f32le(45);
+    qw = m.f32le(49);
+    valid = valid && liveAngle(roll) && liveAngle(pitch) && liveAngle(yaw);
+    if (!valid) {
+        std::ostringstream line;
+        line << "Bad angles: roll: " << roll * kDegreesPerRadian << " pitch: " << pitch * kDegreesPerRadian
+             << " yaw: " << yaw * kDegreesPerRadian << '\n';
+        reportRecordProblem("GDL90 Talos attitude", line.str());
+    }
+}
+
+void TalosAttitudeMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosAttitudeMessage")) return;
+    out << " roll: " << roll << " pitch: " << pitch << " yaw: " << yaw << " slipBall: " << slipBall
+        << " turnCoordinator: " << turnCoordinator << " qx: " << qx << " qy: " << qy << " qz: " << qz << " qw: " << qw
+        << '\n';
+}
+
+void TalosCompassMessage::readFromRaw(const unsigned char* message, std::size_t length) {
+    readHeader(message, length);
+    const MessageBytes m(message, length);
+    heading = m.f32le(17);
+    trueHeading = m.f32le(21);
+    auto live = [](float degrees) { return liveAngle(static_cast<float>(double(degrees) / kDegreesPerRadian)); };
+    valid = valid && live(heading) && live(trueHeading);
+    if (!valid) {
+        std::ostringstream line;
+        line << "Invalid heading: " << heading << " trueHeading: " << trueHeading << '\n';
+        reportRecordProblem("GDL90 Talos compass", line.str());
+    }
+}
+
+void TalosCompassMessage::print(std::ostream& out) const {
+    if (!printHeader(out, "TalosCompassMessage")) return;
+    out << " heading: " << heading << " trueHeading: " << trueHeading << '\n';
+}
+
+void UnknownGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
+    id = (message && length > 0) ? message[0] : 0xFF;
+}
+
+void UnknownGDL90Message::print(std::ostream& out) const {
+    out << "UnknownGDL90Message id: " << unsigned(id) << '\n';
+}
+
+// ---- Parser ----
+
+GDL90Parser::GDL90Parser() : buffer(new unsigned char[kBufferSize]()) {}
+
+bool GDL90Parser::store(unsigned char byte) {
+    buffer[writePosition++] = byte;
+    if (writePosition >= kBufferSize) {
+        reportRecordProblem("GDL90 overflow", "GDL90 buffer overflow detected\n");
+        writePosition = 0;
+        return false;
+    }
+    return true;
+}
+
+bool GDL90Parser::closeFrame() {
+    buffer[writePosition] = kGDL90Flag;
+    frameSize = writePosition + 1;
+    writePosition = 0;
+    const unsigned received = buffer[frameSize - 3] | (unsigned(buffer[frameSize - 2]) << 8);
+    // Some devices send no check sequence at all (zero); their frames are taken as they are.
+    if (received == 0) {
+        frameReady = true;
+        return true;
+    }
+    const unsigned computed = computeGDL90CRC(buffer.get() + 1, frameSize - 4);
+    if (received == computed) {
+        frameReady = true;
+        return true;
+    }
+    reportRecordProblem("GDL90 checksum", "Bad Checksum received: " + std::to_string(received) +
+                                              " calculated: " + std::to_string(computed) + "\n");
+    return false;
+}
+
+bool GDL90Parser::parse(unsigned char byte) {
+    if (writePosition == 0) {
+        if (byte == kGDL90Flag) {
+            buffer[0] = kGDL90Flag;
+            writePosition = 1;
+            escape = false;
+            frameReady = false;
+        }
+        return false;
+    }
+    if (byte == kGDL90Flag) {
+        if (escape) {
+            escape = false;
+            store(kGDL90Flag ^ kGDL90EscapeXor);
+            return false;
+        }
+        if (writePosition < 4) {  // no room for an id and a check sequence: a new start
+            buffer[0] = kGDL90Flag;
+            writePosition = 1;
+            return false;
+        }
+        return closeFrame();
+    }
+    if (byte == kGDL90Escape && !escape) {
+        escape = true;
+        return false;
+    }
+    const unsigned char data = escape ? static_cast<unsigned char>(byte ^ kGDL90EscapeXor) : byte;
+    escape = false;
+    store(data);
+    return false;
+}
+
+unsigned GDL90Parser::feed(const unsigned char* data, std::size_t count,
+                           const std::function<void(std::unique_ptr<IGDL90Message>)>& onMessage) {
+    unsigned frames = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!parse(data[i])) continue;
+        ++frames;
+        if (onMessage) onMessage(createParsedMessage());
+    }
+    return frames;
+}
+
+std::unique_ptr<IGDL90Message> GDL90Parser::createParsedMessage() const {
+    if (!frameReady || frameSize <= 4) return std::make_unique<UnknownGDL90Message>();
+    return decodeMessage(buffer.get() + 1, frameSize - 4);
+}
+
+namespace {
+
+template <typename T>
+std::unique_ptr<IGDL90Message> decoded(const unsigned char* message, std::size_t length) {
+    auto m = std::make_unique<T>();
+    m->readFromRaw(message, length);
+    return m;
+}
+
+// Smallest message (id included) a kind is decoded from: its whole layout, and never less
+// than the established frame-size conditions for that kind ask for.
+constexpr std::size_t atLeast(std::size_t layout, std::size_t frameCondition) {
+    const std::size_t fromFrame = frameCondition > 4 ? frameCondition - 4 : 0;
+    return layout > fromFrame ? layout : fromFrame;
+}
+
+}  // namespace
+
+std::unique_ptr<IGDL90Message> GDL90Parser::decodeMessage(const unsigned char* message, std::size_t length) {
+    if (!message || length == 0) return std::make_unique<UnknownGDL90Message>();
+    const MessageBytes m(message, length);
+    const unsigned id = m.u8(0);
+    auto fits = [length](std::size_t layout, std::size_t frameCondition) {
+        return length >= atLeast(layout, frameCondition);
+    };
+
+    switch (id) {
+        case 0x00:
+            if (fits(HeartbeatGDL90Message::kLayoutSize, 9)) return decoded<HeartbeatGDL90Message>(message, length);
+            break;
+        case 0x07:
+            if (fits(UATUplinkGDL90Message::kLayoutSize, 436)) return decoded<UATUplinkGDL90Message>(message, length);
+            break;
+        case 0x0A:
+            if (fits(TrafficGDL90Message::kLayoutSize, 30)) return decoded<OwnShipGDL90Message>(message, length);
+            break;
+        case 0x0B:
+            if (fits(OwnShipGeoAltGDL90Message::kLayoutSize, 7))
+                return decoded<OwnShipGeoAltGDL90Message>(message, length);
+            break;
+        case 0x14:
+            if (fits(TrafficGDL90Message::kLayoutSize, 30)) return decoded<TrafficGDL90Message>(message, length);
+            break;
+        case 0x65:
+            if (length >= 2 && m.u8(1) == 0 && fits(FFIdMessage::kLayoutSize, 0))
+                return decoded<FFIdMessage>(message, length);
+            if (length >= 2 && m.u8(1) == 1 && fits(FFAHRSMessage::kLayoutSize, 0))
+                return decoded<FFAHRSMessage>(message, length);
+            break;
+        case 0xCC:
+            if (fits(StratuxHeartbeatMessage::kLayoutSize, 0)) return decoded<StratuxHeartbeatMessage>(message, length);
+            break;
+        case 0x4C:
+            if (length >= 4 && m.u8(1) == 0x45 && m.u8(2) == 0x01 && m.u8(3) == 0x01 &&
+                fits(StratuxAHRSMessage::kLayoutSize, 26))
+                return decoded<StratuxAHRSMessage>(message, length);
+            if (length >= 4 && m.u8(1) == 0x45 && m.u8(2) == 0x02 && m.u8(3) == 0x00 &&
+                fits(LevilAoAMessage::kLayoutSize, 12))
+                return decoded<LevilAoAMessage>(message, length);
+            if (length >= 3 && m.u8(1) == 0x45 && m.u8(2) == 0x07 && fits(LevilGPSStatus::kLayoutSize, 14))
+                return decoded<LevilGPSStatus>(message, length);
+            break;
+        case 0x3D:
+            if (fits(TalosPressureMessage::kLayoutSize, 39)) return decoded<TalosPressureMessage>(message, length);
+            break;
+        case 0x41:
+            if (fits(TalosTemperatureMessage::kLayoutSize, 23))
+                return decoded<TalosTemperatureMessage>(message, length);
+            break;
+        case 0x42:
+            if (fits(TalosGPSMessage::kLayoutSize, 38)) return decoded<TalosGPSMessage>(message, length);
+            break;
+        case 0x3E:
+            if (fits(TalosGyroMessage::kLayoutSize, 30)) return decoded<TalosGyroMessage>(message, length);
+            break;
+        case 0x3F:
+            if (fits(TalosAccMessage::kLayoutSize, 30)) return decoded<TalosAccMessage>(message, length);
+            break;
+        case 0x53:
+            if (fits(TalosAoAMessage::kLayoutSize, 50)) return decoded<TalosAoAMessage>(message, length);
+            break;
+        case 0x47:
+            if (fits(TalosAttitudeMessage::kLayoutSize, 54)) return decoded<TalosAttitudeMessage>(message, length);
+            break;
+        case 0x48:
+            if (fits(TalosCompassMessage::kLayoutSize, 82)) return decoded<TalosCompassMessage>(message, length);
+            break;
+        default:
+            break;
+    }
+    return decoded<UnknownGDL90Message>(message, length);
+}

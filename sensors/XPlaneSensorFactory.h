@@ -1,0 +1,40 @@
+#pragma once
+// The X-Plane sensor kind. Its one setting is the UDP port X-Plane's data output is sent to
+// ("port", 49000 when absent or unusable); the settings step needs no dialog.
+#include <string>
+#include <vector>
+
+#include "ISensorFactory.h"
+
+class Context;
+class SensorManager;
+
+class XPlaneSensorFactory : public ISensorFactory {
+public:
+    static const char* const name;
+    static constexpr int kDefaultPort = 49000;
+    static constexpr int kBufferSize = 512;
+
+    // Without a context (tests) the sensor manager is given here.
+    explicit XPlaneSensorFactory(Context* context, SensorManager* manager = nullptr);
+
+    void loadSetupFromIni(IniFile* ini, std::string section) override;
+    // Writes the default port into a section that has none, so the setting can be found; no
+    // dialog.
+    bool setup(IniFile* ini, std::string section) override;
+    ISensor* Create() override;
+    std::string getName() override { return name; }
+    std::vector<ISensorData::Type> getSupportedDataTypes() override { return supportedTypes; }
+    bool isDataTypeSupported(ISensorData::Type type) override;
+
+    int getPort() const { return port; }
+    // The port a settings text names: a whole number 1..65535, else the default (reported).
+    static int parsePort(const std::string& text);
+
+private:
+    Context* context;
+    SensorManager* manager;
+    int port = kDefaultPort;
+    std::vector<ISensorData::Type> supportedTypes;
+    bool supported[ISensorData::TYPE_COUNT] = {};
+};
