@@ -14,7 +14,7 @@ namespace video {
 class IImage;
 }
 }  // namespace irr
-class ChartPosition;
+struct ChartPosition;
 class IPanelFactory;
 class IniFile;
 
