@@ -54,15 +54,15 @@ IniEditor::IniEditor(Context* context, std::string section, const std::wstring& 
 
 void IniEditor::edit(IniFile* file) {
     if (panelManager) {
-        savedFlag = !panelManager->modalDialog;
-        panelManager->modalDialog = true;
+        savedFlag = !panelManager->messagesHidden;
+        panelManager->messagesHidden = true;
     }
     CommonIniEditor::edit(file);
 }
 
 void IniEditor::restoreModalFlag() {
     // While the program shuts down the flag stays raised.
-    if (panelManager && device->run()) panelManager->modalDialog = !savedFlag;
+    if (panelManager && device->run()) panelManager->messagesHidden = !savedFlag;
 }
 
 void IniEditor::OnCancel() {

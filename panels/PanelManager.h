@@ -289,9 +289,8 @@ public:
     void emitZoomEvent(bool zoomIn);
 
     // Raised by dialogs of other subsystems while they cover the screen: the box is not drawn
-    // and takes no taps. modalDialog is the older name some screens still use.
+    // and takes no taps.
     bool messagesHidden = false;
-    bool& modalDialog = messagesHidden;
     // Settings key "messagesDisabled": the box is never drawn and takes no taps.
     bool messagesDisabled = false;
 

@@ -421,8 +421,8 @@ bool ASensorWithFullCalibration::OnCalibrate() {
                                                           kSampleStep, kBlurWidth, false, kBlurWidth);
     accSamples.setMaxCount(kSampleCapacity);
 
-    const bool wasModal = panels != nullptr && panels->modalDialog;
-    if (panels != nullptr) panels->modalDialog = true;
+    const bool wasModal = panels != nullptr && panels->messagesHidden;
+    if (panels != nullptr) panels->messagesHidden = true;
 
     bool running = true;
     bool anglesEdited = false;
@@ -476,7 +476,7 @@ bool ASensorWithFullCalibration::OnCalibrate() {
         delay(10);
     }
 
-    if (panels != nullptr) panels->modalDialog = wasModal;
+    if (panels != nullptr) panels->messagesHidden = wasModal;
     environment->setFocus(environment->getRootGUIElement());
     window->setVisible(false);
     if (receiver != nullptr) receiver->setBackButton(previousBackButton);

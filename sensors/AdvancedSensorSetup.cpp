@@ -112,8 +112,8 @@ private:
             if (ISensor* sensor = manager.getSensorInterface(i)) sensor->OnSetup();
 
         PanelManager* panels = context->panelManager;
-        wasModal = panels ? panels->modalDialog : false;
-        if (panels) panels->modalDialog = true;
+        wasModal = panels ? panels->messagesHidden : false;
+        if (panels) panels->messagesHidden = true;
         screen.window->setVisible(true);
         if (context->eventReceiver) {
             previousBackButton = context->eventReceiver->getBackButton();
@@ -152,7 +152,7 @@ private:
         // The back key and the modal flag go back to whoever had them; the hidden "bcancel" must
         // not stay the back key's target.
         if (context->eventReceiver) context->eventReceiver->setBackButton(previousBackButton);
-        if (context->panelManager) context->panelManager->modalDialog = wasModal;
+        if (context->panelManager) context->panelManager->messagesHidden = wasModal;
         context->dropResizeLock();
     }
 

@@ -210,8 +210,8 @@ bool PositionSimulationSensor::OnCalibrate() {
     }
 
     PanelManager* panels = context->panelManager;
-    const bool wasModal = panels ? panels->modalDialog : false;
-    if (panels) panels->modalDialog = true;
+    const bool wasModal = panels ? panels->messagesHidden : false;
+    if (panels) panels->messagesHidden = true;
     showAndFocus();
 
     bool open = true;
@@ -246,7 +246,7 @@ bool PositionSimulationSensor::OnCalibrate() {
     }
 
     if (window) window->setVisible(false);
-    if (panels) panels->modalDialog = wasModal;
+    if (panels) panels->messagesHidden = wasModal;
     return true;
 }
 

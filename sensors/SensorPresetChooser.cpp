@@ -91,8 +91,8 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
     EventReceiver* receiver = context->eventReceiver;
     PanelManager* panels = context->panelManager;
     if (receiver) receiver->setMessageOverlayVisible(false);
-    const bool wasModal = panels ? panels->modalDialog : false;
-    if (panels) panels->modalDialog = true;
+    const bool wasModal = panels ? panels->messagesHidden : false;
+    if (panels) panels->messagesHidden = true;
 
     const unsigned n = getConfigOverrideCount();
     const unsigned sectionCount = getConfigOverrideSectionCount();
@@ -310,5 +310,5 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
         s.window->remove();
     }
 
-    if (panels) panels->modalDialog = wasModal;
+    if (panels) panels->messagesHidden = wasModal;
 }

@@ -49,7 +49,7 @@ struct IniEditorTest : ::testing::Test {
 
     Context* context = program->context;
     IniFile file;
-    bool& flag() { return context->panelManager->modalDialog; }
+    bool& flag() { return context->panelManager->messagesHidden; }
 };
 ProgramOnNullDevice* IniEditorTest::program = nullptr;
 
@@ -90,7 +90,7 @@ TEST_F(IniEditorTest, NestedFormsRestoreInReverseOrder) {
 
 TEST(IniEditorShutdown, FlagStaysRaisedWhenTheDeviceStopped) {
     ProgramOnNullDevice program;  // its own: the device is stopped here
-    bool& flag = program.context->panelManager->modalDialog;
+    bool& flag = program.context->panelManager->messagesHidden;
     IniFile file;
     IniEditor form(program.context, "S", L"a,A:,5,INT;", nullptr);
     form.edit(&file);

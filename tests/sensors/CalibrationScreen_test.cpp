@@ -399,13 +399,13 @@ TEST_F(CalibrationScreenTest, OkStoresCancelAndBackKeyRestoreAndEverythingIsPutB
         fusion.events.clear();
         fusion.pass = 0;
         fusion.current = fusion.stored = {1.0, 2.0, 3.0};
-        context->panelManager->modalDialog = false;
+        context->panelManager->messagesHidden = false;
         gui::IGUIButton* otherBack = device->getGUIEnvironment()->addButton(core::rect<s32>(0, 0, 10, 10));
         context->eventReceiver->setBackButton(otherBack);
         everyPass([&](int pass) {
             EXPECT_TRUE(sensor->screenWindow()->isVisible());
             EXPECT_TRUE(context->isResizeLocked());
-            EXPECT_TRUE(context->panelManager->modalDialog);
+            EXPECT_TRUE(context->panelManager->messagesHidden);
             // A step in the first pass goes to the engine in the second; then the screen closes.
             if (pass == 1) click("pitchPlus");
             if (pass != 2) return;
@@ -432,7 +432,7 @@ TEST_F(CalibrationScreenTest, OkStoresCancelAndBackKeyRestoreAndEverythingIsPutB
 
         EXPECT_FALSE(sensor->screenWindow()->isVisible());
         EXPECT_FALSE(context->isResizeLocked());
-        EXPECT_FALSE(context->panelManager->modalDialog);
+        EXPECT_FALSE(context->panelManager->messagesHidden);
         EXPECT_EQ(context->eventReceiver->getBackButton(), otherBack);
         EXPECT_NE(device->getGUIEnvironment()->getFocus(), sensor->screenWindow());
         otherBack->remove();

@@ -368,10 +368,10 @@ TEST_F(PositionSimulationTest, ConfirmingSetsTheLocationFromTheTypedValues) {
         type("ealtitude", L"1000");
         queueGuiEvent(s.element(confirmation.caller), confirmation.kind);
 
-        const bool wasModal = context->panelManager->modalDialog;
+        const bool wasModal = context->panelManager->messagesHidden;
         EXPECT_TRUE(s.OnCalibrate());
         EXPECT_FALSE(s.screenWindow()->isVisible());
-        EXPECT_EQ(context->panelManager->modalDialog, wasModal);
+        EXPECT_EQ(context->panelManager->messagesHidden, wasModal);
 
         const SimulatedState st = readState(s);
         EXPECT_EQ(st.longitude, -122.375);

@@ -192,7 +192,7 @@ TEST_F(ChooserTest, TappedTileRewritesTheCallersSettingsWhichAreSaved) {
     IniFile config(dir / "data/config.ini");
     bool modalWhileOpen = false;
     run(config, [&](int pass) {
-        modalWhileOpen = context->panelManager->modalDialog;
+        modalWhileOpen = context->panelManager->messagesHidden;
         // The first frame lays the grid out; then the pilot taps the second tile.
         if (pass == 2) {
             const std::vector<AggregateGUIElement*> tiles = findTiles(root());
@@ -208,7 +208,7 @@ TEST_F(ChooserTest, TappedTileRewritesTheCallersSettingsWhichAreSaved) {
     EXPECT_EQ(saved.get("", "D4"), "1");
     EXPECT_EQ(saved.get("", "major"), "3") << "the rest of the settings is kept";
     EXPECT_TRUE(modalWhileOpen);
-    EXPECT_FALSE(context->panelManager->modalDialog);
+    EXPECT_FALSE(context->panelManager->messagesHidden);
     EXPECT_EQ(chooserWindow(), nullptr) << "the window is removed";
     EXPECT_TRUE(findTiles(root()).empty());
     // The load goes on with the rewritten settings (no sensor kinds are registered here).

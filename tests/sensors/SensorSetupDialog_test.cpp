@@ -433,11 +433,11 @@ TEST_F(SensorSetupTest, OpeningListsKindsTypesAndConfiguredSensors) {
         "SensorCount = 3\nD4 = 2\n[S1]\nFactoryIndex = 0\nFactoryName = GNSS receiver\n"
         "[S2]\nFactoryIndex = 1\nFactoryName = Attitude unit\n");
     irr::gui::IGUIButton* backBefore = context->eventReceiver->getBackButton();
-    const bool modalBefore = context->panelManager->modalDialog;
+    const bool modalBefore = context->panelManager->messagesHidden;
     script({[&] {
                 EXPECT_TRUE(screen->window->isVisible());
                 EXPECT_TRUE(context->isResizeLocked());
-                EXPECT_TRUE(context->panelManager->modalDialog);
+                EXPECT_TRUE(context->panelManager->messagesHidden);
                 EXPECT_EQ(context->eventReceiver->getBackButton(), screen->bcancel);
                 EXPECT_EQ(items(screen->lsens),
                           (std::vector<std::wstring>{L"GNSS receiver", L"Attitude unit", L"Weather box"}));
@@ -467,7 +467,7 @@ TEST_F(SensorSetupTest, OpeningListsKindsTypesAndConfiguredSensors) {
     EXPECT_FALSE(manager->selectSensorSettings(&config));
     EXPECT_FALSE(screen->window->isVisible());
     EXPECT_FALSE(context->isResizeLocked());
-    EXPECT_EQ(context->panelManager->modalDialog, modalBefore);
+    EXPECT_EQ(context->panelManager->messagesHidden, modalBefore);
     EXPECT_EQ(context->eventReceiver->getBackButton(), backBefore);
 }
 

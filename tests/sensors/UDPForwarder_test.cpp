@@ -571,14 +571,14 @@ TEST(UDPForwarderInProgram, AsksForANetworkAndSetupGivesUpOnAScreenChange) {
     ASSERT_TRUE(factory.loadSetupFromIni(&stored, "F3"));
     // The screen changes while the form is open: the form is cancelled and the factory keeps
     // what it had.
-    const bool modalBefore = context->panelManager->modalDialog;
+    const bool modalBefore = context->panelManager->messagesHidden;
     program.null.device->getVideoDriver()->OnResize(irr::core::dimension2du(800, 600));
     EXPECT_FALSE(factory.setup());
     EXPECT_TRUE(factory.getIpv6());
     EXPECT_FALSE(factory.getBroadcast());
     EXPECT_EQ(factory.getTargetAddress(), "::1");
     EXPECT_EQ(factory.getTargetPort(), 4000);
-    EXPECT_EQ(context->panelManager->modalDialog, modalBefore);
+    EXPECT_EQ(context->panelManager->messagesHidden, modalBefore);
 }
 
 // A sensor kind of the test: its sensor delivers altitude and ground speed on every update.
