@@ -114,7 +114,8 @@ void OwnShipGeoAltGDL90Message::readFromRaw(const unsigned char* message, std::s
     const unsigned v = m.u16be(3);
     vfomWarning = (v & 0x8000u) != 0;
     vfom = v & 0x7FFFu;
-    vfomAvailable = v != 0x7FFFu;
+    // 0x7FFF in the low 15 bits means no figure of merit, whatever the warning bit says.
+    vfomAvailable = (v & 0x7FFFu) != 0x7FFFu;
 }
 
 void OwnShipGeoAltGDL90Message::print(std::ostream& out) const {

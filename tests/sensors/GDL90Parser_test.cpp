@@ -492,6 +492,8 @@ TEST(GDL90Decode, OwnshipGeometricAltitude) {
         {{0x0B, 0x00, 0x64, 0x00, 0x0A}, 500 * 0.3048, false, 10, true},
         {{0x0B, 0xFF, 0x9C, 0x80, 0x32}, -500 * 0.3048, true, 50, true},
         {{0x0B, 0x0F, 0xFF, 0x7F, 0xFF}, 4095 * 5 * 0.3048, false, 0x7FFF, false},
+        // The warning bit does not make a missing figure of merit available.
+        {{0x0B, 0x00, 0x64, 0xFF, 0xFF}, 500 * 0.3048, true, 0x7FFF, false},
     };
     for (const Case& c : cases) {
         auto g = decodeAs<OwnShipGeoAltGDL90Message>(c.message);
