@@ -20,6 +20,13 @@ std::map<std::string, ReportState>& reportStates() {
 }  // namespace
 
 void reportRecordProblem(const std::string& key, const std::string& message) {
+    reportRecordProblem(key, message, [](const std::string& line) {
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+    });
+}
+
+void reportRecordProblem(const std::string& key, const std::string& message, void (*write)(const std::string& line)) {
     const double now = getSecs();
     std::string line;
     {
@@ -38,8 +45,7 @@ void reportRecordProblem(const std::string& key, const std::string& message) {
         state.lastReport = now;
         state.suppressed = 0;
     }
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    if (write) write(line);
 }
 
 bool recordFormFits(const char* recordName, const void* data, int length, int needed) {

@@ -40,6 +40,8 @@ bool recordFormFits(const char* recordName, const void* data, int length, int ne
 // reported less than kRecordWarningInterval seconds ago; suppressed reports are counted and the
 // count is added to the next line that is written.
 void reportRecordProblem(const std::string& key, const std::string& message);
+// The same limit, with the line handed to write (the program's log, say) instead.
+void reportRecordProblem(const std::string& key, const std::string& message, void (*write)(const std::string& line));
 
 constexpr double kRecordWarningInterval = 10.0;
 

@@ -23,13 +23,16 @@ void reportDrop(const char* reason, int offset) {
 }  // namespace
 
 int scanSDatDatagram(const void* datagram, int length, const std::function<void(const SDatFrame&)>& onFrame,
-                     unsigned* dropped) {
+                     unsigned* dropped, const std::function<void(const SDatRefusal&)>& onRefused) {
     const auto* bytes = static_cast<const uint8_t*>(datagram);
     if (!bytes || length <= 0) return 0;
     int found = 0;
-    auto drop = [&](const char* reason, int offset) {
+    auto drop = [&](SDatRefusal::Reason reason, const char* text, int offset, int32_t type = 0, uint8_t sequence = 0) {
         if (dropped) ++*dropped;
-        reportDrop(reason, offset);
+        if (onRefused)
+            onRefused(SDatRefusal{reason, offset, type, sequence});
+        else
+            reportDrop(text, offset);
     };
     int i = 0;
     while (length - i >= 4) {
@@ -39,7 +42,7 @@ int scanSDatDatagram(const void* datagram, int length, const std::function<void(
         }
         const int left = length - i;
         if (left < sdatHeaderSize) {
-            drop("header cut off", i);
+            drop(SDatRefusal::HeaderCutOff, "header cut off", i);
             break;  // no further magic can be followed by a whole header either
         }
         const uint8_t* record = bytes + i;
@@ -47,13 +50,13 @@ int scanSDatDatagram(const void* datagram, int length, const std::function<void(
         const int32_t payloadLength = readInt32(record + 8);
         // Compared without adding to the length field, so a huge value cannot overflow.
         if (payloadLength < 0) {
-            drop("negative length", i);
+            drop(SDatRefusal::NegativeLength, "negative length", i);
         } else if (payloadLength > left - sdatHeaderSize) {
-            drop("payload cut off", i);
+            drop(SDatRefusal::PayloadCutOff, "payload cut off", i);
         } else if (type < 0 || type >= ISensorData::TYPE_COUNT) {
-            drop("unknown type", i);
+            drop(SDatRefusal::UnknownType, "unknown type", i, type, record[14]);
         } else if (calcCheckSum(record, sdatHeaderSize + payloadLength, 12) != record[12]) {
-            drop("checksum mismatch", i);
+            drop(SDatRefusal::WrongChecksum, "checksum mismatch", i, type, record[14]);
         } else {
             SDatFrame frame;
             frame.type = static_cast<ISensorData::Type>(type);

@@ -24,10 +24,22 @@ struct SDatFrame {
     int length;
 };
 
+// A bad record met by the scanner. For an unknown type or a wrong checksum the record's bounds are
+// sound and type and sequence hold the bytes as sent; for the other reasons they are 0.
+struct SDatRefusal {
+    enum Reason { HeaderCutOff, NegativeLength, PayloadCutOff, UnknownType, WrongChecksum };
+    Reason reason;
+    int offset;  // of the magic in the datagram
+    int32_t type;
+    uint8_t sequence;
+};
+
 // Calls onFrame for every well-formed record of the datagram in order and returns their number;
-// dropped (when not null) is increased by the number of bad records met.
+// dropped (when not null) is increased by the number of bad records met. Bad records are reported
+// at a limited rate, or, when onRefused is given, handed to it in datagram order instead (a
+// receiver that keeps sequence state sees every whole record).
 int scanSDatDatagram(const void* datagram, int length, const std::function<void(const SDatFrame&)>& onFrame,
-                     unsigned* dropped = nullptr);
+                     unsigned* dropped = nullptr, const std::function<void(const SDatRefusal&)>& onRefused = nullptr);
 
 class SDatReader {
 public:

@@ -1,0 +1,221 @@
+#include "UDPSensor.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "Context.h"
+#include "Logger.h"
+#include "PanelManager.h"
+#include "RecordBytes.h"
+#include "SDatReader.h"
+#include "SensorManager.h"
+#include "SimpleSockets.h"
+#include "WifiControl.h"
+#include "timing.h"
+
+namespace {
+
+// File and console; the console alone while the program has no log.
+void writeLog(const std::string& text) {
+    if (logger)
+        logger->log(text, 3, 0);
+    else
+        Logger::logStringConsole(text);
+}
+
+// Bad records come at the datagram rate: one line per kind of fault at a limited rate.
+void reportLimited(const std::string& key, const std::string& text) {
+    reportRecordProblem("UDPSensor " + key, text, writeLog);
+}
+
+bool validType(ISensorData::Type type) {
+    return type >= 0 && type < ISensorData::TYPE_COUNT;
+}
+
+}  // namespace
+
+UDPSensor::UDPSensor(Context* context, bool ipv6, int bindPort, int bufferSize, int timeOutMs,
+                     std::vector<ISensorData::Type> types, SensorManager* manager)
+    : context(context),
+      manager(manager   ? manager
+              : context ? context->sensorManager
+                        : nullptr),
+      ipv6(ipv6),
+      bindPort(bindPort),
+      bufferSize(bufferSize),
+      supportedTypes(std::move(types)),
+      receiveBuffer(kReceiveBufferSize),
+      timeOutMs(timeOutMs) {
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
+        const auto type = static_cast<ISensorData::Type>(t);
+        ISensorData* record = this->manager ? this->manager->createSensorData(type) : nullptr;
+        // A record of another class would take foreign bytes.
+        if (record && record->getType() != type) {
+            delete record;
+            record = nullptr;
+        }
+        records[t] = record;
+        // Nothing is known of a type until its first record arrives.
+        warnings[t] = WRONG;
+    }
+    for (int t = 0; t < ISensorData::TYPE_COUNT - 1; ++t) supportedTypes.push_back(static_cast<ISensorData::Type>(t));
+    lastRecordMs = getMilliSecs();
+    if (context && context->panelManager)
+        context->panelManager->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
+                                          PanelManager::GREY, 40000);
+}
+
+UDPSensor::~UDPSensor() {
+    delete socket;
+    for (ISensorData*& record : records) delete record;
+}
+
+std::string UDPSensor::getName() {
+    return "UDPSensor";
+}
+
+void UDPSensor::setupSocket() {
+    delete socket;
+    if (ipv6)
+        socket = new IPv6UDPSocket();
+    else
+        socket = new IPv4UDPSocket();
+    bound = bindPort >= 0 && bindPort <= 65535 && socket->bind(bindPort, false);
+    if (!bound) writeLog("Socket bind failed.\n");
+}
+
+int UDPSensor::getLocalPort() const {
+    if (!bound || !socket) return 0;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(socket->getSocketHandle(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+}
+
+bool UDPSensor::Update() {
+    if (state == NetworkState::CreateSocket) {
+        // Receiving needs a network between the devices: the pilot is offered to set one up
+        // first, as the forwarding side does.
+        if (context && context->wifiControl) context->wifiControl->setup(context);
+        writeLog("Creating server socket...\n");
+        setupSocket();
+        state = NetworkState::Receiving;
+        return false;
+    }
+    if (!socket) return false;
+    for (bool& u : updated) u = false;
+    if (!bound) return false;
+
+    bool found = false;
+    for (int taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
+        const int n = socket->recv(receiveBuffer.data(), static_cast<int>(receiveBuffer.size()), false);
+        if (n <= 0) break;
+        // Too short for any record.
+        if (n < 5) continue;
+        if (readDatagram(receiveBuffer.data(), n) > 0) found = true;
+    }
+    return found;
+}
+
+int UDPSensor::readDatagram(const uint8_t* data, int length) {
+    int found = 0;
+    scanSDatDatagram(
+        data, length,
+        [&](const SDatFrame& frame) {
+            ++found;
+            onFrame(frame);
+        },
+        nullptr,
+        [&](const SDatRefusal& refusal) {
+            ++found;
+            onRefusal(refusal);
+        });
+    return found;
+}
+
+int UDPSensor::SeqNrDiff(char a, char b) {
+    return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint8_t>(a) - static_cast<uint8_t>(b)));
+}
+
+bool UDPSensor::takeSequence(uint8_t sequence) {
+    const uint8_t previous = lastSequence;
+    const int d = SeqNrDiff(static_cast<char>(sequence), static_cast<char>(previous));
+    const bool inOrder = sequence >= previous || d <= kMaxSequenceStepBack || outOfOrderCount > kMaxOutOfOrder;
+    if (!inOrder) {
+        ++outOfOrderCount;
+        reportLimited("order", "outOfOrder: seqNr=" + std::to_string(sequence) +
+                                   " oldSeqNr=" + std::to_string(previous) +
+                                   " Diff=" + std::to_string(static_cast<uint8_t>(sequence - previous)) +
+                                   " Counter=" + std::to_string(outOfOrderCount) + "\n");
+        return false;
+    }
+    lastSequence = sequence;
+    outOfOrderCount = 0;
+    return true;
+}
+
+void UDPSensor::onFrame(const SDatFrame& frame) {
+    if (!takeSequence(frame.sequence)) return;
+    ISensorData* record = records[frame.type];
+    if (!record) {
+        reportLimited("record", "UDPSensor: no record of type " + std::to_string(frame.type) + ", dropped\n");
+        return;
+    }
+    record->deserialize(frame.payload, frame.length);
+    warnings[frame.type] = frame.warning;
+    updated[frame.type] = true;
+    // Only data taken proves the sender alive: a stream of damaged records must not keep old
+    // values looking fresh.
+    lastRecordMs = getMilliSecs();
+}
+
+void UDPSensor::onRefusal(const SDatRefusal& refusal) {
+    switch (refusal.reason) {
+        case SDatRefusal::WrongChecksum:
+            // The sequence number still counts for the order, damaged or not.
+            if (takeSequence(refusal.sequence)) reportLimited("checksum", "Wrong checksum\n");
+            break;
+        case SDatRefusal::UnknownType:
+            if (takeSequence(refusal.sequence))
+                reportLimited("type", "UDPSensor: record of unknown type " + std::to_string(refusal.type) +
+                                          " at byte " + std::to_string(refusal.offset) + ", dropped\n");
+            break;
+        case SDatRefusal::HeaderCutOff:
+        case SDatRefusal::NegativeLength:
+        case SDatRefusal::PayloadCutOff:
+            reportLimited("length", "UDPSensor: record at byte " + std::to_string(refusal.offset) +
+                                        " does not fit its datagram, dropped\n");
+            break;
+    }
+}
+
+bool UDPSensor::lastTimeUpdated(ISensorData::Type type) {
+    return validType(type) && updated[type];
+}
+
+ISensorData* UDPSensor::getData(ISensorData::Type type) {
+    return validType(type) ? records[type] : nullptr;
+}
+
+bool UDPSensor::isDataTypeSupported(ISensorData::Type type) {
+    return validType(type);
+}
+
+std::vector<ISensorData::Type> UDPSensor::getSupportedDataTypes() {
+    return supportedTypes;
+}
+
+ISensor::WarningLevel UDPSensor::getWarning(ISensorData::Type type) {
+    if (!bound || !validType(type)) return WRONG;
+    const uint64_t now = getMilliSecs();
+    if (now < lastRecordMs) return WRONG;
+    if (timeOutMs <= 0 || now - lastRecordMs >= static_cast<uint64_t>(timeOutMs)) return WRONG;
+    return warnings[type];
+}
+
+std::string UDPSensor::getSensorDetails() {
+    const int64_t silent = static_cast<int64_t>(getMilliSecs()) - static_cast<int64_t>(lastRecordMs);
+    if (silent >= 0 && silent < timeOutMs) return "Last Update: " + std::to_string(silent) + " ms";
+    return "Timeout: " + std::to_string(silent) + " ms";
+}
