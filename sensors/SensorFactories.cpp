@@ -4,15 +4,7 @@ FlightStateIMUFactory::FlightStateIMUFactory(Context* context) : PendingSensorFa
     (void)context;
 }
 
-UDPSensorFactory::UDPSensorFactory(Context* context) : PendingSensorFactory("UDP (forwarded data)") {
-    (void)context;
-}
-
 FlyBoxSensorFactory::FlyBoxSensorFactory(Context* context) : PendingSensorFactory("Flybox Autopilot + Sensors") {
-    (void)context;
-}
-
-GDL90SensorFactory::GDL90SensorFactory(Context* context) : PendingSensorFactory("GDL90 compatible device") {
     (void)context;
 }
 

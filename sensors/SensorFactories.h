@@ -20,22 +20,10 @@ public:
     explicit FlightStateIMUFactory(Context* context);
 };
 
-// Receives records forwarded by another instance over UDP.
-class UDPSensorFactory : public PendingSensorFactory {
-public:
-    explicit UDPSensorFactory(Context* context);
-};
-
 // The FlyBox autopilot and sensor box.
 class FlyBoxSensorFactory : public PendingSensorFactory {
 public:
     explicit FlyBoxSensorFactory(Context* context);
-};
-
-// A GDL90 traffic and weather receiver.
-class GDL90SensorFactory : public PendingSensorFactory {
-public:
-    explicit GDL90SensorFactory(Context* context);
 };
 
 // Data pushed by a local service over JSON-RPC.

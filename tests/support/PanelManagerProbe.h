@@ -45,6 +45,8 @@ struct PanelManagerProbe {
 
     static bool overlaysInCorner(PanelManager& m) { return m.overlaysInCorner; }
     static const irr::core::rect<int>& attitudeCornerRect(PanelManager& m) { return m.attitudeOverlayCornerRect; }
+    static bool attitudeOverlayOn(PanelManager& m) { return m.attitudeOverlayOn; }
+    static const irr::core::rect<int>& attitudeOverlayRect(PanelManager& m) { return m.attitudeOverlayRect; }
 
     static irr::gui::IGUIWindow* manualWindow(PanelManager& m) { return m.manualWindow; }
     static irr::gui::IGUIButton* manualOkButton(PanelManager& m) { return m.manualOkButton; }

@@ -1,0 +1,199 @@
+#pragma once
+// The sensor behind every GDL 90 device: ADS-B traffic and FIS-B weather receivers and AHRS boxes
+// with the ForeFlight, Stratux, Levil or Talos extensions. It reads bytes over UDP, a serial line
+// or (Talos) a TCP client without blocking, keeps the traffic list and the uplinks of the frame,
+// the latest message of every other kind, and merges the fresh ones into its flight-data records
+// once per frame in which bytes arrived.
+//
+// The work is split over three files: GDL90Sensor.cpp (connections, intake, traffic, autopilot
+// output), GDL90SensorFlightData.cpp (the merge into the flight-data records) and
+// GDL90CalibrationScreen.cpp (the attitude calibration screen and OnCalibrate).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ASensorWithAutopilot.h"
+#include "GDL90Parser.h"
+
+class Context;
+class ICommunicationEndpoint;
+class IPv4Address;
+class IPv4TCPSocket;
+class IPv4UDPSocket;
+class ISensorFactory;
+class SensorManager;
+class GDL90CalibrationScreen;
+
+class GDL90Sensor : public ASensorWithAutopilot {
+public:
+    struct Source {
+        uint16_t port = 4000;  // UDP port to listen on
+        std::string deviceNode;
+        int baudRate = 0;
+        bool useSerial = false;
+        // The Talos device's second UDP port and TCP port, and where Levil autopilot frames go;
+        // settings of the sensor section so they can be moved (tests use port 0 and loopback).
+        uint16_t talosUdpPort = 5001;
+        uint16_t talosTcpPort = 8081;
+        std::string levilAddress = "192.168.1.1";
+        uint16_t levilPort = 2000;
+    };
+    enum Flavor { Generic = 0, Talos = 1, Levil = 2, PilotAware = 3, uAvionix = 4 };
+
+    // Seconds the latest message of each kind (IGDL90Message::Type 0..19) stays fresh.
+    static const double gdl90PacketTimeout[IGDL90Message::kNamedTypes];
+    // Seconds without bytes after which the device counts as lost.
+    static constexpr double kConnectionTimeout = 2.0;
+    // Seconds a traffic target stays without a report.
+    static constexpr double kTrafficTimeout = 20.0;
+    // Bytes read per connection and Update at most; the rest wait for the next frame, so a flood
+    // cannot stall the display.
+    static constexpr int kMaxBytesPerUpdate = 256 * 1024;
+    static constexpr int kReceiveBufferSize = 65536;
+    // The Talos device's second UDP port and its TCP port.
+    static constexpr uint16_t kTalosUdpPort = 5001;
+    static constexpr uint16_t kTalosTcpPort = 8081;
+
+    // manager may be null when ctx is given (the context's manager is used).
+    GDL90Sensor(Context* ctx, Source source, ISensorFactory* factory, SensorManager* manager, Flavor flavor);
+    ~GDL90Sensor() override;
+    GDL90Sensor(const GDL90Sensor&) = delete;
+    GDL90Sensor& operator=(const GDL90Sensor&) = delete;
+
+    std::string getName() override;
+    bool Update() override;
+    bool lastTimeUpdated(ISensorData::Type type) override;
+    ISensorData* getData(ISensorData::Type type) override;
+    bool isDataTypeSupported(ISensorData::Type type) override;
+    std::vector<ISensorData::Type> getSupportedDataTypes() override;
+    WarningLevel getWarning(ISensorData::Type type) override;
+    bool OnCalibrate() override;
+    // Builds the calibration screen again for the new screen size (GDL90CalibrationScreen.cpp).
+    void OnScreenChanged() override;
+    std::string getSensorDetails() override;
+    bool isUsableForAutomaticLogging() const override { return true; }
+
+    void handleAutopilotPackages() override;
+    void readAutopilotConfig() override;
+
+    // Takes the message over: keeps it or deletes it.
+    void processReceivedGDL90Message(IGDL90Message* message, double now);
+    // The stored latest message of a kind while fresh at now, else null; the sensor keeps it.
+    IGDL90Message* getMsgIfValid(unsigned type, double now);
+    // Merges the fresh messages into the flight-data records (GDL90SensorFlightData.cpp).
+    void updateDataExceptTrafficAndUAT(double now);
+
+    // Angle smoothing of the Talos messages, in degrees.
+    static double filter_iir_m180_p180(double sample, double previous);
+
+    // The offsets and altitude reading of the calibration screen.
+    double getRollOffset() const { return rollOffset; }
+    double getPitchOffset() const { return pitchOffset; }
+    int getAltitudeInterpretation() const { return altitudeInterpretation; }
+    void setCalibration(double roll, double pitch, int interpretation) {
+        rollOffset = roll;
+        pitchOffset = pitch;
+        altitudeInterpretation = interpretation;
+    }
+
+    Flavor getFlavor() const { return flavor; }
+    bool isConnected() const { return connected; }
+    // The local port of connection slot i when it is a bound UDP socket, else 0 (tests bind port 0).
+    int getLocalUdpPort(int slot) const;
+    // The Talos listening socket's local port, 0 without one.
+    int getTalosTcpPort() const;
+    // The Levil output socket, null for other flavours (tests aim it at loopback).
+    IPv4UDPSocket* getLevilOutput() const { return levilOutput.get(); }
+    // The owner key of the connection toasts (PanelManager::getMessage).
+    void* getConnectionMessageOwner() { return &connectionMessageOwner; }
+    // The calibration screen, null without a GUI.
+    GDL90CalibrationScreen* getCalibrationScreen() const { return calibScreen.get(); }
+
+    // Exponential low-pass filter of the flight-data step.
+    struct ExpFilter {
+        explicit ExpFilter(double rate) : rate(rate) {}
+        double rate;
+        bool initialised = false;
+        double value = 0.0;
+        double lastTime = 0.0;
+        static constexpr double kMinStep = 0.001;
+        // Takes a sample x at time now and returns the filtered value.
+        double update(double x, double now);
+    };
+    struct VectorExpFilter {
+        explicit VectorExpFilter(double rate) : rate(rate) {}
+        double rate;
+        bool initialised = false;
+        double value[3] = {0.0, 0.0, 0.0};
+        double lastTime = 0.0;
+        void update(const double x[3], double now);
+    };
+
+private:
+    friend class GDL90CalibrationScreen;
+
+    void setupConnections();
+    void readConnection(int slot, double now, bool& bytesArrived);
+    void acceptTalosClient();
+    void ageTraffic(double now);
+    void showConnectionMessage(bool established);
+    // Flight-data helpers (GDL90SensorFlightData.cpp).
+    void setType(ISensorData::Type type, uint32_t t);
+    void degradeType(ISensorData::Type type);
+    template <class Record>
+    Record* record(ISensorData::Type type) {
+        return static_cast<Record*>(records[type].get());
+    }
+
+    Context* context;
+    SensorManager* manager;
+    Source source;
+    Flavor flavor;
+
+    // One or three connection slots (a slot may be empty) and one parser per slot.
+    std::vector<std::unique_ptr<ICommunicationEndpoint>> connections;
+    std::vector<std::unique_ptr<GDL90Parser>> parsers;
+    // Where autopilot sentences go: the serial line (connection 0, not owned here) or the Levil
+    // UDP socket (owned), else none.
+    ICommunicationEndpoint* outputEndpoint = nullptr;
+    std::unique_ptr<IPv4UDPSocket> levilOutput;
+    std::unique_ptr<IPv4Address> levilTarget;
+    std::unique_ptr<IPv4TCPSocket> talosListener;
+    std::vector<unsigned char> receiveBuffer;
+
+    std::unique_ptr<ISensorData> records[ISensorData::TYPE_COUNT];
+    bool refreshed[ISensorData::TYPE_COUNT] = {};
+    WarningLevel warnings[ISensorData::TYPE_COUNT];
+    bool connected = false;
+    double lastReceiveTime = 0.0;
+    // Owner key of the connection toasts (the calibration screen uses the sensor itself).
+    char connectionMessageOwner = 0;
+
+    std::unique_ptr<IGDL90Message> latest[IGDL90Message::kNamedTypes];
+    double latestTime[IGDL90Message::kNamedTypes] = {};
+    std::map<uint32_t, double> trafficLastSeen;
+    std::string details;
+
+    // Flight-data state.
+    double roll = 0.0, pitch = 0.0, yaw = 0.0;  // radians
+    float groundTrack;                          // degrees; NaN until known
+    float trueHeading;
+    float magneticHeading;
+    double lastHeading = 0.0;
+    double lastHeadingTime = 0.0;
+    bool headingSampled = false;  // the first heading only starts the turn-rate sampling
+    float lastStaticPressure = 0.0f;
+    double lastStaticPressureTime = 0.0;
+    ExpFilter headingTurnRateFilter{0.7675283643313485};
+    ExpFilter gyroTurnRateFilter{1.1512925464970227};
+    ExpFilter pressureVerticalSpeedFilter{0.7675283643313485};
+    VectorExpFilter accelerationFilter{1.1512925464970227};
+
+    // Calibration values (degrees; 0 Auto, 1 MSL, 2 WGS84 Ellipsoid).
+    double rollOffset = 0.0;
+    double pitchOffset = 0.0;
+    int altitudeInterpretation = 0;
+    std::unique_ptr<GDL90CalibrationScreen> calibScreen;
+};

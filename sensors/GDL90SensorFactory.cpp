@@ -1,0 +1,113 @@
+#include "GDL90SensorFactory.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Context.h"
+#include "IniEditor.h"
+#include "IniFile.h"
+
+namespace {
+
+// A decimal integer as the settings hold it: empty or non-numeric text reads as 0, a value
+// beyond int is clamped.
+long readInteger(IniFile* ini, const std::string& section, const char* key) {
+    const std::string text = ini->get(section, key);
+    errno = 0;
+    long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
+    return value;
+}
+
+// A port key: fallback when absent; a value outside 0..65535 is reported and also gives fallback
+// (cutting it to 16 bits would listen on, or send to, some unrelated port).
+uint16_t readPort(IniFile* ini, const std::string& section, const char* key, uint16_t fallback) {
+    if (!ini->isAvailable(section, key)) return fallback;
+    const long value = readInteger(ini, section, key);
+    if (value < 0 || value > 65535) {
+        std::printf("ERROR: GDL90 sensor setting %s=%s is not a port 0..65535; using %u.\n", key,
+                    ini->get(section, key).c_str(), static_cast<unsigned>(fallback));
+        return fallback;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+const char* const GDL90SensorFactory::name = "GDL90 compatible device";
+
+const wchar_t* const GDL90SensorFactory::setupGUI =
+    L"port,Port (UDP):,4000,INT;flavor,Flavor:,Generic\\;Talos\\;Levil\\;PilotAware\\;uAvionix,ONE_OF;"
+    L"useSerial,Use Serial Port instead of UDP,0,BOOLEAN;deviceNode,Device Node: ,/dev/ttyUSB0,STRING;"
+    L"baudRate,Baudrate: ,230400,INT;";
+
+GDL90SensorFactory::GDL90SensorFactory(Context* ctx) : context(ctx) {
+    using T = ISensorData;
+    supTypes = {T::GPS,
+                T::ATTITUDE,
+                T::HEADING,
+                T::ACCELERATION,
+                T::POSITION,
+                T::ALTITUDE,
+                T::GROUND_SPEED,
+                T::VERTICAL_SPEED,
+                T::TURN_RATE,
+                T::AIR_SPEED,
+                T::INSIDE_PRESSURE,
+                T::OUTSIDE_PRESSURE,
+                T::OUTSIDE_TEMPERATURE,
+                T::TRAFFIC,
+                T::UAT_UPLINK,
+                T::ANGLE_OF_ATTACK,
+                T::EXTENDED_HEADING};
+    for (ISensorData::Type type : supTypes) supported[type] = true;
+}
+
+void GDL90SensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
+    if (!ini) return;
+    const std::string flavorName = ini->get(section, "flavor");
+    if (flavorName == "Talos")
+        flavor = GDL90Sensor::Talos;
+    else if (flavorName == "Levil")
+        flavor = GDL90Sensor::Levil;
+    else if (flavorName == "uAvionix")
+        flavor = GDL90Sensor::uAvionix;
+    else if (flavorName == "PilotAware")
+        flavor = GDL90Sensor::PilotAware;
+    else
+        flavor = GDL90Sensor::Generic;
+
+    if (readInteger(ini, section, "useSerial") != 0) {
+        source.useSerial = true;
+        source.deviceNode = ini->get(section, "deviceNode");
+        source.baudRate = static_cast<int>(readInteger(ini, section, "baudRate"));
+    } else {
+        source.useSerial = false;
+        source.port = readPort(ini, section, "port", 0);
+    }
+
+    const GDL90Sensor::Source defaults;
+    source.talosUdpPort = readPort(ini, section, "talosUdpPort", defaults.talosUdpPort);
+    source.talosTcpPort = readPort(ini, section, "talosTcpPort", defaults.talosTcpPort);
+    source.levilPort = readPort(ini, section, "levilPort", defaults.levilPort);
+    source.levilAddress =
+        ini->isAvailable(section, "levilAddress") ? ini->get(section, "levilAddress") : defaults.levilAddress;
+}
+
+bool GDL90SensorFactory::setup(IniFile* ini, std::string section) {
+    if (!context || !context->getIrrlichtDevice() || !ini) return false;
+    IniEditor form(context, section, setupGUI, nullptr);
+    return runIniEditorForm(context, &form, ini, false);
+}
+
+ISensor* GDL90SensorFactory::Create() {
+    if (!context) return nullptr;
+    return new GDL90Sensor(context, source, this, context->sensorManager, flavor);
+}
+
+bool GDL90SensorFactory::isDataTypeSupported(ISensorData::Type type) {
+    return type >= 0 && type < ISensorData::TYPE_COUNT && supported[type];
+}
