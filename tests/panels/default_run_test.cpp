@@ -22,6 +22,7 @@
 #include "../../tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "IniFile.h"
+#include "InstrumentProbe.h"
 #include "TempDir.h"
 #include "XWindowClient.h"  // last: see there
 
@@ -261,44 +262,11 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepT
 
 namespace {
 
-
-std::string builtSeedTool() {
-    const std::string program = builtCockpitProgram();
-    if (program.empty()) return "";
-    const fs::path tool = fs::path(program).parent_path() / "seed_sensor_setup";
-    return fs::exists(tool) ? tool.string() : "";
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb rgbAt(irr::video::IImage* image, int x, int y) {
-    const irr::video::SColor c = image->getPixel(static_cast<irr::u32>(x), static_cast<irr::u32>(y));
-    return {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()), static_cast<int>(c.getBlue())};
-}
-
-bool isSky(const Rgb& c) {
-    return c.b > 150 && c.b > c.r + 60;
-}
-// Brown, not the orange of the fixed symbol.
-bool isGround(const Rgb& c) {
-    return c.r > 90 && c.r < 200 && c.r > c.b + 40 && c.g > c.b;
-}
-
-// The row of the sky-to-ground change in column x between rows top and bottom (the first ground
-// row under a sky row), or -1.
-int horizonRow(irr::video::IImage* image, int x, int top, int bottom) {
-    bool sky = false;
-    for (int y = top; y <= bottom; ++y) {
-        const Rgb c = rgbAt(image, x, y);
-        if (isSky(c))
-            sky = true;
-        else if (sky && isGround(c))
-            return y;
-    }
-    return -1;
-}
+using probe::builtSeedTool;
+using probe::Columns;
+using probe::landscapeColumnsOf;
+using probe::Rgb;
+using probe::rgbAt;
 
 // The recorded roll over the first `seconds` of the recording.
 std::pair<double, double> recordedRollRange(double seconds) {
@@ -311,22 +279,6 @@ std::pair<double, double> recordedRollRange(double seconds) {
         high = std::max(high, roll);
     }
     return {low, high};
-}
-
-// A panel's screen columns from its stored layout fractions (exact: fractions of the width).
-struct Columns {
-    int left = 0, right = 0;
-};
-
-Columns landscapeColumnsOf(const IniFile& config, const std::string& factoryName, int width) {
-    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
-    for (int n = 0; n < count; ++n) {
-        const std::string s = "P" + std::to_string(n);
-        if (config.get(s, "FactoryName") != factoryName || config.get(s, "Portrait", "0") != "0") continue;
-        return {static_cast<int>(width * std::atof(config.get(s, "ViewPortSX").c_str())),
-                static_cast<int>(width * std::atof(config.get(s, "ViewPortTX").c_str()))};
-    }
-    return {};
 }
 
 }  // namespace
@@ -366,7 +318,8 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
     std::unique_ptr<Display, int (*)(Display*)> connection(x.openDisplay(nullptr), x.closeDisplay);
     Display* display = connection.get();
     ASSERT_NE(display, nullptr);
-    const Window window = waitForDrawingWindow(x, display, [&] { return run.poll() >= 0; }, std::chrono::seconds(90));
+    const Window window = waitForDrawingWindow(
+        x, display, [&] { return run.poll() >= 0; }, std::chrono::seconds(90));
     ASSERT_TRUE(window) << TempDir::read(app / "output.txt");
     ASSERT_EQ(run.poll(), -1) << "ended early:\n" << TempDir::read(app / "output.txt");
 
@@ -402,39 +355,18 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
     const int width = static_cast<int>(first->getDimension().Width);
     const int height = static_cast<int>(first->getDimension().Height);
 
-    // The attitude indicator: its columns come from the layout. Its dial is found from the ring
-    // around it, sky-coloured at the top and ground-coloured at the bottom whatever the roll: the
-    // ring's top in the middle column, its diameter as its widest row (the replay's message box
-    // may hide the lower part).
+    // The attitude indicator: its columns come from the layout, its dial from the ring around it
+    // (see findAttitudeDial: the replay's message box may hide the lower part).
     const Columns ai = landscapeColumnsOf(config, "AttitudeIndicator", width);
     ASSERT_GT(ai.right, ai.left);
-    const int cx = (ai.left + ai.right) / 2;
-    int dialTop = -1;
-    for (int y = 0; y < height && dialTop < 0; ++y)
-        if (isSky(rgbAt(first, cx, y))) dialTop = y;
-    ASSERT_GE(dialTop, 0) << "no attitude indicator in column " << cx;
-    int dial = 0;
-    for (int y = dialTop; y < std::min(height, dialTop + ai.right - ai.left); ++y) {
-        int l = -1, r = -1;
-        for (int px = ai.left; px < ai.right; ++px) {
-            const Rgb c = rgbAt(first, px, y);
-            if (!isSky(c) && !isGround(c)) continue;
-            if (l < 0) l = px;
-            r = px;
-        }
-        if (l >= 0) dial = std::max(dial, r - l + 1);
-    }
-    ASSERT_GT(dial, (ai.right - ai.left) / 2) << "no attitude indicator in columns " << ai.left << "-" << ai.right;
-    const int cy = dialTop + dial / 2;
-    const int dialBottom = dialTop + dial;
-    // Beside the wings of the fixed symbol, inside the ring.
-    const int reach = dial * 3 / 10;
-    const int left = horizonRow(first, cx - reach, cy - dial * 7 / 20, cy + dial * 7 / 20);
-    const int right = horizonRow(first, cx + reach, cy - dial * 7 / 20, cy + dial * 7 / 20);
-    ASSERT_GE(left, 0) << "no horizon left of the attitude indicator's centre";
-    ASSERT_GE(right, 0) << "no horizon right of the attitude indicator's centre";
-    // Screen rows grow downwards: a right bank lifts the horizon's right end.
-    const double tilt = std::atan2(static_cast<double>(left - right), 2.0 * reach) * 180.0 / kPi;
+    const probe::Dial dial = probe::findAttitudeDial(first, ai);
+    ASSERT_GT(dial.diameter, (ai.right - ai.left) / 2)
+        << "no attitude indicator in columns " << ai.left << "-" << ai.right;
+    const int dialTop = dial.top;
+    const int dialBottom = dial.top + dial.diameter;
+    // Beside the wings of the fixed symbol, inside the ring; a right bank lifts the right end.
+    const double tilt = probe::horizonTilt(first, dial);
+    ASSERT_FALSE(std::isnan(tilt)) << "no horizon beside the attitude indicator's centre";
     const auto [low, high] = recordedRollRange(elapsed);
     // The replay began after the start, so the shown roll lies among those recorded up to now;
     // the recording opens with a left orbit, so that is a clear left bank.

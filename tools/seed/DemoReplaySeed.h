@@ -5,7 +5,6 @@
 // anything. The replay loops (the sensor manager's playback starts playing, looped). The start
 // page is the landscape page of the default layout that holds the attitude indicator.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,18 +18,6 @@ namespace seeding {
 constexpr const char* kDemoRecordingName = "demo_flight.dat";
 // The committed recording, relative to the application folder (the build copies data/ there).
 constexpr const char* kDemoRecordingSource = "data/demo/demo_flight.dat";
-
-// The Page of the first landscape section of the layout whose FactoryName is factoryName, or -1.
-inline int firstLandscapePageOf(const IniFile& config, const std::string& factoryName) {
-    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
-    for (int n = 0; n < count; ++n) {
-        const std::string section = "P" + std::to_string(n);
-        if (config.get(section, "FactoryName") != factoryName) continue;
-        if (std::atoi(config.get(section, "Portrait", "0").c_str()) != 0) continue;
-        return std::atoi(config.get(section, "Page", "0").c_str());
-    }
-    return -1;
-}
 
 }  // namespace seeding
 
@@ -62,9 +49,5 @@ inline bool seedDemoReplay(const std::string& appFolder, std::string recording =
     if (!seeding::storeTwoSensorSetup(
             base, {{"FactoryIndex", "1"}, {"fileName", seeding::kDemoRecordingName}, {"level", "WRONG"}}))
         return false;
-    const std::string builtIn = base + "data/builtInConfig.ini";
-    IniFile device(builtIn);
-    const int page = seeding::firstLandscapePageOf(IniFile(base + "data/config.ini"), "AttitudeIndicator");
-    if (page >= 0) device.set("", "startPage", std::to_string(page));
-    return device.save(builtIn);
+    return seeding::startOnInstrumentPage(base);
 }

@@ -6,6 +6,7 @@
 // the program unattended; scripts/run seeds the demo replay instead (DemoReplaySeed.h).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,29 @@ inline bool storeTwoSensorSetup(const std::string& base, const IniSectionMap& se
     config.setSection("S1", secondSensor);
     for (int type = 0; type <= 22; ++type) config.set("", "D" + std::to_string(type), "1");
     return config.save(path);
+}
+
+// The Page of the first landscape section of the layout whose FactoryName is factoryName, or -1.
+inline int firstLandscapePageOf(const IniFile& config, const std::string& factoryName) {
+    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+    for (int n = 0; n < count; ++n) {
+        const std::string section = "P" + std::to_string(n);
+        if (config.get(section, "FactoryName") != factoryName) continue;
+        if (std::atoi(config.get(section, "Portrait", "0").c_str()) != 0) continue;
+        return std::atoi(config.get(section, "Page", "0").c_str());
+    }
+    return -1;
+}
+
+// Makes the landscape page of the stored layout that holds the attitude indicator the start page
+// (the flight instruments); the other settings of the built-in device stay. False when they
+// could not be written.
+inline bool startOnInstrumentPage(const std::string& base) {
+    const std::string builtIn = base + "data/builtInConfig.ini";
+    IniFile device(builtIn);
+    const int page = firstLandscapePageOf(IniFile(base + "data/config.ini"), "AttitudeIndicator");
+    if (page >= 0) device.set("", "startPage", std::to_string(page));
+    return device.save(builtIn);
 }
 
 }  // namespace seeding

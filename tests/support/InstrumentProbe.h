@@ -1,0 +1,144 @@
+#pragma once
+// Pixel probes of the flight instruments in screenshots of the running program: shared by the
+// end-to-end tests that check what the attitude indicator and the altimeter show.
+#include <IImage.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "CockpitFolder.h"
+#include "IniFile.h"
+
+namespace probe {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The seeding tool built beside the program, or empty.
+inline std::string builtSeedTool() {
+    namespace fs = std::filesystem;
+    const std::string program = builtCockpitProgram();
+    if (program.empty()) return "";
+    const fs::path tool = fs::path(program).parent_path() / "seed_sensor_setup";
+    return fs::exists(tool) ? tool.string() : "";
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+inline Rgb rgbAt(irr::video::IImage* image, int x, int y) {
+    const irr::video::SColor c = image->getPixel(static_cast<irr::u32>(x), static_cast<irr::u32>(y));
+    return {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()), static_cast<int>(c.getBlue())};
+}
+
+inline bool isSky(const Rgb& c) {
+    return c.b > 150 && c.b > c.r + 60;
+}
+// Brown, not the orange of the fixed symbol.
+inline bool isGround(const Rgb& c) {
+    return c.r > 90 && c.r < 200 && c.r > c.b + 40 && c.g > c.b;
+}
+// The light grey of the altimeter's pointers (their outline and hub are dark).
+inline bool isPointer(const Rgb& c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// The row of the sky-to-ground change in column x between rows top and bottom (the first ground
+// row under a sky row), or -1.
+inline int horizonRow(irr::video::IImage* image, int x, int top, int bottom) {
+    bool sky = false;
+    for (int y = top; y <= bottom; ++y) {
+        const Rgb c = rgbAt(image, x, y);
+        if (isSky(c))
+            sky = true;
+        else if (sky && isGround(c))
+            return y;
+    }
+    return -1;
+}
+
+// A panel's screen columns from its stored layout fractions (exact: fractions of the width).
+struct Columns {
+    int left = 0, right = 0;
+};
+
+inline Columns landscapeColumnsOf(const IniFile& config, const std::string& factoryName, int width) {
+    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+    for (int n = 0; n < count; ++n) {
+        const std::string s = "P" + std::to_string(n);
+        if (config.get(s, "FactoryName") != factoryName || config.get(s, "Portrait", "0") != "0") continue;
+        return {static_cast<int>(width * std::atof(config.get(s, "ViewPortSX").c_str())),
+                static_cast<int>(width * std::atof(config.get(s, "ViewPortTX").c_str()))};
+    }
+    return {};
+}
+
+// The attitude indicator's dial in the columns of its panel, found from the ring around it,
+// sky-coloured at the top and ground-coloured at the bottom whatever the roll: the ring's top in
+// the middle column, its diameter as its widest row (a message box may hide the lower part).
+// diameter is 0 when no dial was found.
+struct Dial {
+    int centreX = 0, centreY = 0, top = -1, diameter = 0;
+};
+
+inline Dial findAttitudeDial(irr::video::IImage* image, const Columns& columns) {
+    Dial d;
+    const int height = static_cast<int>(image->getDimension().Height);
+    d.centreX = (columns.left + columns.right) / 2;
+    for (int y = 0; y < height && d.top < 0; ++y)
+        if (isSky(rgbAt(image, d.centreX, y))) d.top = y;
+    if (d.top < 0) return d;
+    for (int y = d.top; y < std::min(height, d.top + columns.right - columns.left); ++y) {
+        int l = -1, r = -1;
+        for (int px = columns.left; px < columns.right; ++px) {
+            const Rgb c = rgbAt(image, px, y);
+            if (!isSky(c) && !isGround(c)) continue;
+            if (l < 0) l = px;
+            r = px;
+        }
+        if (l >= 0) d.diameter = std::max(d.diameter, r - l + 1);
+    }
+    d.centreY = d.top + d.diameter / 2;
+    return d;
+}
+
+// The horizon's tilt in degrees, measured beside the wings of the fixed symbol inside the ring:
+// positive when its right end stands higher (a right bank). NaN when no horizon was found.
+inline double horizonTilt(irr::video::IImage* image, const Dial& dial) {
+    const int reach = dial.diameter * 3 / 10;
+    const int top = dial.centreY - dial.diameter * 7 / 20, bottom = dial.centreY + dial.diameter * 7 / 20;
+    const int left = horizonRow(image, dial.centreX - reach, top, bottom);
+    const int right = horizonRow(image, dial.centreX + reach, top, bottom);
+    if (left < 0 || right < 0) return std::nan("");
+    // Screen rows grow downwards.
+    return std::atan2(static_cast<double>(left - right), 2.0 * reach) * 180.0 / kPi;
+}
+
+// The share (0..1) of pointer-coloured pixels on a ray from (cx, cy) at angle degrees clockwise
+// from straight up, between the radii from and to (pixels).
+inline double pointerShareOnRay(irr::video::IImage* image, int cx, int cy, double angle, int from, int to) {
+    const double a = angle * kPi / 180.0;
+    int hits = 0, total = 0;
+    for (int r = from; r <= to; ++r) {
+        const int x = cx + static_cast<int>(std::lround(r * std::sin(a)));
+        const int y = cy - static_cast<int>(std::lround(r * std::cos(a)));
+        ++total;
+        if (isPointer(rgbAt(image, x, y))) ++hits;
+    }
+    return total ? static_cast<double>(hits) / total : 0.0;
+}
+
+// The directions (every 5 degrees) in which more than half of the ray is pointer-coloured, as
+// text: what a failing pointer check saw.
+inline std::string pointerDirections(irr::video::IImage* image, int cx, int cy, int from, int to) {
+    std::string text;
+    for (int angle = 0; angle < 360; angle += 5)
+        if (pointerShareOnRay(image, cx, cy, angle, from, to) > 0.5) text += std::to_string(angle) + " ";
+    return text.empty() ? "none" : text;
+}
+
+}  // namespace probe
