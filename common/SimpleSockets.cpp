@@ -645,3 +645,13 @@ std::unique_ptr<ISocket> createSocketForHostName(bool tcp, const std::string& ho
     if (first.getIPVersion() != 0) return datagramSocketAimedAt<IPv6UDPSocket, IPv6Address>(first);
     return datagramSocketAimedAt<IPv4UDPSocket, IPv4Address>(first);
 }
+
+uint16_t getLocalPortOfHandle(int handle) {
+    if (handle < 0) return 0;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    return 0;
+}

@@ -242,6 +242,10 @@ extern template class BasicTCPSocket<IPv6Socket, IPv6Address, IPv6TCPSocket>;
 // broadcast 255.255.255.255 when there is none.
 std::vector<IPv4Address> queryIPv4BroadcastAdresses(uint16_t port);
 
+// The local port a socket handle of either family is bound to (the one the system chose when 0
+// was asked for); 0 when it has none.
+uint16_t getLocalPortOfHandle(int handle);
+
 // Prints "errno: ", "socket error: " (the text, or the system's description when null) and a
 // backtrace to standard output.
 void handleErrorMessage(const char* message);

@@ -108,17 +108,6 @@ void smoothTalosMessage(IGDL90Message* fresh, const IGDL90Message* stored) {
     }
 }
 
-// The local port of a socket handle of either family; 0 when it has none.
-int localPortOf(int handle) {
-    if (handle < 0) return 0;
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
-    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
-    return 0;
-}
-
 int roundToInt(double value) {
     return static_cast<int>(std::lround(value));
 }
@@ -435,9 +424,9 @@ int GDL90Sensor::getLocalUdpPort(int slot) const {
     if (slot < 0 || slot >= static_cast<int>(connections.size())) return 0;
     const ICommunicationEndpoint* connection = connections[slot].get();
     if (!dynamic_cast<const IPv6UDPSocket*>(connection) && !dynamic_cast<const IPv4UDPSocket*>(connection)) return 0;
-    return localPortOf(static_cast<const ISocket*>(connection)->getSocketHandle());
+    return getLocalPortOfHandle(static_cast<const ISocket*>(connection)->getSocketHandle());
 }
 
 int GDL90Sensor::getTalosTcpPort() const {
-    return talosListener ? localPortOf(talosListener->getSocketHandle()) : 0;
+    return talosListener ? getLocalPortOfHandle(talosListener->getSocketHandle()) : 0;
 }

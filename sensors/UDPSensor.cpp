@@ -1,8 +1,5 @@
 #include "UDPSensor.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include "Context.h"
 #include "Logger.h"
 #include "PanelManager.h"
@@ -85,12 +82,7 @@ void UDPSensor::setupSocket() {
 }
 
 int UDPSensor::getLocalPort() const {
-    if (!bound || !socket) return 0;
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(socket->getSocketHandle(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
-    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    return bound && socket ? getLocalPortOfHandle(socket->getSocketHandle()) : 0;
 }
 
 bool UDPSensor::Update() {

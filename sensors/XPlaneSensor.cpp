@@ -195,11 +195,7 @@ std::string XPlaneSensor::getName() {
 }
 
 int XPlaneSensor::getLocalPort() const {
-    if (!bound) return 0;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(socket->getSocketHandle(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    return ntohs(address.sin_port);
+    return bound ? getLocalPortOfHandle(socket->getSocketHandle()) : 0;
 }
 
 void XPlaneSensor::showNotice() {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "SimpleSockets.h"
+
 // True when ::1 can be bound (the test namespace may have IPv6 switched off).
 inline bool ipv6LoopbackAvailable(int type = SOCK_DGRAM) {
     const int s = ::socket(AF_INET6, type, 0);
@@ -21,9 +23,5 @@ inline bool ipv6LoopbackAvailable(int type = SOCK_DGRAM) {
 
 // The local port a socket handle is bound to, 0 when unknown.
 inline uint16_t localPort(int handle) {
-    sockaddr_storage a{};
-    socklen_t length = sizeof a;
-    if (::getsockname(handle, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
-    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-    return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+    return getLocalPortOfHandle(handle);
 }
