@@ -24,6 +24,7 @@
 #include "GDL90Stream.h"
 #include "ISensorDataFactory.h"
 #include "IniFile.h"
+#include "ModalFormClicks.h"
 #include "NetTestKit.h"
 #include "PanelManager.h"
 #include "QuietAppFolder.h"
@@ -699,37 +700,6 @@ TEST_F(GDL90SensorAppTest, SerialDeviceThatCannotBeOpened) {
     EXPECT_FALSE(sensor->isConnected());
     EXPECT_EQ(sensor->getLocalUdpPort(0), 0);
     EXPECT_EQ(sensor->getWarning(ISensorData::GPS), ISensor::WRONG);
-}
-
-// Runs a hook whenever the program sleeps, so a modal form can be answered from inside its loop.
-class HookedClock : public ManualClock {
-public:
-    using ManualClock::ManualClock;
-    void sleepMicroseconds(uint64_t us) override {
-        ManualClock::sleepMicroseconds(us);
-        if (onSleep) onSleep();
-    }
-    std::function<void()> onSleep;
-};
-
-// Clicks the shown button of the skin style once it is on screen.
-bool clickButton(Context& context, const char* style) {
-    irr::IrrlichtDevice* device = context.getIrrlichtDevice();
-    const irr::s32 id = context.skin->getButtonStyle(std::string(style));
-    std::vector<irr::gui::IGUIElement*> all;
-    collect(device->getGUIEnvironment()->getRootGUIElement(), all);
-    for (irr::gui::IGUIElement* e : all) {
-        bool shown = true;
-        for (irr::gui::IGUIElement* up = e; up; up = up->getParent()) shown = shown && up->isVisible();
-        if (e->getType() != irr::gui::EGUIET_BUTTON || e->getID() != id || !shown) continue;
-        irr::SEvent event{};
-        event.EventType = irr::EET_GUI_EVENT;
-        event.GUIEvent.Caller = e;
-        event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-        device->postEventFromUser(event);
-        return true;
-    }
-    return false;
 }
 
 TEST(GDL90SensorFactoryInTheProgram, SettingsFormAndCreate) {

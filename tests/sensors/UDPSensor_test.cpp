@@ -26,6 +26,7 @@
 #include "IniFile.h"
 #include "IrrCompat.h"
 #include "Logger.h"
+#include "ModalFormClicks.h"
 #include "NetTestKit.h"
 #include "PanelManager.h"
 #include "QuietAppFolder.h"
@@ -554,41 +555,6 @@ TEST_F(LoggedRecords, EmptySettingsGiveAnEphemeralPortAndNoTimeToTrustAnything) 
     EXPECT_TRUE(sensor->lastTimeUpdated(ISensorData::ALTITUDE));
     EXPECT_EQ(sensor->getWarning(ISensorData::ALTITUDE), ISensor::WRONG);
     EXPECT_EQ(sensor->getSensorDetails(), "Timeout: 0 ms");
-}
-
-// A manual clock that runs a hook whenever the program waits for the next frame, so a test can
-// act inside a modal loop.
-class HookedClock : public ManualClock {
-public:
-    using ManualClock::ManualClock;
-    void sleepMicroseconds(uint64_t us) override {
-        ManualClock::sleepMicroseconds(us);
-        if (onSleep) onSleep();
-    }
-    std::function<void()> onSleep;
-};
-
-// Clicks the visible button of the skin style once it is on screen.
-bool clickButton(Context& context, const char* style) {
-    irr::IrrlichtDevice* device = context.getIrrlichtDevice();
-    const irr::s32 id = context.skin->getButtonStyle(std::string(style));
-    std::vector<irr::gui::IGUIElement*> open{device->getGUIEnvironment()->getRootGUIElement()};
-    while (!open.empty()) {
-        irr::gui::IGUIElement* e = open.back();
-        open.pop_back();
-        bool shown = true;
-        for (irr::gui::IGUIElement* up = e; up; up = up->getParent()) shown = shown && up->isVisible();
-        if (e->getType() == irr::gui::EGUIET_BUTTON && e->getID() == id && shown) {
-            irr::SEvent event{};
-            event.EventType = irr::EET_GUI_EVENT;
-            event.GUIEvent.Caller = e;
-            event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-            device->postEventFromUser(event);
-            return true;
-        }
-        for (irr::gui::IGUIElement* child : e->getChildren()) open.push_back(child);
-    }
-    return false;
 }
 
 TEST(UDPSensorInTheProgram, KindTwoMakesTheSensorWhichAsksForANetworkBeforeItsSocketOpens) {
