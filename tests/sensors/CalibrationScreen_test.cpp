@@ -17,8 +17,9 @@
 #include "Context.h"
 #include "EventReceiver.h"
 #include "GLTestWindow.h"
-#include "GaugeDrawing.h"
 #include "GUI.h"
+#include "GaugeDrawing.h"
+#include "GuiTreeSearch.h"
 #include "ISensorFusion.h"
 #include "IrrCompat.h"
 #include "PanelManager.h"
@@ -113,40 +114,6 @@ public:
 
     int autopilotForms = 0;
 };
-
-// Every element below root, depth first.
-void collect(IGUIElement* root, std::vector<IGUIElement*>& out) {
-    out.push_back(root);
-    for (IGUIElement* child : root->getChildren()) collect(child, out);
-}
-
-// The shown message boxes with a text that starts with the given one (oldest first).
-std::vector<CMBox*> boxesStartingWith(IGUIElement* root, const std::wstring& text) {
-    std::vector<IGUIElement*> all;
-    collect(root, all);
-    std::vector<CMBox*> boxes;
-    for (IGUIElement* e : all) {
-        auto* box = dynamic_cast<CMBox*>(e);
-        if (box == nullptr || !box->isVisible()) continue;
-        std::vector<IGUIElement*> inner;
-        collect(box, inner);
-        for (IGUIElement* i : inner)
-            if (i != box && i->getText() != nullptr && std::wstring(i->getText()).rfind(text, 0) == 0) {
-                boxes.push_back(box);
-                break;
-            }
-    }
-    return boxes;
-}
-
-gui::IGUIButton* buttonSaying(IGUIElement* root, const wchar_t* text) {
-    std::vector<IGUIElement*> all;
-    collect(root, all);
-    for (IGUIElement* e : all)
-        if (e->getType() == gui::EGUIET_BUTTON && e->getText() != nullptr && std::wstring(text) == e->getText())
-            return static_cast<gui::IGUIButton*>(e);
-    return nullptr;
-}
 
 const wchar_t* const kNotAtRest =
     L"Pitch/Roll calibration error:\nPlease make sure your device is at rest.\nYou may also perform a gyro rate "

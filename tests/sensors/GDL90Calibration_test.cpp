@@ -20,6 +20,7 @@
 #include "GDL90Sensor.h"
 #include "GDL90Stream.h"
 #include "GLTestWindow.h"
+#include "GuiTreeSearch.h"
 #include "ISensorDataReceiver.h"
 #include "PanelManager.h"
 #include "PanelManagerProbe.h"
@@ -63,39 +64,6 @@ public:
     std::vector<ISensorData::Type> getSupportedDataTypes() override { return {ISensorData::ATTITUDE}; }
     bool isDataTypeSupported(ISensorData::Type type) override { return type == ISensorData::ATTITUDE; }
 };
-
-void collect(IGUIElement* root, std::vector<IGUIElement*>& out) {
-    out.push_back(root);
-    for (IGUIElement* child : root->getChildren()) collect(child, out);
-}
-
-// The shown message boxes holding an element with exactly that text.
-std::vector<CMBox*> boxesSaying(IGUIElement* root, const std::wstring& text) {
-    std::vector<IGUIElement*> all;
-    collect(root, all);
-    std::vector<CMBox*> boxes;
-    for (IGUIElement* e : all) {
-        auto* box = dynamic_cast<CMBox*>(e);
-        if (box == nullptr || !box->isVisible()) continue;
-        std::vector<IGUIElement*> inner;
-        collect(box, inner);
-        for (IGUIElement* i : inner)
-            if (i != box && i->getText() != nullptr && text == i->getText()) {
-                boxes.push_back(box);
-                break;
-            }
-    }
-    return boxes;
-}
-
-bool hasButtonSaying(IGUIElement* root, const wchar_t* text) {
-    std::vector<IGUIElement*> all;
-    collect(root, all);
-    for (IGUIElement* e : all)
-        if (e->getType() == gui::EGUIET_BUTTON && e->getText() != nullptr && std::wstring(text) == e->getText())
-            return true;
-    return false;
-}
 
 // Sends heartbeats to the sensor over loopback until it counts as connected.
 bool connect(GDL90Sensor& sensor) {
@@ -198,7 +166,7 @@ TEST_F(GDL90CalibrationTest, NotConnectedShowsTheErrorBoxAndNoScreen) {
     EXPECT_FALSE(screen()->getWindow()->isVisible());
     const std::vector<CMBox*> boxes = boxesSaying(root(), kNotConnected);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(hasButtonSaying(boxes[0], L"OK"));
+    EXPECT_TRUE((buttonSaying(boxes[0], L"OK") != nullptr));
     EXPECT_FALSE(PanelManagerProbe::attitudeOverlayOn(*context->panelManager));
 }
 

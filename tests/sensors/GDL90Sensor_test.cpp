@@ -22,6 +22,7 @@
 #include "GDL90Parser.h"
 #include "GDL90SensorFactory.h"
 #include "GDL90Stream.h"
+#include "GuiTreeSearch.h"
 #include "ISensorDataFactory.h"
 #include "IniFile.h"
 #include "ModalFormClicks.h"
@@ -669,24 +670,6 @@ TEST_F(GDL90SensorAppTest, ConnectionToasts) {
     EXPECT_EQ(toast()->text, L"Connection established.");
 }
 
-void collect(irr::gui::IGUIElement* element, std::vector<irr::gui::IGUIElement*>& all) {
-    all.push_back(element);
-    for (irr::gui::IGUIElement* child : element->getChildren()) collect(child, all);
-}
-
-bool showsBoxSaying(irr::gui::IGUIElement* root, const std::wstring& text) {
-    std::vector<irr::gui::IGUIElement*> all;
-    collect(root, all);
-    for (irr::gui::IGUIElement* e : all) {
-        if (dynamic_cast<CMBox*>(e) == nullptr) continue;
-        std::vector<irr::gui::IGUIElement*> inner;
-        collect(e, inner);
-        for (irr::gui::IGUIElement* i : inner)
-            if (i->getText() != nullptr && text == i->getText()) return true;
-    }
-    return false;
-}
-
 TEST_F(GDL90SensorAppTest, SerialDeviceThatCannotBeOpened) {
     GDL90Sensor::Source source = loopbackSource();
     source.useSerial = true;
@@ -694,8 +677,9 @@ TEST_F(GDL90SensorAppTest, SerialDeviceThatCannotBeOpened) {
     source.baudRate = 230400;
     sensor = std::make_unique<GDL90Sensor>(app.context.get(), source, app.context->sensorManager->getSensorFactory(6),
                                            nullptr, GDL90Sensor::Generic);
-    EXPECT_TRUE(
-        showsBoxSaying(app.device->getGUIEnvironment()->getRootGUIElement(), L"Error while opening the device node."));
+    EXPECT_FALSE(
+        boxesSaying(app.device->getGUIEnvironment()->getRootGUIElement(), L"Error while opening the device node.")
+            .empty());
     EXPECT_FALSE(sensor->Update());
     EXPECT_FALSE(sensor->isConnected());
     EXPECT_EQ(sensor->getLocalUdpPort(0), 0);

@@ -23,12 +23,13 @@
 #include "EngineInput.h"
 #include "EventReceiver.h"
 #include "GLTestWindow.h"
+#include "GuiTreeSearch.h"
 #include "IConfigOverride.h"
 #include "IniFile.h"
 #include "PanelManager.h"
+#include "QuietAppFolder.h"
 #include "SensorManager.h"
 #include "Skin.h"
-#include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "timing.h"
 
@@ -62,11 +63,6 @@ struct ShopPreset : TestPreset {
     std::wstring getDescription() override { return L"A receiver on the glare shield."; }
 };
 
-void collect(gui::IGUIElement* element, std::vector<gui::IGUIElement*>& out) {
-    out.push_back(element);
-    for (gui::IGUIElement* child : element->getChildren()) collect(child, out);
-}
-
 template <class T>
 std::vector<T*> findAll(gui::IGUIElement* root) {
     std::vector<gui::IGUIElement*> all;
@@ -75,15 +71,6 @@ std::vector<T*> findAll(gui::IGUIElement* root) {
     for (gui::IGUIElement* e : all)
         if (auto* t = dynamic_cast<T*>(e)) found.push_back(t);
     return found;
-}
-
-gui::IGUIButton* findButton(gui::IGUIElement* root, const wchar_t* text) {
-    std::vector<gui::IGUIElement*> all;
-    collect(root, all);
-    for (gui::IGUIElement* e : all)
-        if (e->getType() == gui::EGUIET_BUTTON && std::wstring(e->getText()) == text)
-            return static_cast<gui::IGUIButton*>(e);
-    return nullptr;
 }
 
 // The tiles in preset order: the activable rows' children of the grid, laid out top to bottom
@@ -165,7 +152,7 @@ protected:
     gui::IGUIElement* root() { return device->getGUIEnvironment()->getRootGUIElement(); }
     gui::IGUIWindow* chooserWindow() {
         for (gui::IGUIElement* e : findAll<gui::IGUIElement>(root()))
-            if (e->getType() == gui::EGUIET_WINDOW && findButton(e, L"Use Last Settings") != nullptr)
+            if (e->getType() == gui::EGUIET_WINDOW && buttonSaying(e, L"Use Last Settings") != nullptr)
                 return static_cast<gui::IGUIWindow*>(e);
         return nullptr;
     }
@@ -228,7 +215,7 @@ TEST_F(ChooserTest, AbandonedPresetKeepsTheChooserOpenAndNothingIsSaved) {
         if (pass == 4) {
             gui::IGUIWindow* window = chooserWindow();
             openAfterwards = window != nullptr && window->isVisible() && !findTiles(root()).at(0)->isActive();
-            queueClick(device, findButton(root(), L"Use Last Settings"));
+            queueClick(device, buttonSaying(root(), L"Use Last Settings"));
         }
     });
     EXPECT_EQ(custom->calls, 1);
@@ -255,8 +242,8 @@ TEST_F(ChooserTest, StoredSensorCountDecidesUseLastSettingsAndTheWelcomePage) {
         bool welcomeClosed = false;
         run(config, [&](int pass) {
             if (pass == 1) {
-                lastVisible = findButton(root(), L"Use Last Settings")->isVisible();
-                help = findButton(chooserWindow(), L"Help")->getRelativePosition();
+                lastVisible = buttonSaying(root(), L"Use Last Settings")->isVisible();
+                help = buttonSaying(chooserWindow(), L"Help")->getRelativePosition();
                 const std::vector<AMLBox*> boxes = findAll<AMLBox>(root());
                 welcomeFull = boxes.size() == 1 &&
                               boxes[0]->getWindow()->getRelativePosition() == core::rect<s32>(0, 0, 1280, 720);
@@ -291,7 +278,7 @@ TEST_F(ChooserTest, SmallSectionsShareARowAndShortRowsKeepFullTiles) {
         if (pass != 2) return;
         for (AggregateGUIElement* t : findTiles(root())) tiles.push_back(t->getAbsolutePosition());
         for (unsigned s = 0; s < 4; ++s) title[s] = findText(root(), titles[s])->getAbsolutePosition();
-        queueClick(device, findButton(root(), L"Use Last Settings"));
+        queueClick(device, buttonSaying(root(), L"Use Last Settings"));
     });
     ASSERT_EQ(tiles.size(), 15u);
     const int width = tiles[0].getWidth();
@@ -350,29 +337,29 @@ TEST_F(ChooserTest, DetailsBoxesAndHelp) {
                 postClick(device, centre(findAll<gui::IGUIButton>(findTiles(root()).at(0)).at(0)));
                 break;
             case 4:
-                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"Ok")));
+                if (CMBox* box = look()) postClick(device, centre(buttonSaying(box, L"Ok")));
                 break;
             case 6:
                 startedAfterOk = started.size();
                 postClick(device, centre(findAll<gui::IGUIButton>(findTiles(root()).at(0)).at(0)));
                 break;
             case 8:
-                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"Shop")));
+                if (CMBox* box = look()) postClick(device, centre(buttonSaying(box, L"Shop")));
                 break;
             case 10:
                 postClick(device, centre(findAll<gui::IGUIButton>(findTiles(root()).at(1)).at(0)));
                 break;
             case 12:
-                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"OK")));
+                if (CMBox* box = look()) postClick(device, centre(buttonSaying(box, L"OK")));
                 break;
             case 14:
-                queueClick(device, findButton(chooserWindow(), L"Help"));
+                queueClick(device, buttonSaying(chooserWindow(), L"Help"));
                 break;
             case 16:
-                if (CMBox* box = look()) postClick(device, centre(findButton(box, L"OK")));
+                if (CMBox* box = look()) postClick(device, centre(buttonSaying(box, L"OK")));
                 break;
             case 18:
-                queueClick(device, findButton(root(), L"Use Last Settings"));
+                queueClick(device, buttonSaying(root(), L"Use Last Settings"));
                 break;
         }
     });
@@ -403,7 +390,7 @@ TEST_F(ChooserTest, ScreenChangeRebuildsTheChooserForTheNewSize) {
             resizedAt = pass;
         } else if (resizedAt >= 0 && window && window->getRelativePosition().getWidth() == 800) {
             after = window->getRelativePosition();
-            queueClick(device, findButton(root(), L"Use Last Settings"));
+            queueClick(device, buttonSaying(root(), L"Use Last Settings"));
             resizedAt = -1;
         } else {
             clock.advanceMilliSecs(500);  // the new size settles
@@ -471,7 +458,7 @@ TEST(ChooserDrawn, GearTilesOnTheWindow) {
                                       t.LowerRightCorner.X + 2 * t.getWidth(), t.UpperLeftCorner.Y + icon.getHeight());
             context->eventReceiver->requestScreenshot();
         }
-        if (pass == 4) queueClick(win.device(), findButton(root, L"Use Last Settings"));
+        if (pass == 4) queueClick(win.device(), buttonSaying(root, L"Use Last Settings"));
         if (pass > 10) win.device()->closeDevice();
     };
     sensors->loadSensorSettingsFromIni(&config, true);

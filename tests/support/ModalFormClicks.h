@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Context.h"
+#include "GuiTreeSearch.h"
 #include "Skin.h"
 #include "timing.h"
 
@@ -27,21 +28,18 @@ public:
 inline bool clickButton(Context& context, const char* style) {
     irr::IrrlichtDevice* device = context.getIrrlichtDevice();
     const irr::s32 id = context.skin->getButtonStyle(std::string(style));
-    std::vector<irr::gui::IGUIElement*> open{device->getGUIEnvironment()->getRootGUIElement()};
-    while (!open.empty()) {
-        irr::gui::IGUIElement* e = open.back();
-        open.pop_back();
+    std::vector<irr::gui::IGUIElement*> all;
+    collect(device->getGUIEnvironment()->getRootGUIElement(), all);
+    for (irr::gui::IGUIElement* e : all) {
         bool shown = true;
         for (irr::gui::IGUIElement* up = e; up; up = up->getParent()) shown = shown && up->isVisible();
-        if (e->getType() == irr::gui::EGUIET_BUTTON && e->getID() == id && shown) {
-            irr::SEvent event{};
-            event.EventType = irr::EET_GUI_EVENT;
-            event.GUIEvent.Caller = e;
-            event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-            device->postEventFromUser(event);
-            return true;
-        }
-        for (irr::gui::IGUIElement* child : e->getChildren()) open.push_back(child);
+        if (e->getType() != irr::gui::EGUIET_BUTTON || e->getID() != id || !shown) continue;
+        irr::SEvent event{};
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.Caller = e;
+        event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        device->postEventFromUser(event);
+        return true;
     }
     return false;
 }
