@@ -23,6 +23,7 @@
 #include "IniFile.h"
 #include "IrrCompat.h"
 #include "Logger.h"
+#include "Screenshots.h"
 #include "SensorManager.h"
 #include "SensorSetupScreen.h"
 #include "TempDir.h"
@@ -397,10 +398,7 @@ TEST(SetupDialogDrawn, ChoiceWindowOnGrey) {
     };
     EXPECT_EQ(wifi->setup(context.get()), 0);
 
-    std::string shot;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(app.path()))
-        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() == "Screenshots")
-            shot = entry.path().string();
+    const std::string shot = newestScreenshotBelow(app.path());
     ASSERT_FALSE(shot.empty()) << "the frame wrote no screenshot";
     video::IImage* image = win.driver()->createImageFromFile(shot.c_str());
     ASSERT_NE(image, nullptr);

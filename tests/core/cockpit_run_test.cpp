@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CockpitFolder.h"
+#include "Screenshots.h"
 #include "TempDir.h"
 #include "XWindowClient.h"  // last: see there
 
@@ -23,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-std::vector<fs::path> screenshots(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".png") found.push_back(entry.path());
-    return found;
-}
 
 bool isSkinBackground(irr::video::SColor c) {
     const irr::u32 colour = c.color | 0xFF000000u;
@@ -108,8 +101,7 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
 
     sendKey(x, display, window, XK_Insert, true, 1000);
     sendKey(x, display, window, XK_Insert, false, 1100);
-    const fs::path folder = app / "Screenshots";
-    ASSERT_TRUE(waitFor([&] { return !screenshots(folder).empty(); }, std::chrono::seconds(30)))
+    ASSERT_TRUE(waitFor([&] { return !screenshotsBelow(app.path()).empty(); }, std::chrono::seconds(30)))
         << TempDir::read(app / "output.txt");
 
     sendCloseRequest(x, display, window);
@@ -118,9 +110,9 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
     EXPECT_EQ(run.poll(), 0) << TempDir::read(app / "output.txt");
     connection.reset();
 
-    const std::vector<fs::path> shots = screenshots(folder);
+    const std::vector<std::string> shots = screenshotsBelow(app.path());
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].filename(), "1.png");
+    EXPECT_EQ(shots[0], app / "Screenshots/1.png");
 
     // The picture is the drawn frame, not a black read of the front buffer: its size is the
     // window's and the places the panels leave free show the skin's background colour.

@@ -27,6 +27,7 @@
 #include "ProgressDialog.h"
 #include "StandardDialogs.h"
 #include "QuietAppFolder.h"
+#include "Screenshots.h"
 #include "TempDir.h"
 #include "WordWrap.h"
 #include "timing.h"
@@ -360,10 +361,7 @@ TEST(ProgressFrameDrawn, ShowsTextBarImageAndButton) {
         context->eventReceiver->requestScreenshot();
         EXPECT_FALSE(dialog.renderAll(L"Copying", 0.5));
     }
-    std::string shot;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() == "Screenshots")
-            shot = entry.path().string();
+    const std::string shot = newestScreenshotBelow(dir.path());
     ASSERT_FALSE(shot.empty()) << "the frame wrote no screenshot";
     video::IImage* image = win.driver()->createImageFromFile(shot.c_str());
     ASSERT_NE(image, nullptr);

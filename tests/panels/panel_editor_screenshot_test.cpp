@@ -11,6 +11,7 @@
 #include "GLTestWindow.h"
 #include "PanelEditorTestKit.h"
 #include "PanelSettingsConfigurator.h"
+#include "Screenshots.h"
 #include "Skin.h"
 
 using namespace irr;
@@ -19,19 +20,6 @@ using editorkit::kBeta;
 using editorkit::panel;
 
 namespace {
-
-// The screenshots written in the folder, in the order they were taken ("1.png", "2.png", ...).
-std::vector<std::string> screenshots(const std::string& folder) {
-    std::vector<std::string> shots;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() == "Screenshots")
-            shots.push_back(entry.path().string());
-    std::sort(shots.begin(), shots.end(), [](const std::string& a, const std::string& b) {
-        return std::stoi(std::filesystem::path(a).stem().string()) <
-               std::stoi(std::filesystem::path(b).stem().string());
-    });
-    return shots;
-}
 
 class PanelEditorScreenshot : public editorkit::EditorFixture {};
 
@@ -75,7 +63,7 @@ TEST_F(PanelEditorScreenshot, PreviewsOutlinesBackgroundBarAndWindows) {
         EXPECT_FALSE(editor.selectPanelSettings());
     }
 
-    const std::vector<std::string> shots = screenshots(dir.path());
+    const std::vector<std::string> shots = screenshotsBelow(dir.path());
     ASSERT_EQ(shots.size(), 2u) << "the editor's frames wrote no screenshots";
     video::IImage* image = win.driver()->createImageFromFile(shots[0].c_str());
     ASSERT_NE(image, nullptr);

@@ -25,6 +25,7 @@
 #include "PanelManager.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
+#include "Screenshots.h"
 #include "SensorManager.h"
 #include "Skin.h"
 #include "TempDir.h"
@@ -487,14 +488,6 @@ TEST_F(GDL90CalibrationTest, TheRollOffsetTurnsTheReportedAttitude) {
 
 // --- Drawn ------------------------------------------------------------------------------------
 
-std::string newestScreenshot(const TempDir& dir) {
-    std::string shot;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() == "Screenshots")
-            shot = entry.path().string();
-    return shot;
-}
-
 TEST(GDL90CalibrationDrawn, WindowAndAttitudeIndicatorAppearWhereTheDefinitionPutsThem) {
     GLTestWindow win({1280, 720});
     if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
@@ -524,7 +517,7 @@ TEST(GDL90CalibrationDrawn, WindowAndAttitudeIndicatorAppearWhereTheDefinitionPu
         EXPECT_TRUE(sensor.OnCalibrate());
         context->sensorManager->unregisterSensorDataReceiver(&hook);
 
-        const std::string shot = newestScreenshot(dir);
+        const std::string shot = newestScreenshotBelow(dir.path());
         ASSERT_FALSE(shot.empty()) << "the screen's frame wrote no screenshot";
         video::IImage* image = win.driver()->createImageFromFile(shot.c_str());
         ASSERT_NE(image, nullptr);

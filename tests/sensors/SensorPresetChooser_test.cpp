@@ -28,6 +28,7 @@
 #include "IniFile.h"
 #include "PanelManager.h"
 #include "QuietAppFolder.h"
+#include "Screenshots.h"
 #include "SensorManager.h"
 #include "Skin.h"
 #include "TempDir.h"
@@ -464,10 +465,7 @@ TEST(ChooserDrawn, GearTilesOnTheWindow) {
     sensors->loadSensorSettingsFromIni(&config, true);
     sensors->onChooserPass = nullptr;
 
-    std::string shot;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() == "Screenshots")
-            shot = entry.path().string();
+    const std::string shot = newestScreenshotBelow(dir.path());
     ASSERT_FALSE(shot.empty()) << "the frame wrote no screenshot";
     video::IImage* image = win.driver()->createImageFromFile(shot.c_str());
     ASSERT_NE(image, nullptr);

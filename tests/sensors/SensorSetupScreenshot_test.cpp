@@ -13,6 +13,7 @@
 #include "GLTestWindow.h"
 #include "IniFile.h"
 #include "QuietAppFolder.h"
+#include "Screenshots.h"
 #include "SensorManager.h"
 #include "SensorSetupScreen.h"
 #include "TempDir.h"
@@ -23,14 +24,6 @@ namespace {
 
 void seedAppFolder(const TempDir& dir) {
     seedQuietAppFolder(dir);
-}
-
-std::string newestScreenshot(const TempDir& dir) {
-    std::string shot;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() == "Screenshots")
-            shot = entry.path().string();
-    return shot;
 }
 
 TEST(SensorSetupScreenshot, SimpleViewShowsKindsSourceAndButtonsOverTheWholeScreen) {
@@ -67,7 +60,7 @@ TEST(SensorSetupScreenshot, SimpleViewShowsKindsSourceAndButtonsOverTheWholeScre
     };
     EXPECT_FALSE(manager->selectSensorSettings(&config));
 
-    const std::string shot = newestScreenshot(dir);
+    const std::string shot = newestScreenshotBelow(dir.path());
     ASSERT_FALSE(shot.empty()) << "the dialog's frame wrote no screenshot";
     video::IImage* image = win.driver()->createImageFromFile(shot.c_str());
     ASSERT_NE(image, nullptr);
