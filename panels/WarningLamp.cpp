@@ -142,34 +142,6 @@ void WarningLamp::render(rect<int> r) {
     if (type == DEFAULTSENSORS && !modern) drawSquare(drawer, overlayImage, r);
 }
 
-bool WarningLamp::sensorDetailsText(SensorManager* sensors, std::string& text) {
-    text = "Sensor Details:\n";
-    for (int i = 0; i < sensors->getSensorInterfaceCount(); ++i) {
-        ISensor* sensor = sensors->getSensorInterface(i);
-        if (!sensor) continue;
-        if (sensor->OnWarningLampClick()) {
-            text.clear();
-            return false;
-        }
-        if (i == 0) continue;  // the null sensor
-        text += "\nSensor: " + sensor->getName() + "\n" + sensor->getSensorDetails() + "\n";
-        for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
-            const auto type = static_cast<ISensorData::Type>(t);
-            if (sensors->getDefaultSensor(type) != sensor) continue;
-            const ISensor::WarningLevel level = sensor->getWarning(type);
-            if (type != ISensorData::ATTITUDE && type != ISensorData::HEADING && type != ISensorData::POSITION &&
-                type != ISensorData::ALTITUDE)
-                continue;
-            ISensorDataFactory* factory = sensors->getSensorDataFactory(type);
-            text += (factory ? factory->getName() : std::to_string(t)) + ": ";
-            text +=
-                level == ISensor::GOOD ? "high accuracy" : (level == ISensor::MAYBE_WRONG ? "low accuracy" : "wrong");
-            text += "\n";
-        }
-    }
-    return true;
-}
-
 bool WarningLamp::processEvent(irr::SEvent event) {
     if (event.EventType != irr::EET_MOUSE_INPUT_EVENT || event.MouseInput.Event != irr::EMIE_LMOUSE_PRESSED_DOWN)
         return true;
@@ -179,7 +151,7 @@ bool WarningLamp::processEvent(irr::SEvent event) {
     if (!sensors) return true;
     std::string text;
     // A sensor that took the tap itself has shown its own screen.
-    if (!sensorDetailsText(sensors, text)) return false;
+    if (!sensors->OnWarningLampClick(text)) return false;
     // The box attaches itself to the GUI and goes away when answered.
     new CMBox(device, convertUtf8ToWString(text), 1.0f, 1.0f, L"OK", nullptr);
     return false;

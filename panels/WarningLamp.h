@@ -39,8 +39,6 @@ public:
     // The colour of each stripe of the lamp, left to right: one per level a sensor pushed for a
     // sensor lamp, else a single colour.
     std::vector<irr::video::SColor> lampColours() const;
-    // The text of the sensor details box; false (and no text) when a sensor took the tap itself.
-    static bool sensorDetailsText(SensorManager* sensors, std::string& text);
 
 private:
     Context* context;

@@ -97,16 +97,6 @@ bool readFirstBatteryLine(const std::string& root, const char* file, std::string
     return false;
 }
 
-const char* warningLevelName(ISensor::WarningLevel level) {
-    switch (level) {
-        case ISensor::GOOD:
-            return "GOOD";
-        case ISensor::MAYBE_WRONG:
-            return "MAYBE_WRONG";
-        default:
-            return "WRONG";
-    }
-}
 
 }  // namespace
 
@@ -781,20 +771,29 @@ void SensorManager::getUTCTime(int& hours, int& minutes, int& seconds) const {
 
 // ---- Sensor events ----
 
-std::string SensorManager::OnWarningLampClick() {
-    std::string info;
-    for (ISensor* sensor : sensors) {
-        if (sensor->OnWarningLampClick()) break;
-        info += sensor->getName() + "\n" + sensor->getSensorDetails() + "\n";
+bool SensorManager::OnWarningLampClick(std::string& text) {
+    text = "Sensor Details:\n";
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+        ISensor* sensor = sensors[i];
+        if (!sensor) continue;
+        if (sensor->OnWarningLampClick()) {
+            text.clear();
+            return false;
+        }
+        if (i == 0) continue;  // the null sensor
+        text += "\nSensor: " + sensor->getName() + "\n" + sensor->getSensorDetails() + "\n";
         for (ISensorData::Type t :
              {ISensorData::ATTITUDE, ISensorData::HEADING, ISensorData::POSITION, ISensorData::ALTITUDE}) {
             if (getDefaultSensor(t) != sensor) continue;
+            const ISensor::WarningLevel level = sensor->getWarning(t);
             ISensorDataFactory* factory = getSensorDataFactory(t);
-            info += (factory ? factory->getName() : std::to_string(t)) + ": " +
-                    warningLevelName(sensor->getWarning(t)) + "\n";
+            text += (factory ? factory->getName() : std::to_string(t)) + ": " +
+                    (level == ISensor::GOOD ? "high accuracy"
+                                            : (level == ISensor::MAYBE_WRONG ? "low accuracy" : "wrong")) +
+                    "\n";
         }
     }
-    return info;
+    return true;
 }
 
 void SensorManager::OnScreenChanged() {

@@ -248,9 +248,11 @@ public:
 
     // ---- Sensor events ----
 
-    // The warning lamp was tapped: offered to the sensors in list order until one handles it;
-    // returns the information text about the sensors before it (empty when the first handled it).
-    std::string OnWarningLampClick();
+    // The warning lamp was tapped: offered to the sensors in list order. False (and no text) when
+    // a sensor handled the tap itself; otherwise the text of the sensor details box: every sensor
+    // but the null sensor with its details and the accuracy of the attitude, heading, position
+    // and altitude it gives by default.
+    bool OnWarningLampClick(std::string& text);
     // Tells the sensor factories, forwarder factories and sensors about the new screen size.
     void OnScreenChanged();
     // OnShutdown of every sensor, then "shutdown 0" through the context's program starter.

@@ -735,17 +735,21 @@ TEST(WarningLamp, TheTapGoesToTheSensorsUpToTheFirstThatHandlesIt) {
     rig.load({a, b, c}, {{ISensorData::POSITION, 1}, {ISensorData::ALTITUDE, 1}, {ISensorData::GPS, 1}});
     log.clear();
 
-    const std::string info = rig.manager.OnWarningLampClick();
+    std::string info = "stale";
+    EXPECT_FALSE(rig.manager.OnWarningLampClick(info)) << "B showed its own screen";
     EXPECT_EQ(log, (EventLog{"lamp:A", "lamp:B"}));
-    EXPECT_EQ(info,
-              "NullSensor\n-\nAttitude: WRONG\nHeading: WRONG\n"
-              "A\nno fix\nPosition: MAYBE_WRONG\nAltitude: GOOD\n");
+    EXPECT_EQ(info, "");
 
     b->handlesLamp = false;
     log.clear();
-    const std::string all = rig.manager.OnWarningLampClick();
+    ASSERT_TRUE(rig.manager.OnWarningLampClick(info));
     EXPECT_EQ(log, (EventLog{"lamp:A", "lamp:B", "lamp:C"}));
-    EXPECT_NE(all.find("\nC\n-\n"), std::string::npos);
+    // The null sensor (the default of attitude and heading here) is offered the tap but not listed.
+    EXPECT_EQ(info,
+              "Sensor Details:\n"
+              "\nSensor: A\nno fix\nPosition: low accuracy\nAltitude: high accuracy\n"
+              "\nSensor: B\n-\n"
+              "\nSensor: C\n-\n");
 }
 
 TEST(SensorEvents, ScreenChangeReachesFactoriesAndSensors) {
