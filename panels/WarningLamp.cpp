@@ -9,7 +9,6 @@
 #include "GaugeDrawing.h"
 #include "IProcedure.h"
 #include "ISensor.h"
-#include "ISensorDataFactory.h"
 #include "IniEditor.h"
 #include "IniFile.h"
 #include "ProcedureManager.h"
