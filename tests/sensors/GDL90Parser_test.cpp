@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "GDL90Decode.h"
 #include "GDL90Helpers.h"
 #include "RecordBytes.h"
 
 namespace {
 
+using gdl90decode::decodeAll;
+using gdl90decode::decodeOne;
 using Bytes = std::vector<unsigned char>;
 
 Bytes frameOf(const Bytes& message) {
@@ -37,28 +40,10 @@ Bytes unstuffedMessage(const GDL90Parser& parser) {
     return Bytes(raw + 1, raw + parser.getRawDataSize() - 3);
 }
 
-std::vector<std::unique_ptr<IGDL90Message>> decodeAll(const Bytes& stream) {
-    GDL90Parser parser;
-    std::vector<std::unique_ptr<IGDL90Message>> out;
-    parser.feed(stream.data(), stream.size(), [&](std::unique_ptr<IGDL90Message> m) { out.push_back(std::move(m)); });
-    return out;
-}
-
 // The one message a framed message decodes to.
 template <typename T>
 std::unique_ptr<T> decodeAs(const Bytes& message) {
-    auto all = decodeAll(frameOf(message));
-    if (all.size() != 1) {
-        ADD_FAILURE() << "expected one message, got " << all.size();
-        return nullptr;
-    }
-    T* typed = dynamic_cast<T*>(all[0].get());
-    if (!typed) {
-        ADD_FAILURE() << "decoded type " << all[0]->getType();
-        return nullptr;
-    }
-    all[0].release();
-    return std::unique_ptr<T>(typed);
+    return decodeOne<T>(frameOf(message));
 }
 
 Bytes join(std::initializer_list<Bytes> parts) {

@@ -17,6 +17,7 @@
 #include "Altitude_Data.h"
 #include "Attitude_Data.h"
 #include "ExtendedHeading_Data.h"
+#include "GDL90Decode.h"
 #include "GDL90Parser.h"
 #include "GDL90Sensor.h"
 #include "GDL90SensorFactory.h"
@@ -35,35 +36,13 @@
 
 namespace gs = gdl90stream;
 using gs::Bytes;
+using gdl90decode::decodeAll;
+using gdl90decode::decodeOne;
 
 namespace {
 
 constexpr double kFeet = 0.3048;
 constexpr double kDeg = 57.29577950560105;
-
-std::vector<std::unique_ptr<IGDL90Message>> decodeAll(const Bytes& stream) {
-    GDL90Parser parser;
-    std::vector<std::unique_ptr<IGDL90Message>> out;
-    parser.feed(stream.data(), stream.size(), [&](std::unique_ptr<IGDL90Message> m) { out.push_back(std::move(m)); });
-    return out;
-}
-
-// The one message a frame decodes to, as the class the builder meant.
-template <typename T>
-std::unique_ptr<T> decodeOne(const Bytes& frame) {
-    auto all = decodeAll(frame);
-    if (all.size() != 1) {
-        ADD_FAILURE() << "expected one message, got " << all.size();
-        return nullptr;
-    }
-    T* typed = dynamic_cast<T*>(all[0].get());
-    if (!typed) {
-        ADD_FAILURE() << "decoded type " << all[0]->getType();
-        return nullptr;
-    }
-    all[0].release();
-    return std::unique_ptr<T>(typed);
-}
 
 // Difference of two angles in degrees, brought into [-180, 180).
 double angleDiff(double a, double b) {
