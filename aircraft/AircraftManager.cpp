@@ -1,4 +1,4 @@
-#include "AircraftManager.h"
+#include "aircraft/AircraftManager.h"
 
 // Placeholder until the aircraft profiles land.
 

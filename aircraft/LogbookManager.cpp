@@ -1,4 +1,4 @@
-#include "LogbookManager.h"
+#include "aircraft/LogbookManager.h"
 
 // Placeholder until the logbook lands.
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "CRC32.h"
+#include "common/CRC32.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "ISensor.h"
-#include "Traffic_Data.h"
-#include "UDPForwarder.h"
-#include "timing.h"
+#include "sensors/ISensor.h"
+#include "sensors/Traffic_Data.h"
+#include "sensors/UDPForwarder.h"
+#include "common/timing.h"
 
 namespace {
 

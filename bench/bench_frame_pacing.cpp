@@ -27,13 +27,13 @@
 
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
-#include "Context.h"
-#include "FrameLoop.h"
-#include "ProgramEntry.h"
-#include "Skin.h"
+#include "core/Context.h"
+#include "core/FrameLoop.h"
+#include "core/ProgramEntry.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "URLRetriever.h"
-#include "UpdateManager.h"
+#include "online/URLRetriever.h"
+#include "online/UpdateManager.h"
 
 namespace {
 

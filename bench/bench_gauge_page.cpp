@@ -27,17 +27,17 @@
 #include <utility>
 #include <vector>
 
-#include "../tools/seed/DemoReplaySeed.h"
+#include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
-#include "Context.h"
-#include "IPanel.h"
-#include "IPanelFactory.h"
-#include "IniFile.h"
-#include "Menu.h"
-#include "PanelManager.h"
-#include "ProgramEntry.h"
-#include "SensorManager.h"
+#include "core/Context.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
+#include "common/IniFile.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
+#include "core/ProgramEntry.h"
+#include "sensors/SensorManager.h"
 #include "TempDir.h"
 
 // --- Allocation counting ---------------------------------------------------------------------

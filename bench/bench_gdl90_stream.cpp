@@ -14,13 +14,13 @@
 #include <memory>
 #include <vector>
 
-#include "GDL90Parser.h"
-#include "GDL90Sensor.h"
-#include "GDL90SensorFactory.h"
+#include "sensors/GDL90Parser.h"
+#include "sensors/GDL90Sensor.h"
+#include "sensors/GDL90SensorFactory.h"
 #include "GDL90Stream.h"
-#include "ISensorDataFactory.h"
-#include "SensorManager.h"
-#include "timing.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/SensorManager.h"
+#include "common/timing.h"
 
 namespace {
 

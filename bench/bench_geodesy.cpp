@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "mathUtils.h"
+#include "common/mathUtils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Compression.h"
+#include "common/Compression.h"
 
 namespace {
 

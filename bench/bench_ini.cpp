@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 namespace {
 

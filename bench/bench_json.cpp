@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "JSONParser.h"
-#include "RPCValues.h"
+#include "common/JSONParser.h"
+#include "common/RPCValues.h"
 
 namespace {
 

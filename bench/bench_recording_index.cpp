@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "LogFileForwarder.h"
+#include "sensors/LogFileForwarder.h"
 #include "TempDir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sha2.h"
+#include "common/sha2.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "ProgramEntry.h"
+#include "core/ProgramEntry.h"
 #include "TempDir.h"
 #include "XWindowClient.h"  // last: see there
 

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Drawer2D.h"
-#include "Triangulate.h"
+#include "gui/Drawer2D.h"
+#include "common/Triangulate.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 
 namespace {
 

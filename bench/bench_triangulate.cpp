@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Triangulate.h"
+#include "common/Triangulate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ChartElementFactories.h"
+#include "chart/ChartElementFactories.h"
 
 // Placeholders until the chart database lands: each factory knows only its name.
 

@@ -1,6 +1,6 @@
 #pragma once
 // The chart element factories, one per element type.
-#include "IChartElementFactory.h"
+#include "chart/IChartElementFactory.h"
 
 class Context;
 

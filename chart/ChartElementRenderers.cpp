@@ -1,4 +1,4 @@
-#include "ChartElementRenderers.h"
+#include "chart/ChartElementRenderers.h"
 
 // Placeholders until the chart renderers land: they draw nothing yet.
 

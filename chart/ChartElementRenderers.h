@@ -1,6 +1,6 @@
 #pragma once
 // The chart element renderers, one per element type.
-#include "IChartElementRenderer.h"
+#include "chart/IChartElementRenderer.h"
 
 class Context;
 

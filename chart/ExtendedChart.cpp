@@ -1,4 +1,4 @@
-#include "ExtendedChart.h"
+#include "chart/ExtendedChart.h"
 
 // Placeholder until the chart database lands: holds no elements and no terrain yet.
 

@@ -1,6 +1,6 @@
 #pragma once
 // The panel manager's chart container.
-#include "IChart.h"
+#include "chart/IChart.h"
 
 class Context;
 class IProgressCallback;

@@ -1,7 +1,7 @@
 #pragma once
 // The chart database as its users see it.
 
-#include "IChartElementSource.h"
+#include "chart/IChartElementSource.h"
 
 class TerrainManager;
 

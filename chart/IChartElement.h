@@ -1,6 +1,6 @@
 #pragma once
 // One element of the chart database.
-#include "ChartPosition.h"
+#include "common/ChartPosition.h"
 
 class IChartElement {
 public:

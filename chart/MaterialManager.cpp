@@ -1,4 +1,4 @@
-#include "MaterialManager.h"
+#include "chart/MaterialManager.h"
 
 // Placeholder until the shader materials land: every name maps to a built-in engine material.
 

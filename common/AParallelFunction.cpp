@@ -1,4 +1,4 @@
-#include "AParallelFunction.h"
+#include "common/AParallelFunction.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <utility>
 
-#include "Threading.h"
-#include "timing.h"
+#include "common/Threading.h"
+#include "common/timing.h"
 
 struct AParallelFunction::FunctionParams {
     explicit FunctionParams(AParallelFunction* o) : owner(o) {}

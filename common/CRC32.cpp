@@ -1,4 +1,4 @@
-#include "CRC32.h"
+#include "common/CRC32.h"
 
 #include <array>
 

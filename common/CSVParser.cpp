@@ -1,4 +1,4 @@
-#include "CSVParser.h"
+#include "common/CSVParser.h"
 
 namespace {
 // States of the byte machine.

@@ -1,4 +1,4 @@
-#include "Compression.h"
+#include "common/Compression.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "ConstantLanguagePhrases.h"
+#include "common/ConstantLanguagePhrases.h"
 
-#include "UnicodeCfgParser.h"
+#include "common/UnicodeCfgParser.h"
 
 namespace {
 const std::wstring emptyResult;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ILanguagePhrases.h"
+#include "common/ILanguagePhrases.h"
 
 namespace irr {
 namespace io {

@@ -1,4 +1,4 @@
-#include "DivWorkaround.h"
+#include "common/DivWorkaround.h"
 
 uint64_t divMod(uint64_t a, uint64_t b, uint64_t* remainder) {
     if (b == 0) return 0;

@@ -1,8 +1,8 @@
-#include "GravityHelpers.h"
+#include "common/GravityHelpers.h"
 
 #include <cmath>
 
-#include "mathUtils.h"
+#include "common/mathUtils.h"
 
 using irr::core::vector3d;
 

@@ -4,7 +4,7 @@
 
 #include <vector3d.h>
 
-#include "Matrix3x3.h"
+#include "common/Matrix3x3.h"
 
 // Pitch and bank of a sensor whose measured acceleration (pointing down at rest) is given;
 // the heading of the result is arbitrary. The up row keeps the acceleration's length, the

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +15,9 @@
 #include <locale>
 #include <sstream>
 
-#include "IniIterator.h"
-#include "IniParser.h"
-#include "utf8.h"
+#include "common/IniIterator.h"
+#include "common/IniParser.h"
+#include "common/utf8.h"
 
 namespace {
 

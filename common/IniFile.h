@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "StringHelpers.h"
+#include "common/StringHelpers.h"
 
 class IniIterator;
 

@@ -1,4 +1,4 @@
-#include "IniIterator.h"
+#include "common/IniIterator.h"
 
 IniIterator::IniIterator(const IniSectionsMap* sectionsMap) : sections(sectionsMap), sectionPos(sectionsMap->begin()) {
     enterSection();

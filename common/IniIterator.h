@@ -3,7 +3,7 @@
 // model must outlive it and stay unchanged while the cursor is in use.
 #include <string>
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 class IniIterator {
 public:

@@ -1,4 +1,4 @@
-#include "IniParser.h"
+#include "common/IniParser.h"
 
 bool IniParser::doStep(char c) {
     switch (state) {

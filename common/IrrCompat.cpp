@@ -1,4 +1,4 @@
-#include "IrrCompat.h"
+#include "common/IrrCompat.h"
 
 #include <IVideoDriver.h>
 

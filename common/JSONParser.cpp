@@ -1,9 +1,9 @@
-#include "JSONParser.h"
+#include "common/JSONParser.h"
 
 #include <charconv>
 
-#include "RPCValues.h"
-#include "StringHelpers.h"
+#include "common/RPCValues.h"
+#include "common/StringHelpers.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "LanguageManager.h"
+#include "common/LanguageManager.h"
 
 #include <IFileSystem.h>
 #include <IGUIElement.h>
 #include <IrrlichtDevice.h>
 
-#include "ConstantLanguagePhrases.h"
-#include "ICommonAppContext.h"
-#include "StringHelpers.h"
-#include "UnicodeCfgParser.h"
-#include "utf8.h"
+#include "common/ConstantLanguagePhrases.h"
+#include "common/ICommonAppContext.h"
+#include "common/StringHelpers.h"
+#include "common/UnicodeCfgParser.h"
+#include "common/utf8.h"
 
 namespace {
 const std::string emptyName;

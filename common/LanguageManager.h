@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 namespace irr {
 namespace io {

@@ -1,4 +1,4 @@
-#include "Matrix3x3.h"
+#include "common/Matrix3x3.h"
 
 #include <cmath>
 #include <iostream>

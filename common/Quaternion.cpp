@@ -1,4 +1,4 @@
-#include "Quaternion.h"
+#include "common/Quaternion.h"
 
 #include <algorithm>
 #include <cmath>

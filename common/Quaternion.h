@@ -2,7 +2,7 @@
 // Quaternion of doubles (x, y, z vector part, w scalar part), used to interpolate attitudes.
 // Unit quaternions are rotations; each operation says whether it normalises.
 
-#include "Matrix3x3.h"
+#include "common/Matrix3x3.h"
 
 class Quaternion {
 public:

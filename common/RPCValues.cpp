@@ -1,4 +1,4 @@
-#include "RPCValues.h"
+#include "common/RPCValues.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "RemainingTimeCalculator.h"
+#include "common/RemainingTimeCalculator.h"
 
 #include <cmath>
 

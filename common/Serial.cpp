@@ -1,9 +1,9 @@
-#include "Serial.h"
+#include "common/Serial.h"
 
 #include <dirent.h>
 
-#include "serial.h"
-#include "timing.h"
+#include "common/serial.h"
+#include "common/timing.h"
 
 Serial::Serial() : currentDevice(devices.end()) {}
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SimpleSockets.h"
+#include "common/SimpleSockets.h"
 
 struct SerialTerminal;
 

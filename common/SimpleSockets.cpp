@@ -1,4 +1,4 @@
-#include "SimpleSockets.h"
+#include "common/SimpleSockets.h"
 
 #include <arpa/inet.h>
 #include <execinfo.h>

@@ -1,4 +1,4 @@
-#include "StringHelpers.h"
+#include "common/StringHelpers.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "TextHelpers.h"
+#include "common/TextHelpers.h"
 
 #include <locale>
 #include <sstream>

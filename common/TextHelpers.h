@@ -4,7 +4,7 @@
 // StringHelpers.h, made available here too, so there is a single implementation of it.
 #include <string>
 
-#include "StringHelpers.h"
+#include "common/StringHelpers.h"
 
 // True when `text` begins with `prefix` (exact, case-sensitive); an empty prefix always matches.
 template <typename S>

@@ -1,4 +1,4 @@
-#include "Threading.h"
+#include "common/Threading.h"
 
 #include <pthread.h>
 

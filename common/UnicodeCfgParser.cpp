@@ -1,11 +1,11 @@
-#include "UnicodeCfgParser.h"
+#include "common/UnicodeCfgParser.h"
 
 #include <IFileSystem.h>
 #include <IReadFile.h>
 
 #include <iostream>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 UnicodeCfgParser::UnicodeCfgParser(unsigned int fieldCount_) : fieldCount(fieldCount_ == 0 ? 1 : fieldCount_) {}
 

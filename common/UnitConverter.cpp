@@ -1,6 +1,6 @@
-#include "UnitConverter.h"
+#include "common/UnitConverter.h"
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 namespace units {
 

@@ -1,4 +1,4 @@
-#include "XMLParser.h"
+#include "common/XMLParser.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "ZSocket.h"
+#include "common/ZSocket.h"
 
 #include <zlib.h>
 

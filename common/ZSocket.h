@@ -2,7 +2,7 @@
 // An endpoint that compresses everything it sends and decompresses everything it receives over
 // another endpoint. Each direction is one endless zlib stream; every send ends with a sync
 // flush so the peer can decode it as soon as it arrives.
-#include "SimpleSockets.h"
+#include "common/SimpleSockets.h"
 
 class ZSocket : public ICommunicationEndpoint {
 public:

@@ -1,12 +1,12 @@
-#include "flightMath.h"
+#include "common/flightMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "DivWorkaround.h"
-#include "mathUtils.h"
+#include "common/DivWorkaround.h"
+#include "common/mathUtils.h"
 
 using irr::core::rect;
 using irr::core::vector2df;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "Matrix3x3.h"
+#include "common/Matrix3x3.h"
 
 // --- Air data -----------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "mathUtils.h"
+#include "common/mathUtils.h"
 
 #include <cmath>
 

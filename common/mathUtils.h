@@ -13,7 +13,7 @@
 #include <list>
 #include <vector>
 
-#include "ChartPosition.h"
+#include "common/ChartPosition.h"
 
 // Degrees per radian as every angle conversion of the program uses it: 180 / 3.14159265359,
 // a hair below the full-precision value. Keep it, or stored and shown angles would shift.

@@ -1,4 +1,4 @@
-#include "misc.h"
+#include "common/misc.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

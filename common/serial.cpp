@@ -1,4 +1,4 @@
-#include "serial.h"
+#include "common/serial.h"
 
 #include <fcntl.h>
 #include <unistd.h>

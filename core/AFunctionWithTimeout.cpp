@@ -1,11 +1,11 @@
-#include "AFunctionWithTimeout.h"
+#include "core/AFunctionWithTimeout.h"
 
 #include <pthread.h>
 
 #include <chrono>
 
-#include "Threading.h"
-#include "timing.h"
+#include "common/Threading.h"
+#include "common/timing.h"
 
 bool AFunctionWithTimeout::executeWithTimeout(double seconds) {
     {

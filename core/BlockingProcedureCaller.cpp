@@ -1,15 +1,15 @@
-#include "BlockingProcedureCaller.h"
+#include "core/BlockingProcedureCaller.h"
 
 #include <irrlicht.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "CMBox.h"
-#include "Drawer2D.h"
-#include "RPCValues.h"
-#include "timing.h"
-#include "utf8.h"
+#include "gui/CMBox.h"
+#include "gui/Drawer2D.h"
+#include "common/RPCValues.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 namespace {
 // Sleep between two passes of a wait.

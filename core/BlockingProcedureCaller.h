@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "IRPC.h"
+#include "online/IRPC.h"
 
 class IRPC;
 class IRPCValue;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ChartPosition.h"
-#include "IChartElementRenderer.h"
-#include "ICommonAppContext.h"
+#include "common/ChartPosition.h"
+#include "chart/IChartElementRenderer.h"
+#include "common/ICommonAppContext.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,4 +1,4 @@
-#include "EventReceiver.h"
+#include "core/EventReceiver.h"
 
 #include <IGUIButton.h>
 #include <IGUIElement.h>
@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Context.h"
-#include "IrrCompat.h"
-#include "StandardDialogs.h"
-#include "timing.h"
+#include "core/Context.h"
+#include "common/IrrCompat.h"
+#include "core/StandardDialogs.h"
+#include "common/timing.h"
 
 EventReceiver::EventReceiver(Context* context, int queueCapacity)
     : context(context), device(context ? context->getIrrlichtDevice() : nullptr), queueCapacity(queueCapacity) {

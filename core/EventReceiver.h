@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "IMultiEventReceiver.h"
+#include "common/IMultiEventReceiver.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,4 +1,4 @@
-#include "FileSearch.h"
+#include "core/FileSearch.h"
 
 #include <dirent.h>
 #include <irrlicht.h>
@@ -17,8 +17,8 @@
 #include <sstream>
 #include <vector>
 
-#include "GUIUtils.h"
-#include "ICommonAppContext.h"
+#include "gui/GUIUtils.h"
+#include "common/ICommonAppContext.h"
 
 namespace {
 

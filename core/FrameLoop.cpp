@@ -1,4 +1,4 @@
-#include "FrameLoop.h"
+#include "core/FrameLoop.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUIFont.h>
@@ -8,15 +8,15 @@
 
 #include <string>
 
-#include "AircraftManager.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "InputSystem.h"
-#include "PanelManager.h"
-#include "ProcedureManager.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "UpdateManager.h"
+#include "aircraft/AircraftManager.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "gui/InputSystem.h"
+#include "panels/PanelManager.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "online/UpdateManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LoadingProgressCallback.h"
+#include "core/LoadingProgressCallback.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUIFont.h>
@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Drawer2D.h"
-#include "utf8.h"
+#include "gui/Drawer2D.h"
+#include "common/utf8.h"
 
 const char* const LoadingProgressCallback::tips[7] = {
     "Chart style (dark, light, icao) can be selected in Preferences.",

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "IProgressCallback.h"
+#include "core/IProgressCallback.h"
 
 class Drawer2D;
 namespace irr {

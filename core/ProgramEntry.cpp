@@ -1,4 +1,4 @@
-#include "ProgramEntry.h"
+#include "core/ProgramEntry.h"
 
 #include <IVideoModeList.h>
 #include <IrrlichtDevice.h>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "IniFile.h"
-#include "flightMath.h"
+#include "common/IniFile.h"
+#include "common/flightMath.h"
 
 std::string appHomePathFrom(const std::string& workingDirectory, const char* programPath) {
     std::string cwd = workingDirectory;

@@ -1,4 +1,4 @@
-#include "ProgressDialog.h"
+#include "core/ProgressDialog.h"
 
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
@@ -10,13 +10,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Context.h"
-#include "Drawer2D.h"
-#include "EventReceiver.h"
-#include "GUIUtils.h"
-#include "StandardDialogs.h"
-#include "WordWrap.h"
-#include "timing.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "core/EventReceiver.h"
+#include "gui/GUIUtils.h"
+#include "core/StandardDialogs.h"
+#include "gui/WordWrap.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "IProgressOutput.h"
-#include "RemainingTimeCalculator.h"
+#include "core/IProgressOutput.h"
+#include "common/RemainingTimeCalculator.h"
 
 namespace irr {
 namespace gui {

@@ -1,4 +1,4 @@
-#include "StandardDialogs.h"
+#include "core/StandardDialogs.h"
 
 #include <IGUIButton.h>
 #include <IGUIEditBox.h>

@@ -1,4 +1,4 @@
-#include "SystemManager.h"
+#include "core/SystemManager.h"
 
 #include <fcntl.h>
 #include <irrlicht.h>
@@ -19,21 +19,21 @@
 #include <iterator>
 #include <utility>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "FileSearch.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
-#include "GUI.h"
-#include "GUIUtils.h"
-#include "IniFile.h"
-#include "ProgramEntry.h"
-#include "Skin.h"
-#include "StandardConfig.h"
-#include "StringHelpers.h"
-#include "timing.h"
-#include "utf8.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "core/FileSearch.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "common/IniFile.h"
+#include "core/ProgramEntry.h"
+#include "gui/Skin.h"
+#include "core/StandardConfig.h"
+#include "common/StringHelpers.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WifiControl.h"
+#include "core/WifiControl.h"
 
 #include <IGUIButton.h>
 #include <IGUIEditBox.h>
@@ -14,14 +14,14 @@
 #include <cerrno>
 #include <initializer_list>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "IniFile.h"
-#include "InputSystem.h"
-#include "Logger.h"
-#include "PanelManager.h"
-#include "utf8.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "common/IniFile.h"
+#include "gui/InputSystem.h"
+#include "core/Logger.h"
+#include "panels/PanelManager.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

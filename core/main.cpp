@@ -15,12 +15,12 @@
 #include <ctime>
 #include <string>
 
-#include "Context.h"
-#include "FrameLoop.h"
-#include "ProgramEntry.h"
-#include "URLRetriever.h"
-#include "UpdateManager.h"
-#include "timing.h"
+#include "core/Context.h"
+#include "core/FrameLoop.h"
+#include "core/ProgramEntry.h"
+#include "online/URLRetriever.h"
+#include "online/UpdateManager.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FusionData.h"
+#include "fusion/FusionData.h"
 
 // The outside records carry the outside flag, so each answers the type it is published under
 // (a record's type follows its flag, and a default record is an inside one).

@@ -1,4 +1,4 @@
-#include "GeomagnetismHelpers.h"
+#include "fusion/GeomagnetismHelpers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Logger.h"
-#include "WMM_COF.h"
-#include "timing.h"
+#include "core/Logger.h"
+#include "fusion/WMM_COF.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The Earth's magnetic field from the built-in World Magnetic Model: which way magnetic north
 // lies at a position and height. Vectors are in the local frame x east, y up, z north.
 
-#include "ChartPosition.h"
-#include "Matrix.h"
+#include "common/ChartPosition.h"
+#include "common/Matrix.h"
 
 // The geomagnetic field in nanotesla in the geodetic frame: north, east and down.
 struct GeomagneticField {

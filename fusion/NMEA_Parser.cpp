@@ -1,4 +1,4 @@
-#include "NMEA_Parser.h"
+#include "fusion/NMEA_Parser.h"
 
 int calculateNMEAChecksum(const std::string& sentence) {
     size_t begin = 0;

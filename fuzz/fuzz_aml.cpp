@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "AMLParseCallback.h"
-#include "AggregateGUIElement.h"
+#include "gui/AMLParseCallback.h"
+#include "gui/AggregateGUIElement.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "Compression.h"
+#include "common/Compression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

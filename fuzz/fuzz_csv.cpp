@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "CSVParser.h"
+#include "common/CSVParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

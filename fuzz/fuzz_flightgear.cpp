@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FlightGearSensor.h"
-#include "FlightGearSocket.h"
+#include "sensors/FlightGearSensor.h"
+#include "sensors/FlightGearSocket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One sensor for the whole run, as the records and the heading history live across datagrams.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "CommonIniEditor.h"
-#include "UnicodeCfgParser.h"
-#include "utf8.h"
+#include "gui/CommonIniEditor.h"
+#include "common/UnicodeCfgParser.h"
+#include "common/utf8.h"
 
 namespace {
 

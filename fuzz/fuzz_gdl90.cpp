@@ -10,8 +10,8 @@
 #include <ostream>
 #include <vector>
 
-#include "GDL90Helpers.h"
-#include "GDL90Parser.h"
+#include "sensors/GDL90Helpers.h"
+#include "sensors/GDL90Parser.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Bad frames are reported on standard output; a flood of them would drown the run.

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "GUI.h"
-#include "IniFile.h"
-#include "IniIterator.h"
+#include "gui/GUI.h"
+#include "common/IniFile.h"
+#include "common/IniIterator.h"
 
 using namespace irr;
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "IniFile.h"
-#include "IniIterator.h"
-#include "IniParser.h"
+#include "common/IniFile.h"
+#include "common/IniIterator.h"
+#include "common/IniParser.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "JSONParser.h"
-#include "RPCValues.h"
+#include "common/JSONParser.h"
+#include "common/RPCValues.h"
 
 namespace {
 // Control bytes are written raw here: \u0000 reads back as nothing, so escaped NULs could merge

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "FuzzRecordManager.h"
-#include "LogFileForwarder.h"
-#include "LogFileSensor.h"
-#include "SensorManager.h"
-#include "timing.h"
+#include "sensors/LogFileForwarder.h"
+#include "sensors/LogFileSensor.h"
+#include "sensors/SensorManager.h"
+#include "common/timing.h"
 
 namespace {
 std::string scratchPath() {

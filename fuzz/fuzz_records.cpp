@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzRecordManager.h"
-#include "SensorManager.h"
+#include "sensors/SensorManager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Refused forms are reported on standard output; a flood of them would drown the run.

@@ -6,8 +6,8 @@
 #include <streambuf>
 #include <string>
 
-#include "UnicodeCfgParser.h"
-#include "utf8.h"
+#include "common/UnicodeCfgParser.h"
+#include "common/utf8.h"
 
 namespace {
 class NullBuffer : public std::streambuf {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "FuzzRecordManager.h"
-#include "SDatReader.h"
-#include "SensorManager.h"
-#include "UDPSensor.h"
+#include "sensors/SDatReader.h"
+#include "sensors/SensorManager.h"
+#include "sensors/UDPSensor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Refused records are reported on standard output; a flood of them would drown the run.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "XMLParser.h"
+#include "common/XMLParser.h"
 
 namespace {
 class Touch : public IParsingCallback {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "FuzzRecordManager.h"
-#include "Traffic_Data.h"
-#include "XPlaneSensor.h"
-#include "XPlaneSensorFactory.h"
+#include "sensors/Traffic_Data.h"
+#include "sensors/XPlaneSensor.h"
+#include "sensors/XPlaneSensorFactory.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Refused datagrams are reported on standard output; a flood of them would drown the run.

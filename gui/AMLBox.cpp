@@ -1,4 +1,4 @@
-#include "AMLBox.h"
+#include "gui/AMLBox.h"
 
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
@@ -8,10 +8,10 @@
 
 #include <cmath>
 
-#include "CMBox.h"
-#include "GUIUtils.h"
-#include "ICommonAppContext.h"
-#include "IrrCompat.h"
+#include "gui/CMBox.h"
+#include "gui/GUIUtils.h"
+#include "common/ICommonAppContext.h"
+#include "common/IrrCompat.h"
 
 using namespace irr;
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "AMLGUIElement.h"
+#include "gui/AMLGUIElement.h"
 
 namespace irr {
 namespace gui {

@@ -1,4 +1,4 @@
-#include "AMLGUIElement.h"
+#include "gui/AMLGUIElement.h"
 
 #include <IFileSystem.h>
 #include <IGUIButton.h>
@@ -14,12 +14,12 @@
 #include <set>
 #include <utility>
 
-#include "AggregatableGUIElementAdapter.h"
-#include "BeautifulGUIText.h"
-#include "ICommonAppContext.h"
-#include "ScrollBar.h"
-#include "WordWrap.h"
-#include "utf8.h"
+#include "gui/AggregatableGUIElementAdapter.h"
+#include "gui/BeautifulGUIText.h"
+#include "common/ICommonAppContext.h"
+#include "gui/ScrollBar.h"
+#include "gui/WordWrap.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

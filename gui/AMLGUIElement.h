@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AMLParseCallback.h"
-#include "AggregateGUIElement.h"
+#include "gui/AMLParseCallback.h"
+#include "gui/AggregateGUIElement.h"
 
 class Drawer2D;
 class ICommonAppContext;

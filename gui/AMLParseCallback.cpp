@@ -1,4 +1,4 @@
-#include "AMLParseCallback.h"
+#include "gui/AMLParseCallback.h"
 
 #include <IFileSystem.h>
 #include <IGUIEnvironment.h>
@@ -10,15 +10,15 @@
 #include <cmath>
 #include <iostream>
 
-#include "AggregateGUIElement.h"
-#include "BeautifulGUIButton.h"
-#include "BeautifulGUIImage.h"
-#include "BeautifulGUIText.h"
-#include "FlexibleFont.h"
-#include "ScrollBar.h"
-#include "StringHelpers.h"
-#include "WordWrap.h"
-#include "utf8.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIButton.h"
+#include "gui/BeautifulGUIImage.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/FlexibleFont.h"
+#include "gui/ScrollBar.h"
+#include "common/StringHelpers.h"
+#include "gui/WordWrap.h"
+#include "common/utf8.h"
 
 namespace {
 

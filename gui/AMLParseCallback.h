@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "XMLParser.h"
+#include "common/XMLParser.h"
 
 namespace irr {
 namespace gui {

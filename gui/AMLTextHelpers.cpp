@@ -1,8 +1,8 @@
-#include "AMLTextHelpers.h"
+#include "gui/AMLTextHelpers.h"
 
 #include <sstream>
 
-#include "AMLGUIElement.h"
+#include "gui/AMLGUIElement.h"
 
 void addAMLStart(std::stringstream& out) {
     out << "<aggregate space=\"1.0\" align=\"horizontal\" scrollable=\"no\">"

@@ -1,4 +1,4 @@
-#include "AggregatableGUIElementAdapter.h"
+#include "gui/AggregatableGUIElementAdapter.h"
 
 #include <IGUIButton.h>
 #include <IGUICheckBox.h>

@@ -3,7 +3,7 @@
 // combo box, static text, ...): the element becomes the adapter's child and always covers the
 // adapter exactly.
 // (EGUI_ALIGNMENT comes with the engine element header that the base includes.)
-#include "IAggregatableGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 
 class AggregatableGUIElementAdapter : public IAggregatableGUIElement {
 public:

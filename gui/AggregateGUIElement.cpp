@@ -1,4 +1,4 @@
-#include "AggregateGUIElement.h"
+#include "gui/AggregateGUIElement.h"
 
 #include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "AggregateSkinExtension.h"
-#include "ScrollBar.h"
-#include "flightMath.h"
-#include "timing.h"
+#include "gui/AggregateSkinExtension.h"
+#include "gui/ScrollBar.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -7,8 +7,8 @@
 // reported to the parent as the engine's list-box-changed event naming the element.
 #include <vector>
 
-#include "IAggregatableGUIElement.h"
-#include "IScrollable.h"
+#include "gui/IAggregatableGUIElement.h"
+#include "gui/IScrollable.h"
 
 class AggregateGUIElement : public IAggregatableGUIElement, public IScrollable {
 public:

@@ -1,4 +1,4 @@
-#include "AggregateSkinExtension.h"
+#include "gui/AggregateSkinExtension.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Drawer2D.h"
-#include "IExtendableSkin.h"
+#include "gui/Drawer2D.h"
+#include "gui/IExtendableSkin.h"
 
 using namespace irr;
 

@@ -5,7 +5,7 @@
 #include <irrTypes.h>
 #include <rect.h>
 
-#include "IAggregatableSkinExtension.h"
+#include "gui/IAggregatableSkinExtension.h"
 
 namespace irr {
 namespace video {

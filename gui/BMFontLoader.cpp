@@ -1,4 +1,4 @@
-#include "BMFontLoader.h"
+#include "gui/BMFontLoader.h"
 
 #include <IReadFile.h>
 #include <ITexture.h>
@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 
 using namespace irr;
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "IFontLoader.h"
+#include "gui/IFontLoader.h"
 
 class FlexibleFontManager;
 namespace irr {

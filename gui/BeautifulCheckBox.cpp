@@ -1,11 +1,11 @@
-#include "BeautifulCheckBox.h"
+#include "gui/BeautifulCheckBox.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUISkin.h>
 
 #include <algorithm>
 
-#include "GUIUtils.h"
+#include "gui/GUIUtils.h"
 
 using namespace irr;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The check box of the layout system: a text label with a skin-drawn box in front of it. A press
 // and release on the element toggles it; forms read and set the state directly.
-#include "BeautifulGUIText.h"
+#include "gui/BeautifulGUIText.h"
 
 class BeautifulCheckBox : public BeautifulGUIText {
 public:

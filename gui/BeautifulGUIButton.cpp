@@ -1,11 +1,11 @@
-#include "BeautifulGUIButton.h"
+#include "gui/BeautifulGUIButton.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUISkin.h>
 
 #include <vector>
 
-#include "GUIUtils.h"
+#include "gui/GUIUtils.h"
 
 using namespace irr;
 

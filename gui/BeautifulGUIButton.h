@@ -4,7 +4,7 @@
 // the button sends the parent the engine's button-clicked event with the button as caller.
 #include <initializer_list>
 
-#include "AggregateGUIElement.h"
+#include "gui/AggregateGUIElement.h"
 
 class BeautifulGUIButton : public AggregateGUIElement {
 public:

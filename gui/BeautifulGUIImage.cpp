@@ -1,11 +1,11 @@
-#include "BeautifulGUIImage.h"
+#include "gui/BeautifulGUIImage.h"
 
 #include <IGUIEnvironment.h>
 #include <ITexture.h>
 #include <IVideoDriver.h>
 
-#include "Drawer2D.h"
-#include "flightMath.h"
+#include "gui/Drawer2D.h"
+#include "common/flightMath.h"
 
 using namespace irr;
 

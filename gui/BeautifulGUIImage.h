@@ -3,7 +3,7 @@
 // centred rectangle of the picture's proportions) and tinted by a colour per corner.
 #include <SColor.h>
 
-#include "IAggregatableGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 
 namespace irr {
 namespace video {

@@ -1,4 +1,4 @@
-#include "BeautifulGUIText.h"
+#include "gui/BeautifulGUIText.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUISkin.h>
@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 
 using namespace irr;
 

@@ -10,7 +10,7 @@
 #include <SColor.h>
 #include <matrix4.h>
 
-#include "IAggregatableGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 
 namespace irr {
 namespace video {

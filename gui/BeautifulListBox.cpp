@@ -1,4 +1,4 @@
-#include "BeautifulListBox.h"
+#include "gui/BeautifulListBox.h"
 
 #include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cwchar>
 
-#include "AggregateGUIElement.h"
-#include "BeautifulGUIText.h"
-#include "ScrollBar.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/ScrollBar.h"
 
 using namespace irr;
 

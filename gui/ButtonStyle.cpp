@@ -1,10 +1,10 @@
-#include "ButtonStyle.h"
+#include "gui/ButtonStyle.h"
 
 #include <IVideoDriver.h>
 
 #include <algorithm>
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 
 using namespace irr;
 

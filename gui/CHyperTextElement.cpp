@@ -1,4 +1,4 @@
-#include "CHyperTextElement.h"
+#include "gui/CHyperTextElement.h"
 
 #include <IFileSystem.h>
 #include <IGUIEnvironment.h>
@@ -6,8 +6,8 @@
 #include <IGUISkin.h>
 #include <IrrlichtDevice.h>
 
-#include "FlexibleFont.h"
-#include "utf8.h"
+#include "gui/FlexibleFont.h"
+#include "common/utf8.h"
 
 namespace {
 // A document name may name a file below its folder, never one outside it.

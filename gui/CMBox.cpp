@@ -1,4 +1,4 @@
-#include "CMBox.h"
+#include "gui/CMBox.h"
 
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GUIUtils.h"
-#include "IrrCompat.h"
-#include "WordWrap.h"
+#include "gui/GUIUtils.h"
+#include "common/IrrCompat.h"
+#include "gui/WordWrap.h"
 
 using namespace irr;
 

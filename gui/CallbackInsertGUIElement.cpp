@@ -1,4 +1,4 @@
-#include "CallbackInsertGUIElement.h"
+#include "gui/CallbackInsertGUIElement.h"
 
 using namespace irr;
 

@@ -4,7 +4,7 @@
 // subclass. Every stored function must be callable when its occasion comes.
 #include <functional>
 
-#include "IAggregatableGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 
 class CallbackInsertGUIElement : public IAggregatableGUIElement {
 public:

@@ -1,4 +1,4 @@
-#include "Camera2D.h"
+#include "gui/Camera2D.h"
 
 #include <ICameraSceneNode.h>
 #include <ISceneManager.h>

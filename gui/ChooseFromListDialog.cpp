@@ -1,4 +1,4 @@
-#include "ChooseFromListDialog.h"
+#include "gui/ChooseFromListDialog.h"
 
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AggregatableGUIElementAdapter.h"
-#include "AggregateGUIElement.h"
-#include "ICommonAppContext.h"
-#include "ModalLoop.h"
-#include "OutsideCancelWindow.h"
-#include "timing.h"
+#include "gui/AggregatableGUIElementAdapter.h"
+#include "gui/AggregateGUIElement.h"
+#include "common/ICommonAppContext.h"
+#include "gui/ModalLoop.h"
+#include "gui/OutsideCancelWindow.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -1,4 +1,4 @@
-#include "ColorSelector.h"
+#include "gui/ColorSelector.h"
 
 #include <IGUIButton.h>
 #include <IGUIEditBox.h>
@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "CMBox.h"
-#include "Drawer2D.h"
-#include "ICommonAppContext.h"
-#include "flightMath.h"
+#include "gui/CMBox.h"
+#include "gui/Drawer2D.h"
+#include "common/ICommonAppContext.h"
+#include "common/flightMath.h"
 
 using namespace irr;
 

@@ -1,4 +1,4 @@
-#include "CommonIniEditor.h"
+#include "gui/CommonIniEditor.h"
 
 #include <IGUIButton.h>
 #include <IGUIComboBox.h>
@@ -13,20 +13,20 @@
 #include <cstdlib>
 #include <utility>
 
-#include "AggregatableGUIElementAdapter.h"
-#include "AggregateGUIElement.h"
-#include "BeautifulCheckBox.h"
-#include "BeautifulGUIButton.h"
-#include "BeautifulGUIText.h"
-#include "CMBox.h"
-#include "ColorSelector.h"
-#include "ICommonAppContext.h"
-#include "IIniEditorCustomization.h"
-#include "IniFile.h"
-#include "ScrollBar.h"
-#include "UnicodeCfgParser.h"
-#include "WordWrap.h"
-#include "utf8.h"
+#include "gui/AggregatableGUIElementAdapter.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulCheckBox.h"
+#include "gui/BeautifulGUIButton.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/CMBox.h"
+#include "gui/ColorSelector.h"
+#include "common/ICommonAppContext.h"
+#include "gui/IIniEditorCustomization.h"
+#include "common/IniFile.h"
+#include "gui/ScrollBar.h"
+#include "common/UnicodeCfgParser.h"
+#include "gui/WordWrap.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

@@ -1,4 +1,4 @@
-#include "ConcurrentImageLoader.h"
+#include "gui/ConcurrentImageLoader.h"
 
 #include <irrlicht.h>
 #include <jpeglib.h>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Threading.h"
+#include "common/Threading.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Drawer2D core: state, the 2D material, textured quads, lines and caller-built mesh buffers.
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 
 #include <CMeshBuffer.h>
 #include <IMaterialRenderer.h>

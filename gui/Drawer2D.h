@@ -15,7 +15,7 @@
 #include <rect.h>
 #include <vector2d.h>
 
-#include "Camera2D.h"
+#include "gui/Camera2D.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,6 +1,6 @@
 #pragma once
 // Geometry helpers behind Drawer2D's shapes, shared between its source files and their tests.
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 
 namespace drawer2d {
 

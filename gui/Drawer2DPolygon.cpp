@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Drawer2D.h"
-#include "PolygonShaders.h"
-#include "Triangulate.h"
+#include "gui/Drawer2D.h"
+#include "gui/PolygonShaders.h"
+#include "common/Triangulate.h"
 
 using namespace irr;
 

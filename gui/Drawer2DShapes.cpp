@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Drawer2DInternal.h"
-#include "mathUtils.h"
+#include "gui/Drawer2DInternal.h"
+#include "common/mathUtils.h"
 
 using namespace irr;
 

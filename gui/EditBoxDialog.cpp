@@ -1,4 +1,4 @@
-#include "EditBoxDialog.h"
+#include "gui/EditBoxDialog.h"
 
 #include <IGUIButton.h>
 #include <IGUIEditBox.h>
@@ -10,10 +10,10 @@
 
 #include <cmath>
 
-#include "GUI.h"
-#include "ICommonAppContext.h"
-#include "IniFile.h"
-#include "ModalLoop.h"
+#include "gui/GUI.h"
+#include "common/ICommonAppContext.h"
+#include "common/IniFile.h"
+#include "gui/ModalLoop.h"
 
 using namespace irr;
 

@@ -1,4 +1,4 @@
-#include "FlexibleFont.h"
+#include "gui/FlexibleFont.h"
 
 #include <CMeshBuffer.h>
 #include <IMaterialRenderer.h>
@@ -14,7 +14,7 @@
 #include <iostream>
 #include <limits>
 
-#include "Camera2D.h"
+#include "gui/Camera2D.h"
 
 using namespace irr;
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "FlexibleFontManager.h"
-#include "IFontLoader.h"
+#include "gui/FlexibleFontManager.h"
+#include "gui/IFontLoader.h"
 
 namespace irr {
 class IrrlichtDevice;

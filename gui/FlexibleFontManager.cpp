@@ -1,4 +1,4 @@
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFontManager.h"
 
 #include <IFileSystem.h>
 #include <IGPUProgrammingServices.h>
@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "FlexibleFont.h"
-#include "FontShaders.h"
-#include "IFontLoader.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FontShaders.h"
+#include "gui/IFontLoader.h"
 
 using namespace irr;
 

@@ -1,10 +1,10 @@
-#include "FontShaders.h"
+#include "gui/FontShaders.h"
 
 #include <IMaterialRendererServices.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFontManager.h"
 
 using namespace irr;
 

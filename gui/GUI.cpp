@@ -1,4 +1,4 @@
-#include "GUI.h"
+#include "gui/GUI.h"
 
 #include <IGUIButton.h>
 #include <IGUICheckBox.h>
@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "IniFile.h"
-#include "IniIterator.h"
-#include "InputSystem.h"
-#include "StringHelpers.h"
-#include "utf8.h"
+#include "common/IniFile.h"
+#include "common/IniIterator.h"
+#include "gui/InputSystem.h"
+#include "common/StringHelpers.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

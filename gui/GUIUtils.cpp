@@ -1,4 +1,4 @@
-#include "GUIUtils.h"
+#include "gui/GUIUtils.h"
 
 #include <irrlicht.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 bool showState(irr::IrrlichtDevice* device, const wchar_t* text) {
     if (!device) return false;

@@ -1,13 +1,13 @@
-#include "IAggregatableGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 
 #include <IGUIEnvironment.h>
 
 #include <utility>
 #include <vector>
 
-#include "IAggregatableSkinExtension.h"
-#include "IExtendableSkin.h"
-#include "timing.h"
+#include "gui/IAggregatableSkinExtension.h"
+#include "gui/IExtendableSkin.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -1,8 +1,8 @@
-#include "IAggregatableSkinExtension.h"
+#include "gui/IAggregatableSkinExtension.h"
 
 #include <IGUISkin.h>
 
-#include "IExtendableSkin.h"
+#include "gui/IExtendableSkin.h"
 
 using namespace irr;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ISkinExtension.h"
+#include "gui/ISkinExtension.h"
 
 namespace irr {
 namespace gui {

@@ -1,9 +1,9 @@
-#include "IExtendableSkin.h"
+#include "gui/IExtendableSkin.h"
 
 #include <set>
 #include <utility>
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 
 using namespace irr;
 

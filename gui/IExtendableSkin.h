@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "ISkinExtension.h"
+#include "gui/ISkinExtension.h"
 
 namespace irr {
 class IrrlichtDevice;

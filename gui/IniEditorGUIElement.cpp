@@ -1,10 +1,10 @@
-#include "IniEditorGUIElement.h"
+#include "gui/IniEditorGUIElement.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUIWindow.h>
 #include <IVideoDriver.h>
 
-#include "CommonIniEditor.h"
+#include "gui/CommonIniEditor.h"
 
 using namespace irr;
 

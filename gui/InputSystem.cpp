@@ -1,4 +1,4 @@
-#include "InputSystem.h"
+#include "gui/InputSystem.h"
 
 #include <IGUIEditBox.h>
 #include <IGUIEnvironment.h>
@@ -7,14 +7,14 @@
 
 #include <cstdlib>
 
-#include "ICommonAppContext.h"
-#include "IInput.h"
-#include "IMultiEventReceiver.h"
-#include "IniFile.h"
-#include "KeyInput.h"
-#include "TouchKeyboard.h"
-#include "timing.h"
-#include "utf8.h"
+#include "common/ICommonAppContext.h"
+#include "gui/IInput.h"
+#include "common/IMultiEventReceiver.h"
+#include "common/IniFile.h"
+#include "gui/KeyInput.h"
+#include "gui/TouchKeyboard.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

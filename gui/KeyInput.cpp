@@ -1,6 +1,6 @@
-#include "KeyInput.h"
+#include "gui/KeyInput.h"
 
-#include "ICommonAppContext.h"
+#include "common/ICommonAppContext.h"
 
 KeyInput::KeyInput(ICommonAppContext* contextIn, bool preferredIn) : context(contextIn), preferred(preferredIn) {}
 

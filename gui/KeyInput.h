@@ -1,7 +1,7 @@
 #pragma once
 // The hardware keyboard and the platform's own soft keyboard as an input method: it draws
 // nothing and lets every event pass; being shown only asks the platform for its keyboard.
-#include "IInput.h"
+#include "gui/IInput.h"
 
 class ICommonAppContext;
 

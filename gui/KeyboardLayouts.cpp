@@ -1,6 +1,6 @@
-#include "KeyboardLayouts.h"
+#include "gui/KeyboardLayouts.h"
 
-#include "InputSystem.h"
+#include "gui/InputSystem.h"
 
 namespace {
 // A key that types a character and its shifted form.

@@ -4,6 +4,6 @@
 // the screen orientation).
 #include <vector>
 
-#include "KeyboardDefinition.h"
+#include "gui/KeyboardDefinition.h"
 
 extern std::vector<KeyboardDefinition> keyBoardDefs;

@@ -1,10 +1,10 @@
-#include "ModalLoop.h"
+#include "gui/ModalLoop.h"
 
 #include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include "ICommonAppContext.h"
+#include "common/ICommonAppContext.h"
 
 using namespace irr;
 

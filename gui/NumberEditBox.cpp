@@ -1,4 +1,4 @@
-#include "NumberEditBox.h"
+#include "gui/NumberEditBox.h"
 
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "StringHelpers.h"
-#include "utf8.h"
+#include "common/StringHelpers.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

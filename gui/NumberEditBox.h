@@ -5,7 +5,7 @@
 #include <IEventReceiver.h>
 #include <IGUIElement.h>
 
-#include "IAggregatableGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 
 namespace irr {
 namespace gui {

@@ -1,4 +1,4 @@
-#include "OutsideCancelWindow.h"
+#include "gui/OutsideCancelWindow.h"
 
 #include <IGUIEnvironment.h>
 #include <IVideoDriver.h>

@@ -1,4 +1,4 @@
-#include "PolygonShaders.h"
+#include "gui/PolygonShaders.h"
 
 #include <IGPUProgrammingServices.h>
 #include <IMaterialRendererServices.h>

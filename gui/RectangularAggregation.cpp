@@ -1,11 +1,11 @@
-#include "RectangularAggregation.h"
+#include "gui/RectangularAggregation.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
 
-#include "IExtendableSkin.h"
+#include "gui/IExtendableSkin.h"
 
 using namespace irr;
 

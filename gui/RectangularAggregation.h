@@ -1,6 +1,6 @@
 #pragma once
 // A layout container's pane as a plain one-pixel outline.
-#include "AggregateSkinExtension.h"
+#include "gui/AggregateSkinExtension.h"
 
 class RectangularAggregation : public AggregateSkinExtension {
 public:

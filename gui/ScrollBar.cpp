@@ -1,4 +1,4 @@
-#include "ScrollBar.h"
+#include "gui/ScrollBar.h"
 
 #include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "IScrollable.h"
-#include "ScrollBarSkinExtension.h"
+#include "gui/IScrollable.h"
+#include "gui/ScrollBarSkinExtension.h"
 
 using namespace irr;
 

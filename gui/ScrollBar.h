@@ -1,7 +1,7 @@
 #pragma once
 // The layout-placed scroll bar. Its position runs from 0 (start) to 1 (end); the skin extension
 // filed under the bar's id sizes the handle and paints bar and handle.
-#include "IAggregatableGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 
 class IScrollable;
 

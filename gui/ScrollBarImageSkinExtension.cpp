@@ -1,6 +1,6 @@
-#include "ScrollBarImageSkinExtension.h"
+#include "gui/ScrollBarImageSkinExtension.h"
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 
 using namespace irr;
 

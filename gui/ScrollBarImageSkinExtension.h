@@ -1,6 +1,6 @@
 #pragma once
 // Scroll bars drawn from two nine-slice images, tinted by the plain colours.
-#include "ScrollBarSkinExtension.h"
+#include "gui/ScrollBarSkinExtension.h"
 
 namespace irr {
 namespace video {

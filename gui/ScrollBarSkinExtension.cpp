@@ -1,9 +1,9 @@
-#include "ScrollBarSkinExtension.h"
+#include "gui/ScrollBarSkinExtension.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include "IExtendableSkin.h"
+#include "gui/IExtendableSkin.h"
 
 using namespace irr;
 

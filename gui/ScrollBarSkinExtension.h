@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "IAggregatableSkinExtension.h"
+#include "gui/IAggregatableSkinExtension.h"
 
 namespace irr {
 class IrrlichtDevice;

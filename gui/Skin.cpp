@@ -1,17 +1,17 @@
-#include "Skin.h"
+#include "gui/Skin.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
 #include <cmath>
 
-#include "AggregateSkinExtension.h"
-#include "BeautifulGUIText.h"
-#include "IAggregatableSkinExtension.h"
-#include "IItemSelectIconSource.h"
-#include "RectangularAggregation.h"
-#include "ScrollBarImageSkinExtension.h"
-#include "ScrollBarSkinExtension.h"
+#include "gui/AggregateSkinExtension.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/IAggregatableSkinExtension.h"
+#include "gui/IItemSelectIconSource.h"
+#include "gui/RectangularAggregation.h"
+#include "gui/ScrollBarImageSkinExtension.h"
+#include "gui/ScrollBarSkinExtension.h"
 
 using namespace irr;
 

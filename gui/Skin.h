@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ButtonStyle.h"
-#include "IExtendableSkin.h"
+#include "gui/ButtonStyle.h"
+#include "gui/IExtendableSkin.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "Drawer2D.h"
-#include "Skin.h"
-#include "flightMath.h"
+#include "gui/Drawer2D.h"
+#include "gui/Skin.h"
+#include "common/flightMath.h"
 
 using namespace irr;
 

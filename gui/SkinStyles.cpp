@@ -2,7 +2,7 @@
 #include <iterator>
 #include <utility>
 
-#include "Skin.h"
+#include "gui/Skin.h"
 
 using namespace irr;
 

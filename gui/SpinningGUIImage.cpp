@@ -1,12 +1,12 @@
-#include "SpinningGUIImage.h"
+#include "gui/SpinningGUIImage.h"
 
 #include <IGUIEnvironment.h>
 #include <ITexture.h>
 #include <IVideoDriver.h>
 
-#include "Drawer2D.h"
-#include "flightMath.h"
-#include "timing.h"
+#include "gui/Drawer2D.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -2,7 +2,7 @@
 // A busy indicator: a layout image that turns about its middle at a fixed rate. The angle is the
 // program clock times the rate, so it needs no update call and every instance of one rate turns
 // in step.
-#include "BeautifulGUIImage.h"
+#include "gui/BeautifulGUIImage.h"
 
 class SpinningGUIImage : public BeautifulGUIImage {
 public:

@@ -1,4 +1,4 @@
-#include "TouchKeyboard.h"
+#include "gui/TouchKeyboard.h"
 
 #include <IGUIEditBox.h>
 #include <IGUIEnvironment.h>
@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Drawer2D.h"
-#include "FlexibleFont.h"
-#include "ICommonAppContext.h"
-#include "InputSystem.h"
-#include "flightMath.h"
-#include "timing.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "common/ICommonAppContext.h"
+#include "gui/InputSystem.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "IInput.h"
-#include "KeyboardDefinition.h"
+#include "gui/IInput.h"
+#include "gui/KeyboardDefinition.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,4 +1,4 @@
-#include "WordWrap.h"
+#include "gui/WordWrap.h"
 
 #include <IGUIElement.h>
 #include <IGUIFont.h>

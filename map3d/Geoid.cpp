@@ -1,10 +1,10 @@
-#include "Geoid.h"
+#include "map3d/Geoid.h"
 
 #include <cmath>
 #include <limits>
 
-#include "GeoidTable.h"
-#include "mathUtils.h"
+#include "map3d/GeoidTable.h"
+#include "common/mathUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TerrainManager.h"
+#include "map3d/TerrainManager.h"
 
 #include <limits>
 

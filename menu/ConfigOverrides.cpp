@@ -1,4 +1,4 @@
-#include "ConfigOverrides.h"
+#include "menu/ConfigOverrides.h"
 
 #include <irrlicht.h>
 
@@ -8,15 +8,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "CMBox.h"
-#include "ChooseFromListDialog.h"
-#include "Context.h"
-#include "ISensorFactory.h"
-#include "IniFile.h"
-#include "IniIterator.h"
-#include "Logger.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "gui/CMBox.h"
+#include "gui/ChooseFromListDialog.h"
+#include "core/Context.h"
+#include "sensors/ISensorFactory.h"
+#include "common/IniFile.h"
+#include "common/IniIterator.h"
+#include "core/Logger.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "IConfigOverride.h"
+#include "menu/IConfigOverride.h"
 
 class Context;
 class IniFile;

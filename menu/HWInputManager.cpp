@@ -1,10 +1,10 @@
-#include "HWInputManager.h"
+#include "menu/HWInputManager.h"
 
 #include <sstream>
 #include <string>
 
-#include "Context.h"
-#include "IniFile.h"
+#include "core/Context.h"
+#include "common/IniFile.h"
 
 namespace {
 // An integer read the way a stream extracts it: leading blanks skipped, trailing text ignored,

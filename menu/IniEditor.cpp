@@ -1,16 +1,16 @@
-#include "IniEditor.h"
+#include "menu/IniEditor.h"
 
 #include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include "Context.h"
-#include "EventReceiver.h"
-#include "InputSystem.h"
-#include "SensorManager.h"
-#include "Logger.h"
-#include "PanelManager.h"
-#include "Skin.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "gui/InputSystem.h"
+#include "sensors/SensorManager.h"
+#include "core/Logger.h"
+#include "panels/PanelManager.h"
+#include "gui/Skin.h"
 
 IniEditorCustomization thisCustomization;
 

@@ -4,8 +4,8 @@
 // the form is open.
 #include <string>
 
-#include "CommonIniEditor.h"
-#include "IIniEditorCustomization.h"
+#include "gui/CommonIniEditor.h"
+#include "gui/IIniEditorCustomization.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,6 +1,6 @@
-#include "Menu.h"
+#include "menu/Menu.h"
 
-#include "Context.h"
+#include "core/Context.h"
 
 Menu::Menu(Context* context, bool colouredButtons) : context(context), colouredButtons(colouredButtons) {}
 

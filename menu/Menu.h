@@ -2,7 +2,7 @@
 // The main menu panel. Stand-in until the menu lands: it keeps the panel area between its two
 // bars for the panels (no bar is drawn yet), passes every event on and takes the panel
 // manager's notifications.
-#include "IPanel.h"
+#include "panels/IPanel.h"
 
 class Context;
 

@@ -1,4 +1,4 @@
-#include "RateMeManager.h"
+#include "menu/RateMeManager.h"
 
 RateMeManager::RateMeManager(const std::string& settingsPath, unsigned starts, unsigned days, unsigned repeat,
                              unsigned feedbackDays, irr::IrrlichtDevice* irrDevice,

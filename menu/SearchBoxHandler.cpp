@@ -1,4 +1,4 @@
-#include "SearchBoxHandler.h"
+#include "menu/SearchBoxHandler.h"
 
 #include <irrlicht.h>
 

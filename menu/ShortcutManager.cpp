@@ -1,4 +1,4 @@
-#include "ShortcutManager.h"
+#include "menu/ShortcutManager.h"
 
 ShortcutManager::ShortcutManager(irr::IrrlichtDevice* irrDevice) : device(irrDevice) {}
 

@@ -1,4 +1,4 @@
-#include "WipeInput.h"
+#include "menu/WipeInput.h"
 
 WipeInput::WipeInput(ICommonAppContext* ctx, irr::video::SColor initialColor, int swipeSensitivity)
     : context(ctx), color(initialColor), sensitivity(swipeSensitivity) {}

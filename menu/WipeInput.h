@@ -3,7 +3,7 @@
 // claims the edit boxes it serves and keeps its colour; the strip and its keys grow here later.
 #include <SColor.h>
 
-#include "IInput.h"
+#include "gui/IInput.h"
 
 class ICommonAppContext;
 

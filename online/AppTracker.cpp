@@ -1,3 +1,3 @@
-#include "AppTracker.h"
+#include "online/AppTracker.h"
 
 void AppTracker::update() {}

@@ -1,4 +1,4 @@
-#include "CURLRequestSender.h"
+#include "online/CURLRequestSender.h"
 
 CURLRequestSender::CURLRequestSender(const std::string& address, bool skipPeerCheck, bool skipHostCheck,
                                      bool compressed)

@@ -3,7 +3,7 @@
 // it sends nothing and reports every request as not sent.
 #include <string>
 
-#include "IRPC.h"
+#include "online/IRPC.h"
 
 class CURLRequestSender : public IRequestSender {
 public:

@@ -1,6 +1,6 @@
-#include "IRPC.h"
+#include "online/IRPC.h"
 
-#include "RPCValues.h"
+#include "common/RPCValues.h"
 
 void IRemoteProcedureCaller::OnProcedureError(int code, const std::string& message, IRPCValue* data, unsigned callId) {
     delete data;

@@ -1,6 +1,6 @@
-#include "RequestBasedJSONRPC2Client.h"
+#include "online/RequestBasedJSONRPC2Client.h"
 
-#include "RPCValues.h"
+#include "common/RPCValues.h"
 
 RequestBasedJSONRPC2Client::RequestBasedJSONRPC2Client(IRequestSender* requestSender, unsigned retryCount,
                                                        bool escapeControls)

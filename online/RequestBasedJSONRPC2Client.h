@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "IRPC.h"
+#include "online/IRPC.h"
 
 class RequestBasedJSONRPC2Client : public IRPC {
 public:

@@ -1,4 +1,4 @@
-#include "URLRetriever.h"
+#include "online/URLRetriever.h"
 
 #include <curl/curl.h>
 

@@ -1,8 +1,8 @@
-#include "UpdateManager.h"
+#include "online/UpdateManager.h"
 
 #include <fstream>
 
-#include "Context.h"
+#include "core/Context.h"
 
 UpdateManager::UpdateManager(Context* ctx) : context(ctx) {}
 

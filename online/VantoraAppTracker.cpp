@@ -1,3 +1,3 @@
-#include "VantoraAppTracker.h"
+#include "online/VantoraAppTracker.h"
 
 VantoraAppTracker::VantoraAppTracker(Context* ctx) : context(ctx) {}

@@ -1,6 +1,6 @@
 #pragma once
 // The application's own usage-statistics tracker.
-#include "AppTracker.h"
+#include "online/AppTracker.h"
 
 class Context;
 

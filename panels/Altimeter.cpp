@@ -1,18 +1,18 @@
-#include "Altimeter.h"
+#include "panels/Altimeter.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include "Context.h"
-#include "Drawer2D.h"
-#include "FlexibleFont.h"
-#include "GaugeDrawing.h"
-#include "IniFile.h"
-#include "Menu.h"
-#include "PanelManager.h"
-#include "SensorManager.h"
-#include "UnitConverter.h"
-#include "mathUtils.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "panels/GaugeDrawing.h"
+#include "common/IniFile.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+#include "common/UnitConverter.h"
+#include "common/mathUtils.h"
 
 Altimeter::Altimeter(Context* context, bool preview)
     : context(context),

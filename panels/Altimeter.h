@@ -1,8 +1,8 @@
 #pragma once
 // The three-pointer altimeter in the user's altitude unit with the altimeter setting written
 // under the pointers; a tap opens the main menu's altimeter-setting window.
-#include "IPanel.h"
-#include "IPanelFactory.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,19 +1,19 @@
-#include "AttitudeIndicator.h"
+#include "panels/AttitudeIndicator.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
 #include <cmath>
 
-#include "Attitude_Data.h"
-#include "Context.h"
-#include "Drawer2D.h"
-#include "GaugeDrawing.h"
-#include "IniFile.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "flightMath.h"
-#include "mathUtils.h"
+#include "sensors/Attitude_Data.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "panels/GaugeDrawing.h"
+#include "common/IniFile.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "common/flightMath.h"
+#include "common/mathUtils.h"
 
 AttitudeIndicator::AttitudeIndicator(Context* context)
     : context(context),

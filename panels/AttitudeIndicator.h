@@ -4,8 +4,8 @@
 // overlay (panel manager, calibration screens), restyled with setStyle.
 #include <SColor.h>
 
-#include "IPanel.h"
-#include "IPanelFactory.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
 
 namespace irr {
 class IrrlichtDevice;

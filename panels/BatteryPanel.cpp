@@ -1,4 +1,4 @@
-#include "BatteryPanel.h"
+#include "panels/BatteryPanel.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
@@ -7,19 +7,19 @@
 #include <climits>
 #include <cmath>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "Drawer2D.h"
-#include "GaugeDrawing.h"
-#include "HWInputManager.h"
-#include "IniEditor.h"
-#include "IniFile.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "StringHelpers.h"
-#include "TextHelpers.h"
-#include "flightMath.h"
-#include "timing.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "panels/GaugeDrawing.h"
+#include "menu/HWInputManager.h"
+#include "menu/IniEditor.h"
+#include "common/IniFile.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "common/StringHelpers.h"
+#include "common/TextHelpers.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 
 using irr::core::dimension2d;
 using irr::core::rect;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "IPanel.h"
-#include "IPanelFactory.h"
-#include "ISensor.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
+#include "sensors/ISensor.h"
 
 namespace irr {
 class IrrlichtDevice;

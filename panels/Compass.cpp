@@ -1,18 +1,18 @@
-#include "Compass.h"
+#include "panels/Compass.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
 #include <cmath>
 
-#include "Context.h"
-#include "Drawer2D.h"
-#include "GaugeDrawing.h"
-#include "IProcedure.h"
-#include "IniFile.h"
-#include "ProcedureManager.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "panels/GaugeDrawing.h"
+#include "procedures/IProcedure.h"
+#include "common/IniFile.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 
 namespace {
 const irr::video::SColor headingBugColour(0xFFFF8600);

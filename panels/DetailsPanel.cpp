@@ -1,6 +1,6 @@
-#include "DetailsPanel.h"
+#include "panels/DetailsPanel.h"
 
-#include "IrrCompat.h"
+#include "common/IrrCompat.h"
 
 DetailsPanel::DetailsPanel(Context* context, bool fullScreen) : context(context), fullScreen(fullScreen) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 // The full-screen details page of a chart element. For now it only keeps the element and its
 // open/closed state; the page content grows here.
-#include "IPanel.h"
+#include "panels/IPanel.h"
 
 class Context;
 class IChartElement;

@@ -1,16 +1,16 @@
-#include "GMeter.h"
+#include "panels/GMeter.h"
 
 #include <IGUIFont.h>
 #include <IrrlichtDevice.h>
 
 #include <cmath>
 
-#include "Acceleration_Data.h"
-#include "Context.h"
-#include "GaugeDrawing.h"
-#include "ISensor.h"
-#include "IniFile.h"
-#include "SensorManager.h"
+#include "sensors/Acceleration_Data.h"
+#include "core/Context.h"
+#include "panels/GaugeDrawing.h"
+#include "sensors/ISensor.h"
+#include "common/IniFile.h"
+#include "sensors/SensorManager.h"
 
 GMeter::GMeter(Context* context, bool preview)
     : context(context),

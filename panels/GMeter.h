@@ -1,8 +1,8 @@
 #pragma once
 // The G-meter: the load factor on a scale linear up to 5 g either way and compressed beyond, with
 // one needle and as a number.
-#include "IPanel.h"
-#include "IPanelFactory.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
 
 namespace irr {
 class IrrlichtDevice;

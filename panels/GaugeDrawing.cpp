@@ -1,4 +1,4 @@
-#include "GaugeDrawing.h"
+#include "panels/GaugeDrawing.h"
 
 #include <IFileSystem.h>
 #include <IGUIEnvironment.h>
@@ -10,13 +10,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Context.h"
-#include "IniFile.h"
-#include "Drawer2D.h"
-#include "FlexibleFont.h"
-#include "IniEditor.h"
-#include "Skin.h"
-#include "flightMath.h"
+#include "core/Context.h"
+#include "common/IniFile.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "menu/IniEditor.h"
+#include "gui/Skin.h"
+#include "common/flightMath.h"
 
 namespace gauge {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CommonIniEditor.h"
+#include "gui/CommonIniEditor.h"
 
 namespace irr {
 namespace gui {

@@ -1,6 +1,6 @@
-#include "IPanel.h"
+#include "panels/IPanel.h"
 
-#include "IPanelFactory.h"
+#include "panels/IPanelFactory.h"
 
 void IPanel::renderPreview(irr::core::rect<int> rect) {
     if (factory != nullptr) factory->renderPreview(rect, this);

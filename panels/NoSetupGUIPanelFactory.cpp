@@ -1,10 +1,10 @@
-#include "NoSetupGUIPanelFactory.h"
+#include "panels/NoSetupGUIPanelFactory.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include "Context.h"
-#include "GaugeDrawing.h"
+#include "core/Context.h"
+#include "panels/GaugeDrawing.h"
 
 NoSetupGUIPanelFactory::NoSetupGUIPanelFactory(Context* context, const std::string& previewImagePath,
                                                const std::string& name)

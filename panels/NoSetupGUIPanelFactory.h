@@ -4,7 +4,7 @@
 // panel.
 #include <string>
 
-#include "IPanelFactory.h"
+#include "panels/IPanelFactory.h"
 
 namespace irr {
 namespace video {

@@ -1,4 +1,4 @@
-#include "PanelFactories.h"
+#include "panels/PanelFactories.h"
 
 IPanel* PendingPanelFactory::Create() {
     IPanel* panel = new EmptyPanePanel(name);

@@ -4,8 +4,8 @@
 // makes an empty pane.
 #include <string>
 
-#include "IPanel.h"
-#include "IPanelFactory.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
 
 // A pane that draws nothing and passes every event on.
 class EmptyPanePanel : public IPanel {

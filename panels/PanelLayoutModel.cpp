@@ -1,4 +1,4 @@
-#include "PanelLayoutModel.h"
+#include "panels/PanelLayoutModel.h"
 
 #include <irrlicht.h>
 
@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <iostream>
 
-#include "Context.h"
-#include "IPanelFactory.h"
-#include "IniIterator.h"
-#include "Logger.h"
-#include "Menu.h"
-#include "PanelManager.h"
-#include "StringHelpers.h"
-#include "utf8.h"
+#include "core/Context.h"
+#include "panels/IPanelFactory.h"
+#include "common/IniIterator.h"
+#include "core/Logger.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
+#include "common/StringHelpers.h"
+#include "common/utf8.h"
 
 namespace {
 

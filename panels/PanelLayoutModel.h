@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 class Context;
 class PanelManager;

@@ -1,4 +1,4 @@
-#include "PanelManager.h"
+#include "panels/PanelManager.h"
 
 #include <IAnimatedMesh.h>
 #include <IGUIButton.h>
@@ -17,22 +17,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "AttitudeIndicator.h"
-#include "CHyperTextElement.h"
-#include "Compass.h"
-#include "Context.h"
-#include "DetailsPanel.h"
-#include "ExtendedChart.h"
-#include "FISDataManager.h"
-#include "GUIUtils.h"
-#include "IPanelFactory.h"
-#include "Menu.h"
-#include "PanelSettingsConfigurator.h"
-#include "SearchBoxHandler.h"
-#include "StdProgressCallback.h"
-#include "TerrainManager.h"
-#include "WeatherRenderer.h"
-#include "timing.h"
+#include "panels/AttitudeIndicator.h"
+#include "gui/CHyperTextElement.h"
+#include "panels/Compass.h"
+#include "core/Context.h"
+#include "panels/DetailsPanel.h"
+#include "chart/ExtendedChart.h"
+#include "weather/FISDataManager.h"
+#include "gui/GUIUtils.h"
+#include "panels/IPanelFactory.h"
+#include "menu/Menu.h"
+#include "panels/PanelSettingsConfigurator.h"
+#include "menu/SearchBoxHandler.h"
+#include "panels/StdProgressCallback.h"
+#include "map3d/TerrainManager.h"
+#include "chart/WeatherRenderer.h"
+#include "common/timing.h"
 
 namespace {
 // A panel asking for one more pass on top every frame must not freeze the display: after this

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "ChartPosition.h"
-#include "IPanel.h"
-#include "ISensorDataReceiver.h"
-#include "RenderTargetPool.h"
+#include "common/ChartPosition.h"
+#include "panels/IPanel.h"
+#include "sensors/ISensorDataReceiver.h"
+#include "panels/RenderTargetPool.h"
 
 namespace irr {
 struct SEvent;

@@ -7,22 +7,22 @@
 
 #include <iostream>
 
-#include "AMLBox.h"
-#include "CMBox.h"
-#include "Context.h"
-#include "DetailsPanel.h"
-#include "EventReceiver.h"
-#include "ExtendedChart.h"
-#include "FISDataManager.h"
-#include "GUIUtils.h"
-#include "ILanguagePhrases.h"
-#include "InputSystem.h"
-#include "LanguageManager.h"
-#include "Menu.h"
-#include "PanelManager.h"
-#include "ProcedureManager.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "gui/AMLBox.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "panels/DetailsPanel.h"
+#include "core/EventReceiver.h"
+#include "chart/ExtendedChart.h"
+#include "weather/FISDataManager.h"
+#include "gui/GUIUtils.h"
+#include "common/ILanguagePhrases.h"
+#include "gui/InputSystem.h"
+#include "common/LanguageManager.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 
 namespace {
 bool contains(const irr::core::rect<int>& r, const irr::core::vector2d<int>& p) {

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <utility>
 
-#include "Context.h"
-#include "EventReceiver.h"
-#include "PanelManager.h"
-#include "UpdateManager.h"
-#include "WordWrap.h"
-#include "mathUtils.h"
-#include "timing.h"
-#include "utf8.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "panels/PanelManager.h"
+#include "online/UpdateManager.h"
+#include "gui/WordWrap.h"
+#include "common/mathUtils.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 namespace {
 // Box fill per colour class, GREEN to RED.

@@ -1,4 +1,4 @@
-#include "PanelSettingsConfigurator.h"
+#include "panels/PanelSettingsConfigurator.h"
 
 #include <irrlicht.h>
 
@@ -6,23 +6,23 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BeautifulListBox.h"
-#include "CHyperTextElement.h"
-#include "CMBox.h"
-#include "Context.h"
-#include "Drawer2D.h"
-#include "EventReceiver.h"
-#include "GUI.h"
-#include "GUIUtils.h"
-#include "IPanelFactory.h"
-#include "InputSystem.h"
-#include "Logger.h"
-#include "Menu.h"
-#include "PanelManager.h"
-#include "Skin.h"
-#include "TextHelpers.h"
-#include "timing.h"
-#include "utf8.h"
+#include "gui/BeautifulListBox.h"
+#include "gui/CHyperTextElement.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "core/EventReceiver.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "panels/IPanelFactory.h"
+#include "gui/InputSystem.h"
+#include "core/Logger.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
+#include "gui/Skin.h"
+#include "common/TextHelpers.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

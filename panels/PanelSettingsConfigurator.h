@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PanelLayoutModel.h"
+#include "panels/PanelLayoutModel.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,4 +1,4 @@
-#include "RenderTargetPool.h"
+#include "panels/RenderTargetPool.h"
 
 #include <IVideoDriver.h>
 

@@ -1,4 +1,4 @@
-#include "SlipIndicator.h"
+#include "panels/SlipIndicator.h"
 
 #include <IGUIFont.h>
 #include <IVideoDriver.h>
@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Context.h"
-#include "Drawer2D.h"
-#include "GaugeDrawing.h"
-#include "IniFile.h"
-#include "TurnRateIndicator.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "panels/GaugeDrawing.h"
+#include "common/IniFile.h"
+#include "panels/TurnRateIndicator.h"
 
 namespace {
 // Artwork units across the band; the pointer offsets are given in them.

@@ -5,8 +5,8 @@
 // aspect ratio rather than a square.
 #include <SColor.h>
 
-#include "IPanel.h"
-#include "IPanelFactory.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,4 +1,4 @@
-#include "SpeedIndicator.h"
+#include "panels/SpeedIndicator.h"
 
 #include <ITexture.h>
 #include <IVideoDriver.h>
@@ -6,22 +6,22 @@
 
 #include <cmath>
 
-#include "AirSpeed_Data.h"
-#include "Aircraft.h"
-#include "AircraftManager.h"
-#include "Context.h"
-#include "Drawer2D.h"
-#include "FlexibleFont.h"
-#include "GaugeDrawing.h"
-#include "GroundSpeed_Data.h"
-#include "ISensor.h"
-#include "IniFile.h"
-#include "PanelManager.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "StringHelpers.h"
-#include "UnitConverter.h"
-#include "flightMath.h"
+#include "sensors/AirSpeed_Data.h"
+#include "aircraft/Aircraft.h"
+#include "aircraft/AircraftManager.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "panels/GaugeDrawing.h"
+#include "sensors/GroundSpeed_Data.h"
+#include "sensors/ISensor.h"
+#include "common/IniFile.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "common/StringHelpers.h"
+#include "common/UnitConverter.h"
+#include "common/flightMath.h"
 
 using irr::core::dimension2d;
 using irr::core::rect;

@@ -1,7 +1,7 @@
-#include "StdProgressCallback.h"
+#include "panels/StdProgressCallback.h"
 
-#include "Context.h"
-#include "GUIUtils.h"
+#include "core/Context.h"
+#include "gui/GUIUtils.h"
 
 void StdProgressCallback::nextStep() {
     if (context != nullptr && context->device != nullptr) showState(context->device, L"Please wait...");

@@ -1,7 +1,7 @@
 #pragma once
 // The panel manager's default loading callback: each step draws one frame that says
 // "Please wait...".
-#include "IProgressCallback.h"
+#include "core/IProgressCallback.h"
 
 class Context;
 

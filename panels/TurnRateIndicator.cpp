@@ -1,17 +1,17 @@
-#include "TurnRateIndicator.h"
+#include "panels/TurnRateIndicator.h"
 
 #include <IGUIFont.h>
 #include <IrrlichtDevice.h>
 
 #include <cmath>
 
-#include "Acceleration_Data.h"
-#include "Context.h"
-#include "GaugeDrawing.h"
-#include "ISensor.h"
-#include "IniFile.h"
-#include "SensorManager.h"
-#include "TurnRate_Data.h"
+#include "sensors/Acceleration_Data.h"
+#include "core/Context.h"
+#include "panels/GaugeDrawing.h"
+#include "sensors/ISensor.h"
+#include "common/IniFile.h"
+#include "sensors/SensorManager.h"
+#include "sensors/TurnRate_Data.h"
 
 namespace {
 // ln(9/7) / 3: the standard rate of 3 degrees per second banks the symbol by 20 degrees.

@@ -1,8 +1,8 @@
 #pragma once
 // The turn coordinator: an airplane symbol banked by the turn rate, a ball pushed sideways by the
 // lateral acceleration and, when asked for, the turn rate as text.
-#include "IPanel.h"
-#include "IPanelFactory.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -1,4 +1,4 @@
-#include "VerticalSpeedIndicator.h"
+#include "panels/VerticalSpeedIndicator.h"
 
 #include <IGUIFont.h>
 #include <IrrlichtDevice.h>
@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Context.h"
-#include "GaugeDrawing.h"
-#include "IniFile.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "UnitConverter.h"
+#include "core/Context.h"
+#include "panels/GaugeDrawing.h"
+#include "common/IniFile.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "common/UnitConverter.h"
 
 namespace {
 // ln 2 / 1500: 1500 feet per minute deflect the needle by a quarter turn.

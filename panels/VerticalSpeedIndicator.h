@@ -1,8 +1,8 @@
 #pragma once
 // The vertical speed indicator: the sensor manager's filtered vertical speed on a compressed
 // scale (one needle) and as a number in the pilot's vertical-speed unit.
-#include "IPanel.h"
-#include "IPanelFactory.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
 
 namespace irr {
 class IrrlichtDevice;

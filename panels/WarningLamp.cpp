@@ -1,22 +1,22 @@
-#include "WarningLamp.h"
+#include "panels/WarningLamp.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "Drawer2D.h"
-#include "GaugeDrawing.h"
-#include "IProcedure.h"
-#include "ISensor.h"
-#include "IniEditor.h"
-#include "IniFile.h"
-#include "ProcedureManager.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "StringHelpers.h"
-#include "flightMath.h"
-#include "utf8.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "gui/Drawer2D.h"
+#include "panels/GaugeDrawing.h"
+#include "procedures/IProcedure.h"
+#include "sensors/ISensor.h"
+#include "menu/IniEditor.h"
+#include "common/IniFile.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "common/StringHelpers.h"
+#include "common/flightMath.h"
+#include "common/utf8.h"
 
 using irr::core::dimension2d;
 using irr::core::rect;

@@ -1,6 +1,6 @@
 #pragma once
 // One point of a procedure's course.
-#include "ChartPosition.h"
+#include "common/ChartPosition.h"
 
 struct CourseElement {
     ChartPosition position;

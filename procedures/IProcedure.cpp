@@ -1,6 +1,6 @@
-#include "IProcedure.h"
+#include "procedures/IProcedure.h"
 
-#include "SensorManager.h"
+#include "sensors/SensorManager.h"
 
 double IProcedure::getDesiredBearing(SensorManager* sensors) const {
     if (sensors && sensors->getTrackBearingReference() != SensorManager::TRUE_NORTH &&

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ChartPosition.h"
-#include "CourseElement.h"
+#include "common/ChartPosition.h"
+#include "procedures/CourseElement.h"
 
 class IProcedureFactory;
 class SensorManager;

@@ -1,4 +1,4 @@
-#include "IProcedureFactory.h"
+#include "procedures/IProcedureFactory.h"
 
 std::list<IndicatedProcedure> IProcedureFactory::getPossibleProcedures(IChartElement* element, int elementIndex) {
     return {};

@@ -6,7 +6,7 @@
 #include <list>
 #include <string>
 
-#include "IndicatedProcedure.h"
+#include "procedures/IndicatedProcedure.h"
 
 class IProcedure;
 class IChart;

@@ -1,4 +1,4 @@
-#include "NullProcedure.h"
+#include "procedures/NullProcedure.h"
 
 void NullProcedureFactory::writeGeneralValues(IProcedure* procedure) {}
 

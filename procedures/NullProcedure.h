@@ -1,7 +1,7 @@
 #pragma once
 // The empty procedure kind: no course, never done, ignores any stored settings.
-#include "IProcedure.h"
-#include "IProcedureFactory.h"
+#include "procedures/IProcedure.h"
+#include "procedures/IProcedureFactory.h"
 
 class NullProcedureFactory : public IProcedureFactory {
 public:

@@ -1,4 +1,4 @@
-#include "ProcedureFactories.h"
+#include "procedures/ProcedureFactories.h"
 
 // Placeholders until the procedures land: each factory knows its type and name and makes no
 // procedure yet (null).

@@ -1,6 +1,6 @@
 #pragma once
 // The procedure factories of the real procedure kinds.
-#include "IProcedureFactory.h"
+#include "procedures/IProcedureFactory.h"
 
 class Context;
 

@@ -1,7 +1,7 @@
-#include "ProcedureManager.h"
+#include "procedures/ProcedureManager.h"
 
-#include "IProcedureFactory.h"
-#include "NullProcedure.h"
+#include "procedures/IProcedureFactory.h"
+#include "procedures/NullProcedure.h"
 
 // Placeholder until the flight plan lands: it keeps the procedure factories and the plan, and
 // guides nothing yet.

@@ -1,16 +1,16 @@
-#include "ASensorWithAutopilot.h"
+#include "sensors/ASensorWithAutopilot.h"
 
-#include "AutopilotSentences.h"
-#include "Context.h"
-#include "GPS_Data.h"
-#include "ISensorFactory.h"
-#include "IniEditor.h"
-#include "IniEditorGUIElement.h"
-#include "IniFile.h"
-#include "SensorManager.h"
-#include "StringHelpers.h"
-#include "timing.h"
-#include "utf8.h"
+#include "sensors/AutopilotSentences.h"
+#include "core/Context.h"
+#include "sensors/GPS_Data.h"
+#include "sensors/ISensorFactory.h"
+#include "menu/IniEditor.h"
+#include "gui/IniEditorGUIElement.h"
+#include "common/IniFile.h"
+#include "sensors/SensorManager.h"
+#include "common/StringHelpers.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 const char* const ASensorWithAutopilot::autopilotPackageNames[SENTENCE_COUNT] = {"GPRMC", "GPRMB", "GPXTE", "GPGGA",
                                                                                  "GPAPB", "PGRMZ", "PGRMH"};

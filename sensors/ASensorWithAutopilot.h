@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ISensor.h"
+#include "sensors/ISensor.h"
 
 class Context;
 class ISensorFactory;

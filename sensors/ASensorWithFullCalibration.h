@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "ASensorWithAutopilot.h"
-#include "ISensorFusion.h"
-#include "Matrix3x3.h"
+#include "sensors/ASensorWithAutopilot.h"
+#include "fusion/ISensorFusion.h"
+#include "common/Matrix3x3.h"
 
 class AttitudeIndicator;
 class Compass;

@@ -1,8 +1,8 @@
-#include "Acceleration_Data.h"
+#include "sensors/Acceleration_Data.h"
 
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Acceleration_Data::Acceleration_Data(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
 

@@ -3,7 +3,7 @@
 // factor as y / -9.81). Serialized form, 28 bytes: x, y, z (doubles), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class Acceleration_Data : public ISensorData {
 public:

@@ -9,20 +9,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "GUIUtils.h"
-#include "ISensor.h"
-#include "ISensorDataFactory.h"
-#include "ISensorFactory.h"
-#include "IniFile.h"
-#include "InputSystem.h"
-#include "Logger.h"
-#include "PanelManager.h"
-#include "SensorManager.h"
-#include "SensorSetupScreen.h"
-#include "utf8.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "gui/GUIUtils.h"
+#include "sensors/ISensor.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/ISensorFactory.h"
+#include "common/IniFile.h"
+#include "gui/InputSystem.h"
+#include "core/Logger.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+#include "sensors/SensorSetupScreen.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

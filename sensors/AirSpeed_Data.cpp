@@ -1,8 +1,8 @@
-#include "AirSpeed_Data.h"
+#include "sensors/AirSpeed_Data.h"
 
 #include <cstdio>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 AirSpeed_Data::AirSpeed_Data(double value, uint32_t time) : airSpeed(value), timeStamp(time) {}
 

@@ -2,7 +2,7 @@
 // Airspeed in knots; -1 means not available. Serialized form, 12 bytes: the value (double), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class AirSpeed_Data : public ISensorData {
 public:

@@ -1,8 +1,8 @@
-#include "Altitude_Data.h"
+#include "sensors/Altitude_Data.h"
 
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Altitude_Data::Altitude_Data(double value, uint32_t time) : altitude(value), timeStamp(time) {}
 

@@ -2,7 +2,7 @@
 // Altitude above mean sea level in metres. Serialized form, 12 bytes: the value (double), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class Altitude_Data : public ISensorData {
 public:

@@ -1,8 +1,8 @@
-#include "AngleOfAttack_Data.h"
+#include "sensors/AngleOfAttack_Data.h"
 
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 AngleOfAttack_Data::AngleOfAttack_Data(float angle, float max, Unit angleUnit, uint32_t time)
     : angleOfAttack(angle), maxAngle(max), timeStamp(time), unit(angleUnit) {}

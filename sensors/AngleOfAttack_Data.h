@@ -3,7 +3,7 @@
 // form, 13 bytes: angleOfAttack, maxAngle (floats), the time stamp, then the unit's low byte.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class AngleOfAttack_Data : public ISensorData {
 public:

@@ -1,8 +1,8 @@
-#include "Attitude_Data.h"
+#include "sensors/Attitude_Data.h"
 
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Attitude_Data::Attitude_Data(const Matrix3x3& matrix) : orientation(matrix) {}
 

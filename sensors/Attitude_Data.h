@@ -4,8 +4,8 @@
 // matrix row by row, the reset request (int32), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
-#include "Matrix3x3.h"
+#include "sensors/ISensorData.h"
+#include "common/Matrix3x3.h"
 
 class Attitude_Data : public ISensorData {
 public:

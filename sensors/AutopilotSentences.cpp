@@ -1,25 +1,25 @@
-#include "AutopilotSentences.h"
+#include "sensors/AutopilotSentences.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
-#include "Altitude_Data.h"
-#include "ChartPosition.h"
-#include "Context.h"
-#include "GPS_Data.h"
-#include "Geoid.h"
-#include "GroundSpeed_Data.h"
-#include "IProcedure.h"
-#include "ISensor.h"
-#include "NMEA_Parser.h"
-#include "PanelManager.h"
-#include "ProcedureManager.h"
-#include "SensorManager.h"
-#include "TerrainManager.h"
-#include "VerticalSpeed_Data.h"
-#include "mathUtils.h"
+#include "sensors/Altitude_Data.h"
+#include "common/ChartPosition.h"
+#include "core/Context.h"
+#include "sensors/GPS_Data.h"
+#include "map3d/Geoid.h"
+#include "sensors/GroundSpeed_Data.h"
+#include "procedures/IProcedure.h"
+#include "sensors/ISensor.h"
+#include "fusion/NMEA_Parser.h"
+#include "panels/PanelManager.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+#include "map3d/TerrainManager.h"
+#include "sensors/VerticalSpeed_Data.h"
+#include "common/mathUtils.h"
 
 namespace autopilot {
 

@@ -1,9 +1,9 @@
-#include "Engine_Data.h"
+#include "sensors/Engine_Data.h"
 
 #include <cstdio>
 #include <string>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Engine_Data::Engine_Data() {
     counters[1].counterNumber = 1;

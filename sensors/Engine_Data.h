@@ -4,7 +4,7 @@
 // (1), first value (4) and pulse count (4).
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class Engine_Data : public ISensorData {
 public:

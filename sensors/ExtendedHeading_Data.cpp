@@ -1,9 +1,9 @@
-#include "ExtendedHeading_Data.h"
+#include "sensors/ExtendedHeading_Data.h"
 
 #include <cstring>
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 namespace {
 // The exact quiet NaN that other programs reading the form expect.

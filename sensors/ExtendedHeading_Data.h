@@ -3,7 +3,7 @@
 // 12 bytes: trueHeading, magneticHeading (floats), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class ExtendedHeading_Data : public ISensorData {
 public:

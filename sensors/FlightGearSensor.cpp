@@ -1,14 +1,14 @@
-#include "FlightGearSensor.h"
+#include "sensors/FlightGearSensor.h"
 
 #include <irrlicht.h>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "FlightGearSensorFactory.h"
-#include "Matrix3x3.h"
-#include "SampleList.h"
-#include "mathUtils.h"
-#include "timing.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "sensors/FlightGearSensorFactory.h"
+#include "common/Matrix3x3.h"
+#include "sensors/SampleList.h"
+#include "common/mathUtils.h"
+#include "common/timing.h"
 
 namespace {
 constexpr double kRadToDeg = 57.29577950560105;

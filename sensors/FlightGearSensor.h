@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "Acceleration_Data.h"
-#include "AirSpeed_Data.h"
-#include "Altitude_Data.h"
-#include "Attitude_Data.h"
-#include "FlightGearSocket.h"
-#include "GPS_Data.h"
-#include "GroundSpeed_Data.h"
-#include "Heading_Data.h"
-#include "ISensor.h"
-#include "Position_Data.h"
-#include "Pressure_Data.h"
-#include "Temperature_Data.h"
-#include "TurnRate_Data.h"
-#include "VerticalSpeed_Data.h"
+#include "sensors/Acceleration_Data.h"
+#include "sensors/AirSpeed_Data.h"
+#include "sensors/Altitude_Data.h"
+#include "sensors/Attitude_Data.h"
+#include "sensors/FlightGearSocket.h"
+#include "sensors/GPS_Data.h"
+#include "sensors/GroundSpeed_Data.h"
+#include "sensors/Heading_Data.h"
+#include "sensors/ISensor.h"
+#include "sensors/Position_Data.h"
+#include "sensors/Pressure_Data.h"
+#include "sensors/Temperature_Data.h"
+#include "sensors/TurnRate_Data.h"
+#include "sensors/VerticalSpeed_Data.h"
 
 class FlightGearSensorFactory;
 template <class V, class T>

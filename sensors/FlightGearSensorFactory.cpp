@@ -1,11 +1,11 @@
-#include "FlightGearSensorFactory.h"
+#include "sensors/FlightGearSensorFactory.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "FlightGearSensor.h"
-#include "IniFile.h"
+#include "sensors/FlightGearSensor.h"
+#include "common/IniFile.h"
 
 std::string FlightGearSensorFactory::name = "FlightGear Flight Simulator";
 

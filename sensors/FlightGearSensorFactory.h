@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensorFactory.h"
+#include "sensors/ISensorFactory.h"
 
 class Context;
 

@@ -1,13 +1,13 @@
-#include "FlightGearSocket.h"
+#include "sensors/FlightGearSocket.h"
 
 #include <arpa/inet.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "Logger.h"
-#include "RecordBytes.h"
-#include "SimpleSockets.h"
+#include "core/Logger.h"
+#include "sensors/RecordBytes.h"
+#include "common/SimpleSockets.h"
 
 namespace {
 

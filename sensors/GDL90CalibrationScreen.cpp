@@ -1,4 +1,4 @@
-#include "GDL90CalibrationScreen.h"
+#include "sensors/GDL90CalibrationScreen.h"
 
 #include <irrlicht.h>
 
@@ -6,19 +6,19 @@
 #include <locale>
 #include <sstream>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "GDL90Sensor.h"
-#include "GUI.h"
-#include "GUIUtils.h"
-#include "IniFile.h"
-#include "InputSystem.h"
-#include "PanelManager.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "flightMath.h"
-#include "timing.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "sensors/GDL90Sensor.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "common/IniFile.h"
+#include "gui/InputSystem.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -1,4 +1,4 @@
-#include "GDL90Helpers.h"
+#include "sensors/GDL90Helpers.h"
 
 #include <array>
 #include <cstddef>

@@ -1,14 +1,14 @@
-#include "GDL90Parser.h"
+#include "sensors/GDL90Parser.h"
 
 #include <cmath>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 
-#include "GDL90Helpers.h"
-#include "RecordBytes.h"
-#include "StringHelpers.h"
-#include "misc.h"
+#include "sensors/GDL90Helpers.h"
+#include "sensors/RecordBytes.h"
+#include "common/StringHelpers.h"
+#include "common/misc.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "ChartPosition.h"
+#include "common/ChartPosition.h"
 
 class IGDL90Message {
 public:

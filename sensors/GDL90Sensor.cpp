@@ -1,4 +1,4 @@
-#include "GDL90Sensor.h"
+#include "sensors/GDL90Sensor.h"
 
 #include <arpa/inet.h>
 #include <irrlicht.h>
@@ -8,20 +8,20 @@
 #include <cstdio>
 #include <limits>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "GDL90CalibrationScreen.h"
-#include "GDL90Helpers.h"
-#include "ISensorFactory.h"
-#include "PanelManager.h"
-#include "RecordBytes.h"
-#include "SensorManager.h"
-#include "Serial.h"
-#include "SimpleSockets.h"
-#include "Traffic_Data.h"
-#include "UATUplink_Data.h"
-#include "mathUtils.h"
-#include "timing.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "sensors/GDL90CalibrationScreen.h"
+#include "sensors/GDL90Helpers.h"
+#include "sensors/ISensorFactory.h"
+#include "panels/PanelManager.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/SensorManager.h"
+#include "common/Serial.h"
+#include "common/SimpleSockets.h"
+#include "sensors/Traffic_Data.h"
+#include "sensors/UATUplink_Data.h"
+#include "common/mathUtils.h"
+#include "common/timing.h"
 
 namespace {
 

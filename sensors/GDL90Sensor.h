@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ASensorWithAutopilot.h"
-#include "GDL90Parser.h"
+#include "sensors/ASensorWithAutopilot.h"
+#include "sensors/GDL90Parser.h"
 
 class Context;
 class ICommunicationEndpoint;

@@ -1,13 +1,13 @@
-#include "GDL90SensorFactory.h"
+#include "sensors/GDL90SensorFactory.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Context.h"
-#include "IniEditor.h"
-#include "IniFile.h"
+#include "core/Context.h"
+#include "menu/IniEditor.h"
+#include "common/IniFile.h"
 
 namespace {
 

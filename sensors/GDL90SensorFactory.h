@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "GDL90Sensor.h"
-#include "ISensorFactory.h"
+#include "sensors/GDL90Sensor.h"
+#include "sensors/ISensorFactory.h"
 
 class Context;
 

@@ -1,12 +1,12 @@
-#include "GPS_Data.h"
+#include "sensors/GPS_Data.h"
 
 #include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
-#include "RecordBytes.h"
-#include "utf8.h"
+#include "sensors/RecordBytes.h"
+#include "common/utf8.h"
 
 namespace {
 // The fields in form order; serialize and deserialize walk the same list, so they cannot drift.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class GPS_Data : public ISensorData {
 public:

@@ -1,8 +1,8 @@
-#include "GroundSpeed_Data.h"
+#include "sensors/GroundSpeed_Data.h"
 
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 GroundSpeed_Data::GroundSpeed_Data(double value, uint32_t time) : groundSpeed(value), timeStamp(time) {}
 

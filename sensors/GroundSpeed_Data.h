@@ -2,7 +2,7 @@
 // Ground speed in knots. Serialized form, 12 bytes: the value (double), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class GroundSpeed_Data : public ISensorData {
 public:

@@ -1,8 +1,8 @@
-#include "Heading_Data.h"
+#include "sensors/Heading_Data.h"
 
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Heading_Data::Heading_Data(double value, uint32_t time) : heading(value), timeStamp(time) {}
 

@@ -2,7 +2,7 @@
 // True heading (or track) in degrees. Serialized form, 12 bytes: the value (double), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class Heading_Data : public ISensorData {
 public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class ISensor {
 public:

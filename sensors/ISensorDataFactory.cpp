@@ -1,7 +1,7 @@
-#include "ISensorDataFactory.h"
+#include "sensors/ISensorDataFactory.h"
 
-#include "SensorData.h"
-#include "SensorManager.h"
+#include "sensors/SensorData.h"
+#include "sensors/SensorManager.h"
 
 ISensorData* PressureFactory::Create() {
     return new Pressure_Data(0.0, inside, 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class SensorManager;
 

@@ -1,8 +1,8 @@
-#include "LocGs_Data.h"
+#include "sensors/LocGs_Data.h"
 
 #include <cstdio>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 LocGs_Data::LocGs_Data(bool localizerFlag) : localizer(localizerFlag) {}
 

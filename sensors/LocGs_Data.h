@@ -3,7 +3,7 @@
 // tones (which is stronger tells the side of the course or glide path). The localizer flag selects
 // the record type and is not serialized. Serialized form, 8 bytes: amplitude90Hz, amplitude150Hz
 // (floats).
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class LocGs_Data : public ISensorData {
 public:

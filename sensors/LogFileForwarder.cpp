@@ -1,4 +1,4 @@
-#include "LogFileForwarder.h"
+#include "sensors/LogFileForwarder.h"
 
 #include <IEventReceiver.h>
 #include <IGUIElement.h>
@@ -11,17 +11,17 @@
 #include <cstring>
 #include <limits>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "ISensor.h"
-#include "InputSystem.h"
-#include "PanelManager.h"
-#include "SensorData.h"
-#include "SensorManager.h"
-#include "StandardDialogs.h"
-#include "timing.h"
-#include "utf8.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "sensors/ISensor.h"
+#include "gui/InputSystem.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorData.h"
+#include "sensors/SensorManager.h"
+#include "core/StandardDialogs.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 namespace {
 

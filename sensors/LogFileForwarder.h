@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ISensorForwarder.h"
-#include "SensorForwarderBase.h"
+#include "sensors/ISensorForwarder.h"
+#include "sensors/SensorForwarderBase.h"
 
 class Context;
 

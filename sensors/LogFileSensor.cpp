@@ -1,4 +1,4 @@
-#include "LogFileSensor.h"
+#include "sensors/LogFileSensor.h"
 
 #include <IFileList.h>
 #include <IFileSystem.h>
@@ -12,18 +12,18 @@
 #include <cstring>
 #include <utility>
 
-#include "Attitude_Data.h"
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "IniEditor.h"
-#include "IniFile.h"
-#include "PanelManager.h"
-#include "SensorManager.h"
-#include "StringHelpers.h"
-#include "UnicodeCfgParser.h"
-#include "timing.h"
-#include "utf8.h"
+#include "sensors/Attitude_Data.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "menu/IniEditor.h"
+#include "common/IniFile.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+#include "common/StringHelpers.h"
+#include "common/UnicodeCfgParser.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ISensor.h"
-#include "ISensorFactory.h"
-#include "LogFileForwarder.h"
+#include "sensors/ISensor.h"
+#include "sensors/ISensorFactory.h"
+#include "sensors/LogFileForwarder.h"
 
 class Context;
 class IniEditor;

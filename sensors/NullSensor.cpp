@@ -1,6 +1,6 @@
-#include "NullSensor.h"
+#include "sensors/NullSensor.h"
 
-#include "SensorManager.h"
+#include "sensors/SensorManager.h"
 
 NullSensor::NullSensor(SensorManager* sensorManager) : manager(sensorManager) {
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {

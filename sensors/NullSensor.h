@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensor.h"
+#include "sensors/ISensor.h"
 
 class SensorManager;
 

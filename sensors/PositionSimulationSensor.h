@@ -6,9 +6,9 @@
 // data).
 #include <string>
 
-#include "ChartPosition.h"
-#include "ISensorFactory.h"
-#include "NullSensor.h"
+#include "common/ChartPosition.h"
+#include "sensors/ISensorFactory.h"
+#include "sensors/NullSensor.h"
 
 namespace irr {
 namespace gui {

@@ -1,8 +1,8 @@
-#include "Position_Data.h"
+#include "sensors/Position_Data.h"
 
 #include <iostream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Position_Data::Position_Data(double lon, double lat, uint32_t time) : longitude(lon), latitude(lat), timeStamp(time) {}
 

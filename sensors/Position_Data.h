@@ -3,7 +3,7 @@
 // source sets it. Serialized form, 20 bytes: longitude, latitude (doubles), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class Position_Data : public ISensorData {
 public:

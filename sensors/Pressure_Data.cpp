@@ -1,8 +1,8 @@
-#include "Pressure_Data.h"
+#include "sensors/Pressure_Data.h"
 
 #include <cstdio>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Pressure_Data::Pressure_Data(double value, bool insideFlag, uint32_t time)
     : pressure(value), inside(insideFlag), timeStamp(time) {}

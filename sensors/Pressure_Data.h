@@ -5,7 +5,7 @@
 // then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class Pressure_Data : public ISensorData {
 public:

@@ -1,4 +1,4 @@
-#include "RawLogger.h"
+#include "sensors/RawLogger.h"
 
 #include <cstdio>
 #include <limits>

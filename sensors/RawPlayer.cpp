@@ -1,9 +1,9 @@
-#include "RawPlayer.h"
+#include "sensors/RawPlayer.h"
 
 #include <cstdio>
 
-#include "mathUtils.h"
-#include "timing.h"
+#include "common/mathUtils.h"
+#include "common/timing.h"
 
 namespace {
 uint32_t getU32(const unsigned char* in) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RawLogger.h"
+#include "sensors/RawLogger.h"
 
 class RawPlayer {
 public:

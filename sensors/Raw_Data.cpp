@@ -1,10 +1,10 @@
-#include "Raw_Data.h"
+#include "sensors/Raw_Data.h"
 
 #include <cstdint>
 #include <iostream>
 #include <sstream>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 namespace {
 constexpr int kInitialCapacity = 1024;

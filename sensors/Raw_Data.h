@@ -9,9 +9,9 @@
 // each), the four flags, m and delta (nine doubles each, row by row), deltaT0, deltaT1.
 #include <string>
 
-#include "GPS_Data.h"
-#include "ISensorData.h"
-#include "Matrix3x3.h"
+#include "sensors/GPS_Data.h"
+#include "sensors/ISensorData.h"
+#include "common/Matrix3x3.h"
 
 class Raw_Data : public ISensorData {
 public:

@@ -1,10 +1,10 @@
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 #include <cstdio>
 #include <map>
 #include <mutex>
 
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 struct ReportState {

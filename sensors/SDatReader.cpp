@@ -1,11 +1,11 @@
-#include "SDatReader.h"
+#include "sensors/SDatReader.h"
 
 #include <cstring>
 #include <string>
 
-#include "RecordBytes.h"
-#include "SensorManager.h"
-#include "UDPForwarder.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/SensorManager.h"
+#include "sensors/UDPForwarder.h"
 
 namespace {
 

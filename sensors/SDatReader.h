@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "ISensor.h"
-#include "ISensorData.h"
+#include "sensors/ISensor.h"
+#include "sensors/ISensorData.h"
 
 class SensorManager;
 

@@ -1,12 +1,12 @@
-#include "SampleList.h"
+#include "sensors/SampleList.h"
 
 #include <vector3d.h>
 
 #include <climits>
 #include <cmath>
 
-#include "flightMath.h"
-#include "mathUtils.h"
+#include "common/flightMath.h"
+#include "common/mathUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SensorFactories.h"
+#include "sensors/SensorFactories.h"
 
 FlightStateIMUFactory::FlightStateIMUFactory(Context* context) : PendingSensorFactory("Vadevavi ZazidoDoruzu") {
     (void)context;

@@ -3,7 +3,7 @@
 // read no settings and create nothing (the sensor manager skips their sections).
 #include <string>
 
-#include "ISensorFactory.h"
+#include "sensors/ISensorFactory.h"
 
 // A kind whose sensor is not built yet.
 class PendingSensorFactory : public NoSetupGUISensorFactory {

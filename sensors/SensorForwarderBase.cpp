@@ -1,8 +1,8 @@
-#include "SensorForwarderBase.h"
+#include "sensors/SensorForwarderBase.h"
 
-#include "ISensor.h"
-#include "mathUtils.h"
-#include "timing.h"
+#include "sensors/ISensor.h"
+#include "common/mathUtils.h"
+#include "common/timing.h"
 
 SensorForwarderBase::SensorForwarderBase(const TypeMapping& mapping, int periodMilliseconds, uint32_t initialStamp)
     : period(periodMilliseconds) {

@@ -17,8 +17,8 @@
 #include <map>
 #include <vector>
 
-#include "ISensorData.h"
-#include "ISensorForwarder.h"
+#include "sensors/ISensorData.h"
+#include "sensors/ISensorForwarder.h"
 
 class ISensor;
 

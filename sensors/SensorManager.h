@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "ChartPosition.h"
-#include "ISensor.h"
-#include "ISensorData.h"
+#include "common/ChartPosition.h"
+#include "sensors/ISensor.h"
+#include "sensors/ISensorData.h"
 
 namespace irr {
 class IrrlichtDevice;

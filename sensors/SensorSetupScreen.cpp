@@ -1,24 +1,24 @@
 // The sensor setup screen: one full-screen window, hidden until the advanced sensor setup runs,
 // with a simple view (one sensor as the data source) and an advanced view (every configured
 // sensor and the default sensor of each data type).
-#include "SensorSetupScreen.h"
+#include "sensors/SensorSetupScreen.h"
 
 #include <irrlicht.h>
 
 #include <algorithm>
 #include <string>
 
-#include "Context.h"
-#include "GUI.h"
-#include "GUIUtils.h"
-#include "ISensor.h"
-#include "ISensorFactory.h"
-#include "IniFile.h"
-#include "Logger.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "WordWrap.h"
-#include "utf8.h"
+#include "core/Context.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "sensors/ISensor.h"
+#include "sensors/ISensorFactory.h"
+#include "common/IniFile.h"
+#include "core/Logger.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "gui/WordWrap.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

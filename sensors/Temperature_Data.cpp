@@ -1,8 +1,8 @@
-#include "Temperature_Data.h"
+#include "sensors/Temperature_Data.h"
 
 #include <cstdio>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 Temperature_Data::Temperature_Data(double value, bool insideFlag, uint32_t time)
     : temperature(value), inside(insideFlag), timeStamp(time) {}

@@ -5,7 +5,7 @@
 // 12 bytes: the value (double), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class Temperature_Data : public ISensorData {
 public:

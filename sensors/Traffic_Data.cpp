@@ -1,11 +1,11 @@
-#include "Traffic_Data.h"
+#include "sensors/Traffic_Data.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 namespace {
 const char* const kWrongFormat = "Error: Wrong traffic format.\n";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 // One traffic target. Fields the source does not report keep the values set here.
 class TrafficElement {

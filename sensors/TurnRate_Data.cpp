@@ -1,8 +1,8 @@
-#include "TurnRate_Data.h"
+#include "sensors/TurnRate_Data.h"
 
 #include <cstdio>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 TurnRate_Data::TurnRate_Data(double value, uint32_t time) : turnRate(value), timeStamp(time) {}
 

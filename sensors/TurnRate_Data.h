@@ -2,7 +2,7 @@
 // Rate of turn in degrees per second. Serialized form, 12 bytes: the value (double), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class TurnRate_Data : public ISensorData {
 public:

@@ -1,4 +1,4 @@
-#include "UATUplink_Data.h"
+#include "sensors/UATUplink_Data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 namespace {
 void putU32(unsigned char* out, uint32_t value) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 struct UATUplinkPackage {
     uint32_t length = 0;                    // payload bytes

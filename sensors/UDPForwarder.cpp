@@ -1,4 +1,4 @@
-#include "UDPForwarder.h"
+#include "sensors/UDPForwarder.h"
 
 #include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
@@ -8,18 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Context.h"
-#include "EventReceiver.h"
-#include "ISensor.h"
-#include "IniEditor.h"
-#include "IniFile.h"
-#include "InputSystem.h"
-#include "Logger.h"
-#include "PanelManager.h"
-#include "SensorManager.h"
-#include "SimpleSockets.h"
-#include "WifiControl.h"
-#include "timing.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "sensors/ISensor.h"
+#include "menu/IniEditor.h"
+#include "common/IniFile.h"
+#include "gui/InputSystem.h"
+#include "core/Logger.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+#include "common/SimpleSockets.h"
+#include "core/WifiControl.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SensorForwarderBase.h"
+#include "sensors/SensorForwarderBase.h"
 
 class Context;
 class IniFile;

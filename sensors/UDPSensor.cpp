@@ -1,14 +1,14 @@
-#include "UDPSensor.h"
+#include "sensors/UDPSensor.h"
 
-#include "Context.h"
-#include "Logger.h"
-#include "PanelManager.h"
-#include "RecordBytes.h"
-#include "SDatReader.h"
-#include "SensorManager.h"
-#include "SimpleSockets.h"
-#include "WifiControl.h"
-#include "timing.h"
+#include "core/Context.h"
+#include "core/Logger.h"
+#include "panels/PanelManager.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/SDatReader.h"
+#include "sensors/SensorManager.h"
+#include "common/SimpleSockets.h"
+#include "core/WifiControl.h"
+#include "common/timing.h"
 
 namespace {
 

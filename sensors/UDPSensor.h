@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensor.h"
+#include "sensors/ISensor.h"
 
 class Context;
 class ISocket;

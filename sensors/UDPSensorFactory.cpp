@@ -1,12 +1,12 @@
-#include "UDPSensorFactory.h"
+#include "sensors/UDPSensorFactory.h"
 
 #include <climits>
 #include <cstdlib>
 
-#include "Context.h"
-#include "IniEditor.h"
-#include "IniFile.h"
-#include "UDPSensor.h"
+#include "core/Context.h"
+#include "menu/IniEditor.h"
+#include "common/IniFile.h"
+#include "sensors/UDPSensor.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensorFactory.h"
+#include "sensors/ISensorFactory.h"
 
 class Context;
 class SensorManager;

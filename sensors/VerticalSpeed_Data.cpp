@@ -1,8 +1,8 @@
-#include "VerticalSpeed_Data.h"
+#include "sensors/VerticalSpeed_Data.h"
 
 #include <cstdio>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 VerticalSpeed_Data::VerticalSpeed_Data(double value, uint32_t time) : verticalSpeed(value), timeStamp(time) {}
 

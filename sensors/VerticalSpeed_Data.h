@@ -2,7 +2,7 @@
 // Vertical speed in metres per second. Serialized form, 12 bytes: the value (double), then the time stamp.
 #include <cstdint>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 class VerticalSpeed_Data : public ISensorData {
 public:

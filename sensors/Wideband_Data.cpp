@@ -1,11 +1,11 @@
-#include "Wideband_Data.h"
+#include "sensors/Wideband_Data.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "RecordBytes.h"
+#include "sensors/RecordBytes.h"
 
 namespace {
 // The one serialize buffer of all wideband records; its capacity only grows.

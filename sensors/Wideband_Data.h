@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ISensorData.h"
+#include "sensors/ISensorData.h"
 
 struct WidebandPacket {
     // The largest packet the 16-bit length of the packed form can describe.

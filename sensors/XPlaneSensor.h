@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensor.h"
+#include "sensors/ISensor.h"
 
 template <class V, class T>
 class SampleList;

@@ -1,12 +1,12 @@
-#include "XPlaneSensorFactory.h"
+#include "sensors/XPlaneSensorFactory.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Context.h"
-#include "IniFile.h"
-#include "XPlaneSensor.h"
+#include "core/Context.h"
+#include "common/IniFile.h"
+#include "sensors/XPlaneSensor.h"
 
 const char* const XPlaneSensorFactory::name = "XPlane Flight Simulator";
 

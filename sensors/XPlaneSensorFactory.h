@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ISensorFactory.h"
+#include "sensors/ISensorFactory.h"
 
 class Context;
 class SensorManager;

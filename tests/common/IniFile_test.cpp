@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "IniIterator.h"
-#include "IniParser.h"
+#include "common/IniIterator.h"
+#include "common/IniParser.h"
 #include "TempDir.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "UnitConverter.h"
+#include "common/UnitConverter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 using units::UnitConverter;
 

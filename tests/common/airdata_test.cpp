@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "flightMath.h"
+#include "common/flightMath.h"
 
 using irr::core::vector3df;
 

@@ -1,4 +1,4 @@
-#include "Compression.h"
+#include "common/Compression.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -15,7 +15,7 @@
 
 #include "ReferenceTool.h"
 #include "TempDir.h"
-#include "ZSocket.h"
+#include "common/ZSocket.h"
 
 namespace {
 

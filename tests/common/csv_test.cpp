@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CSVParser.h"
+#include "common/CSVParser.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mathUtils.h"
+#include "common/mathUtils.h"
 
 using vec64 = irr::core::vector3d<irr::f64>;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "GravityHelpers.h"
-#include "Matrix3x3.h"
+#include "common/GravityHelpers.h"
+#include "common/Matrix3x3.h"
 
 using V = irr::core::vector3d<double>;
 

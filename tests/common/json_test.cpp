@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "JSONParser.h"
-#include "RPCValues.h"
+#include "common/JSONParser.h"
+#include "common/RPCValues.h"
 #include "TempDir.h"
 
 namespace {

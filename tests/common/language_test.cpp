@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "ConstantLanguagePhrases.h"
+#include "common/ConstantLanguagePhrases.h"
 #include "FakeAppContext.h"
-#include "IniFile.h"
-#include "LanguageManager.h"
+#include "common/IniFile.h"
+#include "common/LanguageManager.h"
 #include "TempDir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "misc.h"
+#include "common/misc.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "RemainingTimeCalculator.h"
+#include "common/RemainingTimeCalculator.h"
 #include "TempDir.h"
 
 namespace {

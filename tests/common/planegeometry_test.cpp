@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <set>
 
-#include "flightMath.h"
+#include "common/flightMath.h"
 
 using irr::core::rect;
 using irr::core::vector2df;

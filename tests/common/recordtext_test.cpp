@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "UnicodeCfgParser.h"
+#include "common/UnicodeCfgParser.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Matrix3x3.h"
-#include "Quaternion.h"
+#include "common/Matrix3x3.h"
+#include "common/Quaternion.h"
 
 using irr::core::vector3d;
 using V = vector3d<double>;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "JSONParser.h"
-#include "RPCValues.h"
+#include "common/JSONParser.h"
+#include "common/RPCValues.h"
 
 namespace {
 

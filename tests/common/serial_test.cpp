@@ -1,5 +1,5 @@
 // The serial port over pseudo-terminals.
-#include "Serial.h"
+#include "common/Serial.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "serial.h"
-#include "timing.h"
+#include "common/serial.h"
+#include "common/timing.h"
 
 namespace {
 

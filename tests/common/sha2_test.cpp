@@ -1,4 +1,4 @@
-#include "sha2.h"
+#include "common/sha2.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "StringHelpers.h"
+#include "common/StringHelpers.h"
 
 using Pieces = std::vector<std::string>;
 

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "AParallelFunction.h"
+#include "common/AParallelFunction.h"
 #include "ThreadTestKit.h"
-#include "Threading.h"
-#include "timing.h"
+#include "common/Threading.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "DivWorkaround.h"
-#include "timing.h"
+#include "common/DivWorkaround.h"
+#include "common/timing.h"
 
 #include <gtest/gtest.h>
 

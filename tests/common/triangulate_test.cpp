@@ -1,4 +1,4 @@
-#include "Triangulate.h"
+#include "common/Triangulate.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "NetTestKit.h"
-#include "SimpleSockets.h"
+#include "common/SimpleSockets.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "XMLParser.h"
+#include "common/XMLParser.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // input posted through the device while its own loop runs: each choice's result, the hotspot
 // name and key saved to data/hotspot.ini for the owner alone, screen changes, and the UDP
 // forwarder asking before it opens its socket. One drawn frame is checked in a real window.
-#include "WifiControl.h"
+#include "core/WifiControl.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "EventReceiver.h"
+#include "core/EventReceiver.h"
 #include "GLTestWindow.h"
-#include "IniFile.h"
-#include "IrrCompat.h"
-#include "Logger.h"
+#include "common/IniFile.h"
+#include "common/IrrCompat.h"
+#include "core/Logger.h"
 #include "Screenshots.h"
-#include "SensorManager.h"
-#include "SensorSetupScreen.h"
+#include "sensors/SensorManager.h"
+#include "sensors/SensorSetupScreen.h"
 #include "TempDir.h"
-#include "UDPForwarder.h"
+#include "sensors/UDPForwarder.h"
 
 using namespace irr;
 

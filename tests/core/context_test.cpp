@@ -1,4 +1,4 @@
-#include "Context.h"
+#include "core/Context.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -7,25 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "ConfigOverrides.h"
-#include "EventReceiver.h"
-#include "IChartElement.h"
-#include "IChartElementFactory.h"
-#include "IConfigOverride.h"
-#include "IPanelFactory.h"
-#include "IProcedureFactory.h"
-#include "ISensorDataFactory.h"
-#include "ISensorFactory.h"
-#include "ISensorForwarder.h"
-#include "IniFile.h"
-#include "KeyboardLayouts.h"
-#include "Logger.h"
-#include "PanelManager.h"
-#include "ProcedureManager.h"
-#include "SensorManager.h"
+#include "menu/ConfigOverrides.h"
+#include "core/EventReceiver.h"
+#include "chart/IChartElement.h"
+#include "chart/IChartElementFactory.h"
+#include "menu/IConfigOverride.h"
+#include "panels/IPanelFactory.h"
+#include "procedures/IProcedureFactory.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/ISensorFactory.h"
+#include "sensors/ISensorForwarder.h"
+#include "common/IniFile.h"
+#include "gui/KeyboardLayouts.h"
+#include "core/Logger.h"
+#include "panels/PanelManager.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "EventReceiver.h"
-#include "IrrCompat.h"
-#include "StandardDialogs.h"
+#include "core/EventReceiver.h"
+#include "common/IrrCompat.h"
+#include "core/StandardDialogs.h"
 #include "TempDir.h"
 
 namespace {

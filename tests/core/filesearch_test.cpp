@@ -1,4 +1,4 @@
-#include "FileSearch.h"
+#include "core/FileSearch.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FakeAppContext.h"
-#include "GUIUtils.h"
+#include "gui/GUIUtils.h"
 #include "TempDir.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 #include "GLTestWindow.h"
-#include "LoadingProgressCallback.h"
+#include "core/LoadingProgressCallback.h"
 #include "TestFonts.h"
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 #include "EngineInput.h"
 #include "GLTestWindow.h"
-#include "GUI.h"
-#include "IniFile.h"
-#include "SystemManager.h"
+#include "gui/GUI.h"
+#include "common/IniFile.h"
+#include "core/SystemManager.h"
 #include "TempDir.h"
 #include "TestFonts.h"
 #include "XWindowClient.h"  // last: see there

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "BlockingProcedureCaller.h"
+#include "core/BlockingProcedureCaller.h"
 #include "EngineInput.h"
-#include "IRPC.h"
-#include "RPCValues.h"
-#include "timing.h"
+#include "online/IRPC.h"
+#include "common/RPCValues.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramEntry.h"
+#include "core/ProgramEntry.h"
 #include "TempDir.h"
 
 struct AppHomeCase {

@@ -19,18 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "CMBox.h"
-#include "Context.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "EventReceiver.h"
+#include "core/EventReceiver.h"
 #include "GLTestWindow.h"
-#include "ProgressDialog.h"
-#include "StandardDialogs.h"
+#include "core/ProgressDialog.h"
+#include "core/StandardDialogs.h"
 #include "QuietAppFolder.h"
 #include "Screenshots.h"
 #include "TempDir.h"
-#include "WordWrap.h"
-#include "timing.h"
+#include "gui/WordWrap.h"
+#include "common/timing.h"
 
 namespace {
 

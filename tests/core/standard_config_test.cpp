@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "IniFile.h"
-#include "IniIterator.h"
-#include "StandardConfig.h"
-#include "StringHelpers.h"
+#include "common/IniFile.h"
+#include "common/IniIterator.h"
+#include "core/StandardConfig.h"
+#include "common/StringHelpers.h"
 
 namespace {
 

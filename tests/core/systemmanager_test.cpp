@@ -1,4 +1,4 @@
-#include "SystemManager.h"
+#include "core/SystemManager.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -9,11 +9,11 @@
 #include <memory>
 #include <set>
 
-#include "BMFontLoader.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
-#include "IniFile.h"
-#include "Skin.h"
+#include "gui/BMFontLoader.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
+#include "common/IniFile.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <future>
 
-#include "AFunctionWithTimeout.h"
-#include "ThreadInfo.h"
+#include "core/AFunctionWithTimeout.h"
+#include "core/ThreadInfo.h"
 #include "ThreadTestKit.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "EfficientLowPassFilter.h"
-#include "FIFOBuffer.h"
+#include "fusion/EfficientLowPassFilter.h"
+#include "fusion/FIFOBuffer.h"
 
 namespace {
 

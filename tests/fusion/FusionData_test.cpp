@@ -1,4 +1,4 @@
-#include "FusionData.h"
+#include "fusion/FusionData.h"
 
 #include <gtest/gtest.h>
 

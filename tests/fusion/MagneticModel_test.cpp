@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "GeomagnetismHelpers.h"
-#include "WMM_COF.h"
-#include "timing.h"
+#include "fusion/GeomagnetismHelpers.h"
+#include "fusion/WMM_COF.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <string>
 
-#include "AMLParseCallback.h"
-#include "AggregateGUIElement.h"
-#include "BeautifulGUIButton.h"
-#include "BeautifulGUIImage.h"
-#include "BeautifulGUIText.h"
+#include "gui/AMLParseCallback.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIButton.h"
+#include "gui/BeautifulGUIImage.h"
+#include "gui/BeautifulGUIText.h"
 #include "EngineInput.h"
-#include "ScrollBar.h"
-#include "utf8.h"
+#include "gui/ScrollBar.h"
+#include "common/utf8.h"
 
 namespace amlkit {
 

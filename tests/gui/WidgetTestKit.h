@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "IExtendableSkin.h"
+#include "gui/IExtendableSkin.h"
 #include "LayoutTestKit.h"
 
 namespace widgetkit {

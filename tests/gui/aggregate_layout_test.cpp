@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AggregateGUIElement.h"
-#include "IAggregatableGUIElement.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/IAggregatableGUIElement.h"
 #include "LayoutTestKit.h"
 
 namespace {

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "AMLBox.h"
-#include "BeautifulGUIText.h"
-#include "Drawer2D.h"
+#include "gui/AMLBox.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/Drawer2D.h"
 #include "EngineInput.h"
 #include "FakeAppContext.h"
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFontManager.h"
 #include "GLTestWindow.h"
-#include "IrrCompat.h"
+#include "common/IrrCompat.h"
 #include "ProgramLook.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
 #include "TestFonts.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "AMLBuildKit.h"
-#include "AMLTextHelpers.h"
-#include "FlexibleFont.h"
+#include "gui/AMLTextHelpers.h"
+#include "gui/FlexibleFont.h"
 #include "TempDir.h"
 #include "TestFonts.h"
 

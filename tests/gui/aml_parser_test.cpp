@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AMLBuildKit.h"
-#include "AMLTextHelpers.h"
+#include "gui/AMLTextHelpers.h"
 
 using amlkit::dumpChildren;
 using amlkit::Page;

@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "AMLGUIElement.h"
-#include "AMLTextHelpers.h"
-#include "BeautifulGUIText.h"
+#include "gui/AMLGUIElement.h"
+#include "gui/AMLTextHelpers.h"
+#include "gui/BeautifulGUIText.h"
 #include "EngineInput.h"
 #include "FakeAppContext.h"
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace {
 

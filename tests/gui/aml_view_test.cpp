@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "AMLGUIElement.h"
-#include "AMLTextHelpers.h"
-#include "BeautifulGUIImage.h"
-#include "BeautifulGUIText.h"
+#include "gui/AMLGUIElement.h"
+#include "gui/AMLTextHelpers.h"
+#include "gui/BeautifulGUIImage.h"
+#include "gui/BeautifulGUIText.h"
 #include "EngineInput.h"
 #include "FakeAppContext.h"
-#include "ScrollBar.h"
+#include "gui/ScrollBar.h"
 #include "TempDir.h"
 
 namespace {

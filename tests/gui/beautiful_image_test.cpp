@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "AggregateGUIElement.h"
-#include "BeautifulGUIImage.h"
-#include "Drawer2D.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIImage.h"
+#include "gui/Drawer2D.h"
 #include "FakeTexture.h"
 #include "GLTestWindow.h"
 #include "LayoutTestKit.h"

@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "BMFontLoader.h"
-#include "BeautifulGUIText.h"
-#include "Drawer2D.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/BMFontLoader.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 #include "GLTestWindow.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 #include "TestFonts.h"
 
 using namespace irr;

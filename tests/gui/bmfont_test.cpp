@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "BMFontLoader.h"
+#include "gui/BMFontLoader.h"
 #include "FakeTexture.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 #include "TempDir.h"
 
 using namespace irr;

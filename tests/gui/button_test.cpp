@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AggregateGUIElement.h"
-#include "BeautifulGUIButton.h"
-#include "Drawer2D.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIButton.h"
+#include "gui/Drawer2D.h"
 #include "GLTestWindow.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 #include "WidgetTestKit.h"
 
 using namespace irr;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CallbackInsertGUIElement.h"
+#include "gui/CallbackInsertGUIElement.h"
 #include "WidgetTestKit.h"
 
 using namespace irr;

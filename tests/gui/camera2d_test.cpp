@@ -1,6 +1,6 @@
 // The 2D camera: its fixed projection, the far-plane corners and the pixel mapping, checked by
 // running points through the engine's own matrix maths and the standard viewport transform.
-#include "Camera2D.h"
+#include "gui/Camera2D.h"
 
 #include <ICameraSceneNode.h>
 #include <ISceneManager.h>

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "BeautifulCheckBox.h"
+#include "gui/BeautifulCheckBox.h"
 #include "WidgetTestKit.h"
 
 using namespace irr;

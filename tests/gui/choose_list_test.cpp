@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "ChooseFromListDialog.h"
+#include "gui/ChooseFromListDialog.h"
 #include "EngineInput.h"
 #include "FakeAppContext.h"
-#include "OutsideCancelWindow.h"
-#include "timing.h"
+#include "gui/OutsideCancelWindow.h"
+#include "common/timing.h"
 
 namespace {
 

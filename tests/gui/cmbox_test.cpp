@@ -1,7 +1,7 @@
 // The message box on the null device: its layout, the answers by click, back key and screen
 // change with the events its parent sees and the callbacks, its removal (also when others remove
 // it first), and one drawn frame in a real window.
-#include "CMBox.h"
+#include "gui/CMBox.h"
 
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
@@ -20,20 +20,20 @@
 #include <string>
 #include <vector>
 
-#include "BMFontLoader.h"
-#include "Drawer2D.h"
+#include "gui/BMFontLoader.h"
+#include "gui/Drawer2D.h"
 #include "EngineInput.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 #include "GLTestWindow.h"
-#include "GUIUtils.h"
-#include "IniFile.h"
-#include "IrrCompat.h"
+#include "gui/GUIUtils.h"
+#include "common/IniFile.h"
+#include "common/IrrCompat.h"
 #include "ProgramLook.h"
-#include "Skin.h"
-#include "StringHelpers.h"
+#include "gui/Skin.h"
+#include "common/StringHelpers.h"
 #include "TestFonts.h"
-#include "WordWrap.h"
+#include "gui/WordWrap.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "ColorSelector.h"
-#include "Drawer2D.h"
+#include "gui/ColorSelector.h"
+#include "gui/Drawer2D.h"
 #include "EngineInput.h"
 #include "FakeAppContext.h"
 #include "GLTestWindow.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "ConcurrentImageLoader.h"
+#include "gui/ConcurrentImageLoader.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Drawer2D.h"
-#include "Drawer2DInternal.h"
+#include "gui/Drawer2D.h"
+#include "gui/Drawer2DInternal.h"
 
 namespace {
 

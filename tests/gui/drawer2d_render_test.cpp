@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 #include "GLTestWindow.h"
-#include "PolygonShaders.h"
+#include "gui/PolygonShaders.h"
 
 using namespace irr;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "EditBoxDialog.h"
+#include "gui/EditBoxDialog.h"
 #include "FakeAppContext.h"
-#include "GUI.h"
+#include "gui/GUI.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "AggregatableGUIElementAdapter.h"
-#include "AggregateGUIElement.h"
+#include "gui/AggregatableGUIElementAdapter.h"
+#include "gui/AggregateGUIElement.h"
 #include "LayoutTestKit.h"
 
 using namespace irr;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "IExtendableSkin.h"
+#include "gui/IExtendableSkin.h"
 #include "MockGUISkin.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 
 using namespace irr;
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "BMFontLoader.h"
-#include "Camera2D.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/BMFontLoader.h"
+#include "gui/Camera2D.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 #include "GLTestWindow.h"
 #include "TestFonts.h"
 

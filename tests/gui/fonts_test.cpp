@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "BMFontLoader.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
-#include "FontShaders.h"
+#include "gui/BMFontLoader.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
+#include "gui/FontShaders.h"
 #include "TempDir.h"
 #include "TestFonts.h"
 

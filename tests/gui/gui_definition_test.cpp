@@ -14,8 +14,8 @@
 #include <string>
 
 #include "EngineInput.h"
-#include "GUI.h"
-#include "IniFile.h"
+#include "gui/GUI.h"
+#include "common/IniFile.h"
 
 namespace {
 

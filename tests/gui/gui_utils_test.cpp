@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "EngineInput.h"
-#include "GUI.h"
-#include "GUIUtils.h"
-#include "IniFile.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "common/IniFile.h"
 #include "TempDir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The hypertext help view: document history, names that would leave the help folder, and the
 // shown document name.
-#include "CHyperTextElement.h"
+#include "gui/CHyperTextElement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The text input layer on the null device: which input method a focused edit box gets, the
 // change key, the number filters, Enter, the delayed marking after a click, and the colour.
-#include "InputSystem.h"
+#include "gui/InputSystem.h"
 
 #include <IGUIEditBox.h>
 #include <IGUIEnvironment.h>
@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 #include "FakeAppContext.h"
 #include "GLTestWindow.h"
-#include "IInput.h"
-#include "IMultiEventReceiver.h"
-#include "IniFile.h"
-#include "KeyboardLayouts.h"
+#include "gui/IInput.h"
+#include "common/IMultiEventReceiver.h"
+#include "common/IniFile.h"
+#include "gui/KeyboardLayouts.h"
 #include "TempDir.h"
-#include "timing.h"
-#include "utf8.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 
 using namespace irr;
 

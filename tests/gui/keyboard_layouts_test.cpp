@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "InputSystem.h"
-#include "KeyboardLayouts.h"
+#include "gui/InputSystem.h"
+#include "gui/KeyboardLayouts.h"
 
 namespace {
 

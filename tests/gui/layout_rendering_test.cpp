@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "AggregateGUIElement.h"
-#include "BeautifulGUIImage.h"
-#include "BeautifulGUIText.h"
-#include "Drawer2D.h"
-#include "FlexibleFont.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIImage.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
 #include "GLTestWindow.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 #include "TestFonts.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "AggregateGUIElement.h"
-#include "BeautifulListBox.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulListBox.h"
 #include "LayoutTestKit.h"
-#include "ScrollBar.h"
+#include "gui/ScrollBar.h"
 
 namespace {
 

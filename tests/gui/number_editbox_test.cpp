@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "EngineInput.h"
-#include "NumberEditBox.h"
+#include "gui/NumberEditBox.h"
 
 namespace {
 

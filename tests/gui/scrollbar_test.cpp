@@ -1,13 +1,13 @@
 // The scroll bar: handle size and position, drag, tap and wheel, collapsing beside a container
 // that has nothing to scroll, and the two-way link with what it scrolls.
-#include "ScrollBar.h"
+#include "gui/ScrollBar.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "AggregateGUIElement.h"
-#include "IScrollable.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/IScrollable.h"
 #include "LayoutTestKit.h"
 
 namespace {

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "AggregateGUIElement.h"
-#include "BeautifulCheckBox.h"
-#include "BeautifulGUIButton.h"
-#include "BeautifulGUIText.h"
-#include "ColorSelector.h"
-#include "CommonIniEditor.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulCheckBox.h"
+#include "gui/BeautifulGUIButton.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/ColorSelector.h"
+#include "gui/CommonIniEditor.h"
 #include "EngineInput.h"
 #include "FakeAppContext.h"
-#include "IIniEditorCustomization.h"
-#include "IniEditorGUIElement.h"
-#include "IniFile.h"
-#include "ScrollBar.h"
+#include "gui/IIniEditorCustomization.h"
+#include "gui/IniEditorGUIElement.h"
+#include "common/IniFile.h"
+#include "gui/ScrollBar.h"
 #include "TempDir.h"
 
 using namespace irr;

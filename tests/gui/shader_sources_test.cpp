@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FontShaders.h"
+#include "gui/FontShaders.h"
 #include "GlslCheck.h"
-#include "PolygonShaders.h"
+#include "gui/PolygonShaders.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "AggregateSkinExtension.h"
-#include "Drawer2D.h"
+#include "gui/AggregateSkinExtension.h"
+#include "gui/Drawer2D.h"
 #include "GLTestWindow.h"
-#include "IExtendableSkin.h"
+#include "gui/IExtendableSkin.h"
 #include "MockGUISkin.h"
-#include "RectangularAggregation.h"
-#include "ScrollBarImageSkinExtension.h"
+#include "gui/RectangularAggregation.h"
+#include "gui/ScrollBarImageSkinExtension.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Drawer2D.h"
-#include "Skin.h"
+#include "gui/Drawer2D.h"
+#include "gui/Skin.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "BMFontLoader.h"
-#include "Drawer2D.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
+#include "gui/BMFontLoader.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
 #include "GLTestWindow.h"
-#include "GUIUtils.h"
-#include "IniFile.h"
-#include "Skin.h"
-#include "StringHelpers.h"
+#include "gui/GUIUtils.h"
+#include "common/IniFile.h"
+#include "gui/Skin.h"
+#include "common/StringHelpers.h"
 #include "TestFonts.h"
 
 namespace {

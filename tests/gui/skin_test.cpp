@@ -1,5 +1,5 @@
 // The skin's modes, colours, sizes and extensions, on the null device.
-#include "Skin.h"
+#include "gui/Skin.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUISkin.h>
@@ -11,13 +11,13 @@
 #include <memory>
 #include <typeinfo>
 
-#include "AggregateSkinExtension.h"
-#include "Drawer2D.h"
-#include "IAggregatableSkinExtension.h"
-#include "IItemSelectIconSource.h"
-#include "RectangularAggregation.h"
-#include "ScrollBarImageSkinExtension.h"
-#include "ScrollBarSkinExtension.h"
+#include "gui/AggregateSkinExtension.h"
+#include "gui/Drawer2D.h"
+#include "gui/IAggregatableSkinExtension.h"
+#include "gui/IItemSelectIconSource.h"
+#include "gui/RectangularAggregation.h"
+#include "gui/ScrollBarImageSkinExtension.h"
+#include "gui/ScrollBarSkinExtension.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 #include "GLTestWindow.h"
 #include "LayoutTestKit.h"
-#include "SpinningGUIImage.h"
-#include "timing.h"
+#include "gui/SpinningGUIImage.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "Drawer2D.h"
+#include "gui/Drawer2D.h"
 #include "EngineInput.h"
 #include "FakeAppContext.h"
-#include "FlexibleFont.h"
+#include "gui/FlexibleFont.h"
 #include "GLTestWindow.h"
-#include "InputSystem.h"
-#include "KeyInput.h"
-#include "KeyboardLayouts.h"
+#include "gui/InputSystem.h"
+#include "gui/KeyInput.h"
+#include "gui/KeyboardLayouts.h"
 #include "TestFonts.h"
-#include "TouchKeyboard.h"
-#include "timing.h"
+#include "gui/TouchKeyboard.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -1,4 +1,4 @@
-#include "WordWrap.h"
+#include "gui/WordWrap.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUIStaticText.h>

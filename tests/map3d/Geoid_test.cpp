@@ -1,12 +1,12 @@
 // The geoid undulation table and its interpolation.
-#include "Geoid.h"
+#include "map3d/Geoid.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "GeoidTable.h"
+#include "map3d/GeoidTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ConfigOverrides.h"
+#include "menu/ConfigOverrides.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "ConcurrentImageLoader.h"
-#include "Context.h"
+#include "gui/ConcurrentImageLoader.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "EventReceiver.h"
-#include "ISensorFactory.h"
-#include "IniFile.h"
+#include "core/EventReceiver.h"
+#include "sensors/ISensorFactory.h"
+#include "common/IniFile.h"
 #include "QuietAppFolder.h"
-#include "SensorManager.h"
+#include "sensors/SensorManager.h"
 #include "TempDir.h"
 
 using irr::gui::IGUIElement;

@@ -1,4 +1,4 @@
-#include "HWInputManager.h"
+#include "menu/HWInputManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WipeInput.h"
+#include "menu/WipeInput.h"
 
 #include <gtest/gtest.h>
 

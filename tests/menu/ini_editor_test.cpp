@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "IniEditor.h"
-#include "IniFile.h"
-#include "PanelManager.h"
-#include "Skin.h"
+#include "menu/IniEditor.h"
+#include "common/IniFile.h"
+#include "panels/PanelManager.h"
+#include "gui/Skin.h"
 
 using namespace irr;
 

@@ -1,12 +1,12 @@
-#include "RequestBasedJSONRPC2Client.h"
+#include "online/RequestBasedJSONRPC2Client.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "CURLRequestSender.h"
-#include "RPCValues.h"
+#include "online/CURLRequestSender.h"
+#include "common/RPCValues.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UpdateManager.h"
+#include "online/UpdateManager.h"
 
 #include <gtest/gtest.h>
 

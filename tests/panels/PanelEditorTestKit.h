@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Context.h"
-#include "EventReceiver.h"
-#include "IniFile.h"
-#include "PanelFactories.h"
-#include "PanelManager.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "common/IniFile.h"
+#include "panels/PanelFactories.h"
+#include "panels/PanelManager.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "Altimeter.h"
-#include "Altitude_Data.h"
-#include "AttitudeIndicator.h"
-#include "Attitude_Data.h"
-#include "Compass.h"
-#include "Drawer2D.h"
+#include "panels/Altimeter.h"
+#include "sensors/Altitude_Data.h"
+#include "panels/AttitudeIndicator.h"
+#include "sensors/Attitude_Data.h"
+#include "panels/Compass.h"
+#include "gui/Drawer2D.h"
 #include "GaugeProgram.h"
-#include "Heading_Data.h"
-#include "NullProcedure.h"
-#include "ProcedureManager.h"
-#include "UnitConverter.h"
+#include "sensors/Heading_Data.h"
+#include "procedures/NullProcedure.h"
+#include "procedures/ProcedureManager.h"
+#include "common/UnitConverter.h"
 
 using irr::core::rect;
 using irr::video::SColor;

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "AttitudeIndicator.h"
-#include "Attitude_Data.h"
+#include "panels/AttitudeIndicator.h"
+#include "sensors/Attitude_Data.h"
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "GLTestWindow.h"
 #include "GaugeProgram.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
 
 using irr::core::rect;

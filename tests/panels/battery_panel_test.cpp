@@ -7,11 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "BatteryPanel.h"
-#include "CMBox.h"
+#include "panels/BatteryPanel.h"
+#include "gui/CMBox.h"
 #include "GaugeProgram.h"
-#include "HWInputManager.h"
-#include "Skin.h"
+#include "menu/HWInputManager.h"
+#include "gui/Skin.h"
 
 using irr::core::rect;
 using irr::video::SColor;

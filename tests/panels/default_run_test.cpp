@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "../../tools/gen/demo/DemoFlight.h"
-#include "../../tools/seed/DemoReplaySeed.h"
+#include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
-#include "IniFile.h"
+#include "common/IniFile.h"
 #include "InstrumentProbe.h"
 #include "TempDir.h"
 #include "XWindowClient.h"  // last: see there

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "GaugeDrawing.h"
+#include "panels/GaugeDrawing.h"
 #include "GaugeProgram.h"
-#include "IniFile.h"
-#include "Skin.h"
+#include "common/IniFile.h"
+#include "gui/Skin.h"
 
 using irr::core::rect;
 

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <memory>
 
-#include "BatteryPanel.h"
+#include "panels/BatteryPanel.h"
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "GLTestWindow.h"
-#include "SensorManager.h"
-#include "Skin.h"
-#include "SpeedIndicator.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
+#include "panels/SpeedIndicator.h"
 #include "TempDir.h"
-#include "UnitConverter.h"
+#include "common/UnitConverter.h"
 
 using irr::core::rect;
 using irr::video::SColor;

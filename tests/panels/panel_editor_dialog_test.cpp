@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "BeautifulListBox.h"
-#include "CMBox.h"
-#include "Menu.h"
+#include "gui/BeautifulListBox.h"
+#include "gui/CMBox.h"
+#include "menu/Menu.h"
 #include "PanelEditorTestKit.h"
-#include "PanelSettingsConfigurator.h"
-#include "Skin.h"
+#include "panels/PanelSettingsConfigurator.h"
+#include "gui/Skin.h"
 
 using editorkit::kAlpha;
 using editorkit::kBeta;

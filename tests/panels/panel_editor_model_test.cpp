@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PanelEditorTestKit.h"
-#include "PanelLayoutModel.h"
+#include "panels/PanelLayoutModel.h"
 
 using editorkit::kAlpha;
 using editorkit::kBeta;

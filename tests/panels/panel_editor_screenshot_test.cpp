@@ -10,9 +10,9 @@
 
 #include "GLTestWindow.h"
 #include "PanelEditorTestKit.h"
-#include "PanelSettingsConfigurator.h"
+#include "panels/PanelSettingsConfigurator.h"
 #include "Screenshots.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 
 using namespace irr;
 using editorkit::kAlpha;

@@ -9,19 +9,19 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AMLBox.h"
-#include "CHyperTextElement.h"
-#include "Context.h"
-#include "DetailsPanel.h"
-#include "EventReceiver.h"
-#include "IrrCompat.h"
-#include "Menu.h"
-#include "PanelManager.h"
+#include "gui/AMLBox.h"
+#include "gui/CHyperTextElement.h"
+#include "core/Context.h"
+#include "panels/DetailsPanel.h"
+#include "core/EventReceiver.h"
+#include "common/IrrCompat.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 using irr::core::rect;
 

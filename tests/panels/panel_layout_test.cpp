@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "Context.h"
-#include "FlexibleFont.h"
-#include "IniFile.h"
-#include "Menu.h"
-#include "PanelManager.h"
+#include "core/Context.h"
+#include "gui/FlexibleFont.h"
+#include "common/IniFile.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
 #include "PanelTestKit.h"
 #include "TempDir.h"
 

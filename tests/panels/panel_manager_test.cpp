@@ -9,17 +9,17 @@
 #include <memory>
 #include <string>
 
-#include "ExtendedChart.h"
-#include "GaugeDrawing.h"
-#include "IPanelFactory.h"
-#include "IProgressCallback.h"
-#include "IniFile.h"
-#include "Menu.h"
-#include "NoSetupGUIPanelFactory.h"
-#include "PanelFactories.h"
-#include "PanelManager.h"
+#include "chart/ExtendedChart.h"
+#include "panels/GaugeDrawing.h"
+#include "panels/IPanelFactory.h"
+#include "core/IProgressCallback.h"
+#include "common/IniFile.h"
+#include "menu/Menu.h"
+#include "panels/NoSetupGUIPanelFactory.h"
+#include "panels/PanelFactories.h"
+#include "panels/PanelManager.h"
 #include "PanelTestKit.h"
-#include "timing.h"
+#include "common/timing.h"
 
 using namespace paneltest;
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Context.h"
-#include "EventReceiver.h"
-#include "Menu.h"
-#include "PanelManager.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 using irr::core::rect;
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "GLTestWindow.h"
-#include "IniFile.h"
-#include "PanelManager.h"
+#include "common/IniFile.h"
+#include "panels/PanelManager.h"
 #include "TempDir.h"
 
 TEST(PanelSeparatorDrawn, OnlyInnerEdgesGetALine) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GLTestWindow.h"
-#include "RenderTargetPool.h"
+#include "panels/RenderTargetPool.h"
 
 namespace {
 // One window for the suite: a process opens its OpenGL device once.

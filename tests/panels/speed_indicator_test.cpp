@@ -6,13 +6,13 @@
 #include <cmath>
 #include <memory>
 
-#include "AirSpeed_Data.h"
-#include "Aircraft.h"
+#include "sensors/AirSpeed_Data.h"
+#include "aircraft/Aircraft.h"
 #include "GaugeProgram.h"
-#include "GroundSpeed_Data.h"
-#include "Skin.h"
-#include "SpeedIndicator.h"
-#include "UnitConverter.h"
+#include "sensors/GroundSpeed_Data.h"
+#include "gui/Skin.h"
+#include "panels/SpeedIndicator.h"
+#include "common/UnitConverter.h"
 
 using irr::core::rect;
 

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "../gui/FixedWidthFont.h"
-#include "Acceleration_Data.h"
-#include "Drawer2D.h"
-#include "GMeter.h"
+#include "sensors/Acceleration_Data.h"
+#include "gui/Drawer2D.h"
+#include "panels/GMeter.h"
 #include "GaugeProgram.h"
-#include "SlipIndicator.h"
-#include "TurnRateIndicator.h"
-#include "TurnRate_Data.h"
-#include "UnitConverter.h"
-#include "VerticalSpeedIndicator.h"
-#include "VerticalSpeed_Data.h"
+#include "panels/SlipIndicator.h"
+#include "panels/TurnRateIndicator.h"
+#include "sensors/TurnRate_Data.h"
+#include "common/UnitConverter.h"
+#include "panels/VerticalSpeedIndicator.h"
+#include "sensors/VerticalSpeed_Data.h"
 
 using irr::core::rect;
 using irr::video::SColor;

@@ -4,12 +4,12 @@
 #include <IGUIEnvironment.h>
 #include <gtest/gtest.h>
 
-#include "CMBox.h"
+#include "gui/CMBox.h"
 #include "GaugeProgram.h"
-#include "IProcedure.h"
-#include "ProcedureManager.h"
-#include "Skin.h"
-#include "WarningLamp.h"
+#include "procedures/IProcedure.h"
+#include "procedures/ProcedureManager.h"
+#include "gui/Skin.h"
+#include "panels/WarningLamp.h"
 
 using irr::core::rect;
 using irr::video::SColor;

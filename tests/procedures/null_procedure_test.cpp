@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "IniFile.h"
-#include "NullProcedure.h"
-#include "ProcedureManager.h"
+#include "common/IniFile.h"
+#include "procedures/NullProcedure.h"
+#include "procedures/ProcedureManager.h"
 
 TEST(NullProcedure, FactoryMakesEmptyProcedureBoundToItself) {
     NullProcedureFactory factory;

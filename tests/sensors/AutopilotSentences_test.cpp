@@ -1,7 +1,7 @@
 // The autopilot sentences: fixed invalid forms, field formats, the heading to steer, whole
 // sentences from a known fix and procedure, and the fallbacks when data are missing or unset.
 // Expected checksums were computed independently (XOR of the bytes between "$" and "*").
-#include "AutopilotSentences.h"
+#include "sensors/AutopilotSentences.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <limits>
 #include <string>
 
-#include "Altitude_Data.h"
-#include "ChartPosition.h"
-#include "GPS_Data.h"
-#include "GroundSpeed_Data.h"
-#include "IProcedure.h"
-#include "NMEA_Parser.h"
-#include "VerticalSpeed_Data.h"
+#include "sensors/Altitude_Data.h"
+#include "common/ChartPosition.h"
+#include "sensors/GPS_Data.h"
+#include "sensors/GroundSpeed_Data.h"
+#include "procedures/IProcedure.h"
+#include "fusion/NMEA_Parser.h"
+#include "sensors/VerticalSpeed_Data.h"
 
 namespace {
 

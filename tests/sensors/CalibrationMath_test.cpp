@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "ASensorWithFullCalibration.h"
-#include "Matrix3x3.h"
+#include "sensors/ASensorWithFullCalibration.h"
+#include "common/Matrix3x3.h"
 
 using irr::core::vector3d;
 using Cal = ASensorWithFullCalibration;

@@ -11,22 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "ASensorWithFullCalibration.h"
-#include "Acceleration_Data.h"
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
+#include "sensors/ASensorWithFullCalibration.h"
+#include "sensors/Acceleration_Data.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
 #include "GLTestWindow.h"
-#include "GUI.h"
-#include "GaugeDrawing.h"
+#include "gui/GUI.h"
+#include "panels/GaugeDrawing.h"
 #include "GuiTreeSearch.h"
-#include "ISensorFusion.h"
-#include "IrrCompat.h"
-#include "PanelManager.h"
+#include "fusion/ISensorFusion.h"
+#include "common/IrrCompat.h"
+#include "panels/PanelManager.h"
 #include "QuietAppFolder.h"
-#include "Skin.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 using namespace irr;
 using gui::IGUIElement;

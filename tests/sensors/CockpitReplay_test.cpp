@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "CockpitFolder.h"
-#include "IniFile.h"
+#include "common/IniFile.h"
 #include "LogFileTestKit.h"
-#include "StandardConfig.h"
-#include "SystemManager.h"
+#include "core/StandardConfig.h"
+#include "core/SystemManager.h"
 #include "TempDir.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ISensor.h"
-#include "ISensorData.h"
-#include "ISensorFactory.h"
-#include "ISensorForwarder.h"
-#include "IniFile.h"
+#include "sensors/ISensor.h"
+#include "sensors/ISensorData.h"
+#include "sensors/ISensorFactory.h"
+#include "sensors/ISensorForwarder.h"
+#include "common/IniFile.h"
 
 using EventLog = std::vector<std::string>;
 

@@ -18,19 +18,19 @@
 #include <string>
 #include <vector>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "FlightGearSensor.h"
-#include "FlightGearSensorFactory.h"
-#include "FlightGearSocket.h"
-#include "IniFile.h"
-#include "Matrix3x3.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "sensors/FlightGearSensor.h"
+#include "sensors/FlightGearSensorFactory.h"
+#include "sensors/FlightGearSocket.h"
+#include "common/IniFile.h"
+#include "common/Matrix3x3.h"
 #include "NetTestKit.h"
 #include "QuietAppFolder.h"
-#include "RecordBytes.h"
-#include "SensorManager.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/SensorManager.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -11,26 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "Attitude_Data.h"
-#include "CMBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
+#include "sensors/Attitude_Data.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
 #include "FakeSensors.h"
-#include "GDL90CalibrationScreen.h"
-#include "GDL90Sensor.h"
+#include "sensors/GDL90CalibrationScreen.h"
+#include "sensors/GDL90Sensor.h"
 #include "GDL90Stream.h"
 #include "GLTestWindow.h"
 #include "GuiTreeSearch.h"
-#include "ISensorDataReceiver.h"
-#include "PanelManager.h"
+#include "sensors/ISensorDataReceiver.h"
+#include "panels/PanelManager.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
 #include "Screenshots.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "flightMath.h"
-#include "timing.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 
 using namespace irr;
 using gui::IGUIElement;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "GDL90Parser.h"
+#include "sensors/GDL90Parser.h"
 
 namespace gdl90decode {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <thread>
 
-#include "../../tools/seed/GDL90Seed.h"
-#include "ConfigOverrides.h"
-#include "Context.h"
+#include "tools/seed/GDL90Seed.h"
+#include "menu/ConfigOverrides.h"
+#include "core/Context.h"
 #include "GDL90Stream.h"
-#include "IniFile.h"
+#include "common/IniFile.h"
 #include "InstrumentProbe.h"
 #include "NetTestKit.h"
 #include "QuietAppFolder.h"
-#include "SensorManager.h"
+#include "sensors/SensorManager.h"
 #include "TempDir.h"
 #include "XCockpitSession.h"  // last: it includes the X headers
 

@@ -1,6 +1,6 @@
 // GDL 90 framing, check sequence and message decoding, on the examples of the GDL 90 interface
 // document and on hand-built frames of the extension messages.
-#include "GDL90Parser.h"
+#include "sensors/GDL90Parser.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "GDL90Decode.h"
-#include "GDL90Helpers.h"
-#include "RecordBytes.h"
+#include "sensors/GDL90Helpers.h"
+#include "sensors/RecordBytes.h"
 
 namespace {
 

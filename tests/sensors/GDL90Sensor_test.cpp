@@ -2,7 +2,7 @@
 // (or a loopback TCP stream for the Talos device) and the traffic and uplink records, the latest-
 // message store, the connection state and the autopilot output are read back under a manual clock.
 // Every socket is bound to port 0 and its port read back.
-#include "GDL90Sensor.h"
+#include "sensors/GDL90Sensor.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -16,25 +16,25 @@
 #include <string>
 #include <vector>
 
-#include "CMBox.h"
-#include "Context.h"
-#include "GDL90Helpers.h"
-#include "GDL90Parser.h"
-#include "GDL90SensorFactory.h"
+#include "gui/CMBox.h"
+#include "core/Context.h"
+#include "sensors/GDL90Helpers.h"
+#include "sensors/GDL90Parser.h"
+#include "sensors/GDL90SensorFactory.h"
 #include "GDL90Stream.h"
 #include "GuiTreeSearch.h"
-#include "ISensorDataFactory.h"
-#include "IniFile.h"
+#include "sensors/ISensorDataFactory.h"
+#include "common/IniFile.h"
 #include "ModalFormClicks.h"
 #include "NetTestKit.h"
-#include "PanelManager.h"
+#include "panels/PanelManager.h"
 #include "QuietAppFolder.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "Traffic_Data.h"
-#include "UATUplink_Data.h"
-#include "timing.h"
+#include "sensors/Traffic_Data.h"
+#include "sensors/UATUplink_Data.h"
+#include "common/timing.h"
 
 using gdl90stream::Bytes;
 

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "ISensorDataFactory.h"
-#include "IniFile.h"
-#include "LogFileSensor.h"
+#include "sensors/ISensorDataFactory.h"
+#include "common/IniFile.h"
+#include "sensors/LogFileSensor.h"
 #include "LogFileTestKit.h"
-#include "SensorFactories.h"
-#include "SensorManager.h"
+#include "sensors/SensorFactories.h"
+#include "sensors/SensorManager.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 

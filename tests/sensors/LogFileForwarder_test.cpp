@@ -1,4 +1,4 @@
-#include "LogFileForwarder.h"
+#include "sensors/LogFileForwarder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 #include "LogFileTestKit.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 

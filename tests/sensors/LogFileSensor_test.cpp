@@ -1,4 +1,4 @@
-#include "LogFileSensor.h"
+#include "sensors/LogFileSensor.h"
 
 #include <IFileList.h>
 #include <IFileSystem.h>
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "ISensorDataFactory.h"
-#include "IniFile.h"
+#include "sensors/ISensorDataFactory.h"
+#include "common/IniFile.h"
 #include "LogFileTestKit.h"
-#include "SensorManager.h"
+#include "sensors/SensorManager.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 

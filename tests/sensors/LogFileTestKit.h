@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ISensor.h"
-#include "SensorData.h"
+#include "sensors/ISensor.h"
+#include "sensors/SensorData.h"
 
 // A sensor that reports what the test put into it.
 class ScriptedSensor : public ISensor {

@@ -1,12 +1,12 @@
-#include "NullSensor.h"
+#include "sensors/NullSensor.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ISensorDataFactory.h"
-#include "SensorData.h"
-#include "SensorManager.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/SensorData.h"
+#include "sensors/SensorManager.h"
 
 namespace {
 

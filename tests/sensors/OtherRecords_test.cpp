@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine_Data.h"
-#include "RecordBytes.h"
-#include "UATUplink_Data.h"
+#include "sensors/Engine_Data.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/UATUplink_Data.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;

@@ -1,4 +1,4 @@
-#include "PositionSimulationSensor.h"
+#include "sensors/PositionSimulationSensor.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -10,25 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "Aircraft.h"
-#include "Altitude_Data.h"
-#include "Attitude_Data.h"
-#include "BeautifulListBox.h"
-#include "Context.h"
-#include "EventReceiver.h"
-#include "GPS_Data.h"
-#include "GUI.h"
-#include "GroundSpeed_Data.h"
-#include "Heading_Data.h"
-#include "Matrix3x3.h"
-#include "PanelManager.h"
-#include "Position_Data.h"
+#include "aircraft/Aircraft.h"
+#include "sensors/Altitude_Data.h"
+#include "sensors/Attitude_Data.h"
+#include "gui/BeautifulListBox.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "sensors/GPS_Data.h"
+#include "gui/GUI.h"
+#include "sensors/GroundSpeed_Data.h"
+#include "sensors/Heading_Data.h"
+#include "common/Matrix3x3.h"
+#include "panels/PanelManager.h"
+#include "sensors/Position_Data.h"
 #include "QuietAppFolder.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "UnitConverter.h"
-#include "timing.h"
+#include "common/UnitConverter.h"
+#include "common/timing.h"
 
 using irr::gui::IGUIElement;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "RawLogger.h"
-#include "RawPlayer.h"
+#include "sensors/RawLogger.h"
+#include "sensors/RawPlayer.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 namespace {
 std::string entry(uint32_t offset, uint32_t timeStamp, int32_t length) {

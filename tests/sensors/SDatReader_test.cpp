@@ -1,5 +1,5 @@
 // The "SDat" datagram reader on hand-built datagrams: good, cut off, corrupted and lying ones.
-#include "SDatReader.h"
+#include "sensors/SDatReader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ISensorDataFactory.h"
-#include "RecordBytes.h"
-#include "SensorData.h"
-#include "SensorManager.h"
-#include "UDPForwarder.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/SensorData.h"
+#include "sensors/SensorManager.h"
+#include "sensors/UDPForwarder.h"
 
 namespace {
 

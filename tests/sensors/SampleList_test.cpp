@@ -1,4 +1,4 @@
-#include "SampleList.h"
+#include "sensors/SampleList.h"
 
 #include <gtest/gtest.h>
 #include <vector3d.h>

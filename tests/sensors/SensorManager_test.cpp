@@ -1,4 +1,4 @@
-#include "SensorManager.h"
+#include "sensors/SensorManager.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "Context.h"
+#include "core/Context.h"
 #include "FakeSensors.h"
-#include "IConfigOverride.h"
-#include "ISensorDataFactory.h"
-#include "ISensorDataReceiver.h"
-#include "ISensorFactory.h"
-#include "IniFile.h"
-#include "PanelManager.h"
-#include "SensorData.h"
+#include "menu/IConfigOverride.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/ISensorDataReceiver.h"
+#include "sensors/ISensorFactory.h"
+#include "common/IniFile.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorData.h"
 #include "TempDir.h"
-#include "UnitConverter.h"
-#include "flightMath.h"
-#include "timing.h"
+#include "common/UnitConverter.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -14,25 +14,25 @@
 #include <thread>
 #include <vector>
 
-#include "AMLBox.h"
-#include "AggregateGUIElement.h"
-#include "BeautifulGUIText.h"
-#include "CMBox.h"
+#include "gui/AMLBox.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/CMBox.h"
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "EventReceiver.h"
+#include "core/EventReceiver.h"
 #include "GLTestWindow.h"
 #include "GuiTreeSearch.h"
-#include "IConfigOverride.h"
-#include "IniFile.h"
-#include "PanelManager.h"
+#include "menu/IConfigOverride.h"
+#include "common/IniFile.h"
+#include "panels/PanelManager.h"
 #include "QuietAppFolder.h"
 #include "Screenshots.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 using namespace irr;
 

@@ -12,11 +12,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "ISensorDataFactory.h"
-#include "RecordBytes.h"
-#include "SensorData.h"
-#include "SensorManager.h"
-#include "timing.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/SensorData.h"
+#include "sensors/SensorManager.h"
+#include "common/timing.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "Context.h"
-#include "EventReceiver.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
 #include "FakeSensors.h"
-#include "ISensorDataFactory.h"
-#include "IniFile.h"
-#include "IrrCompat.h"
-#include "PanelManager.h"
+#include "sensors/ISensorDataFactory.h"
+#include "common/IniFile.h"
+#include "common/IrrCompat.h"
+#include "panels/PanelManager.h"
 #include "QuietAppFolder.h"
-#include "SensorManager.h"
-#include "SensorSetupScreen.h"
-#include "Skin.h"
+#include "sensors/SensorManager.h"
+#include "sensors/SensorSetupScreen.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 using irr::gui::IGUIElement;
 

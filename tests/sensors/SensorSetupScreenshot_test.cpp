@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "Context.h"
-#include "EventReceiver.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
 #include "GLTestWindow.h"
-#include "IniFile.h"
+#include "common/IniFile.h"
 #include "QuietAppFolder.h"
 #include "Screenshots.h"
-#include "SensorManager.h"
-#include "SensorSetupScreen.h"
+#include "sensors/SensorManager.h"
+#include "sensors/SensorSetupScreen.h"
 #include "TempDir.h"
 
 using namespace irr;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordBytes.h"
-#include "Traffic_Data.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/Traffic_Data.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;

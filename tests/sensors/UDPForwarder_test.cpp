@@ -1,7 +1,7 @@
 // The UDP forwarder: datagrams sent to a loopback socket of the test and checked byte by byte,
 // its packing and buffer growth, its per-sensor period and pause, the factory's settings, and a
 // round trip through the datagram reader. Nothing leaves loopback.
-#include "UDPForwarder.h"
+#include "sensors/UDPForwarder.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
@@ -22,21 +22,21 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "ISensorDataFactory.h"
-#include "ISensorFactory.h"
-#include "IniFile.h"
-#include "IrrCompat.h"
-#include "LogFileForwarder.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/ISensorFactory.h"
+#include "common/IniFile.h"
+#include "common/IrrCompat.h"
+#include "sensors/LogFileForwarder.h"
 #include "NetTestKit.h"
-#include "PanelManager.h"
-#include "SDatReader.h"
-#include "SensorData.h"
-#include "SensorManager.h"
-#include "Traffic_Data.h"
-#include "WifiControl.h"
-#include "timing.h"
+#include "panels/PanelManager.h"
+#include "sensors/SDatReader.h"
+#include "sensors/SensorData.h"
+#include "sensors/SensorManager.h"
+#include "sensors/Traffic_Data.h"
+#include "core/WifiControl.h"
+#include "common/timing.h"
 
 namespace {
 

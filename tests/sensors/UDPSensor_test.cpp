@@ -2,7 +2,7 @@
 // sent over IPv4 and IPv6 loopback to a sensor bound to a free port; the order test on sequence
 // numbers, refused records, the silence time-out, the bounded drain, the kind's settings and its
 // place in the program. Nothing leaves loopback.
-#include "UDPSensor.h"
+#include "sensors/UDPSensor.h"
 
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
@@ -19,26 +19,26 @@
 #include <string>
 #include <vector>
 
-#include "Context.h"
-#include "EventReceiver.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
 #include "FakeSensors.h"
-#include "ISensorDataFactory.h"
-#include "IniFile.h"
-#include "IrrCompat.h"
-#include "Logger.h"
+#include "sensors/ISensorDataFactory.h"
+#include "common/IniFile.h"
+#include "common/IrrCompat.h"
+#include "core/Logger.h"
 #include "ModalFormClicks.h"
 #include "NetTestKit.h"
-#include "PanelManager.h"
+#include "panels/PanelManager.h"
 #include "QuietAppFolder.h"
-#include "RecordBytes.h"
-#include "SensorData.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/SensorData.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "UDPForwarder.h"
-#include "UDPSensorFactory.h"
-#include "WifiControl.h"
-#include "timing.h"
+#include "sensors/UDPForwarder.h"
+#include "sensors/UDPSensorFactory.h"
+#include "core/WifiControl.h"
+#include "common/timing.h"
 
 namespace {
 

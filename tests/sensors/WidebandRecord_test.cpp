@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordBytes.h"
-#include "Wideband_Data.h"
+#include "sensors/RecordBytes.h"
+#include "sensors/Wideband_Data.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;

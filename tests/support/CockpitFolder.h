@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "../../tools/seed/SensorSetupSeed.h"
+#include "tools/seed/SensorSetupSeed.h"
 #include "TempDir.h"
 
 extern char** environ;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "ICommonAppContext.h"
+#include "common/ICommonAppContext.h"
 
 class FakeAppContext : public ICommonAppContext {
 public:

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "GDL90Helpers.h"
+#include "sensors/GDL90Helpers.h"
 
 namespace gdl90stream {
 

@@ -18,16 +18,16 @@
 
 #include "../sensors/FakeSensors.h"
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "EventReceiver.h"
-#include "GaugeDrawing.h"
-#include "ISensorDataFactory.h"
-#include "IniFile.h"
-#include "SensorManager.h"
-#include "Skin.h"
+#include "core/EventReceiver.h"
+#include "panels/GaugeDrawing.h"
+#include "sensors/ISensorDataFactory.h"
+#include "common/IniFile.h"
+#include "sensors/SensorManager.h"
+#include "gui/Skin.h"
 #include "TempDir.h"
-#include "timing.h"
+#include "common/timing.h"
 
 class GaugeProgram {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CMBox.h"
+#include "gui/CMBox.h"
 
 // Every element below root, root first, depth first.
 inline void collect(irr::gui::IGUIElement* root, std::vector<irr::gui::IGUIElement*>& out) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "CockpitFolder.h"
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 namespace probe {
 

@@ -11,12 +11,12 @@
 
 #include <vector>
 
-#include "AggregateSkinExtension.h"
-#include "Drawer2D.h"
-#include "IAggregatableSkinExtension.h"
-#include "IExtendableSkin.h"
-#include "ScrollBarSkinExtension.h"
-#include "timing.h"
+#include "gui/AggregateSkinExtension.h"
+#include "gui/Drawer2D.h"
+#include "gui/IAggregatableSkinExtension.h"
+#include "gui/IExtendableSkin.h"
+#include "gui/ScrollBarSkinExtension.h"
+#include "common/timing.h"
 
 namespace layoutkit {
 

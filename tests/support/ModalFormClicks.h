@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Context.h"
+#include "core/Context.h"
 #include "GuiTreeSearch.h"
-#include "Skin.h"
-#include "timing.h"
+#include "gui/Skin.h"
+#include "common/timing.h"
 
 // A manual clock that runs a hook whenever the program waits for the next frame.
 class HookedClock : public ManualClock {

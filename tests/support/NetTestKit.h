@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "SimpleSockets.h"
+#include "common/SimpleSockets.h"
 
 // True when ::1 can be bound (the test namespace may have IPv6 switched off).
 inline bool ipv6LoopbackAvailable(int type = SOCK_DGRAM) {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "DetailsPanel.h"
-#include "Menu.h"
-#include "PanelManager.h"
+#include "panels/DetailsPanel.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
 
 struct PanelManagerProbe {
     // Appends a panel (the manager takes it) on the page, as the layout loader would.

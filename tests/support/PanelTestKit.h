@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "Context.h"
+#include "core/Context.h"
 #include "EngineInput.h"
-#include "IPanel.h"
-#include "IPanelFactory.h"
-#include "IniFile.h"
-#include "StringHelpers.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
+#include "common/IniFile.h"
+#include "common/StringHelpers.h"
 
 namespace paneltest {
 

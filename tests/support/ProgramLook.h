@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Drawer2D.h"
-#include "Skin.h"
+#include "gui/Drawer2D.h"
+#include "gui/Skin.h"
 #include "TestFonts.h"
 
 class ProgramLook {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "Context.h"
-#include "EventReceiver.h"
-#include "SystemManager.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "core/SystemManager.h"
 #include "TempDir.h"
 
 inline const char* const quietConfig = "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n";

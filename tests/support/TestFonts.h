@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "BMFontLoader.h"
-#include "FlexibleFont.h"
-#include "FlexibleFontManager.h"
-#include "GUIUtils.h"
-#include "IniFile.h"
-#include "StringHelpers.h"
+#include "gui/BMFontLoader.h"
+#include "gui/FlexibleFont.h"
+#include "gui/FlexibleFontManager.h"
+#include "gui/GUIUtils.h"
+#include "common/IniFile.h"
+#include "common/StringHelpers.h"
 
 // A font manager with its one BMFont loader; the caller drops the manager.
 inline FlexibleFontManager* makeFontManager(irr::IrrlichtDevice* device) {

@@ -12,7 +12,7 @@
 #include <future>
 #include <mutex>
 
-#include "timing.h"
+#include "common/timing.h"
 
 class Gate {
 public:

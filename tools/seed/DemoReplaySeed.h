@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "IniFile.h"
-#include "SensorSetupSeed.h"
+#include "common/IniFile.h"
+#include "tools/seed/SensorSetupSeed.h"
 
 namespace seeding {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "ConfigOverrides.h"
-#include "GDL90SensorFactory.h"
-#include "IniFile.h"
-#include "SensorSetupSeed.h"
+#include "menu/ConfigOverrides.h"
+#include "sensors/GDL90SensorFactory.h"
+#include "common/IniFile.h"
+#include "tools/seed/SensorSetupSeed.h"
 
 namespace seeding {
 

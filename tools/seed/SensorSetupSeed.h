@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "IniFile.h"
-#include "SystemManager.h"
+#include "common/IniFile.h"
+#include "core/SystemManager.h"
 
 namespace seeding {
 

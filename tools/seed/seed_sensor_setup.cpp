@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DemoReplaySeed.h"
-#include "GDL90Seed.h"
+#include "tools/seed/DemoReplaySeed.h"
+#include "tools/seed/GDL90Seed.h"
 
 namespace {
 
