@@ -34,7 +34,7 @@
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 #include "common/IniFile.h"
-#include "menu/Menu.h"
+#include "panels/IMainMenu.h"
 #include "panels/PanelManager.h"
 #include "core/ProgramEntry.h"
 #include "sensors/SensorManager.h"
@@ -189,7 +189,7 @@ private:
         const std::set<std::string> kinds{"AttitudeIndicator", "Altimeter", "Ground/AirSpeedIndicator",
                                           "TurnCoordinator",   "Compass",   "VerticalSpeedIndicator"};
         const auto& factories = context->panelManager->getPanelFactories();
-        Menu* menu = context->panelManager->getMenu();
+        IMainMenu* menu = context->panelManager->getMenu();
         const irr::core::dimension2du screen = device->getVideoDriver()->getScreenSize();
         const int top = menu ? menu->getPanelTop() : 0;
         const int bottom = menu ? menu->getPanelBottom() : static_cast<int>(screen.Height);

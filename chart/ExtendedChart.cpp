@@ -8,7 +8,7 @@ ExtendedChart::ExtendedChart(Context* context, bool startup, IProgressCallback* 
 
 ExtendedChart::~ExtendedChart() = default;
 
-TerrainManager* ExtendedChart::getTerrainManager() {
+ITerrainSource* ExtendedChart::getTerrainManager() {
     return terrainManager;
 }
 

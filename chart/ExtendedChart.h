@@ -12,7 +12,7 @@ public:
                   int textureCapacity);
     ~ExtendedChart() override;
 
-    TerrainManager* getTerrainManager() override;
+    ITerrainSource* getTerrainManager() override;
     IChartElement* getChartElement(int id) override;
     int getStaticElementCount() override;
     // Drops what can be loaded again (low memory).
@@ -20,5 +20,5 @@ public:
 
 private:
     Context* context;
-    TerrainManager* terrainManager = nullptr;
+    ITerrainSource* terrainManager = nullptr;
 };

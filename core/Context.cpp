@@ -50,12 +50,14 @@
 #include "chart/IChartElementFactory.h"
 #include "online/IRPC.h"
 #include "sensors/ISensorDataFactory.h"
+#include "core/ITerrainSource.h"
 #include "gui/InputSystem.h"
 #include "gui/KeyboardLayouts.h"
 #include "sensors/LogFileForwarder.h"
 #include "sensors/LogFileSensor.h"
 #include "aircraft/LogbookManager.h"
 #include "chart/MaterialManager.h"
+#include "menu/Menu.h"
 #include "procedures/NullProcedure.h"
 #include "panels/PanelFactories.h"
 #include "panels/PanelManager.h"
@@ -233,6 +235,7 @@ Context::Context(irr::IrrlichtDevice* device, const char* programPath, bool load
     lmgr = languageManager;
 
     logLine("cpp: Create Managers");
+    PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
     panelManager = new PanelManager(this);
     logLine("cpp: Load Font");
     panelManager->loadFontSettingsFromIni(config);
@@ -544,7 +547,19 @@ void Context::reloadAllSettings(IniFile* ini, bool offerSensorChooser) {
     device->run();
     inputSystem->loadInputSettingsFromIni(ini);
     device->run();
-    if (TerrainManager* terrain = panelManager->getTerrainManager()) terrain->calculateSuitableGridSizeForUnit();
+    if (ITerrainSource* terrain = getTerrainSource()) terrain->calculateSuitableGridSizeForUnit();
+}
+
+const IKnobSettings* Context::getKnobSettings() const {
+    return hwInputManager;
+}
+
+const IDownloadIndicator* Context::getDownloadIndicator() const {
+    return updateManager;
+}
+
+ITerrainSource* Context::getTerrainSource() const {
+    return panelManager != nullptr ? panelManager->getTerrainManager() : nullptr;
 }
 
 void Context::setStyle2D(IChartElementRenderer::Style2D style) {

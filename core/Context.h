@@ -46,6 +46,9 @@ class MaterialManager;
 class UpdateManager;
 class WifiControl;
 class IChartElementFactory;
+class IDownloadIndicator;
+class IKnobSettings;
+class ITerrainSource;
 namespace units {
 class UnitConverter;
 }
@@ -127,6 +130,12 @@ public:
     std::string getInstallationId();
     // The address text gotoLocationApp opens for a position (empty without a map address).
     std::string makeLocationAddress(ChartPosition position) const;
+
+    // Parts of higher managers for the folders below them; each null while its owner is missing:
+    // the built-in device's settings, the download display and the chart's terrain.
+    const IKnobSettings* getKnobSettings() const;
+    const IDownloadIndicator* getDownloadIndicator() const;
+    ITerrainSource* getTerrainSource() const;
 
     // The engine and the managers, reached directly by the subsystems.
     irr::IrrlichtDevice* device = nullptr;

@@ -4,6 +4,8 @@
 // frame grow here later.
 #include <string>
 
+#include "core/IKnobSettings.h"
+
 class Context;
 
 // The setting "autoSensors" of the built-in device's settings file at path: its text read as an
@@ -11,7 +13,7 @@ class Context;
 // missing file or key reads as 0.
 bool readAutoSensorsSetting(const std::string& path);
 
-class HWInputManager {
+class HWInputManager : public IKnobSettings {
 public:
     explicit HWInputManager(Context* context);
     HWInputManager(const HWInputManager&) = delete;
@@ -19,11 +21,11 @@ public:
 
     // True when the previously used sensors are to be taken without offering the preset chooser
     // (the setting "autoSensors").
-    bool shouldAutoSelectPreviousSensors() const { return autoSensors; }
+    bool shouldAutoSelectPreviousSensors() const override { return autoSensors; }
     // The setting "removeFullBattery": hide the battery indication when full or unknown.
-    bool shallRemoveBatteryIndicationIfFullOrUnknown() const { return removeFullBattery; }
+    bool shallRemoveBatteryIndicationIfFullOrUnknown() const override { return removeFullBattery; }
     // The setting "startPage": the panel page shown after a layout load.
-    int getStartPageIndex() const { return startPage; }
+    int getStartPageIndex() const override { return startPage; }
     // Per-frame work.
     void update();
 

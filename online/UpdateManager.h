@@ -3,6 +3,8 @@
 // files to delete at the next start; the catalogue, downloads and their window grow here later.
 #include <string>
 
+#include "core/IDownloadIndicator.h"
+
 class Context;
 namespace irr {
 struct SEvent;
@@ -13,10 +15,10 @@ struct SEvent;
 // written.
 bool appendToRemovalList(const std::string& listPath, const std::string& path);
 
-class UpdateManager {
+class UpdateManager : public IDownloadIndicator {
 public:
     explicit UpdateManager(Context* context);
-    virtual ~UpdateManager() = default;
+    ~UpdateManager() override = default;
     UpdateManager(const UpdateManager&) = delete;
     UpdateManager& operator=(const UpdateManager&) = delete;
 
@@ -31,7 +33,7 @@ public:
     void Render();
     void OnScreenChanged();
     // The top row of the download progress display; the screen height while none is shown.
-    int getDownloadIndicationY() const;
+    int getDownloadIndicationY() const override;
 
     // Appends the path to "data/remList.txt", whose files are deleted at the next start (see
     // appendToRemovalList).

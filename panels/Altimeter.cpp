@@ -8,7 +8,6 @@
 #include "gui/FlexibleFont.h"
 #include "panels/GaugeDrawing.h"
 #include "common/IniFile.h"
-#include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
 #include "common/UnitConverter.h"
@@ -81,7 +80,7 @@ bool Altimeter::isTap(const irr::SEvent& event) const {
 
 bool Altimeter::processEvent(irr::SEvent event) {
     if (isTap(event) && context->panelManager) {
-        if (Menu* menu = context->panelManager->getMenu()) menu->showAltimeterSettings();
+        if (IMainMenu* menu = context->panelManager->getMenu()) menu->showAltimeterSettings();
     }
     return true;
 }

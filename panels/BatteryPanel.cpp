@@ -11,7 +11,7 @@
 #include "core/Context.h"
 #include "gui/Drawer2D.h"
 #include "panels/GaugeDrawing.h"
-#include "menu/HWInputManager.h"
+#include "core/IKnobSettings.h"
 #include "menu/IniEditor.h"
 #include "common/IniFile.h"
 #include "sensors/SensorManager.h"
@@ -180,7 +180,8 @@ std::wstring BatteryPanel::statusText(int state, double fill, const double* rate
 }
 
 bool BatteryPanel::hideUnknown() const {
-    return context->hwInputManager && context->hwInputManager->shallRemoveBatteryIndicationIfFullOrUnknown();
+    const IKnobSettings* knobs = context->getKnobSettings();
+    return knobs != nullptr && knobs->shallRemoveBatteryIndicationIfFullOrUnknown();
 }
 
 void BatteryPanel::render(rect<int> r) {

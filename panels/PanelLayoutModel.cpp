@@ -12,7 +12,6 @@
 #include "panels/IPanelFactory.h"
 #include "common/IniIterator.h"
 #include "core/Logger.h"
-#include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "common/StringHelpers.h"
 #include "common/utf8.h"
@@ -133,7 +132,7 @@ double PanelLayoutModel::findClosest(double value, EdgeAccessor accessor, double
 void PanelLayoutModel::getPanelArea(int& top, int& bottom) const {
     // The editor runs from the menu, so a layout with its menu is loaded; without one the whole
     // screen is the panel area.
-    const Menu* menu = panelManager->getMenu();
+    const IMainMenu* menu = panelManager->getMenu();
     top = menu ? menu->getPanelTop() : 0;
     bottom = menu ? menu->getPanelBottom() : screenHeight;
 }

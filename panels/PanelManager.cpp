@@ -26,11 +26,10 @@
 #include "weather/FISDataManager.h"
 #include "gui/GUIUtils.h"
 #include "panels/IPanelFactory.h"
-#include "menu/Menu.h"
 #include "panels/PanelSettingsConfigurator.h"
 #include "menu/SearchBoxHandler.h"
 #include "panels/StdProgressCallback.h"
-#include "map3d/TerrainManager.h"
+#include "core/ITerrainSource.h"
 #include "chart/WeatherRenderer.h"
 #include "common/timing.h"
 
@@ -190,7 +189,7 @@ void PanelManager::OnScreenChanged(IniFile* ini) {
 }
 
 void PanelManager::Render() {
-    if (TerrainManager* terrain = getTerrainManager()) terrain->Update();
+    if (ITerrainSource* terrain = getTerrainManager()) terrain->Update();
 
     if (manualWindow == nullptr || !manualWindow->isVisible()) {
         if (menu != nullptr) menu->render(irr::core::rect<int>(0, 0, screenWidth, screenHeight));
@@ -419,7 +418,7 @@ bool PanelManager::isValidPanel(IPanel* panel) const {
     return panelIndex.count(panel) != 0;
 }
 
-TerrainManager* PanelManager::getTerrainManager() {
+ITerrainSource* PanelManager::getTerrainManager() {
     return chart == nullptr ? nullptr : chart->getTerrainManager();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/ChartPosition.h"
+#include "panels/IMainMenu.h"
 #include "panels/IPanel.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "panels/RenderTargetPool.h"
@@ -50,9 +51,8 @@ class FlexibleFont;
 class IniFile;
 class IPanelFactory;
 class IProgressCallback;
-class Menu;
 class SearchBoxHandler;
-class TerrainManager;
+class ITerrainSource;
 class WeatherRenderer;
 
 class PanelManager {
@@ -77,6 +77,9 @@ public:
     // Takes ownership; the position is the factory's "FactoryIndex".
     void addPanelFactory(IPanelFactory* factory);
     const std::vector<IPanelFactory*>& getPanelFactories() const { return panelFactories; }
+    // The maker of every layout's main menu, registered by the application before the first
+    // layout load; without one a layout has no menu.
+    static void setMenuFactory(MainMenuFactory factory);
 
     // --- screen, unloading, frame ---
     // Takes the screen size and builds the screen-dependent parts (manual window, overlay places).
@@ -117,7 +120,7 @@ public:
     int getTerrainDetailLevel() const { return terrainDetailLevel; }
     SearchBoxHandler* getSearchBoxHandler() { return searchBoxHandler; }
     // The main menu, null while no layout is loaded.
-    Menu* getMenu() { return menu; }
+    IMainMenu* getMenu() { return menu; }
     // The chart container, null before the first layout load.
     ExtendedChart* getChart() { return chart; }
     FISDataManager* getFISDataManager() { return fisDataManager; }
@@ -198,7 +201,7 @@ public:
     bool isIrrelevantAirspace(const std::string& name) const;
     bool isValidPanel(IPanel* panel) const;
     // The chart container's terrain manager, or null without one.
-    TerrainManager* getTerrainManager();
+    ITerrainSource* getTerrainManager();
     // Narrows the panel's vertical span at column x to the larger part not covered by panels
     // drawn over it. A panel that is not loaded leaves top and bottom unchanged.
     void getYOverlapFreeBoundaries(int& top, int& bottom, IPanel* panel, int x);
@@ -363,7 +366,7 @@ private:
     Context* context = nullptr;
     ExtendedChart* chart = nullptr;
     FISDataManager* fisDataManager = nullptr;
-    Menu* menu = nullptr;
+    IMainMenu* menu = nullptr;
     bool mirrorRTTs = false;
     int screenWidth = 0;
     int screenHeight = 0;

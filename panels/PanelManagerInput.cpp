@@ -18,7 +18,6 @@
 #include "common/ILanguagePhrases.h"
 #include "gui/InputSystem.h"
 #include "common/LanguageManager.h"
-#include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"

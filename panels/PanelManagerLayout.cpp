@@ -20,14 +20,13 @@
 #include "chart/ExtendedChart.h"
 #include "gui/FlexibleFont.h"
 #include "gui/FlexibleFontManager.h"
-#include "menu/HWInputManager.h"
+#include "core/IKnobSettings.h"
 #include "panels/IPanelFactory.h"
 #include "core/IProgressCallback.h"
 #include "menu/IniEditor.h"
 #include "common/IniFile.h"
 #include "common/IniIterator.h"
 #include "core/Logger.h"
-#include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "gui/Skin.h"
 #include "common/StringHelpers.h"
@@ -105,6 +104,16 @@ irr::core::rect<int> PanelManager::toScreenRect(const irr::core::rect<double>& f
         static_cast<int>(W * f.LowerRightCorner.X), static_cast<int>(f.LowerRightCorner.Y * span + top));
 }
 
+// The menu lives above the panels: the application registers its maker once.
+static MainMenuFactory& registeredMenuFactory() {
+    static MainMenuFactory factory;
+    return factory;
+}
+
+void PanelManager::setMenuFactory(MainMenuFactory factory) {
+    registeredMenuFactory() = std::move(factory);
+}
+
 void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallback* callback, bool atStartup,
                                             bool withFonts) {
     IniFile empty;
@@ -139,9 +148,10 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
 
     if (detailsPanel == nullptr) detailsPanel = new DetailsPanel(context, true);
 
-    menu = new Menu(context, readInt(ini->get("", "useColoredButtons")) != 0);
-    const int top = menu->getPanelTop();
-    const int bottom = menu->getPanelBottom();
+    if (const MainMenuFactory& makeMenu = registeredMenuFactory())
+        menu = makeMenu(context, readInt(ini->get("", "useColoredButtons")) != 0);
+    const int top = panelAreaTop();
+    const int bottom = panelAreaBottom();
     pageCount = 1;
 
     for (int n : panelSectionNumbers(*ini)) {
@@ -194,7 +204,8 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
     createOverlays();
     runDevice();
 
-    const int startPage = context->hwInputManager != nullptr ? context->hwInputManager->getStartPageIndex() : 0;
+    const IKnobSettings* knobs = context->getKnobSettings();
+    const int startPage = knobs != nullptr ? knobs->getStartPageIndex() : 0;
     currentPage = (startPage % pageCount + pageCount) % pageCount;
 }
 

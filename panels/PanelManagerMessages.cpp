@@ -11,7 +11,7 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "panels/PanelManager.h"
-#include "online/UpdateManager.h"
+#include "core/IDownloadIndicator.h"
 #include "gui/WordWrap.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
@@ -94,7 +94,8 @@ void PanelManager::setMessage(std::wstring text, irr::video::SColor boxColor, ir
 
     int B0 = panelAreaBottom();
     if (!context->portrait) B0 -= BH;
-    if (context->updateManager != nullptr) B0 = std::min(B0, context->updateManager->getDownloadIndicationY());
+    if (const IDownloadIndicator* download = context->getDownloadIndicator())
+        B0 = std::min(B0, download->getDownloadIndicationY());
     int C = B0 - 5;
     int D = C - th;
 

@@ -17,7 +17,6 @@
 #include "panels/IPanelFactory.h"
 #include "gui/InputSystem.h"
 #include "core/Logger.h"
-#include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "gui/Skin.h"
 #include "common/TextHelpers.h"
@@ -246,7 +245,7 @@ bool PanelSettingsConfigurator::selectPanelSettings() {
     panelManager->setMessage(static_cast<PanelLayoutModel*>(this),
                              std::string(context->portrait ? "Editing portrait mode" : "Editing landscape mode"),
                              PanelManager::GREY, 5000);
-    if (Menu* menu = panelManager->getMenu()) menu->setVisible(false);
+    if (IMainMenu* menu = panelManager->getMenu()) menu->setVisible(false);
     getPanelArea(barTop, barBottom);
 
     running = true;
@@ -274,7 +273,7 @@ bool PanelSettingsConfigurator::selectPanelSettings() {
         if (!device->run()) break;
     }
 
-    if (Menu* menu = panelManager->getMenu()) menu->setVisible(true);
+    if (IMainMenu* menu = panelManager->getMenu()) menu->setVisible(true);
     if (saved) {
         panelManager->unload(false);
         panelManager->loadPanelSettingsFromIni(&layoutIni, nullptr, false, true);

@@ -14,10 +14,9 @@
 #include "procedures/IProcedure.h"
 #include "sensors/ISensor.h"
 #include "fusion/NMEA_Parser.h"
-#include "panels/PanelManager.h"
 #include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"
-#include "map3d/TerrainManager.h"
+#include "core/ITerrainSource.h"
 #include "sensors/VerticalSpeed_Data.h"
 #include "common/mathUtils.h"
 
@@ -211,9 +210,7 @@ Inputs gatherInputs(Context* context) {
         if (current && current != procedures->getNullProcedure()) in.procedure = current;
         in.targetName = procedures->getCurrentProcedureTargetName();
     }
-    if (context->panelManager)
-        if (TerrainManager* terrain = context->panelManager->getTerrainManager())
-            in.terrainElevation = terrain->getCurrentElevation(true);
+    if (ITerrainSource* terrain = context->getTerrainSource()) in.terrainElevation = terrain->getCurrentElevation(true);
     return in;
 }
 

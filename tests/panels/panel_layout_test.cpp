@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Context.h"
 #include "gui/FlexibleFont.h"
@@ -116,6 +117,34 @@ TEST_F(PortraitLayout, PortraitSectionsBetweenTheBarsAndStartPageWrapped) {
     manager->nextPage();
     manager->nextPage();
     EXPECT_EQ(manager->getCurrentPage(), 3);
+}
+
+TEST_F(LandscapeLayout, MenuComesFromTheRegisteredFactoryWithTheLayoutsButtonColours) {
+    // The factory is global: the program's own is put back whatever happens below.
+    struct RestoreMenuFactory {
+        ~RestoreMenuFactory() {
+            PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
+        }
+    } restore;
+    std::vector<bool> made;
+    PanelManager::setMenuFactory([&made](Context* c, bool coloured) -> IMainMenu* {
+        made.push_back(coloured);
+        return new Menu(c, coloured);
+    });
+    const std::string layout = "PanelCount = 1\n" + panelSection(0, false, 0, 0, 0, 0, 1, 1);
+    load("useColoredButtons = 1\n" + layout);
+    manager->unload(false);
+    load(layout);
+    EXPECT_EQ(made, (std::vector<bool>{true, false}));
+    ASSERT_NE(dynamic_cast<Menu*>(manager->getMenu()), nullptr);
+
+    // Without a registered menu the layout still loads into the area between the bars.
+    manager->unload(false);
+    PanelManager::setMenuFactory(nullptr);
+    load(layout);
+    EXPECT_EQ(manager->getMenu(), nullptr);
+    ASSERT_EQ(manager->getPanels().size(), 1u);
+    EXPECT_EQ(rectText(manager->getPanelRects()[0]), "0,0,1280,673");
 }
 
 TEST_F(LandscapeLayout, EmptyAndDegenerateLayouts) {
