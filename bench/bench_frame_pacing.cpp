@@ -4,11 +4,11 @@
 // counters give its distribution over the frames of the final run (p99 wants a few hundred
 // frames: --benchmark_min_time=10 gives about 280).
 //
-// The device and the Context are made in this process the way core/main.cpp makes them (1280 x
+// The device and the Context are made in this process the way app/main.cpp makes them (1280 x
 // 720 OpenGL window, everything loaded) in a scratch application folder, once for all cases. The
 // loop body is Context::yieldAndUpdate followed by
 //   empty_draw:   a cleared frame, nothing else;
-//   cockpit_draw: the rest of core/main.cpp's loop body (manager updates, panels, GUI).
+//   cockpit_draw: the rest of app/main.cpp's loop body (manager updates, panels, GUI).
 // Without a DISPLAY the null device is used instead and the label says so; its frames cost
 // nothing, so it shows the pacing alone.
 #include <benchmark/benchmark.h>
@@ -27,8 +27,8 @@
 
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
-#include "core/Context.h"
-#include "core/FrameLoop.h"
+#include "app/AppContext.h"
+#include "app/FrameLoop.h"
 #include "core/ProgramEntry.h"
 #include "gui/Skin.h"
 #include "TempDir.h"
@@ -57,7 +57,7 @@ public:
         initURLLibraryGlobally();
         device->setWindowCaption(L"Vantora");
         const std::string programPath = folder / "cockpit";
-        context = new Context(device, programPath.c_str(), true);
+        context = new AppContext(device, programPath.c_str(), true);
     }
     ~InProcessCockpit() {
         const ConsoleToFile quiet(folder / "output.txt");
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    // The Context goes before the engine and the process end, as in core/main.cpp.
+    // The Context goes before the engine and the process end, as in app/main.cpp.
     cockpit.reset();
     benchmark::Shutdown();
     return 0;

@@ -7,7 +7,7 @@
 // with the allocations of the sensor update and of each gauge apart; a steady frame of gauges
 // should allocate nothing.
 //
-// The device and the Context are made in this process the way core/main.cpp makes them (1280 x
+// The device and the Context are made in this process the way app/main.cpp makes them (1280 x
 // 720 OpenGL window, everything loaded) in a scratch application folder seeded like scripts/run
 // does. Without a DISPLAY the null device is used and the label says so: its frames cost no
 // drawing, so they show the gauges' own work.
@@ -30,7 +30,7 @@
 #include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 #include "common/IniFile.h"
@@ -137,7 +137,7 @@ public:
         if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
         device = irr::createDeviceEx(params);
         if (!device) return;
-        context = new Context(device, (folder / "cockpit").c_str(), true);
+        context = new AppContext(device, (folder / "cockpit").c_str(), true);
         buildGauges();
     }
     ~GaugePage() {
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    // The gauges and the Context go before the engine and the process end, as in core/main.cpp.
+    // The gauges and the Context go before the engine and the process end, as in app/main.cpp.
     page.reset();
     benchmark::Shutdown();
     return 0;

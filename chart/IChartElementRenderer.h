@@ -1,10 +1,14 @@
 #pragma once
 // Draws the chart elements of one type.
+#include "core/ChartStyle.h"
 
 class IChartElementRenderer {
 public:
     // The 2D colour styles: dark, light, and light for use over map tiles.
-    enum Style2D { STYLE_DARK = 0, STYLE_LIGHT = 1, STYLE_LIGHT_TILES = 2 };
+    using Style2D = ChartStyle::Style2D;
+    static constexpr Style2D STYLE_DARK = ChartStyle::STYLE_DARK;
+    static constexpr Style2D STYLE_LIGHT = ChartStyle::STYLE_LIGHT;
+    static constexpr Style2D STYLE_LIGHT_TILES = ChartStyle::STYLE_LIGHT_TILES;
 
     virtual ~IChartElementRenderer() = default;
 };

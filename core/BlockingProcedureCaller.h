@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "online/IRPC.h"
+#include "core/IRPC.h"
 
 class IRPC;
 class IRPCValue;

@@ -13,83 +13,26 @@
 #include <random>
 #include <sstream>
 
-#include "core/FileSearch.h"
-#include "gui/GUIUtils.h"
 #include "common/IniFile.h"
 #include "common/LanguageManager.h"
-#include "core/LoadingProgressCallback.h"
-#include "core/Logger.h"
-#include "common/RPCValues.h"
-#include "core/SystemManager.h"
-#include "core/ThreadInfo.h"
-#include "common/UnitConverter.h"
 #include "common/mathUtils.h"
+#include "common/RPCValues.h"
 #include "common/timing.h"
 #include "common/utf8.h"
-// The managers and factories this object creates.
-#include "aircraft/AircraftManager.h"
-#include "panels/Altimeter.h"
-#include "panels/AttitudeIndicator.h"
-#include "gui/BMFontLoader.h"
-#include "panels/BatteryPanel.h"
 #include "core/BlockingProcedureCaller.h"
-#include "online/CURLRequestSender.h"
-#include "chart/ChartElementFactories.h"
-#include "chart/ChartElementRenderers.h"
-#include "panels/Compass.h"
-#include "gui/ConcurrentImageLoader.h"
-#include "menu/ConfigOverrides.h"
-#include "gui/Drawer2D.h"
 #include "core/EventReceiver.h"
-#include "gui/FlexibleFontManager.h"
-#include "sensors/FlightGearSensorFactory.h"
-#include "sensors/GDL90SensorFactory.h"
-#include "panels/GMeter.h"
-#include "menu/HWInputManager.h"
-#include "chart/IChartElement.h"
-#include "chart/IChartElementFactory.h"
-#include "online/IRPC.h"
-#include "sensors/ISensorDataFactory.h"
-#include "core/ITerrainSource.h"
-#include "gui/InputSystem.h"
+#include "core/FileSearch.h"
+#include "core/IRPC.h"
+#include "core/Logger.h"
+#include "core/SystemManager.h"
+#include "gui/Drawer2D.h"
+#include "gui/GUIUtils.h"
 #include "gui/KeyboardLayouts.h"
-#include "sensors/LogFileForwarder.h"
-#include "sensors/LogFileSensor.h"
-#include "aircraft/LogbookManager.h"
-#include "chart/MaterialManager.h"
-#include "menu/Menu.h"
-#include "procedures/NullProcedure.h"
-#include "panels/PanelFactories.h"
-#include "panels/PanelManager.h"
-#include "sensors/PositionSimulationSensor.h"
-#include "procedures/ProcedureFactories.h"
-#include "procedures/ProcedureManager.h"
-#include "menu/RateMeManager.h"
-#include "online/RequestBasedJSONRPC2Client.h"
-#include "sensors/SensorData.h"
-#include "sensors/SensorFactories.h"
-#include "sensors/SensorManager.h"
-#include "menu/ShortcutManager.h"
 #include "gui/Skin.h"
-#include "panels/SlipIndicator.h"
-#include "panels/SpeedIndicator.h"
-#include "map3d/TerrainManager.h"
-#include "panels/TurnRateIndicator.h"
-#include "sensors/UDPForwarder.h"
-#include "sensors/UDPSensorFactory.h"
-#include "online/UpdateManager.h"
-#include "online/VantoraAppTracker.h"
-#include "panels/VerticalSpeedIndicator.h"
-#include "panels/WarningLamp.h"
-#include "core/WifiControl.h"
-#include "menu/WipeInput.h"
-#include "sensors/XPlaneSensorFactory.h"
 
 extern char** environ;
 
 LanguageManager* lmgr = nullptr;
-
-static_assert(Context::chartElementTypeCount == IChartElement::POI + 1, "one table slot per chart element type");
 
 namespace {
 
@@ -111,8 +54,6 @@ void logLine(const char* text) {
     if (logger) logger->log(text, 3, 0);
 }
 
-// The loading screen stays for at least this long, so its hint can be read.
-constexpr double minimumLoadingScreenSecs = 4.0;
 // Frames (and modal-loop passes) are at least this far apart.
 constexpr int framePeriodMs = 36;
 // A new screen size must stay unchanged for longer than this before the layout is rebuilt.
@@ -173,240 +114,17 @@ bool isOpenableWebAddress(const std::string& url) {
     return true;
 }
 
-Context::Context(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything) : device(device) {
-    guiThread = new ThreadInfo(nullptr);
+Context::Context(irr::IrrlichtDevice* device) : device(device) {
     Drawer2D::initStaticVars();
-    exitRequested = false;
-    resizeLockCount = 0;
-    screenChangeTime = 0.0;
-    screenChangePending = false;
-    nextResizeCallbackId = 0;
     const irr::core::dimension2du startSize = device->getVideoDriver()->getScreenSize();
     observedScreenSize.set(static_cast<int32_t>(startSize.Width), static_cast<int32_t>(startSize.Height));
     calculateScreenDependentParams();
-    style2D = static_cast<IChartElementRenderer::Style2D>(0);
+    style2D = static_cast<ChartStyle::Style2D>(0);
     lastFrameTime = static_cast<uint32_t>(getMilliSecs());
-
-    // The font manager keeps the loader alive; our own reference goes.
-    fontManager = new FlexibleFontManager(device);
-    BMFontLoader* bmFontLoader = new BMFontLoader(fontManager);
-    fontManager->addFontLoader(bmFontLoader);
-    bmFontLoader->drop();
-
-    drawer = new Drawer2D(device);
-    imageLoader = new ConcurrentImageLoader(device);
-
-    // Folders, first-start data and the skin; may end the program on too little memory.
-    systemManager = new SystemManager(this, drawer, programPath);
-
-    irr::video::IVideoDriver* driver = device->getVideoDriver();
-    irr::video::ITexture* logo = driver->getTexture(getPath("media/loading2.png").c_str());
-    irr::video::ITexture* background = driver->getTexture(getPath("media/photos/8.jpg").c_str());
-    LoadingProgressCallback* loading = new LoadingProgressCallback(drawer, logo, background, 1.0f / 13.0f);
-    loading->nextStep();
-    double loadingStart = getSecs();
-
-    // The server channel. Its address is a setting without a default: with none configured the
-    // channel answers every call with an error and nothing leaves the machine.
-    readServerAddresses(IniFile(getPath("data/config.ini")));
-    requestSender = new CURLRequestSender(serverRpcAddress, false, false, false);
-    rpc = new RequestBasedJSONRPC2Client(requestSender, 1, false);
-
-    irr::video::ITexture* waiting = driver->getTexture(getPath("media/waiting.png").c_str());
-    blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
-    appTracker = new VantoraAppTracker(this);
-
-    // Configurations older than 3.3 are replaced by the standard one.
-    IniFile* config = new IniFile(getPath("data/config.ini"));
-    const unsigned major = readUnsigned(config->get("", "major"));
-    const unsigned minor = readUnsigned(config->get("", "minor"));
-    std::string versionMessage;
-    if (major < 3 || (major == 3 && minor < 3)) {
-        systemManager->writeStandardConfig();
-        delete config;
-        config = new IniFile(getPath("data/config.ini"));
-        versionMessage = "Vantora has been updated to version " + std::to_string(3) + "." + std::to_string(3) + ".";
-    }
-
-    skin = systemManager->getSkin();
-    appLogger = new Logger(getPath("Logs/"));
-    unitConverter = new units::UnitConverter(true);
-    languageManager = new LanguageManager(this, getPath("media/GUI/lang"), getPath("data/language.ini"), 0);
-    lmgr = languageManager;
-
-    logLine("cpp: Create Managers");
-    PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
-    panelManager = new PanelManager(this);
-    logLine("cpp: Load Font");
-    panelManager->loadFontSettingsFromIni(config);
-    sensorManager = new SensorManager(this);
-    sensorManager->registerSensorDataReceiver(&panelManager->sensorDataReceiver);
-    procedureManager = new ProcedureManager(this);
-    eventReceiver = new EventReceiver(this, 200);
-    device->setEventReceiver(eventReceiver);
-
-    createInputSystem();
-    hwInputManager = new HWInputManager(this);
-    shortcutManager = new ShortcutManager(device);
-    eventReceiver->addSubEventReceiver(shortcutManager);
-    logbookManager = new LogbookManager(this);
-    rateMeManager = new RateMeManager(
-        getPath("data/rateMe.ini"), 20, 20, 5, 40, device, [this]() { openRatingPage(); },
-        [this](const std::string& text) { return sendFeedback(text); });
-
-    sendUsageReport();
-
-    aircraftManager = new AircraftManager(this);
-    materialManager = new MaterialManager(this);
-    if (skin) skin->setButtonMaterialType(materialManager->getMaterialType("VertexAndTextureColor"));
-    updateManager = new UpdateManager(this);
-    drawer->setMaterialType(materialManager->getMaterialType("Alpha"));
-    wifiControl = new WifiControl(this);
-
-    // Chart element factories and renderers; each lands in its slot by type. The creation
-    // order matters because the constructors load textures and read settings.
-    logLine("cpp: Set Up Factories");
-    auto placeFactory = [this](IChartElementFactory* f, IChartElement::Type type) {
-        chartElementFactories[static_cast<int>(type)] = f;
-    };
-    placeFactory(new AirspaceFactory(this), IChartElement::AIRSPACE);
-    placeFactory(new AirwayFactory(this), IChartElement::AIRWAY_SEGMENT);
-    placeFactory(new WaypointFactory(this), IChartElement::WAYPOINT);
-    placeFactory(new MarkFactory(this), IChartElement::MARK);
-    placeFactory(new NDBFactory(this), IChartElement::NDB);
-    placeFactory(new VORFactory(this), IChartElement::VOR);
-    placeFactory(new AirportFactory(this), IChartElement::AIRPORT);
-    placeFactory(new ObstructionFactory(this), IChartElement::OBSTRUCTION);
-    placeFactory(new GroundGeometryFactory(this), IChartElement::GROUNDGEOMETRY);
-    placeFactory(new POIFactory(this), IChartElement::POI);
-    auto placeRenderer = [this](IChartElementRenderer* r, IChartElement::Type type) {
-        chartElementRenderers[static_cast<int>(type)] = r;
-    };
-    placeRenderer(new AirspaceRenderer(this), IChartElement::AIRSPACE);
-    placeRenderer(new VORRenderer(this), IChartElement::VOR);
-    placeRenderer(new AirportRenderer(this), IChartElement::AIRPORT);
-    placeRenderer(new ObstructionRenderer(this), IChartElement::OBSTRUCTION);
-    placeRenderer(new AirwayRenderer(this), IChartElement::AIRWAY_SEGMENT);
-    placeRenderer(new WaypointRenderer(this), IChartElement::WAYPOINT);
-    placeRenderer(new MarkRenderer(this), IChartElement::MARK);
-    placeRenderer(new NDBRenderer(this), IChartElement::NDB);
-    placeRenderer(new GroundGeometryRenderer(this), IChartElement::GROUNDGEOMETRY);
-    placeRenderer(new POIRenderer(this), IChartElement::POI);
-
-    loading->nextStep();
-
-    if (loadEverything) {
-        registerFactories();
-
-        logLine("cpp: Load Settings");
-        loading->nextStep();
-
-        loadSettingFromIni(config);
-        unitConverter->readDefaultUnitsFromIni(config, "");
-        inputSystem->loadInputSettingsFromIni(config);
-        loading->nextStep();
-
-        sensorManager->loadSensorSettingsFromIni(
-            config,
-            offersSensorChooser(hwInputManager->shouldAutoSelectPreviousSensors(), config->get("", "SensorCount")));
-
-        loadingStart = getSecs();
-        loading->nextStep();
-
-        panelManager->loadPanelSettingsFromIni(config, loading, true, false);
-        loading->nextStep();
-
-        if (!versionMessage.empty())
-            panelManager->setMessage(this, versionMessage, static_cast<PanelManager::MESSAGECOLOR>(1), 30000);
-    }
-
-    // The hint on the loading screen gets time to be read.
-    while (getSecs() - loadingStart < minimumLoadingScreenSecs) {
-        loading->drawLoadingScreen();
-        delay(100);
-    }
-
-    loading->nextStep();
-    delete config;
-    delete loading;
-    if (logo) driver->removeTexture(logo);
-    if (background) driver->removeTexture(background);
 }
 
-Context::~Context() {
-    if (device) device->setEventReceiver(nullptr);
-    if (sensorManager && panelManager) sensorManager->unregisterSensorDataReceiver(&panelManager->sensorDataReceiver);
-
-    // Owners of worker threads go first, so no thread outlives the managers it works with:
-    // the server channel (its request worker), the usage tracker, the download manager and the
-    // background image loader.
-    delete rpc;
-    rpc = nullptr;
-    delete requestSender;
-    requestSender = nullptr;
-    delete appTracker;
-    appTracker = nullptr;
-    delete updateManager;
-    updateManager = nullptr;
-    delete imageLoader;
-    imageLoader = nullptr;
-
-    delete unitConverter;
-    unitConverter = nullptr;
-    delete logbookManager;
-    logbookManager = nullptr;
-    delete panelManager;
-    panelManager = nullptr;
-    delete sensorManager;
-    sensorManager = nullptr;
-    delete drawer;
-    drawer = nullptr;
-    delete procedureManager;
-    procedureManager = nullptr;
-    delete inputSystem;
-    inputSystem = nullptr;
-    delete aircraftManager;
-    aircraftManager = nullptr;
-    delete eventReceiver;
-    eventReceiver = nullptr;
-    delete wifiControl;
-    wifiControl = nullptr;
-    delete materialManager;
-    materialManager = nullptr;
-    if (fontManager) fontManager->drop();  // the text materials hold further references
-    fontManager = nullptr;
-    delete guiThread;
-    guiThread = nullptr;
-    delete languageManager;
-    languageManager = nullptr;
-    delete hwInputManager;
-    hwInputManager = nullptr;
-    delete shortcutManager;
-    shortcutManager = nullptr;
-
-    lmgr = nullptr;
-
-    for (int i = 0; i < chartElementTypeCount; ++i) {
-        delete chartElementFactories[i];
-        chartElementFactories[i] = nullptr;
-        delete chartElementRenderers[i];
-        chartElementRenderers[i] = nullptr;
-    }
-
-    delete systemManager;
-    systemManager = nullptr;
-    skin = nullptr;
-    delete blockingCaller;
-    blockingCaller = nullptr;
-    delete rateMeManager;
-    rateMeManager = nullptr;
-
-    reapStartedPrograms();
-
-    // The logger last: every manager above may still log while it goes.
-    delete appLogger;
-    appLogger = nullptr;
-}
+// The managers are deleted by the assembly that made them.
+Context::~Context() = default;
 
 bool Context::offersSensorChooser(bool autoSelectPrevious, const std::string& sensorCount) {
     if (!autoSelectPrevious) return true;
@@ -414,12 +132,14 @@ bool Context::offersSensorChooser(bool autoSelectPrevious, const std::string& se
            readUnsigned(sensorCount) == 1;
 }
 
-IMultiEventReceiver* Context::getEventReceiver() {
-    return eventReceiver;
+bool Context::isOutdatedConfiguration(const IniFile& config) {
+    const unsigned major = readUnsigned(config.get("", "major"));
+    const unsigned minor = readUnsigned(config.get("", "minor"));
+    return major < 3 || (major == 3 && minor < 3);
 }
 
-FlexibleFont* Context::getFlexibleFont() {
-    return panelManager ? panelManager->getFlexibleFont() : nullptr;
+IMultiEventReceiver* Context::getEventReceiver() {
+    return eventReceiver;
 }
 
 std::string Context::getPath(const std::string& relative) {
@@ -439,18 +159,8 @@ void Context::calculateScreenDependentParams() {
     if (keyBoardDefs.size() > 1) keyBoardDefs[1].sideMargin = portrait ? 1.0 : 2.0;
 }
 
-void Context::createInputSystem() {
-    std::vector<IInput*> inputs;
-    inputs.push_back(new WipeInput(this, irr::video::SColor(0xFFFFFFFF), 10));
-    inputSystem = new InputSystem(this, keyBoardDefs, "media/change.png", inputs, false);
-}
-
 int Context::yieldAndUpdate() {
-    // Background work.
-    if (appTracker) appTracker->update();
-    if (rpc) rpc->update();
-    if (hwInputManager) hwInputManager->update();
-    if (imageLoader) imageLoader->update();
+    updateBackgroundWork();
     reapStartedPrograms();
 
     // Pacing: the time since the last call counts towards the frame period.
@@ -492,15 +202,7 @@ int Context::yieldAndUpdate() {
         callback();
     }
     IniFile* ini = new IniFile(getPath("data/config.ini"));
-    if (panelManager) panelManager->OnScreenChanged(ini);
-    if (procedureManager) procedureManager->OnScreenChanged();
-    delete inputSystem;
-    inputSystem = nullptr;
-    createInputSystem();
-    inputSystem->loadInputSettingsFromIni(ini);
-    if (sensorManager) sensorManager->OnScreenChanged();
-    if (aircraftManager) aircraftManager->OnScreenChanged();
-    if (updateManager) updateManager->OnScreenChanged();
+    onScreenChanged(ini);
     delete ini;
     return 1;
 }
@@ -534,41 +236,9 @@ void Context::loadSettingFromIni(IniFile* ini) {
     webMapAddress = ini->get("", "webMapAddress");
 }
 
-void Context::reloadAllSettings(IniFile* ini, bool offerSensorChooser) {
-    unitConverter->readDefaultUnitsFromIni(ini, "");
-    loadSettingFromIni(ini);
-    panelManager->unload(false);
-    device->run();
-    sensorManager->unload();
-    device->run();
-    sensorManager->loadSensorSettingsFromIni(ini, offerSensorChooser);
-    device->run();
-    panelManager->loadPanelSettingsFromIni(ini, nullptr, false, true);
-    device->run();
-    inputSystem->loadInputSettingsFromIni(ini);
-    device->run();
-    if (ITerrainSource* terrain = getTerrainSource()) terrain->calculateSuitableGridSizeForUnit();
-}
-
-const IKnobSettings* Context::getKnobSettings() const {
-    return hwInputManager;
-}
-
-const IDownloadIndicator* Context::getDownloadIndicator() const {
-    return updateManager;
-}
-
-ITerrainSource* Context::getTerrainSource() const {
-    return panelManager != nullptr ? panelManager->getTerrainManager() : nullptr;
-}
-
-void Context::setStyle2D(IChartElementRenderer::Style2D style) {
+void Context::setStyle2D(ChartStyle::Style2D style) {
     style2D = style;
-    if (panelManager) panelManager->OnChartStyleChanged();
-}
-
-void Context::OnMustFreeMemory() {
-    if (panelManager) panelManager->OnMustFreeMemory();
+    onChartStyleChanged();
 }
 
 void Context::gotoURL(const std::string& url) {
@@ -671,7 +341,7 @@ void Context::openRatingPage() {
 
 bool Context::sendFeedback(const std::string& text) {
     if (!rpc || !blockingCaller || serverRpcAddress.empty()) return false;
-    const std::string account = updateManager ? updateManager->accountName : std::string();
+    const std::string account = accountName();
     rpc->callRemoteProcedure("sendFeedback", {new StringValue("Account: " + account + " Feedback: " + text)},
                              blockingCaller, feedbackCallId, true);
     return blockingCaller->blockForResult(
@@ -684,74 +354,4 @@ bool Context::sendFeedback(const std::string& text) {
             delete data;
             return false;
         });
-}
-
-void Context::registerFactories() {
-    // Every position below is stored in the settings files (factory indices, procedure types):
-    // append only, never reorder.
-    SensorManager* sm = sensorManager;
-    registerSensorDataFactories(sm);
-
-    sm->addSensorFactory(new FlightStateIMUFactory(this));
-    sm->addSensorFactory(new LogFileSensorFactory(this));
-    sm->addSensorFactory(new UDPSensorFactory(this));
-    sm->addSensorFactory(new FlyBoxSensorFactory(this));
-    sm->addSensorFactory(new FlightGearSensorFactory(this));
-    sm->addSensorFactory(new XPlaneSensorFactory(this));
-    sm->addSensorFactory(new GDL90SensorFactory(this));
-    sm->addSensorFactory(new PositionSimulationSensorFactory(this));
-    sm->addSensorFactory(new RPCSensorFactory(this));
-    sm->addSensorFactory(new USBSensorFactory(this));
-
-    sm->addSensorConfigOverrideSection(L"1. Flight Planning:");
-    sm->addSensorConfigOverride(new PositionSimulatorConfig(this));
-    sm->addSensorConfigOverrideSection(L"2. Go Flying (no extra hardware):");
-    sm->addSensorConfigOverride(new InternalSensorConfig(this));
-    sm->addSensorConfigOverride(new InternalGNSSConfig(this));
-    sm->addSensorConfigOverrideSection(L"3. Go Flying (with extra hardware):");
-    sm->addSensorConfigOverride(new QuelmoAvionicsMirvakConfig(this));
-    sm->addSensorConfigOverride(new Mirvak2Config(this));
-    sm->addSensorConfigOverride(new TalosConfig(this));
-    sm->addSensorConfigOverride(new LevilConfig(this));
-    sm->addSensorConfigOverride(new GDL90Config(this));
-    sm->addSensorConfigOverride(new GLD90WeatherTraffic(this));
-    sm->addSensorConfigOverride(new PilotAwareConfig(this));
-    sm->addSensorConfigOverride(new FlyBoxConfig(this));
-    sm->addSensorConfigOverride(new ElektraSolarConfig(this));
-    sm->addSensorConfigOverrideSection(L"4. Flight Review / Simulation / Other:");
-    sm->addSensorConfigOverride(new LogFileConfig(this));
-    sm->addSensorConfigOverride(new FlightSimulatorConfig(this));
-    sm->addSensorConfigOverride(new CustomConfig(this));
-
-    sm->addSensorForwarderFactory(new LogFileForwarderFactory(this));
-    sm->addSensorForwarderFactory(new UDPForwarderFactory(this));
-
-    PanelManager* pm = panelManager;
-    pm->addPanelFactory(new AttitudeIndicatorFactory(this));
-    pm->addPanelFactory(new TurnRateIndicatorFactory(this));
-    pm->addPanelFactory(new Map2DFactory(this));
-    pm->addPanelFactory(new Map3DFactory(this));
-    pm->addPanelFactory(new AltimeterFactory(this));
-    pm->addPanelFactory(new CompassFactory(this));
-    pm->addPanelFactory(new OneSegmentPanelFactory(this));
-    pm->addPanelFactory(new WarningLampFactory(this));
-    pm->addPanelFactory(new VerticalSpeedIndicatorFactory(this));
-    pm->addPanelFactory(new SpeedIndicatorFactory(this));
-    pm->addPanelFactory(new SlipIndicatorFactory(this));
-    pm->addPanelFactory(new GMeterFactory(this));
-    pm->addPanelFactory(new BatteryPanelFactory(this));
-    pm->addPanelFactory(new CheckListPanelFactory(this));
-    pm->addPanelFactory(new GliderPanelFactory(this));
-    pm->addPanelFactory(new DetailsPanelFactory(this));
-    pm->addPanelFactory(new SideViewPanelFactory(this));
-    pm->addPanelFactory(new GlideInfoPanelFactory(this));
-    pm->addPanelFactory(new EngineIndicatorFactory(this));
-    pm->addPanelFactory(new TextPanelFactory(this));
-    pm->addPanelFactory(new BarPanelFactory(this));
-
-    procedureManager->addProcedureFactory(new NullProcedureFactory());
-    procedureManager->addProcedureFactory(new DirectProcedureFactory(this));
-    procedureManager->addProcedureFactory(new HoldingProcedureFactory(this));
-    procedureManager->addProcedureFactory(new ApproachProcedureFactory(this));
-    procedureManager->addProcedureFactory(new InterceptProcedureFactory(this));
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The one application object: it creates, owns and deletes every manager and factory table,
-// and offers the run-time services the rest of the program reaches through it (frame slice with
-// pacing, deferred screen changes, settings reload, paths, URL opening).
+// The one application object as the program's folders see it: the managers and factory tables
+// (as pointers every folder may hold), and the run-time services the rest of the program reaches
+// through it (frame slice with pacing, deferred screen changes, settings reload, paths, URL
+// opening). The program's assembly in app/ (AppContext) creates and deletes the managers and
+// fills the tables; the hooks below are where this object hands work to the folders above core.
 #include <dimension2d.h>
 
 #include <cstdint>
@@ -12,8 +14,8 @@
 #include <vector>
 
 #include "common/ChartPosition.h"
-#include "chart/IChartElementRenderer.h"
 #include "common/ICommonAppContext.h"
+#include "core/ChartStyle.h"
 
 namespace irr {
 class IrrlichtDevice;
@@ -46,6 +48,7 @@ class MaterialManager;
 class UpdateManager;
 class WifiControl;
 class IChartElementFactory;
+class IChartElementRenderer;
 class IDownloadIndicator;
 class IKnobSettings;
 class ITerrainSource;
@@ -73,7 +76,6 @@ class Context : public ICommonAppContext {
 public:
     static constexpr int chartElementTypeCount = 10;
 
-    Context(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything);
     ~Context() override;
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -82,7 +84,6 @@ public:
     IMultiEventReceiver* getEventReceiver() override;
     Drawer2D* getDrawer() override { return drawer; }
     irr::IrrlichtDevice* getIrrlichtDevice() override { return device; }
-    FlexibleFont* getFlexibleFont() override;
     int getRecommendedButtonWidth() override { return recommendedButtonWidth; }
     int getRecommendedButtonHeight() override { return recommendedButtonHeight; }
     std::string getPath(const std::string& relative) override;
@@ -102,10 +103,11 @@ public:
     bool isResizeLocked() const { return resizeLockCount != 0; }
 
     void loadSettingFromIni(IniFile* ini);
-    void reloadAllSettings(IniFile* ini, bool offerSensorChooser);
+    // Reads the settings again and rebuilds the sensors and panels from them.
+    virtual void reloadAllSettings(IniFile* ini, bool offerSensorChooser) = 0;
 
-    void setStyle2D(IChartElementRenderer::Style2D style);
-    IChartElementRenderer::Style2D getStyle2D() const { return style2D; }
+    void setStyle2D(ChartStyle::Style2D style);
+    ChartStyle::Style2D getStyle2D() const { return style2D; }
 
     void setShallExit(bool exit) { exitRequested = exit; }
     bool shallExit() const { return exitRequested; }
@@ -113,7 +115,8 @@ public:
     IChartElementFactory** getChartElementFactories() { return chartElementFactories; }
     IChartElementRenderer** getChartElementRenderer() { return chartElementRenderers; }
 
-    void OnMustFreeMemory();
+    // The system is short of memory: caches that can be rebuilt are emptied.
+    virtual void OnMustFreeMemory() = 0;
     void OnLanguageChanged() {}
     bool isRawGyro() const { return true; }
     // The desktop screen never rolls.
@@ -133,9 +136,9 @@ public:
 
     // Parts of higher managers for the folders below them; each null while its owner is missing:
     // the built-in device's settings, the download display and the chart's terrain.
-    const IKnobSettings* getKnobSettings() const;
-    const IDownloadIndicator* getDownloadIndicator() const;
-    ITerrainSource* getTerrainSource() const;
+    virtual const IKnobSettings* getKnobSettings() const = 0;
+    virtual const IDownloadIndicator* getDownloadIndicator() const = 0;
+    virtual ITerrainSource* getTerrainSource() const = 0;
 
     // The engine and the managers, reached directly by the subsystems.
     irr::IrrlichtDevice* device = nullptr;
@@ -189,16 +192,34 @@ public:
     // stored, the plain default setup, which still deserves the choice.
     static bool offersSensorChooser(bool autoSelectPrevious, const std::string& sensorCount);
 
+    // True for a configuration older than 3.3 (or without a version), which start-up replaces
+    // by the standard one.
+    static bool isOutdatedConfiguration(const IniFile& config);
+
     // The rating prompt's two actions: open the app store page; send a feedback text to the
     // server and wait for the verdict (false when no server is configured or it refuses).
     void openRatingPage();
     bool sendFeedback(const std::string& text);
 
-private:
-    void createInputSystem();
+protected:
+    // Only the program's assembly makes a Context; it creates the managers itself.
+    explicit Context(irr::IrrlichtDevice* device);
+
+    // The background work of each frame slice (trackers, the server channel, the hardware
+    // inputs, the image loader), run before the pacing.
+    virtual void updateBackgroundWork() = 0;
+    // A settled screen change, after the skin and the resize callbacks: everything else that
+    // depends on the screen size is rebuilt. ini holds the current settings.
+    virtual void onScreenChanged(IniFile* ini) = 0;
+    // The chart style has changed (getStyle2D gives the new one).
+    virtual void onChartStyleChanged() = 0;
+    // The account the user is signed in with; empty when none.
+    virtual std::string accountName() const = 0;
+
     void sendUsageReport();
-    void registerFactories();
     void readServerAddresses(const IniFile& ini);
+
+private:
     void drawCentredMessage(const std::wstring& text);
 
     uint32_t lastFrameTime = 0;
@@ -210,8 +231,10 @@ private:
     std::map<int, std::function<void()>> resizeCallbacks;
     int nextResizeCallbackId = 0;
     std::list<int> freeResizeCallbackIds;
-    IChartElementRenderer::Style2D style2D{};
+    ChartStyle::Style2D style2D{};
 
+protected:
+    // Filled and emptied by the program's assembly; one slot per chart element type.
     IChartElementFactory* chartElementFactories[chartElementTypeCount] = {};
     IChartElementRenderer* chartElementRenderers[chartElementTypeCount] = {};
 };

@@ -3,7 +3,7 @@
 // it sends nothing and reports every request as not sent.
 #include <string>
 
-#include "online/IRPC.h"
+#include "core/IRPC.h"
 
 class CURLRequestSender : public IRequestSender {
 public:

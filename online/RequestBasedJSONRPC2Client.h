@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "online/IRPC.h"
+#include "core/IRPC.h"
 
 class RequestBasedJSONRPC2Client : public IRPC {
 public:

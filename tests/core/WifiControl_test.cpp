@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "EngineInput.h"
 #include "core/EventReceiver.h"
 #include "GLTestWindow.h"
@@ -134,7 +134,7 @@ protected:
     void SetUp() override {
         seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
         pointUserDataIntoFolder(app);
-        context = new Context(null.device, (app / "cockpit").c_str(), false);
+        context = new AppContext(null.device, (app / "cockpit").c_str(), false);
         context->recommendedButtonHeight = 40;
         context->recommendedDialogWidth = 300;
         while (context->eventReceiver->isEventAvailable()) context->eventReceiver->popEvent();
@@ -387,7 +387,7 @@ TEST(SetupDialogDrawn, ChoiceWindowOnGrey) {
     TempDir app;
     seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
     pointUserDataIntoFolder(app);
-    auto context = std::make_unique<Context>(win.device(), (app / "cockpit").c_str(), false);
+    auto context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
     context->recommendedButtonHeight = 40;
     context->recommendedDialogWidth = 300;
     WifiControl* wifi = context->wifiControl;

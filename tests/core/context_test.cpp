@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FactoryTables.h"
 #include "menu/ConfigOverrides.h"
 #include "core/EventReceiver.h"
 #include "chart/IChartElement.h"
@@ -266,6 +267,18 @@ TEST_F(ContextTest, FactoryTablesHoldTheirStoredIndices) {
         EXPECT_EQ(procedures[i]->getName(), procedureNames[i]);
         EXPECT_EQ(procedures[i]->getType(), static_cast<int>(i));
     }
+
+    // The program's tables name what sits at each stored index.
+    for (const auto& e : sensorFactoryTable())
+        EXPECT_EQ(c.sensorManager->getSensorFactory(static_cast<unsigned>(e.storedIndex))->getName(), e.name);
+    for (const auto& e : forwarderFactoryTable())
+        EXPECT_EQ(c.sensorManager->getForwarderFactory(e.storedIndex)->getName(), e.name);
+    for (const auto& e : panelFactoryTable())
+        EXPECT_EQ(panels[static_cast<size_t>(e.storedIndex)]->getName(), e.name);
+    for (const auto& e : procedureFactoryTable())
+        EXPECT_EQ(procedures[static_cast<size_t>(e.storedIndex)]->getName(), e.name);
+    for (const auto& e : chartElementFactoryTable())
+        EXPECT_EQ(c.getChartElementFactories()[e.storedIndex]->getName(), e.name);
 }
 
 struct SizeCase {

@@ -11,7 +11,7 @@
 
 #include "core/BlockingProcedureCaller.h"
 #include "EngineInput.h"
-#include "online/IRPC.h"
+#include "core/IRPC.h"
 #include "common/RPCValues.h"
 #include "common/timing.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gui/CMBox.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "EngineInput.h"
 #include "core/EventReceiver.h"
 #include "GLTestWindow.h"
@@ -350,7 +350,7 @@ TEST(ProgressFrameDrawn, ShowsTextBarImageAndButton) {
     TempDir dir;
     seedAppFolder(dir);
     std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
-    auto context = std::make_unique<Context>(win.device(), (dir / "cockpit").c_str(), true);
+    auto context = std::make_unique<AppContext>(win.device(), (dir / "cockpit").c_str(), true);
     context->recommendedButtonWidth = 100;
     context->recommendedButtonHeight = 40;
     {

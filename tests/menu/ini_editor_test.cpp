@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "EngineInput.h"
 #include "menu/IniEditor.h"
 #include "common/IniFile.h"
@@ -33,7 +33,7 @@ struct ProgramOnNullDevice {
     ProgramOnNullDevice() {
         seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
         pointUserDataIntoFolder(app);
-        context = new Context(null.device, (app / "cockpit").c_str(), false);
+        context = new AppContext(null.device, (app / "cockpit").c_str(), false);
     }
     ~ProgramOnNullDevice() { delete context; }
 };

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "common/IniFile.h"
 #include "panels/PanelFactories.h"
@@ -82,7 +82,7 @@ protected:
             device = irr::createDeviceEx(params);
         }
         ASSERT_NE(device, nullptr);
-        context = std::make_unique<Context>(device, (dir / "cockpit").c_str(), true);
+        context = std::make_unique<AppContext>(device, (dir / "cockpit").c_str(), true);
         ASSERT_NE(context->eventReceiver, nullptr);
         context->eventReceiver->getEventQueue().clear();
         context->recommendedButtonHeight = barHeight;

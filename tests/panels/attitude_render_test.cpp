@@ -9,7 +9,7 @@
 #include "panels/AttitudeIndicator.h"
 #include "sensors/Attitude_Data.h"
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "GLTestWindow.h"
 #include "GaugeProgram.h"
 #include "gui/Skin.h"
@@ -57,7 +57,7 @@ TEST(AttitudeRender, HorizonRisesOnTheRightInARightBank) {
     TempDir app;
     seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
     pointUserDataIntoFolder(app);
-    auto context = std::make_unique<Context>(win.device(), (app / "cockpit").c_str(), false);
+    auto context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
     context->skin->setMode(Skin::DARK);
     SensorRig rig(context.get());
     auto* sensor = new FakeSensor("attitude");

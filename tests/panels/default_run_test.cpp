@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../tools/gen/demo/DemoFlight.h"
+#include "tools/gen/demo/DemoFlight.h"
 #include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "common/IniFile.h"

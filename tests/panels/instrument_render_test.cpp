@@ -7,7 +7,7 @@
 
 #include "panels/BatteryPanel.h"
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "GLTestWindow.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
@@ -41,7 +41,7 @@ struct ProgramInWindow {
         win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
         seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
         pointUserDataIntoFolder(app);
-        context = std::make_unique<Context>(win.device(), (app / "cockpit").c_str(), false);
+        context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
         context->unitConverter->defaultUnits[units::SPEED] = 2;  // knots
         return true;
     }

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "GLTestWindow.h"
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"
@@ -20,7 +20,7 @@ TEST(PanelSeparatorDrawn, OnlyInnerEdgesGetALine) {
     TempDir app;
     seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
     pointUserDataIntoFolder(app);
-    auto context = std::make_unique<Context>(win.device(), (app / "cockpit").c_str(), false);
+    auto context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
     PanelManager& manager = *context->panelManager;
     IniFile empty;
     manager.loadPanelSettingsFromIni(&empty, nullptr, false, false);

@@ -28,7 +28,7 @@
 #include "sensors/Altitude_Data.h"
 #include "sensors/AutopilotSentences.h"
 #include "gui/CommonIniEditor.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "FakeSensors.h"
 #include "sensors/GPS_Data.h"
 #include "map3d/Geoid.h"
@@ -220,7 +220,7 @@ protected:
         params.LoggingLevel = irr::ELL_NONE;
         device = irr::createDeviceEx(params);
         ASSERT_NE(device, nullptr);
-        context = std::make_unique<Context>(device, (app.path() + "/cockpit").c_str(), false);
+        context = std::make_unique<AppContext>(device, (app.path() + "/cockpit").c_str(), false);
         manager = context->sensorManager;
         ASSERT_NE(manager, nullptr);
         registerSensorDataFactories(manager);

@@ -14,7 +14,7 @@
 #include "sensors/ASensorWithFullCalibration.h"
 #include "sensors/Acceleration_Data.h"
 #include "gui/CMBox.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "GLTestWindow.h"
 #include "gui/GUI.h"
@@ -650,7 +650,7 @@ TEST(CalibrationScreenIncomplete, IsNotOfferedAndLeavesTheResizeLockAlone) {
     IrrlichtDevice* device = createQuietNullDevice(1280, 720);
     ASSERT_NE(device, nullptr);
     {
-        Context context(device, (dir.path() + "/cockpit").c_str(), true);
+        AppContext context(device, (dir.path() + "/cockpit").c_str(), true);
         FakeFusion fusion;
         fusion.stopDevice = [device] { device->closeDevice(); };
         TestIMU sensor(&context, &fusion);
@@ -672,7 +672,7 @@ TEST(CalibrationScreenDrawn, CockpitPhotoWithTheTabletTurnedByTheBoxes) {
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedAppFolder(dir);
-    auto context = std::make_unique<Context>(win.device(), (dir / "cockpit").c_str(), true);
+    auto context = std::make_unique<AppContext>(win.device(), (dir / "cockpit").c_str(), true);
     FakeFusion fusion;
     {
         TestIMU sensor(context.get(), &fusion);

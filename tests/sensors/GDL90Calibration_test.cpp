@@ -13,7 +13,7 @@
 
 #include "sensors/Attitude_Data.h"
 #include "gui/CMBox.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "FakeSensors.h"
 #include "sensors/GDL90CalibrationScreen.h"
@@ -494,7 +494,7 @@ TEST(GDL90CalibrationDrawn, WindowAndAttitudeIndicatorAppearWhereTheDefinitionPu
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedQuietAppFolder(dir);
-    auto context = std::make_unique<Context>(win.device(), (dir / "cockpit").c_str(), true);
+    auto context = std::make_unique<AppContext>(win.device(), (dir / "cockpit").c_str(), true);
     context->eventReceiver->getEventQueue().clear();
     {
         GDL90Sensor sensor(context.get(), anyLoopbackPort(), nullptr, nullptr, GDL90Sensor::Generic);

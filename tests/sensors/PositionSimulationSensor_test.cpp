@@ -14,7 +14,7 @@
 #include "sensors/Altitude_Data.h"
 #include "sensors/Attitude_Data.h"
 #include "gui/BeautifulListBox.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "sensors/GPS_Data.h"
 #include "gui/GUI.h"
@@ -183,7 +183,7 @@ protected:
         device = irr::createDeviceEx(params);
         ASSERT_NE(device, nullptr);
         const std::string programPath = dir.path() + "/cockpit";
-        context = std::make_unique<Context>(device, programPath.c_str(), true);
+        context = std::make_unique<AppContext>(device, programPath.c_str(), true);
         ASSERT_NE(context->eventReceiver, nullptr);
         ASSERT_NE(context->sensorManager, nullptr);
         // Events the start-up left behind would reach the screen first.

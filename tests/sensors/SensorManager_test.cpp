@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "FakeSensors.h"
 #include "menu/IConfigOverride.h"
 #include "sensors/ISensorDataFactory.h"
@@ -779,7 +779,7 @@ protected:
         params.LoggingLevel = irr::ELL_NONE;
         device = irr::createDeviceEx(params);
         ASSERT_NE(device, nullptr);
-        context = std::make_unique<Context>(device, (app.path() + "/cockpit").c_str(), false);
+        context = std::make_unique<AppContext>(device, (app.path() + "/cockpit").c_str(), false);
         context->programStarter = [this](const std::vector<std::string>& argv) {
             started.push_back(argv);
             return 0;

@@ -19,7 +19,7 @@
 #include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "EngineInput.h"
 #include "core/EventReceiver.h"
 #include "GLTestWindow.h"
@@ -441,7 +441,7 @@ TEST(ChooserDrawn, GearTilesOnTheWindow) {
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedFolder(dir);
-    auto context = std::make_unique<Context>(win.device(), (dir / "cockpit").c_str(), false);
+    auto context = std::make_unique<AppContext>(win.device(), (dir / "cockpit").c_str(), false);
     context->recommendedButtonHeight = 40;
     SensorManager* sensors = context->sensorManager;
     sensors->addSensorConfigOverrideSection(L"Mine:");

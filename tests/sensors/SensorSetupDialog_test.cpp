@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "FakeSensors.h"
 #include "sensors/ISensorDataFactory.h"
@@ -89,7 +89,7 @@ protected:
         params.LoggingLevel = irr::ELL_NONE;
         device = irr::createDeviceEx(params);
         ASSERT_NE(device, nullptr);
-        context = std::make_unique<Context>(device, (dir / "cockpit").c_str(), true);
+        context = std::make_unique<AppContext>(device, (dir / "cockpit").c_str(), true);
         ASSERT_NE(context->eventReceiver, nullptr);
         context->eventReceiver->getEventQueue().clear();
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "GLTestWindow.h"
 #include "common/IniFile.h"
@@ -32,7 +32,7 @@ TEST(SensorSetupScreenshot, SimpleViewShowsKindsSourceAndButtonsOverTheWholeScre
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedAppFolder(dir);
-    auto context = std::make_unique<Context>(win.device(), (dir / "cockpit").c_str(), true);
+    auto context = std::make_unique<AppContext>(win.device(), (dir / "cockpit").c_str(), true);
     context->eventReceiver->getEventQueue().clear();
     SensorManager* manager = context->sensorManager;
     SensorSetupScreen* screen = manager->getSetupScreen();

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "EngineInput.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/ISensorFactory.h"
@@ -535,7 +535,7 @@ struct ProgramOnNullDevice {
     ProgramOnNullDevice() {
         seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
         pointUserDataIntoFolder(app);
-        context = new Context(null.device, (app / "cockpit").c_str(), false);
+        context = new AppContext(null.device, (app / "cockpit").c_str(), false);
         // The network setup dialog that a forwarder shows before its socket opens is answered at
         // once with the back key, its Cancel.
         context->wifiControl->onDialogPass = [this](int) {

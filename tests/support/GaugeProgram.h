@@ -18,7 +18,7 @@
 
 #include "../sensors/FakeSensors.h"
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "EngineInput.h"
 #include "core/EventReceiver.h"
 #include "panels/GaugeDrawing.h"
@@ -49,7 +49,7 @@ public:
             driver->writeImageToFile(image, path.c_str());
             image->drop();
         }
-        context = new Context(null.device, (app / "cockpit").c_str(), false);
+        context = new AppContext(null.device, (app / "cockpit").c_str(), false);
     }
     ~GaugeProgram() { delete context; }
     GaugeProgram(const GaugeProgram&) = delete;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CockpitFolder.h"
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "EngineInput.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
@@ -130,7 +130,7 @@ struct ProgramOnNullDevice {
         seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
         pointUserDataIntoFolder(app);
         if (!builtInConfig.empty()) app.write("data/builtInConfig.ini", builtInConfig);
-        context = new Context(null.device, (app / "cockpit").c_str(), false);
+        context = new AppContext(null.device, (app / "cockpit").c_str(), false);
     }
     ~ProgramOnNullDevice() { delete context; }
     std::string configPath() const { return app / "data/config.ini"; }

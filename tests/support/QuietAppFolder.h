@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Context.h"
+#include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "core/SystemManager.h"
 #include "TempDir.h"
@@ -47,7 +47,7 @@ struct NullDeviceApp {
 
     // The program "cockpit" of the folder; what start-up left queued is dropped unless asked not to.
     Context& start(const TempDir& dir, bool loadEverything = true, bool dropQueued = true) {
-        context = std::make_unique<Context>(device, (dir.path() + "/cockpit").c_str(), loadEverything);
+        context = std::make_unique<AppContext>(device, (dir.path() + "/cockpit").c_str(), loadEverything);
         if (dropQueued && context->eventReceiver) context->eventReceiver->getEventQueue().clear();
         return *context;
     }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
-#include "../common/WriteJpeg.h"
+#include "tools/gen/common/WriteJpeg.h"
 
 #include <algorithm>
 #include <cmath>

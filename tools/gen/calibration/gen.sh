@@ -6,5 +6,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=$here/../../../media
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-c++ -O2 -std=c++17 -Wall -Wextra -o "$tmp/calibgen" "$here/calibgen.cpp" $(pkg-config --cflags --libs libjpeg)
+c++ -O2 -std=c++17 -Wall -Wextra -I"$here/../../.." -o "$tmp/calibgen" "$here/calibgen.cpp" $(pkg-config --cflags --libs libjpeg)
 "$tmp/calibgen" "$out"

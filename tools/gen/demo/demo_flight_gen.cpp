@@ -2,7 +2,7 @@
 // The committed copy is data/demo/demo_flight.dat; the output is the same on every run.
 #include <cstdio>
 
-#include "DemoFlight.h"
+#include "tools/gen/demo/DemoFlight.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/SdfCanvas.h"
+#include "tools/gen/common/SdfCanvas.h"
 
 namespace {
 

@@ -7,6 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=$here/../../../media
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-c++ -O2 -std=c++17 -Wall -Wextra -o "$tmp/gaugegen" "$here/gaugegen.cpp" \
+c++ -O2 -std=c++17 -Wall -Wextra -I"$here/../../.." -o "$tmp/gaugegen" "$here/gaugegen.cpp" \
   $(pkg-config --cflags --libs freetype2 libpng)
 "$tmp/gaugegen" "$out" "$here/../fonts/sources/heebo-latin-500-normal.woff"

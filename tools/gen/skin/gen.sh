@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=$here/../../../media
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-c++ -O2 -std=c++17 -Wall -Wextra -o "$tmp/skingen" "$here/skingen.cpp" \
+c++ -O2 -std=c++17 -Wall -Wextra -I"$here/../../.." -o "$tmp/skingen" "$here/skingen.cpp" \
   $(pkg-config --cflags --libs freetype2 libpng libjpeg)
 mkdir -p "$out/photos"
 "$tmp/skingen" "$out" "$here/../fonts/sources/heebo-latin-500-normal.woff"

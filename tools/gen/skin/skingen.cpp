@@ -6,7 +6,7 @@
 //   MEDIA_DIR  the program's media folder; files are written straight into it (and photos/)
 //   LOGO_FONT  an outline font FreeType can read, for the word on the loading logo
 //
-// Shapes, the canvas and the text masks come from ../common/SdfCanvas.h.
+// Shapes, the canvas and the text masks come from tools/gen/common/SdfCanvas.h.
 //
 // The frames are tinted by vertex colours when drawn, so they are white or grey with alpha and
 // carry their shading as brightness. Their rounded corners and border shading stay inside the
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "../common/SdfCanvas.h"
-#include "../common/WriteJpeg.h"
+#include "tools/gen/common/SdfCanvas.h"
+#include "tools/gen/common/WriteJpeg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "online/IRPC.h"
+#include "core/IRPC.h"
 
 #include "common/RPCValues.h"
 

@@ -1,4 +1,4 @@
-#include "core/FrameLoop.h"
+#include "app/FrameLoop.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUIFont.h>

@@ -15,8 +15,8 @@
 #include <ctime>
 #include <string>
 
-#include "core/Context.h"
-#include "core/FrameLoop.h"
+#include "app/AppContext.h"
+#include "app/FrameLoop.h"
 #include "core/ProgramEntry.h"
 #include "online/URLRetriever.h"
 #include "online/UpdateManager.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     device->getLogger()->setLogLevel(irr::ELL_DEBUG);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    Context* context = new Context(device, programPath, true);
+    Context* context = new AppContext(device, programPath, true);
     context->updateManager->checkInstalled();
     context->updateManager->continueUpgrades(true);
 

@@ -1,0 +1,303 @@
+#include "app/AppContext.h"
+
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+#include "aircraft/AircraftManager.h"
+#include "aircraft/LogbookManager.h"
+#include "app/FactoryTables.h"
+#include "chart/IChartElementFactory.h"
+#include "chart/IChartElementRenderer.h"
+#include "chart/MaterialManager.h"
+#include "common/IniFile.h"
+#include "common/LanguageManager.h"
+#include "common/UnitConverter.h"
+#include "common/timing.h"
+#include "core/BlockingProcedureCaller.h"
+#include "core/EventReceiver.h"
+#include "core/LoadingProgressCallback.h"
+#include "core/Logger.h"
+#include "core/SystemManager.h"
+#include "core/ThreadInfo.h"
+#include "core/WifiControl.h"
+#include "gui/BMFontLoader.h"
+#include "gui/ConcurrentImageLoader.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFontManager.h"
+#include "gui/InputSystem.h"
+#include "gui/KeyboardLayouts.h"
+#include "gui/Skin.h"
+#include "core/ITerrainSource.h"
+#include "menu/Menu.h"
+#include "menu/HWInputManager.h"
+#include "menu/RateMeManager.h"
+#include "menu/ShortcutManager.h"
+#include "menu/WipeInput.h"
+#include "online/CURLRequestSender.h"
+#include "online/RequestBasedJSONRPC2Client.h"
+#include "online/UpdateManager.h"
+#include "online/VantoraAppTracker.h"
+#include "panels/IPanelFactory.h"
+#include "panels/PanelManager.h"
+#include "procedures/IProcedureFactory.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/ISensorFactory.h"
+#include "sensors/ISensorForwarder.h"
+#include "sensors/SensorManager.h"
+
+namespace {
+
+void logLine(const char* text) {
+    if (logger) logger->log(text, 3, 0);
+}
+
+// The loading screen stays for at least this long, so its hint can be read.
+constexpr double minimumLoadingScreenSecs = 4.0;
+
+// Deletes each object in the order given and clears its pointer, so code that looks at the
+// context while one goes sees only what still lives.
+template <class... T>
+void destroyInOrder(T*&... objects) {
+    ((delete objects, objects = nullptr), ...);
+}
+
+}  // namespace
+
+AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything)
+    : Context(device) {
+    guiThread = new ThreadInfo(nullptr);
+
+    // The font manager keeps the loader alive; our own reference goes.
+    fontManager = new FlexibleFontManager(device);
+    BMFontLoader* bmFontLoader = new BMFontLoader(fontManager);
+    fontManager->addFontLoader(bmFontLoader);
+    bmFontLoader->drop();
+
+    drawer = new Drawer2D(device);
+    imageLoader = new ConcurrentImageLoader(device);
+
+    // Folders, first-start data and the skin; may end the program on too little memory.
+    systemManager = new SystemManager(this, drawer, programPath);
+
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    irr::video::ITexture* logo = driver->getTexture(getPath("media/loading2.png").c_str());
+    irr::video::ITexture* background = driver->getTexture(getPath("media/photos/8.jpg").c_str());
+    LoadingProgressCallback* loading = new LoadingProgressCallback(drawer, logo, background, 1.0f / 13.0f);
+    loading->nextStep();
+    double loadingStart = getSecs();
+
+    // The server channel. Its address is a setting without a default: with none configured the
+    // channel answers every call with an error and nothing leaves the machine.
+    readServerAddresses(IniFile(getPath("data/config.ini")));
+    requestSender = new CURLRequestSender(serverRpcAddress, false, false, false);
+    rpc = new RequestBasedJSONRPC2Client(requestSender, 1, false);
+
+    irr::video::ITexture* waiting = driver->getTexture(getPath("media/waiting.png").c_str());
+    blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
+    appTracker = new VantoraAppTracker(this);
+
+    // Configurations older than 3.3 are replaced by the standard one.
+    IniFile* config = new IniFile(getPath("data/config.ini"));
+    std::string versionMessage;
+    if (isOutdatedConfiguration(*config)) {
+        systemManager->writeStandardConfig();
+        delete config;
+        config = new IniFile(getPath("data/config.ini"));
+        versionMessage = "Vantora has been updated to version " + std::to_string(3) + "." + std::to_string(3) + ".";
+    }
+
+    skin = systemManager->getSkin();
+    appLogger = new Logger(getPath("Logs/"));
+    unitConverter = new units::UnitConverter(true);
+    languageManager = new LanguageManager(this, getPath("media/GUI/lang"), getPath("data/language.ini"), 0);
+    lmgr = languageManager;
+
+    logLine("cpp: Create Managers");
+    PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
+    panelManager = new PanelManager(this);
+    logLine("cpp: Load Font");
+    panelManager->loadFontSettingsFromIni(config);
+    sensorManager = new SensorManager(this);
+    sensorManager->registerSensorDataReceiver(&panelManager->sensorDataReceiver);
+    procedureManager = new ProcedureManager(this);
+    eventReceiver = new EventReceiver(this, 200);
+    device->setEventReceiver(eventReceiver);
+
+    createInputSystem();
+    hwInputManager = new HWInputManager(this);
+    shortcutManager = new ShortcutManager(device);
+    eventReceiver->addSubEventReceiver(shortcutManager);
+    logbookManager = new LogbookManager(this);
+    rateMeManager = new RateMeManager(
+        getPath("data/rateMe.ini"), 20, 20, 5, 40, device, [this]() { openRatingPage(); },
+        [this](const std::string& text) { return sendFeedback(text); });
+
+    sendUsageReport();
+
+    aircraftManager = new AircraftManager(this);
+    materialManager = new MaterialManager(this);
+    if (skin) skin->setButtonMaterialType(materialManager->getMaterialType("VertexAndTextureColor"));
+    updateManager = new UpdateManager(this);
+    drawer->setMaterialType(materialManager->getMaterialType("Alpha"));
+    wifiControl = new WifiControl(this);
+
+    // Chart element factories and renderers; each lands in its slot by type.
+    logLine("cpp: Set Up Factories");
+    for (const auto& entry : chartElementFactoryTable()) chartElementFactories[entry.storedIndex] = entry.make(this);
+    for (const auto& entry : chartElementRendererTable())
+        chartElementRenderers[entry.storedIndex] = entry.make(this);
+
+    loading->nextStep();
+
+    if (loadEverything) {
+        registerFactories();
+
+        logLine("cpp: Load Settings");
+        loading->nextStep();
+
+        loadSettingFromIni(config);
+        unitConverter->readDefaultUnitsFromIni(config, "");
+        inputSystem->loadInputSettingsFromIni(config);
+        loading->nextStep();
+
+        sensorManager->loadSensorSettingsFromIni(
+            config,
+            offersSensorChooser(hwInputManager->shouldAutoSelectPreviousSensors(), config->get("", "SensorCount")));
+
+        loadingStart = getSecs();
+        loading->nextStep();
+
+        panelManager->loadPanelSettingsFromIni(config, loading, true, false);
+        loading->nextStep();
+
+        if (!versionMessage.empty())
+            panelManager->setMessage(this, versionMessage, static_cast<PanelManager::MESSAGECOLOR>(1), 30000);
+    }
+
+    // The hint on the loading screen gets time to be read.
+    while (getSecs() - loadingStart < minimumLoadingScreenSecs) {
+        loading->drawLoadingScreen();
+        delay(100);
+    }
+
+    loading->nextStep();
+    delete config;
+    delete loading;
+    if (logo) driver->removeTexture(logo);
+    if (background) driver->removeTexture(background);
+}
+
+AppContext::~AppContext() {
+    if (device) device->setEventReceiver(nullptr);
+    if (sensorManager && panelManager) sensorManager->unregisterSensorDataReceiver(&panelManager->sensorDataReceiver);
+
+    // Owners of worker threads go first, so no thread outlives the managers it works with:
+    // the server channel (its request worker), the usage tracker, the download manager and the
+    // background image loader.
+    destroyInOrder(rpc, requestSender, appTracker, updateManager, imageLoader);
+
+    destroyInOrder(unitConverter, logbookManager, panelManager, sensorManager, drawer, procedureManager, inputSystem,
+                   aircraftManager, eventReceiver, wifiControl, materialManager);
+    if (fontManager) fontManager->drop();  // the text materials hold further references
+    fontManager = nullptr;
+    destroyInOrder(guiThread, languageManager, hwInputManager, shortcutManager);
+    lmgr = nullptr;
+
+    for (int i = 0; i < chartElementTypeCount; ++i) destroyInOrder(chartElementFactories[i], chartElementRenderers[i]);
+
+    destroyInOrder(systemManager);
+    skin = nullptr;  // owned by the system manager
+    destroyInOrder(blockingCaller, rateMeManager);
+
+    reapStartedPrograms();
+
+    // The logger last: every manager above may still log while it goes.
+    destroyInOrder(appLogger);
+}
+
+FlexibleFont* AppContext::getFlexibleFont() {
+    return panelManager ? panelManager->getFlexibleFont() : nullptr;
+}
+
+void AppContext::createInputSystem() {
+    std::vector<IInput*> inputs;
+    inputs.push_back(new WipeInput(this, irr::video::SColor(0xFFFFFFFF), 10));
+    inputSystem = new InputSystem(this, keyBoardDefs, "media/change.png", inputs, false);
+}
+
+void AppContext::updateBackgroundWork() {
+    if (appTracker) appTracker->update();
+    if (rpc) rpc->update();
+    if (hwInputManager) hwInputManager->update();
+    if (imageLoader) imageLoader->update();
+}
+
+void AppContext::onScreenChanged(IniFile* ini) {
+    if (panelManager) panelManager->OnScreenChanged(ini);
+    if (procedureManager) procedureManager->OnScreenChanged();
+    delete inputSystem;
+    inputSystem = nullptr;
+    createInputSystem();
+    inputSystem->loadInputSettingsFromIni(ini);
+    if (sensorManager) sensorManager->OnScreenChanged();
+    if (aircraftManager) aircraftManager->OnScreenChanged();
+    if (updateManager) updateManager->OnScreenChanged();
+}
+
+void AppContext::onChartStyleChanged() {
+    if (panelManager) panelManager->OnChartStyleChanged();
+}
+
+std::string AppContext::accountName() const {
+    return updateManager ? updateManager->accountName : std::string();
+}
+
+void AppContext::reloadAllSettings(IniFile* ini, bool offerSensorChooser) {
+    unitConverter->readDefaultUnitsFromIni(ini, "");
+    loadSettingFromIni(ini);
+    panelManager->unload(false);
+    device->run();
+    sensorManager->unload();
+    device->run();
+    sensorManager->loadSensorSettingsFromIni(ini, offerSensorChooser);
+    device->run();
+    panelManager->loadPanelSettingsFromIni(ini, nullptr, false, true);
+    device->run();
+    inputSystem->loadInputSettingsFromIni(ini);
+    device->run();
+    if (ITerrainSource* terrain = getTerrainSource()) terrain->calculateSuitableGridSizeForUnit();
+}
+
+void AppContext::OnMustFreeMemory() {
+    if (panelManager) panelManager->OnMustFreeMemory();
+}
+
+void AppContext::registerFactories() {
+    // Every stored index in these tables is written into the settings files; see FactoryTables.h.
+    registerSensorDataFactories(sensorManager);
+    for (const auto& entry : sensorFactoryTable()) sensorManager->addSensorFactory(entry.make(this));
+    for (const PresetEntry& entry : sensorPresetTable()) {
+        if (entry.sectionTitle)
+            sensorManager->addSensorConfigOverrideSection(entry.sectionTitle);
+        else
+            sensorManager->addSensorConfigOverride(entry.make(this));
+    }
+    for (const auto& entry : forwarderFactoryTable()) sensorManager->addSensorForwarderFactory(entry.make(this));
+    for (const auto& entry : panelFactoryTable()) panelManager->addPanelFactory(entry.make(this));
+    for (const auto& entry : procedureFactoryTable()) procedureManager->addProcedureFactory(entry.make(this));
+}
+
+const IKnobSettings* AppContext::getKnobSettings() const {
+    return hwInputManager;
+}
+
+const IDownloadIndicator* AppContext::getDownloadIndicator() const {
+    return updateManager;
+}
+
+ITerrainSource* AppContext::getTerrainSource() const {
+    return panelManager != nullptr ? panelManager->getTerrainManager() : nullptr;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program assembled: the Context with every manager created (in the one order start-up
+// needs), the factory tables registered and the settings loaded, and everything deleted again in
+// the one order written in the destructor. main, the tests and the benchmarks start the program
+// through this class.
+#include "core/Context.h"
+
+class AppContext : public Context {
+public:
+    // programPath is the program's argument 0 (its folder is the application folder). Without
+    // loadEverything only the managers are made: no factories registered, no settings loaded.
+    AppContext(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything);
+    ~AppContext() override;
+
+    FlexibleFont* getFlexibleFont() override;
+    void reloadAllSettings(IniFile* ini, bool offerSensorChooser) override;
+    void OnMustFreeMemory() override;
+    const IKnobSettings* getKnobSettings() const override;
+    const IDownloadIndicator* getDownloadIndicator() const override;
+    ITerrainSource* getTerrainSource() const override;
+
+protected:
+    void updateBackgroundWork() override;
+    void onScreenChanged(IniFile* ini) override;
+    void onChartStyleChanged() override;
+    std::string accountName() const override;
+
+private:
+    void createInputSystem();
+    void registerFactories();
+};
