@@ -64,7 +64,7 @@
 #include "procedures/ProcedureManager.h"
 #include "menu/RateMeManager.h"
 #include "online/RequestBasedJSONRPC2Client.h"
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 #include "sensors/SensorFactories.h"
 #include "sensors/SensorManager.h"
 #include "menu/ShortcutManager.h"

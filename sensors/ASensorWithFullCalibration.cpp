@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sensors/Acceleration_Data.h"
+#include "fusion/Acceleration_Data.h"
 #include "panels/AttitudeIndicator.h"
 #include "gui/CMBox.h"
 #include "gui/CallbackInsertGUIElement.h"

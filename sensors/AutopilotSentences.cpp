@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sensors/Altitude_Data.h"
+#include "fusion/Altitude_Data.h"
 #include "common/ChartPosition.h"
 #include "core/Context.h"
-#include "sensors/GPS_Data.h"
-#include "map3d/Geoid.h"
-#include "sensors/GroundSpeed_Data.h"
+#include "fusion/GPS_Data.h"
+#include "common/Geoid.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "procedures/IProcedure.h"
 #include "sensors/ISensor.h"
 #include "fusion/NMEA_Parser.h"
@@ -18,7 +18,7 @@
 #include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"
 #include "map3d/TerrainManager.h"
-#include "sensors/VerticalSpeed_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 #include "common/mathUtils.h"
 
 namespace autopilot {

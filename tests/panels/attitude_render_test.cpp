@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "panels/AttitudeIndicator.h"
-#include "sensors/Attitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "CockpitFolder.h"
 #include "core/Context.h"
 #include "GLTestWindow.h"

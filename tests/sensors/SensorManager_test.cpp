@@ -19,7 +19,7 @@
 #include "sensors/ISensorFactory.h"
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 #include "TempDir.h"
 #include "common/UnitConverter.h"
 #include "common/flightMath.h"
