@@ -13,7 +13,7 @@
 
 #include "core/Context.h"
 #include "FakeSensors.h"
-#include "menu/IConfigOverride.h"
+#include "sensors/IConfigOverride.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "sensors/ISensorFactory.h"
