@@ -34,7 +34,9 @@
 #include "panels/BatteryPanel.h"
 #include "core/BlockingProcedureCaller.h"
 #include "online/CURLRequestSender.h"
+#include "panels/CalibrationGauges.h"
 #include "chart/ChartElementFactories.h"
+#include "panels/ChartElementLookup.h"
 #include "chart/ChartElementRenderers.h"
 #include "panels/Compass.h"
 #include "gui/ConcurrentImageLoader.h"
@@ -64,6 +66,7 @@
 #include "procedures/ProcedureManager.h"
 #include "menu/RateMeManager.h"
 #include "online/RequestBasedJSONRPC2Client.h"
+#include "menu/SearchBoxHandler.h"
 #include "fusion/SensorData.h"
 #include "sensors/SensorFactories.h"
 #include "sensors/SensorManager.h"
@@ -233,12 +236,16 @@ Context::Context(irr::IrrlichtDevice* device, const char* programPath, bool load
     lmgr = languageManager;
 
     logLine("cpp: Create Managers");
+    searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
     panelManager = new PanelManager(this);
+    chartLookup = std::make_unique<PanelChartElementLookup>(this);
+    calibrationGauges = std::make_unique<PanelCalibrationGauges>(this);
     logLine("cpp: Load Font");
     panelManager->loadFontSettingsFromIni(config);
     sensorManager = new SensorManager(this);
     sensorManager->registerSensorDataReceiver(&panelManager->sensorDataReceiver);
     procedureManager = new ProcedureManager(this);
+    courseSource = procedureManager;
     eventReceiver = new EventReceiver(this, 200);
     device->setEventReceiver(eventReceiver);
 
@@ -247,6 +254,7 @@ Context::Context(irr::IrrlichtDevice* device, const char* programPath, bool load
     shortcutManager = new ShortcutManager(device);
     eventReceiver->addSubEventReceiver(shortcutManager);
     logbookManager = new LogbookManager(this);
+    logbook = logbookManager;
     rateMeManager = new RateMeManager(
         getPath("data/rateMe.ini"), 20, 20, 5, 40, device, [this]() { openRatingPage(); },
         [this](const std::string& text) { return sendFeedback(text); });
@@ -254,6 +262,7 @@ Context::Context(irr::IrrlichtDevice* device, const char* programPath, bool load
     sendUsageReport();
 
     aircraftManager = new AircraftManager(this);
+    currentAircraft = aircraftManager;
     materialManager = new MaterialManager(this);
     if (skin) skin->setButtonMaterialType(materialManager->getMaterialType("VertexAndTextureColor"));
     updateManager = new UpdateManager(this);
@@ -352,6 +361,7 @@ Context::~Context() {
     unitConverter = nullptr;
     delete logbookManager;
     logbookManager = nullptr;
+    logbook = nullptr;
     delete panelManager;
     panelManager = nullptr;
     delete sensorManager;
@@ -360,10 +370,12 @@ Context::~Context() {
     drawer = nullptr;
     delete procedureManager;
     procedureManager = nullptr;
+    courseSource = nullptr;
     delete inputSystem;
     inputSystem = nullptr;
     delete aircraftManager;
     aircraftManager = nullptr;
+    currentAircraft = nullptr;
     delete eventReceiver;
     eventReceiver = nullptr;
     delete wifiControl;

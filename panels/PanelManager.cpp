@@ -28,7 +28,7 @@
 #include "panels/IPanelFactory.h"
 #include "menu/Menu.h"
 #include "panels/PanelSettingsConfigurator.h"
-#include "menu/SearchBoxHandler.h"
+#include "core/ISearchBoxHandler.h"
 #include "panels/StdProgressCallback.h"
 #include "map3d/TerrainManager.h"
 #include "chart/WeatherRenderer.h"
@@ -46,7 +46,7 @@ PanelManager::PanelManager(Context* context) : context(context) {
     device = context->device;
     fisDataManager = new FISDataManager(context);
     standardLoadingCallback = new StdProgressCallback(context);
-    searchBoxHandler = new SearchBoxHandler(context);
+    searchBoxHandler = context->createSearchBoxHandler();
     terrainDetailLevel = 0;
     guiEnvironment = device->getGUIEnvironment();
     videoDriver = device->getVideoDriver();
