@@ -1,5 +1,7 @@
 #include "aircraft/AircraftManager.h"
 
+#include "aircraft/Aircraft.h"
+
 // Placeholder until the aircraft profiles land.
 
 AircraftManager::AircraftManager(Context* context) : context(context) {}
@@ -11,3 +13,12 @@ bool AircraftManager::processEvent(irr::SEvent& event) {
 }
 
 void AircraftManager::OnScreenChanged() {}
+
+bool AircraftManager::getCurrentAircraftValues(AircraftValues& values) {
+    const Aircraft* aircraft = getAircraft(getCurrentAircraftIndex());
+    if (aircraft == nullptr) return false;
+    values.Vno = aircraft->Vno;
+    values.icaoAddress = aircraft->icaoAddress;
+    values.callsign = aircraft->callsign;
+    return true;
+}

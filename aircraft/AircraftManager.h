@@ -1,5 +1,6 @@
 #pragma once
 // The aircraft profiles.
+#include "core/ICurrentAircraft.h"
 
 namespace irr {
 struct SEvent;
@@ -7,7 +8,7 @@ struct SEvent;
 class Aircraft;
 class Context;
 
-class AircraftManager {
+class AircraftManager : public ICurrentAircraft {
 public:
     explicit AircraftManager(Context* context);
     ~AircraftManager();
@@ -20,6 +21,7 @@ public:
     int getCurrentAircraftIndex() const { return -1; }
     // The profile, or null for an index outside the list.
     Aircraft* getAircraft(int /*index*/) { return nullptr; }
+    bool getCurrentAircraftValues(AircraftValues& values) override;
 
 private:
     Context* context;

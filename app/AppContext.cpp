@@ -31,6 +31,9 @@
 #include "gui/Skin.h"
 #include "core/ITerrainSource.h"
 #include "menu/Menu.h"
+#include "menu/SearchBoxHandler.h"
+#include "panels/CalibrationGauges.h"
+#include "panels/ChartElementLookup.h"
 #include "menu/HWInputManager.h"
 #include "menu/RateMeManager.h"
 #include "menu/ShortcutManager.h"
@@ -117,12 +120,16 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
 
     logLine("cpp: Create Managers");
     PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
+    searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
     panelManager = new PanelManager(this);
+    chartLookup = std::make_unique<PanelChartElementLookup>(this);
+    calibrationGauges = std::make_unique<PanelCalibrationGauges>(this);
     logLine("cpp: Load Font");
     panelManager->loadFontSettingsFromIni(config);
     sensorManager = new SensorManager(this);
     sensorManager->registerSensorDataReceiver(&panelManager->sensorDataReceiver);
     procedureManager = new ProcedureManager(this);
+    courseSource = procedureManager;
     eventReceiver = new EventReceiver(this, 200);
     device->setEventReceiver(eventReceiver);
 
@@ -131,6 +138,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     shortcutManager = new ShortcutManager(device);
     eventReceiver->addSubEventReceiver(shortcutManager);
     logbookManager = new LogbookManager(this);
+    logbook = logbookManager;
     rateMeManager = new RateMeManager(
         getPath("data/rateMe.ini"), 20, 20, 5, 40, device, [this]() { openRatingPage(); },
         [this](const std::string& text) { return sendFeedback(text); });
@@ -138,6 +146,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     sendUsageReport();
 
     aircraftManager = new AircraftManager(this);
+    currentAircraft = aircraftManager;
     materialManager = new MaterialManager(this);
     if (skin) skin->setButtonMaterialType(materialManager->getMaterialType("VertexAndTextureColor"));
     updateManager = new UpdateManager(this);
@@ -199,6 +208,10 @@ AppContext::~AppContext() {
     // background image loader.
     destroyInOrder(rpc, requestSender, appTracker, updateManager, imageLoader);
 
+    // The managers' interfaces seen by the folders below them go with the managers.
+    logbook = nullptr;
+    courseSource = nullptr;
+    currentAircraft = nullptr;
     destroyInOrder(unitConverter, logbookManager, panelManager, sensorManager, drawer, procedureManager, inputSystem,
                    aircraftManager, eventReceiver, wifiControl, materialManager);
     if (fontManager) fontManager->drop();  // the text materials hold further references

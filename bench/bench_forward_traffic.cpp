@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
-#include "sensors/Traffic_Data.h"
+#include "fusion/Traffic_Data.h"
 #include "sensors/UDPForwarder.h"
 #include "common/timing.h"
 

@@ -22,6 +22,8 @@
 #include "core/BlockingProcedureCaller.h"
 #include "core/EventReceiver.h"
 #include "core/FileSearch.h"
+#include "core/ICalibrationGauges.h"
+#include "core/IChartElementLookup.h"
 #include "core/IRPC.h"
 #include "core/Logger.h"
 #include "core/SystemManager.h"

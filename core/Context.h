@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ class AircraftManager;
 class MaterialManager;
 class UpdateManager;
 class WifiControl;
+class ICourseSource;
+class ICurrentAircraft;
+class ILogbook;
+class IChartElementLookup;
+class ICalibrationGauges;
+class ISearchBoxHandler;
 class IChartElementFactory;
 class IChartElementRenderer;
 class IDownloadIndicator;
@@ -169,6 +176,19 @@ public:
     MaterialManager* materialManager = nullptr;
     UpdateManager* updateManager = nullptr;
     WifiControl* wifiControl = nullptr;
+
+    // What the lower folders reach the higher ones through, set where the managers are made.
+    ICourseSource* courseSource = nullptr;        // the procedure manager
+    ICurrentAircraft* currentAircraft = nullptr;  // the aircraft manager
+    ILogbook* logbook = nullptr;                  // the logbook manager
+    std::unique_ptr<IChartElementLookup> chartLookup;
+    std::unique_ptr<ICalibrationGauges> calibrationGauges;
+    // Makes the main menu's destination search; see createSearchBoxHandler.
+    std::function<ISearchBoxHandler*(Context*)> searchBoxHandlerMaker;
+    // A new destination search (owned by the caller), or null while no maker is registered.
+    ISearchBoxHandler* createSearchBoxHandler() {
+        return searchBoxHandlerMaker ? searchBoxHandlerMaker(this) : nullptr;
+    }
 
     // Screen-dependent sizes, read directly by the dialogs.
     irr::core::dimension2d<uint32_t> screenSize;

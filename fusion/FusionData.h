@@ -2,7 +2,7 @@
 // The records one fusion cycle publishes, one of each type the engine supplies. The engine keeps
 // two sets, the one its thread writes and the one consumers read, and copies the first into the
 // second (a plain copy, record by record).
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 
 class FusionData {
 public:

@@ -4,7 +4,7 @@
 // angles: the screen only makes angles current, restores or stores them, and starts the
 // gyro-rate measurement. Everything is called on the GUI thread; an engine hands new angles to
 // its own fusion thread under its own lock.
-#include "sensors/ISensorData.h"
+#include "fusion/ISensorData.h"
 
 class ISensorFusion {
 public:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzRecordManager.h"
-#include "sensors/Traffic_Data.h"
+#include "fusion/Traffic_Data.h"
 #include "sensors/XPlaneSensor.h"
 #include "sensors/XPlaneSensorFactory.h"
 

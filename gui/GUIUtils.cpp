@@ -213,3 +213,23 @@ void removeMeshHardwareBuffers(irr::video::IVideoDriver* driver, irr::scene::IMe
     if (!driver || !mesh) return;
     for (irr::u32 i = 0; i < mesh->getMeshBufferCount(); ++i) driver->removeHardwareBuffer(mesh->getMeshBuffer(i));
 }
+
+void focusTargetBox(irr::IrrlichtDevice* device, irr::gui::IGUIElement* element) {
+    if (device == nullptr || element == nullptr) return;
+    device->getGUIEnvironment()->setFocus(element);
+    irr::SEvent key{};
+    key.EventType = irr::EET_KEY_INPUT_EVENT;
+    key.KeyInput.Key = irr::KEY_END;
+    key.KeyInput.Char = 0;
+    key.KeyInput.PressedDown = true;
+    device->postEventFromUser(key);
+    key.KeyInput.PressedDown = false;
+    device->postEventFromUser(key);
+    key.KeyInput.Key = irr::KEY_KEY_A;
+    key.KeyInput.Char = L'a';
+    key.KeyInput.Control = true;
+    key.KeyInput.PressedDown = true;
+    device->postEventFromUser(key);
+    key.KeyInput.PressedDown = false;
+    device->postEventFromUser(key);
+}

@@ -77,3 +77,7 @@ irr::video::SColor getInterpolatedColor(irr::video::IImage* image, double x, dou
 
 // Frees the driver's hardware buffers of every mesh buffer of the mesh.
 void removeMeshHardwareBuffers(irr::video::IVideoDriver* driver, irr::scene::IMesh* mesh);
+
+// Focuses the edit box, puts the cursor at its end and selects its whole text, so that typing
+// replaces it.
+void focusTargetBox(irr::IrrlichtDevice* device, irr::gui::IGUIElement* element);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/IConfigOverride.h"
+#include "sensors/IConfigOverride.h"
 
 class Context;
 class IniFile;

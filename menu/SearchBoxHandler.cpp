@@ -31,23 +31,3 @@ int SearchBoxHandler::getSelectedChartElement() const {
 }
 
 void SearchBoxHandler::finish() {}
-
-void focusTargetBox(IrrlichtDevice* device, gui::IGUIElement* element) {
-    if (device == nullptr || element == nullptr) return;
-    device->getGUIEnvironment()->setFocus(element);
-    SEvent key{};
-    key.EventType = EET_KEY_INPUT_EVENT;
-    key.KeyInput.Key = KEY_END;
-    key.KeyInput.Char = 0;
-    key.KeyInput.PressedDown = true;
-    device->postEventFromUser(key);
-    key.KeyInput.PressedDown = false;
-    device->postEventFromUser(key);
-    key.KeyInput.Key = KEY_KEY_A;
-    key.KeyInput.Char = L'a';
-    key.KeyInput.Control = true;
-    key.KeyInput.PressedDown = true;
-    device->postEventFromUser(key);
-    key.KeyInput.PressedDown = false;
-    device->postEventFromUser(key);
-}

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "sensors/Attitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "core/Context.h"
 #include "gui/Drawer2D.h"
 #include "panels/GaugeDrawing.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "sensors/Acceleration_Data.h"
+#include "fusion/Acceleration_Data.h"
 #include "core/Context.h"
 #include "panels/GaugeDrawing.h"
 #include "sensors/ISensor.h"

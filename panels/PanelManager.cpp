@@ -27,7 +27,7 @@
 #include "gui/GUIUtils.h"
 #include "panels/IPanelFactory.h"
 #include "panels/PanelSettingsConfigurator.h"
-#include "menu/SearchBoxHandler.h"
+#include "core/ISearchBoxHandler.h"
 #include "panels/StdProgressCallback.h"
 #include "core/ITerrainSource.h"
 #include "chart/WeatherRenderer.h"
@@ -45,7 +45,7 @@ PanelManager::PanelManager(Context* context) : context(context) {
     device = context->device;
     fisDataManager = new FISDataManager(context);
     standardLoadingCallback = new StdProgressCallback(context);
-    searchBoxHandler = new SearchBoxHandler(context);
+    searchBoxHandler = context->createSearchBoxHandler();
     terrainDetailLevel = 0;
     guiEnvironment = device->getGUIEnvironment();
     videoDriver = device->getVideoDriver();

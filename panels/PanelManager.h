@@ -51,7 +51,7 @@ class FlexibleFont;
 class IniFile;
 class IPanelFactory;
 class IProgressCallback;
-class SearchBoxHandler;
+class ISearchBoxHandler;
 class ITerrainSource;
 class WeatherRenderer;
 
@@ -118,7 +118,7 @@ public:
     FlexibleFont* getFlexibleFont() { return font; }
     bool shallMirrorRTTsVertically() const { return mirrorRTTs; }
     int getTerrainDetailLevel() const { return terrainDetailLevel; }
-    SearchBoxHandler* getSearchBoxHandler() { return searchBoxHandler; }
+    ISearchBoxHandler* getSearchBoxHandler() { return searchBoxHandler; }
     // The main menu, null while no layout is loaded.
     IMainMenu* getMenu() { return menu; }
     // The chart container, null before the first layout load.
@@ -349,7 +349,7 @@ private:
     int panelAreaTop() const;
     int panelAreaBottom() const;
 
-    SearchBoxHandler* searchBoxHandler = nullptr;
+    ISearchBoxHandler* searchBoxHandler = nullptr;
     std::vector<IPanelFactory*> panelFactories;
     std::vector<IPanel*> panels;
     std::map<IPanel*, int> panelPage;

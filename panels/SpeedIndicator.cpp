@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "sensors/AirSpeed_Data.h"
+#include "fusion/AirSpeed_Data.h"
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
 #include "core/Context.h"
 #include "gui/Drawer2D.h"
 #include "gui/FlexibleFont.h"
 #include "panels/GaugeDrawing.h"
-#include "sensors/GroundSpeed_Data.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "sensors/ISensor.h"
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "sensors/Acceleration_Data.h"
+#include "fusion/Acceleration_Data.h"
 #include "core/Context.h"
 #include "panels/GaugeDrawing.h"
 #include "sensors/ISensor.h"
 #include "common/IniFile.h"
 #include "sensors/SensorManager.h"
-#include "sensors/TurnRate_Data.h"
+#include "fusion/TurnRate_Data.h"
 
 namespace {
 // ln(9/7) / 3: the standard rate of 3 degrees per second banks the symbol by 20 degrees.

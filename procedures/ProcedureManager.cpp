@@ -44,6 +44,11 @@ IProcedure* ProcedureManager::getCurrentProcedure() const {
     return flightPlan.empty() || current == flightPlan.end() ? nullProcedure : *current;
 }
 
+const CourseGuidance* ProcedureManager::getCurrentGuidance() const {
+    IProcedure* procedure = getCurrentProcedure();
+    return procedure == nullptr || procedure == nullProcedure ? nullptr : procedure;
+}
+
 std::string ProcedureManager::getCurrentProcedureTargetName() const {
     const IProcedure* procedure = getCurrentProcedure();
     if (!procedure || procedure == nullProcedure) return "---";

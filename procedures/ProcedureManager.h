@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ICourseSource.h"
+
 class Context;
 class IProcedure;
 class IProcedureFactory;
 
-class ProcedureManager {
+class ProcedureManager : public ICourseSource {
 public:
     explicit ProcedureManager(Context* context);
     virtual ~ProcedureManager();
@@ -35,7 +37,9 @@ public:
     IProcedure* getNullProcedure() const { return nullProcedure; }
     // The label of the current procedure's target: "---" without a procedure, "USER-WPT" when
     // the target is no chart element (chart element labels come with the chart database).
-    std::string getCurrentProcedureTargetName() const;
+    std::string getCurrentProcedureTargetName() const override;
+    // The current procedure's guidance; null while the plan is empty.
+    const CourseGuidance* getCurrentGuidance() const override;
 
 private:
     Context* context;

@@ -2,7 +2,7 @@
 
 #include "sensors/AutopilotSentences.h"
 #include "core/Context.h"
-#include "sensors/GPS_Data.h"
+#include "fusion/GPS_Data.h"
 #include "sensors/ISensorFactory.h"
 #include "menu/IniEditor.h"
 #include "gui/IniEditorGUIElement.h"

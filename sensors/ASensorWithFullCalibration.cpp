@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sensors/Acceleration_Data.h"
-#include "panels/AttitudeIndicator.h"
+#include "fusion/Acceleration_Data.h"
 #include "gui/CMBox.h"
 #include "gui/CallbackInsertGUIElement.h"
-#include "panels/Compass.h"
 #include "core/Context.h"
+#include "core/ICalibrationGauges.h"
 #include "gui/Drawer2D.h"
 #include "core/EventReceiver.h"
 #include "gui/GUI.h"
@@ -75,8 +74,10 @@ ASensorWithFullCalibration::ASensorWithFullCalibration(Context* context, ISensor
     setShowAutopilotSettings(false);
 
     cockpitTexture = driver->getTexture(context->getPath(kCockpitPhoto).c_str());
-    attitudePreview = new AttitudeIndicator(context);
-    compassPreview = new Compass(context);
+    if (ICalibrationGauges* gauges = context->calibrationGauges.get()) {
+        attitudePreview = gauges->createGauge(ICalibrationGauges::ATTITUDE_INDICATOR);
+        compassPreview = gauges->createGauge(ICalibrationGauges::COMPASS);
+    }
 
     // The previews' nodes belong to the scene manager; our references keep the pointers valid
     // even if the scene is cleared behind us, and let the destructor take them out again.
@@ -315,24 +316,24 @@ void ASensorWithFullCalibration::drawPreviews() {
         sceneManager->setActiveCamera(remembered);
     }
     // As panels they show the attitude and heading of the default sensors.
-    attitudePreview->render(attitudeRect);
-    compassPreview->render(compassRect);
+    if (attitudePreview != nullptr) attitudePreview->render(attitudeRect);
+    if (compassPreview != nullptr) compassPreview->render(compassRect);
     const core::dimension2du size = driver->getScreenSize();
     driver->setViewPort(core::rect<s32>(0, 0, static_cast<s32>(size.Width), static_cast<s32>(size.Height)));
 }
 
 void ASensorWithFullCalibration::restylePreviews() {
     gui::IGUISkin* guiSkin = environment->getSkin();
-    if (guiSkin == nullptr) return;
+    if (guiSkin == nullptr || attitudePreview == nullptr || compassPreview == nullptr) return;
     if (context->skin != nullptr && context->skin->getMode() == Skin::MODERN_DARK) {
         const video::SColor window = guiSkin->getColor(gui::EGDC_WINDOW);
         attitudePreview->setStyle(window, nullptr);
-        compassPreview->setStyle(&window, nullptr);
+        compassPreview->setStyle(window, nullptr);
     } else {
         const video::SColor highlight = guiSkin->getColor(gui::EGDC_3D_HIGH_LIGHT);
         const video::SColor text = guiSkin->getColor(gui::EGDC_BUTTON_TEXT);
         attitudePreview->setStyle(highlight, &text);
-        compassPreview->setStyle(&highlight, &text);
+        compassPreview->setStyle(highlight, &text);
     }
 }
 

@@ -14,8 +14,7 @@
 #include "fusion/ISensorFusion.h"
 #include "common/Matrix3x3.h"
 
-class AttitudeIndicator;
-class Compass;
+class ICalibrationGauge;
 
 namespace irr {
 class IrrlichtDevice;
@@ -139,9 +138,9 @@ protected:
     irr::scene::IAnimatedMeshSceneNode* tabletNode = nullptr;
     irr::scene::ICameraSceneNode* previewCamera = nullptr;
     // The two preview gauges (owned) and the squares they are drawn in.
-    AttitudeIndicator* attitudePreview = nullptr;
+    ICalibrationGauge* attitudePreview = nullptr;
     irr::core::rect<irr::s32> attitudeRect;
-    Compass* compassPreview = nullptr;
+    ICalibrationGauge* compassPreview = nullptr;
     irr::core::rect<irr::s32> compassRect;
     bool showAutopilotSettings = false;
     bool specialRectanglesFound = false;

@@ -5,19 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sensors/Altitude_Data.h"
+#include "fusion/Altitude_Data.h"
 #include "common/ChartPosition.h"
 #include "core/Context.h"
-#include "sensors/GPS_Data.h"
-#include "map3d/Geoid.h"
-#include "sensors/GroundSpeed_Data.h"
-#include "procedures/IProcedure.h"
+#include "core/ICourseSource.h"
+#include "fusion/GPS_Data.h"
+#include "common/Geoid.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "sensors/ISensor.h"
 #include "fusion/NMEA_Parser.h"
-#include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"
 #include "core/ITerrainSource.h"
-#include "sensors/VerticalSpeed_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 #include "common/mathUtils.h"
 
 namespace autopilot {
@@ -83,7 +82,7 @@ ChartPosition gpsPosition(const GPS_Data& gps) {
     return p;
 }
 
-bool procedureUsable(const IProcedure& p) {
+bool procedureUsable(const CourseGuidance& p) {
     return finite(p.crossTrackDistance) && finite(p.bearing) && finite(p.steerTargetBearing) &&
            finite(p.steerTargetCourse) && finite(p.targetGroundSpeed) &&
            positionUsable(p.steerTargetPosition.longitude, p.steerTargetPosition.latitude);
@@ -93,7 +92,7 @@ std::string fillSentenceEnd(const std::string& text, const std::string& terminat
     return appendNMEAChecksum(text) + terminator;
 }
 
-std::string steerDirection(const IProcedure& p) {
+std::string steerDirection(const CourseGuidance& p) {
     return p.courseIsRight ? "R," : "L,";
 }
 
@@ -169,7 +168,7 @@ std::string cleanLabel(const std::string& label) {
     return out;
 }
 
-double calcHeadingToSteer(const IProcedure& procedure) {
+double calcHeadingToSteer(const CourseGuidance& procedure) {
     // 30 degrees of intercept per nautical mile off course at 120 knots, less when faster. A
     // planned speed of zero gives the limit of that rule: the full 30 degrees when off course at
     // all, none on the course.
@@ -205,10 +204,9 @@ Inputs gatherInputs(Context* context) {
         in.verticalSpeed = dynamic_cast<const VerticalSpeed_Data*>(usable(ISensorData::VERTICAL_SPEED));
         in.altitude = dynamic_cast<const Altitude_Data*>(usable(ISensorData::ALTITUDE));
     }
-    if (ProcedureManager* procedures = context->procedureManager) {
-        const IProcedure* current = procedures->getCurrentProcedure();
-        if (current && current != procedures->getNullProcedure()) in.procedure = current;
-        in.targetName = procedures->getCurrentProcedureTargetName();
+    if (ICourseSource* course = context->courseSource) {
+        in.procedure = course->getCurrentGuidance();
+        in.targetName = course->getCurrentProcedureTargetName();
     }
     if (ITerrainSource* terrain = context->getTerrainSource()) in.terrainElevation = terrain->getCurrentElevation(true);
     return in;
@@ -229,7 +227,7 @@ std::string buildGPRMC(const Inputs& in, const std::string& terminator, bool gps
 
 std::string buildGPRMB(const Inputs& in, const std::string& terminator, bool gpsValid) {
     const GPS_Data* gps = in.gps;
-    const IProcedure* p = in.procedure;
+    const CourseGuidance* p = in.procedure;
     if (!p || !gps || !gpsValid || !in.groundSpeed || !procedureUsable(*p) ||
         !positionUsable(gps->longitude, gps->latitude) || !finite(in.groundSpeed->groundSpeed))
         return voidGPRMB + terminator;
@@ -243,7 +241,7 @@ std::string buildGPRMB(const Inputs& in, const std::string& terminator, bool gps
 }
 
 std::string buildGPXTE(const Inputs& in, const std::string& terminator, bool gpsValid) {
-    const IProcedure* p = in.procedure;
+    const CourseGuidance* p = in.procedure;
     if (!p || !gpsValid || !finite(p->crossTrackDistance)) return voidGPXTE + terminator;
     const std::string text = "$GPXTE,A,A," + fillCrossTrack(p->crossTrackDistance) + steerDirection(*p) + "N*";
     return fillSentenceEnd(text, terminator);
@@ -263,7 +261,7 @@ std::string buildGPGGA(const Inputs& in, const std::string& terminator, bool gps
 }
 
 std::string buildGPAPB(const Inputs& in, const std::string& terminator, bool gpsValid) {
-    const IProcedure* p = in.procedure;
+    const CourseGuidance* p = in.procedure;
     if (!p || !gpsValid || !procedureUsable(*p)) return voidGPAPB + terminator;
     const bool decimal = useNonIntegerCourseValues;
     const std::string text = "$GPAPB,A,A," + fillCrossTrack(p->crossTrackDistance) + steerDirection(*p) + "N,V,V," +
@@ -283,7 +281,7 @@ std::string buildPGRMZ(const Inputs& in, const std::string& terminator, bool gps
 
 std::string buildPGRMH(const Inputs& in, const std::string& terminator, bool gpsValid) {
     const GPS_Data* gps = in.gps;
-    const IProcedure* p = in.procedure;
+    const CourseGuidance* p = in.procedure;
     if (!gps || !in.groundSpeed || !p || !gpsValid || !in.verticalSpeed || !in.altitude || !procedureUsable(*p) ||
         !positionUsable(gps->longitude, gps->latitude) || !finite(in.groundSpeed->groundSpeed) ||
         !finite(in.verticalSpeed->verticalSpeed) || !finite(in.altitude->altitude) || !finite(p->altitudeError) ||

@@ -12,7 +12,7 @@ class GPS_Data;
 class GroundSpeed_Data;
 class VerticalSpeed_Data;
 class Altitude_Data;
-class IProcedure;
+struct CourseGuidance;
 struct ChartPosition;
 
 namespace autopilot {
@@ -23,12 +23,12 @@ struct Inputs {
     const GroundSpeed_Data* groundSpeed = nullptr;      // null unless its sensor reports GOOD or MAYBE_WRONG
     const VerticalSpeed_Data* verticalSpeed = nullptr;  // null unless its sensor reports GOOD or MAYBE_WRONG
     const Altitude_Data* altitude = nullptr;            // null unless its sensor reports GOOD or MAYBE_WRONG
-    const IProcedure* procedure = nullptr;              // null: no procedure (or the null procedure)
+    const CourseGuidance* procedure = nullptr;          // null: no procedure (or the null procedure)
     std::string targetName = "---";
     double terrainElevation = 0.0;  // metres; 0 when unknown
 };
 
-// From the context's default sensors, procedure manager and terrain; empty for a null context.
+// From the context's default sensors, course source and terrain; empty for a null context.
 Inputs gatherInputs(Context* context);
 
 // The program-wide course format of GPAPB: one decimal (true, the start value) or whole degrees.
@@ -68,6 +68,6 @@ std::string fillCrossTrack(double nauticalMiles);
 // The destination label with comma, "$", "*", CR and LF replaced by "-".
 std::string cleanLabel(const std::string& label);
 // A true heading in [0, 360) that intercepts the procedure's course.
-double calcHeadingToSteer(const IProcedure& procedure);
+double calcHeadingToSteer(const CourseGuidance& procedure);
 
 }  // namespace autopilot

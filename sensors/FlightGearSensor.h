@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "sensors/Acceleration_Data.h"
-#include "sensors/AirSpeed_Data.h"
-#include "sensors/Altitude_Data.h"
-#include "sensors/Attitude_Data.h"
+#include "fusion/Acceleration_Data.h"
+#include "fusion/AirSpeed_Data.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "sensors/FlightGearSocket.h"
-#include "sensors/GPS_Data.h"
-#include "sensors/GroundSpeed_Data.h"
-#include "sensors/Heading_Data.h"
+#include "fusion/GPS_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Heading_Data.h"
 #include "sensors/ISensor.h"
-#include "sensors/Position_Data.h"
-#include "sensors/Pressure_Data.h"
-#include "sensors/Temperature_Data.h"
-#include "sensors/TurnRate_Data.h"
-#include "sensors/VerticalSpeed_Data.h"
+#include "fusion/Position_Data.h"
+#include "fusion/Pressure_Data.h"
+#include "fusion/Temperature_Data.h"
+#include "fusion/TurnRate_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 
 class FlightGearSensorFactory;
 template <class V, class T>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/Logger.h"
-#include "sensors/RecordBytes.h"
+#include "fusion/RecordBytes.h"
 #include "common/SimpleSockets.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
+#include "core/ICalibrationGauges.h"
 #include "sensors/GDL90Sensor.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
@@ -229,7 +230,8 @@ bool GDL90Sensor::OnCalibrate() {
 
     PanelManager* panels = context->panelManager;
     core::rect<int> attitudeArea = screen->attitudeRect;
-    if (panels != nullptr) panels->setAttitudeIndicatorOverlay(true, &attitudeArea);
+    ICalibrationGauges* gauges = context->calibrationGauges.get();
+    if (gauges != nullptr) gauges->setAttitudeIndicatorOverlay(true, &attitudeArea);
     screen->show();
 
     // One offset step: the sum is written back so the box shows what is used.
@@ -296,6 +298,6 @@ bool GDL90Sensor::OnCalibrate() {
     }
 
     screen->hide();
-    if (panels != nullptr) panels->setAttitudeIndicatorOverlay(false, nullptr);
+    if (gauges != nullptr) gauges->setAttitudeIndicatorOverlay(false, nullptr);
     return true;
 }

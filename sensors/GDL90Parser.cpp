@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "sensors/GDL90Helpers.h"
-#include "sensors/RecordBytes.h"
+#include "fusion/RecordBytes.h"
 #include "common/StringHelpers.h"
 #include "common/misc.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/ISensorData.h"
+#include "fusion/ISensorData.h"
 
 class ISensor {
 public:

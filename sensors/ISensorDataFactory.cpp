@@ -1,6 +1,6 @@
 #include "sensors/ISensorDataFactory.h"
 
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 #include "sensors/SensorManager.h"
 
 ISensorData* PressureFactory::Create() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "sensors/ISensorData.h"
+#include "fusion/ISensorData.h"
 
 class SensorManager;
 

@@ -17,7 +17,7 @@
 #include "sensors/ISensor.h"
 #include "gui/InputSystem.h"
 #include "panels/PanelManager.h"
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 #include "sensors/SensorManager.h"
 #include "core/StandardDialogs.h"
 #include "common/timing.h"

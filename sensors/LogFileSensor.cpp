@@ -12,7 +12,7 @@
 #include <cstring>
 #include <utility>
 
-#include "sensors/Attitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"

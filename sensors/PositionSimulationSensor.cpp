@@ -5,27 +5,25 @@
 #include <climits>
 #include <cmath>
 
-#include "aircraft/Aircraft.h"
-#include "aircraft/AircraftManager.h"
-#include "sensors/Altitude_Data.h"
-#include "sensors/Attitude_Data.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "gui/BeautifulListBox.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
-#include "chart/ExtendedChart.h"
-#include "sensors/GPS_Data.h"
+#include "fusion/GPS_Data.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
-#include "sensors/GroundSpeed_Data.h"
-#include "sensors/Heading_Data.h"
-#include "chart/IChartElement.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Heading_Data.h"
+#include "core/IChartElementLookup.h"
+#include "core/ICurrentAircraft.h"
+#include "core/ISearchBoxHandler.h"
 #include "common/IniFile.h"
 #include "gui/InputSystem.h"
 #include "common/Matrix3x3.h"
 #include "panels/PanelManager.h"
-#include "sensors/Position_Data.h"
-#include "menu/SearchBoxHandler.h"
+#include "fusion/Position_Data.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "common/StringHelpers.h"
@@ -50,7 +48,7 @@ void setButtonStyle(Context* context, gui::IGUIButton* button, const char* style
 PositionSimulationSensor::PositionSimulationSensor(Context* context)
     : NullSensor(context->sensorManager), context(context) {
     initScreenRelated();
-    searchHandler = new SearchBoxHandler(context);
+    searchHandler = context->createSearchBoxHandler();
 }
 
 PositionSimulationSensor::~PositionSimulationSensor() {
@@ -82,24 +80,18 @@ bool PositionSimulationSensor::Update() {
 }
 
 bool PositionSimulationSensor::hasChartData() {
-    if (context->panelManager == nullptr) return false;
-    ExtendedChart* chart = context->panelManager->getChart();
+    IChartElementLookup* chart = context->chartLookup.get();
     return chart != nullptr && chart->getStaticElementCount() > 0;
 }
 
 bool PositionSimulationSensor::getSelectedLocation(ChartPosition& position) {
-    if (context->panelManager == nullptr || searchHandler == nullptr) return false;
-    ExtendedChart* chart = context->panelManager->getChart();
-    if (chart == nullptr) return false;
-    IChartElement* element = chart->getChartElement(searchHandler->getSelectedChartElement());
-    if (element == nullptr) return false;
-    position = element->getPosition();
-    return true;
+    IChartElementLookup* chart = context->chartLookup.get();
+    if (chart == nullptr || searchHandler == nullptr) return false;
+    return chart->getElementPosition(searchHandler->getSelectedChartElement(), position);
 }
 
-const Aircraft* PositionSimulationSensor::getCurrentAircraft() {
-    AircraftManager* aircraft = context->aircraftManager;
-    return aircraft == nullptr ? nullptr : aircraft->getAircraft(aircraft->getCurrentAircraftIndex());
+bool PositionSimulationSensor::getCurrentAircraft(AircraftValues& aircraft) {
+    return context->currentAircraft != nullptr && context->currentAircraft->getCurrentAircraftValues(aircraft);
 }
 
 void PositionSimulationSensor::initScreenRelated() {
@@ -163,6 +155,7 @@ void PositionSimulationSensor::OnScreenChanged() {
 }
 
 void PositionSimulationSensor::bindSearchBox() {
+    if (searchHandler == nullptr) return;
     searchHandler->init(nullptr, 0, destinationBox, resultList, nullptr, nullptr, recentButton, nullptr, nullptr,
                         nullptr, nullptr, true);
 }
@@ -182,7 +175,7 @@ bool PositionSimulationSensor::accept() {
     const unsigned unit = context->unitConverter ? context->unitConverter->defaultUnits[units::ALTITUDE] : 0;
     const int altitude = parseAltitude(altitudeBox ? altitudeBox->getText() : L"", unit);
     setSimulation(position, track, altitude);
-    searchHandler->finish();
+    if (searchHandler != nullptr) searchHandler->finish();
     return true;
 }
 
@@ -220,7 +213,7 @@ bool PositionSimulationSensor::OnCalibrate() {
         while (open && receiver != nullptr && receiver->isEventAvailable()) {
             const SEvent event = receiver->popEvent();
             if (panels) panels->processEvent(event);
-            searchHandler->processEvent(event);
+            if (searchHandler != nullptr) searchHandler->processEvent(event);
             if (event.EventType != EET_GUI_EVENT) continue;
             // The screen may have been rebuilt meanwhile; compare with the current widgets only.
             if (screen) screen->Update(event.GUIEvent);
@@ -273,8 +266,8 @@ void PositionSimulationSensor::setSimulation(const ChartPosition& position, int 
     attitudeRecord->orientation = createYawMatrix(track / kDegreesPerRadian);
 
     // A profile without a cruising speed would give a negative ground speed: keep the record.
-    const Aircraft* aircraft = getCurrentAircraft();
-    if (aircraft != nullptr && aircraft->Vno >= 0) speedRecord->groundSpeed = aircraft->Vno;
+    AircraftValues aircraft;
+    if (getCurrentAircraft(aircraft) && aircraft.Vno >= 0) speedRecord->groundSpeed = aircraft.Vno;
 }
 
 PositionSimulationSensorFactory::PositionSimulationSensorFactory(Context* context)

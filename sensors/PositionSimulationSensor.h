@@ -19,11 +19,11 @@ class IGUIStaticText;
 class IGUIWindow;
 }  // namespace gui
 }  // namespace irr
-class Aircraft;
+struct AircraftValues;
 class BeautifulListBox;
 class Context;
 class GUI;
-class SearchBoxHandler;
+class ISearchBoxHandler;
 
 class PositionSimulationSensor : public NullSensor {
 public:
@@ -57,8 +57,8 @@ protected:
     virtual bool hasChartData();
     // The position of the chart element selected in the search; false when none is selected.
     virtual bool getSelectedLocation(ChartPosition& position);
-    // The selected aircraft profile, or null.
-    virtual const Aircraft* getCurrentAircraft();
+    // The selected aircraft profile's values; false while none is selected.
+    virtual bool getCurrentAircraft(AircraftValues& aircraft);
 
     void initScreenRelated();
     void removeScreen();
@@ -81,7 +81,7 @@ protected:
     irr::gui::IGUIEditBox* altitudeBox = nullptr;
     irr::gui::IGUIButton* startButton = nullptr;
     irr::gui::IGUIButton* stopButton = nullptr;
-    SearchBoxHandler* searchHandler = nullptr;
+    ISearchBoxHandler* searchHandler = nullptr;
 };
 
 // The sensor kind without settings that makes position simulation sensors.

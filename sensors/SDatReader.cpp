@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "sensors/RecordBytes.h"
+#include "fusion/RecordBytes.h"
 #include "sensors/SensorManager.h"
 #include "sensors/UDPForwarder.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
-#include "sensors/ISensorData.h"
+#include "fusion/ISensorData.h"
 
 class SensorManager;
 

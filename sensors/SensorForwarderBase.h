@@ -17,7 +17,7 @@
 #include <map>
 #include <vector>
 
-#include "sensors/ISensorData.h"
+#include "fusion/ISensorData.h"
 #include "sensors/ISensorForwarder.h"
 
 class ISensor;

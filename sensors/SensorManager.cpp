@@ -12,24 +12,23 @@
 #include <sstream>
 #include <utility>
 
-#include "aircraft/Aircraft.h"
-#include "aircraft/AircraftManager.h"
 #include "core/Context.h"
-#include "map3d/Geoid.h"
+#include "common/Geoid.h"
 #include "fusion/GeomagnetismHelpers.h"
-#include "menu/IConfigOverride.h"
+#include "sensors/IConfigOverride.h"
+#include "core/ICurrentAircraft.h"
+#include "core/ILogbook.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "sensors/ISensorFactory.h"
 #include "sensors/ISensorForwarder.h"
 #include "common/IniFile.h"
-#include "aircraft/LogbookManager.h"
 #include "core/Logger.h"
 #include "sensors/NullSensor.h"
 #include "panels/PanelManager.h"
 #include "sensors/RPCSensorAPI.h"
 #include "sensors/SampleList.h"
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 #include "common/StringHelpers.h"
 #include "common/UnitConverter.h"
 #include "common/flightMath.h"
@@ -430,7 +429,7 @@ void SensorManager::Update() {
     const std::vector<ISensorDataReceiver*> receivers = dataReceivers;
     for (ISensorDataReceiver* receiver : receivers) receiver->OnSensorUpdate(this);
 
-    if (context && context->logbookManager) context->logbookManager->update();
+    if (context && context->logbook) context->logbook->update();
 
     handleMagneticVariation();
 }
@@ -525,10 +524,10 @@ void SensorManager::updateTrafficWarnings() {
         heading = h->heading;
     }
 
-    const Aircraft* aircraft = nullptr;
-    if (context && context->aircraftManager)
-        aircraft = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex());
-    const std::string ownCallsign = aircraft ? convertStringToUpper(aircraft->callsign) : std::string();
+    AircraftValues aircraft;
+    const bool ownAircraftKnown =
+        context && context->currentAircraft && context->currentAircraft->getCurrentAircraftValues(aircraft);
+    const std::string ownCallsign = ownAircraftKnown ? convertStringToUpper(aircraft.callsign) : std::string();
 
     struct DistanceClass {
         bool allWithPosition = true;
@@ -545,8 +544,8 @@ void SensorManager::updateTrafficWarnings() {
 
     for (const auto& entry : traffic->traffic) {
         const TrafficElement& target = entry.second;
-        if (aircraft) {
-            if (target.icaoAddress != 0 && static_cast<int64_t>(target.icaoAddress) == aircraft->icaoAddress) continue;
+        if (ownAircraftKnown) {
+            if (target.icaoAddress != 0 && static_cast<int64_t>(target.icaoAddress) == aircraft.icaoAddress) continue;
             if (!target.name.empty() && convertStringToUpper(target.name) == ownCallsign) continue;
         }
 

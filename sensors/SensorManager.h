@@ -15,7 +15,7 @@
 
 #include "common/ChartPosition.h"
 #include "sensors/ISensor.h"
-#include "sensors/ISensorData.h"
+#include "fusion/ISensorData.h"
 
 namespace irr {
 class IrrlichtDevice;

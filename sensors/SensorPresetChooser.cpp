@@ -19,7 +19,7 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "gui/GUIUtils.h"
-#include "menu/IConfigOverride.h"
+#include "sensors/IConfigOverride.h"
 #include "common/IniFile.h"
 #include "gui/InputSystem.h"
 #include "core/Logger.h"

@@ -3,7 +3,7 @@
 #include "core/Context.h"
 #include "core/Logger.h"
 #include "panels/PanelManager.h"
-#include "sensors/RecordBytes.h"
+#include "fusion/RecordBytes.h"
 #include "sensors/SDatReader.h"
 #include "sensors/SensorManager.h"
 #include "common/SimpleSockets.h"

@@ -12,7 +12,7 @@
 #include "core/EventReceiver.h"
 #include "chart/IChartElement.h"
 #include "chart/IChartElementFactory.h"
-#include "menu/IConfigOverride.h"
+#include "sensors/IConfigOverride.h"
 #include "panels/IPanelFactory.h"
 #include "procedures/IProcedureFactory.h"
 #include "sensors/ISensorDataFactory.h"

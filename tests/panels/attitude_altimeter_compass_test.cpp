@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "panels/Altimeter.h"
-#include "sensors/Altitude_Data.h"
+#include "fusion/Altitude_Data.h"
 #include "panels/AttitudeIndicator.h"
-#include "sensors/Attitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "panels/Compass.h"
 #include "gui/Drawer2D.h"
 #include "GaugeProgram.h"
-#include "sensors/Heading_Data.h"
+#include "fusion/Heading_Data.h"
 #include "procedures/NullProcedure.h"
 #include "procedures/ProcedureManager.h"
 #include "common/UnitConverter.h"

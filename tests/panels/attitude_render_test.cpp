@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "panels/AttitudeIndicator.h"
-#include "sensors/Attitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "CockpitFolder.h"
 #include "app/AppContext.h"
 #include "GLTestWindow.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
-#include "sensors/AirSpeed_Data.h"
+#include "fusion/AirSpeed_Data.h"
 #include "aircraft/Aircraft.h"
 #include "GaugeProgram.h"
-#include "sensors/GroundSpeed_Data.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "gui/Skin.h"
 #include "panels/SpeedIndicator.h"
 #include "common/UnitConverter.h"

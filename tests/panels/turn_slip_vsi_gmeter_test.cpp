@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "../gui/FixedWidthFont.h"
-#include "sensors/Acceleration_Data.h"
+#include "fusion/Acceleration_Data.h"
 #include "gui/Drawer2D.h"
 #include "panels/GMeter.h"
 #include "GaugeProgram.h"
 #include "panels/SlipIndicator.h"
 #include "panels/TurnRateIndicator.h"
-#include "sensors/TurnRate_Data.h"
+#include "fusion/TurnRate_Data.h"
 #include "common/UnitConverter.h"
 #include "panels/VerticalSpeedIndicator.h"
-#include "sensors/VerticalSpeed_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 
 using irr::core::rect;
 using irr::video::SColor;

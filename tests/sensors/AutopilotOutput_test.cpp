@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "sensors/ASensorWithAutopilot.h"
-#include "sensors/Altitude_Data.h"
+#include "fusion/Altitude_Data.h"
 #include "sensors/AutopilotSentences.h"
 #include "gui/CommonIniEditor.h"
 #include "app/AppContext.h"
 #include "FakeSensors.h"
-#include "sensors/GPS_Data.h"
-#include "map3d/Geoid.h"
-#include "sensors/GroundSpeed_Data.h"
+#include "fusion/GPS_Data.h"
+#include "common/Geoid.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "procedures/IProcedure.h"
 #include "sensors/ISensorDataFactory.h"
 #include "gui/IniEditorGUIElement.h"
@@ -41,7 +41,7 @@
 #include "sensors/SensorManager.h"
 #include "common/Serial.h"
 #include "TempDir.h"
-#include "sensors/VerticalSpeed_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 #include "common/timing.h"
 
 extern char** environ;

@@ -9,13 +9,13 @@
 #include <limits>
 #include <string>
 
-#include "sensors/Altitude_Data.h"
+#include "fusion/Altitude_Data.h"
 #include "common/ChartPosition.h"
-#include "sensors/GPS_Data.h"
-#include "sensors/GroundSpeed_Data.h"
+#include "fusion/GPS_Data.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "procedures/IProcedure.h"
 #include "fusion/NMEA_Parser.h"
-#include "sensors/VerticalSpeed_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sensors/ASensorWithFullCalibration.h"
-#include "sensors/Acceleration_Data.h"
+#include "fusion/Acceleration_Data.h"
 #include "gui/CMBox.h"
 #include "app/AppContext.h"
 #include "core/EventReceiver.h"

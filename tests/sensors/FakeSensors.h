@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
-#include "sensors/ISensorData.h"
+#include "fusion/ISensorData.h"
 #include "sensors/ISensorFactory.h"
 #include "sensors/ISensorForwarder.h"
 #include "common/IniFile.h"

@@ -27,7 +27,7 @@
 #include "common/Matrix3x3.h"
 #include "NetTestKit.h"
 #include "QuietAppFolder.h"
-#include "sensors/RecordBytes.h"
+#include "fusion/RecordBytes.h"
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
 #include "common/timing.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/Attitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "gui/CMBox.h"
 #include "app/AppContext.h"
 #include "core/EventReceiver.h"

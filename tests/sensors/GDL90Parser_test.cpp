@@ -15,7 +15,7 @@
 
 #include "GDL90Decode.h"
 #include "sensors/GDL90Helpers.h"
-#include "sensors/RecordBytes.h"
+#include "fusion/RecordBytes.h"
 
 namespace {
 

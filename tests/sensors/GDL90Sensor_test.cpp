@@ -32,8 +32,8 @@
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "TempDir.h"
-#include "sensors/Traffic_Data.h"
-#include "sensors/UATUplink_Data.h"
+#include "fusion/Traffic_Data.h"
+#include "fusion/UATUplink_Data.h"
 #include "common/timing.h"
 
 using gdl90stream::Bytes;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 
 // A sensor that reports what the test put into it.
 class ScriptedSensor : public ISensor {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sensors/ISensorDataFactory.h"
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 #include "sensors/SensorManager.h"
 
 namespace {

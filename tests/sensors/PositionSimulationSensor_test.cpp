@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "aircraft/Aircraft.h"
-#include "sensors/Altitude_Data.h"
-#include "sensors/Attitude_Data.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "gui/BeautifulListBox.h"
 #include "app/AppContext.h"
 #include "core/EventReceiver.h"
-#include "sensors/GPS_Data.h"
+#include "core/ICurrentAircraft.h"
+#include "fusion/GPS_Data.h"
 #include "gui/GUI.h"
-#include "sensors/GroundSpeed_Data.h"
-#include "sensors/Heading_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Heading_Data.h"
 #include "common/Matrix3x3.h"
 #include "panels/PanelManager.h"
-#include "sensors/Position_Data.h"
+#include "fusion/Position_Data.h"
 #include "QuietAppFolder.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
@@ -85,7 +85,7 @@ public:
     bool chartData = true;
     bool selected = false;
     ChartPosition selection;
-    const Aircraft* aircraft = nullptr;
+    const AircraftValues* aircraft = nullptr;
     int screensRun = 0;
 
 protected:
@@ -94,7 +94,10 @@ protected:
         if (selected) position = selection;
         return selected;
     }
-    const Aircraft* getCurrentAircraft() override { return aircraft; }
+    bool getCurrentAircraft(AircraftValues& values) override {
+        if (aircraft != nullptr) values = *aircraft;
+        return aircraft != nullptr;
+    }
 };
 
 // The records the sensor writes, read back as plain values.
@@ -286,7 +289,7 @@ TEST_F(PositionSimulationTest, NamesAndLabelAndNeverReportsNewData) {
 
 TEST_F(PositionSimulationTest, SetSimulationPlacesALevelAircraftAlongTheTrackAtTheCruisingSpeed) {
     ControlledSimulationSensor& s = makeSensor();
-    Aircraft aircraft;
+    AircraftValues aircraft;
     aircraft.Vno = 145;
     s.aircraft = &aircraft;
     s.setSimulation(ChartPosition{8.5417, 47.4647}, 10, 305);
@@ -326,7 +329,7 @@ TEST_F(PositionSimulationTest, GroundSpeedStaysWithoutAProfileOrWithoutACruising
     s.setSimulation(ChartPosition{1.0, 2.0}, 90, 100);
     EXPECT_EQ(speed.groundSpeed, 77.0);
 
-    Aircraft unset;
+    AircraftValues unset;
     unset.Vno = -1;
     s.aircraft = &unset;
     s.setSimulation(ChartPosition{1.0, 2.0}, 90, 100);
@@ -359,7 +362,7 @@ TEST_F(PositionSimulationTest, ConfirmingSetsTheLocationFromTheTypedValues) {
         SCOPED_TRACE(confirmation.caller);
         ControlledSimulationSensor& s = makeSensor();
         context->unitConverter->defaultUnits[units::ALTITUDE] = 1;  // feet
-        Aircraft aircraft;
+        AircraftValues aircraft;
         aircraft.Vno = 145;
         s.aircraft = &aircraft;
         s.selected = true;

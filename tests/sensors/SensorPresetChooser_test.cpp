@@ -24,7 +24,7 @@
 #include "core/EventReceiver.h"
 #include "GLTestWindow.h"
 #include "GuiTreeSearch.h"
-#include "menu/IConfigOverride.h"
+#include "sensors/IConfigOverride.h"
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"
 #include "QuietAppFolder.h"

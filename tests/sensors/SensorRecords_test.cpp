@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "sensors/ISensorDataFactory.h"
-#include "sensors/RecordBytes.h"
-#include "sensors/SensorData.h"
+#include "fusion/RecordBytes.h"
+#include "fusion/SensorData.h"
 #include "sensors/SensorManager.h"
 #include "common/timing.h"
 

@@ -32,9 +32,9 @@
 #include "NetTestKit.h"
 #include "panels/PanelManager.h"
 #include "sensors/SDatReader.h"
-#include "sensors/SensorData.h"
+#include "fusion/SensorData.h"
 #include "sensors/SensorManager.h"
-#include "sensors/Traffic_Data.h"
+#include "fusion/Traffic_Data.h"
 #include "core/WifiControl.h"
 #include "common/timing.h"
 

@@ -1,0 +1,30 @@
+#pragma once
+// The current procedure's guidance as the layers below the procedures see it: the autopilot
+// outputs of the sensors read it through the Context's course source (the procedure manager).
+#include <string>
+
+#include "common/ChartPosition.h"
+
+// The guidance results of a procedure, refreshed every frame for the current procedure and read
+// directly by the autopilot outputs and the instruments.
+struct CourseGuidance {
+    double targetGroundSpeed = 115.0;   // knots, planned
+    double bearing = 0.0;               // degrees true, aircraft to steering target
+    double steerTargetBearing = 0.0;    // degrees true, nearest course point to steering target
+    double steerTargetCourse = 0.0;     // degrees true, course stored with the steering target
+    ChartPosition steerTargetPosition;  // the course point steered to
+    double steerTargetAltitude = 0.0;   // feet
+    double crossTrackDistance = 0.0;    // nautical miles, never negative
+    double altitudeError = 0.0;         // feet, aircraft above the course positive
+    bool courseIsRight = false;         // the aircraft must turn right to regain the course
+};
+
+class ICourseSource {
+public:
+    virtual ~ICourseSource() = default;
+    // The guidance of the current procedure; null while there is none (the null procedure
+    // counts as none).
+    virtual const CourseGuidance* getCurrentGuidance() const = 0;
+    // The label of the current procedure's target: "---" without a procedure.
+    virtual std::string getCurrentProcedureTargetName() const = 0;
+};
