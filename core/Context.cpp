@@ -105,10 +105,6 @@ unsigned readUnsigned(const std::string& text) {
     return value;
 }
 
-void logLine(const char* text) {
-    if (logger) logger->log(text, 3, 0);
-}
-
 // The loading screen stays for at least this long, so its hint can be read.
 constexpr double minimumLoadingScreenSecs = 4.0;
 // Frames (and modal-loop passes) are at least this far apart.

@@ -27,13 +27,6 @@ const char* const kGDL90Factory = "GDL90 compatible device";
 const char* const kReplayFactory = "LogFile";
 const char* const kGDL90Port = "4000";
 
-void logFatal(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
-}
-
 // The icon from the driver's texture cache, which keeps it; null when the file is missing.
 irr::video::ITexture* loadIcon(Context* context, const char* file) {
     if (!context || !context->device || !context->device->getVideoDriver()) return nullptr;
@@ -164,7 +157,7 @@ bool handleSensors(irr::IrrlichtDevice* device, bool gyro, bool acc, bool mag, b
     if (device && device->getGUIEnvironment())
         new CMBox(device, text, 0.75f, 0.75f, L"OK", nullptr);
     else
-        logFatal(std::string(text.begin(), text.end()));
+        logLine(std::string(text.begin(), text.end()));
     return false;
 }
 
@@ -219,7 +212,7 @@ bool InternalSensorConfig::OnConfigChosen(IniFile* config) {
         return false;
     const int index = findFactory(context, kInertialFactory);
     if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
+        logLine("Fatal error: SensorFactory not found.");
         return false;
     }
     writeInertialSensor(context, config, index, "INTERNAL_AHRS", "2");
@@ -246,7 +239,7 @@ bool InternalGNSSConfig::OnConfigChosen(IniFile* config) {
     if (!config) return false;
     const int index = findFactory(context, kInertialFactory);
     if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
+        logLine("Fatal error: SensorFactory not found.");
         return false;
     }
     writeInertialSensor(context, config, index, "INTERNAL_GNSS_ONLY", "2");
@@ -290,7 +283,7 @@ bool QuelmoAvionicsMirvakConfig::OnConfigChosen(IniFile* config) {
     if (!config) return false;
     const int index = findFactory(context, kInertialFactory);
     if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
+        logLine("Fatal error: SensorFactory not found.");
         return false;
     }
     if (!reachUnit()) return false;
@@ -347,7 +340,7 @@ bool GDL90Config::OnConfigChosen(IniFile* config) {
     if (!config) return false;
     const int index = findFactory(context, kGDL90Factory);
     if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
+        logLine("Fatal error: SensorFactory not found.");
         return false;
     }
     deleteAllSensorConfigs(config);
@@ -443,7 +436,7 @@ bool GLD90WeatherTraffic::OnConfigChosen(IniFile* config) {
     const int inertial = findFactory(context, kInertialFactory);
     const int gdl90 = findFactory(context, kGDL90Factory);
     if (inertial < 0 || gdl90 < 0) {
-        logFatal("Fatal error: SensorFactories not found.");
+        logLine("Fatal error: SensorFactories not found.");
         return false;
     }
     const int cancellation = context->skin ? context->skin->getButtonStyle("cancellation") : -1;
@@ -530,7 +523,7 @@ bool LogFileConfig::OnConfigChosen(IniFile* config) {
     if (!config) return false;
     const int index = findFactory(context, kReplayFactory);
     if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
+        logLine("Fatal error: SensorFactory not found.");
         return false;
     }
     // S1 is not cleared first: the form starts from a recording chosen earlier.

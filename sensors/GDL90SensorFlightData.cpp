@@ -15,6 +15,7 @@
 #include "sensors/GroundSpeed_Data.h"
 #include "sensors/Heading_Data.h"
 #include "common/Matrix3x3.h"
+#include "common/UnitConstants.h"
 #include "sensors/Position_Data.h"
 #include "sensors/Pressure_Data.h"
 #include "sensors/Temperature_Data.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577950560105;
-constexpr double kKnotInMs = 0.514444444;
 constexpr double kStandardPressure = 1013.25;
 // Levil devices send the raw geometric altitude 4095 (6240.78 m) when they have none.
 constexpr double kLevilNoAltitude = 6240.78;
@@ -125,7 +124,7 @@ void GDL90Sensor::degradeType(ISensorData::Type type) {
 
 void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
     const auto t = static_cast<uint32_t>(getMilliSecs());
-    const double k = kRadToDeg;
+    const double k = kDegreesPerRadian;
     GDL90Sensor& self = *this;
 
     auto* ffId = fresh<FFIdMessage>(self, IGDL90Message::FFID, now);
@@ -154,7 +153,7 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
             gps->latitude = talosGps->latitude;
             gps->longitude = talosGps->longitude;
             gps->altitude = talosGps->altitude;
-            gps->groundSpeed = talosGps->groundspeed / kKnotInMs;
+            gps->groundSpeed = talosGps->groundspeed / kMetresPerSecondPerKnot;
             gps->groundTrack = talosGps->groundtrack;
             gps->satellites = talosGps->numberOfSatellites;
             gps->hour = talosGps->hour;
@@ -277,7 +276,7 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
     auto* acceleration = record<Acceleration_Data>(ISensorData::ACCELERATION);
     if (acceleration) {
         acceleration->x = 0.0;
-        acceleration->y = -9.81;
+        acceleration->y = -kGravity;
         acceleration->z = 0.0;
     }
     warnings[ISensorData::ACCELERATION] = MAYBE_WRONG;
@@ -341,7 +340,7 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
     bool haveAirspeed = true;
     double airspeed = 0.0;
     if (talosPressure) {
-        airspeed = talosPressure->airspeed / kKnotInMs;
+        airspeed = talosPressure->airspeed / kMetresPerSecondPerKnot;
     } else if (stratux && stratux->indicatedAirspeedValid) {
         airspeed = stratux->indicatedAirspeed;
     } else if (ffAhrs && ffAhrs->indicatedAirspeedValid) {
@@ -457,7 +456,7 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
             position->longitude = Angle0to360(talosGps->longitude);
             position->latitude = talosGps->latitude;
         }
-        if (groundSpeed) groundSpeed->groundSpeed = talosGps->groundspeed / kKnotInMs;
+        if (groundSpeed) groundSpeed->groundSpeed = talosGps->groundspeed / kMetresPerSecondPerKnot;
         positionSet = groundSpeedSet = true;
     }
     if (ownshipFlightData) {

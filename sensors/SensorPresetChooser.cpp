@@ -4,6 +4,7 @@
 #include <irrlicht.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "gui/ScrollBar.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
+#include "common/StringHelpers.h"
 #include "gui/WordWrap.h"
 
 using namespace irr;
@@ -57,7 +59,7 @@ void finishRowWithEmpty(gui::IGUIEnvironment* env, float unit, float count, Aggr
 }
 
 long readSensorCount(IniFile* config) {
-    return std::strtol(config->get("", "SensorCount").c_str(), nullptr, 10);
+    return readInteger(config->get("", "SensorCount"), LONG_MIN, LONG_MAX);
 }
 
 int roundHalfAway(double value) {
@@ -65,11 +67,7 @@ int roundHalfAway(double value) {
 }
 
 void reportFailedSave(Context* context, const std::string& path) {
-    const std::string text = "Could not save the sensor settings to " + path;
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
+    logLine("Could not save the sensor settings to " + path);
     new CMBox(context->device, L"Error: The sensor settings could not be saved.", 0.75f, 0.75f, L"OK", nullptr);
 }
 
