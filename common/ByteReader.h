@@ -44,7 +44,7 @@ public:
     int64_t signedBE(std::size_t at, std::size_t width) { return signExtend(unsignedAt(at, width, true), width); }
     // The count bytes as they are, zero bytes included.
     std::string text(std::size_t at, std::size_t count) {
-        if (!check(at, count)) return std::string();
+        if (!check(at, count) || count == 0) return std::string();
         return std::string(reinterpret_cast<const char*>(bytes + at), count);
     }
     // Copies count bytes to out; false (and nothing copied) when they are not all there.
