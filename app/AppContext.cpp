@@ -53,10 +53,6 @@
 
 namespace {
 
-void logLine(const char* text) {
-    if (logger) logger->log(text, 3, 0);
-}
-
 // The loading screen stays for at least this long, so its hint can be read.
 constexpr double minimumLoadingScreenSecs = 4.0;
 

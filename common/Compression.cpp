@@ -9,6 +9,8 @@
 #include <new>
 #include <ostream>
 
+#include "common/ByteReader.h"
+
 namespace {
 
 // Blob data moves through zlib in pieces of this size.
@@ -66,11 +68,7 @@ unsigned char* compressedFileToBuffer(std::istream& in, int& length, unsigned ch
     unsigned char head[4];
     in.read(reinterpret_cast<char*>(head), 4);
     if (in.gcount() != 4) return nullptr;
-    const std::uint32_t raw = std::uint32_t(head[0]) | (std::uint32_t(head[1]) << 8) | (std::uint32_t(head[2]) << 16) |
-                              (std::uint32_t(head[3]) << 24);
-    std::int32_t stored;
-    std::memcpy(&stored, &raw, sizeof stored);
-    length = stored;
+    length = ByteReader(head, sizeof(head)).le<std::int32_t>(0);
     // The length comes from the file: check it before anything is allocated for it.
     if (length <= 0 || length > maxLength) return nullptr;
     if (expectedLength != kAnyBlobLength && length != expectedLength) return nullptr;

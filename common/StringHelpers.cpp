@@ -1,9 +1,21 @@
 #include "common/StringHelpers.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
+
+long readInteger(const std::string& text, long low, long high, OutOfRange outside) {
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    // strtol holds a value beyond long at its limit; only then is errno set.
+    const bool beyondLong = errno == ERANGE;
+    if (value >= low && value <= high && !beyondLong) return value;
+    if (outside == OutOfRange::Zero) return 0;
+    return value < low ? low : value > high ? high : value;
+}
 
 template <typename T>
 std::string convertToString(T value) {

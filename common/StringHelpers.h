@@ -17,6 +17,15 @@ std::string convertToString(T value);
 template <typename T>
 T convertStringTo(const std::string& text);
 
+// What readInteger makes of a value outside its range.
+enum class OutOfRange { Clamp, Zero };
+
+// The decimal integer at the start of a text (a setting, an argument), read as strtol reads it:
+// leading white space and a sign are allowed, reading stops at the first byte that is not a
+// digit, and a text without digits reads as 0. A value outside [low, high], one beyond even a
+// long included, becomes the nearer limit, or 0 with OutOfRange::Zero.
+long readInteger(const std::string& text, long low, long high, OutOfRange outside = OutOfRange::Clamp);
+
 // Shape tests; the empty text passes all three.
 bool isADouble(const std::string& s);          // [-.0-9][.0-9]*, at most one '.'
 bool isAnInteger(const std::string& s);        // [-0-9][0-9]*

@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "common/ChartPosition.h"
-
-// Degrees per radian as every angle conversion of the program uses it: 180 / 3.14159265359,
-// a hair below the full-precision value. Keep it, or stored and shown angles would shift.
-constexpr double kDegreesPerRadian = 57.29577950560105;
+#include "common/UnitConstants.h"
 
 // Normalises in place, in the vector's own precision; a vector of length 0 stays as it is.
 template <typename T>

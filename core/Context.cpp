@@ -52,10 +52,6 @@ unsigned readUnsigned(const std::string& text) {
     return value;
 }
 
-void logLine(const char* text) {
-    if (logger) logger->log(text, 3, 0);
-}
-
 // Frames (and modal-loop passes) are at least this far apart.
 constexpr int framePeriodMs = 36;
 // A new screen size must stay unchanged for longer than this before the layout is rebuilt.

@@ -76,6 +76,13 @@ int Logger::createAdditionalLogFile(std::string name) {
     return static_cast<int>(streams.size()) - 1;
 }
 
+void logLine(const std::string& text) {
+    if (logger)
+        logger->log(text, 3, 0);
+    else
+        Logger::logStringConsole(text);
+}
+
 std::ostream& operator<<(std::ostream& out, LogStream::Flush) {
     auto* stream = dynamic_cast<LogStream*>(&out);
     if (!stream) return out;

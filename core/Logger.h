@@ -46,3 +46,7 @@ std::ostream& operator<<(std::ostream& stream, LogStream::Flush);
 // Null while no logger exists; every user tests it first.
 extern Logger* logger;
 extern LogStream logS;
+
+// One line to the log file and the console; while no logger exists (tests, early start), to the
+// console alone. The console line gets its line break when the text has none.
+void logLine(const std::string& text);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/IniFile.h"
+#include "common/StringHelpers.h"
 #include "common/flightMath.h"
 
 std::string appHomePathFrom(const std::string& workingDirectory, const char* programPath) {
@@ -45,11 +46,8 @@ std::string usageText(const char* programName) {
 namespace {
 
 // strtol's reading: leading digits count, anything else gives 0. Values outside int give 0.
-int readInteger(const char* text) {
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (errno == ERANGE || value > INT_MAX || value < INT_MIN) return 0;
-    return static_cast<int>(value);
+int readArgument(const char* text) {
+    return static_cast<int>(readInteger(text, INT_MIN, INT_MAX, OutOfRange::Zero));
 }
 
 }  // namespace
@@ -67,9 +65,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         result.message = usageText(program);
         return result;
     }
-    result.width = readInteger(argv[1]);
-    result.height = readInteger(argv[2]);
-    result.fullscreen = arguments == 3 && readInteger(argv[3]) != 0;
+    result.width = readArgument(argv[1]);
+    result.height = readArgument(argv[2]);
+    result.fullscreen = arguments == 3 && readArgument(argv[3]) != 0;
     if (result.width <= 0 || result.height <= 0) {
         result.form = CommandLine::Form::BadSize;
         result.message = "The window size must be two positive whole numbers, got \"" + std::string(argv[1]) +

@@ -6,17 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "common/ByteReader.h"
 #include "fusion/RecordBytes.h"
 
 namespace {
 void putU32(unsigned char* out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint32_t getU32(const unsigned char* in) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return value;
 }
 }  // namespace
 
@@ -65,33 +60,30 @@ void UATUplink_Data::deserialize(const void* data, int length) {
                                               " bytes has no package count, ignored\n");
         return;
     }
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    const uint32_t count = getU32(bytes);
+    ByteReader reader(data, total);
+    const uint32_t count = reader.readLE<uint32_t>();
     // Every package takes at least its 4 length bytes.
     if (4 * static_cast<uint64_t>(count) > total) {
         reportRecordProblem("UAT Uplink", "UAT Uplink: " + std::to_string(count) + " packages cannot fit in " +
                                               std::to_string(total) + " bytes, ignored\n");
         return;
     }
-    size_t offset = 4;
     packages.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const bool lengthFits = total - offset >= 4;
-        const uint32_t packageLength = lengthFits ? getU32(bytes + offset) : 0;
-        if (!lengthFits || total - offset - 4 < packageLength) {
+        const bool lengthFits = reader.remaining() >= 4;
+        const uint32_t packageLength = lengthFits ? reader.readLE<uint32_t>() : 0;
+        if (!lengthFits || reader.remaining() < packageLength) {
             // A cut package makes the whole form suspect: keep none of it.
             deletePackages();
             reportRecordProblem("UAT Uplink", "UAT Uplink: package " + std::to_string(i) +
                                                   " runs past the end of the form, all packages dropped\n");
             return;
         }
-        offset += 4;
         UATUplinkPackage package;
         package.length = packageLength;
         package.data.reset(new unsigned char[packageLength]);
-        if (packageLength > 0) std::memcpy(package.data.get(), bytes + offset, packageLength);
+        reader.readBytes(package.data.get(), packageLength);
         packages.push_back(std::move(package));
-        offset += packageLength;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "gui/IIniEditorCustomization.h"
 #include "common/IniFile.h"
 #include "gui/ScrollBar.h"
+#include "common/StringHelpers.h"
 #include "common/UnicodeCfgParser.h"
 #include "gui/WordWrap.h"
 #include "common/utf8.h"
@@ -39,7 +41,7 @@ const char* const colorSuffixes[4] = {".R", ".G", ".B", ".A"};
 
 // Base-10 integer from the start of a text (blanks and a sign allowed); 0 without a number.
 long leadingInteger(const std::string& text) {
-    return std::strtol(text.c_str(), nullptr, 10);
+    return readInteger(text, LONG_MIN, LONG_MAX);
 }
 
 bool isDigit(wchar_t c) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/ByteReader.h"
 #include "common/Threading.h"
 
 namespace {
@@ -85,12 +86,9 @@ bool isPng(const std::vector<unsigned char>& bytes) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < 24 || !std::equal(signature, signature + 8, bytes.begin())) return false;
     if (!std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return false;
-    const auto be32 = [&](size_t at) {
-        return (static_cast<irr::u32>(bytes[at]) << 24) | (static_cast<irr::u32>(bytes[at + 1]) << 16) |
-               (static_cast<irr::u32>(bytes[at + 2]) << 8) | bytes[at + 3];
-    };
-    const irr::u32 width = be32(16);
-    const irr::u32 height = be32(20);
+    ByteReader header(bytes.data(), bytes.size());
+    const irr::u32 width = header.be<uint32_t>(16);
+    const irr::u32 height = header.be<uint32_t>(20);
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
 }
 

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/UnitConstants.h"
+
 using namespace irr;
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577950560105;
 
 // Turns (x, y) counter-clockwise on screen (y points down) by the angle whose cosine and sine
 // are given.

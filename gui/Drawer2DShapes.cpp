@@ -54,13 +54,13 @@ void calcRoundLoadingBar(Drawer2DPoints& points, const core::rect<s32>& r, f32 x
     const f32 rightX = static_cast<f32>(r.LowerRightCorner.X) - radius;
     const f32 rightY = static_cast<f32>(r.LowerRightCorner.Y) - radius;
     for (int j = 0; j < 180; ++j) {
-        const f32 a = static_cast<f32>(j / 57.29577950560105);
+        const f32 a = static_cast<f32>(j / kDegreesPerRadian);
         points.push_back(Vec(rightX + radius * std::sin(a), rightY + radius * std::cos(a)));
     }
     const f32 leftX = static_cast<f32>(r.UpperLeftCorner.X) + radius;
     const f32 leftY = static_cast<f32>(r.UpperLeftCorner.Y) + radius;
     for (int k = 0; k < 180; ++k) {
-        const f32 a = static_cast<f32>(k / 57.29577950560105);
+        const f32 a = static_cast<f32>(k / kDegreesPerRadian);
         points.push_back(Vec(leftX - radius * std::sin(a), leftY - radius * std::cos(a)));
     }
     for (u32 i = 0; i < points.size(); ++i) points[i].X = std::min(points[i].X, xLimit);
@@ -99,7 +99,7 @@ void arcPoints(Drawer2DPoints& points, Vec centre, f32 radius, f32 startAngle, f
     const u32 h = static_cast<u32>(steps);
     points.reallocate(h + 2);
     const auto at = [&](double degrees) {
-        const double a = degrees / 57.29577950560105;
+        const double a = degrees / kDegreesPerRadian;
         return Vec(static_cast<f32>(centre.X - radius * std::cos(a)),
                    static_cast<f32>(centre.Y - radius * std::sin(a)));
     };

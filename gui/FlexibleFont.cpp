@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "gui/Camera2D.h"
+#include "common/UnitConstants.h"
 
 using namespace irr;
 
@@ -283,7 +284,7 @@ void FlexibleFont::drawFontMeshBuffer(const scene::IMeshBuffer& buffer, const co
     driver->setViewPort(viewport);
     const core::dimension2d<u32> size(static_cast<u32>(viewport.getWidth()), static_cast<u32>(viewport.getHeight()));
     camera->setAspectRatio(static_cast<f32>(size.Width) / static_cast<f32>(size.Height));
-    const f32 radians = static_cast<f32>(static_cast<double>(rotation) * 0.017453292522222223);
+    const f32 radians = static_cast<f32>(static_cast<double>(rotation) * kRadiansPerDegree);
     const core::matrix4 transform =
         createOptimized2DTransform(position, scale, radians, centre, camera->getCameraScreenParameters(), size,
                                    camera->getRecommendedInverseProjectionDistance());

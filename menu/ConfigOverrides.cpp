@@ -27,13 +27,6 @@ const char* const kGDL90Factory = "GDL90 compatible device";
 const char* const kReplayFactory = "LogFile";
 const char* const kGDL90Port = "4000";
 
-void logFatal(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
-}
-
 // The icon from the driver's texture cache, which keeps it; null when the file is missing.
 irr::video::ITexture* loadIcon(Context* context, const char* file) {
     if (!context || !context->device || !context->device->getVideoDriver()) return nullptr;
@@ -56,14 +49,26 @@ int findFactory(Context* context, const char* name) {
     return sensors ? findSensorFactory(sensors->getSensorFactories(), name) : -1;
 }
 
+// The same for a kind the preset cannot do without: a missing one is logged.
+int requireFactory(Context* context, const char* name) {
+    const int index = findFactory(context, name);
+    if (index < 0) logLine("Fatal error: SensorFactory not found.");
+    return index;
+}
+
+// The keys that make the sensor manager create the sensor of a section.
+void writeSensorEntry(IniFile* file, const char* section, const char* factoryName, const std::string& factoryIndex) {
+    file->set(section, "FactoryName", factoryName);
+    file->set(section, "FactoryIndex", factoryIndex);
+}
+
 // One sensor of a fixed kind as sensor 1. The sections of further sensors stay in the file but
 // are no longer loaded; keys of S1 that are not rewritten stay as well.
 bool writeSingleFixedSensor(Context* context, IniFile* file, const char* factoryName, const char* factoryIndex) {
     SensorManager* sensors = sensorsOf(context);
     if (!sensors || !file) return false;
     file->set("", "SensorCount", "2");
-    file->set(kFirstSensor, "FactoryName", factoryName);
-    file->set(kFirstSensor, "FactoryIndex", factoryIndex);
+    writeSensorEntry(file, kFirstSensor, factoryName, factoryIndex);
     return true;
 }
 
@@ -71,16 +76,14 @@ bool writeSingleFixedSensor(Context* context, IniFile* file, const char* factory
 void writeInertialSensor(Context* context, IniFile* file, int factoryIndex, const char* mode, const char* count) {
     deleteAllSensorConfigs(file);
     file->set("", "SensorCount", count);
-    file->set(kFirstSensor, "FactoryName", kInertialFactory);
-    file->set(kFirstSensor, "FactoryIndex", std::to_string(factoryIndex));
+    writeSensorEntry(file, kFirstSensor, kInertialFactory, std::to_string(factoryIndex));
     file->set(kFirstSensor, "configMode", mode);
     setFlightStateIMUDefaultValues(kFirstSensor, file);
     sensorsOf(context)->setAllPossibleDefaults(file, 1);
 }
 
 void writeGDL90Sensor(IniFile* file, const char* section, int factoryIndex) {
-    file->set(section, "FactoryName", kGDL90Factory);
-    file->set(section, "FactoryIndex", std::to_string(factoryIndex));
+    writeSensorEntry(file, section, kGDL90Factory, std::to_string(factoryIndex));
     file->set(section, "port", kGDL90Port);
     file->set(section, "flavor", "Generic");
 }
@@ -91,6 +94,31 @@ void writeGDL90Sensor(IniFile* file, const char* section, int factoryIndex) {
 void checkInternalSensorAvailability(Context* /*context*/, ISensorFactory* /*factory*/, bool& gyro, bool& acc,
                                      bool& mag, bool& gnss) {
     gyro = acc = mag = gnss = false;
+}
+
+// The availability check with the inertial sensor kind's factory, as the presets that offer the
+// device's own sensors make it when they are built.
+void probeInternalSensors(Context* context, bool& gyro, bool& acc, bool& mag, bool& gnss) {
+    SensorManager* sensors = sensorsOf(context);
+    const int index = findFactory(context, kInertialFactory);
+    checkInternalSensorAvailability(
+        context, index >= 0 ? sensors->getSensorFactory(static_cast<unsigned>(index)) : nullptr, gyro, acc, mag, gnss);
+}
+
+// Asks the pilot to pick one of the options, the last of which cancels; the answer's position,
+// or -1 when the list ends without one.
+int askForOne(Context* context, const std::vector<std::wstring>& options, const wchar_t* question) {
+    const int cancellation = context->skin ? context->skin->getButtonStyle("cancellation") : -1;
+    const irr::video::SColor background =
+        context->skin ? context->skin->getColor("bg") : irr::video::SColor(255, 128, 128, 128);
+    return startChooseFromListDialog(context, {-1, -1, cancellation}, options, question, 5, 0, background, true);
+}
+
+// Makes sensor 1 the default of every data type it supplies; the end of every preset that
+// configures a single sensor.
+bool finishSingleSensor(Context* context, IniFile* file) {
+    context->sensorManager->setAllPossibleDefaults(file, 1);
+    return true;
 }
 
 }  // namespace
@@ -164,7 +192,7 @@ bool handleSensors(irr::IrrlichtDevice* device, bool gyro, bool acc, bool mag, b
     if (device && device->getGUIEnvironment())
         new CMBox(device, text, 0.75f, 0.75f, L"OK", nullptr);
     else
-        logFatal(std::string(text.begin(), text.end()));
+        logLine(std::string(text.begin(), text.end()));
     return false;
 }
 
@@ -185,19 +213,14 @@ std::wstring PositionSimulatorConfig::getDescription() {
 
 bool PositionSimulatorConfig::OnConfigChosen(IniFile* config) {
     if (!writeSingleFixedSensor(context, config, "Position Simulation", "7")) return false;
-    context->sensorManager->setAllPossibleDefaults(config, 1);
-    return true;
+    return finishSingleSensor(context, config);
 }
 
 // ---- InternalSensorConfig ----
 
 InternalSensorConfig::InternalSensorConfig(Context* context)
     : context(context), icon(loadIcon(context, "media/tabletIcon.png")) {
-    SensorManager* sensors = sensorsOf(context);
-    const int index = findFactory(context, kInertialFactory);
-    checkInternalSensorAvailability(context,
-                                    index >= 0 ? sensors->getSensorFactory(static_cast<unsigned>(index)) : nullptr,
-                                    gyroAvailable, accAvailable, magAvailable, gnssAvailable);
+    probeInternalSensors(context, gyroAvailable, accAvailable, magAvailable, gnssAvailable);
 }
 
 std::wstring InternalSensorConfig::getName() {
@@ -217,11 +240,8 @@ bool InternalSensorConfig::OnConfigChosen(IniFile* config) {
     if (!config) return false;
     if (!handleSensors(context ? context->device : nullptr, gyroAvailable, accAvailable, magAvailable, gnssAvailable))
         return false;
-    const int index = findFactory(context, kInertialFactory);
-    if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
-        return false;
-    }
+    const int index = requireFactory(context, kInertialFactory);
+    if (index < 0) return false;
     writeInertialSensor(context, config, index, "INTERNAL_AHRS", "2");
     return true;
 }
@@ -244,11 +264,8 @@ std::wstring InternalGNSSConfig::getDescription() {
 
 bool InternalGNSSConfig::OnConfigChosen(IniFile* config) {
     if (!config) return false;
-    const int index = findFactory(context, kInertialFactory);
-    if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
-        return false;
-    }
+    const int index = requireFactory(context, kInertialFactory);
+    if (index < 0) return false;
     writeInertialSensor(context, config, index, "INTERNAL_GNSS_ONLY", "2");
     return true;
 }
@@ -288,11 +305,8 @@ bool QuelmoAvionicsMirvakConfig::reachUnit() {
 
 bool QuelmoAvionicsMirvakConfig::OnConfigChosen(IniFile* config) {
     if (!config) return false;
-    const int index = findFactory(context, kInertialFactory);
-    if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
-        return false;
-    }
+    const int index = requireFactory(context, kInertialFactory);
+    if (index < 0) return false;
     if (!reachUnit()) return false;
     writeInertialSensor(context, config, index, "MIRVAK", "2");
     return true;
@@ -320,8 +334,7 @@ std::wstring Mirvak2Config::getDescription() {
 
 bool Mirvak2Config::OnConfigChosen(IniFile* config) {
     if (!writeSingleFixedSensor(context, config, "DAR Idazoru / Mirvak 2", "9")) return false;
-    context->sensorManager->setAllPossibleDefaults(config, 1);
-    return true;
+    return finishSingleSensor(context, config);
 }
 
 // ---- GDL90Config and its flavours ----
@@ -345,16 +358,12 @@ std::wstring GDL90Config::getDescription() {
 
 bool GDL90Config::OnConfigChosen(IniFile* config) {
     if (!config) return false;
-    const int index = findFactory(context, kGDL90Factory);
-    if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
-        return false;
-    }
+    const int index = requireFactory(context, kGDL90Factory);
+    if (index < 0) return false;
     deleteAllSensorConfigs(config);
     config->set("", "SensorCount", "2");
     writeGDL90Sensor(config, kFirstSensor, index);
-    context->sensorManager->setAllPossibleDefaults(config, 1);
-    return true;
+    return finishSingleSensor(context, config);
 }
 
 TalosConfig::TalosConfig(Context* context) : GDL90Config(context, "media/talosIcon.png") {}
@@ -420,11 +429,7 @@ bool PilotAwareConfig::OnConfigChosen(IniFile* config) {
 
 GLD90WeatherTraffic::GLD90WeatherTraffic(Context* context)
     : context(context), icon(loadIcon(context, "media/combinationIcon.png")) {
-    SensorManager* sensors = sensorsOf(context);
-    const int index = findFactory(context, kInertialFactory);
-    checkInternalSensorAvailability(context,
-                                    index >= 0 ? sensors->getSensorFactory(static_cast<unsigned>(index)) : nullptr,
-                                    gyroAvailable, accAvailable, magAvailable, gnssAvailable);
+    probeInternalSensors(context, gyroAvailable, accAvailable, magAvailable, gnssAvailable);
 }
 
 std::wstring GLD90WeatherTraffic::getName() {
@@ -443,15 +448,11 @@ bool GLD90WeatherTraffic::OnConfigChosen(IniFile* config) {
     const int inertial = findFactory(context, kInertialFactory);
     const int gdl90 = findFactory(context, kGDL90Factory);
     if (inertial < 0 || gdl90 < 0) {
-        logFatal("Fatal error: SensorFactories not found.");
+        logLine("Fatal error: SensorFactories not found.");
         return false;
     }
-    const int cancellation = context->skin ? context->skin->getButtonStyle("cancellation") : -1;
-    const irr::video::SColor background =
-        context->skin ? context->skin->getColor("bg") : irr::video::SColor(255, 128, 128, 128);
-    const int chosen = startChooseFromListDialog(
-        context, {-1, -1, cancellation}, {L"Tablet/Phone Sensors with AHRS", L"GPS/GNNS only", L"Cancel"},
-        L"Please select your prefered Tablet/Phone sensor usage:", 5, 0, background, true);
+    const int chosen = askForOne(context, {L"Tablet/Phone Sensors with AHRS", L"GPS/GNNS only", L"Cancel"},
+                                 L"Please select your prefered Tablet/Phone sensor usage:");
     const char* mode = nullptr;
     if (chosen == 0) {
         if (!handleSensors(context->device, gyroAvailable, accAvailable, magAvailable, gnssAvailable)) return false;
@@ -485,8 +486,7 @@ std::wstring FlyBoxConfig::getDescription() {
 
 bool FlyBoxConfig::OnConfigChosen(IniFile* config) {
     if (!writeSingleFixedSensor(context, config, "Flybox Autopilot + Sensors", "3")) return false;
-    context->sensorManager->setAllPossibleDefaults(config, 1);
-    return true;
+    return finishSingleSensor(context, config);
 }
 
 // ---- ElektraSolarConfig ----
@@ -507,8 +507,7 @@ bool ElektraSolarConfig::OnConfigChosen(IniFile* config) {
     config->set(kFirstSensor, "flavor", "Elektra Solar");
     config->set(kFirstSensor, "ipAddress", "127.0.0.1");
     config->set(kFirstSensor, "port", "48753");
-    context->sensorManager->setAllPossibleDefaults(config, 1);
-    return true;
+    return finishSingleSensor(context, config);
 }
 
 // ---- LogFileConfig ----
@@ -528,19 +527,14 @@ std::wstring LogFileConfig::getDescription() {
 
 bool LogFileConfig::OnConfigChosen(IniFile* config) {
     if (!config) return false;
-    const int index = findFactory(context, kReplayFactory);
-    if (index < 0) {
-        logFatal("Fatal error: SensorFactory not found.");
-        return false;
-    }
+    const int index = requireFactory(context, kReplayFactory);
+    if (index < 0) return false;
     // S1 is not cleared first: the form starts from a recording chosen earlier.
     ISensorFactory* factory = context->sensorManager->getSensorFactory(static_cast<unsigned>(index));
     if (!factory->setup(config, kFirstSensor)) return false;
     config->set("", "SensorCount", "2");
-    config->set(kFirstSensor, "FactoryName", kReplayFactory);
-    config->set(kFirstSensor, "FactoryIndex", std::to_string(index));
-    context->sensorManager->setAllPossibleDefaults(config, 1);
-    return true;
+    writeSensorEntry(config, kFirstSensor, kReplayFactory, std::to_string(index));
+    return finishSingleSensor(context, config);
 }
 
 // ---- FlightSimulatorConfig ----
@@ -560,11 +554,8 @@ std::wstring FlightSimulatorConfig::getDescription() {
 
 bool FlightSimulatorConfig::OnConfigChosen(IniFile* config) {
     if (!config || !sensorsOf(context)) return false;
-    const int cancellation = context->skin ? context->skin->getButtonStyle("cancellation") : -1;
-    const irr::video::SColor background =
-        context->skin ? context->skin->getColor("bg") : irr::video::SColor(255, 128, 128, 128);
-    const int chosen = startChooseFromListDialog(context, {-1, -1, cancellation}, {L"FlightGear", L"XPlane", L"Cancel"},
-                                                 L"Please select your Flight Simulator:", 5, 0, background, true);
+    const int chosen =
+        askForOne(context, {L"FlightGear", L"XPlane", L"Cancel"}, L"Please select your Flight Simulator:");
     const char* name = nullptr;
     if (chosen == 0)
         name = "FlightGear Flight Simulator";
@@ -576,10 +567,8 @@ bool FlightSimulatorConfig::OnConfigChosen(IniFile* config) {
     if (index < 0) return false;
     deleteAllSensorConfigs(config);
     config->set("", "SensorCount", "2");
-    config->set(kFirstSensor, "FactoryName", name);
-    config->set(kFirstSensor, "FactoryIndex", std::to_string(index));
-    context->sensorManager->setAllPossibleDefaults(config, 1);
-    return true;
+    writeSensorEntry(config, kFirstSensor, name, std::to_string(index));
+    return finishSingleSensor(context, config);
 }
 
 // ---- CustomConfig ----

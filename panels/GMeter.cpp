@@ -10,6 +10,7 @@
 #include "panels/GaugeDrawing.h"
 #include "sensors/ISensor.h"
 #include "common/IniFile.h"
+#include "common/UnitConstants.h"
 #include "sensors/SensorManager.h"
 
 GMeter::GMeter(Context* context, bool preview)
@@ -28,7 +29,7 @@ bool GMeter::readLoadFactor(SensorManager* sensors, double& loadFactor) {
     ISensor* sensor = sensors ? sensors->getDefaultSensor(ISensorData::ACCELERATION) : nullptr;
     ISensorData* data = sensor ? sensor->getData(ISensorData::ACCELERATION) : nullptr;
     if (!data || data->getType() != ISensorData::ACCELERATION) return false;
-    const double n = -static_cast<Acceleration_Data*>(data)->y / 9.81;
+    const double n = -static_cast<Acceleration_Data*>(data)->y / kGravity;
     // A broken value counts as none rather than a needle at an arbitrary place.
     if (!std::isfinite(n)) return false;
     loadFactor = n;

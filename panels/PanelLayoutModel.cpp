@@ -24,13 +24,6 @@ constexpr double kLow = -1e-7;
 constexpr double kHigh = 1.0000001;
 constexpr double kSnapTolerance = 1e-5;
 
-void logLine(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
-}
-
 std::string panelSection(long number) {
     return "P" + std::to_string(number);
 }

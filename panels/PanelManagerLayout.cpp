@@ -45,11 +45,7 @@ void logText(const std::string& text) {
 // Base-10 strtol of the stored text: leading digits count, the rest is ignored, empty or
 // non-numeric text gives 0. Kept one below INT_MAX so a page number plus one stays an int.
 int readInt(const std::string& text) {
-    errno = 0;
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value < INT_MIN) return INT_MIN;
-    if (value > INT_MAX - 1) return INT_MAX - 1;
-    return static_cast<int>(value);
+    return static_cast<int>(readInteger(text, INT_MIN, INT_MAX - 1));
 }
 
 double readDouble(const std::string& text) {

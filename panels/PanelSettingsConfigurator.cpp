@@ -45,13 +45,6 @@ constexpr const char* kEditBoxes[] = {"lefttext", "righttext", "toptext", "botto
 constexpr const char* kLabels[] = {"leftlabel", "rightlabel", "toplabel", "bottomlabel"};
 constexpr const char* kOtherTools[] = {"bclose", "tpage", "bhelp", "bduplicate", "ebmovepage", "bdelpage"};
 
-void logLine(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
-}
-
 // Edges included.
 bool containsPoint(const core::rect<int>& r, const core::vector2d<int>& p) {
     return r.UpperLeftCorner.X <= p.X && p.X <= r.LowerRightCorner.X && r.UpperLeftCorner.Y <= p.Y &&

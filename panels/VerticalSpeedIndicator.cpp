@@ -12,11 +12,11 @@
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "common/UnitConverter.h"
+#include "common/UnitConstants.h"
 
 namespace {
 // ln 2 / 1500: 1500 feet per minute deflect the needle by a quarter turn.
 constexpr double scaleDecay = 0.00046209812033333334;
-constexpr double feetPerMetre = 1.0 / 0.3048;
 }  // namespace
 
 VerticalSpeedIndicator::VerticalSpeedIndicator(Context* context, bool preview)
@@ -41,7 +41,8 @@ double VerticalSpeedIndicator::needleRotation(double feetPerMinute) {
 }
 
 std::wstring VerticalSpeedIndicator::valueText(double feetPerMinute, bool metresPerSecond) {
-    if (metresPerSecond || !std::isfinite(feetPerMinute)) return gauge::formatValue(feetPerMinute * 0.3048 / 60.0);
+    if (metresPerSecond || !std::isfinite(feetPerMinute))
+        return gauge::formatValue(feetPerMinute * kMetresPerFoot / 60.0);
     double whole = std::round(feetPerMinute);
     // A slight descent reads 0, not -0.
     if (whole == 0.0) whole = 0.0;
@@ -52,7 +53,7 @@ std::wstring VerticalSpeedIndicator::valueText(double feetPerMinute, bool metres
 }
 
 void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
-    const double v = sensorManager ? sensorManager->getFilteredVerticalSpeed() * feetPerMetre * 60.0 : 0.0;
+    const double v = sensorManager ? sensorManager->getFilteredVerticalSpeed() * kFeetPerMetre * 60.0 : 0.0;
 
     gauge::beginSquare(driver, rect);
     gauge::drawCentred(drawer, dial, rect, 0.f);

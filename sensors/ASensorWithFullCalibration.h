@@ -13,6 +13,7 @@
 #include "sensors/ASensorWithAutopilot.h"
 #include "fusion/ISensorFusion.h"
 #include "common/Matrix3x3.h"
+#include "common/UnitConstants.h"
 
 class ICalibrationGauge;
 
@@ -41,7 +42,7 @@ class GUI;
 class ASensorWithFullCalibration : public ASensorWithAutopilot {
 public:
     // Degrees per radian, the one factor used for the installation angles both ways.
-    static constexpr double kDegreesFactor = 57.29577950560105;
+    static constexpr double kDegreesFactor = kDegreesPerRadian;
 
     // Pitch, roll and the rest test values of one averaged accelerometer reading.
     struct AccelerometerAttitude {

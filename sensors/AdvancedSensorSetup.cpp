@@ -19,6 +19,7 @@
 #include "common/IniFile.h"
 #include "gui/InputSystem.h"
 #include "core/Logger.h"
+#include "common/StringHelpers.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
 #include "sensors/SensorSetupScreen.h"
@@ -44,14 +45,7 @@ std::string defaultKey(int type) {
 }
 
 long readDecimal(const IniFile& config, const std::string& section, const std::string& key) {
-    return std::strtol(config.get(section, key).c_str(), nullptr, 10);
-}
-
-void logLine(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
+    return readInteger(config.get(section, key), LONG_MIN, LONG_MAX);
 }
 
 // The kind of configured sensor n: the registry entry at its stored "FactoryIndex". Null for the

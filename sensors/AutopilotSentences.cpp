@@ -7,6 +7,7 @@
 
 #include "fusion/Altitude_Data.h"
 #include "common/ChartPosition.h"
+#include "common/UnitConstants.h"
 #include "core/Context.h"
 #include "core/ICourseSource.h"
 #include "fusion/GPS_Data.h"
@@ -22,10 +23,6 @@
 namespace autopilot {
 
 namespace {
-
-constexpr double metresPerFoot = 0.3048;
-constexpr double metresPerNauticalMile = 1852.0;
-constexpr double metresPerSecondPerKnot = 0.514444444;
 
 bool useNonIntegerCourseValues = true;
 
@@ -232,7 +229,7 @@ std::string buildGPRMB(const Inputs& in, const std::string& terminator, bool gps
         !positionUsable(gps->longitude, gps->latitude) || !finite(in.groundSpeed->groundSpeed))
         return voidGPRMB + terminator;
     const std::string label = cleanLabel(in.targetName).substr(0, 15);
-    const double range = calcDistance2(gpsPosition(*gps), p->steerTargetPosition) / metresPerNauticalMile;
+    const double range = calcDistance2(gpsPosition(*gps), p->steerTargetPosition) / kMetresPerNauticalMile;
     const std::string text = "$GPRMB,A," + fillCrossTrack(p->crossTrackDistance) + steerDirection(*p) + "---," + label +
                              "," + fillPos(p->steerTargetPosition) + fill3Digits1Prec(std::min(range, 999.9)) +
                              fill3Digits1Prec(Angle0to360(p->bearing)) + fill3Digits1Prec(in.groundSpeed->groundSpeed) +
@@ -274,7 +271,7 @@ std::string buildGPAPB(const Inputs& in, const std::string& terminator, bool gps
 std::string buildPGRMZ(const Inputs& in, const std::string& terminator, bool gpsValid) {
     const GPS_Data* gps = in.gps;
     if (!gps || !gpsValid || !finite(gps->altitude)) return std::string();
-    const std::string text = "$PGRMZ," + std::to_string(roundToInteger(gps->altitude / metresPerFoot)) + ",f," +
+    const std::string text = "$PGRMZ," + std::to_string(roundToInteger(gps->altitude / kMetresPerFoot)) + ",f," +
                              std::to_string(gps->fixType) + "*";
     return fillSentenceEnd(text, terminator);
 }
@@ -287,16 +284,16 @@ std::string buildPGRMH(const Inputs& in, const std::string& terminator, bool gps
         !finite(in.verticalSpeed->verticalSpeed) || !finite(in.altitude->altitude) || !finite(p->altitudeError) ||
         !finite(p->steerTargetAltitude) || !finite(in.terrainElevation))
         return voidPGRMH + terminator;
-    const double altitudeFeet = in.altitude->altitude / metresPerFoot;
-    const int verticalSpeed = roundToInt(in.verticalSpeed->verticalSpeed / metresPerFoot * 60.0);
+    const double altitudeFeet = in.altitude->altitude / kMetresPerFoot;
+    const int verticalSpeed = roundToInt(in.verticalSpeed->verticalSpeed / kMetresPerFoot * 60.0);
     const int deviation = roundToInt(std::clamp(p->altitudeError, -999.0, 999.0));
     const int correction = roundToInt(std::clamp(-p->altitudeError * 12.0, -1000.0, 1000.0));
     // Without a distance to fly or a speed to fly it at, no climb or descent rate is asked for.
     const double seconds = calcDistance2(gpsPosition(*gps), p->steerTargetPosition) /
-                           (metresPerSecondPerKnot * in.groundSpeed->groundSpeed);
+                           (kMetresPerSecondPerKnot * in.groundSpeed->groundSpeed);
     const double needed = (p->steerTargetAltitude - altitudeFeet) / seconds * 60.0;
     const int neededRate = seconds > 0.0 && finite(needed) ? roundToInt(needed) : 0;
-    const double hundreds = std::trunc((in.altitude->altitude - in.terrainElevation) / metresPerFoot / 100.0);
+    const double hundreds = std::trunc((in.altitude->altitude - in.terrainElevation) / kMetresPerFoot / 100.0);
     const int heightAboveTerrain = static_cast<int>(std::clamp(hundreds, -1.0e7, 1.0e7)) * 100;
     const std::string text = "$PGRMH,A," + std::to_string(verticalSpeed) + "," + std::to_string(deviation) + "," +
                              std::to_string(correction) + "," + std::to_string(neededRate) + "," +

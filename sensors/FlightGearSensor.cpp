@@ -6,14 +6,15 @@
 #include "core/Context.h"
 #include "sensors/FlightGearSensorFactory.h"
 #include "common/Matrix3x3.h"
+#include "sensors/Freshness.h"
+#include "common/UnitConstants.h"
 #include "sensors/SampleList.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
 
 namespace {
-constexpr double kRadToDeg = 57.29577950560105;
-// The link counts as lost once the newest record is older than this.
-constexpr uint32_t kTimeoutMs = 999;
+// The link counts as lost once the newest record is older than 999 ms.
+constexpr Freshness kRecordFreshness(999, Freshness::Boundary::FreshUpToLimit);
 }  // namespace
 
 FlightGearSensor::FlightGearSensor(FlightGearSensorFactory* factory)
@@ -100,7 +101,7 @@ void FlightGearSensor::applyRecord(const FlightGearData& r, uint32_t nowMs, doub
     position.latitude = r.latitude;
     position.timeStamp = nowMs;
 
-    const double headingDeg = r.rotation[1] * kRadToDeg;
+    const double headingDeg = r.rotation[1] * kDegreesPerRadian;
     heading.heading = headingDeg;
     heading.timeStamp = nowMs;
 
@@ -171,7 +172,7 @@ std::vector<ISensorData::Type> FlightGearSensor::getSupportedDataTypes() {
 }
 
 bool FlightGearSensor::isConnected() const {
-    return everReceived && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastRecordMs) <= kTimeoutMs;
+    return everReceived && kRecordFreshness.isFresh(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastRecordMs));
 }
 
 ISensor::WarningLevel FlightGearSensor::getWarning(ISensorData::Type) {

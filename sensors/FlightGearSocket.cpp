@@ -5,39 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/ByteReader.h"
 #include "core/Logger.h"
 #include "fusion/RecordBytes.h"
 #include "common/SimpleSockets.h"
 
 namespace {
 
-uint64_t readBigEndian(const unsigned char* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
 void writeBigEndian(unsigned char* p, uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) {
         p[i] = static_cast<unsigned char>(v & 0xffu);
         v >>= 8;
     }
-}
-
-double getDouble(const unsigned char* data, int& offset) {
-    const uint64_t bits = readBigEndian(data + offset, 8);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    offset += 8;
-    return value;
-}
-
-int32_t getInt32(const unsigned char* data, int& offset) {
-    const uint32_t bits = static_cast<uint32_t>(readBigEndian(data + offset, 4));
-    int32_t value;
-    std::memcpy(&value, &bits, sizeof value);
-    offset += 4;
-    return value;
 }
 
 void putDouble(unsigned char* data, int& offset, double value) {
@@ -67,15 +46,6 @@ void forEachField(Record& r, DoubleOp onDouble, IntOp onInt) {
     onDouble(r.kias);
 }
 
-void logLine(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else {
-        std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
-    }
-}
-
 // A datagram socket bound to one local address instead of every interface; a re-created handle
 // binds to the same address again.
 class AddressBoundUDPSocket : public IPv4UDPSocket {
@@ -98,9 +68,9 @@ private:
 bool decodeFlightGearRecord(const unsigned char* data, int length, FlightGearData& out) {
     if (!data || length != kFlightGearRecordLength) return false;
     FlightGearData r;
-    int offset = 0;
+    ByteReader reader(data, static_cast<size_t>(length));
     forEachField(
-        r, [&](double& v) { v = getDouble(data, offset); }, [&](int32_t& v) { v = getInt32(data, offset); });
+        r, [&](double& v) { v = reader.readBE<double>(); }, [&](int32_t& v) { v = reader.readBE<int32_t>(); });
     out = r;
     return true;
 }

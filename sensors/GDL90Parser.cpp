@@ -5,67 +5,23 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/ByteReader.h"
 #include "sensors/GDL90Helpers.h"
 #include "fusion/RecordBytes.h"
 #include "common/StringHelpers.h"
+#include "common/UnitConstants.h"
 #include "common/misc.h"
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577950560105;
-constexpr double kFeetToMetres = 0.3048;
-
-// Bounded view of one unstuffed message: bytes past its end read as 0, so a reader can never
-// reach into a neighbouring or earlier frame.
-class MessageBytes {
-public:
-    MessageBytes(const unsigned char* data, std::size_t length) : data(data), length(data ? length : 0) {}
-
-    unsigned u8(std::size_t i) const { return i < length ? data[i] : 0u; }
-    int s8(std::size_t i) const { return static_cast<int8_t>(u8(i)); }
-    unsigned u16be(std::size_t i) const { return (u8(i) << 8) | u8(i + 1); }
-    int s16be(std::size_t i) const { return static_cast<int16_t>(u16be(i)); }
-    unsigned u16le(std::size_t i) const { return u8(i) | (u8(i + 1) << 8); }
-    unsigned u24be(std::size_t i) const { return (u8(i) << 16) | (u8(i + 1) << 8) | u8(i + 2); }
-    unsigned u24le(std::size_t i) const { return u8(i) | (u8(i + 1) << 8) | (u8(i + 2) << 16); }
-    int s24be(std::size_t i) const {
-        const unsigned v = u24be(i);
-        return (v & 0x800000u) ? static_cast<int>(v) - 0x1000000 : static_cast<int>(v);
-    }
-    uint64_t u64be(std::size_t i) const {
-        uint64_t v = 0;
-        for (std::size_t k = 0; k < 8; ++k) v = (v << 8) | u8(i + k);
-        return v;
-    }
-    float f32le(std::size_t i) const {
-        const uint32_t bits = u8(i) | (u8(i + 1) << 8) | (u8(i + 2) << 16) | (uint32_t(u8(i + 3)) << 24);
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    double f64le(std::size_t i) const {
-        uint64_t bits = 0;
-        for (std::size_t k = 8; k-- > 0;) bits = (bits << 8) | u8(i + k);
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    // The characters of a fixed-width text field up to the first zero byte, without leading and
-    // trailing spaces.
-    std::string text(std::size_t i, std::size_t width) const {
-        std::string s;
-        for (std::size_t k = 0; k < width; ++k) {
-            const unsigned c = u8(i + k);
-            if (c == 0) break;
-            s.push_back(static_cast<char>(c));
-        }
-        return stripSpaces(s);
-    }
-
-private:
-    const unsigned char* data;
-    std::size_t length;
-};
+// The characters of a fixed-width text field up to the first zero byte, without leading and
+// trailing spaces.
+std::string fieldText(ByteReader& m, std::size_t at, std::size_t width) {
+    std::string s = m.text(at, width);
+    const std::size_t zero = s.find('\0');
+    if (zero != std::string::npos) s.erase(zero);
+    return stripSpaces(s);
+}
 
 bool insideF(float v, float low, float high) {
     return v > low && v < high;
@@ -96,11 +52,11 @@ void IGDL90Message::print() const {
 // ---- GDL 90 standard messages ----
 
 void HeartbeatGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    statusByte1 = static_cast<unsigned char>(m.u8(1));
-    statusByte2 = static_cast<unsigned char>(m.u8(2));
-    secondsSinceMidnight = ((m.u8(2) & 0x80u) << 9) | m.u16le(3);
-    messageCount = static_cast<uint16_t>(m.u16le(5));
+    ByteReader m(message, length);
+    statusByte1 = static_cast<unsigned char>(m.byte(1));
+    statusByte2 = static_cast<unsigned char>(m.byte(2));
+    secondsSinceMidnight = ((m.byte(2) & 0x80u) << 9) | m.le<uint16_t>(3);
+    messageCount = static_cast<uint16_t>(m.le<uint16_t>(5));
 }
 
 void HeartbeatGDL90Message::print(std::ostream& out) const {
@@ -109,9 +65,9 @@ void HeartbeatGDL90Message::print(std::ostream& out) const {
 }
 
 void OwnShipGeoAltGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    altitude = m.s16be(1) * 5 * kFeetToMetres;
-    const unsigned v = m.u16be(3);
+    ByteReader m(message, length);
+    altitude = m.be<int16_t>(1) * 5 * kMetresPerFoot;
+    const unsigned v = m.be<uint16_t>(3);
     vfomWarning = (v & 0x8000u) != 0;
     vfom = v & 0x7FFFu;
     // 0x7FFF in the low 15 bits means no figure of merit, whatever the warning bit says.
@@ -124,44 +80,44 @@ void OwnShipGeoAltGDL90Message::print(std::ostream& out) const {
 }
 
 void TrafficGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    trafficAlertStatus = (m.u8(1) >> 4) == 1;
-    addressType = static_cast<int>(m.u8(1) & 0x0Fu);
+    ByteReader m(message, length);
+    trafficAlertStatus = (m.byte(1) >> 4) == 1;
+    addressType = static_cast<int>(m.byte(1) & 0x0Fu);
     if (addressType > 6) addressType = 6;
-    address = m.u24be(2);
+    address = static_cast<unsigned>(m.unsignedBE(2, 3));
 
-    const int rawLatitude = m.s24be(5);
-    const int rawLongitude = m.s24be(8);
+    const int rawLatitude = static_cast<int>(m.signedBE(5, 3));
+    const int rawLongitude = static_cast<int>(m.signedBE(8, 3));
     constexpr double kSemicircle = 2.14576721191406e-5;  // 180 / 2^23 degrees
     pos.latitude = rawLatitude * kSemicircle;
     pos.longitude = rawLongitude * kSemicircle;
 
-    const unsigned rawAltitude = (m.u8(11) << 4) | (m.u8(12) >> 4);
+    const unsigned rawAltitude = (m.byte(11) << 4) | (m.byte(12) >> 4);
     altitudeValid = rawAltitude != 0xFFFu;
-    pressureAltitude = altitudeValid ? (rawAltitude * 25.0 - 1000.0) * kFeetToMetres : 0.0;
+    pressureAltitude = altitudeValid ? (rawAltitude * 25.0 - 1000.0) * kMetresPerFoot : 0.0;
 
-    const unsigned misc = m.u8(12) & 0x0Fu;
+    const unsigned misc = m.byte(12) & 0x0Fu;
     miscId = static_cast<int>(misc & 0x3u);
     isExtrapolated = (misc & 0x4u) != 0;
     isAirborne = (misc & 0x8u) != 0;
 
-    navigationIntegrityCategory = static_cast<int>(m.u8(13) >> 4);
-    navigationAccuracyCategoryPosition = static_cast<int>(m.u8(13) & 0x0Fu);
+    navigationIntegrityCategory = static_cast<int>(m.byte(13) >> 4);
+    navigationAccuracyCategoryPosition = static_cast<int>(m.byte(13) & 0x0Fu);
     posAvail = rawLatitude != 0 || rawLongitude != 0 || navigationIntegrityCategory != 0;
 
-    const unsigned rawVelocity = (m.u8(14) << 4) | (m.u8(15) >> 4);
+    const unsigned rawVelocity = (m.byte(14) << 4) | (m.byte(15) >> 4);
     velocityAvailable = rawVelocity != 0xFFFu;
     velocity = velocityAvailable ? rawVelocity : 0.0;
 
-    const unsigned rawVertical = ((m.u8(15) & 0x0Fu) << 8) | m.u8(16);
+    const unsigned rawVertical = ((m.byte(15) & 0x0Fu) << 8) | m.byte(16);
     verticalSpeedAvailable = rawVertical != 0x800u;
     const int signedVertical = (rawVertical & 0x800u) ? static_cast<int>(rawVertical) - 0x1000 : int(rawVertical);
     verticalSpeed = verticalSpeedAvailable ? signedVertical * 0.32512 : 0.0;  // 64 ft/min in m/s
 
-    track = m.u8(17) * 360.0 / 256.0;
-    emitterCategory = static_cast<int>(m.u8(18));
-    callSign = m.text(19, 8);
-    emergencyPriorityCode = static_cast<int>(m.u8(27) >> 4);
+    track = m.byte(17) * 360.0 / 256.0;
+    emitterCategory = static_cast<int>(m.byte(18));
+    callSign = fieldText(m, 19, 8);
+    emergencyPriorityCode = static_cast<int>(m.byte(27) >> 4);
 }
 
 void TrafficGDL90Message::printFields(std::ostream& out) const {
@@ -188,11 +144,11 @@ void OwnShipGDL90Message::print(std::ostream& out) const {
 }
 
 void UATUplinkGDL90Message::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    tor = m.u24le(1);
+    ByteReader m(message, length);
+    tor = static_cast<unsigned>(m.unsignedLE(1, 3));
     torvalid = tor != 0xFFFFFFu;
     payload.reset(new unsigned char[kPayloadSize]);
-    for (std::size_t i = 0; i < kPayloadSize; ++i) payload[i] = static_cast<unsigned char>(m.u8(4 + i));
+    for (std::size_t i = 0; i < kPayloadSize; ++i) payload[i] = static_cast<unsigned char>(m.byte(4 + i));
     payloadLength = kPayloadSize;
 }
 
@@ -205,11 +161,11 @@ void UATUplinkGDL90Message::print(std::ostream& out) const {
 // ---- ForeFlight and Stratux extensions ----
 
 void FFIdMessage::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    serialNumber = m.u64be(3);
-    deviceName = m.text(11, 8);
-    deviceLongName = m.text(19, 16);
-    isOwnShipMSLAltitude = (m.u8(38) & 0x1u) != 0;
+    ByteReader m(message, length);
+    serialNumber = m.be<uint64_t>(3);
+    deviceName = fieldText(m, 11, 8);
+    deviceLongName = fieldText(m, 19, 16);
+    isOwnShipMSLAltitude = (m.byte(38) & 0x1u) != 0;
 }
 
 void FFIdMessage::print(std::ostream& out) const {
@@ -218,15 +174,15 @@ void FFIdMessage::print(std::ostream& out) const {
 }
 
 void FFAHRSMessage::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
+    ByteReader m(message, length);
     // A signed tenth-of-a-unit field whose raw value `invalid` means "not available".
     auto field = [&m](std::size_t at, unsigned invalid, double scale, double& value, bool& valid) {
-        valid = m.u16be(at) != invalid;
-        value = valid ? m.s16be(at) * scale : 0.0;
+        valid = m.be<uint16_t>(at) != invalid;
+        value = valid ? m.be<int16_t>(at) * scale : 0.0;
     };
     field(2, 0x7FFF, 0.1, roll, rollValid);
     field(4, 0x7FFF, 0.1, pitch, pitchValid);
-    const unsigned rawHeading = m.u16be(6);
+    const unsigned rawHeading = m.be<uint16_t>(6);
     headingValid = rawHeading != 0xFFFFu;
     heading = headingValid ? (rawHeading & 0x7FFFu) * 0.1 : 0.0;
     if (headingValid) isTrueHeading = (rawHeading & 0x8000u) == 0;
@@ -243,10 +199,10 @@ void FFAHRSMessage::print(std::ostream& out) const {
 }
 
 void StratuxHeartbeatMessage::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    isGPSValid = (m.u8(1) & 0x1u) != 0;
-    isAHRSValid = (m.u8(1) & 0x2u) != 0;
-    protocolVersion = static_cast<int>(m.u8(1) >> 2);
+    ByteReader m(message, length);
+    isGPSValid = (m.byte(1) & 0x1u) != 0;
+    isAHRSValid = (m.byte(1) & 0x2u) != 0;
+    protocolVersion = static_cast<int>(m.byte(1) >> 2);
 }
 
 void StratuxHeartbeatMessage::print(std::ostream& out) const {
@@ -255,21 +211,21 @@ void StratuxHeartbeatMessage::print(std::ostream& out) const {
 }
 
 void StratuxAHRSMessage::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
+    ByteReader m(message, length);
     auto field = [&m](std::size_t at, double scale, double& value, bool& valid) {
-        valid = m.u16be(at) != 0x7FFFu;
-        value = valid ? m.s16be(at) * scale : 0.0;
+        valid = m.be<uint16_t>(at) != 0x7FFFu;
+        value = valid ? m.be<int16_t>(at) * scale : 0.0;
     };
     field(4, 0.1, roll, rollValid);
     field(6, 0.1, pitch, pitchValid);
     field(8, 0.1, heading, headingValid);
     field(10, 0.01, slipSkid, slipSkidValid);
     field(12, 0.1, yawRate, yawRateValid);
-    field(14, 0.9810000000000001, gLoad, gLoadValid);  // 0.1 g
+    field(14, 0.1 * kGravity, gLoad, gLoadValid);
     field(16, 1.0, indicatedAirspeed, indicatedAirspeedValid);
     // Feet offset by 5000.5, so 0x7FFF is a real altitude here and 0xFFFF marks none.
-    pressureAltitudeValid = m.u16be(18) != 0xFFFFu;
-    pressureAltitude = pressureAltitudeValid ? m.s16be(18) * kFeetToMetres - 1524.1524000000002 : 0.0;
+    pressureAltitudeValid = m.be<uint16_t>(18) != 0xFFFFu;
+    pressureAltitude = pressureAltitudeValid ? m.be<int16_t>(18) * kMetresPerFoot - 5000.5 * kMetresPerFoot : 0.0;
     field(20, 0.00508, verticalSpeed, verticalSpeedValid);  // ft/min
 }
 
@@ -286,14 +242,14 @@ void StratuxAHRSMessage::print(std::ostream& out) const {
 // ---- Levil ----
 
 void LevilAoAMessage::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    aoaValid = m.u8(4) != 0xFFu;
-    aoa = static_cast<float>(m.u8(4) * 0.01);
-    outsideTempValid = m.u8(5) != 0xFFu;
-    outsideTemp = static_cast<float>(static_cast<int>(m.u8(5)) - 50);
-    altitudeOffset = static_cast<float>(m.s16be(7));
-    turbineSpeed = static_cast<float>(m.u16be(9));
-    speedOffset = static_cast<float>(m.s8(24));
+    ByteReader m(message, length);
+    aoaValid = m.byte(4) != 0xFFu;
+    aoa = static_cast<float>(m.byte(4) * 0.01);
+    outsideTempValid = m.byte(5) != 0xFFu;
+    outsideTemp = static_cast<float>(static_cast<int>(m.byte(5)) - 50);
+    altitudeOffset = static_cast<float>(m.be<int16_t>(7));
+    turbineSpeed = static_cast<float>(m.be<uint16_t>(9));
+    speedOffset = static_cast<float>(m.le<int8_t>(24));
 }
 
 void LevilAoAMessage::print(std::ostream& out) const {
@@ -303,11 +259,11 @@ void LevilAoAMessage::print(std::ostream& out) const {
 }
 
 void LevilGPSStatus::readFromRaw(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    sbasValid = m.u8(4) == 3;
-    numSats = static_cast<int>(m.u8(5));
-    power = static_cast<float>(m.u16be(6) * 0.1);
-    outputRate = static_cast<int>(m.u8(8));
+    ByteReader m(message, length);
+    sbasValid = m.byte(4) == 3;
+    numSats = static_cast<int>(m.byte(5));
+    power = static_cast<float>(m.be<uint16_t>(6) * 0.1);
+    outputRate = static_cast<int>(m.byte(8));
 }
 
 void LevilGPSStatus::print(std::ostream& out) const {
@@ -318,9 +274,9 @@ void LevilGPSStatus::print(std::ostream& out) const {
 // ---- Talos ----
 
 void ATalosMessage::readHeader(const unsigned char* message, std::size_t length) {
-    const MessageBytes m(message, length);
-    valid = m.u8(1) == 1;
-    timeStamp = m.f64le(9);
+    ByteReader m(message, length);
+    valid = m.byte(1) == 1;
+    timeStamp = m.le<double>(9);
 }
 
 bool ATalosMessage::printHeader(std::ostream& out, const char* className) const {
@@ -335,10 +291,10 @@ bool ATalosMessage::printHeader(std::ostream& out, const char* className) const 
 
 void TalosPressureMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    staticPressure = m.f32le(17);
-    pitotPressure = m.f32le(21);
-    airspeed = m.f32le(25);
+    ByteReader m(message, length);
+    staticPressure = m.le<float>(17);
+    pitotPressure = m.le<float>(21);
+    airspeed = m.le<float>(25);
     valid = valid && insideD(staticPressure, -0.0001, 10000.0) && insideD(airspeed, -0.0001, 1000.0);
 }
 
@@ -350,8 +306,8 @@ void TalosPressureMessage::print(std::ostream& out) const {
 
 void TalosTemperatureMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    temperature = m.f32le(17);
+    ByteReader m(message, length);
+    temperature = m.le<float>(17);
     valid = valid && insideF(temperature, -273.15f, 1000.0f);
 }
 
@@ -362,19 +318,19 @@ void TalosTemperatureMessage::print(std::ostream& out) const {
 
 void TalosGPSMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    hasFix = m.u8(2) != 0;
-    numberOfSatellites = static_cast<int>(m.u8(3));
-    hour = static_cast<int>(m.u8(4));
-    minute = static_cast<int>(m.u8(5));
-    second = static_cast<int>(m.u8(6));
-    millisecond = static_cast<int>(m.u16le(7));
+    ByteReader m(message, length);
+    hasFix = m.byte(2) != 0;
+    numberOfSatellites = static_cast<int>(m.byte(3));
+    hour = static_cast<int>(m.byte(4));
+    minute = static_cast<int>(m.byte(5));
+    second = static_cast<int>(m.byte(6));
+    millisecond = static_cast<int>(m.le<uint16_t>(7));
     timeValid = hour != 0 || minute != 0 || second != 0;
-    latitude = m.f32le(17);
-    longitude = m.f32le(21);
-    altitude = m.f32le(25);
-    groundspeed = m.f32le(29);
-    groundtrack = m.f32le(33);
+    latitude = m.le<float>(17);
+    longitude = m.le<float>(21);
+    altitude = m.le<float>(25);
+    groundspeed = m.le<float>(29);
+    groundtrack = m.le<float>(33);
     valid = valid && insideD(latitude, -90.0001, 90.0001) && insideD(longitude, -360.0001, 360.0001) &&
             insideF(altitude, -10000.0f, 100000.0f) && insideF(groundspeed, -10.0f, 1000.0f) &&
             insideD(groundtrack, -360.0001, 360.0001);
@@ -390,10 +346,10 @@ void TalosGPSMessage::print(std::ostream& out) const {
 
 void TalosGyroMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    gyroX = m.f32le(17);
-    gyroY = m.f32le(21);
-    gyroZ = m.f32le(25);
+    ByteReader m(message, length);
+    gyroX = m.le<float>(17);
+    gyroY = m.le<float>(21);
+    gyroZ = m.le<float>(25);
     constexpr float kMax = 6.2832856f;
     valid = valid && insideF(gyroX, -kMax, kMax) && insideF(gyroY, -kMax, kMax) && insideF(gyroZ, -kMax, kMax);
 }
@@ -405,10 +361,10 @@ void TalosGyroMessage::print(std::ostream& out) const {
 
 void TalosAccMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    accX = m.f32le(17);
-    accY = m.f32le(21);
-    accZ = m.f32le(25);
+    ByteReader m(message, length);
+    accX = m.le<float>(17);
+    accY = m.le<float>(21);
+    accZ = m.le<float>(25);
     constexpr float kMax = 98.1f;
     valid = valid && insideF(accX, -kMax, kMax) && insideF(accY, -kMax, kMax) && insideF(accZ, -kMax, kMax);
 }
@@ -420,10 +376,10 @@ void TalosAccMessage::print(std::ostream& out) const {
 
 void TalosAoAMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    AoA = m.f32le(17);
-    cleanAoA = m.f32le(41);
-    dirtyAoA = m.f32le(45);
+    ByteReader m(message, length);
+    AoA = m.le<float>(17);
+    cleanAoA = m.le<float>(41);
+    dirtyAoA = m.le<float>(45);
     constexpr float kMax = 360.0001f;
     valid = valid && insideF(AoA, -kMax, kMax) && insideF(cleanAoA, -kMax, kMax) && insideF(dirtyAoA, -kMax, kMax);
 }
@@ -435,16 +391,16 @@ void TalosAoAMessage::print(std::ostream& out) const {
 
 void TalosAttitudeMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    roll = m.f32le(17);
-    pitch = m.f32le(21);
-    yaw = m.f32le(25);
-    slipBall = m.f32le(29);
-    turnCoordinator = m.f32le(33);
-    qx = m.f32le(37);
-    qy = m.f32le(41);
-    qz = m.f32le(45);
-    qw = m.f32le(49);
+    ByteReader m(message, length);
+    roll = m.le<float>(17);
+    pitch = m.le<float>(21);
+    yaw = m.le<float>(25);
+    slipBall = m.le<float>(29);
+    turnCoordinator = m.le<float>(33);
+    qx = m.le<float>(37);
+    qy = m.le<float>(41);
+    qz = m.le<float>(45);
+    qw = m.le<float>(49);
     valid = valid && liveAngle(roll) && liveAngle(pitch) && liveAngle(yaw);
     if (!valid) {
         std::ostringstream line;
@@ -463,9 +419,9 @@ void TalosAttitudeMessage::print(std::ostream& out) const {
 
 void TalosCompassMessage::readFromRaw(const unsigned char* message, std::size_t length) {
     readHeader(message, length);
-    const MessageBytes m(message, length);
-    heading = m.f32le(17);
-    trueHeading = m.f32le(21);
+    ByteReader m(message, length);
+    heading = m.le<float>(17);
+    trueHeading = m.le<float>(21);
     auto live = [](float degrees) { return liveAngle(static_cast<float>(double(degrees) / kDegreesPerRadian)); };
     valid = valid && live(heading) && live(trueHeading);
     if (!valid) {
@@ -591,8 +547,8 @@ constexpr std::size_t atLeast(std::size_t layout, std::size_t frameCondition) {
 
 std::unique_ptr<IGDL90Message> GDL90Parser::decodeMessage(const unsigned char* message, std::size_t length) {
     if (!message || length == 0) return std::make_unique<UnknownGDL90Message>();
-    const MessageBytes m(message, length);
-    const unsigned id = m.u8(0);
+    ByteReader m(message, length);
+    const unsigned id = m.byte(0);
     auto fits = [length](std::size_t layout, std::size_t frameCondition) {
         return length >= atLeast(layout, frameCondition);
     };
@@ -615,22 +571,22 @@ std::unique_ptr<IGDL90Message> GDL90Parser::decodeMessage(const unsigned char* m
             if (fits(TrafficGDL90Message::kLayoutSize, 30)) return decoded<TrafficGDL90Message>(message, length);
             break;
         case 0x65:
-            if (length >= 2 && m.u8(1) == 0 && fits(FFIdMessage::kLayoutSize, 0))
+            if (length >= 2 && m.byte(1) == 0 && fits(FFIdMessage::kLayoutSize, 0))
                 return decoded<FFIdMessage>(message, length);
-            if (length >= 2 && m.u8(1) == 1 && fits(FFAHRSMessage::kLayoutSize, 0))
+            if (length >= 2 && m.byte(1) == 1 && fits(FFAHRSMessage::kLayoutSize, 0))
                 return decoded<FFAHRSMessage>(message, length);
             break;
         case 0xCC:
             if (fits(StratuxHeartbeatMessage::kLayoutSize, 0)) return decoded<StratuxHeartbeatMessage>(message, length);
             break;
         case 0x4C:
-            if (length >= 4 && m.u8(1) == 0x45 && m.u8(2) == 0x01 && m.u8(3) == 0x01 &&
+            if (length >= 4 && m.byte(1) == 0x45 && m.byte(2) == 0x01 && m.byte(3) == 0x01 &&
                 fits(StratuxAHRSMessage::kLayoutSize, 26))
                 return decoded<StratuxAHRSMessage>(message, length);
-            if (length >= 4 && m.u8(1) == 0x45 && m.u8(2) == 0x02 && m.u8(3) == 0x00 &&
+            if (length >= 4 && m.byte(1) == 0x45 && m.byte(2) == 0x02 && m.byte(3) == 0x00 &&
                 fits(LevilAoAMessage::kLayoutSize, 12))
                 return decoded<LevilAoAMessage>(message, length);
-            if (length >= 3 && m.u8(1) == 0x45 && m.u8(2) == 0x07 && fits(LevilGPSStatus::kLayoutSize, 14))
+            if (length >= 3 && m.byte(1) == 0x45 && m.byte(2) == 0x07 && fits(LevilGPSStatus::kLayoutSize, 14))
                 return decoded<LevilGPSStatus>(message, length);
             break;
         case 0x3D:

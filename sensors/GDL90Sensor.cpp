@@ -12,12 +12,14 @@
 #include "core/Context.h"
 #include "sensors/GDL90CalibrationScreen.h"
 #include "sensors/GDL90Helpers.h"
+#include "sensors/Freshness.h"
 #include "sensors/ISensorFactory.h"
 #include "panels/PanelManager.h"
 #include "fusion/RecordBytes.h"
 #include "sensors/SensorManager.h"
 #include "common/Serial.h"
 #include "common/SimpleSockets.h"
+#include "common/UnitConstants.h"
 #include "fusion/Traffic_Data.h"
 #include "fusion/UATUplink_Data.h"
 #include "common/mathUtils.h"
@@ -25,7 +27,6 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577950560105;
 // The share of a new Talos sample in its smoothed value.
 constexpr double kSmoothingWeight = 0.3;
 
@@ -43,7 +44,8 @@ void smoothAngle(float& value, float previous) {
 }
 
 void smoothRadians(float& value, float previous) {
-    value = static_cast<float>(GDL90Sensor::filter_iir_m180_p180(value * kRadToDeg, previous * kRadToDeg) / kRadToDeg);
+    value = static_cast<float>(
+        GDL90Sensor::filter_iir_m180_p180(value * kDegreesPerRadian, previous * kDegreesPerRadian) / kDegreesPerRadian);
 }
 
 // Blends a new Talos message with the stored one of the same type, field by field.
@@ -116,6 +118,13 @@ int roundToInt(double value) {
 
 const double GDL90Sensor::gdl90PacketTimeout[IGDL90Message::kNamedTypes] = {
     2.0, 20.0, 3.25, 3.25, 20.0, 1.0, 20.0, 2.0, 1.0, 20.0, 3.0, 3.0, 3.5, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.5};
+
+namespace {
+// A stored message is fresh while younger than its kind's time-out, in seconds.
+Freshness messageFreshness(unsigned type) {
+    return Freshness(GDL90Sensor::gdl90PacketTimeout[type], Freshness::Boundary::FreshBelowLimit);
+}
+}  // namespace
 
 GDL90Sensor::GDL90Sensor(Context* ctx, Source source, ISensorFactory* factory, SensorManager* manager, Flavor flavor)
     : ASensorWithAutopilot(ctx, factory, "\r\n", -1.0),
@@ -298,9 +307,9 @@ void GDL90Sensor::processReceivedGDL90Message(IGDL90Message* raw, double now) {
             element.longitude = -360.0;
             element.latitude = -360.0;
         }
-        element.altitude = report.altitudeValid ? std::round(report.pressureAltitude / 0.3048) : -100000.0;
+        element.altitude = report.altitudeValid ? std::round(report.pressureAltitude / kMetresPerFoot) : -100000.0;
         element.velocity = report.velocityAvailable ? roundToInt(report.velocity) : TrafficElement::invalidInt;
-        element.climbRate = report.verticalSpeedAvailable ? roundToInt(60.0 * report.verticalSpeed / 0.3048)
+        element.climbRate = report.verticalSpeedAvailable ? roundToInt(60.0 * report.verticalSpeed / kMetresPerFoot)
                                                           : TrafficElement::invalidInt;
         element.squawk = 0;
         const int nacp = report.navigationAccuracyCategoryPosition;
@@ -334,7 +343,7 @@ void GDL90Sensor::processReceivedGDL90Message(IGDL90Message* raw, double now) {
             return;  // a repeat, or older than what we have
         // A stored message past its freshness says nothing about now; blending with it would
         // drag the new value toward a stale one.
-        if (age < gdl90PacketTimeout[type]) smoothTalosMessage(message.get(), stored.get());
+        if (messageFreshness(type).isFresh(age)) smoothTalosMessage(message.get(), stored.get());
     }
     stored = std::move(message);
     latestTime[type] = now;
@@ -342,7 +351,7 @@ void GDL90Sensor::processReceivedGDL90Message(IGDL90Message* raw, double now) {
 
 IGDL90Message* GDL90Sensor::getMsgIfValid(unsigned type, double now) {
     if (type >= static_cast<unsigned>(IGDL90Message::kNamedTypes) || !latest[type]) return nullptr;
-    return now - latestTime[type] < gdl90PacketTimeout[type] ? latest[type].get() : nullptr;
+    return messageFreshness(type).isFresh(now - latestTime[type]) ? latest[type].get() : nullptr;
 }
 
 double GDL90Sensor::filter_iir_m180_p180(double sample, double previous) {

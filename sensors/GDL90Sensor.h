@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,56 @@ private:
     // Flight-data helpers (GDL90SensorFlightData.cpp).
     void setType(ISensorData::Type type, uint32_t t);
     void degradeType(ISensorData::Type type);
+
+    // The latest fresh message of each kind the merge reads; null where none is fresh.
+    struct FreshMessages {
+        FFIdMessage* ffId;
+        FFAHRSMessage* ffAhrs;
+        StratuxAHRSMessage* stratux;
+        OwnShipGDL90Message* ownship;
+        OwnShipGeoAltGDL90Message* geoAlt;
+        TalosPressureMessage* talosPressure;
+        TalosTemperatureMessage* talosTemperature;
+        TalosGPSMessage* talosGps;
+        TalosGyroMessage* talosGyro;
+        TalosAccMessage* talosAcc;
+        TalosAoAMessage* talosAoA;
+        TalosAttitudeMessage* talosAttitude;
+        TalosCompassMessage* talosCompass;
+        LevilAoAMessage* levilAoA;
+        LevilGPSStatus* levilGps;
+        // The Ownship report as a source of flight data: a Talos device's does not carry the
+        // values of the other makes.
+        OwnShipGDL90Message* ownshipFlightData;
+    };
+    // The heading the attitude, the heading record and the turn rate follow.
+    struct ChosenHeading {
+        bool available;
+        double degrees;
+        WarningLevel warning;  // a magnetic heading only approximates the true direction
+    };
+    // The steps of updateDataExceptTrafficAndUAT, in the order it takes them; one per output
+    // record, plus the heading angles several records share.
+    FreshMessages freshMessages(double now);
+    void updateHeadingAngles(const FreshMessages& m);
+    ChosenHeading chooseHeading() const;
+    void updateAttitude(const FreshMessages& m, const ChosenHeading& heading, uint32_t t);
+    void updateHeading(const ChosenHeading& heading, uint32_t t);
+    void updateExtendedHeading(uint32_t t);
+    void updateAcceleration(const FreshMessages& m, double now, uint32_t t);
+    void updateTurnRate(const FreshMessages& m, const ChosenHeading& heading, double now, uint32_t t);
+    void updateAirSpeed(const FreshMessages& m, uint32_t t);
+    // Returns the vertical speed derived from the static pressure, when one was derived.
+    std::optional<double> updateOutsidePressure(const FreshMessages& m, double now, uint32_t t);
+    void updateAltitude(const FreshMessages& m, uint32_t t);
+    void updateOutsideTemperature(const FreshMessages& m, uint32_t t);
+    void updateAngleOfAttack(const FreshMessages& m, uint32_t t);
+    // True when a position was set.
+    bool updatePosition(const FreshMessages& m, uint32_t t);
+    void updateGroundSpeed(const FreshMessages& m, uint32_t t);
+    void updateGPS(const FreshMessages& m, bool positionSet, uint32_t t);
+    void updateVerticalSpeed(const FreshMessages& m, std::optional<double> fromPressure, uint32_t t);
+    void updateInsidePressure(const FreshMessages& m, uint32_t t);
     template <class Record>
     Record* record(ISensorData::Type type) {
         return static_cast<Record*>(records[type].get());

@@ -8,25 +8,15 @@
 #include "core/Context.h"
 #include "menu/IniEditor.h"
 #include "common/IniFile.h"
+#include "common/StringHelpers.h"
 
 namespace {
-
-// A decimal integer as the settings hold it: empty or non-numeric text reads as 0, a value
-// beyond int is clamped.
-long readInteger(IniFile* ini, const std::string& section, const char* key) {
-    const std::string text = ini->get(section, key);
-    errno = 0;
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) value = INT_MAX;
-    if (value < INT_MIN) value = INT_MIN;
-    return value;
-}
 
 // A port key: fallback when absent; a value outside 0..65535 is reported and also gives fallback
 // (cutting it to 16 bits would listen on, or send to, some unrelated port).
 uint16_t readPort(IniFile* ini, const std::string& section, const char* key, uint16_t fallback) {
     if (!ini->isAvailable(section, key)) return fallback;
-    const long value = readInteger(ini, section, key);
+    const long value = readInteger(ini->get(section, key), INT_MIN, INT_MAX);
     if (value < 0 || value > 65535) {
         std::printf("ERROR: GDL90 sensor setting %s=%s is not a port 0..65535; using %u.\n", key,
                     ini->get(section, key).c_str(), static_cast<unsigned>(fallback));
@@ -80,10 +70,10 @@ void GDL90SensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
     else
         flavor = GDL90Sensor::Generic;
 
-    if (readInteger(ini, section, "useSerial") != 0) {
+    if (readInteger(ini->get(section, "useSerial"), INT_MIN, INT_MAX) != 0) {
         source.useSerial = true;
         source.deviceNode = ini->get(section, "deviceNode");
-        source.baudRate = static_cast<int>(readInteger(ini, section, "baudRate"));
+        source.baudRate = static_cast<int>(readInteger(ini->get(section, "baudRate"), INT_MIN, INT_MAX));
     } else {
         source.useSerial = false;
         source.port = readPort(ini, section, "port", 0);

@@ -15,6 +15,7 @@
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "common/Matrix3x3.h"
+#include "common/UnitConstants.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "fusion/Temperature_Data.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577950560105;
-constexpr double kKnotInMs = 0.514444444;
 constexpr double kStandardPressure = 1013.25;
 // Levil devices send the raw geometric altitude 4095 (6240.78 m) when they have none.
 constexpr double kLevilNoAltitude = 6240.78;
@@ -125,36 +124,392 @@ void GDL90Sensor::degradeType(ISensorData::Type type) {
 
 void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
     const auto t = static_cast<uint32_t>(getMilliSecs());
-    const double k = kRadToDeg;
+    const FreshMessages m = freshMessages(now);
+    if (m.ffId) details = m.ffId->deviceLongName;
+
+    updateHeadingAngles(m);
+    const ChosenHeading heading = chooseHeading();
+    updateAttitude(m, heading, t);
+    updateHeading(heading, t);
+    updateExtendedHeading(t);
+    updateAcceleration(m, now, t);
+    updateTurnRate(m, heading, now, t);
+    updateAirSpeed(m, t);
+    const std::optional<double> pressureVerticalSpeed = updateOutsidePressure(m, now, t);
+    updateAltitude(m, t);
+    updateOutsideTemperature(m, t);
+    updateAngleOfAttack(m, t);
+    // Position and ground speed: the Talos fix first, then the Ownship report.
+    const bool positionSet = updatePosition(m, t);
+    updateGroundSpeed(m, t);
+    updateGPS(m, positionSet, t);
+    updateVerticalSpeed(m, pressureVerticalSpeed, t);
+    updateInsidePressure(m, t);
+}
+
+GDL90Sensor::FreshMessages GDL90Sensor::freshMessages(double now) {
     GDL90Sensor& self = *this;
+    FreshMessages m;
+    m.ffId = fresh<FFIdMessage>(self, IGDL90Message::FFID, now);
+    m.ffAhrs = fresh<FFAHRSMessage>(self, IGDL90Message::FFAHRS, now);
+    m.stratux = fresh<StratuxAHRSMessage>(self, IGDL90Message::STRATUX_AHRS, now);
+    m.ownship = fresh<OwnShipGDL90Message>(self, IGDL90Message::OWNSHIP, now);
+    m.geoAlt = fresh<OwnShipGeoAltGDL90Message>(self, IGDL90Message::OWNSHIP_GEO_ALT, now);
+    m.talosPressure = fresh<TalosPressureMessage>(self, IGDL90Message::TALOS_PRESSURE, now);
+    m.talosTemperature = fresh<TalosTemperatureMessage>(self, IGDL90Message::TALOS_TEMPERATURE, now);
+    m.talosGps = fresh<TalosGPSMessage>(self, IGDL90Message::TALOS_GPS, now);
+    m.talosGyro = fresh<TalosGyroMessage>(self, IGDL90Message::TALOS_GYRO, now);
+    m.talosAcc = fresh<TalosAccMessage>(self, IGDL90Message::TALOS_ACC, now);
+    m.talosAoA = fresh<TalosAoAMessage>(self, IGDL90Message::TALOS_AOA, now);
+    m.talosAttitude = fresh<TalosAttitudeMessage>(self, IGDL90Message::TALOS_ATTITUDE, now);
+    m.talosCompass = fresh<TalosCompassMessage>(self, IGDL90Message::TALOS_COMPASS, now);
+    m.levilAoA = fresh<LevilAoAMessage>(self, IGDL90Message::LEVIL_AOA, now);
+    m.levilGps = fresh<LevilGPSStatus>(self, IGDL90Message::LEVIL_GPS_STATUS, now);
+    m.ownshipFlightData = flavor == Talos ? nullptr : m.ownship;
+    return m;
+}
 
-    auto* ffId = fresh<FFIdMessage>(self, IGDL90Message::FFID, now);
-    auto* ffAhrs = fresh<FFAHRSMessage>(self, IGDL90Message::FFAHRS, now);
-    auto* stratux = fresh<StratuxAHRSMessage>(self, IGDL90Message::STRATUX_AHRS, now);
-    auto* ownship = fresh<OwnShipGDL90Message>(self, IGDL90Message::OWNSHIP, now);
-    auto* geoAlt = fresh<OwnShipGeoAltGDL90Message>(self, IGDL90Message::OWNSHIP_GEO_ALT, now);
-    auto* talosPressure = fresh<TalosPressureMessage>(self, IGDL90Message::TALOS_PRESSURE, now);
-    auto* talosTemperature = fresh<TalosTemperatureMessage>(self, IGDL90Message::TALOS_TEMPERATURE, now);
-    auto* talosGps = fresh<TalosGPSMessage>(self, IGDL90Message::TALOS_GPS, now);
-    auto* talosGyro = fresh<TalosGyroMessage>(self, IGDL90Message::TALOS_GYRO, now);
-    auto* talosAcc = fresh<TalosAccMessage>(self, IGDL90Message::TALOS_ACC, now);
-    auto* talosAoA = fresh<TalosAoAMessage>(self, IGDL90Message::TALOS_AOA, now);
-    auto* talosAttitude = fresh<TalosAttitudeMessage>(self, IGDL90Message::TALOS_ATTITUDE, now);
-    auto* talosCompass = fresh<TalosCompassMessage>(self, IGDL90Message::TALOS_COMPASS, now);
-    auto* levilAoA = fresh<LevilAoAMessage>(self, IGDL90Message::LEVIL_AOA, now);
-    auto* levilGps = fresh<LevilGPSStatus>(self, IGDL90Message::LEVIL_GPS_STATUS, now);
-    // The Ownship report of a Talos device does not carry the values of the other makes.
-    auto* ownshipFlightData = flavor == Talos ? nullptr : ownship;
+// Headings; the first source that writes an angle in this call keeps it.
+void GDL90Sensor::updateHeadingAngles(const FreshMessages& m) {
+    bool trackSet = false, trueSet = false, magneticSet = false;
+    if (m.talosCompass) {
+        trueHeading = m.talosCompass->trueHeading;
+        magneticHeading = m.talosCompass->heading;
+        trueSet = magneticSet = true;
+    } else if (m.stratux && m.stratux->headingValid) {
+        trueHeading = static_cast<float>(m.stratux->heading);
+        trueSet = true;
+    }
+    if (m.ffAhrs && m.ffAhrs->headingValid) {
+        if (m.ffAhrs->isTrueHeading) {
+            if (!trueSet) {
+                trueHeading = static_cast<float>(m.ffAhrs->heading);
+                trueSet = true;
+            }
+        } else if (!magneticSet) {
+            magneticHeading = static_cast<float>(m.ffAhrs->heading);
+            magneticSet = true;
+        }
+    }
+    if (m.talosGps && m.talosGps->hasFix) {
+        groundTrack = m.talosGps->groundtrack;
+        trackSet = true;
+    }
+    if (m.ownshipFlightData) {
+        const auto track = static_cast<float>(m.ownshipFlightData->track);
+        switch (m.ownshipFlightData->miscId) {
+            case 1:
+                if (!trackSet) groundTrack = track;
+                break;
+            case 3:
+                if (!trueSet) trueHeading = track;
+                break;
+            case 2:
+                if (!magneticSet) magneticHeading = track;
+                break;
+            default:
+                break;
+        }
+    }
+}
 
-    if (ffId) details = ffId->deviceLongName;
+GDL90Sensor::ChosenHeading GDL90Sensor::chooseHeading() const {
+    ChosenHeading heading{true, 0.0, GOOD};
+    if (!std::isnan(groundTrack)) {
+        heading.degrees = groundTrack;
+    } else if (!std::isnan(trueHeading)) {
+        heading.degrees = trueHeading;
+    } else if (!std::isnan(magneticHeading)) {
+        heading.degrees = magneticHeading;
+        heading.warning = MAYBE_WRONG;
+    } else {
+        heading.available = false;
+        heading.warning = WRONG;
+    }
+    return heading;
+}
 
-    if (talosGps) {
+// Roll and pitch. The AHRS extensions count roll right-wing-down and pitch nose-up positive, the
+// attitude matrix the other way round; Talos sends the matrix's own sense.
+void GDL90Sensor::updateAttitude(const FreshMessages& m, const ChosenHeading& heading, uint32_t t) {
+    const double k = kDegreesPerRadian;
+    bool attitudeValid = false;
+    if (m.talosAttitude) {
+        roll = (m.talosAttitude->roll * k + rollOffset) / k;
+        pitch = (m.talosAttitude->pitch * k + pitchOffset) / k;
+        attitudeValid = true;
+    } else if (m.stratux) {
+        roll = (rollOffset - m.stratux->roll) / k;
+        pitch = (pitchOffset - m.stratux->pitch) / k;
+        attitudeValid = m.stratux->rollValid && m.stratux->pitchValid;
+    } else if (m.ffAhrs) {
+        roll = (rollOffset - m.ffAhrs->roll) / k;
+        pitch = (pitchOffset - m.ffAhrs->pitch) / k;
+        attitudeValid = m.ffAhrs->rollValid && m.ffAhrs->pitchValid;
+    }
+    if (heading.available) yaw = heading.degrees / k;
+
+    if (auto* attitude = record<Attitude_Data>(ISensorData::ATTITUDE)) {
+        attitude->orientation = createYawMatrix(yaw) * createPitchMatrix(pitch) * createRollMatrix(roll);
+        attitude->timeStamp = t;
+    }
+    refreshed[ISensorData::ATTITUDE] = true;
+    warnings[ISensorData::ATTITUDE] = (!attitudeValid || !heading.available) ? WRONG : heading.warning;
+}
+
+void GDL90Sensor::updateHeading(const ChosenHeading& heading, uint32_t t) {
+    if (auto* headingRecord = record<Heading_Data>(ISensorData::HEADING)) {
+        if (heading.available) headingRecord->heading = heading.degrees;
+        headingRecord->timeStamp = t;
+    }
+    refreshed[ISensorData::HEADING] = true;
+    warnings[ISensorData::HEADING] = heading.warning;
+}
+
+void GDL90Sensor::updateExtendedHeading(uint32_t t) {
+    if (!std::isnan(trueHeading) || !std::isnan(magneticHeading)) {
+        if (auto* extended = record<ExtendedHeading_Data>(ISensorData::EXTENDED_HEADING)) {
+            extended->trueHeading = trueHeading;
+            extended->magneticHeading = magneticHeading;
+        }
+        setType(ISensorData::EXTENDED_HEADING, t);
+    } else {
+        degradeType(ISensorData::EXTENDED_HEADING);
+    }
+}
+
+// Level flight at 1 g, flagged as a guess, unless a device measures it.
+void GDL90Sensor::updateAcceleration(const FreshMessages& m, double now, uint32_t t) {
+    auto* acceleration = record<Acceleration_Data>(ISensorData::ACCELERATION);
+    if (acceleration) {
+        acceleration->x = 0.0;
+        acceleration->y = -kGravity;
+        acceleration->z = 0.0;
+    }
+    warnings[ISensorData::ACCELERATION] = MAYBE_WRONG;
+    if (m.talosAcc) {
+        const double sample[3] = {-static_cast<double>(m.talosAcc->accY), m.talosAcc->accZ,
+                                  -static_cast<double>(m.talosAcc->accX)};
+        // A non-finite sample would stay in the filter for good.
+        if (std::isfinite(sample[0]) && std::isfinite(sample[1]) && std::isfinite(sample[2])) {
+            accelerationFilter.update(sample, now);
+            if (acceleration) {
+                acceleration->x = accelerationFilter.value[0];
+                acceleration->y = accelerationFilter.value[1];
+                acceleration->z = accelerationFilter.value[2];
+            }
+            setType(ISensorData::ACCELERATION, t);
+        }
+    } else if (m.stratux && m.stratux->gLoadValid && m.stratux->slipSkidValid) {
+        if (acceleration) {
+            acceleration->x = m.stratux->slipSkid;
+            acceleration->y = m.stratux->gLoad;
+            acceleration->z = 0.0;
+        }
+        setType(ISensorData::ACCELERATION, t);
+    }
+}
+
+// Degrees per second: a measured rate first, else the change of the chosen heading.
+void GDL90Sensor::updateTurnRate(const FreshMessages& m, const ChosenHeading& heading, double now, uint32_t t) {
+    bool haveRate = false;
+    double turnRate = 0.0;
+    if (m.talosGyro) {
+        const double sample = -static_cast<double>(m.talosGyro->gyroZ) * kDegreesPerRadian;
+        if (std::isfinite(sample)) {
+            turnRate = gyroTurnRateFilter.update(sample, now);
+            haveRate = true;
+        }
+    } else if (m.stratux && m.stratux->yawRateValid) {
+        turnRate = m.stratux->yawRate;
+        haveRate = true;
+    }
+    bool headingRateComputed = false;
+    const double chosen = heading.degrees;
+    if (heading.available && std::isfinite(chosen)) {
+        if (!headingSampled) {
+            // A rate against the initial heading of 0 would show a turn that never happened.
+            lastHeading = chosen;
+            lastHeadingTime = now;
+            headingSampled = true;
+        } else if (now - lastHeadingTime > 1.0) {
+            const double rate = Angle180(chosen - lastHeading) / (now - lastHeadingTime);
+            lastHeading = chosen;
+            lastHeadingTime = now;
+            const double filtered = headingTurnRateFilter.update(rate, now);
+            if (!haveRate) turnRate = filtered;
+            headingRateComputed = true;
+        }
+    }
+    if (haveRate || headingRateComputed) {
+        if (auto* rate = record<TurnRate_Data>(ISensorData::TURN_RATE)) rate->turnRate = turnRate;
+        setType(ISensorData::TURN_RATE, t);
+    }
+}
+
+// Knots.
+void GDL90Sensor::updateAirSpeed(const FreshMessages& m, uint32_t t) {
+    bool haveAirspeed = true;
+    double airspeed = 0.0;
+    if (m.talosPressure) {
+        airspeed = m.talosPressure->airspeed / kMetresPerSecondPerKnot;
+    } else if (m.stratux && m.stratux->indicatedAirspeedValid) {
+        airspeed = m.stratux->indicatedAirspeed;
+    } else if (m.ffAhrs && m.ffAhrs->indicatedAirspeedValid) {
+        airspeed = m.ffAhrs->indicatedAirspeed;
+    } else if (m.ffAhrs && m.ffAhrs->trueAirspeedValid) {
+        airspeed = m.ffAhrs->trueAirspeed;
+    } else {
+        haveAirspeed = false;
+    }
+    if (haveAirspeed) {
+        if (auto* speed = record<AirSpeed_Data>(ISensorData::AIR_SPEED)) speed->airSpeed = airspeed;
+        setType(ISensorData::AIR_SPEED, t);
+    }
+}
+
+std::optional<double> GDL90Sensor::updateOutsidePressure(const FreshMessages& m, double now, uint32_t t) {
+    if (!m.talosPressure) return std::nullopt;
+    std::optional<double> verticalSpeed;
+    const float p = m.talosPressure->staticPressure;
+    if (lastStaticPressure <= 1e-8f) {
+        if (std::isfinite(p)) {
+            lastStaticPressure = p;
+            lastStaticPressureTime = now;
+        }
+    } else if (p != lastStaticPressure && now - lastStaticPressureTime > ExpFilter::kMinStep) {
+        // Two samples closer than the filter's step would divide by (almost) nothing.
+        const double vs = (calcAltitudeFromPressure(p, kStandardPressure) -
+                           calcAltitudeFromPressure(lastStaticPressure, kStandardPressure)) /
+                          (now - lastStaticPressureTime);
+        if (std::isfinite(vs)) {
+            verticalSpeed = pressureVerticalSpeedFilter.update(vs, now);
+            lastStaticPressure = p;
+            lastStaticPressureTime = now;
+        }
+    }
+    if (auto* outside = record<Pressure_Data>(ISensorData::OUTSIDE_PRESSURE)) outside->pressure = p;
+    setType(ISensorData::OUTSIDE_PRESSURE, t);
+    return verticalSpeed;
+}
+
+// From the geometric altitude report, as mean-sea-level height.
+void GDL90Sensor::updateAltitude(const FreshMessages& m, uint32_t t) {
+    const OwnShipGeoAltGDL90Message* geoAlt = m.geoAlt;
+    if (!geoAlt || (flavor == Levil && std::fabs(geoAlt->altitude - kLevilNoAltitude) <= kLevilNoAltitudeTolerance))
+        return;
+    bool msl = false;
+    if (altitudeInterpretation == 1) {
+        msl = true;
+    } else if (altitudeInterpretation == 2) {
+        msl = false;
+    } else {
+        msl = m.ffId && m.ffId->isOwnShipMSLAltitude;
+    }
+    double altitude = geoAlt->altitude;
+    if (!msl && m.ownship && m.ownship->posAvail)
+        altitude = calcMSLFromWGS84Ellipsoid(altitude, m.ownship->pos.longitude, m.ownship->pos.latitude);
+    if (auto* height = record<Altitude_Data>(ISensorData::ALTITUDE)) height->altitude = altitude;
+    setType(ISensorData::ALTITUDE, t);
+}
+
+// °C.
+void GDL90Sensor::updateOutsideTemperature(const FreshMessages& m, uint32_t t) {
+    if (m.talosTemperature) {
+        if (auto* temperature = record<Temperature_Data>(ISensorData::OUTSIDE_TEMPERATURE))
+            temperature->temperature = m.talosTemperature->temperature;
+        setType(ISensorData::OUTSIDE_TEMPERATURE, t);
+    } else if (m.levilAoA && m.levilAoA->outsideTempValid) {
+        if (auto* temperature = record<Temperature_Data>(ISensorData::OUTSIDE_TEMPERATURE))
+            temperature->temperature = (m.levilAoA->outsideTemp - 32.0) / 1.8;
+        setType(ISensorData::OUTSIDE_TEMPERATURE, t);
+    }
+}
+
+void GDL90Sensor::updateAngleOfAttack(const FreshMessages& m, uint32_t t) {
+    auto* aoa = record<AngleOfAttack_Data>(ISensorData::ANGLE_OF_ATTACK);
+    if (m.levilAoA && m.levilAoA->aoaValid) {
+        if (aoa) {
+            aoa->angleOfAttack = m.levilAoA->aoa;
+            aoa->unit = AngleOfAttack_Data::PARTS;
+            aoa->maxAngle = 1.0f;
+        }
+        setType(ISensorData::ANGLE_OF_ATTACK, t);
+    } else if (m.talosAoA) {
+        const float clean = m.talosAoA->cleanAoA, dirty = m.talosAoA->dirtyAoA;
+        float maxAngle = kDefaultMaxAoA;
+        if (clean >= 0.0f && dirty >= 0.0f)
+            maxAngle = std::fmin(clean, dirty);
+        else if (clean >= 0.0f)
+            maxAngle = clean;
+        else if (dirty >= 0.0f)
+            maxAngle = dirty;
+        if (aoa) {
+            aoa->angleOfAttack = m.talosAoA->AoA;
+            aoa->unit = AngleOfAttack_Data::DEGREES;
+            aoa->maxAngle = maxAngle;
+        }
+        setType(ISensorData::ANGLE_OF_ATTACK, t);
+    } else {
+        degradeType(ISensorData::ANGLE_OF_ATTACK);
+    }
+}
+
+bool GDL90Sensor::updatePosition(const FreshMessages& m, uint32_t t) {
+    auto* position = record<Position_Data>(ISensorData::POSITION);
+    bool positionSet = false;
+    if (m.talosGps && m.talosGps->hasFix) {
+        if (position) {
+            position->longitude = Angle0to360(m.talosGps->longitude);
+            position->latitude = m.talosGps->latitude;
+        }
+        positionSet = true;
+    }
+    if (m.ownshipFlightData) {
+        const ChartPosition& pos = m.ownshipFlightData->pos;
+        // Receivers without a fix send 0, 0.
+        if (m.ownshipFlightData->posAvail && !positionSet && std::fabs(pos.longitude) > 1e-8 &&
+            std::fabs(pos.latitude) > 1e-8) {
+            if (position) {
+                position->longitude = Angle0to360(pos.longitude);
+                position->latitude = pos.latitude;
+            }
+            positionSet = true;
+        }
+    }
+    if (positionSet)
+        setType(ISensorData::POSITION, t);
+    else
+        degradeType(ISensorData::POSITION);
+    return positionSet;
+}
+
+void GDL90Sensor::updateGroundSpeed(const FreshMessages& m, uint32_t t) {
+    auto* groundSpeed = record<GroundSpeed_Data>(ISensorData::GROUND_SPEED);
+    bool groundSpeedSet = false;
+    if (m.talosGps && m.talosGps->hasFix) {
+        if (groundSpeed) groundSpeed->groundSpeed = m.talosGps->groundspeed / kMetresPerSecondPerKnot;
+        groundSpeedSet = true;
+    }
+    if (m.ownshipFlightData && m.ownshipFlightData->velocityAvailable && !groundSpeedSet) {
+        if (groundSpeed) groundSpeed->groundSpeed = m.ownshipFlightData->velocity;
+        groundSpeedSet = true;
+    }
+    if (groundSpeedSet)
+        setType(ISensorData::GROUND_SPEED, t);
+    else
+        degradeType(ISensorData::GROUND_SPEED);
+}
+
+// The Talos fix as it comes; for Levil devices a record assembled from the merged values.
+void GDL90Sensor::updateGPS(const FreshMessages& m, bool positionSet, uint32_t t) {
+    if (const TalosGPSMessage* talosGps = m.talosGps) {
         if (auto* gps = record<GPS_Data>(ISensorData::GPS)) {
             const bool fix = talosGps->hasFix;
             gps->latitude = talosGps->latitude;
             gps->longitude = talosGps->longitude;
             gps->altitude = talosGps->altitude;
-            gps->groundSpeed = talosGps->groundspeed / kKnotInMs;
+            gps->groundSpeed = talosGps->groundspeed / kMetresPerSecondPerKnot;
             gps->groundTrack = talosGps->groundtrack;
             gps->satellites = talosGps->numberOfSatellites;
             gps->hour = talosGps->hour;
@@ -174,330 +529,19 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
         setType(ISensorData::GPS, t);
     }
 
-    // Roll and pitch. The AHRS extensions count roll right-wing-down and pitch nose-up positive,
-    // the attitude matrix the other way round; Talos sends the matrix's own sense.
-    bool attitudeValid = false;
-    if (talosAttitude) {
-        roll = (talosAttitude->roll * k + rollOffset) / k;
-        pitch = (talosAttitude->pitch * k + pitchOffset) / k;
-        attitudeValid = true;
-    } else if (stratux) {
-        roll = (rollOffset - stratux->roll) / k;
-        pitch = (pitchOffset - stratux->pitch) / k;
-        attitudeValid = stratux->rollValid && stratux->pitchValid;
-    } else if (ffAhrs) {
-        roll = (rollOffset - ffAhrs->roll) / k;
-        pitch = (pitchOffset - ffAhrs->pitch) / k;
-        attitudeValid = ffAhrs->rollValid && ffAhrs->pitchValid;
-    }
-
-    // Headings; the first source that writes an angle in this call keeps it.
-    bool trackSet = false, trueSet = false, magneticSet = false;
-    if (talosCompass) {
-        trueHeading = talosCompass->trueHeading;
-        magneticHeading = talosCompass->heading;
-        trueSet = magneticSet = true;
-    } else if (stratux && stratux->headingValid) {
-        trueHeading = static_cast<float>(stratux->heading);
-        trueSet = true;
-    }
-    if (ffAhrs && ffAhrs->headingValid) {
-        if (ffAhrs->isTrueHeading) {
-            if (!trueSet) {
-                trueHeading = static_cast<float>(ffAhrs->heading);
-                trueSet = true;
-            }
-        } else if (!magneticSet) {
-            magneticHeading = static_cast<float>(ffAhrs->heading);
-            magneticSet = true;
-        }
-    }
-    if (talosGps && talosGps->hasFix) {
-        groundTrack = talosGps->groundtrack;
-        trackSet = true;
-    }
-    if (ownshipFlightData) {
-        const auto track = static_cast<float>(ownshipFlightData->track);
-        switch (ownshipFlightData->miscId) {
-            case 1:
-                if (!trackSet) groundTrack = track;
-                break;
-            case 3:
-                if (!trueSet) trueHeading = track;
-                break;
-            case 2:
-                if (!magneticSet) magneticHeading = track;
-                break;
-            default:
-                break;
-        }
-    }
-
-    // Chosen heading and its warning: a magnetic heading only approximates the true direction.
-    bool haveHeading = true;
-    double chosen = 0.0;
-    WarningLevel headingWarning = GOOD;
-    if (!std::isnan(groundTrack)) {
-        chosen = groundTrack;
-    } else if (!std::isnan(trueHeading)) {
-        chosen = trueHeading;
-    } else if (!std::isnan(magneticHeading)) {
-        chosen = magneticHeading;
-        headingWarning = MAYBE_WRONG;
-    } else {
-        haveHeading = false;
-        headingWarning = WRONG;
-    }
-    if (haveHeading) yaw = chosen / k;
-
-    if (auto* attitude = record<Attitude_Data>(ISensorData::ATTITUDE)) {
-        attitude->orientation = createYawMatrix(yaw) * createPitchMatrix(pitch) * createRollMatrix(roll);
-        attitude->timeStamp = t;
-    }
-    refreshed[ISensorData::ATTITUDE] = true;
-    if (auto* heading = record<Heading_Data>(ISensorData::HEADING)) {
-        if (haveHeading) heading->heading = chosen;
-        heading->timeStamp = t;
-    }
-    refreshed[ISensorData::HEADING] = true;
-    warnings[ISensorData::HEADING] = headingWarning;
-    warnings[ISensorData::ATTITUDE] = (!attitudeValid || !haveHeading) ? WRONG : headingWarning;
-
-    if (!std::isnan(trueHeading) || !std::isnan(magneticHeading)) {
-        if (auto* extended = record<ExtendedHeading_Data>(ISensorData::EXTENDED_HEADING)) {
-            extended->trueHeading = trueHeading;
-            extended->magneticHeading = magneticHeading;
-        }
-        setType(ISensorData::EXTENDED_HEADING, t);
-    } else {
-        degradeType(ISensorData::EXTENDED_HEADING);
-    }
-
-    // Acceleration: level flight at 1 g, flagged as a guess, unless a device measures it.
-    auto* acceleration = record<Acceleration_Data>(ISensorData::ACCELERATION);
-    if (acceleration) {
-        acceleration->x = 0.0;
-        acceleration->y = -9.81;
-        acceleration->z = 0.0;
-    }
-    warnings[ISensorData::ACCELERATION] = MAYBE_WRONG;
-    if (talosAcc) {
-        const double sample[3] = {-static_cast<double>(talosAcc->accY), talosAcc->accZ,
-                                  -static_cast<double>(talosAcc->accX)};
-        // A non-finite sample would stay in the filter for good.
-        if (std::isfinite(sample[0]) && std::isfinite(sample[1]) && std::isfinite(sample[2])) {
-            accelerationFilter.update(sample, now);
-            if (acceleration) {
-                acceleration->x = accelerationFilter.value[0];
-                acceleration->y = accelerationFilter.value[1];
-                acceleration->z = accelerationFilter.value[2];
-            }
-            setType(ISensorData::ACCELERATION, t);
-        }
-    } else if (stratux && stratux->gLoadValid && stratux->slipSkidValid) {
-        if (acceleration) {
-            acceleration->x = stratux->slipSkid;
-            acceleration->y = stratux->gLoad;
-            acceleration->z = 0.0;
-        }
-        setType(ISensorData::ACCELERATION, t);
-    }
-
-    // Turn rate, degrees per second.
-    bool haveRate = false;
-    double turnRate = 0.0;
-    if (talosGyro) {
-        const double sample = -static_cast<double>(talosGyro->gyroZ) * k;
-        if (std::isfinite(sample)) {
-            turnRate = gyroTurnRateFilter.update(sample, now);
-            haveRate = true;
-        }
-    } else if (stratux && stratux->yawRateValid) {
-        turnRate = stratux->yawRate;
-        haveRate = true;
-    }
-    bool headingRateComputed = false;
-    if (haveHeading && std::isfinite(chosen)) {
-        if (!headingSampled) {
-            // A rate against the initial heading of 0 would show a turn that never happened.
-            lastHeading = chosen;
-            lastHeadingTime = now;
-            headingSampled = true;
-        } else if (now - lastHeadingTime > 1.0) {
-            const double rate = Angle180(chosen - lastHeading) / (now - lastHeadingTime);
-            lastHeading = chosen;
-            lastHeadingTime = now;
-            const double filtered = headingTurnRateFilter.update(rate, now);
-            if (!haveRate) turnRate = filtered;
-            headingRateComputed = true;
-        }
-    }
-    if (haveRate || headingRateComputed) {
-        if (auto* rate = record<TurnRate_Data>(ISensorData::TURN_RATE)) rate->turnRate = turnRate;
-        setType(ISensorData::TURN_RATE, t);
-    }
-
-    // Airspeed, knots.
-    bool haveAirspeed = true;
-    double airspeed = 0.0;
-    if (talosPressure) {
-        airspeed = talosPressure->airspeed / kKnotInMs;
-    } else if (stratux && stratux->indicatedAirspeedValid) {
-        airspeed = stratux->indicatedAirspeed;
-    } else if (ffAhrs && ffAhrs->indicatedAirspeedValid) {
-        airspeed = ffAhrs->indicatedAirspeed;
-    } else if (ffAhrs && ffAhrs->trueAirspeedValid) {
-        airspeed = ffAhrs->trueAirspeed;
-    } else {
-        haveAirspeed = false;
-    }
-    if (haveAirspeed) {
-        if (auto* speed = record<AirSpeed_Data>(ISensorData::AIR_SPEED)) speed->airSpeed = airspeed;
-        setType(ISensorData::AIR_SPEED, t);
-    }
-
-    // Vertical speed and pressures.
-    bool verticalSpeedSet = false, insidePressureSet = false;
-    double verticalSpeed = 0.0, insidePressure = 0.0;
-    if (talosPressure) {
-        const float p = talosPressure->staticPressure;
-        if (lastStaticPressure <= 1e-8f) {
-            if (std::isfinite(p)) {
-                lastStaticPressure = p;
-                lastStaticPressureTime = now;
-            }
-        } else if (p != lastStaticPressure && now - lastStaticPressureTime > ExpFilter::kMinStep) {
-            // Two samples closer than the filter's step would divide by (almost) nothing.
-            const double vs = (calcAltitudeFromPressure(p, kStandardPressure) -
-                               calcAltitudeFromPressure(lastStaticPressure, kStandardPressure)) /
-                              (now - lastStaticPressureTime);
-            if (std::isfinite(vs)) {
-                verticalSpeed = pressureVerticalSpeedFilter.update(vs, now);
-                verticalSpeedSet = true;
-                lastStaticPressure = p;
-                lastStaticPressureTime = now;
-            }
-        }
-        if (auto* outside = record<Pressure_Data>(ISensorData::OUTSIDE_PRESSURE)) outside->pressure = p;
-        setType(ISensorData::OUTSIDE_PRESSURE, t);
-    }
-    if (stratux) {
-        if (!verticalSpeedSet && stratux->verticalSpeedValid) {
-            verticalSpeed = stratux->verticalSpeed;
-            verticalSpeedSet = true;
-        }
-        if (stratux->pressureAltitudeValid) {
-            insidePressure = calcPressureFromAltitude(stratux->pressureAltitude, kStandardPressure);
-            insidePressureSet = true;
-        }
-    }
-
-    // Altitude from the geometric altitude report, as mean-sea-level height.
-    if (geoAlt && !(flavor == Levil && std::fabs(geoAlt->altitude - kLevilNoAltitude) <= kLevilNoAltitudeTolerance)) {
-        bool msl = false;
-        if (altitudeInterpretation == 1) {
-            msl = true;
-        } else if (altitudeInterpretation == 2) {
-            msl = false;
-        } else {
-            msl = ffId && ffId->isOwnShipMSLAltitude;
-        }
-        double altitude = geoAlt->altitude;
-        if (!msl && ownship && ownship->posAvail)
-            altitude = calcMSLFromWGS84Ellipsoid(altitude, ownship->pos.longitude, ownship->pos.latitude);
-        if (auto* height = record<Altitude_Data>(ISensorData::ALTITUDE)) height->altitude = altitude;
-        setType(ISensorData::ALTITUDE, t);
-    }
-
-    // Outside temperature, °C.
-    if (talosTemperature) {
-        if (auto* temperature = record<Temperature_Data>(ISensorData::OUTSIDE_TEMPERATURE))
-            temperature->temperature = talosTemperature->temperature;
-        setType(ISensorData::OUTSIDE_TEMPERATURE, t);
-    } else if (levilAoA && levilAoA->outsideTempValid) {
-        if (auto* temperature = record<Temperature_Data>(ISensorData::OUTSIDE_TEMPERATURE))
-            temperature->temperature = (levilAoA->outsideTemp - 32.0) / 1.8;
-        setType(ISensorData::OUTSIDE_TEMPERATURE, t);
-    }
-
-    // Angle of attack.
-    auto* aoa = record<AngleOfAttack_Data>(ISensorData::ANGLE_OF_ATTACK);
-    if (levilAoA && levilAoA->aoaValid) {
-        if (aoa) {
-            aoa->angleOfAttack = levilAoA->aoa;
-            aoa->unit = AngleOfAttack_Data::PARTS;
-            aoa->maxAngle = 1.0f;
-        }
-        setType(ISensorData::ANGLE_OF_ATTACK, t);
-    } else if (talosAoA) {
-        const float clean = talosAoA->cleanAoA, dirty = talosAoA->dirtyAoA;
-        float maxAngle = kDefaultMaxAoA;
-        if (clean >= 0.0f && dirty >= 0.0f)
-            maxAngle = std::fmin(clean, dirty);
-        else if (clean >= 0.0f)
-            maxAngle = clean;
-        else if (dirty >= 0.0f)
-            maxAngle = dirty;
-        if (aoa) {
-            aoa->angleOfAttack = talosAoA->AoA;
-            aoa->unit = AngleOfAttack_Data::DEGREES;
-            aoa->maxAngle = maxAngle;
-        }
-        setType(ISensorData::ANGLE_OF_ATTACK, t);
-    } else {
-        degradeType(ISensorData::ANGLE_OF_ATTACK);
-    }
-
-    // Position and ground speed: the Talos fix first, then the Ownship report.
-    auto* position = record<Position_Data>(ISensorData::POSITION);
-    auto* groundSpeed = record<GroundSpeed_Data>(ISensorData::GROUND_SPEED);
-    bool positionSet = false, groundSpeedSet = false;
-    if (talosGps && talosGps->hasFix) {
-        if (position) {
-            position->longitude = Angle0to360(talosGps->longitude);
-            position->latitude = talosGps->latitude;
-        }
-        if (groundSpeed) groundSpeed->groundSpeed = talosGps->groundspeed / kKnotInMs;
-        positionSet = groundSpeedSet = true;
-    }
-    if (ownshipFlightData) {
-        const ChartPosition& pos = ownshipFlightData->pos;
-        // Receivers without a fix send 0, 0.
-        if (ownshipFlightData->posAvail && !positionSet && std::fabs(pos.longitude) > 1e-8 &&
-            std::fabs(pos.latitude) > 1e-8) {
-            if (position) {
-                position->longitude = Angle0to360(pos.longitude);
-                position->latitude = pos.latitude;
-            }
-            positionSet = true;
-        }
-        if (ownshipFlightData->velocityAvailable && !groundSpeedSet) {
-            if (groundSpeed) groundSpeed->groundSpeed = ownshipFlightData->velocity;
-            groundSpeedSet = true;
-        }
-        if (ownshipFlightData->verticalSpeedAvailable && !verticalSpeedSet) {
-            verticalSpeed = ownshipFlightData->verticalSpeed;
-            verticalSpeedSet = true;
-        }
-        if (ownshipFlightData->altitudeValid && !insidePressureSet) {
-            insidePressure = calcPressureFromAltitude(ownshipFlightData->pressureAltitude, kStandardPressure);
-            insidePressureSet = true;
-        }
-    }
-
-    // A GPS record assembled from the merged values, for Levil devices.
-    if (positionSet && levilGps) {
+    if (positionSet && m.levilGps) {
         if (auto* gps = record<GPS_Data>(ISensorData::GPS)) {
             const bool track = !std::isnan(groundTrack);
-            if (position) {
+            if (auto* position = record<Position_Data>(ISensorData::POSITION)) {
                 gps->latitude = position->latitude;
                 // The position record keeps 0..360; a GPS fix counts east positive from -180.
                 gps->longitude = Angle180(position->longitude);
             }
             if (auto* altitude = record<Altitude_Data>(ISensorData::ALTITUDE)) gps->altitude = altitude->altitude;
-            if (groundSpeed) gps->groundSpeed = groundSpeed->groundSpeed;
+            if (auto* groundSpeed = record<GroundSpeed_Data>(ISensorData::GROUND_SPEED))
+                gps->groundSpeed = groundSpeed->groundSpeed;
             gps->groundTrack = track ? groundTrack : 0.0;
-            gps->satellites = levilGps->numSats;
+            gps->satellites = m.levilGps->numSats;
             gps->fixType = 3;
             gps->fixQuality = track ? 1 : 0;
             gps->status = track ? 1 : 0;
@@ -510,23 +554,31 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
         }
         setType(ISensorData::GPS, t);
     }
+}
 
-    if (positionSet)
-        setType(ISensorData::POSITION, t);
-    else
-        degradeType(ISensorData::POSITION);
-    if (groundSpeedSet)
-        setType(ISensorData::GROUND_SPEED, t);
-    else
-        degradeType(ISensorData::GROUND_SPEED);
-    if (verticalSpeedSet) {
-        if (auto* vs = record<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED)) vs->verticalSpeed = verticalSpeed;
+// From the static pressure first, then the Stratux AHRS, then the Ownship report.
+void GDL90Sensor::updateVerticalSpeed(const FreshMessages& m, std::optional<double> fromPressure, uint32_t t) {
+    std::optional<double> verticalSpeed = fromPressure;
+    if (!verticalSpeed && m.stratux && m.stratux->verticalSpeedValid) verticalSpeed = m.stratux->verticalSpeed;
+    if (!verticalSpeed && m.ownshipFlightData && m.ownshipFlightData->verticalSpeedAvailable)
+        verticalSpeed = m.ownshipFlightData->verticalSpeed;
+    if (verticalSpeed) {
+        if (auto* vs = record<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED)) vs->verticalSpeed = *verticalSpeed;
         setType(ISensorData::VERTICAL_SPEED, t);
     } else {
         degradeType(ISensorData::VERTICAL_SPEED);
     }
-    if (insidePressureSet) {
-        if (auto* inside = record<Pressure_Data>(ISensorData::INSIDE_PRESSURE)) inside->pressure = insidePressure;
+}
+
+// From the pressure altitude of the Stratux AHRS, else of the Ownship report.
+void GDL90Sensor::updateInsidePressure(const FreshMessages& m, uint32_t t) {
+    std::optional<double> pressure;
+    if (m.stratux && m.stratux->pressureAltitudeValid)
+        pressure = calcPressureFromAltitude(m.stratux->pressureAltitude, kStandardPressure);
+    if (!pressure && m.ownshipFlightData && m.ownshipFlightData->altitudeValid)
+        pressure = calcPressureFromAltitude(m.ownshipFlightData->pressureAltitude, kStandardPressure);
+    if (pressure) {
+        if (auto* inside = record<Pressure_Data>(ISensorData::INSIDE_PRESSURE)) inside->pressure = *pressure;
         setType(ISensorData::INSIDE_PRESSURE, t);
     } else {
         degradeType(ISensorData::INSIDE_PRESSURE);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/ByteReader.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
@@ -30,11 +31,6 @@ void putU32(unsigned char* out, uint32_t v) {
     out[1] = static_cast<unsigned char>(v >> 8);
     out[2] = static_cast<unsigned char>(v >> 16);
     out[3] = static_cast<unsigned char>(v >> 24);
-}
-
-uint32_t getU32(const unsigned char* in) {
-    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
-           static_cast<uint32_t>(in[3]) << 24;
 }
 
 // Sequential reads with cheap forward skips: the index scan jumps over most payloads, and a
@@ -97,7 +93,7 @@ uint64_t fileSizeOf(std::FILE* file) {
 bool readU32At(std::FILE* file, uint64_t offset, uint32_t& value) {
     unsigned char b[4];
     if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 || std::fread(b, 1, 4, file) != 4) return false;
-    value = getU32(b);
+    value = ByteReader(b, sizeof(b)).le<uint32_t>(0);
     return true;
 }
 
@@ -114,9 +110,10 @@ void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd,
         const uint64_t position = reader.tell();
         unsigned char header[logfile::kRecordHeaderSize];
         if (!reader.read(header, sizeof(header))) break;
-        const uint32_t time = getU32(header);
-        const int32_t type = static_cast<int32_t>(getU32(header + 4));
-        const int32_t length = static_cast<int32_t>(getU32(header + 8));
+        ByteReader fields(header, sizeof(header));
+        const uint32_t time = fields.readLE<uint32_t>();
+        const int32_t type = fields.readLE<int32_t>();
+        const int32_t length = fields.readLE<int32_t>();
         index.positions.push_back(static_cast<uint32_t>(position));
         index.times.push_back(time);
         // A negative length cannot be stepped over and one past the end has no successor:
@@ -145,7 +142,7 @@ bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint
     ChunkReader reader(file, indexOffset, fileSize);
     unsigned char word[4];
     if (!reader.read(word, 4)) return false;
-    int64_t count = static_cast<int32_t>(getU32(word));
+    int64_t count = ByteReader(word, 4).le<int32_t>(0);
     if (count < 0) count = 0;
     // Each entry needs 8 bytes and the reset count 4 more: a larger count is a damaged index.
     if (static_cast<uint64_t>(count) * 8 + 4 > reader.left()) return false;
@@ -154,17 +151,18 @@ bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint
     for (int64_t i = 0; i < count; ++i) {
         unsigned char entry[8];
         if (!reader.read(entry, 8)) return false;
-        index.times[static_cast<size_t>(i)] = getU32(entry);
-        index.positions[static_cast<size_t>(i)] = getU32(entry + 4);
+        ByteReader fields(entry, sizeof(entry));
+        index.times[static_cast<size_t>(i)] = fields.readLE<uint32_t>();
+        index.positions[static_cast<size_t>(i)] = fields.readLE<uint32_t>();
     }
     if (!reader.read(word, 4)) return false;
-    int64_t resets = static_cast<int32_t>(getU32(word));
+    int64_t resets = ByteReader(word, 4).le<int32_t>(0);
     if (resets < 0) resets = 0;
     if (static_cast<uint64_t>(resets) * 4 > reader.left()) return false;
     index.resets.resize(static_cast<size_t>(resets));
     for (int64_t i = 0; i < resets; ++i) {
         if (!reader.read(word, 4)) return false;
-        const int32_t r = static_cast<int32_t>(getU32(word));
+        const int32_t r = ByteReader(word, 4).le<int32_t>(0);
         if (r < 0 || r >= count) return false;
         index.resets[static_cast<size_t>(i)] = r;
     }

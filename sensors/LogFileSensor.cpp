@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "fusion/Attitude_Data.h"
+#include "common/ByteReader.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
@@ -28,11 +29,6 @@
 namespace {
 
 constexpr double kPresentSecs = 5.0;
-
-uint32_t getU32(const unsigned char* in) {
-    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
-           static_cast<uint32_t>(in[3]) << 24;
-}
 
 bool validType(int t) {
     return t >= 0 && t < ISensorData::TYPE_COUNT;
@@ -58,9 +54,10 @@ LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& f
         const off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
         const uint64_t fileSize = end < 0 ? 0 : static_cast<uint64_t>(end);
         if (got == sizeof(fixed)) {
-            const uint32_t version = getU32(fixed);
-            const uint32_t indexOffset = getU32(fixed + 4);
-            const int32_t typeCount = static_cast<int32_t>(getU32(fixed + 8));
+            ByteReader fields(fixed, sizeof(fixed));
+            const uint32_t version = fields.readLE<uint32_t>();
+            const uint32_t indexOffset = fields.readLE<uint32_t>();
+            const int32_t typeCount = fields.readLE<int32_t>();
             std::printf("indexOffset: %i\n", static_cast<int>(indexOffset));
             const bool headerSound = version <= 1 && typeCount >= 0 &&
                                      static_cast<uint64_t>(typeCount) * 4 + logfile::kFixedHeaderSize <= fileSize;
@@ -88,8 +85,9 @@ LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& f
                     std::fread(list.data(), 1, list.size(), file) != list.size()) {
                     typesFromHeader = false;
                 } else {
+                    ByteReader numbers(list.data(), list.size());
                     for (int32_t i = 0; i < typeCount; ++i) {
-                        const int32_t t = static_cast<int32_t>(getU32(list.data() + 4 * i));
+                        const int32_t t = numbers.readLE<int32_t>();
                         const auto type = static_cast<ISensorData::Type>(t);
                         // Unknown numbers have no record class; repeats would share one record.
                         if (validType(t) &&
@@ -261,8 +259,9 @@ bool LogFileSensor::readOne() {
     std::clearerr(file);
     if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
     if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) return false;
-    const int32_t type = static_cast<int32_t>(getU32(header + 4));
-    const int32_t length = static_cast<int32_t>(getU32(header + 8));
+    ByteReader fields(header, sizeof(header));
+    const int32_t type = fields.le<int32_t>(4);
+    const int32_t length = fields.le<int32_t>(8);
     if (!validType(type)) return false;
     // A payload reaching into the index belongs to a record that was cut short.
     if (length < 0 || length > kMaxPayload || position + sizeof(header) + static_cast<uint64_t>(length) > recordsEnd)

@@ -2,16 +2,9 @@
 
 #include <cstdio>
 
+#include "common/ByteReader.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
-
-namespace {
-uint32_t getU32(const unsigned char* in) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return value;
-}
-}  // namespace
 
 RawPlayer::RawPlayer(const std::string& dataFile, const std::string& indexFile) : data(dataFile, std::ios::binary) {
     // Entries are checked against the data file, so a damaged index can neither make the player
@@ -28,10 +21,11 @@ RawPlayer::RawPlayer(const std::string& dataFile, const std::string& indexFile) 
     size_t dropped = 0;
     // A trailing partial entry fails the read and ends the loop.
     while (index.read(reinterpret_cast<char*>(raw), sizeof(raw))) {
+        ByteReader fields(raw, sizeof(raw));
         RawIndexEntry entry;
-        entry.offset = getU32(raw);
-        entry.timeStamp = getU32(raw + 4);
-        entry.length = static_cast<int32_t>(getU32(raw + 8));
+        entry.offset = fields.readLE<uint32_t>();
+        entry.timeStamp = fields.readLE<uint32_t>();
+        entry.length = fields.readLE<int32_t>();
         if (entry.length < 0 || entry.offset + static_cast<uint64_t>(entry.length) > dataSize) {
             ++dropped;
             continue;

@@ -3,17 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/ByteReader.h"
 #include "fusion/RecordBytes.h"
 #include "sensors/SensorManager.h"
 #include "sensors/UDPForwarder.h"
 
 namespace {
-
-int32_t readInt32(const uint8_t* at) {
-    const uint32_t v = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                       static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-    return static_cast<int32_t>(v);
-}
 
 void reportDrop(const char* reason, int offset) {
     reportRecordProblem(std::string("SDat ") + reason,
@@ -46,8 +41,9 @@ int scanSDatDatagram(const void* datagram, int length, const std::function<void(
             break;  // no further magic can be followed by a whole header either
         }
         const uint8_t* record = bytes + i;
-        const int32_t type = readInt32(record + 4);
-        const int32_t payloadLength = readInt32(record + 8);
+        ByteReader header(record, sdatHeaderSize);
+        const int32_t type = header.le<int32_t>(4);
+        const int32_t payloadLength = header.le<int32_t>(8);
         // Compared without adding to the length field, so a huge value cannot overflow.
         if (payloadLength < 0) {
             drop(SDatRefusal::NegativeLength, "negative length", i);

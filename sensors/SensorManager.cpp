@@ -3,6 +3,7 @@
 #include <irrlicht.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "sensors/SampleList.h"
 #include "fusion/SensorData.h"
 #include "common/StringHelpers.h"
+#include "common/UnitConstants.h"
 #include "common/UnitConverter.h"
 #include "common/flightMath.h"
 #include "common/mathUtils.h"
@@ -38,9 +40,6 @@
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577950560105;
-constexpr double metresPerFoot = 0.3048;
-constexpr double metresPerNauticalMile = 1852.0;
 // ln 2 / 2.5 s and ln 2 / 2 s: half-lives of the vertical-speed filter.
 constexpr double pressureFilterRate = 0.2772588722239781;
 constexpr double recordFilterRate = 0.34657359027997264;
@@ -56,31 +55,15 @@ bool isValidType(ISensorData::Type type) {
     return type >= 0 && type < ISensorData::TYPE_COUNT;
 }
 
-long readInteger(const std::string& text) {
-    return std::strtol(text.c_str(), nullptr, 10);
-}
-
 long readCount(const IniFile& ini, const std::string& key) {
-    const long count = readInteger(ini.get("", key));
+    const long count = readInteger(ini.get("", key), LONG_MIN, LONG_MAX);
     if (count <= maxStoredEntries) return count;
     std::printf("%s = %ld is too large; only the first %ld entries are read\n", key.c_str(), count, maxStoredEntries);
     return maxStoredEntries;
 }
 
-int readInt(const IniFile& ini, const std::string& section, const std::string& key) {
-    const long value = readInteger(ini.get(section, key));
-    return static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
 std::string sectionName(char prefix, long number) {
     return std::string(1, prefix) + std::to_string(number);
-}
-
-void logLine(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
 }
 
 // The first line of the first battery folder's file that opens; false when none opens.
@@ -222,18 +205,20 @@ void SensorManager::loadSensorSettingsFromIni(IniFile* config, bool offerChooser
     sensors.push_back(new NullSensor(this));
 
     trackBearingReference = config->get("", "trackMode") == "Magnetic North" ? MAGNETIC_NORTH : TRUE_NORTH;
-    verticalSpeedFromPressure = readInteger(config->get("", "deriveVerticalSpeedFromPressure", "1")) != 0;
+    verticalSpeedFromPressure =
+        readInteger(config->get("", "deriveVerticalSpeedFromPressure", "1"), LONG_MIN, LONG_MAX) != 0;
     verticalSpeedFilterRate = verticalSpeedFromPressure ? pressureFilterRate : recordFilterRate;
     minFilterTimeStep = 0.0001;
-    trafficWarningAltitude = readInt(*config, "", "trafficWarningAlitude");
-    trafficWarningsEnabled = readInteger(config->get("", "enableTrafficWarnings")) != 0;
+    trafficWarningAltitude =
+        static_cast<int>(readInteger(config->get("", "trafficWarningAlitude"), INT32_MIN, INT32_MAX));
+    trafficWarningsEnabled = readInteger(config->get("", "enableTrafficWarnings"), LONG_MIN, LONG_MAX) != 0;
     const std::string& iaq = config->get("", "iaqSensitivity");
     iaqSensitivity = iaq == "low" ? 2 : iaq == "medium" ? 1 : 0;
 
     const long sensorCount = readCount(*config, "SensorCount");
     for (long i = 1; i < sensorCount; ++i) {
         const std::string section = sectionName('S', i);
-        const long index = readInteger(config->get(section, "FactoryIndex"));
+        const long index = readInteger(config->get(section, "FactoryIndex"), LONG_MIN, LONG_MAX);
         if (index < 0 || index >= static_cast<long>(sensorFactories.size())) continue;
         ISensorFactory* factory = sensorFactories[static_cast<size_t>(index)];
         factory->loadSetupFromIni(config, section);
@@ -245,7 +230,7 @@ void SensorManager::loadSensorSettingsFromIni(IniFile* config, bool offerChooser
     }
 
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
-        const long k = readInteger(config->get("", "D" + std::to_string(t)));
+        const long k = readInteger(config->get("", "D" + std::to_string(t)), LONG_MIN, LONG_MAX);
         defaultSensors[static_cast<ISensorData::Type>(t)] =
             k >= 0 && k < static_cast<long>(sensors.size()) ? sensors[static_cast<size_t>(k)] : sensors[0];
     }
@@ -253,7 +238,7 @@ void SensorManager::loadSensorSettingsFromIni(IniFile* config, bool offerChooser
     const long forwarderCount = readCount(*config, "ForwarderCount");
     for (long j = 0; j < forwarderCount; ++j) {
         const std::string section = sectionName('F', j);
-        const long index = readInteger(config->get(section, "ForwarderFactory"));
+        const long index = readInteger(config->get(section, "ForwarderFactory"), LONG_MIN, LONG_MAX);
         if (index < 0 || index >= getForwarderFactoryCount()) continue;
         ISensorForwarderFactory* factory = forwarderFactories[static_cast<size_t>(index)];
         if (!factory->loadSetupFromIni(config, section)) continue;
@@ -317,7 +302,7 @@ void SensorManager::addSensorForwarder(int factoryIndex, ISensorForwarder* forwa
     if (factory) {
         const std::string path = configPath();
         IniFile ini(path);
-        const long n = std::clamp(readInteger(ini.get("", "ForwarderCount")), 0L, maxStoredEntries);
+        const long n = std::clamp(readInteger(ini.get("", "ForwarderCount"), LONG_MIN, LONG_MAX), 0L, maxStoredEntries);
         const std::string section = sectionName('F', n);
         if (factory->saveSetupToIni(&ini, section)) {
             ini.set("", "ForwarderCount", std::to_string(n + 1));
@@ -341,7 +326,7 @@ void SensorManager::deleteSensorForwarder(int i) {
     if (s >= 0) {
         const std::string path = configPath();
         IniFile ini(path);
-        const long n = std::min(readInteger(ini.get("", "ForwarderCount")), maxStoredEntries);
+        const long n = std::min(readInteger(ini.get("", "ForwarderCount"), LONG_MIN, LONG_MAX), maxStoredEntries);
         ini.removeSection(sectionName('F', s));
         for (long k = s + 1; k < n; ++k) ini.moveSection(sectionName('F', k), sectionName('F', k - 1));
         ini.set("", "ForwarderCount", std::to_string(std::max(0L, n - 1)));
@@ -437,7 +422,8 @@ void SensorManager::Update() {
 void SensorManager::readBattery(double now) {
     lastBatteryReading = now;
     std::string line;
-    if (readFirstBatteryLine(batteryRoot, "capacity", line)) batteryFill = readInteger(line) / 100.0;
+    if (readFirstBatteryLine(batteryRoot, "capacity", line))
+        batteryFill = readInteger(line, LONG_MIN, LONG_MAX) / 100.0;
     if (readFirstBatteryLine(batteryRoot, "status", line)) batteryState = line == "Discharging" ? 1 : 2;
 }
 
@@ -540,7 +526,7 @@ void SensorManager::updateTrafficWarnings() {
     const TrafficElement* closest = nullptr;
     double closestDistance = 1000000.0;
     bool warning = false;
-    const double band = std::fabs(trafficWarningAltitude * metresPerFoot);
+    const double band = std::fabs(trafficWarningAltitude * kMetresPerFoot);
 
     for (const auto& entry : traffic->traffic) {
         const TrafficElement& target = entry.second;
@@ -553,8 +539,8 @@ void SensorManager::updateTrafficWarnings() {
         int cls = -1;
         if (target.hasPosition()) {
             const double nm =
-                calcDistance2(own, ChartPosition{target.longitude, target.latitude}) / metresPerNauticalMile;
-            distance = nm * metresPerNauticalMile;
+                calcDistance2(own, ChartPosition{target.longitude, target.latitude}) / kMetresPerNauticalMile;
+            distance = nm * kMetresPerNauticalMile;
             cls = nm < 0.5 ? 2 : nm < 1.0 ? 1 : nm < 2.0 ? 0 : -1;
         } else if (target.capabilityIndex == 8) {
             distance = 2778.0;
@@ -677,7 +663,7 @@ void SensorManager::handleMagneticVariation() {
     magneticVariationComputed = true;
     magneticVariationPosition = current;
     const double height = calcWGS84EllipsoidFromMSL(altitude->altitude, current.longitude, current.latitude);
-    const double variation = calcMagneticVariation(createMagTransform(current, height)) * degreesPerRadian;
+    const double variation = calcMagneticVariation(createMagTransform(current, height)) * kDegreesPerRadian;
     // Where the field has no horizontal part (at the magnetic poles) there is no variation: a
     // NaN would turn every magnetic bearing into one.
     magneticVariationKnown = std::isfinite(variation);
@@ -726,7 +712,7 @@ std::wstring SensorManager::getAltimeterSetting() const {
 
 bool SensorManager::getAltitudeDifference(double& out, const TrafficElement* target) const {
     if (!target || std::fabs(target->altitude - trafficAltitudeNotAvailable) <= 0.1) return false;
-    const double targetAltitude = target->altitude * metresPerFoot;
+    const double targetAltitude = target->altitude * kMetresPerFoot;
     if (target->capabilityIndex == 1000) {
         const auto* a = defaultRecord<Altitude_Data>(ISensorData::ALTITUDE);
         out = targetAltitude - (a ? a->altitude : getIndicatedAltitude());

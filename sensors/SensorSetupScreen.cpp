@@ -27,13 +27,6 @@ namespace {
 constexpr const char* kLandscapeDefinition = "media/GUI/sensorsetup.gui";
 constexpr const char* kPortraitDefinition = "media/GUI/sensorsetup_portrait.gui";
 
-void logLine(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        std::printf("%s\n", text.c_str());
-}
-
 // The element of the id when it is of the expected kind; otherwise null, and the fault logged
 // once per build so a broken definition file shows up in the log rather than as a crash.
 template <class Element>

@@ -5,6 +5,7 @@
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
 #include "common/SimpleSockets.h"
+#include "common/StringHelpers.h"
 #include "core/WifiControl.h"
 #include "common/timing.h"
 
@@ -33,11 +35,6 @@ void putInt32(uint8_t* at, int32_t value) {
 
 void log(const std::string& text) {
     if (logger) logger->log(text, 3, 0);
-}
-
-// Settings texts hold decimal integers; a missing key reads as 0.
-long readInteger(IniFile* file, const std::string& section, const char* key) {
-    return std::strtol(file->get(section, key).c_str(), nullptr, 10);
 }
 
 }  // namespace
@@ -154,10 +151,11 @@ void UDPForwarderFactory::recalculateTypeMapping() {
 bool UDPForwarderFactory::loadSetupFromIni(IniFile* file, std::string section) {
     recalculateTypeMapping();
     if (!file) return false;
-    ipv6 = readInteger(file, section, "Ipv6") != 0;
-    broadcast = readInteger(file, section, "Broadcast") != 0;
+    // Settings texts hold decimal integers; a missing key reads as 0.
+    ipv6 = readInteger(file->get(section, "Ipv6"), LONG_MIN, LONG_MAX) != 0;
+    broadcast = readInteger(file->get(section, "Broadcast"), LONG_MIN, LONG_MAX) != 0;
     targetAddress = file->get(section, "TargetAddress");
-    targetPort = static_cast<int>(readInteger(file, section, "TargetPort"));
+    targetPort = static_cast<int>(readInteger(file->get(section, "TargetPort"), LONG_MIN, LONG_MAX));
     return true;
 }
 

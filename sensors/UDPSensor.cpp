@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "core/Logger.h"
+#include "sensors/Freshness.h"
 #include "panels/PanelManager.h"
 #include "fusion/RecordBytes.h"
 #include "sensors/SDatReader.h"
@@ -12,17 +13,14 @@
 
 namespace {
 
-// File and console; the console alone while the program has no log.
-void writeLog(const std::string& text) {
-    if (logger)
-        logger->log(text, 3, 0);
-    else
-        Logger::logStringConsole(text);
+// A record is fresh while younger than the time-out; without a positive time-out, never.
+Freshness recordFreshness(int timeOutMs) {
+    return Freshness(timeOutMs, Freshness::Boundary::FreshBelowLimit);
 }
 
 // Bad records come at the datagram rate: one line per kind of fault at a limited rate.
 void reportLimited(const std::string& key, const std::string& text) {
-    reportRecordProblem("UDPSensor " + key, text, writeLog);
+    reportRecordProblem("UDPSensor " + key, text, logLine);
 }
 
 bool validType(ISensorData::Type type) {
@@ -78,7 +76,7 @@ void UDPSensor::setupSocket() {
     else
         socket = new IPv4UDPSocket();
     bound = bindPort >= 0 && bindPort <= 65535 && socket->bind(bindPort, false);
-    if (!bound) writeLog("Socket bind failed.\n");
+    if (!bound) logLine("Socket bind failed.\n");
 }
 
 int UDPSensor::getLocalPort() const {
@@ -90,7 +88,7 @@ bool UDPSensor::Update() {
         // Receiving needs a network between the devices: the pilot is offered to set one up
         // first, as the forwarding side does.
         if (context && context->wifiControl) context->wifiControl->setup(context);
-        writeLog("Creating server socket...\n");
+        logLine("Creating server socket...\n");
         setupSocket();
         state = NetworkState::Receiving;
         return false;
@@ -202,12 +200,12 @@ ISensor::WarningLevel UDPSensor::getWarning(ISensorData::Type type) {
     if (!bound || !validType(type)) return WRONG;
     const uint64_t now = getMilliSecs();
     if (now < lastRecordMs) return WRONG;
-    if (timeOutMs <= 0 || now - lastRecordMs >= static_cast<uint64_t>(timeOutMs)) return WRONG;
-    return warnings[type];
+    return recordFreshness(timeOutMs).warning(static_cast<double>(now - lastRecordMs), warnings[type]);
 }
 
 std::string UDPSensor::getSensorDetails() {
     const int64_t silent = static_cast<int64_t>(getMilliSecs()) - static_cast<int64_t>(lastRecordMs);
-    if (silent >= 0 && silent < timeOutMs) return "Last Update: " + std::to_string(silent) + " ms";
+    if (silent >= 0 && recordFreshness(timeOutMs).isFresh(static_cast<double>(silent)))
+        return "Last Update: " + std::to_string(silent) + " ms";
     return "Timeout: " + std::to_string(silent) + " ms";
 }

@@ -6,20 +6,8 @@
 #include "core/Context.h"
 #include "menu/IniEditor.h"
 #include "common/IniFile.h"
+#include "common/StringHelpers.h"
 #include "sensors/UDPSensor.h"
-
-namespace {
-
-// Settings texts hold decimal integers; a missing key reads as 0, a value beyond int is clamped.
-int readInteger(IniFile* ini, const std::string& section, const char* key) {
-    const std::string text = ini->get(section, key);
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-}  // namespace
 
 const wchar_t* const UDPSensorFactory::formSpec =
     L"ipv6,Use IPv6,0,BOOLEAN;bindPort,Bind to port:,1991,INT;bufferSize,Buffer Size:,1048576,INT;"
@@ -31,10 +19,14 @@ UDPSensorFactory::UDPSensorFactory(Context* context, SensorManager* manager) : c
 
 void UDPSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
     if (!ini) return;
-    ipv6 = readInteger(ini, section, "ipv6") != 0;
-    bindPort = readInteger(ini, section, "bindPort");
-    bufferSize = readInteger(ini, section, "bufferSize");
-    timeOutMs = readInteger(ini, section, "timeOut");
+    // Settings texts hold decimal integers; a missing key reads as 0, a value beyond int is clamped.
+    auto setting = [&](const char* key) {
+        return static_cast<int>(readInteger(ini->get(section, key), INT_MIN, INT_MAX));
+    };
+    ipv6 = setting("ipv6") != 0;
+    bindPort = setting("bindPort");
+    bufferSize = setting("bufferSize");
+    timeOutMs = setting("timeOut");
 }
 
 bool UDPSensorFactory::setup(IniFile* ini, std::string section) {

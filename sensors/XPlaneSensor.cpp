@@ -10,9 +10,11 @@
 #include "fusion/AirSpeed_Data.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Attitude_Data.h"
+#include "common/ByteReader.h"
 #include "gui/CMBox.h"
 #include "common/ChartPosition.h"
 #include "fusion/GPS_Data.h"
+#include "sensors/Freshness.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/LocGs_Data.h"
@@ -26,6 +28,7 @@
 #include "fusion/Temperature_Data.h"
 #include "fusion/Traffic_Data.h"
 #include "fusion/TurnRate_Data.h"
+#include "common/UnitConstants.h"
 #include "fusion/VerticalSpeed_Data.h"
 #include "sensors/XPlaneSensorFactory.h"
 #include "common/flightMath.h"
@@ -37,8 +40,6 @@ namespace {
 constexpr int kHeaderLength = 5;
 constexpr int kGroupLength = 36;
 constexpr double kInHgToHPa = 33.86383613011467;
-constexpr double kFeetToMetres = 0.3048;
-constexpr double kGravity = 9.81;
 constexpr double kBlurSigma = 2.0;
 constexpr double kMinTimeStep = 0.001;
 
@@ -246,11 +247,11 @@ bool XPlaneSensor::Update() {
 bool XPlaneSensor::applyDatagram(const unsigned char* data, int length, uint32_t nowMs, double nowSecs) {
     if (!data || length < kHeaderLength + kGroupLength || (length - kHeaderLength) % kGroupLength != 0) return false;
     if (std::memcmp(data, "DATA", 4) != 0) return false;
+    ByteReader groups(data, static_cast<size_t>(length));
     for (int offset = kHeaderLength; offset + kGroupLength <= length; offset += kGroupLength) {
-        int32_t index = 0;
+        const int32_t index = groups.le<int32_t>(static_cast<size_t>(offset));
         float values[8];
-        std::memcpy(&index, data + offset, sizeof index);
-        std::memcpy(values, data + offset + 4, sizeof values);
+        for (int k = 0; k < 8; ++k) values[k] = groups.le<float>(static_cast<size_t>(offset + 4 + 4 * k));
         applyGroup(index, values, nowMs, nowSecs);
     }
     return true;
@@ -357,7 +358,7 @@ void XPlaneSensor::applyGroup(int index, const float* v, uint32_t nowMs, double 
         case 20: {
             const double latitude = v[0];
             const double longitude = v[1];
-            const double altitude = static_cast<double>(v[2]) * kFeetToMetres;
+            const double altitude = static_cast<double>(v[2]) * kMetresPerFoot;
             if (auto* gps = record<GPS_Data>(ISensorData::GPS)) {
                 gps->latitude = latitude;
                 gps->longitude = longitude;
@@ -471,8 +472,8 @@ std::vector<ISensorData::Type> XPlaneSensor::getSupportedDataTypes() {
 }
 
 ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type) {
-    if (TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs) > kSilenceMs) return WRONG;
-    return level;
+    constexpr Freshness datagramFreshness(kSilenceMs, Freshness::Boundary::FreshUpToLimit);
+    return datagramFreshness.warning(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs), level);
 }
 
 std::string XPlaneSensor::getSensorDetails() {

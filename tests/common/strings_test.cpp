@@ -44,6 +44,49 @@ TEST(StringHelpers, ConvertStringToReadsLikeADefaultStream) {
     EXPECT_FLOAT_EQ(convertStringTo<float>("3.25"), 3.25f);
 }
 
+// The settings' integer reading: strtol's reading of the text, then the caller's range with the
+// caller's choice for what lies outside it.
+TEST(StringHelpers, ReadIntegerKeepsToTheCallersRange) {
+    struct Case {
+        const char* text;
+        long low;
+        long high;
+        OutOfRange outside;
+        long expected;
+    };
+    const Case cases[] = {
+        {"42", INT_MIN, INT_MAX, OutOfRange::Clamp, 42},
+        {"  -17 knots", INT_MIN, INT_MAX, OutOfRange::Clamp, -17},
+        {"+8", INT_MIN, INT_MAX, OutOfRange::Clamp, 8},
+        {"", INT_MIN, INT_MAX, OutOfRange::Clamp, 0},
+        {"abc", INT_MIN, INT_MAX, OutOfRange::Zero, 0},
+        {"0x1F", INT_MIN, INT_MAX, OutOfRange::Clamp, 0},  // decimal only
+        {"1.9", INT_MIN, INT_MAX, OutOfRange::Clamp, 1},
+        // The limits are inside the range; one beyond is clamped to them.
+        {"2147483647", INT_MIN, INT_MAX, OutOfRange::Clamp, INT_MAX},
+        {"2147483648", INT_MIN, INT_MAX, OutOfRange::Clamp, INT_MAX},
+        {"-2147483649", INT_MIN, INT_MAX, OutOfRange::Clamp, INT_MIN},
+        {"2147483647", INT_MIN, INT_MAX - 1, OutOfRange::Clamp, INT_MAX - 1},
+        {"99999999999999999999999", INT_MIN, INT_MAX, OutOfRange::Clamp, INT_MAX},
+        // The whole long range: what strtol gives, its own limits for values beyond a long.
+        {"-99999999999", LONG_MIN, LONG_MAX, OutOfRange::Clamp, -99999999999L},
+        {"99999999999999999999999", LONG_MIN, LONG_MAX, OutOfRange::Clamp, LONG_MAX},
+        {"-99999999999999999999999", LONG_MIN, LONG_MAX, OutOfRange::Clamp, LONG_MIN},
+        // Outside the range as 0: the limits still read, anything past them gives 0.
+        {"2147483647", INT_MIN, INT_MAX, OutOfRange::Zero, INT_MAX},
+        {"2147483648", INT_MIN, INT_MAX, OutOfRange::Zero, 0},
+        {"-2147483649", INT_MIN, INT_MAX, OutOfRange::Zero, 0},
+        {"99999999999999999999999", LONG_MIN, LONG_MAX, OutOfRange::Zero, 0},
+        // A range without 0: unreadable text reads as 0 and then is held like any other value.
+        {"junk", 1, 10, OutOfRange::Clamp, 1},
+        {"junk", 1, 10, OutOfRange::Zero, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" in " + std::to_string(c.low) + ".." + std::to_string(c.high));
+        EXPECT_EQ(readInteger(c.text, c.low, c.high, c.outside), c.expected);
+    }
+}
+
 // A default stream writes doubles like printf's "%g": compare over a spread of magnitudes.
 TEST(StringHelpers, DoubleTextAgreesWithPrintfG) {
     std::mt19937_64 rng(7);
