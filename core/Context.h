@@ -85,7 +85,7 @@ public:
     std::string getPath(const std::string& relative) override;
     void setSoftInputVisibility(bool /*visible*/) override {}
     void gotoURL(const std::string& url) override;
-    void runModalFrameWork() override { yieldAndUpdate(); }
+    int runModalFrameWork() override { return yieldAndUpdate(); }
 
     void calculateScreenDependentParams();
     // 0: no screen change pending; 1: a screen change was processed in this call; 2: a change is
