@@ -234,6 +234,7 @@ Context::Context(irr::IrrlichtDevice* device, const char* programPath, bool load
 
     logLine("cpp: Create Managers");
     panelManager = new PanelManager(this);
+    screen = panelManager;
     logLine("cpp: Load Font");
     panelManager->loadFontSettingsFromIni(config);
     sensorManager = new SensorManager(this);

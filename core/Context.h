@@ -46,6 +46,7 @@ class MaterialManager;
 class UpdateManager;
 class WifiControl;
 class IChartElementFactory;
+class IScreenServices;
 namespace units {
 class UnitConverter;
 }
@@ -145,6 +146,8 @@ public:
     units::UnitConverter* unitConverter = nullptr;
     LanguageManager* languageManager = nullptr;
     PanelManager* panelManager = nullptr;
+    // The panel manager as the folders below it reach it.
+    IScreenServices* screen = nullptr;
     SensorManager* sensorManager = nullptr;
     ProcedureManager* procedureManager = nullptr;
     EventReceiver* eventReceiver = nullptr;

@@ -29,6 +29,7 @@
 #include "menu/Menu.h"
 #include "panels/PanelSettingsConfigurator.h"
 #include "menu/SearchBoxHandler.h"
+#include "sensors/SensorManager.h"
 #include "panels/StdProgressCallback.h"
 #include "map3d/TerrainManager.h"
 #include "chart/WeatherRenderer.h"
@@ -60,6 +61,8 @@ PanelManager::PanelManager(Context* context) : context(context) {
 }
 
 PanelManager::~PanelManager() {
+    // Nobody below reaches a manager that is going.
+    if (context != nullptr && context->screen == this) context->screen = nullptr;
     unload(true);
     removeManualWindow();
     for (IPanelFactory* factory : panelFactories) delete factory;
@@ -68,6 +71,10 @@ PanelManager::~PanelManager() {
     delete standardLoadingCallback;
     delete weatherRenderer;
     delete fisDataManager;
+}
+
+void PanelManager::updateSensors() {
+    if (context != nullptr && context->sensorManager != nullptr) context->sensorManager->Update();
 }
 
 void PanelManager::addPanelFactory(IPanelFactory* factory) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/ChartPosition.h"
+#include "core/IScreenServices.h"
 #include "panels/IPanel.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "panels/RenderTargetPool.h"
@@ -55,7 +56,7 @@ class SearchBoxHandler;
 class TerrainManager;
 class WeatherRenderer;
 
-class PanelManager {
+class PanelManager : public IScreenServices {
 public:
     // Tells the panel manager about new sensor data; the Context registers it with the sensor
     // manager.
@@ -69,7 +70,7 @@ public:
     };
 
     explicit PanelManager(Context* context);
-    ~PanelManager();
+    ~PanelManager() override;
     PanelManager(const PanelManager&) = delete;
     PanelManager& operator=(const PanelManager&) = delete;
 
@@ -88,9 +89,9 @@ public:
     void OnScreenChanged(IniFile* ini);
     // Before the GUI is drawn: terrain step, menu, the panels of the shown page, passes on top,
     // weather update.
-    void Render();
+    void Render() override;
     // After the GUI: the menu's upper layer, the overlay gauges and the message box.
-    void RenderAfterGUI();
+    void RenderAfterGUI() override;
 
     void nextPage();
     void previousPage();
@@ -172,7 +173,7 @@ public:
     void applyOptimizedSettings(IPanel::OptimizedSettings settings);
     void hideAllPanelGUI();
     // The sensor setup changed (the main menu follows it).
-    void OnSensorChanged();
+    void OnSensorChanged() override;
     void OnMustFreeMemory();
 
     // --- values panels publish for each other ---
@@ -230,9 +231,6 @@ public:
 
     // --- toast messages and input routing ---
 public:
-    // The colour class of a message; the highest class among the shown messages colours the box.
-    enum MESSAGECOLOR { GREEN = 0, GREY = 1, YELLOW = 2, RED = 3 };
-
     struct MessageContent {
         std::wstring text;
         MESSAGECOLOR colour = GREY;
@@ -242,11 +240,11 @@ public:
 
     // Sets or replaces the owner's one message (the owner is only a key, never dereferenced);
     // ignored while messages are not accepted. The narrow form takes UTF-8.
-    void setMessage(void* owner, std::wstring text, MESSAGECOLOR colour, int durationMs);
-    void setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs);
+    void setMessage(void* owner, std::wstring text, MESSAGECOLOR colour, int durationMs) override;
+    void setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs) override;
     // Shows one box directly; an empty text changes nothing.
     void setMessage(std::wstring text, irr::video::SColor boxColor, irr::video::SColor textColor, int durationMs);
-    void removeMessage(void* owner);
+    void removeMessage(void* owner) override;
     void removeAllMessages();
     // The owner's message, or null.
     const MessageContent* getMessage(void* owner) const;
@@ -264,7 +262,7 @@ public:
 
     // Routes one input event: toast box, overlay taps, manual window, main menu, GUI, the panels
     // of the page shown (topmost first), weather.
-    void processEvent(const irr::SEvent& event);
+    void processEvent(const irr::SEvent& event) override;
     // While set, pointer events reach no panel (the layout editor holds it).
     void setLock(bool locked) { lock = locked; }
     // Whether the element or one of its descendants is visible and contains the point.
@@ -291,6 +289,10 @@ public:
     // Raised by dialogs of other subsystems while they cover the screen: the box is not drawn
     // and takes no taps.
     bool messagesHidden = false;
+    bool getMessagesHidden() const override { return messagesHidden; }
+    void setMessagesHidden(bool hidden) override { messagesHidden = hidden; }
+    // The sensor manager's frame update, when there is one.
+    void updateSensors() override;
     // Settings key "messagesDisabled": the box is never drawn and takes no taps.
     bool messagesDisabled = false;
 
