@@ -12,8 +12,8 @@
 #include "core/Context.h"
 #include "sensors/GDL90CalibrationScreen.h"
 #include "sensors/GDL90Helpers.h"
+#include "core/IScreenServices.h"
 #include "sensors/ISensorFactory.h"
-#include "panels/PanelManager.h"
 #include "sensors/RecordBytes.h"
 #include "sensors/SensorManager.h"
 #include "common/Serial.h"
@@ -264,12 +264,13 @@ void GDL90Sensor::acceptTalosClient() {
 }
 
 void GDL90Sensor::showConnectionMessage(bool established) {
-    PanelManager* panels = context ? context->panelManager : nullptr;
-    if (!panels) return;
+    IScreenServices* screen = context ? context->screen : nullptr;
+    if (!screen) return;
     if (established)
-        panels->setMessage(&connectionMessageOwner, std::string("Connection established."), PanelManager::GREEN, 10000);
+        screen->setMessage(&connectionMessageOwner, std::string("Connection established."), IScreenServices::GREEN,
+                           10000);
     else
-        panels->setMessage(&connectionMessageOwner, std::string("Connection lost."), PanelManager::RED, -1);
+        screen->setMessage(&connectionMessageOwner, std::string("Connection lost."), IScreenServices::RED, -1);
 }
 
 void GDL90Sensor::processReceivedGDL90Message(IGDL90Message* raw, double now) {

@@ -20,10 +20,10 @@
 #include "core/EventReceiver.h"
 #include "gui/GUIUtils.h"
 #include "menu/IConfigOverride.h"
+#include "core/IScreenServices.h"
 #include "common/IniFile.h"
-#include "gui/InputSystem.h"
 #include "core/Logger.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "gui/ScrollBar.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
@@ -89,10 +89,10 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
     video::IVideoDriver* driver = device->getVideoDriver();
     EventReceiver* receiver = context->eventReceiver;
-    PanelManager* panels = context->panelManager;
+    IScreenServices* services = context->screen;
     if (receiver) receiver->setMessageOverlayVisible(false);
-    const bool wasModal = panels ? panels->messagesHidden : false;
-    if (panels) panels->messagesHidden = true;
+    const bool wasModal = services ? services->getMessagesHidden() : false;
+    if (services) services->setMessagesHidden(true);
 
     const unsigned n = getConfigOverrideCount();
     const unsigned sectionCount = getConfigOverrideSectionCount();
@@ -233,50 +233,53 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
         bool running = true;
         CMBox* websiteBox = nullptr;
         unsigned websitePreset = 0;
-        while (running && device->run()) {
+        ScreenLoopOptions loop;
+        loop.clearColour = video::SColor(255, 128, 128, 128);
+        loop.keepRunning = [&] { return running; };
+        loop.passStart = [&] {
             if (onChooserPass) onChooserPass(pass);
             ++pass;
-            while (receiver != nullptr && receiver->isEventAvailable()) {
-                const SEvent event = receiver->popEvent();
-                if (panels) panels->processEvent(event);
-                if (event.EventType != EET_GUI_EVENT) continue;
-                gui::IGUIElement* caller = event.GUIEvent.Caller;
-                if (event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED) {
-                    if (caller == s.helpButton) {
-                        new CMBox(device,
-                                  L"Here you can select the most common sensor configuration profiles.\n"
-                                  L"In case you need a more sophisticated configuration (e.g. combinations of "
-                                  L"multiple sensor data sources, more configuration parameters, etc..) please select "
-                                  L"\"Custom\" and set up your configuration in the Advanced Sensor Setup.",
-                                  0.75f, 0.75f, L"OK", nullptr);
-                        continue;
-                    }
-                    if (caller == s.lastSettingsButton) {
-                        running = false;
-                        continue;
-                    }
-                    for (unsigned j = 0; j < n; ++j) {
-                        if (caller != s.detailButtons[j]) continue;
-                        IConfigOverride* preset = configOverrides[j];
-                        if (preset->isApplicableWebsiteURL()) {
-                            const std::wstring website = preset->getWebsiteButtonLabel();
-                            websiteBox =
-                                new CMBox(device, preset->getDescription(), 0.75f, 0.75f, L"Ok", website.c_str());
-                            websitePreset = j;
-                        } else {
-                            new CMBox(device, preset->getDescription(), 0.75f, 0.75f, L"OK", nullptr);
-                        }
-                        break;
-                    }
-                    continue;
+        };
+        loop.events = ModalEvents::AllQueued;
+        loop.eventsToScreen = true;
+        loop.onEvent = [&](const SEvent& event) {
+            if (event.EventType != EET_GUI_EVENT) return;
+            gui::IGUIElement* caller = event.GUIEvent.Caller;
+            if (event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED) {
+                if (caller == s.helpButton) {
+                    new CMBox(device,
+                              L"Here you can select the most common sensor configuration profiles.\n"
+                              L"In case you need a more sophisticated configuration (e.g. combinations of "
+                              L"multiple sensor data sources, more configuration parameters, etc..) please select "
+                              L"\"Custom\" and set up your configuration in the Advanced Sensor Setup.",
+                              0.75f, 0.75f, L"OK", nullptr);
+                    return;
                 }
-                if (websiteBox != nullptr && caller == websiteBox) {
-                    websiteBox = nullptr;
-                    if (event.GUIEvent.EventType == gui::EGET_MESSAGEBOX_NO)
-                        context->gotoURL(configOverrides[websitePreset]->getWebsiteURL());
+                if (caller == s.lastSettingsButton) {
+                    running = false;
+                    return;
                 }
+                for (unsigned j = 0; j < n; ++j) {
+                    if (caller != s.detailButtons[j]) continue;
+                    IConfigOverride* preset = configOverrides[j];
+                    if (preset->isApplicableWebsiteURL()) {
+                        const std::wstring website = preset->getWebsiteButtonLabel();
+                        websiteBox = new CMBox(device, preset->getDescription(), 0.75f, 0.75f, L"Ok", website.c_str());
+                        websitePreset = j;
+                    } else {
+                        new CMBox(device, preset->getDescription(), 0.75f, 0.75f, L"OK", nullptr);
+                    }
+                    break;
+                }
+                return;
             }
-
+            if (websiteBox != nullptr && caller == websiteBox) {
+                websiteBox = nullptr;
+                if (event.GUIEvent.EventType == gui::EGET_MESSAGEBOX_NO)
+                    context->gotoURL(configOverrides[websitePreset]->getWebsiteURL());
+            }
+        };
+        loop.afterEvents = [&] {
             for (unsigned i = 0; i < n && running; ++i) {
                 AggregateGUIElement* tile = s.tiles[i];
                 if (tile == nullptr || !tile->isActive()) continue;
@@ -293,22 +296,23 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
                 s.window->setVisible(true);
                 break;
             }
-
-            if (!running) break;
-            if (context->yieldAndUpdate() == 1) {
+        };
+        loop.stopAfterEvents = true;
+        // A screen change builds the chooser anew for the new size, after this last frame.
+        loop.onFrameWork = [&](int screenChange) {
+            if (screenChange == 1) {
                 rebuild = true;
                 running = false;
             }
-            driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
-            env->drawAll();
-            if (context->inputSystem) context->inputSystem->render();
-            if (receiver) receiver->takePendingScreenshot();
-            driver->endScene();
-        }
+            return false;
+        };
+        loop.textInput = true;
+        loop.screenshot = true;
+        runScreenLoop(context, loop);
 
         showState(device, L"Please wait...");
         s.window->remove();
     }
 
-    if (panels) panels->messagesHidden = wasModal;
+    if (services) services->setMessagesHidden(wasModal);
 }
