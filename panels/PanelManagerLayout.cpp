@@ -23,7 +23,7 @@
 #include "menu/HWInputManager.h"
 #include "panels/IPanelFactory.h"
 #include "core/IProgressCallback.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "common/IniIterator.h"
 #include "core/Logger.h"

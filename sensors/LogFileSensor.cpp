@@ -13,7 +13,7 @@
 #include "sensors/Attitude_Data.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "core/ScreenLoop.h"
 #include "sensors/SensorManager.h"
