@@ -118,6 +118,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
     searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
     panelManager = new PanelManager(this);
+    screen = panelManager;
     chartLookup = std::make_unique<PanelChartElementLookup>(this);
     calibrationGauges = std::make_unique<PanelCalibrationGauges>(this);
     logLine("cpp: Load Font");

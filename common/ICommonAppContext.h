@@ -25,6 +25,7 @@ public:
     // One pass of the application's per-frame work for a modal loop of the GUI library: the
     // background work, the frame pacing (so the loop does not spin at full load) and pending
     // screen changes. Called once per pass, outside beginScene/endScene; the loop draws its own
-    // frame.
-    virtual void runModalFrameWork() = 0;
+    // frame. Returns 0 with no screen change pending, 1 when one was carried out in this call, 2
+    // while one waits (for the size to settle or for the resize lock).
+    virtual int runModalFrameWork() = 0;
 };

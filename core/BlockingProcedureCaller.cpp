@@ -7,6 +7,7 @@
 
 #include "gui/CMBox.h"
 #include "gui/Drawer2D.h"
+#include "gui/ModalLoop.h"
 #include "common/RPCValues.h"
 #include "common/timing.h"
 #include "common/utf8.h"
@@ -122,36 +123,41 @@ bool BlockingProcedureCaller::blockForResult(unsigned callId, const ResultCallba
     // the answer never comes (server gone, client broken): by the time limit or the pilot's Cancel.
     const uint64_t start = getMilliSecs();
     int endCode = 0;
-    while (stillWaiting && device->run()) {
-        // Drawn unless minimised: without a window manager the window is never active, and the
-        // Cancel button must be seen.
-        if (driver != nullptr && !device->isWindowMinimized()) {
-            driver->beginScene(true, true, irr::video::SColor(0xFF000000));
-            if (waitingImage != nullptr && drawer != nullptr) {
-                const irr::core::dimension2d<irr::u32> now = driver->getScreenSize();
-                const long turn = std::lround(getSecs() * 72.0) % 360;
-                drawer->draw(
-                    waitingImage,
-                    irr::core::vector2d<int>(static_cast<int>(now.Width / 2), static_cast<int>(now.Height / 2)),
-                    irr::core::dimension2d<int>(imageSize, imageSize), -static_cast<float>(turn),
-                    irr::core::vector2d<float>(0.5f, 0.5f));
-            }
-            drawBackground();
-            if (cancelArea != nullptr) cancelArea->draw();
-            driver->endScene();
+    // No GUI pass and no application work: only the turning image, the caller's background and
+    // the Cancel button, drawn unless minimised (without a window manager the window is never
+    // active, and the Cancel button must be seen); the client is polled after each frame.
+    ModalLoopOptions loop;
+    loop.clearColour = irr::video::SColor(0xFF000000);
+    loop.keepRunning = [&] { return stillWaiting && endCode == 0; };
+    loop.frameWork = ModalFrameWork::None;
+    loop.skipDrawWhenMinimised = true;
+    loop.drawBeforeGUI = [&] {
+        if (waitingImage != nullptr && drawer != nullptr) {
+            const irr::core::dimension2d<irr::u32> now = driver->getScreenSize();
+            const long turn = std::lround(getSecs() * 72.0) % 360;
+            drawer->draw(waitingImage,
+                         irr::core::vector2d<int>(static_cast<int>(now.Width / 2), static_cast<int>(now.Height / 2)),
+                         irr::core::dimension2d<int>(imageSize, imageSize), -static_cast<float>(turn),
+                         irr::core::vector2d<float>(0.5f, 0.5f));
         }
+        drawBackground();
+        if (cancelArea != nullptr) cancelArea->draw();
+    };
+    loop.drawGUI = false;
+    loop.passEnd = [&] {
         rpc->update();
-        if (!stillWaiting) break;
+        if (!stillWaiting) return;
         if (cancelArea != nullptr && cancelArea->cancelled) {
             endCode = CANCELLED_CODE;
-            break;
+            return;
         }
         if (getMilliSecs() - start >= TIME_LIMIT_MS) {
             endCode = TIMED_OUT_CODE;
-            break;
+            return;
         }
         delay(passDelayMs);
-    }
+    };
+    runModalLoop(device, nullptr, loop);
 
     if (cancelArea != nullptr) {
         cancelArea->remove();

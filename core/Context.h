@@ -59,6 +59,7 @@ class IChartElementRenderer;
 class IDownloadIndicator;
 class IKnobSettings;
 class ITerrainSource;
+class IScreenServices;
 namespace units {
 class UnitConverter;
 }
@@ -96,7 +97,7 @@ public:
     std::string getPath(const std::string& relative) override;
     void setSoftInputVisibility(bool /*visible*/) override {}
     void gotoURL(const std::string& url) override;
-    void runModalFrameWork() override { yieldAndUpdate(); }
+    int runModalFrameWork() override { return yieldAndUpdate(); }
 
     void calculateScreenDependentParams();
     // 0: no screen change pending; 1: a screen change was processed in this call; 2: a change is
@@ -164,6 +165,8 @@ public:
     units::UnitConverter* unitConverter = nullptr;
     LanguageManager* languageManager = nullptr;
     PanelManager* panelManager = nullptr;
+    // The panel manager as the folders below it reach it.
+    IScreenServices* screen = nullptr;
     SensorManager* sensorManager = nullptr;
     ProcedureManager* procedureManager = nullptr;
     EventReceiver* eventReceiver = nullptr;

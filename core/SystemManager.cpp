@@ -28,6 +28,7 @@
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "common/IniFile.h"
+#include "gui/ModalLoop.h"
 #include "core/ProgramEntry.h"
 #include "gui/Skin.h"
 #include "core/StandardConfig.h"
@@ -486,60 +487,69 @@ bool SystemManager::runLocationDialog(std::vector<std::string>& chosen) {
     std::vector<std::wstring> freeTexts;
     std::vector<std::string> paths;
     bool confirmed = false;
-    for (int pass = 0; !confirmed && device->run(); ++pass) {
+    bool noneLeft = false;
+    int pass = 0;
+    // The program around the dialog is not built yet: no application work, and its own receiver.
+    ModalLoopOptions loop;
+    loop.clearColour = irr::video::SColor(0xFF000000);
+    loop.keepRunning = [&] { return !confirmed && !noneLeft; };
+    loop.passStart = [&] {
         const int count = getUsableDirCount();
         if (count != filledFor) {
             updateUsableDirs(candidates, shown, freeTexts, paths);
             filledFor = count;
         }
         // Every candidate vanished since they were counted: nothing left to choose from.
-        if (paths.empty()) break;
+        noneLeft = paths.empty();
+        if (noneLeft) return;
         locationWindow->setRelativePosition(windowRect);
         if (seams.locationDialogPass) seams.locationDialogPass(pass, *locationGUI);
-
-        while (receiver->isEventAvailable()) {
-            const irr::SEvent event = receiver->popEvent();
-            if (event.EventType != irr::EET_GUI_EVENT) continue;
-            locationGUI->Update(event.GUIEvent);
-            const irr::gui::EGUI_EVENT_TYPE type = event.GUIEvent.EventType;
-            irr::gui::IGUIElement* caller = event.GUIEvent.Caller;
-            if (type == irr::gui::EGET_BUTTON_CLICKED && caller == okButton) {
-                bool allChosen = true;
-                for (irr::gui::IGUIComboBox* box : boxes) {
-                    const irr::s32 selected = box->getSelected();
-                    allChosen = allChosen && selected >= 0 && static_cast<size_t>(selected) < paths.size();
-                }
-                if (allChosen)
-                    confirmed = true;
-                else
-                    new CMBox(device, L"Please select a location.", 0.75f, 0.75f, L"OK", nullptr, -1, -1, true,
-                              irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
-            } else if (type == irr::gui::EGET_COMBO_BOX_CHANGED && caller &&
-                       caller->getType() == irr::gui::EGUIET_COMBO_BOX) {
-                const irr::s32 selected = static_cast<irr::gui::IGUIComboBox*>(caller)->getSelected();
-                if (selected < 0 || static_cast<size_t>(selected) >= freeTexts.size()) continue;
-                irr::gui::IGUIElement* freeText = chartFreeText;
-                if (caller == logBox)
-                    freeText = logFreeText;
-                else if (caller == terrainBox)
-                    freeText = terrainFreeText;
-                else if (caller == imageBox)
-                    freeText = imageFreeText;
-                if (freeText) freeText->setText(freeTexts[static_cast<size_t>(selected)].c_str());
+        ++pass;
+    };
+    loop.stopAfterPassStart = true;
+    loop.events = ModalEvents::AllQueued;
+    loop.nextEvent = [receiver](irr::SEvent& event) {
+        if (!receiver->isEventAvailable()) return false;
+        event = receiver->popEvent();
+        return true;
+    };
+    loop.onEvent = [&](const irr::SEvent& event) {
+        if (event.EventType != irr::EET_GUI_EVENT) return;
+        locationGUI->Update(event.GUIEvent);
+        const irr::gui::EGUI_EVENT_TYPE type = event.GUIEvent.EventType;
+        irr::gui::IGUIElement* caller = event.GUIEvent.Caller;
+        if (type == irr::gui::EGET_BUTTON_CLICKED && caller == okButton) {
+            bool allChosen = true;
+            for (irr::gui::IGUIComboBox* box : boxes) {
+                const irr::s32 selected = box->getSelected();
+                allChosen = allChosen && selected >= 0 && static_cast<size_t>(selected) < paths.size();
             }
+            if (allChosen)
+                confirmed = true;
+            else
+                new CMBox(device, L"Please select a location.", 0.75f, 0.75f, L"OK", nullptr, -1, -1, true,
+                          irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+        } else if (type == irr::gui::EGET_COMBO_BOX_CHANGED && caller &&
+                   caller->getType() == irr::gui::EGUIET_COMBO_BOX) {
+            const irr::s32 selected = static_cast<irr::gui::IGUIComboBox*>(caller)->getSelected();
+            if (selected < 0 || static_cast<size_t>(selected) >= freeTexts.size()) return;
+            irr::gui::IGUIElement* freeText = chartFreeText;
+            if (caller == logBox)
+                freeText = logFreeText;
+            else if (caller == terrainBox)
+                freeText = terrainFreeText;
+            else if (caller == imageBox)
+                freeText = imageFreeText;
+            if (freeText) freeText->setText(freeTexts[static_cast<size_t>(selected)].c_str());
         }
-
-        // Drawn unless minimised: a window on an X server without a window manager is never
-        // active, and the pilot would face a black screen instead of the dialog.
-        if (!device->isWindowMinimized()) {
-            irr::video::IVideoDriver* driver = device->getVideoDriver();
-            driver->beginScene(true, true, irr::video::SColor(0xFF000000));
-            environment->drawAll();
-            receiver->takePendingScreenshot();
-            driver->endScene();
-        }
-        delay(10);
-    }
+    };
+    loop.frameWork = ModalFrameWork::None;
+    // Drawn unless minimised: a window on an X server without a window manager is never
+    // active, and the pilot would face a black screen instead of the dialog.
+    loop.skipDrawWhenMinimised = true;
+    loop.drawAfterGUI = [receiver] { receiver->takePendingScreenshot(); };
+    loop.passEnd = [] { delay(10); };
+    runModalLoop(device, nullptr, loop);
 
     locationWindow->setVisible(false);
     device->setEventReceiver(nullptr);

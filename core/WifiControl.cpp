@@ -5,7 +5,6 @@
 #include <IGUIEnvironment.h>
 #include <IGUIStaticText.h>
 #include <IGUIWindow.h>
-#include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +19,7 @@
 #include "common/IniFile.h"
 #include "gui/InputSystem.h"
 #include "core/Logger.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "common/utf8.h"
 
 using namespace irr;
@@ -166,8 +165,6 @@ int WifiControl::setup(Context* dialogContext) {
     Context* ctx = dialogContext ? dialogContext : context;
     if (!ctx || !ctx->device) return SETUP_CANCELLED;
     IrrlichtDevice* device = ctx->device;
-    gui::IGUIEnvironment* env = device->getGUIEnvironment();
-    video::IVideoDriver* driver = device->getVideoDriver();
 
     const std::string settingsPath = ctx->getPath(kHotspotSettings);
     IniFile settings(settingsPath);
@@ -184,69 +181,68 @@ int WifiControl::setup(Context* dialogContext) {
     ctx->grabResizeLock();
     int result = SETUP_CANCELLED;
     bool open = true;
-    for (int pass = 0; open && device->run(); ++pass) {
+    int pass = 0;
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(0xFF808080);
+    loop.keepRunning = [&] { return open; };
+    loop.passStart = [&] {
         s.choice->setRelativePosition(s.choiceArea);
         s.hotspot->setRelativePosition(s.hotspotArea);
         if (onDialogPass) onDialogPass(pass);
-
-        EventReceiver* receiver = ctx->eventReceiver;
-        while (open && receiver && receiver->isEventAvailable()) {
-            const SEvent event = receiver->popEvent();
-            if (ctx->panelManager) ctx->panelManager->processEvent(event);
-            if (event.EventType != EET_GUI_EVENT || event.GUIEvent.EventType != gui::EGET_BUTTON_CLICKED) continue;
-            gui::IGUIElement* caller = event.GUIEvent.Caller;
-            if (caller == s.create) {
-                const std::string ssid = convertWStringToUtf8String(s.ssid->getText());
-                const std::string key = convertWStringToUtf8String(s.key->getText());
-                if (key.size() < kMinimumKeyBytes) {
-                    notice(device, L"Error: Key length too short. (Minimum: 8 characters)");
-                    continue;
-                }
-                settings.set("", "SSID", ssid);
-                settings.set("", "Key", key);
-                if (!saveHotspotSettings(settings, settingsPath)) {
-                    // The hotspot is still asked for with what was typed; only the next start
-                    // will not offer it again.
-                    log("Could not save " + settingsPath + "\n");
-                    notice(device, L"Error: The hotspot settings could not be saved.");
-                }
-                setWPAHotspot(ssid, key, true);
-                log("Creating Hotspot...\n");
-                result = SETUP_HOTSPOT_REQUESTED;
-                open = false;
-            } else if (caller == s.hotspotCancel) {
-                s.choice->setVisible(true);
-                s.hotspot->setVisible(false);
-                setBackButton(s.choiceCancel);
-            } else if (caller == s.createHotspot) {
-                s.choice->setVisible(false);
-                s.hotspot->setVisible(true);
-                setBackButton(s.hotspotCancel);
-            } else if (caller == s.connect) {
-                gotoWifiSettings();
-                result = SETUP_CONNECT_TO_HOTSPOT;
-                open = false;
-            } else if (caller == s.choiceCancel) {
-                result = SETUP_CANCELLED;
-                open = false;
+        ++pass;
+    };
+    loop.events = ModalEvents::UntilStopped;
+    loop.eventsToScreen = true;
+    loop.onEvent = [&](const SEvent& event) {
+        if (event.EventType != EET_GUI_EVENT || event.GUIEvent.EventType != gui::EGET_BUTTON_CLICKED) return;
+        gui::IGUIElement* caller = event.GUIEvent.Caller;
+        if (caller == s.create) {
+            const std::string ssid = convertWStringToUtf8String(s.ssid->getText());
+            const std::string key = convertWStringToUtf8String(s.key->getText());
+            if (key.size() < kMinimumKeyBytes) {
+                notice(device, L"Error: Key length too short. (Minimum: 8 characters)");
+                return;
             }
-        }
-        if (!open) break;
-
-        // The windows were laid out for the old screen: give up rather than show them wrong.
-        if (ctx->yieldAndUpdate() != 0) {
+            settings.set("", "SSID", ssid);
+            settings.set("", "Key", key);
+            if (!saveHotspotSettings(settings, settingsPath)) {
+                // The hotspot is still asked for with what was typed; only the next start
+                // will not offer it again.
+                log("Could not save " + settingsPath + "\n");
+                notice(device, L"Error: The hotspot settings could not be saved.");
+            }
+            setWPAHotspot(ssid, key, true);
+            log("Creating Hotspot...\n");
+            result = SETUP_HOTSPOT_REQUESTED;
+            open = false;
+        } else if (caller == s.hotspotCancel) {
+            s.choice->setVisible(true);
+            s.hotspot->setVisible(false);
+            setBackButton(s.choiceCancel);
+        } else if (caller == s.createHotspot) {
+            s.choice->setVisible(false);
+            s.hotspot->setVisible(true);
+            setBackButton(s.hotspotCancel);
+        } else if (caller == s.connect) {
+            gotoWifiSettings();
+            result = SETUP_CONNECT_TO_HOTSPOT;
+            open = false;
+        } else if (caller == s.choiceCancel) {
             result = SETUP_CANCELLED;
-            break;
+            open = false;
         }
-
-        driver->beginScene(true, true, video::SColor(0xFF808080));
-        if (ctx->panelManager) ctx->panelManager->Render();
-        env->drawAll();
-        if (ctx->panelManager) ctx->panelManager->RenderAfterGUI();
-        if (ctx->inputSystem) ctx->inputSystem->render();
-        if (ctx->eventReceiver) ctx->eventReceiver->takePendingScreenshot();
-        driver->endScene();
-    }
+    };
+    loop.stopAfterEvents = true;
+    // The windows were laid out for the old screen: give up rather than show them wrong.
+    loop.onFrameWork = [&](int screenChange) {
+        if (screenChange != 0) result = SETUP_CANCELLED;
+        return screenChange != 0;
+    };
+    loop.renderBeforeGUI = true;
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    loop.screenshot = true;
+    runScreenLoop(ctx, loop);
 
     ctx->dropResizeLock();
 

@@ -155,7 +155,13 @@ int startChooseFromListDialog(ICommonAppContext* context, const std::vector<int>
             rebuildPending = true;
         }
     };
-    runModalLoop(context, background, keepRunning, nullptr, afterFrame);
+    ModalLoopOptions loop;
+    loop.clearColour = background;
+    loop.keepRunning = keepRunning;
+    loop.frameWork = ModalFrameWork::AfterDraw;
+    loop.yieldDevice = true;
+    loop.passEnd = afterFrame;
+    runModalLoop(context, loop);
 
     const bool answered = !receiver.running;
     dialog->remove();

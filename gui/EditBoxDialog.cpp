@@ -211,8 +211,13 @@ bool startEditBoxDialog(std::wstring& text, video::SColor clearColour, ICommonAp
     // Our own reference keeps the pointer valid even when someone else removes the dialog.
     dialog->grab();
 
-    runModalLoop(
-        context, clearColour, [&] { return !done && dialog->getParent(); }, drawAfterGUI, nullptr);
+    ModalLoopOptions loop;
+    loop.clearColour = clearColour;
+    loop.keepRunning = [&] { return !done && dialog->getParent(); };
+    loop.drawAfterGUI = drawAfterGUI;
+    loop.frameWork = ModalFrameWork::AfterDraw;
+    loop.yieldDevice = true;
+    runModalLoop(context, loop);
     // Unanswered (the device stopped, or the dialog was taken away): it must not answer later
     // into this finished call.
     if (!done) dialog->remove();

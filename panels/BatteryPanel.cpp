@@ -12,7 +12,7 @@
 #include "gui/Drawer2D.h"
 #include "panels/GaugeDrawing.h"
 #include "core/IKnobSettings.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"

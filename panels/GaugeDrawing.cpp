@@ -14,7 +14,7 @@
 #include "common/IniFile.h"
 #include "gui/Drawer2D.h"
 #include "gui/FlexibleFont.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "gui/Skin.h"
 #include "common/flightMath.h"
 

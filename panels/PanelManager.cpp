@@ -28,6 +28,7 @@
 #include "panels/IPanelFactory.h"
 #include "panels/PanelSettingsConfigurator.h"
 #include "core/ISearchBoxHandler.h"
+#include "sensors/SensorManager.h"
 #include "panels/StdProgressCallback.h"
 #include "core/ITerrainSource.h"
 #include "chart/WeatherRenderer.h"
@@ -59,6 +60,8 @@ PanelManager::PanelManager(Context* context) : context(context) {
 }
 
 PanelManager::~PanelManager() {
+    // Nobody below reaches a manager that is going.
+    if (context != nullptr && context->screen == this) context->screen = nullptr;
     unload(true);
     removeManualWindow();
     for (IPanelFactory* factory : panelFactories) delete factory;
@@ -67,6 +70,10 @@ PanelManager::~PanelManager() {
     delete standardLoadingCallback;
     delete weatherRenderer;
     delete fisDataManager;
+}
+
+void PanelManager::updateSensors() {
+    if (context != nullptr && context->sensorManager != nullptr) context->sensorManager->Update();
 }
 
 void PanelManager::addPanelFactory(IPanelFactory* factory) {

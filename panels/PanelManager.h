@@ -19,6 +19,7 @@
 
 #include "common/ChartPosition.h"
 #include "panels/IMainMenu.h"
+#include "core/IScreenServices.h"
 #include "panels/IPanel.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "panels/RenderTargetPool.h"
@@ -55,7 +56,7 @@ class ISearchBoxHandler;
 class ITerrainSource;
 class WeatherRenderer;
 
-class PanelManager {
+class PanelManager : public IScreenServices {
 public:
     // Tells the panel manager about new sensor data; the Context registers it with the sensor
     // manager.
@@ -69,7 +70,7 @@ public:
     };
 
     explicit PanelManager(Context* context);
-    ~PanelManager();
+    ~PanelManager() override;
     PanelManager(const PanelManager&) = delete;
     PanelManager& operator=(const PanelManager&) = delete;
 
@@ -91,9 +92,9 @@ public:
     void OnScreenChanged(IniFile* ini);
     // Before the GUI is drawn: terrain step, menu, the panels of the shown page, passes on top,
     // weather update.
-    void Render();
+    void Render() override;
     // After the GUI: the menu's upper layer, the overlay gauges and the message box.
-    void RenderAfterGUI();
+    void RenderAfterGUI() override;
 
     void nextPage();
     void previousPage();
@@ -175,7 +176,7 @@ public:
     void applyOptimizedSettings(IPanel::OptimizedSettings settings);
     void hideAllPanelGUI();
     // The sensor setup changed (the main menu follows it).
-    void OnSensorChanged();
+    void OnSensorChanged() override;
     void OnMustFreeMemory();
 
     // --- values panels publish for each other ---
@@ -233,9 +234,6 @@ public:
 
     // --- toast messages and input routing ---
 public:
-    // The colour class of a message; the highest class among the shown messages colours the box.
-    enum MESSAGECOLOR { GREEN = 0, GREY = 1, YELLOW = 2, RED = 3 };
-
     struct MessageContent {
         std::wstring text;
         MESSAGECOLOR colour = GREY;
@@ -245,11 +243,11 @@ public:
 
     // Sets or replaces the owner's one message (the owner is only a key, never dereferenced);
     // ignored while messages are not accepted. The narrow form takes UTF-8.
-    void setMessage(void* owner, std::wstring text, MESSAGECOLOR colour, int durationMs);
-    void setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs);
+    void setMessage(void* owner, std::wstring text, MESSAGECOLOR colour, int durationMs) override;
+    void setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs) override;
     // Shows one box directly; an empty text changes nothing.
     void setMessage(std::wstring text, irr::video::SColor boxColor, irr::video::SColor textColor, int durationMs);
-    void removeMessage(void* owner);
+    void removeMessage(void* owner) override;
     void removeAllMessages();
     // The owner's message, or null.
     const MessageContent* getMessage(void* owner) const;
@@ -267,7 +265,7 @@ public:
 
     // Routes one input event: toast box, overlay taps, manual window, main menu, GUI, the panels
     // of the page shown (topmost first), weather.
-    void processEvent(const irr::SEvent& event);
+    void processEvent(const irr::SEvent& event) override;
     // While set, pointer events reach no panel (the layout editor holds it).
     void setLock(bool locked) { lock = locked; }
     // Whether the element or one of its descendants is visible and contains the point.
@@ -294,6 +292,10 @@ public:
     // Raised by dialogs of other subsystems while they cover the screen: the box is not drawn
     // and takes no taps.
     bool messagesHidden = false;
+    bool getMessagesHidden() const override { return messagesHidden; }
+    void setMessagesHidden(bool hidden) override { messagesHidden = hidden; }
+    // The sensor manager's frame update, when there is one.
+    void updateSensors() override;
     // Settings key "messagesDisabled": the box is never drawn and takes no taps.
     bool messagesDisabled = false;
 

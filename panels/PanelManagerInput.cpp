@@ -16,11 +16,10 @@
 #include "weather/FISDataManager.h"
 #include "gui/GUIUtils.h"
 #include "common/ILanguagePhrases.h"
-#include "gui/InputSystem.h"
 #include "common/LanguageManager.h"
 #include "panels/PanelManager.h"
 #include "procedures/ProcedureManager.h"
-#include "sensors/SensorManager.h"
+#include "core/ScreenLoop.h"
 #include "gui/Skin.h"
 
 namespace {
@@ -148,14 +147,15 @@ void PanelManager::blockForManualExit() {
     messageTapArmed = false;
     messages.clear();
 
-    while (device->run() && isManualVisible()) {
-        while (receiver != nullptr && receiver->isEventAvailable()) processEvent(receiver->popEvent());
-        if (context->yieldAndUpdate() != 0) break;
-        videoDriver->beginScene(true, true, irr::video::SColor(255, 0, 0, 0));
-        guiEnvironment->drawAll();
-        if (receiver != nullptr) receiver->takePendingScreenshot();
-        videoDriver->endScene();
-    }
+    ScreenLoopOptions loop;
+    loop.clearColour = irr::video::SColor(255, 0, 0, 0);
+    loop.deviceFirst = true;
+    loop.keepRunning = [this] { return isManualVisible(); };
+    loop.events = ModalEvents::AllQueued;
+    loop.onEvent = [this](const irr::SEvent& event) { processEvent(event); };
+    loop.onFrameWork = [](int screenChange) { return screenChange != 0; };
+    loop.screenshot = true;
+    runScreenLoop(context, loop);
 
     acceptMessages = acceptedBefore;
     context->dropResizeLock();
@@ -191,28 +191,33 @@ void PanelManager::showDetails(int elementId) {
     detailsPanel->setChartElement(false, element, elementId);
 
     context->grabResizeLock();
-    while (device->run() && detailsPanel != nullptr && !detailsPanel->getBackPressedState()) {
-        if (context->sensorManager != nullptr) context->sensorManager->Update();
+    bool screenChanged = false;
+    ScreenLoopOptions loop;
+    loop.clearColour = irr::video::SColor(0xff808080);
+    loop.deviceFirst = true;
+    loop.keepRunning = [this] { return detailsPanel != nullptr && !detailsPanel->getBackPressedState(); };
+    loop.sensors = ScreenLoopOptions::SENSORS_BEFORE_EVENTS;
+    loop.passStart = [this] {
         if (context->procedureManager != nullptr) context->procedureManager->Update(false);
-        EventReceiver* receiver = context->eventReceiver;
-        while (receiver != nullptr && receiver->isEventAvailable()) {
-            const irr::SEvent event = receiver->popEvent();
-            if (detailsPanel != nullptr) detailsPanel->processEvent(event);
-            processEvent(event);
-        }
-        if (context->yieldAndUpdate() != 0) {
-            // The layout is rebuilt for the new screen; the rebuild replaces menu and panels.
-            context->dropResizeLock();
-            return;
-        }
-        if (detailsPanel == nullptr) break;
-        videoDriver->beginScene(true, true, irr::video::SColor(0xff808080));
-        detailsPanel->render(irr::core::rect<int>(0, 0, screenWidth, screenHeight));
-        guiEnvironment->drawAll();
-        RenderAfterGUI();
-        if (context->inputSystem != nullptr) context->inputSystem->render();
-        if (receiver != nullptr) receiver->takePendingScreenshot();
-        videoDriver->endScene();
+    };
+    loop.events = ModalEvents::AllQueued;
+    loop.onEvent = [this](const irr::SEvent& event) {
+        if (detailsPanel != nullptr) detailsPanel->processEvent(event);
+        processEvent(event);
+    };
+    loop.onFrameWork = [&](int screenChange) {
+        screenChanged = screenChange != 0;
+        return screenChanged || detailsPanel == nullptr;
+    };
+    loop.drawBeforeGUI = [this] { detailsPanel->render(irr::core::rect<int>(0, 0, screenWidth, screenHeight)); };
+    loop.drawAfterGUI = [this] { RenderAfterGUI(); };
+    loop.textInput = true;
+    loop.screenshot = true;
+    runScreenLoop(context, loop);
+    if (screenChanged) {
+        // The layout is rebuilt for the new screen; the rebuild replaces menu and panels.
+        context->dropResizeLock();
+        return;
     }
     if (detailsPanel != nullptr) detailsPanel->OnHideGUI();
     if (menu != nullptr) menu->setVisible(true);

@@ -23,7 +23,7 @@
 #include "core/IKnobSettings.h"
 #include "panels/IPanelFactory.h"
 #include "core/IProgressCallback.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "common/IniIterator.h"
 #include "core/Logger.h"

@@ -11,13 +11,12 @@
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "gui/Drawer2D.h"
-#include "core/EventReceiver.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "panels/IPanelFactory.h"
-#include "gui/InputSystem.h"
 #include "core/Logger.h"
 #include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "gui/Skin.h"
 #include "common/TextHelpers.h"
 #include "common/timing.h"
@@ -243,21 +242,32 @@ bool PanelSettingsConfigurator::selectPanelSettings() {
 
     running = true;
     saved = false;
-    for (;;) {
-        while (running && device->run()) {
-            EventReceiver* receiver = context->eventReceiver;
-            while (receiver && receiver->isEventAvailable()) {
-                const SEvent event = receiver->popEvent();
-                panelManager->processEvent(event);
-                handleEvent(event);
-            }
-            if (idlePassHook && running) idlePassHook();
-            if (context->yieldAndUpdate() != 0) {
-                running = false;
-                saved = false;
-            }
-            drawFrame();
+    ScreenLoopOptions loop;
+    loop.clearColour = backgroundColor;
+    loop.keepRunning = [this] { return running; };
+    loop.events = ModalEvents::AllQueued;
+    loop.onEvent = [this](const SEvent& event) {
+        panelManager->processEvent(event);
+        handleEvent(event);
+    };
+    loop.afterEvents = [this] {
+        if (idlePassHook && running) idlePassHook();
+    };
+    loop.onFrameWork = [this](int screenChange) {
+        if (screenChange != 0) {
+            running = false;
+            saved = false;
         }
+        return false;
+    };
+    loop.drawBeforeGUI = [this] { drawLayout(); };
+    // Also draws the toast box.
+    loop.drawAfterGUI = [this] { panelManager->RenderAfterGUI(); };
+    loop.textInput = true;
+    loop.screenshot = true;
+    loop.passEnd = [this] { keepWindowsOnScreen(); };
+    for (;;) {
+        runScreenLoop(context, loop);
         if (!saved || saveLayout()) break;
         // The layout could not be written: the pilot keeps the editor and every change, and may
         // try again or cancel.
@@ -505,9 +515,7 @@ void PanelSettingsConfigurator::showHelp() {
 
 // ---- The frame ----
 
-void PanelSettingsConfigurator::drawFrame() {
-    driver->beginScene(true, true, backgroundColor);
-
+void PanelSettingsConfigurator::drawLayout() {
     for (size_t i = 0; i < pageSections.size(); ++i) {
         const std::string section = getSection(static_cast<int>(i));
         IPanelFactory* factory = factoryOfSection(section);
@@ -534,14 +542,9 @@ void PanelSettingsConfigurator::drawFrame() {
     if (context->portrait)
         driver->draw2DRectangle(video::SColor(0xFF000000), core::rect<int>(0, 0, screenWidth, barTop));
     driver->draw2DRectangle(video::SColor(0xFF000000), core::rect<int>(0, barBottom, screenWidth, screenHeight));
+}
 
-    env->drawAll();
-    // Also draws the toast box.
-    panelManager->RenderAfterGUI();
-    if (context->inputSystem) context->inputSystem->render();
-    if (context->eventReceiver) context->eventReceiver->takePendingScreenshot();
-    driver->endScene();
-
+void PanelSettingsConfigurator::keepWindowsOnScreen() {
     const core::rect<int> screen = env->getRootGUIElement()->getAbsolutePosition();
     for (gui::IGUIElement* window :
          {static_cast<gui::IGUIElement*>(kindWindow), static_cast<gui::IGUIElement*>(toolsWindow)})

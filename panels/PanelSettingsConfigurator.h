@@ -112,7 +112,10 @@ private:
     void showHelp();
     // Tries to write the layout; on failure tells the pilot and the editor stays open.
     bool saveLayout();
-    void drawFrame();
+    // The frame's parts: the pages' previews and outlines with the bars under the GUI, and the
+    // tool windows kept on the screen after it.
+    void drawLayout();
+    void keepWindowsOnScreen();
 
     irr::IrrlichtDevice* device;
     irr::gui::IGUIEnvironment* env;

@@ -9,7 +9,7 @@
 #include "panels/GaugeDrawing.h"
 #include "procedures/IProcedure.h"
 #include "sensors/ISensor.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"

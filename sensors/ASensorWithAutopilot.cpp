@@ -4,7 +4,7 @@
 #include "core/Context.h"
 #include "fusion/GPS_Data.h"
 #include "sensors/ISensorFactory.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "gui/IniEditorGUIElement.h"
 #include "common/IniFile.h"
 #include "sensors/SensorManager.h"

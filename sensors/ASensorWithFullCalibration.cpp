@@ -12,14 +12,13 @@
 #include "core/ICalibrationGauges.h"
 #include "gui/Drawer2D.h"
 #include "core/EventReceiver.h"
+#include "core/IScreenServices.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "common/IniFile.h"
-#include "gui/InputSystem.h"
 #include "core/Logger.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "sensors/SampleList.h"
-#include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "common/StringHelpers.h"
 #include "common/TextHelpers.h"
@@ -354,8 +353,8 @@ void ASensorWithFullCalibration::takePitchAndRoll(const AccelerometerAttitude& r
                   gui::EGUIA_UPPERLEFT);
         return;
     }
-    if (context->panelManager != nullptr)
-        context->panelManager->setMessage(this, "Pitch/Roll calibrated", PanelManager::GREEN, 1000);
+    if (context->screen != nullptr)
+        context->screen->setMessage(this, "Pitch/Roll calibrated", IScreenServices::GREEN, 1000);
     if (rollEdit != nullptr) rollEdit->setText(formatAngle(reading.roll).c_str());
     if (pitchEdit != nullptr) pitchEdit->setText(formatAngle(reading.pitch).c_str());
     anglesEdited = true;
@@ -394,15 +393,6 @@ bool ASensorWithFullCalibration::onButton(gui::IGUIElement* caller, bool& angles
     return true;
 }
 
-void ASensorWithFullCalibration::drawFrame() {
-    driver->beginScene(true, true, video::SColor(0xff808080));
-    environment->drawAll();
-    if (context->panelManager != nullptr) context->panelManager->RenderAfterGUI();
-    if (context->inputSystem != nullptr) context->inputSystem->render();
-    if (context->eventReceiver != nullptr) context->eventReceiver->takePendingScreenshot();
-    driver->endScene();
-}
-
 bool ASensorWithFullCalibration::OnCalibrate() {
     context->grabResizeLock();
     if (sensorFusion == nullptr || !isScreenComplete()) {
@@ -412,7 +402,7 @@ bool ASensorWithFullCalibration::OnCalibrate() {
     restylePreviews();
 
     EventReceiver* receiver = context->eventReceiver;
-    PanelManager* panels = context->panelManager;
+    IScreenServices* screen = context->screen;
     gui::IGUIButton* previousBackButton = receiver != nullptr ? receiver->getBackButton() : nullptr;
     window->setVisible(true);
     if (receiver != nullptr) receiver->setBackButton(cancelBut);
@@ -422,12 +412,18 @@ bool ASensorWithFullCalibration::OnCalibrate() {
                                                           kSampleStep, kBlurWidth, false, kBlurWidth);
     accSamples.setMaxCount(kSampleCapacity);
 
-    const bool wasModal = panels != nullptr && panels->messagesHidden;
-    if (panels != nullptr) panels->messagesHidden = true;
+    const bool wasModal = screen != nullptr && screen->getMessagesHidden();
+    if (screen != nullptr) screen->setMessagesHidden(true);
 
     bool running = true;
     bool anglesEdited = false;
-    while (running && device->run()) {
+    AccelerometerAttitude reading;
+    // A stop asked for by a button still finishes its pass: the sensors, the frame work and the
+    // frame.
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(0xff808080);
+    loop.keepRunning = [&] { return running; };
+    loop.passStart = [&] {
         const ISensorFusion::InstallationAngles angles = sensorFusion->getInstallationCalibration();
         const Matrix3x3 m = makeInstallationMatrix(angles.pitch, angles.yaw, angles.roll);
 
@@ -447,37 +443,41 @@ bool ASensorWithFullCalibration::OnCalibrate() {
             sample = m.getTranspose() * core::vector3d<double>(acceleration->x, acceleration->y, acceleration->z);
         accSamples.addSample(sample, getSecs());
 
-        const AccelerometerAttitude reading = attitudeFromAcceleration(accSamples.calcLastValueBlured());
+        reading = attitudeFromAcceleration(accSamples.calcLastValueBlured());
         accText->setText(makeAccelerometerText(reading.pitch, reading.roll).c_str());
         anglesEdited = false;
-
-        while (receiver != nullptr && receiver->isEventAvailable()) {
-            const SEvent event = receiver->popEvent();
-            if (panels != nullptr) panels->processEvent(event);
-            if (event.EventType != EET_GUI_EVENT) continue;
-            // The caller is only compared, never dereferenced: a message box may be gone by now.
-            gui::IGUIElement* caller = event.GUIEvent.Caller;
-            if (event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED && caller != nullptr) {
-                if (caller == takeBut)
-                    takePitchAndRoll(reading, anglesEdited);
-                else if (!onButton(caller, anglesEdited))
-                    running = false;
-            } else if (event.GUIEvent.EventType == gui::EGET_MESSAGEBOX_YES && gyroConfirmBox != nullptr &&
-                       caller == gyroConfirmBox) {
-                sendEvent(ISensorFusion::GYRO_RATE);
-            }
+    };
+    loop.events = ModalEvents::AllQueued;
+    loop.eventsToScreen = true;
+    loop.onEvent = [&](const SEvent& event) {
+        if (event.EventType != EET_GUI_EVENT) return;
+        // The caller is only compared, never dereferenced: a message box may be gone by now.
+        gui::IGUIElement* caller = event.GUIEvent.Caller;
+        if (event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED && caller != nullptr) {
+            if (caller == takeBut)
+                takePitchAndRoll(reading, anglesEdited);
+            else if (!onButton(caller, anglesEdited))
+                running = false;
+        } else if (event.GUIEvent.EventType == gui::EGET_MESSAGEBOX_YES && gyroConfirmBox != nullptr &&
+                   caller == gyroConfirmBox) {
+            sendEvent(ISensorFusion::GYRO_RATE);
         }
-
-        if (context->sensorManager != nullptr) context->sensorManager->Update();
-        if (context->yieldAndUpdate() != 0) {
+    };
+    loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
+    loop.onFrameWork = [&](int screenChange) {
+        if (screenChange != 0) {
             sendEvent(ISensorFusion::RESTORE_INSTALLATION);
             running = false;
         }
-        drawFrame();
-        delay(10);
-    }
+        return false;
+    };
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    loop.screenshot = true;
+    loop.passEnd = [] { delay(10); };
+    runScreenLoop(context, loop);
 
-    if (panels != nullptr) panels->messagesHidden = wasModal;
+    if (screen != nullptr) screen->setMessagesHidden(wasModal);
     environment->setFocus(environment->getRootGUIElement());
     window->setVisible(false);
     if (receiver != nullptr) receiver->setBackButton(previousBackButton);

@@ -90,7 +90,6 @@ protected:
     void drawPreviews();
     // The preview gauges in the colours of the current skin mode.
     void restylePreviews();
-    void drawFrame();
     // One button of the screen was clicked; returns false when the screen closes.
     bool onButton(irr::gui::IGUIElement* caller, bool& anglesEdited);
     void takePitchAndRoll(const AccelerometerAttitude& reading, bool& anglesEdited);

@@ -13,14 +13,14 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "gui/GUIUtils.h"
+#include "core/IScreenServices.h"
 #include "sensors/ISensor.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/ISensorFactory.h"
 #include "common/IniFile.h"
-#include "gui/InputSystem.h"
 #include "core/Logger.h"
 #include "common/StringHelpers.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "sensors/SensorManager.h"
 #include "sensors/SensorSetupScreen.h"
 #include "common/utf8.h"
@@ -81,20 +81,27 @@ public:
 
     bool run() {
         open();
-        while (running && device->run()) {
-            EventReceiver* receiver = context->eventReceiver;
-            if (!receiver || !receiver->isEventAvailable()) {
-                if (screen.idlePassHook) screen.idlePassHook();
-                // A screen change cannot be applied under the dialog: end it as cancelled, the
-                // change follows once the lock is dropped.
-                if (context->yieldAndUpdate() != 0) running = false;
-                drawFrame();
-                continue;
-            }
-            const SEvent event = receiver->popEvent();
-            if (context->panelManager) context->panelManager->processEvent(event);
+        // One event per pass; only a pass without one does the frame work and draws.
+        ScreenLoopOptions loop;
+        loop.clearColour = video::SColor(255, 128, 128, 128);
+        loop.keepRunning = [this] { return running; };
+        loop.events = ModalEvents::OnePerPass;
+        loop.eventsToScreen = true;
+        loop.onEvent = [this](const SEvent& event) {
             if (event.EventType == EET_GUI_EVENT) handle(event.GUIEvent);
-        }
+        };
+        loop.afterEvents = [this] {
+            if (screen.idlePassHook) screen.idlePassHook();
+        };
+        // A screen change cannot be applied under the dialog: end it as cancelled, the change
+        // follows once the lock is dropped.
+        loop.onFrameWork = [this](int screenChange) {
+            if (screenChange != 0) running = false;
+            return false;
+        };
+        loop.textInput = true;
+        loop.screenshot = true;
+        runScreenLoop(context, loop);
         close();
         return result;
     }
@@ -105,9 +112,9 @@ private:
         for (int i = 0; i < manager.getSensorInterfaceCount(); ++i)
             if (ISensor* sensor = manager.getSensorInterface(i)) sensor->OnSetup();
 
-        PanelManager* panels = context->panelManager;
-        wasModal = panels ? panels->messagesHidden : false;
-        if (panels) panels->messagesHidden = true;
+        IScreenServices* services = context->screen;
+        wasModal = services ? services->getMessagesHidden() : false;
+        if (services) services->setMessagesHidden(true);
         screen.window->setVisible(true);
         if (context->eventReceiver) {
             previousBackButton = context->eventReceiver->getBackButton();
@@ -146,17 +153,8 @@ private:
         // The back key and the modal flag go back to whoever had them; the hidden "bcancel" must
         // not stay the back key's target.
         if (context->eventReceiver) context->eventReceiver->setBackButton(previousBackButton);
-        if (context->panelManager) context->panelManager->messagesHidden = wasModal;
+        if (context->screen) context->screen->setMessagesHidden(wasModal);
         context->dropResizeLock();
-    }
-
-    void drawFrame() {
-        video::IVideoDriver* driver = device->getVideoDriver();
-        driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
-        device->getGUIEnvironment()->drawAll();
-        if (context->inputSystem) context->inputSystem->render();
-        if (context->eventReceiver) context->eventReceiver->takePendingScreenshot();
-        driver->endScene();
     }
 
     void appendSensorName(const std::string& utf8) {

@@ -10,13 +10,12 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/ICalibrationGauges.h"
+#include "core/IScreenServices.h"
+#include "core/ScreenLoop.h"
 #include "sensors/GDL90Sensor.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "common/IniFile.h"
-#include "gui/InputSystem.h"
-#include "panels/PanelManager.h"
-#include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "common/flightMath.h"
 #include "common/timing.h"
@@ -196,16 +195,6 @@ void GDL90CalibrationScreen::hide() {
     if (isInside(env->getFocus(), window)) env->setFocus(nullptr);
 }
 
-void GDL90CalibrationScreen::drawFrame() {
-    video::IVideoDriver* driver = context->device->getVideoDriver();
-    driver->beginScene(true, true, video::SColor(0xFF808080));
-    context->device->getGUIEnvironment()->drawAll();
-    if (context->panelManager != nullptr) context->panelManager->RenderAfterGUI();
-    if (context->inputSystem != nullptr) context->inputSystem->render();
-    if (context->eventReceiver != nullptr) context->eventReceiver->takePendingScreenshot();
-    driver->endScene();
-}
-
 void GDL90Sensor::OnScreenChanged() {
     if (calibScreen) calibScreen->rebuild();
 }
@@ -228,7 +217,7 @@ bool GDL90Sensor::OnCalibrate() {
     GDL90CalibrationScreen::putInEditBox(screen->epitch, pitchOffset);
     if (screen->calt != nullptr) screen->calt->setSelected(altitudeInterpretation);
 
-    PanelManager* panels = context->panelManager;
+    IScreenServices* services = context->screen;
     core::rect<int> attitudeArea = screen->attitudeRect;
     ICalibrationGauges* gauges = context->calibrationGauges.get();
     if (gauges != nullptr) gauges->setAttitudeIndicatorOverlay(true, &attitudeArea);
@@ -241,61 +230,62 @@ bool GDL90Sensor::OnCalibrate() {
     };
 
     bool open = true;
-    while (open && device->run()) {
-        EventReceiver* receiver = context->eventReceiver;
-        while (open && receiver != nullptr && receiver->isEventAvailable()) {
-            const SEvent event = receiver->popEvent();
-            if (panels != nullptr) panels->processEvent(event);
-            if (event.EventType != EET_GUI_EVENT) continue;
-            // The caller is only compared with the screen's elements, never dereferenced.
-            const gui::IGUIElement* caller = event.GUIEvent.Caller;
-            if (caller == nullptr) continue;
-            switch (event.GUIEvent.EventType) {
-                case gui::EGET_COMBO_BOX_CHANGED:
-                    if (caller == screen->calt && screen->calt->getSelected() >= 0)
-                        altitudeInterpretation = screen->calt->getSelected();
-                    break;
-                case gui::EGET_EDITBOX_CHANGED:
-                    if (caller == screen->eroll)
-                        rollOffset = GDL90CalibrationScreen::readEditBox(screen->eroll->getText());
-                    if (caller == screen->epitch)
-                        pitchOffset = GDL90CalibrationScreen::readEditBox(screen->epitch->getText());
-                    break;
-                case gui::EGET_BUTTON_CLICKED:
-                    if (caller == screen->bcancel) {
-                        restore();
-                        open = false;
-                    } else if (caller == screen->bok) {
-                        open = false;
-                    } else if (caller == screen->brollplus) {
-                        step(rollOffset, screen->eroll, 1.0);
-                    } else if (caller == screen->brollminus) {
-                        step(rollOffset, screen->eroll, -1.0);
-                    } else if (caller == screen->bpitchplus) {
-                        step(pitchOffset, screen->epitch, 1.0);
-                    } else if (caller == screen->bpitchminus) {
-                        step(pitchOffset, screen->epitch, -1.0);
-                    } else if (caller == screen->bgetonline && !screen->productPage.empty()) {
-                        if (panels != nullptr)
-                            panels->setMessage(this, std::wstring(L"Browser starting..."), PanelManager::GREY, 5000);
-                        context->gotoURL(screen->productPage);
-                    }
-                    break;
-                default:
-                    break;
-            }
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(0xFF808080);
+    loop.keepRunning = [&] { return open; };
+    loop.events = ModalEvents::UntilStopped;
+    loop.eventsToScreen = true;
+    loop.onEvent = [&](const SEvent& event) {
+        if (event.EventType != EET_GUI_EVENT) return;
+        // The caller is only compared with the screen's elements, never dereferenced.
+        const gui::IGUIElement* caller = event.GUIEvent.Caller;
+        if (caller == nullptr) return;
+        switch (event.GUIEvent.EventType) {
+            case gui::EGET_COMBO_BOX_CHANGED:
+                if (caller == screen->calt && screen->calt->getSelected() >= 0)
+                    altitudeInterpretation = screen->calt->getSelected();
+                break;
+            case gui::EGET_EDITBOX_CHANGED:
+                if (caller == screen->eroll) rollOffset = GDL90CalibrationScreen::readEditBox(screen->eroll->getText());
+                if (caller == screen->epitch)
+                    pitchOffset = GDL90CalibrationScreen::readEditBox(screen->epitch->getText());
+                break;
+            case gui::EGET_BUTTON_CLICKED:
+                if (caller == screen->bcancel) {
+                    restore();
+                    open = false;
+                } else if (caller == screen->bok) {
+                    open = false;
+                } else if (caller == screen->brollplus) {
+                    step(rollOffset, screen->eroll, 1.0);
+                } else if (caller == screen->brollminus) {
+                    step(rollOffset, screen->eroll, -1.0);
+                } else if (caller == screen->bpitchplus) {
+                    step(pitchOffset, screen->epitch, 1.0);
+                } else if (caller == screen->bpitchminus) {
+                    step(pitchOffset, screen->epitch, -1.0);
+                } else if (caller == screen->bgetonline && !screen->productPage.empty()) {
+                    if (services != nullptr)
+                        services->setMessage(this, std::wstring(L"Browser starting..."), IScreenServices::GREY, 5000);
+                    context->gotoURL(screen->productPage);
+                }
+                break;
+            default:
+                break;
         }
-        if (!open) break;
-
-        if (context->sensorManager != nullptr) context->sensorManager->Update();
-        // A pending screen change: the screen is abandoned and the change goes ahead.
-        if (context->yieldAndUpdate() != 0) {
-            restore();
-            break;
-        }
-        screen->drawFrame();
-        delay(10);
-    }
+    };
+    loop.stopAfterEvents = true;
+    loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
+    // A pending screen change: the screen is abandoned and the change goes ahead.
+    loop.onFrameWork = [&](int screenChange) {
+        if (screenChange != 0) restore();
+        return screenChange != 0;
+    };
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    loop.screenshot = true;
+    loop.passEnd = [] { delay(10); };
+    runScreenLoop(context, loop);
 
     screen->hide();
     if (gauges != nullptr) gauges->setAttitudeIndicatorOverlay(false, nullptr);

@@ -55,7 +55,6 @@ private:
     void show();
     // Hides the window and gives the back button and the focus back.
     void hide();
-    void drawFrame();
 
     Context* context;
     GDL90Sensor* sensor;

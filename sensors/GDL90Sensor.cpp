@@ -14,8 +14,8 @@
 #include "sensors/GDL90Helpers.h"
 #include "sensors/Freshness.h"
 #include "sensors/ISensorFactory.h"
-#include "panels/PanelManager.h"
 #include "fusion/RecordBytes.h"
+#include "core/IScreenServices.h"
 #include "sensors/SensorManager.h"
 #include "common/Serial.h"
 #include "common/SimpleSockets.h"
@@ -273,12 +273,13 @@ void GDL90Sensor::acceptTalosClient() {
 }
 
 void GDL90Sensor::showConnectionMessage(bool established) {
-    PanelManager* panels = context ? context->panelManager : nullptr;
-    if (!panels) return;
+    IScreenServices* screen = context ? context->screen : nullptr;
+    if (!screen) return;
     if (established)
-        panels->setMessage(&connectionMessageOwner, std::string("Connection established."), PanelManager::GREEN, 10000);
+        screen->setMessage(&connectionMessageOwner, std::string("Connection established."), IScreenServices::GREEN,
+                           10000);
     else
-        panels->setMessage(&connectionMessageOwner, std::string("Connection lost."), PanelManager::RED, -1);
+        screen->setMessage(&connectionMessageOwner, std::string("Connection lost."), IScreenServices::RED, -1);
 }
 
 void GDL90Sensor::processReceivedGDL90Message(IGDL90Message* raw, double now) {

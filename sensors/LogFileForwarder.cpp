@@ -3,7 +3,6 @@
 #include <IEventReceiver.h>
 #include <IGUIElement.h>
 #include <IGUIEnvironment.h>
-#include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 #include <unistd.h>
 
@@ -14,11 +13,10 @@
 #include "common/ByteReader.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
-#include "core/EventReceiver.h"
 #include "sensors/ISensor.h"
 #include "gui/InputSystem.h"
-#include "panels/PanelManager.h"
 #include "fusion/SensorData.h"
+#include "core/ScreenLoop.h"
 #include "sensors/SensorManager.h"
 #include "core/StandardDialogs.h"
 #include "common/timing.h"
@@ -348,7 +346,6 @@ bool LogFileForwarderFactory::setup() {
     rebuildMapping();
     IrrlichtDevice* device = context->getIrrlichtDevice();
     gui::IGUIEnvironment* gui = device->getGUIEnvironment();
-    video::IVideoDriver* driver = device->getVideoDriver();
     const std::wstring prompt = L"Please enter the new logfile name (characters: 0-9,A-Z,a-z,-,_):\n(Folder: " +
                                 convertUtf8ToWString(context->getPath("Logs/")) + L")";
     gui::IGUIElement* dialog = addInputDialog(gui, L"", prompt.c_str(), L"Logfile", true, true, 1000, 1001, 1002);
@@ -357,31 +354,28 @@ bool LogFileForwarderFactory::setup() {
 
     bool accepted = false;
     bool done = false;
-    while (!done) {
-        if (!device->run()) break;
-        if (context->sensorManager) context->sensorManager->Update();
-        if (EventReceiver* receiver = context->eventReceiver) {
-            while (receiver->isEventAvailable()) {
-                const SEvent event = receiver->popEvent();
-                if (event.EventType != EET_GUI_EVENT) continue;
-                const gui::EGUI_EVENT_TYPE kind = event.GUIEvent.EventType;
-                const int id = event.GUIEvent.Caller ? event.GUIEvent.Caller->getID() : 0;
-                if (kind == gui::EGET_EDITBOX_ENTER || (kind == gui::EGET_BUTTON_CLICKED && id == 1001)) {
-                    accepted = true;
-                    done = true;
-                } else if (kind == gui::EGET_BUTTON_CLICKED && id == 1002) {
-                    done = true;
-                }
-            }
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(255, 127, 127, 127);
+    loop.keepRunning = [&] { return !done; };
+    loop.sensors = ScreenLoopOptions::SENSORS_BEFORE_EVENTS;
+    loop.events = ModalEvents::AllQueued;
+    loop.onEvent = [&](const SEvent& event) {
+        if (event.EventType != EET_GUI_EVENT) return;
+        const gui::EGUI_EVENT_TYPE kind = event.GUIEvent.EventType;
+        const int id = event.GUIEvent.Caller ? event.GUIEvent.Caller->getID() : 0;
+        if (kind == gui::EGET_EDITBOX_ENTER || (kind == gui::EGET_BUTTON_CLICKED && id == 1001)) {
+            accepted = true;
+            done = true;
+        } else if (kind == gui::EGET_BUTTON_CLICKED && id == 1002) {
+            done = true;
         }
-        if (done) break;
-        if (context->yieldAndUpdate() != 0) break;
-        driver->beginScene(true, true, video::SColor(255, 127, 127, 127));
-        if (context->panelManager) context->panelManager->Render();
-        gui->drawAll();
-        if (context->inputSystem) context->inputSystem->render();
-        driver->endScene();
-    }
+    };
+    loop.stopAfterEvents = true;
+    // A screen change ends the dialog unanswered.
+    loop.onFrameWork = [](int screenChange) { return screenChange != 0; };
+    loop.renderBeforeGUI = true;
+    loop.textInput = true;
+    runScreenLoop(context, loop);
 
     if (!accepted) {
         dialog->remove();

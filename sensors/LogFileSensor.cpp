@@ -2,8 +2,6 @@
 
 #include <IFileList.h>
 #include <IFileSystem.h>
-#include <IGUIEnvironment.h>
-#include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
@@ -16,10 +14,9 @@
 #include "common/ByteReader.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
-#include "core/EventReceiver.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "sensors/SensorManager.h"
 #include "common/StringHelpers.h"
 #include "common/UnicodeCfgParser.h"
@@ -419,25 +416,21 @@ void LogFileSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
 bool LogFileSensorFactory::setup(IniFile* ini, std::string section) {
     using namespace irr;
     if (!form || !context) return false;
-    IrrlichtDevice* device = context->getIrrlichtDevice();
-    video::IVideoDriver* driver = device->getVideoDriver();
-    gui::IGUIEnvironment* gui = device->getGUIEnvironment();
     inSetup = true;
     form->setSection(section);
     form->edit(ini);
-    while (device->run() && form->isVisible()) {
-        if (EventReceiver* receiver = context->eventReceiver) {
-            while (receiver->isEventAvailable()) {
-                const SEvent event = receiver->popEvent();
-                if (context->panelManager) context->panelManager->processEvent(event);
-                form->processEvent(event);
-            }
-        }
-        if (context->yieldAndUpdate() != 0) form->cancelEdit();
-        driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
-        gui->drawAll();
-        driver->endScene();
-    }
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(255, 128, 128, 128);
+    loop.deviceFirst = true;
+    loop.keepRunning = [this] { return form->isVisible(); };
+    loop.events = ModalEvents::AllQueued;
+    loop.eventsToScreen = true;
+    loop.onEvent = [this](const SEvent& event) { form->processEvent(event); };
+    loop.onFrameWork = [this](int screenChange) {
+        if (screenChange != 0) form->cancelEdit();
+        return false;
+    };
+    runScreenLoop(context, loop);
     const bool ok = form->lastSuccess() && !ini->get(section, "fileName").empty();
     inSetup = false;
     if (rebuildPending) {

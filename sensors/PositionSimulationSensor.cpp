@@ -19,11 +19,11 @@
 #include "core/IChartElementLookup.h"
 #include "core/ICurrentAircraft.h"
 #include "core/ISearchBoxHandler.h"
+#include "core/IScreenServices.h"
 #include "common/IniFile.h"
-#include "gui/InputSystem.h"
 #include "common/Matrix3x3.h"
-#include "panels/PanelManager.h"
 #include "fusion/Position_Data.h"
+#include "core/ScreenLoop.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "common/StringHelpers.h"
@@ -179,17 +179,6 @@ bool PositionSimulationSensor::accept() {
     return true;
 }
 
-void PositionSimulationSensor::drawFrame() {
-    video::IVideoDriver* driver = context->device->getVideoDriver();
-    driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
-    if (context->panelManager) context->panelManager->Render();
-    context->device->getGUIEnvironment()->drawAll();
-    if (context->panelManager) context->panelManager->RenderAfterGUI();
-    if (context->inputSystem) context->inputSystem->render();
-    if (context->eventReceiver) context->eventReceiver->takePendingScreenshot();
-    driver->endScene();
-}
-
 bool PositionSimulationSensor::OnCalibrate() {
     if (firstPlacementPending || searchBoxNeedsBinding) {
         searchBoxNeedsBinding = false;
@@ -202,44 +191,50 @@ bool PositionSimulationSensor::OnCalibrate() {
         return true;
     }
 
-    PanelManager* panels = context->panelManager;
-    const bool wasModal = panels ? panels->messagesHidden : false;
-    if (panels) panels->messagesHidden = true;
+    IScreenServices* services = context->screen;
+    const bool wasModal = services ? services->getMessagesHidden() : false;
+    if (services) services->setMessagesHidden(true);
     showAndFocus();
 
     bool open = true;
-    while (open && context->device->run()) {
-        EventReceiver* receiver = context->eventReceiver;
-        while (open && receiver != nullptr && receiver->isEventAvailable()) {
-            const SEvent event = receiver->popEvent();
-            if (panels) panels->processEvent(event);
-            if (searchHandler != nullptr) searchHandler->processEvent(event);
-            if (event.EventType != EET_GUI_EVENT) continue;
-            // The screen may have been rebuilt meanwhile; compare with the current widgets only.
-            if (screen) screen->Update(event.GUIEvent);
-            const gui::EGUI_EVENT_TYPE kind = event.GUIEvent.EventType;
-            if (kind != gui::EGET_BUTTON_CLICKED && kind != gui::EGET_EDITBOX_ENTER) continue;
-            gui::IGUIElement* caller = event.GUIEvent.Caller;
-            if (caller == nullptr) continue;
-            if (caller == startButton || caller == destinationBox) {
-                if (accept()) open = false;
-            } else if (caller == stopButton) {
-                open = false;
-            }
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(255, 128, 128, 128);
+    loop.keepRunning = [&] { return open; };
+    loop.events = ModalEvents::UntilStopped;
+    loop.eventsToScreen = true;
+    loop.onEvent = [&](const SEvent& event) {
+        if (searchHandler != nullptr) searchHandler->processEvent(event);
+        if (event.EventType != EET_GUI_EVENT) return;
+        // The screen may have been rebuilt meanwhile; compare with the current widgets only.
+        if (screen) screen->Update(event.GUIEvent);
+        const gui::EGUI_EVENT_TYPE kind = event.GUIEvent.EventType;
+        if (kind != gui::EGET_BUTTON_CLICKED && kind != gui::EGET_EDITBOX_ENTER) return;
+        gui::IGUIElement* caller = event.GUIEvent.Caller;
+        if (caller == nullptr) return;
+        if (caller == startButton || caller == destinationBox) {
+            if (accept()) open = false;
+        } else if (caller == stopButton) {
+            open = false;
         }
-        if (!open) break;
-
-        if (context->yieldAndUpdate() == 1) {
+    };
+    loop.stopAfterEvents = true;
+    loop.onFrameWork = [&](int screenChange) {
+        if (screenChange == 1) {
             // Rebuilt for the new size: bind the search to the new widgets.
             searchBoxNeedsBinding = false;
             bindSearchBox();
             showAndFocus();
         }
-        drawFrame();
-    }
+        return false;
+    };
+    loop.renderBeforeGUI = true;
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    loop.screenshot = true;
+    runScreenLoop(context, loop);
 
     if (window) window->setVisible(false);
-    if (panels) panels->messagesHidden = wasModal;
+    if (services) services->setMessagesHidden(wasModal);
     return true;
 }
 

@@ -66,7 +66,6 @@ protected:
     void showAndFocus();
     // Takes the selection and the typed values; true when the location was set.
     bool accept();
-    void drawFrame();
 
     Context* context;
     bool firstPlacementPending = true;

@@ -19,6 +19,7 @@
 #include "sensors/IConfigOverride.h"
 #include "core/ICurrentAircraft.h"
 #include "core/ILogbook.h"
+#include "core/IScreenServices.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "sensors/ISensorFactory.h"
@@ -26,7 +27,6 @@
 #include "common/IniFile.h"
 #include "core/Logger.h"
 #include "sensors/NullSensor.h"
-#include "panels/PanelManager.h"
 #include "sensors/RPCSensorAPI.h"
 #include "sensors/SampleList.h"
 #include "fusion/SensorData.h"
@@ -252,7 +252,7 @@ void SensorManager::loadSensorSettingsFromIni(IniFile* config, bool offerChooser
     overrideBatteryWarningLevels.clear();
     overrideWarningLevels.clear();
     rangeOverride = RangeSpecification();
-    if (context && context->panelManager) context->panelManager->OnSensorChanged();
+    if (context && context->screen) context->screen->OnSensorChanged();
 }
 
 void SensorManager::unload() {
@@ -429,7 +429,7 @@ void SensorManager::readBattery(double now) {
 
 void SensorManager::updateBatteryMessages(int oldState, double oldFill) {
     if (oldState == 2 && (batteryState == 1 || batteryState == 0))
-        setMessage(BATTERY_STATE_MESSAGE, L"\nExternal power lost.\n", PanelManager::RED, -1);
+        setMessage(BATTERY_STATE_MESSAGE, L"\nExternal power lost.\n", IScreenServices::RED, -1);
     else if ((oldState == 0 || oldState == 1) && batteryState == 2)
         removeMessage(BATTERY_STATE_MESSAGE);
 
@@ -438,7 +438,8 @@ void SensorManager::updateBatteryMessages(int oldState, double oldFill) {
     const double oldFillSingle = static_cast<float>(oldFill);
     if (batteryFill <= threshold && std::fabs(oldFillSingle - batteryFill) > 0.005) {
         const int percent = static_cast<int>(100.0 * batteryFill + 0.5);
-        setMessage(LOW_BATTERY_MESSAGE, L"\nLow Battery: " + std::to_wstring(percent) + L"%\n", PanelManager::RED, -1);
+        setMessage(LOW_BATTERY_MESSAGE, L"\nLow Battery: " + std::to_wstring(percent) + L"%\n", IScreenServices::RED,
+                   -1);
     }
 }
 
@@ -612,20 +613,20 @@ void SensorManager::updateTrafficWarnings() {
             text += L" (" + std::to_wstring(clock) + L" o'clock)";
         }
     }
-    const int colour = classes[2].count > 0   ? PanelManager::RED
-                       : classes[1].count > 0 ? PanelManager::YELLOW
-                                              : PanelManager::GREY;
+    const int colour = classes[2].count > 0   ? IScreenServices::RED
+                       : classes[1].count > 0 ? IScreenServices::YELLOW
+                                              : IScreenServices::GREY;
     setMessage(TRAFFIC_MESSAGE, text, colour, 5000);
 }
 
 void SensorManager::setMessage(MessageOwner owner, const std::wstring& text, int colour, int durationMs) {
-    if (context && context->panelManager)
-        context->panelManager->setMessage(getMessageOwner(owner), convertWStringToUtf8String(text),
-                                          static_cast<PanelManager::MESSAGECOLOR>(colour), durationMs);
+    if (context && context->screen)
+        context->screen->setMessage(getMessageOwner(owner), convertWStringToUtf8String(text),
+                                    static_cast<IScreenServices::MESSAGECOLOR>(colour), durationMs);
 }
 
 void SensorManager::removeMessage(MessageOwner owner) {
-    if (context && context->panelManager) context->panelManager->removeMessage(getMessageOwner(owner));
+    if (context && context->screen) context->screen->removeMessage(getMessageOwner(owner));
 }
 
 // ---- Track and magnetic variation ----

@@ -21,10 +21,10 @@
 #include "core/EventReceiver.h"
 #include "gui/GUIUtils.h"
 #include "sensors/IConfigOverride.h"
+#include "core/IScreenServices.h"
 #include "common/IniFile.h"
-#include "gui/InputSystem.h"
 #include "core/Logger.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "gui/ScrollBar.h"
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
@@ -312,10 +312,10 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
     video::IVideoDriver* driver = device->getVideoDriver();
     EventReceiver* receiver = context->eventReceiver;
-    PanelManager* panels = context->panelManager;
+    IScreenServices* services = context->screen;
     if (receiver) receiver->setMessageOverlayVisible(false);
-    const bool wasModal = panels ? panels->messagesHidden : false;
-    if (panels) panels->messagesHidden = true;
+    const bool wasModal = services ? services->getMessagesHidden() : false;
+    if (services) services->setMessagesHidden(true);
 
     std::vector<unsigned> sectionStarts;
     for (const ConfigOverrideSection& section : configOverrideSections) sectionStarts.push_back(section.firstIndex);
@@ -331,32 +331,37 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
         if (readSensorCount(config) <= 1) showWelcome(context);
 
         bool running = true;
-        while (running && device->run()) {
+        ScreenLoopOptions loop;
+        loop.clearColour = video::SColor(255, 128, 128, 128);
+        loop.keepRunning = [&] { return running; };
+        loop.passStart = [&] {
             if (onChooserPass) onChooserPass(pass);
             ++pass;
-            while (receiver != nullptr && receiver->isEventAvailable()) {
-                const SEvent event = receiver->popEvent();
-                if (panels) panels->processEvent(event);
-                if (handleChooserEvent(event, context, *this, s)) running = false;
-            }
-
+        };
+        loop.events = ModalEvents::AllQueued;
+        loop.eventsToScreen = true;
+        loop.onEvent = [&](const SEvent& event) {
+            if (handleChooserEvent(event, context, *this, s)) running = false;
+        };
+        loop.afterEvents = [&] {
             if (running && applyTappedPreset(context, *this, s, config)) running = false;
-
-            if (!running) break;
-            if (context->yieldAndUpdate() == 1) {
+        };
+        loop.stopAfterEvents = true;
+        // A screen change builds the chooser anew for the new size, after this last frame.
+        loop.onFrameWork = [&](int screenChange) {
+            if (screenChange == 1) {
                 rebuild = true;
                 running = false;
             }
-            driver->beginScene(true, true, video::SColor(255, 128, 128, 128));
-            env->drawAll();
-            if (context->inputSystem) context->inputSystem->render();
-            if (receiver) receiver->takePendingScreenshot();
-            driver->endScene();
-        }
+            return false;
+        };
+        loop.textInput = true;
+        loop.screenshot = true;
+        runScreenLoop(context, loop);
 
         showState(device, L"Please wait...");
         s.window->remove();
     }
 
-    if (panels) panels->messagesHidden = wasModal;
+    if (services) services->setMessagesHidden(wasModal);
 }

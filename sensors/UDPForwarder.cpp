@@ -1,22 +1,17 @@
 #include "sensors/UDPForwarder.h"
 
-#include <IGUIEnvironment.h>
-#include <IVideoDriver.h>
-#include <IrrlichtDevice.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/Context.h"
-#include "core/EventReceiver.h"
+#include "core/IScreenServices.h"
 #include "sensors/ISensor.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
-#include "gui/InputSystem.h"
 #include "core/Logger.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "sensors/SensorManager.h"
 #include "common/SimpleSockets.h"
 #include "common/StringHelpers.h"
@@ -56,9 +51,9 @@ UDPForwarder::UDPForwarder(Context* context, bool ipv6, bool broadcast, const st
       targetAddress(targetAddress),
       port(port),
       buffer(bufferStep) {
-    if (context && context->panelManager)
-        context->panelManager->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
-                                          PanelManager::GREY, 40000);
+    if (context && context->screen)
+        context->screen->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
+                                    IScreenServices::GREY, 40000);
 }
 
 UDPForwarder::~UDPForwarder() = default;
@@ -175,7 +170,6 @@ ISensorForwarder* UDPForwarderFactory::Create() {
 bool UDPForwarderFactory::setup() {
     recalculateTypeMapping();
     if (!context || !context->device) return false;
-    irr::IrrlichtDevice* device = context->device;
 
     IniFile settings;
     // The form takes over the four arrays. It starts from the defaults, not from the current
@@ -190,23 +184,22 @@ bool UDPForwarderFactory::setup() {
     form = new IniEditor(context, "", 4, keys, labels, defaults, types, "Forwarding.hti");
     form->edit(&settings);
 
-    irr::video::IVideoDriver* driver = device->getVideoDriver();
-    irr::gui::IGUIEnvironment* env = device->getGUIEnvironment();
-    while (device->run() && form->isVisible()) {
-        if (context->sensorManager) context->sensorManager->Update();
-        while (context->eventReceiver && context->eventReceiver->isEventAvailable()) {
-            const irr::SEvent event = context->eventReceiver->popEvent();
-            if (context->panelManager) context->panelManager->processEvent(event);
-            form->processEvent(event);
-        }
-        // A screen change rebuilds the layout under the form, so the form gives up.
-        if (context->yieldAndUpdate() != 0 && form->isVisible()) form->cancelEdit();
-        driver->beginScene(true, true, irr::video::SColor(255, 127, 127, 127));
-        env->drawAll();
-        if (context->panelManager) context->panelManager->RenderAfterGUI();
-        if (context->inputSystem) context->inputSystem->render();
-        driver->endScene();
-    }
+    ScreenLoopOptions loop;
+    loop.clearColour = irr::video::SColor(255, 127, 127, 127);
+    loop.deviceFirst = true;
+    loop.keepRunning = [this] { return form->isVisible(); };
+    loop.sensors = ScreenLoopOptions::SENSORS_BEFORE_EVENTS;
+    loop.events = ModalEvents::AllQueued;
+    loop.eventsToScreen = true;
+    loop.onEvent = [this](const irr::SEvent& event) { form->processEvent(event); };
+    // A screen change rebuilds the layout under the form, so the form gives up.
+    loop.onFrameWork = [this](int screenChange) {
+        if (screenChange != 0 && form->isVisible()) form->cancelEdit();
+        return false;
+    };
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    runScreenLoop(context, loop);
     if (form->isVisible()) form->cancelEdit();
     const bool confirmed = form->lastSuccess();
     if (confirmed) loadSetupFromIni(&settings, "");

@@ -1,9 +1,9 @@
 #include "sensors/UDPSensor.h"
 
 #include "core/Context.h"
+#include "core/IScreenServices.h"
 #include "core/Logger.h"
 #include "sensors/Freshness.h"
-#include "panels/PanelManager.h"
 #include "fusion/RecordBytes.h"
 #include "sensors/SDatReader.h"
 #include "sensors/SensorManager.h"
@@ -55,9 +55,9 @@ UDPSensor::UDPSensor(Context* context, bool ipv6, int bindPort, int bufferSize, 
     }
     for (int t = 0; t < ISensorData::TYPE_COUNT - 1; ++t) supportedTypes.push_back(static_cast<ISensorData::Type>(t));
     lastRecordMs = getMilliSecs();
-    if (context && context->panelManager)
-        context->panelManager->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
-                                          PanelManager::GREY, 40000);
+    if (context && context->screen)
+        context->screen->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
+                                    IScreenServices::GREY, 40000);
 }
 
 UDPSensor::~UDPSensor() {

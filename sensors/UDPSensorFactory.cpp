@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/Context.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
 #include "sensors/UDPSensor.h"

@@ -7,7 +7,7 @@
 #include "CockpitFolder.h"
 #include "app/AppContext.h"
 #include "EngineInput.h"
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"
 #include "gui/Skin.h"

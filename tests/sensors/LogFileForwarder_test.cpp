@@ -1,13 +1,18 @@
 #include "sensors/LogFileForwarder.h"
 
 #include <gtest/gtest.h>
+#include <irrlicht.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/IniFile.h"
+#include "GuiTreeSearch.h"
 #include "LogFileTestKit.h"
+#include "ModalFormClicks.h"
+#include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "common/timing.h"
 
@@ -279,6 +284,65 @@ TEST(LogFileName, ForbiddenBytesBecomeUnderscores) {
     EXPECT_FALSE(factory.saveSetupToIni(&ini, "F0"));
     EXPECT_FALSE(factory.loadSetupFromIni(&ini, "F0"));
     EXPECT_EQ(ini.get("F0", "ForwarderFactory"), "");
+}
+
+// The recording's name dialog in the program: Enter in the box and Ok take the typed name (the
+// file is made at once), Cancel and a screen change give up without a recording.
+TEST(LogFileForwarderSetup, NameDialogAnsweredByEnterOkCancelOrAScreenChange) {
+    using namespace irr;
+    HookedClock clock{1000ull * 1000 * 1000};
+    ScopedClock scoped(clock);
+    TempDir dir;
+    seedQuietAppFolder(dir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(dir);
+    LogFileForwarderFactory factory(&context);
+    gui::IGUIElement* root = app.device->getGUIEnvironment()->getRootGUIElement();
+    // The dialog's edit box, known by the text it starts with.
+    const auto nameBox = [root]() -> gui::IGUIElement* {
+        std::vector<gui::IGUIElement*> all;
+        collect(root, all);
+        for (gui::IGUIElement* e : all)
+            if (e->getType() == gui::EGUIET_EDIT_BOX && std::wstring(e->getText()) == L"Logfile") return e;
+        return nullptr;
+    };
+
+    enum Answer { ENTER, OK, CANCEL, SCREEN_CHANGE };  // the screen change last: it stays pending
+    const struct {
+        Answer answer;
+        const wchar_t* typed;
+        const char* file;  // null: no recording
+    } cases[] = {{ENTER, L"first", "first.dat"}, {OK, L"my flight", "my_flight.dat"}, {CANCEL, L"third", nullptr},
+                 {SCREEN_CHANGE, L"fourth", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        bool answered = false;
+        clock.onSleep = [&] {
+            gui::IGUIElement* box = answered ? nullptr : nameBox();
+            if (box == nullptr) return;
+            answered = true;
+            box->setText(c.typed);
+            if (c.answer == SCREEN_CHANGE) {
+                app.device->getVideoDriver()->OnResize(core::dimension2du(1000, 700));
+                return;
+            }
+            SEvent event{};
+            event.EventType = EET_GUI_EVENT;
+            event.GUIEvent.EventType = c.answer == ENTER ? gui::EGET_EDITBOX_ENTER : gui::EGET_BUTTON_CLICKED;
+            event.GUIEvent.Caller =
+                c.answer == ENTER ? box : box->getParent()->getElementFromId(c.answer == OK ? 1001 : 1002);
+            app.device->postEventFromUser(event);
+        };
+        EXPECT_EQ(factory.setup(), c.file != nullptr);
+        clock.onSleep = nullptr;
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(nameBox(), nullptr) << "the dialog is gone";
+        if (c.file == nullptr) continue;
+        EXPECT_EQ(factory.getRecordingPath(), context.getPath("Logs/") + c.file);
+        EXPECT_TRUE(std::filesystem::exists(factory.getRecordingPath()));
+    }
 }
 
 }  // namespace

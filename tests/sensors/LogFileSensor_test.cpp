@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "sensors/ISensorDataFactory.h"
 #include "common/IniFile.h"
 #include "LogFileTestKit.h"
+#include "ModalFormClicks.h"
+#include "QuietAppFolder.h"
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
 #include "common/timing.h"
@@ -376,6 +380,42 @@ TEST(LogFileSensorFactory, OnlyFilesEndingInDatAreRecordings) {
     EXPECT_FALSE(isLogFile(list, 999));
     list->drop();
     device->drop();
+}
+
+// The recording chooser in the program: confirming takes the listed recording, cancelling and a
+// screen change under the form leave the settings alone.
+TEST(LogFileSensorFactoryInTheProgram, FormConfirmedCancelledOrGivenUpOnAScreenChange) {
+    HookedClock clock{1000ull * 1000 * 1000};
+    ScopedClock scoped(clock);
+    TempDir dir;
+    seedQuietAppFolder(dir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(dir);
+    std::filesystem::create_directories(context.getPath("Logs/"));
+    std::ofstream(context.getPath("Logs/") + "trip.dat") << "";
+    LogFileSensorFactory factory(&context);
+
+    enum Answer { CONFIRM, CANCEL, SCREEN_CHANGE };  // the screen change last: it stays pending
+    for (const Answer answer : {CONFIRM, CANCEL, SCREEN_CHANGE}) {
+        SCOPED_TRACE(answer);
+        IniFile ini;
+        bool answered = false;
+        clock.onSleep = [&] {
+            if (answered) return;
+            if (answer == SCREEN_CHANGE) {
+                app.device->getVideoDriver()->OnResize(irr::core::dimension2du(1000, 700));
+                answered = true;
+            } else {
+                answered = clickButton(context, answer == CONFIRM ? "confirmation" : "cancellation");
+            }
+        };
+        EXPECT_EQ(factory.setup(&ini, "S1"), answer == CONFIRM);
+        clock.onSleep = nullptr;
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(ini.get("S1", "fileName"), answer == CONFIRM ? "trip.dat" : "");
+    }
 }
 
 }  // namespace

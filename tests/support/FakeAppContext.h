@@ -22,12 +22,15 @@ public:
     void setSoftInputVisibility(bool) override {}
     void gotoURL(const std::string&) override {}
     // Counts the passes; a test may add work of its own (answer a dialog after some passes).
-    void runModalFrameWork() override {
+    int runModalFrameWork() override {
         ++modalFrameWorkCalls;
         if (onModalFrameWork) onModalFrameWork();
+        return modalFrameWorkAnswer;
     }
 
     int modalFrameWorkCalls = 0;
+    // What runModalFrameWork answers (the screen-change state).
+    int modalFrameWorkAnswer = 0;
     std::function<void()> onModalFrameWork;
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // The settings form as the setup dialogs of the program use it: the skin's button styles, the
-// program's textures and manual pages, and the panel manager's modal-dialog flag raised while
-// the form is open.
+// program's textures and manual pages, and the screen's modal-dialog flag raised while the form
+// is open.
 #include <string>
 
 #include "gui/CommonIniEditor.h"
@@ -12,7 +12,7 @@ class IrrlichtDevice;
 }
 class Context;
 class IniFile;
-class PanelManager;
+class IScreenServices;
 
 class IniEditorCustomization : public IIniEditorCustomization {
 public:
@@ -58,13 +58,13 @@ private:
     void restoreModalFlag();
 
     irr::IrrlichtDevice* device;
-    PanelManager* panelManager;
-    // The panel manager's flag was clear when edit began.
+    IScreenServices* screen;
+    // The screen's flag was clear when edit began.
     bool savedFlag = true;
 };
 
 // Shows the form on the file and runs its frame loop until it closes (or the device stops):
 // each pass optionally updates the sensors, hands every queued event to the form, gives up the
-// edit when a screen change is pending, and draws one frame on grey with the GUI, the panel
-// manager's overlays and the text input. Returns whether the user confirmed the form.
+// edit when a screen change is pending, and draws one frame on grey with the GUI, the form's own
+// layer, the panel manager's overlays and the text input. Returns whether the user confirmed the form.
 bool runIniEditorForm(Context* context, IniEditor* form, IniFile* file, bool updateSensors);

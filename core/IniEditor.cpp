@@ -1,15 +1,12 @@
-#include "menu/IniEditor.h"
+#include "core/IniEditor.h"
 
-#include <IGUIEnvironment.h>
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
 #include "core/Context.h"
-#include "core/EventReceiver.h"
-#include "gui/InputSystem.h"
-#include "sensors/SensorManager.h"
+#include "core/IScreenServices.h"
 #include "core/Logger.h"
-#include "panels/PanelManager.h"
+#include "core/ScreenLoop.h"
 #include "gui/Skin.h"
 
 IniEditorCustomization thisCustomization;
@@ -45,24 +42,24 @@ IniEditor::IniEditor(Context* context, std::string section, int count, std::stri
     : CommonIniEditor(context, std::move(section), count, keys, labels, defaults, types,
                       thisCustomization.init(context), helpFile),
       device(context->device),
-      panelManager(context->panelManager) {}
+      screen(context->screen) {}
 
 IniEditor::IniEditor(Context* context, std::string section, const std::wstring& spec, const char* helpFile)
     : CommonIniEditor(context, std::move(section), spec, thisCustomization.init(context), helpFile),
       device(context->device),
-      panelManager(context->panelManager) {}
+      screen(context->screen) {}
 
 void IniEditor::edit(IniFile* file) {
-    if (panelManager) {
-        savedFlag = !panelManager->messagesHidden;
-        panelManager->messagesHidden = true;
+    if (screen) {
+        savedFlag = !screen->getMessagesHidden();
+        screen->setMessagesHidden(true);
     }
     CommonIniEditor::edit(file);
 }
 
 void IniEditor::restoreModalFlag() {
     // While the program shuts down the flag stays raised.
-    if (panelManager && device->run()) panelManager->messagesHidden = !savedFlag;
+    if (screen && device->run()) screen->setMessagesHidden(!savedFlag);
 }
 
 void IniEditor::OnCancel() {
@@ -74,23 +71,22 @@ void IniEditor::OnSuccess() {
 }
 
 bool runIniEditorForm(Context* context, IniEditor* form, IniFile* file, bool updateSensors) {
-    irr::IrrlichtDevice* device = context->getIrrlichtDevice();
-    irr::video::IVideoDriver* driver = device->getVideoDriver();
-    irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment();
     form->edit(file);
-    while (device->run() && form->isVisible()) {
-        if (updateSensors && context->sensorManager) context->sensorManager->Update();
-        if (EventReceiver* receiver = context->eventReceiver) {
-            while (receiver->isEventAvailable()) form->processEvent(receiver->popEvent());
-        }
-        if (context->yieldAndUpdate() != 0 && form->isVisible()) form->cancelEdit();
-        driver->beginScene(true, true, irr::video::SColor(0xFF808080));
-        gui->drawAll();
-        form->render();
-        if (context->panelManager) context->panelManager->RenderAfterGUI();
-        if (context->inputSystem) context->inputSystem->render();
-        driver->endScene();
-    }
+    ScreenLoopOptions loop;
+    loop.clearColour = irr::video::SColor(0xFF808080);
+    loop.deviceFirst = true;
+    loop.keepRunning = [form] { return form->isVisible(); };
+    if (updateSensors) loop.sensors = ScreenLoopOptions::SENSORS_BEFORE_EVENTS;
+    loop.events = ModalEvents::AllQueued;
+    loop.onEvent = [form](const irr::SEvent& event) { form->processEvent(event); };
+    loop.onFrameWork = [form](int screenChange) {
+        if (screenChange != 0 && form->isVisible()) form->cancelEdit();
+        return false;
+    };
+    loop.drawAfterGUI = [form] { form->render(); };
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    runScreenLoop(context, loop);
     if (form->isVisible()) form->cancelEdit();
     return form->lastSuccess();
 }

@@ -1,0 +1,43 @@
+#pragma once
+// What the folders below the panels ask of the screen: messages to the pilot for an owner, the
+// flag a dialog raises while it covers the screen, the screen's passes around the GUI and its
+// input routing for a blocking loop, the sensors' frame update that keeps the instruments live
+// meanwhile, and the notice that the sensor setup changed. The panel manager implements it; the
+// Context points to it (null before the panel manager is made and after it is gone).
+#include <string>
+
+namespace irr {
+struct SEvent;
+}
+
+class IScreenServices {
+public:
+    // The colour class of a message; the highest class among the shown messages colours the box.
+    enum MESSAGECOLOR { GREEN = 0, GREY = 1, YELLOW = 2, RED = 3 };
+
+    virtual ~IScreenServices() = default;
+
+    // Sets or replaces the owner's one message (the owner is only a key, never dereferenced);
+    // ignored while messages are not accepted. The narrow form takes UTF-8. A negative duration
+    // keeps the message until it is removed.
+    virtual void setMessage(void* owner, std::wstring text, MESSAGECOLOR colour, int durationMs) = 0;
+    virtual void setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs) = 0;
+    virtual void removeMessage(void* owner) = 0;
+
+    // While set, the message box is not drawn and takes no taps: dialogs of other subsystems
+    // raise it while they cover the screen.
+    virtual bool getMessagesHidden() const = 0;
+    virtual void setMessagesHidden(bool hidden) = 0;
+
+    // Before the GUI is drawn: the shown page with its panels.
+    virtual void Render() = 0;
+    // After the GUI: the menu's upper layer, the overlay gauges and the message box.
+    virtual void RenderAfterGUI() = 0;
+    // Routes one input event as the main frame loop does.
+    virtual void processEvent(const irr::SEvent& event) = 0;
+
+    // One frame update of the sensors (read, fuse, hand the records out).
+    virtual void updateSensors() = 0;
+    // The sensor setup changed.
+    virtual void OnSensorChanged() = 0;
+};
