@@ -48,21 +48,26 @@ void Compass::setStyle(irr::video::SColor tintColour, irr::video::SColor outline
 void Compass::render(irr::core::rect<int> rect) {
     tapArea = rect;
     if (SensorManager* sensors = context->sensorManager) track = sensors->getDesiredTrack();
+    const bool current = gauge::hasSource(context->sensorManager, ISensorData::HEADING);
     const irr::f32 cardRotation = static_cast<irr::f32>(track);
 
     gauge::beginSquare(driver, rect);
-    gauge::drawCentred(drawer, card, rect, cardRotation);
+    // Without a heading the card and the bugs on it are left out: north up would read as a
+    // heading.
+    if (current) gauge::drawCentred(drawer, card, rect, cardRotation);
     gauge::drawCentred(drawer, plane, rect, 0.f);
 
-    if (drawer) drawer->setColor(headingBugColour);
-    gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track + bugOffset));
+    if (current) {
+        if (drawer) drawer->setColor(headingBugColour);
+        gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track + bugOffset));
 
-    ProcedureManager* procedures = context->procedureManager;
-    IProcedure* procedure = procedures ? procedures->getCurrentProcedure() : nullptr;
-    if (procedure && procedure != procedures->getNullProcedure()) {
-        const double bearing = procedure->getDesiredBearing(context->sensorManager);
-        if (drawer) drawer->setColor(bearingBugColour);
-        gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track - bearing));
+        ProcedureManager* procedures = context->procedureManager;
+        IProcedure* procedure = procedures ? procedures->getCurrentProcedure() : nullptr;
+        if (procedure && procedure != procedures->getNullProcedure()) {
+            const double bearing = procedure->getDesiredBearing(context->sensorManager);
+            if (drawer) drawer->setColor(bearingBugColour);
+            gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track - bearing));
+        }
     }
 
     if (tint) {
@@ -73,6 +78,7 @@ void Compass::render(irr::core::rect<int> rect) {
     gauge::drawFrame(context, frame, rect);
     gauge::endSquare(driver);
 
+    if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"HDG");
     if (outline) driver->draw2DRectangleOutline(rect, outlineColor);
 }
 

@@ -167,16 +167,25 @@ TEST_F(AttitudeAltimeterCompassTest, AttitudePitchBeyondNinetyIsFolded) {
     EXPECT_NEAR(rec.draws[1].pos.Y, 305.f - 389.f * 80.f / 90.f, 1.f);
 }
 
-TEST_F(AttitudeAltimeterCompassTest, AttitudeWithoutDataIsLevel) {
+// Without current attitude data no horizon is drawn (a level one would read as wings level):
+// the bezel, the frame and the fixed symbol stay, and the dial is flagged.
+TEST_F(AttitudeAltimeterCompassTest, AttitudeWithoutCurrentDataIsFlaggedInsteadOfLevel) {
     struct Case {
         const char* name;
         std::function<void()> setUp;
     };
     const Case cases[] = {
         {"no sensor loaded", [] {}},
+        {"the null sensor", [this] { rig->load({}, {}); }},
         {"default sensor without attitude support", [this] { sensorFor({ISensorData::ATTITUDE}); }},
         {"supported but no record",
          [this] { sensorFor({ISensorData::ATTITUDE})->supportWithoutRecord(ISensorData::ATTITUDE); }},
+        {"receiver gone silent",
+         [this] {
+             FakeSensor* sensor = sensorFor({ISensorData::ATTITUDE});
+             sensor->add(attitude(10, 30));
+             sensor->silent = true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +196,12 @@ TEST_F(AttitudeAltimeterCompassTest, AttitudeWithoutDataIsLevel) {
         DrawRecording rec;
         // Wider than high: the square of 400 sits in the middle from left to right.
         gauge.render(rect<int>(100, 50, 900, 450));
-        ASSERT_EQ(rec.draws.size(), 6u);
-        expectDraw(rec.draws[1], image(AttitudeIndicator::pitchImage), 200, 200, 254, 254, 0, 0.5f);
+        ASSERT_EQ(rec.draws.size(), 3u);
+        EXPECT_EQ(rec.draws[0].texture, image(bezelImage));
+        EXPECT_EQ(rec.draws[1].texture, image(frameImage));
+        EXPECT_EQ(rec.draws[2].texture, image(AttitudeIndicator::topImage));
+        ASSERT_EQ(rec.flagLabels(), std::vector<std::wstring>{L"ATT"});
+        EXPECT_EQ(rec.flags[0].area, gauge::dialFlagArea(rect<int>(300, 50, 700, 450)));
         EXPECT_TRUE(gauge.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 500, 250)));
     }
 }
@@ -422,7 +435,8 @@ TEST_F(AttitudeAltimeterCompassTest, CompassConsumesOnlyReleaseOrLeftDragInside)
     EXPECT_EQ(gauge.getBugOffset(), offset);
 }
 
-TEST_F(AttitudeAltimeterCompassTest, CompassTintedBezelOnlyWhileStyledAndNorthUpWithoutData) {
+TEST_F(AttitudeAltimeterCompassTest, CompassTintedBezelOnlyWhileStyled) {
+    sensorFor({ISensorData::HEADING})->add(new Heading_Data(0.0, 1));
     Compass gauge(context);
     const SColor tint(0xFF102030), outline(0xFFFF0000);
     struct Step {
@@ -436,7 +450,7 @@ TEST_F(AttitudeAltimeterCompassTest, CompassTintedBezelOnlyWhileStyledAndNorthUp
         DrawRecording rec;
         gauge.render(rect<int>(0, 0, 300, 300));
         EXPECT_EQ(countOf(rec.draws, image(bezelImage)), s.bezels);
-        EXPECT_EQ(rec.draws[0].rotation, 0.f);  // no track data: north up
+        EXPECT_EQ(rec.draws[0].rotation, 0.f);  // heading north
         if (s.bezels) {
             EXPECT_EQ(rec.draws[rec.draws.size() - 2].texture, image(bezelImage));
         }
