@@ -4,6 +4,8 @@
 #include <IrrlichtDevice.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/Context.h"
 #include "gui/Drawer2D.h"
@@ -104,6 +106,19 @@ bool Compass::processEvent(irr::SEvent event) {
     const int cy = (tapArea.UpperLeftCorner.Y + tapArea.LowerRightCorner.Y) / 2;
     bugOffset = tapDirection(mouse.X - cx, mouse.Y - cy) - 90.0 - track;
     return false;
+}
+
+void Compass::keepRunTimeState(IniFile* scratch, const std::string& section) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", bugOffset);
+    scratch->set(section, "headingBug", text);
+}
+
+void Compass::restoreRunTimeState(IniFile* scratch, const std::string& section) {
+    const std::string& text = scratch->get(section, "headingBug");
+    if (text.empty()) return;
+    const double offset = std::strtod(text.c_str(), nullptr);
+    if (std::isfinite(offset)) bugOffset = offset;
 }
 
 bool CompassFactory::setup(IniFile* ini, std::string section) {

@@ -17,6 +17,8 @@
 #include "fusion/Heading_Data.h"
 #include "procedures/NullProcedure.h"
 #include "procedures/ProcedureManager.h"
+#include "panels/PanelManager.h"
+#include "common/IniFile.h"
 #include "common/UnitConverter.h"
 
 using irr::core::rect;
@@ -371,6 +373,53 @@ TEST_F(AttitudeAltimeterCompassTest, CompassTapSetsHeadingBug) {
         gauge.render(rect<int>(100, 0, 700, 400));
         EXPECT_NEAR(rec.draws[2].rotation, 30 + c.offset, 1e-3);
     }
+}
+
+// A window resize rebuilds every panel from the settings; the heading bug is no setting, and each
+// compass's bug comes back on the compass of its own section.
+TEST_F(AttitudeAltimeterCompassTest, HeadingBugOutlivesTheRebuildForANewScreen) {
+    sensorFor({ISensorData::HEADING})->add(new Heading_Data(30, 1));
+    // A panel manager of the test's own whose one kind is the compass.
+    auto manager = std::make_unique<PanelManager>(context);
+    PanelManager* panels = manager.get();
+    panels->addPanelFactory(new CompassFactory(context));
+    IniFile layout;
+    layout.setFromString(("PanelCount = 2\n\n[P0]\nPortrait = 0\nPage = 0\nFactoryIndex = 0\nViewPortSX = 0\n"
+                          "ViewPortSY = 0\nViewPortTX = 0.5\nViewPortTY = 1\n\n[P1]\nPortrait = 0\nPage = 0\n"
+                          "FactoryIndex = 0\nViewPortSX = 0.5\nViewPortSY = 0\nViewPortTX = 1\nViewPortTY = 1\n"));
+    panels->loadPanelSettingsFromIni(&layout, nullptr, false, false);
+    const auto compasses = [&] {
+        std::vector<Compass*> found;
+        for (IPanel* p : panels->getPanels())
+            if (auto* compass = dynamic_cast<Compass*>(p)) found.push_back(compass);
+        return found;
+    };
+    const std::vector<Compass*> before = compasses();
+    ASSERT_EQ(before.size(), 2u);
+    // Taps straight above the first one's centre and right of the second one's: the bugs on the
+    // card's 30 and 120 degree graduations.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const rect<int> r = panels->getPanelRects()[i];
+        before[i]->render(r);
+        const irr::core::vector2d<int> c = r.getCenter();
+        const irr::core::vector2d<int> at = i == 0 ? c - irr::core::vector2d<int>(0, 50) : c + irr::core::vector2d<int>(50, 0);
+        EXPECT_FALSE(before[i]->processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, at.X, at.Y)));
+    }
+    EXPECT_DOUBLE_EQ(before[0]->getBugOffset(), -30.0);
+    EXPECT_DOUBLE_EQ(before[1]->getBugOffset(), -120.0);
+    // A style set on the old panel tells it from a new one.
+    before[0]->setStyle(SColor(0xFF102030), SColor(0xFFFF0000));
+
+    panels->OnScreenChanged(&layout);
+    const std::vector<Compass*> after = compasses();
+    ASSERT_EQ(after.size(), 2u);
+    {
+        DrawRecording rec;
+        after[0]->render(panels->getPanelRects()[0]);
+        EXPECT_EQ(countOf(rec.draws, image(bezelImage)), 0) << "the panels were built anew";
+    }
+    EXPECT_DOUBLE_EQ(after[0]->getBugOffset(), -30.0);
+    EXPECT_DOUBLE_EQ(after[1]->getBugOffset(), -120.0);
 }
 
 TEST_F(AttitudeAltimeterCompassTest, CompassTapDirection) {
