@@ -34,6 +34,7 @@ float Altimeter::pointerRotation(double altitude, double unit) {
 
 void Altimeter::render(irr::core::rect<int> rect) {
     SensorManager* sensors = context->sensorManager;
+    const bool current = sensors && sensors->hasCurrentIndicatedAltitude();
     double altitude = sensors ? sensors->getIndicatedAltitude() : 0.0;
     if (const units::UnitConverter* converter = context->unitConverter) {
         const unsigned unit = converter->defaultUnits[units::ALTITUDE];
@@ -59,11 +60,15 @@ void Altimeter::render(irr::core::rect<int> rect) {
         driver->setViewPort(rect);
     }
 
-    gauge::drawCentred(drawer, pointer10000, rect, pointerRotation(altitude, 10000.0));
-    gauge::drawCentred(drawer, pointer1000, rect, pointerRotation(altitude, 1000.0));
-    gauge::drawCentred(drawer, pointer100, rect, pointerRotation(altitude, 100.0));
+    // Without an altitude the pointers are left out: resting at zero they would read as one.
+    if (current) {
+        gauge::drawCentred(drawer, pointer10000, rect, pointerRotation(altitude, 10000.0));
+        gauge::drawCentred(drawer, pointer1000, rect, pointerRotation(altitude, 1000.0));
+        gauge::drawCentred(drawer, pointer100, rect, pointerRotation(altitude, 100.0));
+    }
     gauge::drawFrame(context, frame, rect);
     gauge::endSquare(driver);
+    if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"ALT");
 }
 
 bool Altimeter::isTap(const irr::SEvent& event) const {

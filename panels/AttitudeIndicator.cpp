@@ -41,13 +41,14 @@ void AttitudeIndicator::setStyle(irr::video::SColor main, irr::video::SColor out
     setStyle(main, &outlineColour);
 }
 
-void AttitudeIndicator::readAttitude(SensorManager* sensors, double& pitch, double& roll) {
+bool AttitudeIndicator::readAttitude(SensorManager* sensors, double& pitch, double& roll) {
     pitch = 0.0;
     roll = 0.0;
     ISensor* sensor = sensors ? sensors->getDefaultSensor(ISensorData::ATTITUDE) : nullptr;
-    if (!sensor || !sensor->isDataTypeSupported(ISensorData::ATTITUDE)) return;
+    if (!sensor || !sensor->isDataTypeSupported(ISensorData::ATTITUDE)) return false;
+    if (!sensor->hasCurrentData(ISensorData::ATTITUDE)) return false;
     ISensorData* data = sensor->getData(ISensorData::ATTITUDE);
-    if (!data || data->getType() != ISensorData::ATTITUDE) return;
+    if (!data || data->getType() != ISensorData::ATTITUDE) return false;
     const Matrix3x3 orientation = static_cast<Attitude_Data*>(data)->orientation;
     const irr::core::vector3d<double> f = orientation.getForwardVector();
     const irr::core::vector3d<double> u = orientation.getUpVector();
@@ -56,15 +57,16 @@ void AttitudeIndicator::readAttitude(SensorManager* sensors, double& pitch, doub
     const double p = Latitudinize(CalcIndicatedPitch(forward, up));
     const double r = CalcIndicatedRoll(forward, up);
     // A degenerate matrix must not throw the layers off screen.
-    if (!std::isfinite(p) || !std::isfinite(r)) return;
+    if (!std::isfinite(p) || !std::isfinite(r)) return false;
     pitch = p;
     roll = r;
+    return true;
 }
 
 void AttitudeIndicator::render(irr::core::rect<int> rect) {
     double pitch = 0.0;
     double roll = 0.0;
-    readAttitude(context->sensorManager, pitch, roll);
+    const bool current = readAttitude(context->sensorManager, pitch, roll);
     const irr::f32 rotation = static_cast<irr::f32>(roll);
 
     gauge::beginSquare(driver, rect);
@@ -75,20 +77,23 @@ void AttitudeIndicator::render(irr::core::rect<int> rect) {
     const int dw = static_cast<int>(gauge::dialFraction * static_cast<float>(w));
     const int dh = static_cast<int>(gauge::dialFraction * static_cast<float>(h));
 
-    gauge::drawCentred(drawer, background, rect, rotation);
+    // Without an attitude no horizon is drawn: a level one would read as wings level.
+    if (current) {
+        gauge::drawCentred(drawer, background, rect, rotation);
 
-    const int lw = static_cast<int>(0.76 * dw);
-    const int lh = static_cast<int>(0.76 * dh);
-    const double rollRad = roll * M_PI / 180.0;
-    const double shift = pitch / 90.0 * lh;
-    const int px = static_cast<int>(cx + shift * std::sin(rollRad));
-    const int py = static_cast<int>(cy + shift * std::cos(rollRad));
-    gauge::drawImage(drawer, pitchLayer,
-                     irr::core::vector2d<irr::f32>(static_cast<irr::f32>(px), static_cast<irr::f32>(py)),
-                     irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(lw), static_cast<irr::f32>(lh)), rotation,
-                     irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+        const int lw = static_cast<int>(0.76 * dw);
+        const int lh = static_cast<int>(0.76 * dh);
+        const double rollRad = roll * M_PI / 180.0;
+        const double shift = pitch / 90.0 * lh;
+        const int px = static_cast<int>(cx + shift * std::sin(rollRad));
+        const int py = static_cast<int>(cy + shift * std::cos(rollRad));
+        gauge::drawImage(drawer, pitchLayer,
+                         irr::core::vector2d<irr::f32>(static_cast<irr::f32>(px), static_cast<irr::f32>(py)),
+                         irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(lw), static_cast<irr::f32>(lh)),
+                         rotation, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
 
-    gauge::drawCentred(drawer, overlay, rect, rotation);
+        gauge::drawCentred(drawer, overlay, rect, rotation);
+    }
 
     if (drawer) drawer->setColor(mainColor);
     gauge::drawFullSquare(drawer, bezelBack, rect);
@@ -98,6 +103,7 @@ void AttitudeIndicator::render(irr::core::rect<int> rect) {
     gauge::drawCentred(drawer, top, rect, 0.f, 1.f);
     gauge::endSquare(driver);
 
+    if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"ATT");
     if (outline) driver->draw2DRectangleOutline(rect, outlineColor);
 }
 

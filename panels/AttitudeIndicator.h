@@ -33,9 +33,10 @@ public:
     bool processEvent(irr::SEvent event) override { return true; }
     std::string getName() override { return "Attitude Indicator"; }
 
-    // Pitch (folded into [-90, 90]) and roll in degrees from the default attitude sensor; both 0
-    // without a sensor, without attitude support or without a record.
-    static void readAttitude(SensorManager* sensors, double& pitch, double& roll);
+    // Pitch (folded into [-90, 90]) and roll in degrees from the default attitude sensor; false
+    // (and both 0) without a sensor, without attitude support, without current data or without a
+    // usable record.
+    static bool readAttitude(SensorManager* sensors, double& pitch, double& roll);
 
     // Image file names below media/.
     static constexpr const char* backgroundImage = "media/ai_bg.png";

@@ -4,6 +4,8 @@
 #include <IrrlichtDevice.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/Context.h"
 #include "gui/Drawer2D.h"
@@ -48,21 +50,26 @@ void Compass::setStyle(irr::video::SColor tintColour, irr::video::SColor outline
 void Compass::render(irr::core::rect<int> rect) {
     tapArea = rect;
     if (SensorManager* sensors = context->sensorManager) track = sensors->getDesiredTrack();
+    const bool current = gauge::hasSource(context->sensorManager, ISensorData::HEADING);
     const irr::f32 cardRotation = static_cast<irr::f32>(track);
 
     gauge::beginSquare(driver, rect);
-    gauge::drawCentred(drawer, card, rect, cardRotation);
+    // Without a heading the card and the bugs on it are left out: north up would read as a
+    // heading.
+    if (current) gauge::drawCentred(drawer, card, rect, cardRotation);
     gauge::drawCentred(drawer, plane, rect, 0.f);
 
-    if (drawer) drawer->setColor(headingBugColour);
-    gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track + bugOffset));
+    if (current) {
+        if (drawer) drawer->setColor(headingBugColour);
+        gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track + bugOffset));
 
-    ProcedureManager* procedures = context->procedureManager;
-    IProcedure* procedure = procedures ? procedures->getCurrentProcedure() : nullptr;
-    if (procedure && procedure != procedures->getNullProcedure()) {
-        const double bearing = procedure->getDesiredBearing(context->sensorManager);
-        if (drawer) drawer->setColor(bearingBugColour);
-        gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track - bearing));
+        ProcedureManager* procedures = context->procedureManager;
+        IProcedure* procedure = procedures ? procedures->getCurrentProcedure() : nullptr;
+        if (procedure && procedure != procedures->getNullProcedure()) {
+            const double bearing = procedure->getDesiredBearing(context->sensorManager);
+            if (drawer) drawer->setColor(bearingBugColour);
+            gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track - bearing));
+        }
     }
 
     if (tint) {
@@ -73,6 +80,7 @@ void Compass::render(irr::core::rect<int> rect) {
     gauge::drawFrame(context, frame, rect);
     gauge::endSquare(driver);
 
+    if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"HDG");
     if (outline) driver->draw2DRectangleOutline(rect, outlineColor);
 }
 
@@ -98,6 +106,19 @@ bool Compass::processEvent(irr::SEvent event) {
     const int cy = (tapArea.UpperLeftCorner.Y + tapArea.LowerRightCorner.Y) / 2;
     bugOffset = tapDirection(mouse.X - cx, mouse.Y - cy) - 90.0 - track;
     return false;
+}
+
+void Compass::keepRunTimeState(IniFile* scratch, const std::string& section) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", bugOffset);
+    scratch->set(section, "headingBug", text);
+}
+
+void Compass::restoreRunTimeState(IniFile* scratch, const std::string& section) {
+    const std::string& text = scratch->get(section, "headingBug");
+    if (text.empty()) return;
+    const double offset = std::strtod(text.c_str(), nullptr);
+    if (std::isfinite(offset)) bugOffset = offset;
 }
 
 bool CompassFactory::setup(IniFile* ini, std::string section) {

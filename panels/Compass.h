@@ -42,6 +42,9 @@ public:
 
     // The heading bug's rotation relative to the card, degrees.
     double getBugOffset() const { return bugOffset; }
+    // The heading bug, handed to the compass that replaces this one after a screen change.
+    void keepRunTimeState(IniFile* scratch, const std::string& section) override;
+    void restoreRunTimeState(IniFile* scratch, const std::string& section) override;
 
 private:
     Context* context;

@@ -27,7 +27,8 @@ GMeter::GMeter(Context* context, bool preview)
 bool GMeter::readLoadFactor(SensorManager* sensors, double& loadFactor) {
     loadFactor = 0.0;
     ISensor* sensor = sensors ? sensors->getDefaultSensor(ISensorData::ACCELERATION) : nullptr;
-    ISensorData* data = sensor ? sensor->getData(ISensorData::ACCELERATION) : nullptr;
+    if (!sensor || !sensor->hasCurrentData(ISensorData::ACCELERATION)) return false;
+    ISensorData* data = sensor->getData(ISensorData::ACCELERATION);
     if (!data || data->getType() != ISensorData::ACCELERATION) return false;
     const double n = -static_cast<Acceleration_Data*>(data)->y / kGravity;
     // A broken value counts as none rather than a needle at an arbitrary place.
@@ -46,15 +47,17 @@ double GMeter::needleRotation(double loadFactor) {
 
 void GMeter::render(irr::core::rect<int> rect) {
     double n = 0.0;
-    const double rotation = readLoadFactor(sensorManager, n) ? needleRotation(n) : 90.0;
+    const bool current = readLoadFactor(sensorManager, n);
 
     gauge::beginSquare(driver, rect);
     gauge::drawCentred(drawer, dial, rect, 0.f);
-    gauge::drawCentred(drawer, needle, rect, static_cast<irr::f32>(rotation));
+    // Without a load factor the needle and the number are left out.
+    if (current) gauge::drawCentred(drawer, needle, rect, static_cast<irr::f32>(needleRotation(n)));
     gauge::drawFrame(context, frame, rect);
     gauge::endSquare(driver);
 
-    if (preview) return;
+    if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"G");
+    if (preview || !current) return;
     irr::gui::IGUIFont* font = gauge::defaultFont(context);
     if (!font) return;
     const irr::core::rect<int> place(rect.UpperLeftCorner.X,

@@ -27,7 +27,7 @@ public:
     std::string getName() override { return "G-Meter"; }
 
     // The load factor in g from the default acceleration record (-y / 9.81); false (and 0)
-    // without a usable record.
+    // without current data or without a usable record.
     static bool readLoadFactor(SensorManager* sensors, double& loadFactor);
     // Needle rotation in degrees (positive counter-clockwise): 90 (pointing left) at 0 g, 27
     // degrees clockwise per g up to 5 g, then approaching 180 degrees of deflection.

@@ -7,6 +7,7 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,7 @@
 #include "gui/Drawer2D.h"
 #include "gui/FlexibleFont.h"
 #include "core/IniEditor.h"
+#include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "common/flightMath.h"
 
@@ -22,6 +24,7 @@ namespace gauge {
 
 std::vector<ImageDraw>* recorder = nullptr;
 std::vector<TextDraw>* textRecorder = nullptr;
+std::vector<FlagDraw>* flagRecorder = nullptr;
 
 irr::video::ITexture* loadImage(Context* context, const std::string& relativePath) {
     irr::IrrlichtDevice* device = context->getIrrlichtDevice();
@@ -121,6 +124,58 @@ irr::gui::IGUIFont* defaultFont(Context* context) {
     irr::gui::IGUIEnvironment* gui = context->getIrrlichtDevice()->getGUIEnvironment();
     if (!gui || !gui->getSkin()) return nullptr;
     return gui->getSkin()->getFont(irr::gui::EGDF_DEFAULT);
+}
+
+bool hasSource(SensorManager* sensors, ISensorData::Type type) {
+    return sensors && sensors->hasCurrentData(type);
+}
+
+irr::core::rect<int> dialFlagArea(const irr::core::rect<int>& square) {
+    // The square inside the round dial, so the cross ends on the dial and not on the bezel.
+    const int w = static_cast<int>(dialFraction * 0.70710678f * static_cast<float>(square.getWidth()));
+    const int h = static_cast<int>(dialFraction * 0.70710678f * static_cast<float>(square.getHeight()));
+    const irr::core::vector2d<int> c(square.UpperLeftCorner.X + static_cast<int>(0.5 * square.getWidth()),
+                                     square.UpperLeftCorner.Y + static_cast<int>(0.5 * square.getHeight()));
+    return irr::core::rect<int>(c.X - w / 2, c.Y - h / 2, c.X - w / 2 + w, c.Y - h / 2 + h);
+}
+
+void drawFailureFlag(Context* context, const irr::core::rect<int>& area, const std::wstring& label) {
+    if (flagRecorder) flagRecorder->push_back(FlagDraw{label, area});
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    if (w <= 0 || h <= 0 || !context || !context->getIrrlichtDevice()) return;
+    irr::video::IVideoDriver* driver = context->getIrrlichtDevice()->getVideoDriver();
+    const irr::video::SColor red(0xFFFF0000);
+    const irr::video::SColor black(0xFF000000);
+
+    // Each bar is a bundle of lines moved across its direction: sideways for a steep bar,
+    // up and down for a flat one.
+    const int thickness = std::max(2, std::min(w, h) / 20);
+    const bool flat = w > h;
+    const irr::core::vector2d<int> a = area.UpperLeftCorner;
+    const irr::core::vector2d<int> b = area.LowerRightCorner;
+    for (int i = -thickness / 2; i <= thickness / 2; ++i) {
+        const irr::core::vector2d<int> step = flat ? irr::core::vector2d<int>(0, i) : irr::core::vector2d<int>(i, 0);
+        driver->draw2DLine(a + step, b + step, red);
+        driver->draw2DLine(irr::core::vector2d<int>(a.X, b.Y) + step, irr::core::vector2d<int>(b.X, a.Y) + step, red);
+    }
+
+    const int boxHeight = std::max(1, std::min(h, static_cast<int>(0.22 * w)));
+    const int boxWidth = std::min(w, static_cast<int>(2.8 * boxHeight));
+    const irr::core::vector2d<int> c = area.getCenter();
+    const irr::core::rect<int> box(c.X - boxWidth / 2, c.Y - boxHeight / 2, c.X - boxWidth / 2 + boxWidth,
+                                   c.Y - boxHeight / 2 + boxHeight);
+    driver->draw2DRectangle(black, box);
+    driver->draw2DRectangleOutline(box, red);
+    const int margin = std::max(1, boxHeight / 8);
+    const irr::core::rect<int> inner(box.UpperLeftCorner.X + margin, box.UpperLeftCorner.Y + margin,
+                                     box.LowerRightCorner.X - margin, box.LowerRightCorner.Y - margin);
+    if (FlexibleFont* scalable = context->getFlexibleFont()) {
+        if (inner.getWidth() > 0 && inner.getHeight() > 0)
+            scalable->drawWithOptimalScale(irr::core::stringw(label.c_str()), red, inner, &box, false);
+    } else if (irr::gui::IGUIFont* font = defaultFont(context)) {
+        font->draw(irr::core::stringw(label.c_str()), box, red, true, true, &box);
+    }
 }
 
 bool runSettingsForm(Context* context, IniFile* ini, const std::string& section, int count, std::string* keys,

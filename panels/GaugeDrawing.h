@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fusion/ISensorData.h"
 #include "gui/CommonIniEditor.h"
 
 namespace irr {
@@ -26,6 +27,7 @@ class Context;
 class Drawer2D;
 class FlexibleFont;
 class IniFile;
+class SensorManager;
 
 namespace gauge {
 
@@ -90,6 +92,35 @@ void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::co
                      irr::video::SColor colour, const irr::core::rect<int>& clip);
 // The skin's default font of the device's GUI environment.
 irr::gui::IGUIFont* defaultFont(Context* context);
+
+// ---- Values without a source ----
+// A value whose sensor has nothing current (no sensor, nothing measured yet, a receiver gone
+// silent) is never shown as a reading: the gauge leaves out what would show it (needle, pointer,
+// card, text) and draws a failure flag over the area where it would stand. A gauge showing
+// several values flags each in its own area; where one value makes the whole face, the flag
+// covers the dial.
+
+// Whether the default sensor of the type has current data; false without a sensor manager.
+bool hasSource(SensorManager* sensors, ISensorData::Type type);
+
+// One failure flag drawn: the value's short name and the area the cross spans (screen
+// coordinates).
+struct FlagDraw {
+    std::wstring label;
+    irr::core::rect<int> area;
+};
+
+// While non-null, every drawFailureFlag appends its flag here (tests).
+extern std::vector<FlagDraw>* flagRecorder;
+
+// The flag area of a round gauge: the square inscribed in its dial, for the gauge square
+// (screen coordinates).
+irr::core::rect<int> dialFlagArea(const irr::core::rect<int>& square);
+
+// A red cross from corner to corner of the area and, in a black box at its middle, the value's
+// short name in red ("ATT", "ALT", "HDG", "IAS", "VS", "TRN", "SLIP", "G"). Screen coordinates:
+// the viewport must be the whole screen.
+void drawFailureFlag(Context* context, const irr::core::rect<int>& area, const std::wstring& label);
 
 // The modal settings form of a gauge factory on the section: runs the form's frame loop until
 // it closes and returns whether the user confirmed it (the form has then written its fields).

@@ -54,6 +54,11 @@ public:
     virtual void OnFISDataChanged(bool flag) {}
     // Panels that change their own settings at run time write them into the section.
     virtual void applyCurrentConfiguration(IniFile* ini, const std::string& section) {}
+    // State a panel holds at run time without storing it (the compass's heading bug) outlives the
+    // rebuild of the layout for a new screen: the old panel writes it into its section of a
+    // scratch file that is never saved, and the new panel of the same section reads it back.
+    virtual void keepRunTimeState(IniFile* scratch, const std::string& section) {}
+    virtual void restoreRunTimeState(IniFile* scratch, const std::string& section) {}
     virtual void processPanelEvent(const std::string& name, const std::unordered_map<std::string, std::string>& parameters) {}
     virtual ~IPanel() = default;
 

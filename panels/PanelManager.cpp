@@ -31,6 +31,7 @@
 #include "sensors/SensorManager.h"
 #include "panels/StdProgressCallback.h"
 #include "core/ITerrainSource.h"
+#include "common/IniFile.h"
 #include "chart/WeatherRenderer.h"
 #include "common/timing.h"
 
@@ -183,14 +184,19 @@ void PanelManager::unload(bool withChart) {
 void PanelManager::OnScreenChanged(IniFile* ini) {
     context->grabResizeLock();
     const int page = currentPage;
+    IniFile runTimeState;
+    for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->keepRunTimeState(&runTimeState, panelSections[i]);
     if (layoutLoaded) unload(false);
     fisDataManager->OnScreenChanged();
     removeManualWindow();
     initScreenRelated();
-    if (layoutLoaded)
+    if (layoutLoaded) {
         loadPanelSettingsFromIni(ini, nullptr, false, true);
-    else
+        for (std::size_t i = 0; i < panels.size(); ++i)
+            panels[i]->restoreRunTimeState(&runTimeState, panelSections[i]);
+    } else {
         loadFontSettingsFromIni(ini);
+    }
     if (page >= 0 && page < pageCount) currentPage = page;
     context->dropResizeLock();
 }

@@ -71,9 +71,9 @@ void SlipIndicator::render(irr::core::rect<int> rect) {
     if (W <= 0 || H <= 0) return;
 
     double lateral = 0.0;
-    TurnRateIndicator::readLateral(sensorManager, lateral);
+    const bool hasLateral = TurnRateIndicator::readLateral(sensorManager, lateral);
     double rate = 0.0;
-    TurnRateIndicator::readTurnRate(sensorManager, rate);
+    const bool hasRate = TurnRateIndicator::readTurnRate(sensorManager, rate);
     const int offset = rateOffset(rate);
 
     const Fit band = fit(W, H, bandRatio);
@@ -96,20 +96,33 @@ void SlipIndicator::render(irr::core::rect<int> rect) {
     gauge::drawImage(drawer, tube, irr::core::vector2d<irr::f32>(static_cast<float>(E), tubeTop),
                      irr::core::dimension2d<irr::f32>(static_cast<float>(w), static_cast<float>(w)), 0.f, topLeft);
 
-    // lateral = +-1 moves the pointer's middle by half the band's width.
-    const int upperX = W / 2 + static_cast<int>(w * lateral * 0.5) - N / 2;
-    gauge::drawImage(drawer, upper, irr::core::vector2d<irr::f32>(static_cast<float>(upperX), static_cast<float>(t)),
-                     irr::core::dimension2d<irr::f32>(pointerWidth, pointerHeight), 0.f, topLeft);
+    // A pointer without its value is left out: in the middle it would read as none.
+    if (hasLateral) {
+        // lateral = +-1 moves the pointer's middle by half the band's width.
+        const int upperX = W / 2 + static_cast<int>(w * lateral * 0.5) - N / 2;
+        gauge::drawImage(drawer, upper,
+                         irr::core::vector2d<irr::f32>(static_cast<float>(upperX), static_cast<float>(t)),
+                         irr::core::dimension2d<irr::f32>(pointerWidth, pointerHeight), 0.f, topLeft);
+    }
 
     const int P = static_cast<int>(static_cast<float>(offset) * static_cast<float>(w) / bandUnits);
-    if (drawer) drawer->setColor(irr::video::SColor(0xFF000000));
-    gauge::drawImage(drawer, lower,
-                     irr::core::vector2d<irr::f32>(static_cast<float>(W / 2 + P - N / 2), static_cast<float>(b - N)),
-                     irr::core::dimension2d<irr::f32>(pointerWidth, pointerHeight), 0.f, topLeft);
-    if (drawer) drawer->setColor(irr::video::SColor(0xFFFFFFFF));
+    if (hasRate) {
+        if (drawer) drawer->setColor(irr::video::SColor(0xFF000000));
+        gauge::drawImage(drawer, lower,
+                         irr::core::vector2d<irr::f32>(static_cast<float>(W / 2 + P - N / 2), static_cast<float>(b - N)),
+                         irr::core::dimension2d<irr::f32>(pointerWidth, pointerHeight), 0.f, topLeft);
+        if (drawer) drawer->setColor(irr::video::SColor(0xFFFFFFFF));
+    }
     gauge::endSquare(driver);
 
-    if (!drawText) return;
+    // The upper pointer's half of the band and the lower one's.
+    const int middle = T + t + h / 2;
+    if (!hasLateral)
+        gauge::drawFailureFlag(context, irr::core::rect<int>(L + E, T + t, rect.LowerRightCorner.X - E, middle), L"SLIP");
+    if (!hasRate)
+        gauge::drawFailureFlag(context, irr::core::rect<int>(L + E, middle, rect.LowerRightCorner.X - E, T + b), L"TRN");
+
+    if (!drawText || !hasRate) return;
     irr::gui::IGUIFont* font = gauge::defaultFont(context);
     if (!font) return;
     const std::wstring text = TurnRateIndicator::rateText(rate);

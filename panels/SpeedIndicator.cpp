@@ -218,9 +218,11 @@ SpeedIndicator::Reading SpeedIndicator::readSpeed(SensorManager* sensors) {
     const AirSpeed_Data* air = nullptr;
     const GroundSpeed_Data* ground = nullptr;
     if (sensors) {
-        if (ISensor* s = sensors->getDefaultSensor(ISensorData::AIR_SPEED))
+        ISensor* s = sensors->getDefaultSensor(ISensorData::AIR_SPEED);
+        if (s && s->hasCurrentData(ISensorData::AIR_SPEED))
             air = dynamic_cast<AirSpeed_Data*>(s->getData(ISensorData::AIR_SPEED));
-        if (ISensor* s = sensors->getDefaultSensor(ISensorData::GROUND_SPEED))
+        s = sensors->getDefaultSensor(ISensorData::GROUND_SPEED);
+        if (s && s->hasCurrentData(ISensorData::GROUND_SPEED))
             ground = dynamic_cast<GroundSpeed_Data*>(s->getData(ISensorData::GROUND_SPEED));
     }
     if (ground && !std::isfinite(ground->groundSpeed)) ground = nullptr;
@@ -231,7 +233,8 @@ SpeedIndicator::Reading SpeedIndicator::readSpeed(SensorManager* sensors) {
         if (air->airSpeed == 0.0 && air->timeStamp == 0 && ground) return Reading{ground->groundSpeed, true};
         return Reading{air->airSpeed, false};
     }
-    return Reading{ground ? ground->groundSpeed : 0.0, true};
+    if (!ground) return Reading{0.0, false, false};
+    return Reading{ground->groundSpeed, true};
 }
 
 void SpeedIndicator::render(rect<int> r) {
@@ -247,12 +250,15 @@ void SpeedIndicator::render(rect<int> r) {
         driver->setViewPort(r);
     }
     if (mirror) drawer->setMirroring(false, true);
-    gauge::drawCentred(drawer, needle, r, static_cast<irr::f32>(-alpha(reading.knots * unitFactor)));
+    // Without a speed the needle is left out: at the bottom of the scale it would read as one.
+    if (reading.available)
+        gauge::drawCentred(drawer, needle, r, static_cast<irr::f32>(-alpha(reading.knots * unitFactor)));
     gauge::endSquare(driver);
     drawer->setColor(tint);
     drawAt(drawer, bezelBack, r);
     drawer->setColor(white);
     if (!isModernDark(context)) drawAt(drawer, frame, r);
+    if (!reading.available) gauge::drawFailureFlag(context, gauge::dialFlagArea(r), L"IAS");
 }
 
 SpeedIndicatorFactory::SpeedIndicatorFactory(Context* context)

@@ -91,10 +91,12 @@ public:
     using TextMeasure = std::function<irr::core::dimension2d<irr::u32>(const std::wstring&)>;
     Face layoutFace(const irr::core::rect<int>& rect, const TextMeasure& measure) const;
 
-    // The speed the needle shows, in knots, and whether it is the ground speed.
+    // The speed the needle shows, in knots, and whether it is the ground speed; neither speed
+    // with current data: not available (0, no ground speed).
     struct Reading {
         double knots;
         bool groundSpeed;
+        bool available = true;
     };
     static Reading readSpeed(SensorManager* sensors);
 

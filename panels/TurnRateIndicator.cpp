@@ -19,11 +19,15 @@ constexpr double bankDecay = 0.08377147609363535;
 constexpr double ballDecay = 1.732875;
 constexpr double ballTravel = 0.3359;
 
-// The default sensor's record of the type, or null.
+// The inclinometer tube on the dial picture, in its 512 pixels: left, top, right, bottom.
+constexpr float tube[4] = {60.f, 364.f, 452.f, 416.f};
+constexpr float dialPixels = 512.f;
+
+// The default sensor's record of the type while it has current data, or null.
 ISensorData* defaultData(SensorManager* sensors, ISensorData::Type type) {
     if (!sensors) return nullptr;
     ISensor* sensor = sensors->getDefaultSensor(type);
-    if (!sensor) return nullptr;
+    if (!sensor || !sensor->hasCurrentData(type)) return nullptr;
     ISensorData* data = sensor->getData(type);
     return data && data->getType() == type ? data : nullptr;
 }
@@ -75,9 +79,23 @@ std::wstring TurnRateIndicator::rateText(double rate) {
     return gauge::formatValue(rate) + L" \u00B0/s";
 }
 
+irr::core::rect<int> TurnRateIndicator::ballFlagArea(const irr::core::rect<int>& square) {
+    const int w = square.getWidth();
+    const int h = square.getHeight();
+    const float dw = static_cast<float>(static_cast<int>(gauge::dialFraction * static_cast<float>(w)));
+    const float dh = static_cast<float>(static_cast<int>(gauge::dialFraction * static_cast<float>(h)));
+    // The dial's upper-left corner, as drawCentred places it.
+    const float x = static_cast<float>(square.UpperLeftCorner.X + static_cast<int>(0.5 * w)) - 0.5f * dw;
+    const float y = static_cast<float>(square.UpperLeftCorner.Y + static_cast<int>(0.5 * h)) - 0.5f * dh;
+    return irr::core::rect<int>(static_cast<int>(x + tube[0] / dialPixels * dw),
+                                static_cast<int>(y + tube[1] / dialPixels * dh),
+                                static_cast<int>(x + tube[2] / dialPixels * dw),
+                                static_cast<int>(y + tube[3] / dialPixels * dh));
+}
+
 void TurnRateIndicator::render(irr::core::rect<int> rect) {
     double rate = 0.0;
-    readTurnRate(sensorManager, rate);
+    const bool hasRate = readTurnRate(sensorManager, rate);
     double lateral = 0.0;
     const bool hasBall = readLateral(sensorManager, lateral);
 
@@ -91,10 +109,13 @@ void TurnRateIndicator::render(irr::core::rect<int> rect) {
         const float dx = static_cast<float>(static_cast<int>(w * ballOffset(lateral)));
         gauge::drawCentred(drawer, ball, rect, 0.f, gauge::dialFraction, irr::core::vector2d<irr::f32>(dx, 0.f));
     }
-    gauge::drawCentred(drawer, plane, rect, static_cast<irr::f32>(bankAngle(rate)));
+    // Without a rate the symbol is left out: standing level it would read as no turn.
+    if (hasRate) gauge::drawCentred(drawer, plane, rect, static_cast<irr::f32>(bankAngle(rate)));
     gauge::endSquare(driver);
+    if (!hasRate) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"TRN");
+    if (!hasBall) gauge::drawFailureFlag(context, ballFlagArea(rect), L"SLIP");
 
-    if (!drawText) return;
+    if (!drawText || !hasRate) return;
     irr::gui::IGUIFont* font = gauge::defaultFont(context);
     if (!font) return;
     const std::wstring text = rateText(rate);

@@ -25,12 +25,15 @@ public:
     bool processEvent(irr::SEvent event) override { return true; }
     std::string getName() override { return "TurnCoordinator"; }
 
-    // Degrees per second from the default turn-rate sensor; false (and rate 0) without a usable
-    // record.
+    // Degrees per second from the default turn-rate sensor; false (and rate 0) without current
+    // data or without a usable record.
     static bool readTurnRate(SensorManager* sensors, double& rate);
     // The lateral share of the default acceleration record, x over the vector's length (x itself
-    // for a zero vector); false (and 0) without a usable record.
+    // for a zero vector); false (and 0) without current data or without a usable record.
     static bool readLateral(SensorManager* sensors, double& lateral);
+    // The flag area of the ball: the inclinometer tube of the dial, for the gauge square (screen
+    // coordinates).
+    static irr::core::rect<int> ballFlagArea(const irr::core::rect<int>& square);
     // Symbol rotation in degrees, positive counter-clockwise: a right turn (positive rate) banks
     // it clockwise, 20 degrees at the standard rate of 3 degrees per second, never 90 or more.
     static double bankAngle(double rate);

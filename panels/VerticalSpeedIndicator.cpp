@@ -54,13 +54,15 @@ std::wstring VerticalSpeedIndicator::valueText(double feetPerMinute, bool metres
 
 void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
     const double v = sensorManager ? sensorManager->getFilteredVerticalSpeed() * kFeetPerMetre * 60.0 : 0.0;
+    const bool current = sensorManager && sensorManager->hasCurrentVerticalSpeed();
 
     gauge::beginSquare(driver, rect);
     gauge::drawCentred(drawer, dial, rect, 0.f);
-    gauge::drawCentred(drawer, needle, rect, static_cast<irr::f32>(needleRotation(v)));
+    // Without a vertical speed the needle and the number are left out: level would read as one.
+    if (current) gauge::drawCentred(drawer, needle, rect, static_cast<irr::f32>(needleRotation(v)));
     gauge::endSquare(driver);
 
-    if (!preview) {
+    if (!preview && current) {
         if (irr::gui::IGUIFont* font = gauge::defaultFont(context)) {
             const std::wstring text = valueText(v, unitIsMetresPerSecond());
             const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
@@ -83,6 +85,7 @@ void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
             irr::core::dimension2d<irr::f32>(static_cast<float>(rect.getWidth()), static_cast<float>(rect.getHeight())),
             0.f, irr::core::vector2d<irr::f32>(0.f, 0.f));
     }
+    if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"VS");
 }
 
 bool VerticalSpeedIndicatorFactory::setup(IniFile* ini, std::string section) {

@@ -47,6 +47,8 @@ public:
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     // WRONG for every type before the first record and once the last one is 1000 ms old.
     WarningLevel getWarning(ISensorData::Type type) override;
+    // Every record carries all types: each is current while the link is.
+    bool hasCurrentData(ISensorData::Type type) override { return isDataTypeSupported(type) && isConnected(); }
     std::string getSensorDetails() override { return "Useful in combination with the FlightGear flight simulator."; }
 
     bool isConnected() const;

@@ -319,6 +319,7 @@ void GDL90Sensor::processReceivedGDL90Message(IGDL90Message* raw, double now) {
         element.name = report.callSign;
         warnings[ISensorData::TRAFFIC] = GOOD;
         refreshed[ISensorData::TRAFFIC] = true;
+        measured[ISensorData::TRAFFIC] = true;
         return;
     }
 
@@ -333,6 +334,7 @@ void GDL90Sensor::processReceivedGDL90Message(IGDL90Message* raw, double now) {
         uplinks->packages.push_back(std::move(package));
         warnings[ISensorData::UAT_UPLINK] = GOOD;
         refreshed[ISensorData::UAT_UPLINK] = true;
+        measured[ISensorData::UAT_UPLINK] = true;
         return;
     }
 
@@ -424,6 +426,10 @@ std::vector<ISensorData::Type> GDL90Sensor::getSupportedDataTypes() {
 ISensor::WarningLevel GDL90Sensor::getWarning(ISensorData::Type type) {
     if (!connected || type < 0 || type >= ISensorData::TYPE_COUNT) return WRONG;
     return warnings[type];
+}
+
+bool GDL90Sensor::hasCurrentData(ISensorData::Type type) {
+    return connected && type >= 0 && type < ISensorData::TYPE_COUNT && measured[type];
 }
 
 std::string GDL90Sensor::getSensorDetails() {

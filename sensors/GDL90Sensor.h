@@ -70,6 +70,9 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
+    // A type the latest merge took from a fresh message (traffic and uplinks: once received),
+    // while the device is connected.
+    bool hasCurrentData(ISensorData::Type type) override;
     bool OnCalibrate() override;
     // Builds the calibration screen again for the new screen size (GDL90CalibrationScreen.cpp).
     void OnScreenChanged() override;
@@ -216,6 +219,9 @@ private:
 
     std::unique_ptr<ISensorData> records[ISensorData::TYPE_COUNT];
     bool refreshed[ISensorData::TYPE_COUNT] = {};
+    // Whether the record holds a measured value: set where a fresh message fed it, cleared by
+    // each merge for the flight-data types (a guess, such as level flight at 1 g, is no value).
+    bool measured[ISensorData::TYPE_COUNT] = {};
     WarningLevel warnings[ISensorData::TYPE_COUNT];
     bool connected = false;
     double lastReceiveTime = 0.0;
@@ -235,6 +241,7 @@ private:
     double lastHeading = 0.0;
     double lastHeadingTime = 0.0;
     bool headingSampled = false;  // the first heading only starts the turn-rate sampling
+    bool headingFresh = false;    // the latest merge took a heading angle from a fresh message
     float lastStaticPressure = 0.0f;
     double lastStaticPressureTime = 0.0;
     ExpFilter headingTurnRateFilter{0.7675283643313485};

@@ -115,6 +115,7 @@ void GDL90Sensor::setType(ISensorData::Type type, uint32_t t) {
     if (uint32_t* stamp = timeStampOf(records[type].get(), type)) *stamp = t;
     warnings[type] = GOOD;
     refreshed[type] = true;
+    measured[type] = true;
 }
 
 void GDL90Sensor::degradeType(ISensorData::Type type) {
@@ -126,6 +127,8 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
     const auto t = static_cast<uint32_t>(getMilliSecs());
     const FreshMessages m = freshMessages(now);
     if (m.ffId) details = m.ffId->deviceLongName;
+    for (int type = 0; type < ISensorData::TYPE_COUNT; ++type)
+        if (type != ISensorData::TRAFFIC && type != ISensorData::UAT_UPLINK) measured[type] = false;
 
     updateHeadingAngles(m);
     const ChosenHeading heading = chooseHeading();
@@ -211,6 +214,8 @@ void GDL90Sensor::updateHeadingAngles(const FreshMessages& m) {
                 break;
         }
     }
+    // The angles keep their last values once their messages go stale.
+    headingFresh = trackSet || trueSet || magneticSet;
 }
 
 GDL90Sensor::ChosenHeading GDL90Sensor::chooseHeading() const {
@@ -254,6 +259,7 @@ void GDL90Sensor::updateAttitude(const FreshMessages& m, const ChosenHeading& he
         attitude->timeStamp = t;
     }
     refreshed[ISensorData::ATTITUDE] = true;
+    measured[ISensorData::ATTITUDE] = attitudeValid;
     warnings[ISensorData::ATTITUDE] = (!attitudeValid || !heading.available) ? WRONG : heading.warning;
 }
 
@@ -263,6 +269,7 @@ void GDL90Sensor::updateHeading(const ChosenHeading& heading, uint32_t t) {
         headingRecord->timeStamp = t;
     }
     refreshed[ISensorData::HEADING] = true;
+    measured[ISensorData::HEADING] = heading.available && headingFresh;
     warnings[ISensorData::HEADING] = heading.warning;
 }
 
@@ -344,6 +351,8 @@ void GDL90Sensor::updateTurnRate(const FreshMessages& m, const ChosenHeading& he
     if (haveRate || headingRateComputed) {
         if (auto* rate = record<TurnRate_Data>(ISensorData::TURN_RATE)) rate->turnRate = turnRate;
         setType(ISensorData::TURN_RATE, t);
+        // A rate from a heading that no longer changes because its messages stopped is no rate.
+        measured[ISensorData::TURN_RATE] = haveRate || headingFresh;
     }
 }
 

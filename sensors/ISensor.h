@@ -39,6 +39,11 @@ public:
     virtual void OnShutdown() {}
     // The warning lamp was tapped; true when the sensor handled the tap itself.
     virtual bool OnWarningLampClick() { return false; }
+    // Whether the record of the type stands for the present: the sensor has measured it (not a
+    // record still holding its initial values) and has not fallen silent by its own rule. The
+    // instruments flag a value whose default sensor answers false instead of showing the record.
+    // The default suits sensors that only hold records they have measured.
+    virtual bool hasCurrentData(ISensorData::Type type) { return getData(type) != nullptr; }
     virtual ~ISensor() = default;
 };
 

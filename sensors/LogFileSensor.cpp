@@ -127,6 +127,10 @@ bool LogFileSensor::isDataTypeSupported(ISensorData::Type type) {
     return std::find(supported.begin(), supported.end(), type) != supported.end();
 }
 
+bool LogFileSensor::hasCurrentData(ISensorData::Type type) {
+    return file && validType(type) && everRead[type] && getData(type) != nullptr;
+}
+
 ISensorData* LogFileSensor::getData(ISensorData::Type type) {
     if (!isDataTypeSupported(type)) return nullptr;
     auto it = records.find(type);
@@ -189,6 +193,13 @@ bool LogFileSensor::Update() {
         uint64_t step = 0;
         if (advance > 0.0f) step = advance >= 4294967295.0f ? 4294967295u : static_cast<uint64_t>(advance);
         applyEndRule(static_cast<uint64_t>(playPosition) + step);
+        // Slowed down, the records come further apart in real time: presence counts recording
+        // time then, so a slow replay keeps its types as a paused one does.
+        if (speed < 1.0f) {
+            const double held = static_cast<double>(elapsed) / 1000.0 * (1.0 - std::max(0.0f, speed));
+            for (double& t : lastReadTime)
+                if (now - t < kPresentSecs) t += held;
+        }
     } else if (state == SensorManager::PLAYBACK_STOPPED) {
         playPosition = 0;
     }
@@ -270,6 +281,7 @@ bool LogFileSensor::readOne() {
     it->second->deserialize(payload.data(), length);
     lastReadTime[type] = now;
     updated[type] = true;
+    everRead[type] = true;
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override { return supported; }
     WarningLevel getWarning(ISensorData::Type) override { return level; }
+    // A type read from the open recording and still present. A replay never falls silent:
+    // paused, slowed or looping it keeps its types.
+    bool hasCurrentData(ISensorData::Type type) override;
     bool OnCalibrate() override;
     const wchar_t* getCalibLabelOverride() const override { return L"Playback"; }
     bool isUsableForAutomaticLogging() const override { return false; }
@@ -83,6 +86,7 @@ private:
     std::vector<ISensorData::Type> supported;
     std::map<ISensorData::Type, ISensorData*> records;
     bool updated[ISensorData::TYPE_COUNT] = {};
+    bool everRead[ISensorData::TYPE_COUNT] = {};
     double lastReadTime[ISensorData::TYPE_COUNT] = {};
     double now = 0.0;
 

@@ -26,6 +26,8 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override { return supportedTypes; }
     WarningLevel getWarning(ISensorData::Type) override { return WRONG; }
+    // Its records were never measured.
+    bool hasCurrentData(ISensorData::Type) override { return false; }
 
     bool isConnected() const { return false; }
 

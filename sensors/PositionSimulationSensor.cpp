@@ -260,9 +260,29 @@ void PositionSimulationSensor::setSimulation(const ChartPosition& position, int 
     // Level flight along the track.
     attitudeRecord->orientation = createYawMatrix(track / kDegreesPerRadian);
 
+    placed = true;
+
     // A profile without a cruising speed would give a negative ground speed: keep the record.
     AircraftValues aircraft;
-    if (getCurrentAircraft(aircraft) && aircraft.Vno >= 0) speedRecord->groundSpeed = aircraft.Vno;
+    if (getCurrentAircraft(aircraft) && aircraft.Vno >= 0) {
+        speedRecord->groundSpeed = aircraft.Vno;
+        groundSpeedPlaced = true;
+    }
+}
+
+bool PositionSimulationSensor::hasCurrentData(ISensorData::Type type) {
+    switch (type) {
+        case ISensorData::POSITION:
+        case ISensorData::HEADING:
+        case ISensorData::ALTITUDE:
+        case ISensorData::GPS:
+        case ISensorData::ATTITUDE:
+            return placed;
+        case ISensorData::GROUND_SPEED:
+            return groundSpeedPlaced;
+        default:
+            return false;
+    }
 }
 
 PositionSimulationSensorFactory::PositionSimulationSensorFactory(Context* context)

@@ -39,6 +39,8 @@ public:
     bool OnCalibrate() override;
     const wchar_t* getCalibLabelOverride() const override { return L"Location"; }
     void OnScreenChanged() override;
+    // The types the pilot's placement set, once there is one.
+    bool hasCurrentData(ISensorData::Type type) override;
 
     // Writes the simulated state: position, track in degrees and altitude in metres.
     void setSimulation(const ChartPosition& position, int track, int altitude);
@@ -68,6 +70,8 @@ protected:
     bool accept();
 
     Context* context;
+    bool placed = false;
+    bool groundSpeedPlaced = false;
     bool firstPlacementPending = true;
     bool searchBoxNeedsBinding = false;
     GUI* screen = nullptr;

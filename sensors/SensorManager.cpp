@@ -268,6 +268,11 @@ ISensor* SensorManager::getDefaultSensor(ISensorData::Type type) const {
     return found == defaultSensors.end() ? nullptr : found->second;
 }
 
+bool SensorManager::hasCurrentData(ISensorData::Type type) const {
+    ISensor* sensor = getDefaultSensor(type);
+    return sensor && sensor->hasCurrentData(type);
+}
+
 ISensor* SensorManager::getSensorInterface(int i) const {
     return i >= 0 && i < getSensorInterfaceCount() ? sensors[static_cast<size_t>(i)] : nullptr;
 }
@@ -479,6 +484,13 @@ void SensorManager::updateVerticalSpeed(double now) {
     }
 }
 
+bool SensorManager::hasCurrentVerticalSpeed() const {
+    if (!filterStarted) return false;
+    const Pressure_Data* p = getMostSuitablePressureData();
+    if (verticalSpeedFromPressure && p && p->pressure >= 0.0) return hasCurrentData(p->getType());
+    return hasCurrentData(ISensorData::VERTICAL_SPEED);
+}
+
 void SensorManager::filterVerticalSpeed(double value, double now) {
     if (!std::isfinite(value)) return;
     if (!filterStarted) {
@@ -687,6 +699,12 @@ double SensorManager::getIndicatedAltitude() const {
         return calcAltitudeFromPressure(p->pressure, fallbackSeaLevelPressure);
     const auto* a = defaultRecord<Altitude_Data>(ISensorData::ALTITUDE);
     return a ? a->altitude : -1.0;
+}
+
+bool SensorManager::hasCurrentIndicatedAltitude() const {
+    const Pressure_Data* p = getMostSuitablePressureData();
+    if (p && forceAltimeterFallback && !forceGNSSAltitude) return hasCurrentData(p->getType());
+    return hasCurrentData(ISensorData::ALTITUDE);
 }
 
 double SensorManager::currentSeaLevelPressure() const {

@@ -99,6 +99,9 @@ public:
     // The default sensor of a type: never null for 0..22 after a load; null before the first
     // load and for other values.
     ISensor* getDefaultSensor(ISensorData::Type type) const;
+    // Whether the default sensor of the type has current data of it (ISensor::hasCurrentData);
+    // false without a default sensor. The instruments flag what has none.
+    bool hasCurrentData(ISensorData::Type type) const;
     // Sensor i (0 is the null sensor), or null when out of range.
     ISensor* getSensorInterface(int i) const;
     int getSensorInterfaceCount() const { return static_cast<int>(sensors.size()); }
@@ -159,6 +162,9 @@ public:
     ISensor::WarningLevel getDefaultSensorsWarningLevel() const { return overallWarningLevel; }
     // Metres per second.
     double getFilteredVerticalSpeed() const { return filteredVerticalSpeed; }
+    // Whether the filter has taken a sample and the records it follows (pressure or vertical
+    // speed, as the filter chooses) have current data.
+    bool hasCurrentVerticalSpeed() const;
     // 0 not read yet, 1 discharging, 2 any other reported status.
     int getBatteryState() const { return batteryState; }
     // 0 to 1.
@@ -192,6 +198,8 @@ public:
     Pressure_Data* getMostSuitablePressureData() const;
     // Metres; -1 without an altitude.
     double getIndicatedAltitude() const;
+    // Whether the record the indicated altitude comes from has current data.
+    bool hasCurrentIndicatedAltitude() const;
     // hPa.
     double getSeaLevelPressure() const;
     std::wstring getAltimeterSetting() const;

@@ -155,6 +155,7 @@ void UDPSensor::onFrame(const SDatFrame& frame) {
     record->deserialize(frame.payload, frame.length);
     warnings[frame.type] = frame.warning;
     updated[frame.type] = true;
+    received[frame.type] = true;
     // Only data taken proves the sender alive: a stream of damaged records must not keep old
     // values looking fresh.
     lastRecordMs = getMilliSecs();
@@ -201,6 +202,12 @@ ISensor::WarningLevel UDPSensor::getWarning(ISensorData::Type type) {
     const uint64_t now = getMilliSecs();
     if (now < lastRecordMs) return WRONG;
     return recordFreshness(timeOutMs).warning(static_cast<double>(now - lastRecordMs), warnings[type]);
+}
+
+bool UDPSensor::hasCurrentData(ISensorData::Type type) {
+    if (!bound || !validType(type) || !received[type]) return false;
+    const uint64_t now = getMilliSecs();
+    return now >= lastRecordMs && recordFreshness(timeOutMs).isFresh(static_cast<double>(now - lastRecordMs));
 }
 
 std::string UDPSensor::getSensorDetails() {

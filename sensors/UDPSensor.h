@@ -45,6 +45,8 @@ public:
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     // WRONG while unbound, after the time-out of silence, and for a type no record has come for.
     WarningLevel getWarning(ISensorData::Type type) override;
+    // A type that has come at least once, while the sender is not silent for the time-out.
+    bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
 
     void setupSocket();
@@ -79,6 +81,7 @@ private:
     ISocket* socket = nullptr;
     bool bound = false;
     bool updated[ISensorData::TYPE_COUNT] = {};
+    bool received[ISensorData::TYPE_COUNT] = {};
     std::vector<ISensorData::Type> supportedTypes;
     ISensorData* records[ISensorData::TYPE_COUNT] = {};
     std::vector<uint8_t> receiveBuffer;

@@ -471,9 +471,17 @@ std::vector<ISensorData::Type> XPlaneSensor::getSupportedDataTypes() {
     return factory ? factory->getSupportedDataTypes() : std::vector<ISensorData::Type>();
 }
 
+namespace {
+constexpr Freshness datagramFreshness(XPlaneSensor::kSilenceMs, Freshness::Boundary::FreshUpToLimit);
+}
+
 ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type) {
-    constexpr Freshness datagramFreshness(kSilenceMs, Freshness::Boundary::FreshUpToLimit);
     return datagramFreshness.warning(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs), level);
+}
+
+bool XPlaneSensor::hasCurrentData(ISensorData::Type type) {
+    return type >= 0 && type < ISensorData::TYPE_COUNT && received[type] &&
+           datagramFreshness.isFresh(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs));
 }
 
 std::string XPlaneSensor::getSensorDetails() {

@@ -69,6 +69,8 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
+    // A type some datagram has carried, while the simulator is not silent.
+    bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
 
     // Whether the socket got its port; the pilot is told on the first Update when not.
@@ -92,7 +94,7 @@ private:
     void showNotice();
     template <class Record>
     Record* record(ISensorData::Type type);
-    void flag(ISensorData::Type type) { updated[type] = true; }
+    void flag(ISensorData::Type type) { updated[type] = received[type] = true; }
 
     XPlaneSensorFactory* factory;
     SensorManager* manager;
@@ -104,6 +106,7 @@ private:
     IPv4UDPSocket* socket = nullptr;
     ISensorData* records[ISensorData::TYPE_COUNT] = {};
     bool updated[ISensorData::TYPE_COUNT] = {};
+    bool received[ISensorData::TYPE_COUNT] = {};
     uint32_t lastDatagramMs = 0;
     SampleList<double, double>* turnRates = nullptr;
     XPlanePositionStack positions[8];

@@ -17,6 +17,8 @@
 #include "fusion/Heading_Data.h"
 #include "procedures/NullProcedure.h"
 #include "procedures/ProcedureManager.h"
+#include "panels/PanelManager.h"
+#include "common/IniFile.h"
 #include "common/UnitConverter.h"
 
 using irr::core::rect;
@@ -167,16 +169,25 @@ TEST_F(AttitudeAltimeterCompassTest, AttitudePitchBeyondNinetyIsFolded) {
     EXPECT_NEAR(rec.draws[1].pos.Y, 305.f - 389.f * 80.f / 90.f, 1.f);
 }
 
-TEST_F(AttitudeAltimeterCompassTest, AttitudeWithoutDataIsLevel) {
+// Without current attitude data no horizon is drawn (a level one would read as wings level):
+// the bezel, the frame and the fixed symbol stay, and the dial is flagged.
+TEST_F(AttitudeAltimeterCompassTest, AttitudeWithoutCurrentDataIsFlaggedInsteadOfLevel) {
     struct Case {
         const char* name;
         std::function<void()> setUp;
     };
     const Case cases[] = {
         {"no sensor loaded", [] {}},
+        {"the null sensor", [this] { rig->load({}, {}); }},
         {"default sensor without attitude support", [this] { sensorFor({ISensorData::ATTITUDE}); }},
         {"supported but no record",
          [this] { sensorFor({ISensorData::ATTITUDE})->supportWithoutRecord(ISensorData::ATTITUDE); }},
+        {"receiver gone silent",
+         [this] {
+             FakeSensor* sensor = sensorFor({ISensorData::ATTITUDE});
+             sensor->add(attitude(10, 30));
+             sensor->silent = true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +198,12 @@ TEST_F(AttitudeAltimeterCompassTest, AttitudeWithoutDataIsLevel) {
         DrawRecording rec;
         // Wider than high: the square of 400 sits in the middle from left to right.
         gauge.render(rect<int>(100, 50, 900, 450));
-        ASSERT_EQ(rec.draws.size(), 6u);
-        expectDraw(rec.draws[1], image(AttitudeIndicator::pitchImage), 200, 200, 254, 254, 0, 0.5f);
+        ASSERT_EQ(rec.draws.size(), 3u);
+        EXPECT_EQ(rec.draws[0].texture, image(bezelImage));
+        EXPECT_EQ(rec.draws[1].texture, image(frameImage));
+        EXPECT_EQ(rec.draws[2].texture, image(AttitudeIndicator::topImage));
+        ASSERT_EQ(rec.flagLabels(), std::vector<std::wstring>{L"ATT"});
+        EXPECT_EQ(rec.flags[0].area, gauge::dialFlagArea(rect<int>(300, 50, 700, 450)));
         EXPECT_TRUE(gauge.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 500, 250)));
     }
 }
@@ -360,6 +375,53 @@ TEST_F(AttitudeAltimeterCompassTest, CompassTapSetsHeadingBug) {
     }
 }
 
+// A window resize rebuilds every panel from the settings; the heading bug is no setting, and each
+// compass's bug comes back on the compass of its own section.
+TEST_F(AttitudeAltimeterCompassTest, HeadingBugOutlivesTheRebuildForANewScreen) {
+    sensorFor({ISensorData::HEADING})->add(new Heading_Data(30, 1));
+    // A panel manager of the test's own whose one kind is the compass.
+    auto manager = std::make_unique<PanelManager>(context);
+    PanelManager* panels = manager.get();
+    panels->addPanelFactory(new CompassFactory(context));
+    IniFile layout;
+    layout.setFromString(("PanelCount = 2\n\n[P0]\nPortrait = 0\nPage = 0\nFactoryIndex = 0\nViewPortSX = 0\n"
+                          "ViewPortSY = 0\nViewPortTX = 0.5\nViewPortTY = 1\n\n[P1]\nPortrait = 0\nPage = 0\n"
+                          "FactoryIndex = 0\nViewPortSX = 0.5\nViewPortSY = 0\nViewPortTX = 1\nViewPortTY = 1\n"));
+    panels->loadPanelSettingsFromIni(&layout, nullptr, false, false);
+    const auto compasses = [&] {
+        std::vector<Compass*> found;
+        for (IPanel* p : panels->getPanels())
+            if (auto* compass = dynamic_cast<Compass*>(p)) found.push_back(compass);
+        return found;
+    };
+    const std::vector<Compass*> before = compasses();
+    ASSERT_EQ(before.size(), 2u);
+    // Taps straight above the first one's centre and right of the second one's: the bugs on the
+    // card's 30 and 120 degree graduations.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const rect<int> r = panels->getPanelRects()[i];
+        before[i]->render(r);
+        const irr::core::vector2d<int> c = r.getCenter();
+        const irr::core::vector2d<int> at = i == 0 ? c - irr::core::vector2d<int>(0, 50) : c + irr::core::vector2d<int>(50, 0);
+        EXPECT_FALSE(before[i]->processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, at.X, at.Y)));
+    }
+    EXPECT_DOUBLE_EQ(before[0]->getBugOffset(), -30.0);
+    EXPECT_DOUBLE_EQ(before[1]->getBugOffset(), -120.0);
+    // A style set on the old panel tells it from a new one.
+    before[0]->setStyle(SColor(0xFF102030), SColor(0xFFFF0000));
+
+    panels->OnScreenChanged(&layout);
+    const std::vector<Compass*> after = compasses();
+    ASSERT_EQ(after.size(), 2u);
+    {
+        DrawRecording rec;
+        after[0]->render(panels->getPanelRects()[0]);
+        EXPECT_EQ(countOf(rec.draws, image(bezelImage)), 0) << "the panels were built anew";
+    }
+    EXPECT_DOUBLE_EQ(after[0]->getBugOffset(), -30.0);
+    EXPECT_DOUBLE_EQ(after[1]->getBugOffset(), -120.0);
+}
+
 TEST_F(AttitudeAltimeterCompassTest, CompassTapDirection) {
     struct Case {
         int dx, dy;
@@ -422,7 +484,8 @@ TEST_F(AttitudeAltimeterCompassTest, CompassConsumesOnlyReleaseOrLeftDragInside)
     EXPECT_EQ(gauge.getBugOffset(), offset);
 }
 
-TEST_F(AttitudeAltimeterCompassTest, CompassTintedBezelOnlyWhileStyledAndNorthUpWithoutData) {
+TEST_F(AttitudeAltimeterCompassTest, CompassTintedBezelOnlyWhileStyled) {
+    sensorFor({ISensorData::HEADING})->add(new Heading_Data(0.0, 1));
     Compass gauge(context);
     const SColor tint(0xFF102030), outline(0xFFFF0000);
     struct Step {
@@ -436,7 +499,7 @@ TEST_F(AttitudeAltimeterCompassTest, CompassTintedBezelOnlyWhileStyledAndNorthUp
         DrawRecording rec;
         gauge.render(rect<int>(0, 0, 300, 300));
         EXPECT_EQ(countOf(rec.draws, image(bezelImage)), s.bezels);
-        EXPECT_EQ(rec.draws[0].rotation, 0.f);  // no track data: north up
+        EXPECT_EQ(rec.draws[0].rotation, 0.f);  // heading north
         if (s.bezels) {
             EXPECT_EQ(rec.draws[rec.draws.size() - 2].texture, image(bezelImage));
         }

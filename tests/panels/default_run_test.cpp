@@ -24,7 +24,7 @@
 #include "common/IniFile.h"
 #include "InstrumentProbe.h"
 #include "TempDir.h"
-#include "XWindowClient.h"  // last: see there
+#include "XCockpitSession.h"  // last: see XWindowClient.h
 
 namespace fs = std::filesystem;
 using namespace demoflight;
@@ -268,6 +268,23 @@ using probe::landscapeColumnsOf;
 using probe::Rgb;
 using probe::rgbAt;
 
+// The flight instruments of the start page, by their stored kind names.
+const char* const kInstrumentKinds[] = {"Ground/AirSpeedIndicator", "AttitudeIndicator", "Altimeter",
+                                        "TurnCoordinator",          "Compass",           "VerticalSpeedIndicator"};
+
+// An application folder seeded the way scripts/run seeds it (the demo replay on the instrument
+// page), with its user data inside it.
+void seedDemoFolder(const TempDir& app, const std::string& program, const std::string& seedTool) {
+    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    ProgramRun seed;
+    ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
+    ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
+    ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+}
+
 // The recorded roll over the first `seconds` of the recording.
 std::pair<double, double> recordedRollRange(double seconds) {
     const Decoded d = decode(TempDir::read(kCommittedRecording));
@@ -388,7 +405,56 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
         }
     EXPECT_GT(changed, 50) << "the altimeter did not move";
 
+    // Every instrument of the page shows a value of the recording: no failure flag on any.
+    const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
+    for (const char* kind : kInstrumentKinds) {
+        const irr::core::rect<int> panel = probe::landscapePanelOn(config, kind, page, width, height);
+        ASSERT_GT(panel.getArea(), 0) << kind << " is not on the start page";
+        EXPECT_EQ(probe::flagRedInGauge(second, panel), 0) << kind;
+    }
+
     first->drop();
     second->drop();
+    device->drop();
+}
+
+// The recording deleted after the seeding: the replay has nothing, and no instrument shows a
+// made-up value (0 ft, wings level, north): every one of them is flagged.
+TEST(DefaultRun, WithoutItsRecordingEveryInstrumentIsFlagged) {
+    const std::string program = builtCockpitProgram();
+    const std::string seedTool = builtSeedTool();
+    if (program.empty() || seedTool.empty()) GTEST_SKIP() << "cockpit or seed_sensor_setup not built";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    XLib x;
+    ASSERT_TRUE(x.load()) << "X library functions not found";
+    PrivateXServer xserver;
+    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
+
+    TempDir app;
+    seedDemoFolder(app, program, seedTool);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(fs::remove(app / ".Vantora/Logs/demo_flight.dat"));
+
+    probe::RunningCockpit run;
+    ASSERT_TRUE(run.start(app, x)) << run.error();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(run.screenshot("1.png")) << run.output();
+    EXPECT_EQ(run.close(), 0) << run.output();
+    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
+        fs::copy_file(run.shots() / "1.png", fs::path(keep) / "no-recording.png", fs::copy_options::overwrite_existing);
+
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    ASSERT_NE(device, nullptr);
+    irr::video::IImage* shot = device->getVideoDriver()->createImageFromFile((run.shots() / "1.png").c_str());
+    ASSERT_NE(shot, nullptr);
+    const IniFile config(app / "data/config.ini");
+    const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
+    for (const char* kind : kInstrumentKinds) {
+        const irr::core::rect<int> panel = probe::landscapePanelOn(
+            config, kind, page, static_cast<int>(shot->getDimension().Width), static_cast<int>(shot->getDimension().Height));
+        ASSERT_GT(panel.getArea(), 0) << kind << " is not on the start page";
+        EXPECT_GT(probe::flagRedInGauge(shot, panel), 100) << kind << " shows no flag";
+    }
+    shot->drop();
     device->drop();
 }

@@ -175,3 +175,28 @@ TEST_F(GaugeDrawingTest, SettingsFormConfirmedOrCancelled) {
         EXPECT_EQ(defaults[1], "2.5");
     }
 }
+
+// A round gauge's flag spans the square inscribed in its dial: the cross ends on the dial's rim,
+// not on the bezel.
+TEST_F(GaugeDrawingTest, FlagOfARoundGaugeSpansTheSquareInsideItsDial) {
+    for (const rect<int>& square : {rect<int>(0, 0, 610, 610), rect<int>(300, 50, 700, 450), rect<int>(5, 7, 106, 108)}) {
+        SCOPED_TRACE(square.getWidth());
+        const rect<int> area = gauge::dialFlagArea(square);
+        const double dialRadius = gauge::dialFraction * square.getWidth() / 2.0;
+        EXPECT_EQ(area.getWidth(), area.getHeight());
+        EXPECT_NEAR(area.getCenter().X, square.UpperLeftCorner.X + square.getWidth() / 2, 1);
+        EXPECT_NEAR(area.getCenter().Y, square.UpperLeftCorner.Y + square.getHeight() / 2, 1);
+        const double halfDiagonal = area.getWidth() * std::sqrt(0.5);
+        EXPECT_LE(halfDiagonal, dialRadius);
+        EXPECT_GE(halfDiagonal, dialRadius - 2);
+    }
+    std::vector<gauge::FlagDraw> flags;
+    gauge::flagRecorder = &flags;
+    gauge::drawFailureFlag(context, rect<int>(10, 10, 110, 110), L"ALT");
+    gauge::drawFailureFlag(context, rect<int>(10, 10, 10, 10), L"G");  // nothing to cross: no harm
+    gauge::flagRecorder = nullptr;
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0].label, L"ALT");
+    EXPECT_EQ(flags[0].area, rect<int>(10, 10, 110, 110));
+    EXPECT_EQ(driver->getViewPort(), rect<int>(0, 0, 1280, 720));
+}

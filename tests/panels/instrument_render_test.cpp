@@ -3,9 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "fusion/Acceleration_Data.h"
+#include "fusion/AirSpeed_Data.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Attitude_Data.h"
+#include "fusion/Heading_Data.h"
+#include "fusion/TurnRate_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
+#include "GaugeProgram.h"
+#include "panels/Altimeter.h"
+#include "panels/AttitudeIndicator.h"
 #include "panels/BatteryPanel.h"
+#include "panels/Compass.h"
+#include "panels/GMeter.h"
+#include "panels/SlipIndicator.h"
+#include "panels/TurnRateIndicator.h"
+#include "panels/VerticalSpeedIndicator.h"
 #include "CockpitFolder.h"
 #include "app/AppContext.h"
 #include "GLTestWindow.h"
@@ -115,4 +135,118 @@ TEST(InstrumentRender, ModernBatteryBarsInTheirColours) {
     driver->endScene();
     sensors->setOverrideBatteryLevels({});
     sensors->setOverrideBatteryWarningLevels({});
+}
+
+namespace {
+
+bool flagRed(SColor c) {
+    return c.getRed() > 220 && c.getGreen() < 40 && c.getBlue() < 40;
+}
+
+// The share of flag-red pixels on the two diagonals of the area, leaving out the middle, where
+// the name box sits.
+double redOnDiagonals(const GLTestWindow& win, const rect<int>& area) {
+    int red = 0, total = 0;
+    for (int i = 0; i <= 100; ++i) {
+        if (i > 30 && i < 70) continue;
+        const double t = i / 100.0;
+        const int x = area.UpperLeftCorner.X + static_cast<int>(t * area.getWidth());
+        const int down = area.UpperLeftCorner.Y + static_cast<int>(t * area.getHeight());
+        const int up = area.LowerRightCorner.Y - static_cast<int>(t * area.getHeight());
+        red += flagRed(win.pixel(x, down)) + flagRed(win.pixel(x, up));
+        total += 2;
+    }
+    return static_cast<double>(red) / total;
+}
+
+int redPixels(const GLTestWindow& win, const rect<int>& area) {
+    int red = 0;
+    for (int y = area.UpperLeftCorner.Y; y <= area.LowerRightCorner.Y; ++y)
+        for (int x = area.UpperLeftCorner.X; x <= area.LowerRightCorner.X; ++x) red += flagRed(win.pixel(x, y));
+    return red;
+}
+
+// Writes the back buffer to the folder VANTORA_KEEP_SCREENSHOTS names, when it is set.
+void keepPicture(const GLTestWindow& win, const std::string& name) {
+    const char* folder = std::getenv("VANTORA_KEEP_SCREENSHOTS");
+    if (!folder) return;
+    std::vector<irr::u32> pixels = win.backBuffer();
+    irr::video::IImage* image = win.driver()->createImageFromData(
+        irr::video::ECF_A8R8G8B8, win.driver()->getScreenSize(), pixels.data(), false, false);
+    win.driver()->writeImageToFile(image, (std::string(folder) + "/" + name + ".png").c_str());
+    image->drop();
+}
+
+}  // namespace
+
+// Each gauge without a source for its values draws a red cross over the area of each: seen on the
+// screen along both diagonals; with a measuring sensor nothing red is there.
+TEST(InstrumentRender, GaugesWithoutASourceShowARedCross) {
+    ProgramInWindow program;
+    if (!program.start()) GTEST_SKIP() << GLTestWindow::skipReason();
+    Context* context = program.context.get();
+    irr::video::IVideoDriver* driver = program.win.driver();
+    struct Gauge {
+        const char* name;
+        std::function<IPanel*()> make;
+        rect<int> panel;
+        std::vector<ISensorData::Type> types;
+    };
+    const Gauge gauges[] = {
+        {"attitude", [&] { return new AttitudeIndicator(context); }, rect<int>(50, 50, 350, 350), {ISensorData::ATTITUDE}},
+        {"altimeter", [&] { return new Altimeter(context, false); }, rect<int>(50, 50, 350, 350), {ISensorData::ALTITUDE}},
+        {"compass", [&] { return new Compass(context); }, rect<int>(50, 50, 350, 350), {ISensorData::HEADING}},
+        {"airspeed", [&] { return new SpeedIndicator(context, 40, 200, 58, 145, 200, -1, 55, 105, 1.0, 20); },
+         rect<int>(50, 50, 350, 350), {ISensorData::AIR_SPEED}},
+        {"vertical speed", [&] { return new VerticalSpeedIndicator(context, false); }, rect<int>(50, 50, 350, 350),
+         {ISensorData::VERTICAL_SPEED}},
+        {"G-meter", [&] { return new GMeter(context, false); }, rect<int>(50, 50, 350, 350),
+         {ISensorData::ACCELERATION}},
+        {"turn coordinator", [&] { return new TurnRateIndicator(context, true); }, rect<int>(50, 50, 350, 350),
+         {ISensorData::TURN_RATE, ISensorData::ACCELERATION}},
+        {"slip indicator",
+         [&] { return new SlipIndicator(context, true, SColor(0xFFFFFFFF), SColor(0xFF404040)); },
+         rect<int>(20, 100, 767, 242), {ISensorData::TURN_RATE, ISensorData::ACCELERATION}},
+    };
+    for (const Gauge& g : gauges) {
+        SCOPED_TRACE(g.name);
+        std::vector<gauge::FlagDraw> flags;
+        {
+            SensorRig rig(context);
+            rig.load({}, {});  // the null sensor only
+            rig.frame();
+            std::unique_ptr<IPanel> panel(g.make());
+            ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000)));
+            DrawRecording rec;
+            panel->render(g.panel);
+            flags = rec.flags;
+            ASSERT_EQ(flags.size(), g.types.size());
+            for (const gauge::FlagDraw& f : flags) EXPECT_GT(redOnDiagonals(program.win, f.area), 0.9) << f.label.size();
+            keepPicture(program.win, std::string("flag-") + g.name);
+            driver->endScene();
+        }
+        {
+            SensorRig rig(context);
+            auto* sensor = new FakeSensor("measuring");
+            std::map<int, int> defaults;
+            for (ISensorData::Type t : g.types) defaults[t] = 1;
+            sensor->add(new Attitude_Data(Matrix3x3()));
+            sensor->add(new Altitude_Data(300, 1));
+            sensor->add(new Heading_Data(90, 1));
+            sensor->add(new AirSpeed_Data(80, 1));
+            sensor->add(new VerticalSpeed_Data(2, 1));
+            sensor->add(new Acceleration_Data(1, -9.81, 0));
+            sensor->add(new TurnRate_Data(3, 1));
+            rig.load({sensor}, defaults);
+            rig.frame();
+            std::unique_ptr<IPanel> panel(g.make());
+            ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000)));
+            DrawRecording rec;
+            panel->render(g.panel);
+            EXPECT_TRUE(rec.flags.empty());
+            for (const gauge::FlagDraw& f : flags) EXPECT_EQ(redPixels(program.win, f.area), 0);
+            keepPicture(program.win, std::string("data-") + g.name);
+            driver->endScene();
+        }
+    }
 }

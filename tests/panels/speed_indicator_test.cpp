@@ -245,6 +245,7 @@ TEST_F(SpeedIndicatorTest, WhichSpeedTheNeedleShows) {
         bool ground;
         double knots;
         bool groundShown;
+        bool available = true;
     };
     const Case cases[] = {
         {"airspeed", true, 80.0, 5, true, 80.0, false},
@@ -253,7 +254,8 @@ TEST_F(SpeedIndicatorTest, WhichSpeedTheNeedleShows) {
         {"airspeed zero with a time", true, 0.0, 9, true, 0.0, false},
         {"airspeed not available", true, -1.0, 12, true, 70.0, true},
         {"ground speed only", false, 0.0, 0, true, 70.0, true},
-        {"nothing", false, 0.0, 0, false, 0.0, true},
+        {"nothing", false, 0.0, 0, false, 0.0, false, false},
+        {"airspeed not available, no ground speed", true, -1.0, 12, false, 0.0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,13 +267,14 @@ TEST_F(SpeedIndicatorTest, WhichSpeedTheNeedleShows) {
         const SpeedIndicator::Reading r = SpeedIndicator::readSpeed(&local.manager);
         EXPECT_EQ(r.knots, c.knots);
         EXPECT_EQ(r.groundSpeed, c.groundShown);
+        EXPECT_EQ(r.available, c.available);
     }
-    // The program's plain setup: the null sensor's empty records show ground speed 0.
+    // The program's plain setup: the null sensor's empty records are no speed at all.
     SensorRig plain(context);
     plain.load({}, {});
     const SpeedIndicator::Reading r = SpeedIndicator::readSpeed(&plain.manager);
-    EXPECT_EQ(r.knots, 0.0);
-    EXPECT_TRUE(r.groundSpeed);
+    EXPECT_FALSE(r.available);
+    EXPECT_FALSE(r.groundSpeed);
 }
 
 TEST_F(SpeedIndicatorTest, FrameDrawsFaceNeedleAndBezel) {

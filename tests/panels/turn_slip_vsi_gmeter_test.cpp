@@ -5,6 +5,7 @@
 #include <IGUISkin.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -124,6 +125,12 @@ void expectDraw(const gauge::ImageDraw& d, irr::video::ITexture* texture, float 
     EXPECT_FLOAT_EQ(d.pivot.Y, pivot);
 }
 
+int countOf(const std::vector<gauge::ImageDraw>& draws, irr::video::ITexture* texture) {
+    int n = 0;
+    for (const gauge::ImageDraw& d : draws) n += d.texture == texture;
+    return n;
+}
+
 }  // namespace
 
 // ---- Turn coordinator ----
@@ -145,7 +152,6 @@ TEST_F(FlightGaugesTest, TurnCoordinatorBanksBySymbolAndMovesTheBall) {
         {"zero acceleration vector still shows the ball", true, 0, 0, 0, true, 1.0, -7.232275f, 0.f},
         {"lateral share 0.6", true, 3, -4, 0, true, 0.0, 0.f, 217.f},
         {"very fast turn stays short of a vertical bank", true, 0, -9.81, 0, true, 200.0, -90.f, 0.f},
-        {"broken rate counts as none", true, 0, -9.81, 0, true, std::nan(""), 0.f, 0.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,24 +165,56 @@ TEST_F(FlightGaugesTest, TurnCoordinatorBanksBySymbolAndMovesTheBall) {
         expectDraw(rec.draws[1], image(TurnRateIndicator::dialImage), 500, 500, 839, 839, 0, 0.5f);
         expectDraw(rec.draws[2], image(TurnRateIndicator::ballImage), 500 + c.ballX, 500, 839, 839, 0, 0.5f);
         expectDraw(rec.draws[3], image(TurnRateIndicator::planeImage), 500, 500, 839, 839, c.bank, 0.5f);
+        EXPECT_TRUE(rec.flags.empty());
         EXPECT_TRUE(font->texts.empty());
     }
 }
 
-TEST_F(FlightGaugesTest, TurnCoordinatorWithoutDataShowsALevelSymbolAndNoBall) {
-    for (bool anySensor : {false, true}) {
-        SCOPED_TRACE(anySensor);
-        if (anySensor) sensorWith(nullptr, nullptr);  // a default sensor without these records
+// Each value without current data is flagged where it would show, and what would show it is left
+// out: the symbol and the text for the rate (the whole face), the ball in its tube.
+TEST_F(FlightGaugesTest, TurnCoordinatorFlagsEachValueWithoutCurrentData) {
+    struct Case {
+        const char* name;
+        bool acceleration, rate;
+        double turnRate;
+        std::vector<std::wstring> flags;
+    };
+    const Case cases[] = {
+        {"neither", false, false, 0, {L"TRN", L"SLIP"}},
+        {"rate only", false, true, 3, {L"SLIP"}},
+        {"acceleration only", true, false, 0, {L"TRN"}},
+        {"broken rate counts as none", true, true, std::nan(""), {L"TRN"}},
+    };
+    // Higher than wide: the square (0, 100)-(200, 300) sits in the middle from top to bottom.
+    const rect<int> square(0, 100, 200, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sensorWith(c.acceleration ? new Acceleration_Data(0, -9.81, 0) : nullptr,
+                   c.rate ? new TurnRate_Data(c.turnRate, 1) : nullptr);
         TurnRateIndicator gauge(context, true);
-        DrawRecording rec;
-        // Higher than wide: the square sits in the middle from top to bottom.
-        gauge.render(rect<int>(0, 0, 200, 400));
-        ASSERT_EQ(rec.draws.size(), 3u);
-        EXPECT_EQ(rec.draws[1].texture, image(TurnRateIndicator::dialImage));
-        expectDraw(rec.draws[2], image(TurnRateIndicator::planeImage), 100, 100, 167, 167, 0, 0.5f);
-        ASSERT_EQ(font->texts.size(), 1u);
-        EXPECT_EQ(font->texts[0].text, L"0.0 \u00B0/s");
         font->texts.clear();
+        DrawRecording rec;
+        gauge.render(rect<int>(0, 0, 200, 400));
+        EXPECT_EQ(rec.flagLabels(), c.flags);
+        const bool rateShown = std::find(c.flags.begin(), c.flags.end(), L"TRN") == c.flags.end();
+        const bool ballShown = std::find(c.flags.begin(), c.flags.end(), L"SLIP") == c.flags.end();
+        EXPECT_EQ(countOf(rec.draws, image(TurnRateIndicator::planeImage)), rateShown ? 1 : 0);
+        EXPECT_EQ(countOf(rec.draws, image(TurnRateIndicator::ballImage)), ballShown ? 1 : 0);
+        EXPECT_EQ(countOf(rec.draws, image(TurnRateIndicator::dialImage)), 1);
+        EXPECT_EQ(font->texts.size(), rateShown ? 1u : 0u);
+        for (const gauge::FlagDraw& f : rec.flags) {
+            if (f.label == L"TRN") {
+                EXPECT_EQ(f.area, gauge::dialFlagArea(square));
+            } else {
+                // The tube: across the ball's whole travel, low in the dial.
+                const float travel = 0.3359f * (1 - std::exp(-1.732875f)) * 200;
+                EXPECT_LT(f.area.UpperLeftCorner.X, 100 - travel);
+                EXPECT_GT(f.area.LowerRightCorner.X, 100 + travel);
+                EXPECT_GT(f.area.UpperLeftCorner.Y, 200);
+                EXPECT_LT(f.area.LowerRightCorner.Y, 300);
+                EXPECT_LT(f.area.getHeight(), f.area.getWidth() / 4);
+            }
+        }
     }
 }
 
@@ -302,7 +340,6 @@ TEST_F(FlightGaugesTest, SlipPointersFollowAccelerationAndRate) {
     struct Case {
         const char* name;
         rect<int> panel;
-        bool hasData;
         double x, y, rate;
         // expected, relative to the panel
         float tubeX, tubeY, tubeSize;
@@ -310,23 +347,19 @@ TEST_F(FlightGaugesTest, SlipPointersFollowAccelerationAndRate) {
     };
     const Case cases[] = {
         // 747 x 142: no inset, N = 63, pointers 62 x 63, tube at 71 - 68 / 2.
-        {"exact band, no data", rect<int>(10, 20, 757, 162), false, 0, 0, 0, 0, 37, 747, 342, 0, 342, 79, 62, 63},
-        {"exact band, full slip right, 10 deg/s", rect<int>(10, 20, 757, 162), true, 9.81, 0, 10, 0, 37, 747, 715, 0,
-         596, 79, 62, 63},
-        {"exact band, full slip left, -10 deg/s", rect<int>(10, 20, 757, 162), true, -2, 0, -10, 0, 37, 747, -31, 0, 88,
+        {"exact band, full slip right, 10 deg/s", rect<int>(10, 20, 757, 162), 9.81, 0, 10, 0, 37, 747, 715, 0, 596,
          79, 62, 63},
+        {"exact band, full slip left, -10 deg/s", rect<int>(10, 20, 757, 162), -2, 0, -10, 0, 37, 747, -31, 0, 88, 79,
+         62, 63},
         // 1000 x 100: E = 237, w = 526, N = 45, tube at 50 - 48 / 2; P = int(254 * 526 / 747) = 178.
         // Lateral share 0.5 moves the upper pointer by a quarter of the band: int(131.5).
-        {"wide panel", rect<int>(0, 0, 1000, 100), true, 1, std::sqrt(3.0), 10, 237, 26, 526, 609, 0, 656, 55, 44, 45},
+        {"wide panel", rect<int>(0, 0, 1000, 100), 1, std::sqrt(3.0), 10, 237, 26, 526, 609, 0, 656, 55, 44, 45},
         // 100 x 100: F = 40, band 100 x 20, N = 9, tube at 50 - 10 / 2.
-        {"narrow panel", rect<int>(0, 0, 100, 100), true, 0, -9.81, 0, 0, 45, 100, 46, 40, 46, 51, 8, 9},
+        {"narrow panel", rect<int>(0, 0, 100, 100), 0, -9.81, 0, 0, 45, 100, 46, 40, 46, 51, 8, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.hasData)
-            sensorWith(new Acceleration_Data(c.x, c.y, 0), new TurnRate_Data(c.rate, 1));
-        else
-            sensorWith(nullptr, nullptr);
+        sensorWith(new Acceleration_Data(c.x, c.y, 0), new TurnRate_Data(c.rate, 1));
         SlipIndicator gauge(context, false, SColor(0xFFFFFFFF), SColor(0x40808080));
         DrawRecording rec;
         gauge.render(c.panel);
@@ -334,9 +367,42 @@ TEST_F(FlightGaugesTest, SlipPointersFollowAccelerationAndRate) {
         expectDraw(rec.draws[0], image(SlipIndicator::tubeImage), c.tubeX, c.tubeY, c.tubeSize, c.tubeSize, 0, 0);
         expectDraw(rec.draws[1], image(SlipIndicator::upperImage), c.upperX, c.upperY, c.pointerW, c.pointerH, 0, 0);
         expectDraw(rec.draws[2], image(SlipIndicator::lowerImage), c.lowerX, c.lowerY, c.pointerW, c.pointerH, 0, 0);
+        EXPECT_TRUE(rec.flags.empty());
         EXPECT_TRUE(font->texts.empty());
         // The lower pointer is drawn black; what is drawn after it must not be.
         EXPECT_EQ(context->drawer->getColor(0), SColor(0xFFFFFFFF));
+    }
+}
+
+// A pointer without current data is left out (in the middle it would read as none) and its half
+// of the band is flagged: the upper half for the slip, the lower half, with the text, for the rate.
+TEST_F(FlightGaugesTest, SlipFlagsEachPointerWithoutCurrentData) {
+    struct Case {
+        const char* name;
+        bool acceleration, rate;
+        std::vector<std::wstring> flags;
+    };
+    const Case cases[] = {
+        {"neither", false, false, {L"SLIP", L"TRN"}},
+        {"rate only", false, true, {L"SLIP"}},
+        {"acceleration only", true, false, {L"TRN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sensorWith(c.acceleration ? new Acceleration_Data(1, -9.81, 0) : nullptr,
+                   c.rate ? new TurnRate_Data(-3, 1) : nullptr);
+        SlipIndicator gauge(context, true, SColor(0xFFFFFFFF), SColor(0x40808080));
+        font->texts.clear();
+        DrawRecording rec;
+        // 1000 x 100: the band (237, 0)-(763, 100) below a 30 pixel offset.
+        gauge.render(rect<int>(0, 30, 1000, 130));
+        EXPECT_EQ(rec.flagLabels(), c.flags);
+        EXPECT_EQ(countOf(rec.draws, image(SlipIndicator::upperImage)), c.acceleration ? 1 : 0);
+        EXPECT_EQ(countOf(rec.draws, image(SlipIndicator::lowerImage)), c.rate ? 1 : 0);
+        EXPECT_EQ(countOf(rec.draws, image(SlipIndicator::tubeImage)), 1);
+        EXPECT_EQ(font->texts.size(), c.rate ? 1u : 0u);
+        for (const gauge::FlagDraw& f : rec.flags)
+            EXPECT_EQ(f.area, f.label == L"SLIP" ? rect<int>(237, 30, 763, 80) : rect<int>(237, 80, 763, 130));
     }
 }
 
@@ -348,8 +414,7 @@ TEST_F(FlightGaugesTest, SlipTextBoxFollowsTheLowerPointer) {
         const wchar_t* text;
         int pointer;  // P in pixels for a 747-pixel band
     };
-    for (const Case& c : {Case{false, 0, L"0.0 \u00B0/s", 0}, Case{true, 10, L"10.0 \u00B0/s", 254},
-                          Case{true, -3, L"-3.0 \u00B0/s", -84}}) {
+    for (const Case& c : {Case{true, 10, L"10.0 \u00B0/s", 254}, Case{true, -3, L"-3.0 \u00B0/s", -84}}) {
         SCOPED_TRACE(c.rate);
         font->texts.clear();
         sensorWith(nullptr, c.hasRate ? new TurnRate_Data(c.rate, 1) : nullptr);
@@ -386,7 +451,7 @@ TEST_F(FlightGaugesTest, SlipFactoryReadsColoursAndSwitch) {
          SColor(0, 44, 255, 12), SColor(255, 0, 0, 0)},
     };
     SlipIndicatorFactory factory(context);
-    sensorWith(nullptr, nullptr);
+    sensorWith(nullptr, new TurnRate_Data(0, 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
         IniFile ini;
@@ -541,26 +606,23 @@ TEST_F(FlightGaugesTest, VerticalSpeedPreviewAndFactory) {
 TEST_F(FlightGaugesTest, GMeterNeedleAndNumber) {
     struct Case {
         const char* name;
-        bool hasRecord;
         double y;
         float rotation;
         const wchar_t* text;
     };
     const Case cases[] = {
-        {"no record", false, 0, 90, L"0.0"},
-        {"1 g", true, -9.81, 63, L"1.0"},
-        {"0 g", true, 0, 90, L"0.0"},
-        {"5 g", true, -5 * 9.81, -45, L"5.0"},
-        {"6 g", true, -6 * 9.81, -65.3035f, L"6.0"},
-        {"-2 g", true, 2 * 9.81, 144, L"-2.0"},
-        {"-6 g", true, 6 * 9.81, 245.3035f, L"-6.0"},
-        {"4.99 g, still linear", true, -4.99 * 9.81, 90 - 27 * 4.99f, L"5.0"},
-        {"huge load", true, -1e6, -90, L"101936.8"},
-        {"broken record", true, std::nan(""), 90, L"0.0"},
+        {"1 g", -9.81, 63, L"1.0"},
+        {"0 g", 0, 90, L"0.0"},
+        {"5 g", -5 * 9.81, -45, L"5.0"},
+        {"6 g", -6 * 9.81, -65.3035f, L"6.0"},
+        {"-2 g", 2 * 9.81, 144, L"-2.0"},
+        {"-6 g", 6 * 9.81, 245.3035f, L"-6.0"},
+        {"4.99 g, still linear", -4.99 * 9.81, 90 - 27 * 4.99f, L"5.0"},
+        {"huge load", -1e6, -90, L"101936.8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sensorWith(c.hasRecord ? new Acceleration_Data(0, c.y, 0) : nullptr, nullptr);
+        sensorWith(new Acceleration_Data(0, c.y, 0), nullptr);
         GMeter gauge(context, false);
         font->texts.clear();
         DrawRecording rec;

@@ -55,6 +55,8 @@ public:
         const auto found = warnings.find(type);
         return found == warnings.end() ? GOOD : found->second;
     }
+    // Its records while it is not silent.
+    bool hasCurrentData(ISensorData::Type type) override { return !silent && getData(type) != nullptr; }
     std::string getSensorDetails() override { return details; }
     bool OnWarningLampClick() override {
         note("lamp:" + name);
@@ -67,6 +69,8 @@ public:
     EventLog* log;
     bool updateResult = false;
     bool handlesLamp = false;
+    // A receiver gone silent by its own rule: its records stay, none is current.
+    bool silent = false;
     std::string details = "-";
     std::map<ISensorData::Type, WarningLevel> warnings;
     std::map<ISensorData::Type, ISensorData*> records;

@@ -317,6 +317,7 @@ TEST_F(FlightGearSensorTest, BeforeTheFirstRecordEverythingIsWrongAndTheRecordsH
     for (ISensorData::Type type : FlightGearSensorFactory::standardTypes()) {
         EXPECT_EQ(sensor->getWarning(type), ISensor::WRONG) << type;
         EXPECT_FALSE(sensor->lastTimeUpdated(type));
+        EXPECT_FALSE(sensor->hasCurrentData(type));
     }
     EXPECT_EQ(record<Pressure_Data>(ISensorData::OUTSIDE_PRESSURE).pressure, -300.0);
     EXPECT_TRUE(record<Pressure_Data>(ISensorData::OUTSIDE_PRESSURE).inside);
@@ -338,6 +339,7 @@ TEST_F(FlightGearSensorTest, LinkIsLostOneSecondAfterTheLastRecordAndTheRecordsK
         EXPECT_EQ(sensor->isConnected(), s.connected);
         EXPECT_EQ(sensor->getWarning(ISensorData::HEADING), s.connected ? ISensor::GOOD : ISensor::WRONG);
         EXPECT_EQ(sensor->getWarning(ISensorData::OUTSIDE_TEMPERATURE), s.connected ? ISensor::GOOD : ISensor::WRONG);
+        EXPECT_EQ(sensor->hasCurrentData(ISensorData::ATTITUDE), s.connected);
     }
     EXPECT_EQ(record<AirSpeed_Data>(ISensorData::AIR_SPEED).airSpeed, Flight().kias);
 }

@@ -534,14 +534,20 @@ TEST(GDL90CalibrationDrawn, WindowAndAttitudeIndicatorAppearWhereTheDefinitionPu
         // The OK button is drawn in its place: its middle is not the background.
         const core::rect<s32> ok = screen->getElement("bok")->getAbsolutePosition();
         EXPECT_FALSE(isBackground(at(ok.getCenter().X, ok.getCenter().Y)));
-        // The gauge: sky above its centre, ground below, and the background beside its square.
+        // The gauge: the device sent no attitude, so its dial is flagged: the red cross runs
+        // through points left of the centre on both diagonals. The background beside its square.
         const core::rect<s32> gauge = screen->getAttitudeRect();
         const s32 cx = gauge.getCenter().X, cy = gauge.getCenter().Y, h = gauge.getHeight();
-        // Left of the pitch ladder, clear of the aircraft symbol.
-        const video::SColor sky = at(cx - h / 5, cy - h / 20);
-        const video::SColor ground = at(cx - h / 5, cy + h / 10);
-        EXPECT_GT(sky.getBlue(), sky.getRed() + 30) << "sky";
-        EXPECT_GT(ground.getRed(), ground.getBlue() + 30) << "ground";
+        const auto redNear = [&](s32 x, s32 y) {
+            for (s32 dy = -3; dy <= 3; ++dy)
+                for (s32 dx = -3; dx <= 3; ++dx) {
+                    const video::SColor c = at(x + dx, y + dy);
+                    if (c.getRed() > 220 && c.getGreen() < 40 && c.getBlue() < 40) return true;
+                }
+            return false;
+        };
+        EXPECT_TRUE(redNear(cx - h / 5, cy - h / 5)) << "the cross's falling bar";
+        EXPECT_TRUE(redNear(cx - h / 5, cy + h / 5)) << "the cross's rising bar";
         EXPECT_TRUE(isBackground(at(gauge.UpperLeftCorner.X - 6, cy))) << "left of the gauge";
         image->drop();
         EXPECT_FALSE(screen->getWindow()->isVisible());

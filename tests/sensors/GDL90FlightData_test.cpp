@@ -355,6 +355,36 @@ TEST_F(GDL90FlightData, HeadingOutlivesItsMessageAndExtendedHeadingDegrades) {
     EXPECT_EQ(warning(ISensorData::ATTITUDE), ISensor::WRONG);         // no attitude message
 }
 
+// What the instruments may show as a reading: what the latest merge took from a fresh message,
+// while the device is connected; neither the guesses nor the angles kept from stale messages.
+TEST_F(GDL90FlightData, CurrentDataIsWhatFreshMessagesMeasured) {
+    connect(GDL90Sensor::Generic);
+    if (IsSkipped()) return;
+    const auto current = [&] {
+        std::vector<bool> c;
+        for (ISensorData::Type t : {ISensorData::ATTITUDE, ISensorData::HEADING, ISensorData::ACCELERATION})
+            c.push_back(sensor->hasCurrentData(t));
+        return c;
+    };
+    merge();
+    EXPECT_EQ(current(), (std::vector<bool>{false, false, false})) << "nothing measured yet";
+    give(stratuxAhrs(10, 5, 77));
+    merge();
+    // The acceleration is the level-flight guess: no reading.
+    EXPECT_EQ(current(), (std::vector<bool>{true, true, false}));
+    clock.advanceSecs(1.5);  // the AHRS message (1 s) is stale; the heading record keeps 77
+    merge();
+    EXPECT_DOUBLE_EQ(data<Heading_Data>(ISensorData::HEADING)->heading, 77.0);
+    EXPECT_EQ(current(), (std::vector<bool>{false, false, false}));
+    give(stratuxAhrs(10, 5, 78));
+    merge();
+    EXPECT_EQ(current(), (std::vector<bool>{true, true, false}));
+    clock.advanceSecs(2.1);  // the device falls silent
+    sensor->Update();
+    ASSERT_FALSE(sensor->isConnected());
+    EXPECT_EQ(current(), (std::vector<bool>{false, false, false}));
+}
+
 // ---- Turn rate --------------------------------------------------------------------------------
 
 TEST_F(GDL90FlightData, TurnRateFromHeadingsAcrossNorth) {

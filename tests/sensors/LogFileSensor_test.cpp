@@ -132,6 +132,36 @@ TEST_F(ReplayTest, PauseKeepsTheDataAndResumesWhereItStood) {
     EXPECT_EQ(altitude(*replay), 50.0);
 }
 
+// A replay never falls silent: paused, slowed down or looping, the types of the recording stay
+// current; the types it lacks never are.
+TEST_F(ReplayTest, RecordedTypesStayCurrentWhilePausedSlowedOrLooping) {
+    // Altitude only, one record a second for 10 s.
+    RecordingBytes file;
+    file.recorderHeader();
+    for (uint32_t i = 0; i < 10; ++i) file.altitude(1000 + 1000 * i, 10.0 * i);
+    auto replay = open("sparse.dat", file.bytes);
+    EXPECT_TRUE(replay->hasCurrentData(ISensorData::ALTITUDE));
+    EXPECT_FALSE(replay->hasCurrentData(ISensorData::HEADING)) << "not in the recording";
+    struct Phase {
+        const char* name;
+        SensorManager::PLAYBACK_STATE state;
+        float speed;
+        int seconds;
+    };
+    const Phase phases[] = {{"paused", SensorManager::PLAYBACK_PAUSED, 1.0f, 20},
+                            {"slowed to a tenth", SensorManager::PLAYBACK_PLAYING, 0.1f, 30},
+                            {"looping at full speed", SensorManager::PLAYBACK_PLAYING, 1.0f, 25}};
+    for (const Phase& p : phases) {
+        SCOPED_TRACE(p.name);
+        manager.setPlaybackState(p.state);
+        manager.setPlaybackSpeed(p.speed);
+        for (int i = 0; i < 10 * p.seconds; ++i) {
+            frame(*replay, 100);
+            ASSERT_TRUE(replay->hasCurrentData(ISensorData::ALTITUDE)) << "after " << i * 100 << " ms";
+        }
+    }
+}
+
 TEST_F(ReplayTest, StopRewindsOnceAndResetsTheAttitude) {
     RecordingBytes file;
     file.recorderHeader().attitude(0, 0).altitude(0, 1).altitude(100, 2).altitude(200, 3).altitude(300, 4);
@@ -309,6 +339,8 @@ TEST_F(ReplayTest, MissingRecordingOffersEverythingAndDeliversNothing) {
     testing::internal::CaptureStdout();
     LogFileSensor replay(nullptr, dir / "none.dat", &manager, ISensor::WRONG);
     testing::internal::GetCapturedStdout();
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t)
+        EXPECT_FALSE(replay.hasCurrentData(static_cast<ISensorData::Type>(t))) << t;
     EXPECT_EQ(replay.getSupportedDataTypes().size(), 23u);
     EXPECT_EQ(replay.getPlayPosition(), 0.0f);
     replay.setPlayPosition(0.5f);

@@ -27,6 +27,8 @@ TEST(NullSensor, HoldsANewRecordOfEveryTypeAndCallsAllOfThemWrong) {
         EXPECT_TRUE(sensor.isDataTypeSupported(type));
         EXPECT_FALSE(sensor.lastTimeUpdated(type));
         EXPECT_EQ(sensor.getWarning(type), ISensor::WRONG);
+        // Records nobody measured: never current, so no instrument shows them.
+        EXPECT_FALSE(sensor.hasCurrentData(type));
     }
     EXPECT_EQ(sensor.getSupportedDataTypes(), all);
 

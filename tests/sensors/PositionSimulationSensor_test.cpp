@@ -292,7 +292,13 @@ TEST_F(PositionSimulationTest, SetSimulationPlacesALevelAircraftAlongTheTrackAtT
     AircraftValues aircraft;
     aircraft.Vno = 145;
     s.aircraft = &aircraft;
+    const std::vector<ISensorData::Type> placed = {ISensorData::POSITION, ISensorData::GPS, ISensorData::ALTITUDE,
+                                                   ISensorData::HEADING,  ISensorData::ATTITUDE, ISensorData::GROUND_SPEED};
+    for (ISensorData::Type t : placed) EXPECT_FALSE(s.hasCurrentData(t)) << "not placed yet: " << t;
     s.setSimulation(ChartPosition{8.5417, 47.4647}, 10, 305);
+    // The placed values are what the instruments show; the rest stays empty.
+    for (ISensorData::Type t : placed) EXPECT_TRUE(s.hasCurrentData(t)) << t;
+    EXPECT_FALSE(s.hasCurrentData(ISensorData::AIR_SPEED));
 
     const SimulatedState st = readState(s);
     EXPECT_EQ(st.longitude, 8.5417);
@@ -334,6 +340,7 @@ TEST_F(PositionSimulationTest, GroundSpeedStaysWithoutAProfileOrWithoutACruising
     s.aircraft = &unset;
     s.setSimulation(ChartPosition{1.0, 2.0}, 90, 100);
     EXPECT_EQ(speed.groundSpeed, 77.0);
+    EXPECT_FALSE(s.hasCurrentData(ISensorData::GROUND_SPEED));
 }
 
 TEST_F(PositionSimulationTest, FirstFrameWithChartDataOpensTheScreenOnce) {

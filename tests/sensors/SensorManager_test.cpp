@@ -267,6 +267,23 @@ TEST(SensorSetup, GlobalKeysAndTheValuesAnAbsentKeyGives) {
     }
 }
 
+// Whether an instrument may show a type is asked of the type's default sensor.
+TEST(SensorSetup, CurrentDataIsAnsweredByTheDefaultSensorOfTheType) {
+    ManagerRig rig;
+    EXPECT_FALSE(rig.manager.hasCurrentData(ISensorData::ALTITUDE)) << "before the first load";
+    auto* silent = new FakeSensor("silent");
+    silent->add(new Altitude_Data(300.0, 1));
+    silent->silent = true;
+    auto* talking = new FakeSensor("talking");
+    talking->add(new Altitude_Data(400.0, 1));
+    talking->add(new Heading_Data(90.0, 1));
+    rig.load({silent, talking}, {{ISensorData::ALTITUDE, 1}, {ISensorData::HEADING, 2}});
+    EXPECT_FALSE(rig.manager.hasCurrentData(ISensorData::ALTITUDE)) << "the second sensor is not its default";
+    EXPECT_TRUE(rig.manager.hasCurrentData(ISensorData::HEADING));
+    EXPECT_FALSE(rig.manager.hasCurrentData(ISensorData::ATTITUDE)) << "the null sensor's";
+    EXPECT_FALSE(rig.manager.hasCurrentData(static_cast<ISensorData::Type>(23)));
+}
+
 TEST(SensorSetup, ConstructionDefaultsHoldUntilTheFirstLoad) {
     SensorManager manager(nullptr);
     EXPECT_EQ(manager.getTrafficWarningAltitude(), 10000);
@@ -501,6 +518,39 @@ TEST_F(VerticalSpeedTest, TheVerticalSpeedRecordFeedsTheFilterWithoutAUsablePres
         v->timeStamp = 200;
         r.frame(c.halfLife - 0.5);
         EXPECT_NEAR(r.manager.getFilteredVerticalSpeed(), 1.5, 1e-9);
+    }
+}
+
+// The instruments flag a vertical speed that follows nothing current: before the first sample,
+// and once the record the filter follows (pressure or vertical speed) is no longer current.
+TEST_F(VerticalSpeedTest, CurrentOnceSampledAndWhileTheRecordItFollowsIs) {
+    struct Case {
+        std::string settings;
+        bool pressureSilent, climbSilent;
+        bool current;
+    };
+    const std::vector<Case> cases = {
+        {"deriveVerticalSpeedFromPressure = 0", true, false, true},
+        {"deriveVerticalSpeedFromPressure = 0", false, true, false},
+        {"deriveVerticalSpeedFromPressure = 1", false, true, true},
+        {"deriveVerticalSpeedFromPressure = 1", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings + (c.pressureSilent ? ", pressure silent" : ", climb silent"));
+        ManagerRig r;
+        auto* baro = new FakeSensor("baro");
+        baro->add(new Pressure_Data(1000.0, false, 100));
+        auto* climb = new FakeSensor("vsi");
+        climb->add(new VerticalSpeed_Data(3.0, 100));
+        r.load({baro, climb}, {{ISensorData::OUTSIDE_PRESSURE, 1}, {ISensorData::VERTICAL_SPEED, 2}}, c.settings);
+        EXPECT_FALSE(r.manager.hasCurrentVerticalSpeed()) << "no sample yet";
+        r.frame();
+        // Both pressure samples a second apart: the pressure path has its first rate.
+        static_cast<Pressure_Data*>(baro->records[ISensorData::OUTSIDE_PRESSURE])->timeStamp = 1100;
+        r.frame(1.0);
+        baro->silent = c.pressureSilent;
+        climb->silent = c.climbSilent;
+        EXPECT_EQ(r.manager.hasCurrentVerticalSpeed(), c.current);
     }
 }
 

@@ -248,6 +248,8 @@ TYPED_TEST(UDPSensorLoopback, ForwardedRecordsArriveWithTheirWarningsAndOtherTyp
     EXPECT_EQ(this->sensor->getWarning(ISensorData::GROUND_SPEED), ISensor::MAYBE_WRONG);
     // A type that never came has only its default record, which must not look good.
     EXPECT_EQ(this->sensor->getWarning(ISensorData::HEADING), ISensor::WRONG);
+    EXPECT_FALSE(this->sensor->hasCurrentData(ISensorData::HEADING));
+    EXPECT_TRUE(this->sensor->hasCurrentData(ISensorData::GROUND_SPEED));
     ASSERT_NE(this->sensor->getData(ISensorData::HEADING), nullptr);
     EXPECT_DOUBLE_EQ(static_cast<Heading_Data*>(this->sensor->getData(ISensorData::HEADING))->heading,
                      Heading_Data().heading);
@@ -321,9 +323,11 @@ TYPED_TEST(UDPSensorLoopback, ADrainTakesABoundedNumberOfDatagramsAndTheRestWait
 }
 
 TYPED_TEST(UDPSensorLoopback, SilenceLongerThanTheTimeOutMakesEveryTypeWrongUntilDataReturn) {
+    EXPECT_FALSE(this->sensor->hasCurrentData(ISensorData::ALTITUDE)) << "nothing received yet";
     ASSERT_TRUE(this->sendAndUpdate({altitudeRecord(10.0, 1, ISensor::MAYBE_WRONG)}));
     this->clock.advanceMilliSecs(499);
     EXPECT_EQ(this->sensor->getWarning(ISensorData::ALTITUDE), ISensor::MAYBE_WRONG);
+    EXPECT_TRUE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
     EXPECT_EQ(this->sensor->getSensorDetails(), "Last Update: 499 ms");
     // Damaged records do not count as a sign of life.
     RecordSpec damaged;
@@ -332,10 +336,12 @@ TYPED_TEST(UDPSensorLoopback, SilenceLongerThanTheTimeOutMakesEveryTypeWrongUnti
     this->sendAndUpdate({record(damaged)});
     this->clock.advanceMilliSecs(1);
     for (ISensorData::Type t : allTypes()) EXPECT_EQ(this->sensor->getWarning(t), ISensor::WRONG) << t;
+    EXPECT_FALSE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
     EXPECT_EQ(this->sensor->getSensorDetails(), "Timeout: 500 ms");
 
     ASSERT_TRUE(this->sendAndUpdate({altitudeRecord(20.0, 3, ISensor::GOOD)}));
     EXPECT_EQ(this->sensor->getWarning(ISensorData::ALTITUDE), ISensor::GOOD);
+    EXPECT_TRUE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
     EXPECT_EQ(this->sensor->getSensorDetails(), "Last Update: 0 ms");
 }
 

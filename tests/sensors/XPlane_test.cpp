@@ -301,11 +301,20 @@ TEST_F(XPlaneLink, DatagramsWithoutTheDataHeaderAreIgnored) {
 TEST_F(XPlaneLink, SilenceOfMoreThan999MillisecondsIsWrongForEveryType) {
     clock.advanceMilliSecs(999);
     EXPECT_EQ(sensor->getWarning(ISensorData::GPS), ISensor::GOOD);
+    // The records the sensor fills before any datagram are no data.
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::GPS));
     clock.advanceMilliSecs(1);
     EXPECT_EQ(sensor->getWarning(ISensorData::GPS), ISensor::WRONG);
     EXPECT_EQ(sensor->getWarning(ISensorData::TRAFFIC), ISensor::WRONG);
     ASSERT_TRUE(sendAndUpdate({{21, {0, 0, 0, 0, 1, 0, 0, 0}}}));
     EXPECT_EQ(sensor->getWarning(ISensorData::TRAFFIC), ISensor::GOOD);
+    // Group 21 carries the vertical speed: current while the simulator talks, and only it.
+    EXPECT_TRUE(sensor->hasCurrentData(ISensorData::VERTICAL_SPEED));
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::ATTITUDE));
+    clock.advanceMilliSecs(999);
+    EXPECT_TRUE(sensor->hasCurrentData(ISensorData::VERTICAL_SPEED));
+    clock.advanceMilliSecs(1);
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::VERTICAL_SPEED));
 }
 
 TEST_F(XPlaneLink, AFloodIsDrainedInBoundedSteps) {

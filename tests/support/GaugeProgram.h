@@ -108,13 +108,25 @@ private:
     SensorManager* saved;
 };
 
-// Records the images drawn while it lives.
+// Records the images and the failure flags drawn while it lives.
 struct DrawRecording {
-    DrawRecording() { gauge::recorder = &draws; }
-    ~DrawRecording() { gauge::recorder = nullptr; }
+    DrawRecording() {
+        gauge::recorder = &draws;
+        gauge::flagRecorder = &flags;
+    }
+    ~DrawRecording() {
+        gauge::recorder = nullptr;
+        gauge::flagRecorder = nullptr;
+    }
     DrawRecording(const DrawRecording&) = delete;
     DrawRecording& operator=(const DrawRecording&) = delete;
     std::vector<gauge::ImageDraw> draws;
+    std::vector<gauge::FlagDraw> flags;
+    std::vector<std::wstring> flagLabels() const {
+        std::vector<std::wstring> labels;
+        for (const gauge::FlagDraw& f : flags) labels.push_back(f.label);
+        return labels;
+    }
 };
 
 // A sensor that runs a function at every sensor update (settings forms update the sensors once

@@ -77,6 +77,43 @@ inline Columns landscapeColumnsOf(const IniFile& config, const std::string& fact
     return {};
 }
 
+// The landscape panel of the kind on the page, on the screen: its stored layout fractions of the
+// whole picture (the bars of the panel area shift it by a few pixels at most). Empty when the page
+// has none.
+inline irr::core::rect<int> landscapePanelOn(const IniFile& config, const std::string& factoryName, int page,
+                                             int width, int height) {
+    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+    for (int n = 0; n < count; ++n) {
+        const std::string s = "P" + std::to_string(n);
+        if (config.get(s, "FactoryName") != factoryName || config.get(s, "Portrait", "0") != "0" ||
+            std::atoi(config.get(s, "Page", "0").c_str()) != page)
+            continue;
+        const auto at = [&](const char* key, int size) {
+            return static_cast<int>(size * std::atof(config.get(s, key).c_str()));
+        };
+        return {at("ViewPortSX", width), at("ViewPortSY", height), at("ViewPortTX", width), at("ViewPortTY", height)};
+    }
+    return {};
+}
+
+// The pure red of the failure flags: no artwork of the instruments has it.
+inline bool isFlagRed(const Rgb& c) {
+    return c.r > 220 && c.g < 40 && c.b < 40;
+}
+
+// The flag-red pixels in the middle of a gauge panel: a square of half its shorter side around
+// its centre, which a failure flag's cross and name box cross.
+inline int flagRedInGauge(irr::video::IImage* image, const irr::core::rect<int>& panel) {
+    const int half = std::min(panel.getWidth(), panel.getHeight()) / 4;
+    const irr::core::vector2d<int> c = panel.getCenter();
+    const int w = static_cast<int>(image->getDimension().Width);
+    const int h = static_cast<int>(image->getDimension().Height);
+    int red = 0;
+    for (int y = std::max(0, c.Y - half); y < std::min(h, c.Y + half); ++y)
+        for (int x = std::max(0, c.X - half); x < std::min(w, c.X + half); ++x) red += isFlagRed(rgbAt(image, x, y));
+    return red;
+}
+
 // The attitude indicator's dial in the columns of its panel, found from the ring around it,
 // sky-coloured at the top and ground-coloured at the bottom whatever the roll: the ring's top in
 // the middle column, its diameter as its widest row (a message box may hide the lower part).
