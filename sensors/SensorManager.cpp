@@ -624,6 +624,22 @@ void SensorManager::setMessage(MessageOwner owner, const std::wstring& text, int
                                           static_cast<PanelManager::MESSAGECOLOR>(colour), durationMs);
 }
 
+static_assert(int(SensorManager::MESSAGE_GREEN) == int(PanelManager::GREEN) &&
+                  int(SensorManager::MESSAGE_GREY) == int(PanelManager::GREY) &&
+                  int(SensorManager::MESSAGE_YELLOW) == int(PanelManager::YELLOW) &&
+                  int(SensorManager::MESSAGE_RED) == int(PanelManager::RED),
+              "the sensors' message colours are the panel manager's");
+
+void SensorManager::showMessage(const void* owner, const std::string& text, MessageColour colour, int durationMs) {
+    if (context && context->panelManager)
+        context->panelManager->setMessage(const_cast<void*>(owner), text,
+                                          static_cast<PanelManager::MESSAGECOLOR>(colour), durationMs);
+}
+
+void SensorManager::hideMessage(const void* owner) {
+    if (context && context->panelManager) context->panelManager->removeMessage(const_cast<void*>(owner));
+}
+
 void SensorManager::removeMessage(MessageOwner owner) {
     if (context && context->panelManager) context->panelManager->removeMessage(getMessageOwner(owner));
 }
