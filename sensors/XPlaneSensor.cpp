@@ -42,6 +42,9 @@ constexpr int kGroupLength = 36;
 constexpr double kInHgToHPa = 33.86383613011467;
 constexpr double kBlurSigma = 2.0;
 constexpr double kMinTimeStep = 0.001;
+// Aircraft per traffic group; number 0 is the simulator's own aircraft.
+constexpr unsigned kTrafficSlots = 8;
+constexpr int kFirstOtherAircraft = 1;
 
 SampleList<double, double>* newAngleList() {
     return new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, kMinTimeStep, kBlurSigma, true, 2.0);
@@ -104,16 +107,11 @@ bool XPlanePositionStack::calculateHeading(double& heading) const {
 
 void reallocTraffic(Traffic_Data* traffic, const float* values) {
     if (!traffic) return;
-    unsigned n = 8;
-    for (unsigned i = 0; i < 7; ++i) {
-        if (values[i] == 0.0f) {
-            n = i + 1;
-            break;
-        }
-    }
-    if (traffic->traffic.size() == n) return;
+    unsigned others = 0;
+    while (others < kTrafficSlots - 1 && values[others + 1] != 0.0f) ++others;
+    if (traffic->traffic.size() == others) return;
     traffic->deleteTraffic();
-    for (unsigned i = 0; i < n; ++i) {
+    for (unsigned i = 1; i <= others; ++i) {
         TrafficElement element;
         element.icaoAddress = i;
         traffic->traffic[i] = element;
@@ -412,7 +410,7 @@ void XPlaneSensor::applyTrafficPositions(const float* values, bool latitudes, do
     auto* traffic = record<Traffic_Data>(ISensorData::TRAFFIC);
     if (!traffic) return;
     reallocTraffic(traffic, values);
-    for (int i = 0; i < 8 && values[i] != 0.0f; ++i) {
+    for (int i = kFirstOtherAircraft; i < 8 && values[i] != 0.0f; ++i) {
         auto element = traffic->traffic.find(static_cast<uint32_t>(i));
         if (element == traffic->traffic.end()) break;
         const double value = values[i];
@@ -432,7 +430,7 @@ void XPlaneSensor::applyTrafficAltitudes(const float* values) {
     auto* traffic = record<Traffic_Data>(ISensorData::TRAFFIC);
     if (!traffic) return;
     reallocTraffic(traffic, values);
-    for (int i = 0; i < 8 && values[i] != 0.0f; ++i) {
+    for (int i = kFirstOtherAircraft; i < 8 && values[i] != 0.0f; ++i) {
         auto element = traffic->traffic.find(static_cast<uint32_t>(i));
         if (element == traffic->traffic.end()) break;
         element->second.altitude = std::round(static_cast<double>(values[i]));

@@ -38,9 +38,10 @@ struct XPlanePositionStack {
     int current = 0;
 };
 
-// Fits the traffic record to the aircraft of one traffic group: one more element than the
-// leading non-zero values, at most 8. The record is rebuilt (elements 0..n-1, icaoAddress =
-// number) only when its element count differs.
+// Fits the traffic record to the aircraft of one traffic group. Value 0 of a group is the
+// simulator's own aircraft, never a target; the others are numbered from 1, up to the first value
+// that is exactly 0. The record holds one element per other aircraft (key and icaoAddress = its
+// number) and is rebuilt only when that count changes.
 void reallocTraffic(Traffic_Data* traffic, const float* values);
 
 // The Gaussian-weighted mean direction of the bearings of a list, centred on its newest sample:
