@@ -16,6 +16,7 @@
 #include "common/IniFile.h"
 #include "gui/InputSystem.h"
 #include "core/Logger.h"
+#include "sensors/PortSetting.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
 #include "common/SimpleSockets.h"
@@ -55,7 +56,8 @@ UDPForwarder::UDPForwarder(Context* context, bool ipv6, bool broadcast, const st
       broadcast(broadcast),
       targetAddress(targetAddress),
       port(port),
-      buffer(bufferStep) {
+      buffer(bufferStep),
+      problems("UDP forwarder", context ? context->sensorManager : nullptr) {
     if (context && context->panelManager)
         context->panelManager->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
                                           PanelManager::GREY, 40000);
@@ -76,6 +78,10 @@ void UDPForwarder::setupSocket() {
         destination = targetAddress;
     }
     log("finalTargetAddress: " + destination + "\n");
+    if (port < 1 || port > 65535) {
+        problems.add("The target port " + std::to_string(port) + " is not a port from 1 to 65535: nothing is sent.");
+        return;
+    }
     const auto wirePort = static_cast<uint16_t>(port);
     if (ipv6) {
         auto s = std::make_unique<IPv6UDPSocket>();
@@ -155,7 +161,9 @@ bool UDPForwarderFactory::loadSetupFromIni(IniFile* file, std::string section) {
     ipv6 = readInteger(file->get(section, "Ipv6"), LONG_MIN, LONG_MAX) != 0;
     broadcast = readInteger(file->get(section, "Broadcast"), LONG_MIN, LONG_MAX) != 0;
     targetAddress = file->get(section, "TargetAddress");
-    targetPort = static_cast<int>(readInteger(file->get(section, "TargetPort"), LONG_MIN, LONG_MAX));
+    const PortSetting port = readPortSetting(file, section, "TargetPort", 0, kDefaultPort);
+    targetPort = port.port;
+    portRefusal = port.refusal;
     return true;
 }
 
@@ -169,7 +177,9 @@ bool UDPForwarderFactory::saveSetupToIni(IniFile* file, std::string section) {
 }
 
 ISensorForwarder* UDPForwarderFactory::Create() {
-    return new UDPForwarder(context, ipv6, broadcast, targetAddress, targetPort, mapping);
+    auto* forwarder = new UDPForwarder(context, ipv6, broadcast, targetAddress, targetPort, mapping);
+    if (!portRefusal.empty()) forwarder->getProblems().add(portRefusal);
+    return forwarder;
 }
 
 bool UDPForwarderFactory::setup() {

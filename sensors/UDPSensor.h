@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
+#include "sensors/SensorProblems.h"
 
 class Context;
 class ISocket;
@@ -45,6 +46,7 @@ public:
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     // WRONG while unbound, after the time-out of silence, and for a type no record has come for.
     WarningLevel getWarning(ISensorData::Type type) override;
+    // How long the sender has been silent, and what keeps the sensor from receiving.
     std::string getSensorDetails() override;
 
     void setupSocket();
@@ -58,6 +60,8 @@ public:
     int getTimeOut() const { return timeOutMs; }
     uint8_t getLastSequenceNumber() const { return lastSequence; }
     int getOutOfOrderCount() const { return outOfOrderCount; }
+    // A refused port setting, a port that could not be opened.
+    SensorProblems& getProblems() { return problems; }
 
     // Reads the records of one datagram of length bytes (the receive path and the fuzz target use
     // this); returns the number of records found in it, taken or not.
@@ -88,4 +92,5 @@ private:
     uint8_t lastSequence = 0;
     int outOfOrderCount = 0;
     WarningLevel warnings[ISensorData::TYPE_COUNT];
+    SensorProblems problems;
 };

@@ -146,7 +146,8 @@ XPlaneSensor::XPlaneSensor(XPlaneSensorFactory* factory, SensorManager* manager,
       manager(manager),
       level(level),
       requestedPort(port),
-      bufferSize(bufferSize > 0 ? bufferSize : XPlaneSensorFactory::kBufferSize) {
+      bufferSize(bufferSize > 0 ? bufferSize : XPlaneSensorFactory::kBufferSize),
+      problems(XPlaneSensorFactory::name, manager) {
     turnRates = newAngleList();
     for (auto*& list : tracks) list = newAngleList();
     // One byte more than a datagram may have, so one cut to the buffer is seen as too long.
@@ -154,7 +155,9 @@ XPlaneSensor::XPlaneSensor(XPlaneSensorFactory* factory, SensorManager* manager,
 
     socket = new IPv4UDPSocket();
     bound = port >= 0 && port <= 65535 && socket->bind(port, false);
-    if (!bound) std::printf("ERROR: XPlane sensor could not open UDP port %d; no simulator data will arrive.\n", port);
+    if (!bound)
+        problems.add("UDP port " + std::to_string(port) +
+                     " could not be opened (another program may hold it): no simulator data will arrive.");
 
     if (manager && factory) {
         for (ISensorData::Type type : factory->getSupportedDataTypes()) records[type] = manager->createSensorData(type);
@@ -475,7 +478,5 @@ ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type) {
 }
 
 std::string XPlaneSensor::getSensorDetails() {
-    std::string details = "Receives sensor data from the XPlane flight simulator.";
-    if (!bound) details += "\nUDP port " + std::to_string(requestedPort) + " could not be opened: no data will arrive.";
-    return details;
+    return "Receives sensor data from the XPlane flight simulator." + problems.asDetailsLine();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
+#include "sensors/SensorProblems.h"
 
 template <class V, class T>
 class SampleList;
@@ -72,8 +73,11 @@ public:
     WarningLevel getWarning(ISensorData::Type type) override;
     std::string getSensorDetails() override;
 
-    // Whether the socket got its port; the pilot is told on the first Update when not.
+    // Whether the socket got its port; the pilot is told (a message, the details and the
+    // simulator notice) when not.
     bool isBound() const { return bound; }
+    // A refused port setting, a port that could not be opened.
+    SensorProblems& getProblems() { return problems; }
     // The local port actually bound (the ephemeral one when 0 was asked for); 0 when unbound.
     int getLocalPort() const;
 
@@ -110,4 +114,5 @@ private:
     XPlanePositionStack positions[8];
     SampleList<double, double>* tracks[8] = {};
     bool noticeShown = false;
+    SensorProblems problems;
 };

@@ -493,17 +493,21 @@ TEST_F(XPlaneLink, TrackAcrossNorthStaysNorth) {
 // ---- Factory ---------------------------------------------------------------------------------
 
 TEST(XPlaneFactory, PortSettingWithItsDefault) {
+    SensorManager manager(nullptr);
+    registerSensorDataFactories(&manager);
+    XPlaneSensorFactory factory(nullptr, &manager);
     struct Case {
         const char* text;
         int port;
     };
     for (const Case& c : {Case{"", 49000}, Case{"49001", 49001}, Case{"0", 49000}, Case{"65536", 49000},
-                          Case{"-5", 49000}, Case{"12x", 49000}, Case{"abc", 49000}, Case{"65535", 65535}})
-        EXPECT_EQ(XPlaneSensorFactory::parsePort(c.text), c.port) << c.text;
+                          Case{"-5", 49000}, Case{"12x", 49000}, Case{"abc", 49000}, Case{"65535", 65535}}) {
+        IniFile stored;
+        stored.set("S1", "port", c.text);
+        factory.loadSetupFromIni(&stored, "S1");
+        EXPECT_EQ(factory.getPort(), c.port) << c.text;
+    }
 
-    SensorManager manager(nullptr);
-    registerSensorDataFactories(&manager);
-    XPlaneSensorFactory factory(nullptr, &manager);
     IniFile ini;
     EXPECT_TRUE(factory.setup(&ini, "Sensor0"));
     EXPECT_EQ(ini.get("Sensor0", "port"), "49000");
@@ -511,14 +515,8 @@ TEST(XPlaneFactory, PortSettingWithItsDefault) {
     EXPECT_TRUE(factory.setup(&ini, "Sensor0"));
     EXPECT_EQ(ini.get("Sensor0", "port"), "49002");
 
-    // A free port, found by binding and letting go of it.
-    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const int port = localPort(probe);
-    ::close(probe);
+    const int port = freePort();
+    ASSERT_GT(port, 0);
     ini.set("Sensor0", "port", std::to_string(port));
     factory.loadSetupFromIni(&ini, "Sensor0");
     EXPECT_EQ(factory.getPort(), port);
