@@ -5,6 +5,7 @@
 // object) that stays until the sensor or forwarder goes; the sensor details repeat the problems,
 // so they are not lost when the message is.
 #include <string>
+#include <utility>
 
 class SensorManager;
 
