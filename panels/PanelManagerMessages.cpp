@@ -146,7 +146,9 @@ void PanelManager::renderMessage() {
 
     EventReceiver* receiver = context != nullptr ? context->eventReceiver : nullptr;
     if (messageVisible && !messagesDisabled && !messagesHidden) {
-        const int64_t age = TimeDiff(now, messageStart);
+        // The merged box above is stamped after `now` was read; when the clock ticked meanwhile
+        // it is not a box from the far past (which hid every toast of a slow frame).
+        const int64_t age = std::max<int64_t>(0, static_cast<int32_t>(now - messageStart));
         if (age > messageDuration) {
             messageVisible = false;
             messageTapArmed = false;

@@ -24,7 +24,14 @@ FlightGearSensor::FlightGearSensor(FlightGearSensorFactory* factory)
                            factory ? factory->getBindAddress() : FlightGearSensorFactory::kDefaultBindAddress)) {}
 
 FlightGearSensor::FlightGearSensor(FlightGearSensorFactory* factory, std::unique_ptr<FlightGearSocket> socket)
-    : factory(factory), socket(std::move(socket)) {}
+    : factory(factory),
+      socket(std::move(socket)),
+      problems(FlightGearSensorFactory::name,
+               factory && factory->getContext() ? factory->getContext()->sensorManager : nullptr) {
+    if (this->socket && !this->socket->isBound())
+        problems.add("UDP port " + std::to_string(factory ? factory->getPort() : FlightGearSensorFactory::kDefaultPort) +
+                     " could not be opened (another program may hold it): no simulator data will arrive.");
+}
 
 FlightGearSensor::~FlightGearSensor() = default;
 

@@ -16,6 +16,7 @@
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "sensors/ISensor.h"
+#include "sensors/SensorProblems.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "fusion/Temperature_Data.h"
@@ -49,7 +50,10 @@ public:
     WarningLevel getWarning(ISensorData::Type type) override;
     // Every record carries all types: each is current while the link is.
     bool hasCurrentData(ISensorData::Type type) override { return isDataTypeSupported(type) && isConnected(); }
-    std::string getSensorDetails() override { return "Useful in combination with the FlightGear flight simulator."; }
+    // What the sensor is for, and what keeps it from receiving.
+    std::string getSensorDetails() override {
+        return "Useful in combination with the FlightGear flight simulator." + problems.asDetailsLine();
+    }
 
     bool isConnected() const;
 
@@ -59,6 +63,8 @@ public:
 
     const FlightGearData& getLastRecord() const { return lastRecord; }
     const FlightGearSocket* getSocket() const { return socket.get(); }
+    // A refused port setting, a port that could not be opened.
+    SensorProblems& getProblems() { return problems; }
 
     // A flood of datagrams must not hold up a frame; what is left waits for the next one.
     static constexpr int kMaxRecordsPerUpdate = 10;
@@ -90,4 +96,5 @@ private:
     // from that record, so the first rate is not a difference against a made-up start value.
     std::unique_ptr<SampleList<double, double>> headingList;
     bool noticeShown = false;
+    SensorProblems problems;
 };

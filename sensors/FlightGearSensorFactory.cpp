@@ -1,11 +1,8 @@
 #include "sensors/FlightGearSensorFactory.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-
 #include "sensors/FlightGearSensor.h"
 #include "common/IniFile.h"
+#include "sensors/PortSetting.h"
 
 std::string FlightGearSensorFactory::name = "FlightGear Flight Simulator";
 
@@ -20,26 +17,19 @@ FlightGearSensorFactory::FlightGearSensorFactory(Context* context)
     : context(context), supportedTypes(standardTypes()) {}
 
 void FlightGearSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
-    port = kDefaultPort;
     bindAddress = kDefaultBindAddress;
+    const PortSetting setting = readPortSetting(ini, section, "port", kDefaultPort, kDefaultPort);
+    port = setting.port;
+    portRefusal = setting.refusal;
     if (!ini) return;
-    const std::string portText = ini->get(section, "port", "");
-    if (!portText.empty()) {
-        char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(portText.c_str(), &end, 10);
-        if (errno == 0 && end != portText.c_str() && *end == '\0' && value >= 1 && value <= 65535)
-            port = static_cast<int>(value);
-        else
-            std::printf("FlightGear sensor: port \"%s\" is not a port number, using %d\n", portText.c_str(),
-                        kDefaultPort);
-    }
     const std::string address = ini->get(section, "bindAddress", "");
     if (!address.empty()) bindAddress = address;
 }
 
 ISensor* FlightGearSensorFactory::Create() {
-    return new FlightGearSensor(this);
+    auto* sensor = new FlightGearSensor(this);
+    if (!portRefusal.empty()) sensor->getProblems().add(portRefusal);
+    return sensor;
 }
 
 bool FlightGearSensorFactory::isDataTypeSupported(ISensorData::Type type) {

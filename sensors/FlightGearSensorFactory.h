@@ -13,7 +13,8 @@ class FlightGearSensorFactory : public ISensorFactory {
 public:
     explicit FlightGearSensorFactory(Context* context);
 
-    // Reads "port" and "bindAddress"; a missing or unusable value gives the default.
+    // Reads "port" and "bindAddress"; a missing or unusable value gives the default. A stored port
+    // that is no port 1 to 65535 is refused, and the sensor made next says so.
     void loadSetupFromIni(IniFile* ini, std::string section) override;
     // No dialog: the sensor works with its defaults.
     bool setup(IniFile*, std::string) override { return true; }
@@ -37,5 +38,6 @@ private:
     Context* context;
     std::vector<ISensorData::Type> supportedTypes;
     int port = kDefaultPort;
+    std::string portRefusal;
     std::string bindAddress = kDefaultBindAddress;
 };

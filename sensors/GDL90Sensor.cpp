@@ -134,6 +134,7 @@ GDL90Sensor::GDL90Sensor(Context* ctx, Source source, ISensorFactory* factory, S
                       : nullptr),
       source(std::move(source)),
       flavor(flavor),
+      problems(flavor == Talos ? "Talos Avionics Device" : "GDL90 compatible device", this->manager),
       receiveBuffer(kReceiveBufferSize),
       groundTrack(std::numeric_limits<float>::quiet_NaN()),
       trueHeading(std::numeric_limits<float>::quiet_NaN()),
@@ -178,7 +179,7 @@ void GDL90Sensor::setupConnections() {
         return;
     }
 
-    auto openUdp = [](uint16_t port) -> std::unique_ptr<ICommunicationEndpoint> {
+    auto openUdp = [this](uint16_t port) -> std::unique_ptr<ICommunicationEndpoint> {
         auto socket = std::make_unique<IPv6UDPSocket>();
         socket->setIPv4ReceptionEnabled(true);
         if (socket->bind(port, true)) return socket;
@@ -186,7 +187,8 @@ void GDL90Sensor::setupConnections() {
         // nearly every device.
         auto fallback = std::make_unique<IPv4UDPSocket>();
         if (fallback->bind(port, true)) return fallback;
-        std::printf("ERROR: GDL90 sensor: cannot listen on UDP port %u.\n", static_cast<unsigned>(port));
+        problems.add("UDP port " + std::to_string(port) +
+                     " could not be opened (another program may hold it): no data will arrive there.");
         return socket;
     };
     connections.push_back(openUdp(source.port));
@@ -198,8 +200,8 @@ void GDL90Sensor::setupConnections() {
         if (listener->bind(source.talosTcpPort, false) && listener->listen(10))
             talosListener = std::move(listener);
         else
-            std::printf("ERROR: GDL90 sensor: cannot listen on TCP port %u for the Talos device.\n",
-                        static_cast<unsigned>(source.talosTcpPort));
+            problems.add("TCP port " + std::to_string(source.talosTcpPort) +
+                         " could not be opened (another program may hold it): the Talos device cannot connect.");
     } else if (flavor == Levil) {
         in_addr parsed{};
         if (::inet_pton(AF_INET, source.levilAddress.c_str(), &parsed) != 1) {
@@ -433,7 +435,7 @@ bool GDL90Sensor::hasCurrentData(ISensorData::Type type) {
 }
 
 std::string GDL90Sensor::getSensorDetails() {
-    return details + (connected ? " connected" : " disconnected");
+    return details + (connected ? " connected" : " disconnected") + problems.asDetailsLine();
 }
 
 int GDL90Sensor::getLocalUdpPort(int slot) const {

@@ -17,6 +17,7 @@
 
 #include "sensors/ASensorWithAutopilot.h"
 #include "sensors/GDL90Parser.h"
+#include "sensors/SensorProblems.h"
 
 class Context;
 class ICommunicationEndpoint;
@@ -112,6 +113,8 @@ public:
     IPv4UDPSocket* getLevilOutput() const { return levilOutput.get(); }
     // The owner key of the connection toasts (PanelManager::getMessage).
     void* getConnectionMessageOwner() { return &connectionMessageOwner; }
+    // Refused port settings, ports that could not be opened.
+    SensorProblems& getProblems() { return problems; }
     // The calibration screen, null without a GUI.
     GDL90CalibrationScreen* getCalibrationScreen() const { return calibScreen.get(); }
 
@@ -205,6 +208,7 @@ private:
     SensorManager* manager;
     Source source;
     Flavor flavor;
+    SensorProblems problems;
 
     // One or three connection slots (a slot may be empty) and one parser per slot.
     std::vector<std::unique_ptr<ICommunicationEndpoint>> connections;

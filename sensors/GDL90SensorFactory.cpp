@@ -9,21 +9,11 @@
 #include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
+#include "sensors/PortSetting.h"
 
 namespace {
 
-// A port key: fallback when absent; a value outside 0..65535 is reported and also gives fallback
-// (cutting it to 16 bits would listen on, or send to, some unrelated port).
-uint16_t readPort(IniFile* ini, const std::string& section, const char* key, uint16_t fallback) {
-    if (!ini->isAvailable(section, key)) return fallback;
-    const long value = readInteger(ini->get(section, key), INT_MIN, INT_MAX);
-    if (value < 0 || value > 65535) {
-        std::printf("ERROR: GDL90 sensor setting %s=%s is not a port 0..65535; using %u.\n", key,
-                    ini->get(section, key).c_str(), static_cast<unsigned>(fallback));
-        return fallback;
-    }
-    return static_cast<uint16_t>(value);
-}
+constexpr uint16_t kDefaultPort = 4000;
 
 }  // namespace
 
@@ -56,7 +46,15 @@ GDL90SensorFactory::GDL90SensorFactory(Context* ctx) : context(ctx) {
     for (ISensorData::Type type : supTypes) supported[type] = true;
 }
 
+uint16_t GDL90SensorFactory::readPort(IniFile* ini, const std::string& section, const char* key, uint16_t whenMissing,
+                                      uint16_t defaultPort) {
+    const PortSetting port = readPortSetting(ini, section, key, whenMissing, defaultPort);
+    if (!port.refusal.empty()) portRefusals.push_back(port.refusal);
+    return static_cast<uint16_t>(port.port);
+}
+
 void GDL90SensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
+    portRefusals.clear();
     if (!ini) return;
     const std::string flavorName = ini->get(section, "flavor");
     if (flavorName == "Talos")
@@ -76,13 +74,13 @@ void GDL90SensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
         source.baudRate = static_cast<int>(readInteger(ini->get(section, "baudRate"), INT_MIN, INT_MAX));
     } else {
         source.useSerial = false;
-        source.port = readPort(ini, section, "port", 0);
+        source.port = readPort(ini, section, "port", 0, kDefaultPort);
     }
 
     const GDL90Sensor::Source defaults;
-    source.talosUdpPort = readPort(ini, section, "talosUdpPort", defaults.talosUdpPort);
-    source.talosTcpPort = readPort(ini, section, "talosTcpPort", defaults.talosTcpPort);
-    source.levilPort = readPort(ini, section, "levilPort", defaults.levilPort);
+    source.talosUdpPort = readPort(ini, section, "talosUdpPort", defaults.talosUdpPort, defaults.talosUdpPort);
+    source.talosTcpPort = readPort(ini, section, "talosTcpPort", defaults.talosTcpPort, defaults.talosTcpPort);
+    source.levilPort = readPort(ini, section, "levilPort", defaults.levilPort, defaults.levilPort);
     source.levilAddress =
         ini->isAvailable(section, "levilAddress") ? ini->get(section, "levilAddress") : defaults.levilAddress;
 }
@@ -95,7 +93,9 @@ bool GDL90SensorFactory::setup(IniFile* ini, std::string section) {
 
 ISensor* GDL90SensorFactory::Create() {
     if (!context) return nullptr;
-    return new GDL90Sensor(context, source, this, context->sensorManager, flavor);
+    auto* sensor = new GDL90Sensor(context, source, this, context->sensorManager, flavor);
+    for (const std::string& refusal : portRefusals) sensor->getProblems().add(refusal);
+    return sensor;
 }
 
 bool GDL90SensorFactory::isDataTypeSupported(ISensorData::Type type) {

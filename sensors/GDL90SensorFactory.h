@@ -19,6 +19,9 @@ public:
 
     explicit GDL90SensorFactory(Context* ctx);
 
+    // A stored port that is no port 1 to 65535 is refused (its default instead: "port" 4000, the
+    // Talos ports 5001 and 8081, "levilPort" 2000), and the sensor made next says so. A missing
+    // "port" reads as 0.
     void loadSetupFromIni(IniFile* ini, std::string section) override;
     bool setup(IniFile* ini, std::string section) override;
     // Null only without a context.
@@ -31,9 +34,13 @@ public:
     const GDL90Sensor::Source& getSource() const { return source; }
 
 private:
+    uint16_t readPort(IniFile* ini, const std::string& section, const char* key, uint16_t whenMissing,
+                      uint16_t defaultPort);
+
     Context* context;
     std::vector<ISensorData::Type> supTypes;
     bool supported[ISensorData::TYPE_COUNT] = {};
     GDL90Sensor::Flavor flavor = GDL90Sensor::Generic;
     GDL90Sensor::Source source;
+    std::vector<std::string> portRefusals;
 };

@@ -5,6 +5,7 @@
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,16 +36,28 @@ int64_t signedDiff(uint32_t a, uint32_t b) {
     return static_cast<int64_t>(static_cast<int32_t>(a - b));
 }
 
+// Whether the header points at an index. A recording that has one is not handed to the indexer,
+// which would only report that it is indexed already.
+bool headerNamesAnIndex(const std::string& path) {
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) return false;
+    unsigned char head[8];
+    const bool named = std::fread(head, 1, sizeof(head), probe) == sizeof(head) && ByteReader(head, 8).le<uint32_t>(4) != 0;
+    std::fclose(probe);
+    return named;
+}
+
 }  // namespace
 
 LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& fullPath, SensorManager* manager,
                              ISensor::WarningLevel level)
-    : path(fullPath), manager(manager), factory(factory), level(level) {
-    calculateLogIndex(path);
+    : path(fullPath), manager(manager), factory(factory), level(level), problems("Replay", manager) {
+    if (!headerNamesAnIndex(path)) calculateLogIndex(path);
 
     bool typesFromHeader = false;
     std::vector<ISensorData::Type> headerTypes;
     file = std::fopen(path.c_str(), "rb");
+    const int openError = file ? 0 : errno;
     if (file) {
         unsigned char fixed[logfile::kFixedHeaderSize];
         const size_t got = std::fread(fixed, 1, sizeof(fixed), file);
@@ -95,6 +108,14 @@ LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& f
             }
         }
     }
+    // Instruments that just stand still would not tell the pilot that nothing is replayed.
+    if (path.empty() || path.back() == '/')
+        problems.add("No recording is chosen.");
+    else if (!file)
+        problems.add("The recording " + path + " cannot be opened (" + std::strerror(openError) + ").");
+    else if (index.times.empty())
+        problems.add("The recording " + path + " holds no flight data.");
+
     if (typesFromHeader) {
         supported = headerTypes;
     } else {
@@ -135,6 +156,10 @@ ISensorData* LogFileSensor::getData(ISensorData::Type type) {
     if (!isDataTypeSupported(type)) return nullptr;
     auto it = records.find(type);
     return it == records.end() ? nullptr : it->second;
+}
+
+std::string LogFileSensor::getSensorDetails() {
+    return problems.empty() ? "-" : problems.getText();
 }
 
 bool LogFileSensor::OnCalibrate() {

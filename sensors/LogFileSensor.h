@@ -14,6 +14,7 @@
 #include "sensors/ISensor.h"
 #include "sensors/ISensorFactory.h"
 #include "sensors/LogFileForwarder.h"
+#include "sensors/SensorProblems.h"
 
 class Context;
 class IniEditor;
@@ -49,6 +50,8 @@ public:
     bool OnCalibrate() override;
     const wchar_t* getCalibLabelOverride() const override { return L"Playback"; }
     bool isUsableForAutomaticLogging() const override { return false; }
+    // "-" while the recording replays; otherwise why it cannot (missing, unreadable, empty).
+    std::string getSensorDetails() override;
 
     float getPlayPosition() override;
     void setPlayPosition(float fraction) override;
@@ -59,6 +62,8 @@ public:
     uint32_t getRecordingLength() const { return index.times.empty() ? 0 : index.times.back(); }
     uint32_t getPlayPositionMs() const { return playPosition; }
     LogFileSensorFactory* getFactory() const { return factory; }
+    // Empty while the recording can be replayed; otherwise why it cannot, as the pilot is told.
+    const SensorProblems& getProblems() const { return problems; }
 
     // Payloads above this size are treated as damage, not allocated.
     static constexpr int32_t kMaxPayload = 4 << 20;
@@ -94,6 +99,8 @@ private:
     LogFileSensorFactory* factory;
     WarningLevel level;
     bool messageShown = false;
+    // Why the recording cannot be replayed, said once in a message and kept for the details.
+    SensorProblems problems;
 };
 
 // True when the entry is a file whose name ends in ".dat" in any letter case.

@@ -637,6 +637,22 @@ void SensorManager::setMessage(MessageOwner owner, const std::wstring& text, int
                                     static_cast<IScreenServices::MESSAGECOLOR>(colour), durationMs);
 }
 
+static_assert(int(SensorManager::MESSAGE_GREEN) == int(IScreenServices::GREEN) &&
+                  int(SensorManager::MESSAGE_GREY) == int(IScreenServices::GREY) &&
+                  int(SensorManager::MESSAGE_YELLOW) == int(IScreenServices::YELLOW) &&
+                  int(SensorManager::MESSAGE_RED) == int(IScreenServices::RED),
+              "the sensors' message colours are the screen's");
+
+void SensorManager::showMessage(const void* owner, const std::string& text, MessageColour colour, int durationMs) {
+    if (context && context->screen)
+        context->screen->setMessage(const_cast<void*>(owner), text, static_cast<IScreenServices::MESSAGECOLOR>(colour),
+                                    durationMs);
+}
+
+void SensorManager::hideMessage(const void* owner) {
+    if (context && context->screen) context->screen->removeMessage(const_cast<void*>(owner));
+}
+
 void SensorManager::removeMessage(MessageOwner owner) {
     if (context && context->screen) context->screen->removeMessage(getMessageOwner(owner));
 }

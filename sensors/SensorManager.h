@@ -176,6 +176,12 @@ public:
     // The owner keys of the manager's toast messages.
     enum MessageOwner { BATTERY_STATE_MESSAGE = 0, LOW_BATTERY_MESSAGE = 1, TRAFFIC_MESSAGE = 2 };
     void* getMessageOwner(MessageOwner which) { return &messageOwners[which]; }
+    // A toast message to the pilot on behalf of a sensor, forwarder or factory: owner keys it (a
+    // new message of the same owner replaces the old one), a duration of -1 keeps it until it is
+    // replaced or hidden. Without a panel manager (tests) nothing is shown.
+    enum MessageColour { MESSAGE_GREEN = 0, MESSAGE_GREY = 1, MESSAGE_YELLOW = 2, MESSAGE_RED = 3 };
+    void showMessage(const void* owner, const std::string& text, MessageColour colour, int durationMs);
+    void hideMessage(const void* owner);
 
     // ---- Track and magnetic variation ----
 

@@ -12,6 +12,7 @@
 #include "common/IniFile.h"
 #include "core/Logger.h"
 #include "core/ScreenLoop.h"
+#include "sensors/PortSetting.h"
 #include "sensors/SensorManager.h"
 #include "common/SimpleSockets.h"
 #include "common/StringHelpers.h"
@@ -50,7 +51,8 @@ UDPForwarder::UDPForwarder(Context* context, bool ipv6, bool broadcast, const st
       broadcast(broadcast),
       targetAddress(targetAddress),
       port(port),
-      buffer(bufferStep) {
+      buffer(bufferStep),
+      problems("UDP forwarder", context ? context->sensorManager : nullptr) {
     if (context && context->screen)
         context->screen->setMessage(this, "A network connection (e.g. via a wifi hotspot) is required for UDP.",
                                     IScreenServices::GREY, 40000);
@@ -71,6 +73,10 @@ void UDPForwarder::setupSocket() {
         destination = targetAddress;
     }
     log("finalTargetAddress: " + destination + "\n");
+    if (port < 1 || port > 65535) {
+        problems.add("The target port " + std::to_string(port) + " is not a port from 1 to 65535: nothing is sent.");
+        return;
+    }
     const auto wirePort = static_cast<uint16_t>(port);
     if (ipv6) {
         auto s = std::make_unique<IPv6UDPSocket>();
@@ -150,7 +156,9 @@ bool UDPForwarderFactory::loadSetupFromIni(IniFile* file, std::string section) {
     ipv6 = readInteger(file->get(section, "Ipv6"), LONG_MIN, LONG_MAX) != 0;
     broadcast = readInteger(file->get(section, "Broadcast"), LONG_MIN, LONG_MAX) != 0;
     targetAddress = file->get(section, "TargetAddress");
-    targetPort = static_cast<int>(readInteger(file->get(section, "TargetPort"), LONG_MIN, LONG_MAX));
+    const PortSetting port = readPortSetting(file, section, "TargetPort", 0, kDefaultPort);
+    targetPort = port.port;
+    portRefusal = port.refusal;
     return true;
 }
 
@@ -164,7 +172,9 @@ bool UDPForwarderFactory::saveSetupToIni(IniFile* file, std::string section) {
 }
 
 ISensorForwarder* UDPForwarderFactory::Create() {
-    return new UDPForwarder(context, ipv6, broadcast, targetAddress, targetPort, mapping);
+    auto* forwarder = new UDPForwarder(context, ipv6, broadcast, targetAddress, targetPort, mapping);
+    if (!portRefusal.empty()) forwarder->getProblems().add(portRefusal);
+    return forwarder;
 }
 
 bool UDPForwarderFactory::setup() {

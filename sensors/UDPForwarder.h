@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sensors/SensorForwarderBase.h"
+#include "sensors/SensorProblems.h"
 
 class Context;
 class IniFile;
@@ -33,7 +34,8 @@ public:
     static constexpr int defaultPeriodMs = 37;
     static constexpr int bufferStep = 1024;
 
-    // port is taken modulo 65536. mapping: the sensor that each forwarded type comes from.
+    // A port outside 1 to 65535 is never cut to 16 bits: nothing is sent, and the pilot is told.
+    // mapping: the sensor that each forwarded type comes from.
     UDPForwarder(Context* context, bool ipv6, bool broadcast, const std::string& targetAddress, int port,
                  const TypeMapping& mapping);
     ~UDPForwarder() override;
@@ -52,6 +54,8 @@ public:
     const std::string& getDestination() const { return destination; }
     bool hasSocket() const { return socket != nullptr; }
     int getBufferSize() const { return static_cast<int>(buffer.size()); }
+    // A refused port setting, a target port out of range.
+    SensorProblems& getProblems() { return problems; }
 
 protected:
     void emitRecord(ISensor* sensor, ISensorData::Type type, const void* data, int length) override;
@@ -71,16 +75,21 @@ private:
     std::string destination;
     std::vector<uint8_t> buffer;
     int fill = 0;  // bytes of the buffer waiting to leave
+    SensorProblems problems;
 };
 
 class UDPForwarderFactory : public ISensorForwarderFactory {
 public:
+    static constexpr int kDefaultPort = 1991;
+
     explicit UDPForwarderFactory(Context* context);
     ~UDPForwarderFactory() override;
     UDPForwarderFactory(const UDPForwarderFactory&) = delete;
     UDPForwarderFactory& operator=(const UDPForwarderFactory&) = delete;
 
     bool setup() override;
+    // A stored TargetPort that is no port 1 to 65535 is refused (kDefaultPort instead), and the
+    // forwarder made next says so.
     bool loadSetupFromIni(IniFile* file, std::string section) override;
     bool saveSetupToIni(IniFile* file, std::string section) override;
     ISensorForwarder* Create() override;
@@ -102,6 +111,7 @@ private:
     bool ipv6 = false;
     bool broadcast = true;
     std::string targetAddress = "255.255.255.255";
-    int targetPort = 1991;
+    int targetPort = kDefaultPort;
+    std::string portRefusal;
     IniEditor* form = nullptr;  // while setup runs
 };

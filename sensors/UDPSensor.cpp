@@ -40,7 +40,8 @@ UDPSensor::UDPSensor(Context* context, bool ipv6, int bindPort, int bufferSize, 
       bufferSize(bufferSize),
       supportedTypes(std::move(types)),
       receiveBuffer(kReceiveBufferSize),
-      timeOutMs(timeOutMs) {
+      timeOutMs(timeOutMs),
+      problems("UDP (forwarded data)", this->manager) {
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
         const auto type = static_cast<ISensorData::Type>(t);
         ISensorData* record = this->manager ? this->manager->createSensorData(type) : nullptr;
@@ -76,7 +77,11 @@ void UDPSensor::setupSocket() {
     else
         socket = new IPv4UDPSocket();
     bound = bindPort >= 0 && bindPort <= 65535 && socket->bind(bindPort, false);
-    if (!bound) logLine("Socket bind failed.\n");
+    if (!bound) {
+        logLine("Socket bind failed.\n");
+        problems.add("UDP port " + std::to_string(bindPort) +
+                     " could not be opened (another program may hold it): no data will arrive.");
+    }
 }
 
 int UDPSensor::getLocalPort() const {
@@ -213,6 +218,6 @@ bool UDPSensor::hasCurrentData(ISensorData::Type type) {
 std::string UDPSensor::getSensorDetails() {
     const int64_t silent = static_cast<int64_t>(getMilliSecs()) - static_cast<int64_t>(lastRecordMs);
     if (silent >= 0 && recordFreshness(timeOutMs).isFresh(static_cast<double>(silent)))
-        return "Last Update: " + std::to_string(silent) + " ms";
-    return "Timeout: " + std::to_string(silent) + " ms";
+        return "Last Update: " + std::to_string(silent) + " ms" + problems.asDetailsLine();
+    return "Timeout: " + std::to_string(silent) + " ms" + problems.asDetailsLine();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
+#include "sensors/SensorProblems.h"
 
 class Context;
 class ISocket;
@@ -47,6 +48,7 @@ public:
     WarningLevel getWarning(ISensorData::Type type) override;
     // A type that has come at least once, while the sender is not silent for the time-out.
     bool hasCurrentData(ISensorData::Type type) override;
+    // How long the sender has been silent, and what keeps the sensor from receiving.
     std::string getSensorDetails() override;
 
     void setupSocket();
@@ -60,6 +62,8 @@ public:
     int getTimeOut() const { return timeOutMs; }
     uint8_t getLastSequenceNumber() const { return lastSequence; }
     int getOutOfOrderCount() const { return outOfOrderCount; }
+    // A refused port setting, a port that could not be opened.
+    SensorProblems& getProblems() { return problems; }
 
     // Reads the records of one datagram of length bytes (the receive path and the fuzz target use
     // this); returns the number of records found in it, taken or not.
@@ -91,4 +95,5 @@ private:
     uint8_t lastSequence = 0;
     int outOfOrderCount = 0;
     WarningLevel warnings[ISensorData::TYPE_COUNT];
+    SensorProblems problems;
 };

@@ -7,6 +7,7 @@
 #include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
+#include "sensors/PortSetting.h"
 #include "sensors/UDPSensor.h"
 
 const wchar_t* const UDPSensorFactory::formSpec =
@@ -24,7 +25,9 @@ void UDPSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
         return static_cast<int>(readInteger(ini->get(section, key), INT_MIN, INT_MAX));
     };
     ipv6 = setting("ipv6") != 0;
-    bindPort = setting("bindPort");
+    const PortSetting port = readPortSetting(ini, section, "bindPort", 0, kDefaultPort);
+    bindPort = port.port;
+    portRefusal = port.refusal;
     bufferSize = setting("bufferSize");
     timeOutMs = setting("timeOut");
 }
@@ -36,5 +39,7 @@ bool UDPSensorFactory::setup(IniFile* ini, std::string section) {
 }
 
 ISensor* UDPSensorFactory::Create() {
-    return new UDPSensor(context, ipv6, bindPort, bufferSize, timeOutMs, supportedTypes, manager);
+    auto* sensor = new UDPSensor(context, ipv6, bindPort, bufferSize, timeOutMs, supportedTypes, manager);
+    if (!portRefusal.empty()) sensor->getProblems().add(portRefusal);
+    return sensor;
 }

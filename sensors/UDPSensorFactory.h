@@ -22,7 +22,8 @@ public:
     // Without a context (tests) the sensor manager is given here.
     explicit UDPSensorFactory(Context* context, SensorManager* manager = nullptr);
 
-    // A missing or unreadable key reads as 0.
+    // A missing or unreadable key reads as 0; a stored bindPort that is no port 1 to 65535 is
+    // refused (kDefaultPort instead), and the sensor made next says so.
     void loadSetupFromIni(IniFile* ini, std::string section) override;
     bool setup(IniFile* ini, std::string section) override;
     ISensor* Create() override;
@@ -40,6 +41,7 @@ private:
     SensorManager* manager;
     bool ipv6 = false;
     int bindPort = kDefaultPort;
+    std::string portRefusal;
     int bufferSize = kDefaultBufferSize;
     int timeOutMs = kDefaultTimeOutMs;
     std::vector<ISensorData::Type> supportedTypes;

@@ -42,6 +42,9 @@ constexpr int kGroupLength = 36;
 constexpr double kInHgToHPa = 33.86383613011467;
 constexpr double kBlurSigma = 2.0;
 constexpr double kMinTimeStep = 0.001;
+// Aircraft per traffic group; number 0 is the simulator's own aircraft.
+constexpr unsigned kTrafficSlots = 8;
+constexpr int kFirstOtherAircraft = 1;
 
 SampleList<double, double>* newAngleList() {
     return new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, kMinTimeStep, kBlurSigma, true, 2.0);
@@ -104,16 +107,11 @@ bool XPlanePositionStack::calculateHeading(double& heading) const {
 
 void reallocTraffic(Traffic_Data* traffic, const float* values) {
     if (!traffic) return;
-    unsigned n = 8;
-    for (unsigned i = 0; i < 7; ++i) {
-        if (values[i] == 0.0f) {
-            n = i + 1;
-            break;
-        }
-    }
-    if (traffic->traffic.size() == n) return;
+    unsigned others = 0;
+    while (others < kTrafficSlots - 1 && values[others + 1] != 0.0f) ++others;
+    if (traffic->traffic.size() == others) return;
     traffic->deleteTraffic();
-    for (unsigned i = 0; i < n; ++i) {
+    for (unsigned i = 1; i <= others; ++i) {
         TrafficElement element;
         element.icaoAddress = i;
         traffic->traffic[i] = element;
@@ -148,7 +146,8 @@ XPlaneSensor::XPlaneSensor(XPlaneSensorFactory* factory, SensorManager* manager,
       manager(manager),
       level(level),
       requestedPort(port),
-      bufferSize(bufferSize > 0 ? bufferSize : XPlaneSensorFactory::kBufferSize) {
+      bufferSize(bufferSize > 0 ? bufferSize : XPlaneSensorFactory::kBufferSize),
+      problems(XPlaneSensorFactory::name, manager) {
     turnRates = newAngleList();
     for (auto*& list : tracks) list = newAngleList();
     // One byte more than a datagram may have, so one cut to the buffer is seen as too long.
@@ -156,7 +155,9 @@ XPlaneSensor::XPlaneSensor(XPlaneSensorFactory* factory, SensorManager* manager,
 
     socket = new IPv4UDPSocket();
     bound = port >= 0 && port <= 65535 && socket->bind(port, false);
-    if (!bound) std::printf("ERROR: XPlane sensor could not open UDP port %d; no simulator data will arrive.\n", port);
+    if (!bound)
+        problems.add("UDP port " + std::to_string(port) +
+                     " could not be opened (another program may hold it): no simulator data will arrive.");
 
     if (manager && factory) {
         for (ISensorData::Type type : factory->getSupportedDataTypes()) records[type] = manager->createSensorData(type);
@@ -412,7 +413,7 @@ void XPlaneSensor::applyTrafficPositions(const float* values, bool latitudes, do
     auto* traffic = record<Traffic_Data>(ISensorData::TRAFFIC);
     if (!traffic) return;
     reallocTraffic(traffic, values);
-    for (int i = 0; i < 8 && values[i] != 0.0f; ++i) {
+    for (int i = kFirstOtherAircraft; i < 8 && values[i] != 0.0f; ++i) {
         auto element = traffic->traffic.find(static_cast<uint32_t>(i));
         if (element == traffic->traffic.end()) break;
         const double value = values[i];
@@ -432,7 +433,7 @@ void XPlaneSensor::applyTrafficAltitudes(const float* values) {
     auto* traffic = record<Traffic_Data>(ISensorData::TRAFFIC);
     if (!traffic) return;
     reallocTraffic(traffic, values);
-    for (int i = 0; i < 8 && values[i] != 0.0f; ++i) {
+    for (int i = kFirstOtherAircraft; i < 8 && values[i] != 0.0f; ++i) {
         auto element = traffic->traffic.find(static_cast<uint32_t>(i));
         if (element == traffic->traffic.end()) break;
         element->second.altitude = std::round(static_cast<double>(values[i]));
@@ -485,7 +486,5 @@ bool XPlaneSensor::hasCurrentData(ISensorData::Type type) {
 }
 
 std::string XPlaneSensor::getSensorDetails() {
-    std::string details = "Receives sensor data from the XPlane flight simulator.";
-    if (!bound) details += "\nUDP port " + std::to_string(requestedPort) + " could not be opened: no data will arrive.";
-    return details;
+    return "Receives sensor data from the XPlane flight simulator." + problems.asDetailsLine();
 }

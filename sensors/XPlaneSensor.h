@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sensors/ISensor.h"
+#include "sensors/SensorProblems.h"
 
 template <class V, class T>
 class SampleList;
@@ -38,9 +39,10 @@ struct XPlanePositionStack {
     int current = 0;
 };
 
-// Fits the traffic record to the aircraft of one traffic group: one more element than the
-// leading non-zero values, at most 8. The record is rebuilt (elements 0..n-1, icaoAddress =
-// number) only when its element count differs.
+// Fits the traffic record to the aircraft of one traffic group. Value 0 of a group is the
+// simulator's own aircraft, never a target; the others are numbered from 1, up to the first value
+// that is exactly 0. The record holds one element per other aircraft (key and icaoAddress = its
+// number) and is rebuilt only when that count changes.
 void reallocTraffic(Traffic_Data* traffic, const float* values);
 
 // The Gaussian-weighted mean direction of the bearings of a list, centred on its newest sample:
@@ -73,8 +75,11 @@ public:
     bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
 
-    // Whether the socket got its port; the pilot is told on the first Update when not.
+    // Whether the socket got its port; the pilot is told (a message, the details and the
+    // simulator notice) when not.
     bool isBound() const { return bound; }
+    // A refused port setting, a port that could not be opened.
+    SensorProblems& getProblems() { return problems; }
     // The local port actually bound (the ephemeral one when 0 was asked for); 0 when unbound.
     int getLocalPort() const;
 
@@ -112,4 +117,5 @@ private:
     XPlanePositionStack positions[8];
     SampleList<double, double>* tracks[8] = {};
     bool noticeShown = false;
+    SensorProblems problems;
 };

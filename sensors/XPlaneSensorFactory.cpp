@@ -1,11 +1,8 @@
 #include "sensors/XPlaneSensorFactory.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/Context.h"
 #include "common/IniFile.h"
+#include "sensors/PortSetting.h"
 #include "sensors/XPlaneSensor.h"
 
 const char* const XPlaneSensorFactory::name = "XPlane Flight Simulator";
@@ -33,21 +30,10 @@ XPlaneSensorFactory::XPlaneSensorFactory(Context* context, SensorManager* manage
     for (ISensorData::Type type : supportedTypes) supported[type] = true;
 }
 
-int XPlaneSensorFactory::parsePort(const std::string& text) {
-    if (text.empty()) return kDefaultPort;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < 1 || value > 65535) {
-        std::printf("ERROR: XPlane sensor port \"%s\" is not a port number 1..65535; using %d.\n", text.c_str(),
-                    kDefaultPort);
-        return kDefaultPort;
-    }
-    return static_cast<int>(value);
-}
-
 void XPlaneSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
-    port = ini ? parsePort(ini->get(section, "port")) : kDefaultPort;
+    const PortSetting setting = readPortSetting(ini, section, "port", kDefaultPort, kDefaultPort);
+    port = setting.port;
+    portRefusal = setting.refusal;
 }
 
 bool XPlaneSensorFactory::setup(IniFile* ini, std::string section) {
@@ -57,7 +43,9 @@ bool XPlaneSensorFactory::setup(IniFile* ini, std::string section) {
 
 ISensor* XPlaneSensorFactory::Create() {
     SensorManager* sensors = manager ? manager : context ? context->sensorManager : nullptr;
-    return new XPlaneSensor(this, sensors, ISensor::GOOD, port, kBufferSize);
+    auto* sensor = new XPlaneSensor(this, sensors, ISensor::GOOD, port, kBufferSize);
+    if (!portRefusal.empty()) sensor->getProblems().add(portRefusal);
+    return sensor;
 }
 
 bool XPlaneSensorFactory::isDataTypeSupported(ISensorData::Type type) {

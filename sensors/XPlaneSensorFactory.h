@@ -1,6 +1,7 @@
 #pragma once
 // The X-Plane sensor kind. Its one setting is the UDP port X-Plane's data output is sent to
-// ("port", 49000 when absent or unusable); the settings step needs no dialog.
+// ("port", 49000 when absent; a stored value that is no port 1 to 65535 is refused, 49000 is used
+// and the sensor made next says so); the settings step needs no dialog.
 #include <string>
 #include <vector>
 
@@ -28,13 +29,12 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
 
     int getPort() const { return port; }
-    // The port a settings text names: a whole number 1..65535, else the default (reported).
-    static int parsePort(const std::string& text);
 
 private:
     Context* context;
     SensorManager* manager;
     int port = kDefaultPort;
+    std::string portRefusal;
     std::vector<ISensorData::Type> supportedTypes;
     bool supported[ISensorData::TYPE_COUNT] = {};
 };

@@ -1,8 +1,8 @@
-// The committed pictures of the gauges, the battery panel and the warning lamp, as the engine
-// loads them: every file the gauges name decodes with the size and alpha it is drawn with, tinted
-// pictures are neutral, and the marks on the dials sit where the gauges' arithmetic turns the
-// needle for their values (the angles below are worked out here from the gauges' formulas, not
-// taken from the generator).
+// The committed pictures of the gauges, the battery panel, the warning lamp and the warning sign,
+// as the engine loads them: every file the gauges name decodes with the size and alpha it is
+// drawn with, tinted pictures are neutral, and the marks on the dials sit where the gauges'
+// arithmetic turns the needle for their values (the angles below are worked out here from the
+// gauges' formulas, not taken from the generator).
 #include <IImage.h>
 #include <ITexture.h>
 #include <IVideoDriver.h>
@@ -128,6 +128,7 @@ const Asset kAssets[] = {
     {"media/lamp_speed.png", 256, 256, Tint::Tinted},
     {"media/circle.png", 256, 256, Tint::Tinted},
     {"media/logo_plane.png", 256, 256, Tint::Tinted},
+    {"media/warning.png", 256, 256, Tint::Drawn},
 };
 
 TEST_F(GaugeAssets, EveryPictureLoadsWithItsSizeAndAlpha) {

@@ -165,6 +165,28 @@ TEST_F(PanelMessagesTest, BoxFadesWithinItsLastSecondThenHides) {
     EXPECT_FALSE(overlayTakes(centre.X, centre.Y));
 }
 
+// A clock whose every reading is a millisecond later: a frame slow enough that the clock ticks
+// while the box is built.
+class TickingClock : public ManualClock {
+public:
+    using ManualClock::ManualClock;
+    MonotonicReading monotonic() const override {
+        const_cast<TickingClock*>(this)->advanceMilliSecs(1);
+        return ManualClock::monotonic();
+    }
+};
+
+TEST_F(PanelMessagesTest, BoxShowsWhenTheClockTicksWhileItIsBuilt) {
+    TickingClock ticking(60000000);
+    setClock(&ticking);
+    pm->setMessage(&owners[0], "The recording cannot be opened.", PanelManager::RED, -1);
+    for (int frame = 0; frame < 3; ++frame) {
+        pm->renderMessage();
+        EXPECT_TRUE(pm->isMessageBoxVisible()) << frame;
+    }
+    setClock(&clock);
+}
+
 TEST_F(PanelMessagesTest, HiddenOrDisabledBoxNeitherFadesNorTakesTaps) {
     pm->setMessage(&owners[0], "Check fuel", PanelManager::YELLOW, -1);
     pm->renderMessage();

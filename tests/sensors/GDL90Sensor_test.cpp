@@ -550,7 +550,9 @@ TEST(GDL90SensorFactoryTest, LoadsSettingsTable) {
          115200,
          "/dev/x"},
         {"UseSerialNotNumeric", {{"useSerial", "yes"}, {"port", "4001"}}, GDL90Sensor::Generic, false, 4001, 0, ""},
-        {"PortOutOfRange", {{"port", "70000"}}, GDL90Sensor::Generic, false, 0, 0, ""},
+        // A stored value that is no port is refused, never cut to 16 bits: the form's 4000.
+        {"PortOutOfRange", {{"port", "70000"}}, GDL90Sensor::Generic, false, 4000, 0, ""},
+        {"PortZero", {{"port", "0"}}, GDL90Sensor::Generic, false, 4000, 0, ""},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -572,13 +574,13 @@ TEST(GDL90SensorFactoryTest, LoadsSettingsTable) {
 
 TEST(GDL90SensorFactoryTest, ExtraConnectionSettings) {
     IniFile ini;
-    ini.set("S", "talosUdpPort", "0");
+    ini.set("S", "talosUdpPort", "15001");
     ini.set("S", "talosTcpPort", "18081");
     ini.set("S", "levilAddress", "127.0.0.1");
     ini.set("S", "levilPort", "12000");
     GDL90SensorFactory factory(nullptr);
     factory.loadSetupFromIni(&ini, "S");
-    EXPECT_EQ(factory.getSource().talosUdpPort, 0);
+    EXPECT_EQ(factory.getSource().talosUdpPort, 15001);
     EXPECT_EQ(factory.getSource().talosTcpPort, 18081);
     EXPECT_EQ(factory.getSource().levilAddress, "127.0.0.1");
     EXPECT_EQ(factory.getSource().levilPort, 12000);
@@ -722,10 +724,11 @@ TEST(GDL90SensorFactoryInTheProgram, SettingsFormAndCreate) {
     }
 
     IniFile ini;
-    ini.set("S3", "port", "0");
+    // Free ports: a stored 0 would be refused.
+    ini.set("S3", "port", std::to_string(freePort()));
     ini.set("S3", "flavor", "Talos");
-    ini.set("S3", "talosUdpPort", "0");
-    ini.set("S3", "talosTcpPort", "0");
+    ini.set("S3", "talosUdpPort", std::to_string(freePort()));
+    ini.set("S3", "talosTcpPort", std::to_string(freePort(SOCK_STREAM)));
     factory->loadSetupFromIni(&ini, "S3");
     std::unique_ptr<ISensor> made(factory->Create());
     auto* sensor = dynamic_cast<GDL90Sensor*>(made.get());

@@ -86,7 +86,9 @@ TEST_F(ReplayTest, RecordedFlightComesBackWithTypesValuesAndTimeStamps) {
     testing::internal::CaptureStdout();
     LogFileSensor replay(nullptr, path, &manager, ISensor::GOOD);
     const std::string opened = testing::internal::GetCapturedStdout();
-    EXPECT_NE(opened.find("Error: Index already calculated.\n"), std::string::npos);
+    // Indexed when the recorder closed it: the indexer is not asked again, so a healthy start
+    // prints no error.
+    EXPECT_EQ(opened.find("Error"), std::string::npos) << opened;
     EXPECT_EQ(replay.getName(), "LogFile: " + path);
     EXPECT_EQ(replay.getSupportedDataTypes().size(), 23u);
     EXPECT_EQ(replay.getRecordCount(), 13);        // 5 attitude, 5 altitude, 3 heading

@@ -367,13 +367,16 @@ TYPED_TEST(UDPForwarderLoopback, TrafficOfFortyTargetsGrowsTheBufferInTwoSteps) 
     EXPECT_EQ(forwarder->getBufferSize(), 3072);
 }
 
-TYPED_TEST(UDPForwarderLoopback, PortIsTakenModulo65536) {
+TYPED_TEST(UDPForwarderLoopback, PortOutsideTheRangeIsNeverCutTo16Bits) {
     this->sensor.put(ISensorData::ALTITUDE, pattern(3, 1));
     UDPForwarder forwarder(nullptr, TypeParam::ipv6, false, TypeParam::loopback, this->receiver.port + 65536,
                            {{ISensorData::ALTITUDE, &this->sensor}});
     forwarder.forward(&this->sensor);
     forwarder.forward(&this->sensor);
-    EXPECT_EQ(this->receiver.drain().size(), 1u);
+    EXPECT_TRUE(this->receiver.drain(100).empty());
+    EXPECT_FALSE(forwarder.hasSocket());
+    EXPECT_EQ(forwarder.getProblems().getText(), "The target port " + std::to_string(this->receiver.port + 65536) +
+                                                     " is not a port from 1 to 65535: nothing is sent.");
 }
 
 // The datagram reader takes back exactly what the forwarder sent, through the real record classes.
@@ -491,8 +494,9 @@ TEST(UDPForwarderFactorySettings, SaveAndLoadRoundTrip) {
          4000},
         // Missing keys read as 0 / empty; any non-zero number counts as true.
         {{}, false, false, "", 0},
-        {{{"Ipv6", "2"}, {"Broadcast", "-1"}, {"TargetPort", "70000"}}, true, true, "", 70000},
-        {{{"Ipv6", "yes"}, {"Broadcast", " 1"}, {"TargetPort", "12ab"}}, false, true, "", 12},
+        // Stored ports that are no port are refused, never cut: the form's 1991.
+        {{{"Ipv6", "2"}, {"Broadcast", "-1"}, {"TargetPort", "70000"}}, true, true, "", 1991},
+        {{{"Ipv6", "yes"}, {"Broadcast", " 1"}, {"TargetPort", "12ab"}}, false, true, "", 1991},
     };
     for (const Case& c : cases) {
         IniFile file;

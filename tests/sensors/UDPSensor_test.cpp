@@ -528,8 +528,9 @@ TEST_F(LoggedRecords, FactorySettingsAndDefaults) {
     const Case cases[] = {
         {"S0", false, 0, 0, 0},
         {"S1", true, 4000, 2048, 750},
-        {"S2", true, INT_MAX, 0, -5},
-        {"S3", false, 12, 0, 0},
+        // Stored values that are no port are refused, never cut: the form's 1991.
+        {"S2", true, 1991, 0, -5},
+        {"S3", false, 1991, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
@@ -577,7 +578,7 @@ TEST(UDPSensorInTheProgram, KindTwoMakesTheSensorWhichAsksForANetworkBeforeItsSo
     ASSERT_NE(factory, nullptr);
 
     IniFile ini;
-    ini.setFromString("[S1]\nbindPort = 0\ntimeOut = 500\n");
+    ini.setFromString("[S1]\ntimeOut = 500\n");  // without a port: an ephemeral one
     factory->loadSetupFromIni(&ini, "S1");
     std::unique_ptr<ISensor> made(factory->Create());
     auto* sensor = dynamic_cast<UDPSensor*>(made.get());

@@ -25,6 +25,10 @@
 #include "fusion/LocGs_Data.h"
 #include "common/Matrix3x3.h"
 #include "NetTestKit.h"
+#include "panels/PanelManager.h"
+#include "QuietAppFolder.h"
+#include "TempDir.h"
+#include "core/Context.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "sensors/SampleList.h"
@@ -366,32 +370,41 @@ TEST_F(XPlaneLink, FailedBindIsReported) {
 
 // ---- Traffic ---------------------------------------------------------------------------------
 
-TEST(XPlaneTraffic, RecordHoldsOneMoreElementThanTheLeadingNonZeroValues) {
+TEST(XPlaneTraffic, RecordHoldsTheOtherAircraftNeverTheOwnOne) {
+    // Value 0 of a traffic group is the simulator's own aircraft, whatever it holds; the others
+    // count from 1 up to the first value that is exactly 0.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         std::vector<float> values;
-        size_t elements;
+        std::vector<uint32_t> keys;
     };
     const std::vector<Case> cases = {
-        {{47.1f, 47.2f, 0, 0, 0, 0, 0, 0}, 3}, {{1, 2, 3, 4, 5, 6, 7, 8}, 8},     {{1, 2, 3, 4, 5, 6, 7, 0}, 8},
-        {{0, 2, 3, 4, 5, 6, 7, 8}, 1},         {{nan, nan, 0, 0, 0, 0, 0, 0}, 3},
+        {{47.0f, 47.1f, 47.2f, 0, 0, 0, 0, 0}, {1, 2}},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7}},
+        {{1, 2, 3, 4, 5, 6, 7, 0}, {1, 2, 3, 4, 5, 6}},
+        {{47.0f, 0, 3, 4, 5, 6, 7, 8}, {}},
+        {{0, 2, 3, 0, 0, 0, 0, 0}, {1, 2}},  // the own aircraft on the equator
+        {{nan, nan, 0, 0, 0, 0, 0, 0}, {1}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.values));
         Traffic_Data traffic;
         reallocTraffic(&traffic, c.values.data());
-        ASSERT_EQ(traffic.traffic.size(), c.elements);
+        std::vector<uint32_t> keys;
         for (const auto& [key, element] : traffic.traffic) {
+            keys.push_back(key);
             EXPECT_EQ(element.icaoAddress, key);
             EXPECT_FALSE(element.hasPosition());
         }
+        EXPECT_EQ(keys, c.keys);
     }
     // The same count keeps the elements and what they hold.
     Traffic_Data traffic;
-    const float three[8] = {1, 2, 0, 0, 0, 0, 0, 0};
-    reallocTraffic(&traffic, three);
-    traffic.traffic[0].altitude = 1200;
-    reallocTraffic(&traffic, three);
-    EXPECT_DOUBLE_EQ(traffic.traffic[0].altitude, 1200.0);
+    const float two[8] = {47.0f, 1, 2, 0, 0, 0, 0, 0};
+    reallocTraffic(&traffic, two);
+    traffic.traffic[1].altitude = 1200;
+    reallocTraffic(&traffic, two);
+    EXPECT_DOUBLE_EQ(traffic.traffic[1].altitude, 1200.0);
 }
 
 TEST(XPlaneTraffic, BearingsAreAveragedAsDirections) {
@@ -429,42 +442,48 @@ TEST(XPlaneTraffic, PositionStackKeepsTheLastTwoPositions) {
 }
 
 TEST_F(XPlaneLink, TrafficFromTheThreeGroups) {
-    // Aircraft 0 and 1, then a terminating zero.
-    ASSERT_TRUE(sendAndUpdate({{22, {47.1f, 47.2f, 0, 0, 0, 0, 0, 0}},
-                               {23, {8.1f, 8.2f, 0, 0, 0, 0, 0, 0}},
-                               {24, {1234.5f, -12.5f, 0, 0, 0, 0, 0, 0}}}));
+    // As X-Plane sends them: the own aircraft first (also in group 20), then aircraft 1 and 2,
+    // then a terminating zero.
+    ASSERT_TRUE(sendAndUpdate({{20, {47.0f, 8.0f, 1000, 0, 0, 0, 0, 0}},
+                               {22, {47.0f, 47.1f, 47.2f, 0, 0, 0, 0, 0}},
+                               {23, {8.0f, 8.1f, 8.2f, 0, 0, 0, 0, 0}},
+                               {24, {1000, 1234.5f, -12.5f, 0, 0, 0, 0, 0}}}));
     EXPECT_TRUE(sensor->lastTimeUpdated(ISensorData::TRAFFIC));
     auto& traffic = data<Traffic_Data>(ISensorData::TRAFFIC)->traffic;
-    ASSERT_EQ(traffic.size(), 3u);
-    EXPECT_NEAR(traffic[0].latitude, 47.1, 1e-5);
-    EXPECT_NEAR(traffic[1].longitude, 8.2, 1e-5);
-    EXPECT_DOUBLE_EQ(traffic[0].altitude, 1235.0);
-    EXPECT_DOUBLE_EQ(traffic[1].altitude, -13.0);
-    EXPECT_FALSE(traffic[2].hasPosition());
+    ASSERT_EQ(traffic.size(), 2u);
+    EXPECT_EQ(traffic.count(0), 0u);
+    EXPECT_NEAR(traffic[1].latitude, 47.1, 1e-5);
+    EXPECT_NEAR(traffic[2].longitude, 8.2, 1e-5);
+    EXPECT_DOUBLE_EQ(traffic[1].altitude, 1235.0);
+    EXPECT_DOUBLE_EQ(traffic[2].altitude, -13.0);
     // One position only: no track yet.
-    EXPECT_FLOAT_EQ(traffic[0].groundtrack, -360.0f);
-
-    // Aircraft 0 moves 0.01 degrees north and east: 1112 m north and 757 m east at this
-    // latitude, a course of 34.25 degrees. Aircraft 1 stays.
-    clock.advanceMilliSecs(500);
-    ASSERT_TRUE(sendAndUpdate({{22, {47.11f, 47.2f, 0, 0, 0, 0, 0, 0}},
-                               {23, {8.11f, 8.2f, 0, 0, 0, 0, 0, 0}},
-                               {24, {1234.5f, -12.5f, 0, 0, 0, 0, 0, 0}}}));
-    EXPECT_NEAR(traffic[0].groundtrack, 34.25f, 0.3f);
     EXPECT_FLOAT_EQ(traffic[1].groundtrack, -360.0f);
-    const float track = traffic[0].groundtrack;
+
+    // Aircraft 1 moves 0.01 degrees north and east: 1112 m north and 757 m east at this
+    // latitude, a course of 34.25 degrees. Aircraft 2 stays.
+    clock.advanceMilliSecs(500);
+    ASSERT_TRUE(sendAndUpdate({{22, {47.0f, 47.11f, 47.2f, 0, 0, 0, 0, 0}},
+                               {23, {8.0f, 8.11f, 8.2f, 0, 0, 0, 0, 0}},
+                               {24, {1000, 1234.5f, -12.5f, 0, 0, 0, 0, 0}}}));
+    EXPECT_NEAR(traffic[1].groundtrack, 34.25f, 0.3f);
+    EXPECT_FLOAT_EQ(traffic[2].groundtrack, -360.0f);
+    const float track = traffic[1].groundtrack;
     // Standing still keeps the last track.
     clock.advanceMilliSecs(500);
-    ASSERT_TRUE(sendAndUpdate({{22, {47.11f, 47.2f, 0, 0, 0, 0, 0, 0}}, {23, {8.11f, 8.2f, 0, 0, 0, 0, 0, 0}}}));
-    EXPECT_FLOAT_EQ(traffic[0].groundtrack, track);
+    ASSERT_TRUE(sendAndUpdate(
+        {{22, {47.0f, 47.11f, 47.2f, 0, 0, 0, 0, 0}}, {23, {8.0f, 8.11f, 8.2f, 0, 0, 0, 0, 0}}}));
+    EXPECT_FLOAT_EQ(traffic[1].groundtrack, track);
 
     // One aircraft fewer: the record is rebuilt, and what the other groups wrote is gone until
     // they come again.
-    ASSERT_TRUE(sendAndUpdate({{22, {47.1f, 0, 0, 0, 0, 0, 0, 0}}}));
-    ASSERT_EQ(traffic.size(), 2u);
-    EXPECT_NEAR(traffic[0].latitude, 47.1, 1e-5);
-    EXPECT_DOUBLE_EQ(traffic[0].longitude, -360.0);
-    EXPECT_DOUBLE_EQ(traffic[0].altitude, -100000.0);
+    ASSERT_TRUE(sendAndUpdate({{22, {47.0f, 47.1f, 0, 0, 0, 0, 0, 0}}}));
+    ASSERT_EQ(traffic.size(), 1u);
+    EXPECT_NEAR(traffic[1].latitude, 47.1, 1e-5);
+    EXPECT_DOUBLE_EQ(traffic[1].longitude, -360.0);
+    EXPECT_DOUBLE_EQ(traffic[1].altitude, -100000.0);
+    // Nobody else around.
+    ASSERT_TRUE(sendAndUpdate({{22, {47.0f, 0, 0, 0, 0, 0, 0, 0}}}));
+    EXPECT_TRUE(traffic.empty());
 }
 
 TEST_F(XPlaneLink, TrackAcrossNorthStaysNorth) {
@@ -473,27 +492,31 @@ TEST_F(XPlaneLink, TrackAcrossNorthStaysNorth) {
     const float longitudes[] = {8.0f, 8.0005f, 8.0f, 8.0005f};
     for (int i = 0; i < 4; ++i) {
         clock.advanceMilliSecs(200);
-        ASSERT_TRUE(
-            sendAndUpdate({{22, {latitudes[i], 0, 0, 0, 0, 0, 0, 0}}, {23, {longitudes[i], 0, 0, 0, 0, 0, 0, 0}}}));
+        ASSERT_TRUE(sendAndUpdate({{22, {46.0f, latitudes[i], 0, 0, 0, 0, 0, 0}},
+                                   {23, {7.0f, longitudes[i], 0, 0, 0, 0, 0, 0}}}));
     }
-    const float track = data<Traffic_Data>(ISensorData::TRAFFIC)->traffic[0].groundtrack;
+    const float track = data<Traffic_Data>(ISensorData::TRAFFIC)->traffic[1].groundtrack;
     EXPECT_LT(std::min(track, 360.0f - track), 5.0f) << track;
 }
 
 // ---- Factory ---------------------------------------------------------------------------------
 
 TEST(XPlaneFactory, PortSettingWithItsDefault) {
+    SensorManager manager(nullptr);
+    registerSensorDataFactories(&manager);
+    XPlaneSensorFactory factory(nullptr, &manager);
     struct Case {
         const char* text;
         int port;
     };
     for (const Case& c : {Case{"", 49000}, Case{"49001", 49001}, Case{"0", 49000}, Case{"65536", 49000},
-                          Case{"-5", 49000}, Case{"12x", 49000}, Case{"abc", 49000}, Case{"65535", 65535}})
-        EXPECT_EQ(XPlaneSensorFactory::parsePort(c.text), c.port) << c.text;
+                          Case{"-5", 49000}, Case{"12x", 49000}, Case{"abc", 49000}, Case{"65535", 65535}}) {
+        IniFile stored;
+        stored.set("S1", "port", c.text);
+        factory.loadSetupFromIni(&stored, "S1");
+        EXPECT_EQ(factory.getPort(), c.port) << c.text;
+    }
 
-    SensorManager manager(nullptr);
-    registerSensorDataFactories(&manager);
-    XPlaneSensorFactory factory(nullptr, &manager);
     IniFile ini;
     EXPECT_TRUE(factory.setup(&ini, "Sensor0"));
     EXPECT_EQ(ini.get("Sensor0", "port"), "49000");
@@ -501,14 +524,8 @@ TEST(XPlaneFactory, PortSettingWithItsDefault) {
     EXPECT_TRUE(factory.setup(&ini, "Sensor0"));
     EXPECT_EQ(ini.get("Sensor0", "port"), "49002");
 
-    // A free port, found by binding and letting go of it.
-    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const int port = localPort(probe);
-    ::close(probe);
+    const int port = freePort();
+    ASSERT_GT(port, 0);
     ini.set("Sensor0", "port", std::to_string(port));
     factory.loadSetupFromIni(&ini, "Sensor0");
     EXPECT_EQ(factory.getPort(), port);
@@ -518,6 +535,43 @@ TEST(XPlaneFactory, PortSettingWithItsDefault) {
     EXPECT_EQ(xplane->getLocalPort(), port);
     EXPECT_EQ(xplane->getWarning(ISensorData::GPS), ISensor::GOOD);
     EXPECT_FALSE(xplane->isUsableForAutomaticLogging());
+}
+
+// ---- In the program ---------------------------------------------------------------------------
+
+TEST(XPlaneInTheProgram, TheOwnAircraftIsNoTrafficTarget) {
+    // The simulator as the source of every type, traffic warnings on.
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    std::string config = "SensorCount = 2\nmajor = 3\nminor = 3\nseededMarker = 1\n"
+                         "enableTrafficWarnings = 1\ntrafficWarningAlitude = 1000\n";
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) config += "D" + std::to_string(t) + " = 1\n";
+    config += "[S1]\nFactoryIndex = 5\nport = " + std::to_string(port) + "\n";
+    TempDir dir;
+    seedQuietAppFolder(dir, true, config);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(dir);
+    SensorManager* sensors = context.sensorManager;
+    ASSERT_NE(sensors, nullptr);
+    ASSERT_EQ(sensors->getDefaultSensor(ISensorData::TRAFFIC)->getName(), "XPlane Flight Simulator");
+
+    // Flying north at 1000 ft; one other aircraft 0.3 NM ahead and 200 ft above. Groups 22 to 24
+    // carry the own aircraft as number 0, as X-Plane sends them.
+    const float ahead = 47.0f + 0.3f / 60.0f;
+    Sender sender(port);
+    sender.send(datagram({{17, {0, 0, 0, 0, 0, 0, 0, 0}},
+                          {20, {47.0f, 8.0f, 1000, 0, 0, 0, 0, 0}},
+                          {22, {47.0f, ahead, 0, 0, 0, 0, 0, 0}},
+                          {23, {8.0f, 8.0f, 0, 0, 0, 0, 0, 0}},
+                          {24, {1000, 1200, 0, 0, 0, 0, 0, 0}}}));
+    sensors->Update();
+    const PanelManager::MessageContent* warning =
+        context.panelManager->getMessage(sensors->getMessageOwner(SensorManager::TRAFFIC_MESSAGE));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_NE(warning->text.find(L"<0.5NM +200ft  ADS-B 1x"), std::wstring::npos) << warning->text;
+    EXPECT_NE(warning->text.find(L"Closest: (12 o'clock)"), std::wstring::npos) << warning->text;
 }
 
 }  // namespace

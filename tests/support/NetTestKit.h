@@ -25,3 +25,16 @@ inline bool ipv6LoopbackAvailable(int type = SOCK_DGRAM) {
 inline uint16_t localPort(int handle) {
     return getLocalPortOfHandle(handle);
 }
+
+// A port that was free a moment ago (bound on every address, then let go), for settings that
+// must name a real port: ports outside 1 to 65535, 0 included, are refused there.
+inline int freePort(int type = SOCK_DGRAM) {
+    const int s = ::socket(AF_INET, type, 0);
+    if (s < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    const int port = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? localPort(s) : 0;
+    ::close(s);
+    return port;
+}

@@ -5,6 +5,7 @@
 #include <IGUIWindow.h>
 
 #include <string>
+#include <vector>
 
 #include "panels/DetailsPanel.h"
 #include "menu/Menu.h"
@@ -42,6 +43,12 @@ struct PanelManagerProbe {
     static int screenHeight(PanelManager& m) { return m.screenHeight; }
     static int panelAreaBottom(PanelManager& m) { return m.panelAreaBottom(); }
     static std::pair<int, int> messageFreeBand(PanelManager& m) { return {m.messageFreeTop, m.messageFreeBottom}; }
+    // The texts of the messages held, whoever set them.
+    static std::vector<std::wstring> messageTexts(PanelManager& m) {
+        std::vector<std::wstring> texts;
+        for (const auto& entry : m.messages) texts.push_back(entry.second.text);
+        return texts;
+    }
 
     static bool overlaysInCorner(PanelManager& m) { return m.overlaysInCorner; }
     static const irr::core::rect<int>& attitudeCornerRect(PanelManager& m) { return m.attitudeOverlayCornerRect; }

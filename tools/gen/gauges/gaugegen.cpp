@@ -743,6 +743,22 @@ void lampImages() {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Warning symbol
+
+// The sensor manager's warning sign: a yellow triangle with rounded corners, a dark rim and an
+// exclamation mark, drawn in its own colours.
+void warningSymbol() {
+    Canvas c(256, 256, 1, rgb(0xFFC000));
+    const Sdf triangle = offset(polygon({{128, 34}, {230, 214}, {26, 214}}), 14);
+    c.fill(offset(triangle, 4), grey(20, 0.35));
+    c.fill(triangle, grey(25));
+    c.fill(offset(triangle, -11), rgb(0xFFC000));
+    const Sdf mark = unite({capsule({128, 92}, {128, 158}, 13), circle(128, 188, 13)});
+    c.fill(mark, grey(25));
+    c.writePng(mediaPath("warning.png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -775,5 +791,6 @@ int main(int argc, char** argv) {
     speedPreview();
     batteryImages();
     lampImages();
+    warningSymbol();
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Redraws the images of the flight-instrument gauges, the battery panel and the warning lamp
-# into media/. Needs a C++17 compiler, FreeType and libpng (Debian: libfreetype-dev
+# Redraws the images of the flight-instrument gauges, the battery panel, the warning lamp and the
+# warning sign into media/. Needs a C++17 compiler, FreeType and libpng (Debian: libfreetype-dev
 # libpng-dev). The dials' lettering uses the Heebo source font of tools/gen/fonts/sources/.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
