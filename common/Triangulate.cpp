@@ -157,7 +157,9 @@ bool MonotoneSweep::addDiagonal(int a, int b) {
 bool MonotoneSweep::decompose() {
     std::vector<int> order(static_cast<size_t>(m));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [this](int a, int b) { return before(a, b); });
+    // Merge sort: the corners of an outline come in long runs up and down, which leave quicksort
+    // with poor pivots.
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return before(a, b); });
     rank.assign(static_cast<size_t>(m), 0);
     for (int i = 0; i < m; ++i) rank[order[i]] = i;
     edgeTop.resize(static_cast<size_t>(m));
