@@ -1,8 +1,7 @@
 // Building the stroke of a 5,000-point polyline (mitred joins, miter limit, sharp-corner splitting,
-// texture u along the path) and filling a 10,000-corner polygon, on the engine's null device where
-// the render step draws nothing. Peers: for the stroke, a naive per-segment quad build (a
-// perpendicular offset per segment, no joins), the least work any stroke must do; for the fill,
-// the triangulation alone, so the difference is the cost of the vertex buffer.
+// texture u along the path) on the engine's null device, where the render step draws nothing.
+// Peer: a naive per-segment quad build (a perpendicular offset per segment, no joins), the least
+// work any stroke must do. Filled polygons are measured in bench_triangulate.
 #include <CMeshBuffer.h>
 #include <IrrlichtDevice.h>
 #include <benchmark/benchmark.h>
@@ -12,7 +11,6 @@
 #include <cstdint>
 
 #include "gui/Drawer2D.h"
-#include "common/Triangulate.h"
 
 namespace {
 
@@ -28,18 +26,6 @@ Drawer2DPoints makePolyline(int n) {
         p.push_back(core::vector2df(static_cast<f32>(i) * 0.5f, 300.f + 100.f * std::sin(i * 0.01f) + jitter));
     }
     return p;
-}
-
-Drawer2DPoints makeNoisyCircle(int n) {
-    Drawer2DPoints c;
-    uint32_t s = 7;
-    for (int i = 0; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        const f32 r = 1000.f + static_cast<f32>(s >> 24) * 0.5f;
-        const f32 a = static_cast<f32>(i) * 6.2831853f / static_cast<f32>(n);
-        c.push_back(core::vector2df(r * std::cos(a), r * std::sin(a)));
-    }
-    return c;
 }
 
 struct NullDrawer {
@@ -95,26 +81,6 @@ void BM_PeerNaiveSegmentQuads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PeerNaiveSegmentQuads)->Arg(5000);
-
-void BM_FilledPolygon(benchmark::State& state) {
-    NullDrawer d;
-    const Drawer2DPoints polygon = makeNoisyCircle(static_cast<int>(state.range(0)));
-    for (auto _ : state) d.drawer->drawFilledPolygon(polygon, video::SColor(0xFF00FF00));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_FilledPolygon)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void BM_PeerTriangulationOnly(benchmark::State& state) {
-    const Drawer2DPoints polygon = makeNoisyCircle(static_cast<int>(state.range(0)));
-    Drawer2DPoints triangles;
-    triangles.reallocate(65536);
-    for (auto _ : state) {
-        triangles.set_used(0);
-        benchmark::DoNotOptimize(Triangulate::Process(polygon, triangles));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_PeerTriangulationOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

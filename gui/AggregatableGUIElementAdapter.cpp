@@ -39,10 +39,8 @@ AggregatableGUIElementAdapter::AggregatableGUIElementAdapter(gui::IGUIEnvironmen
 void AggregatableGUIElementAdapter::updateAbsolutePosition() {
     recalculateAbsolutePosition(false);
     const core::rect<s32> whole(0, 0, AbsoluteRect.getWidth(), AbsoluteRect.getHeight());
-    for (gui::IGUIElement* child : Children) {
-        child->setRelativePosition(whole);
-        child->updateAbsolutePosition();
-    }
+    // Setting the rectangle updates the child's absolute position (and its children's) once.
+    for (gui::IGUIElement* child : Children) child->setRelativePosition(whole);
 }
 
 AggregatableGUIElementAdapter* addAggregatableStaticText(gui::IGUIEnvironment* environment, const wchar_t* text,

@@ -200,7 +200,7 @@ bool AggregateGUIElement::isTrulyScrollable() const {
     return scrollable && overflow > 0;
 }
 
-void AggregateGUIElement::layoutList(const std::vector<IAggregatableGUIElement*>& list, s32& listOverflow) {
+float AggregateGUIElement::layoutList(const std::vector<IAggregatableGUIElement*>& list, bool place) {
     float factor = 1.f;
     // Spaces of a scrollable container are shares of the visible length and may add up to more.
     if (!scrollable && !list.empty()) {
@@ -216,32 +216,38 @@ void AggregateGUIElement::layoutList(const std::vector<IAggregatableGUIElement*>
     float p = 0.f;
     for (IAggregatableGUIElement* element : list) {
         const float e = p + element->getRecommendedSpace() * factor * main;
-        const s32 start = scrollOffset + static_cast<s32>(std::lround(p));
-        const s32 end = scrollOffset + static_cast<s32>(std::lround(e));
-        core::rect<s32> slot = row ? core::rect<s32>(start, 0, end, cross) : core::rect<s32>(0, start, cross, end);
-        const float ratio = element->getAspectRatio();
-        if (element->mustMaintainAspectRatio() && ratio > 0.f) slot = makeXic(slot, ratio);
-        element->setRelativePosition(slot);
-        element->updateAbsolutePosition();
+        if (place) {
+            const s32 start = scrollOffset + static_cast<s32>(std::lround(p));
+            const s32 end = scrollOffset + static_cast<s32>(std::lround(e));
+            core::rect<s32> slot =
+                row ? core::rect<s32>(start, 0, end, cross) : core::rect<s32>(0, start, cross, end);
+            const float ratio = element->getAspectRatio();
+            if (element->mustMaintainAspectRatio() && ratio > 0.f) slot = makeXic(slot, ratio);
+            // Setting the rectangle updates the element's absolute position, which lays out its
+            // own elements: once, so that each level of a nested page is laid out once and not
+            // again for every level above it.
+            element->setRelativePosition(slot);
+        }
         p = e;
     }
-    listOverflow = std::max(0, static_cast<s32>(std::lround(p - main)));
+    return p - main;
 }
 
 void AggregateGUIElement::updateAbsolutePosition() {
     needsLayout = false;
     recalculateAbsolutePosition(false);
-    layoutList(subElements, overflow);
-    layoutList(activatedSubElements, activatedOverflow);
-    // Content that shrank (elements removed, a smaller container) keeps no offset past its end,
-    // which would leave the visible part empty.
+    // The overflows come first: content that shrank (elements removed, a smaller container)
+    // keeps no offset past its end, which would leave the visible part empty, and the elements
+    // are then placed once with the offset they keep.
+    overflow = std::max(0, static_cast<s32>(std::lround(layoutList(subElements, false))));
+    activatedOverflow = std::max(0, static_cast<s32>(std::lround(layoutList(activatedSubElements, false))));
     const s32 clamped = clampOffset(scrollOffset, getScrollRange());
     if (clamped != scrollOffset) {
         scrollOffset = clamped;
-        layoutList(subElements, overflow);
-        layoutList(activatedSubElements, activatedOverflow);
         moveScrollBar();
     }
+    layoutList(subElements, true);
+    layoutList(activatedSubElements, true);
 }
 
 void AggregateGUIElement::updateScrollSpeed() {

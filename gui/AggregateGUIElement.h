@@ -76,7 +76,9 @@ protected:
     bool isLayoutPending() const { return needsLayout; }
 
 private:
-    void layoutList(const std::vector<IAggregatableGUIElement*>& list, irr::s32& overflow);
+    // Walks the list as the layout places it, placing the elements only when place is set; the
+    // length by which the list exceeds the container along the main axis (negative when short).
+    float layoutList(const std::vector<IAggregatableGUIElement*>& list, bool place);
     void moveScrollBar();
     bool accepts(const IAggregatableGUIElement* element) const;
     irr::s32 mainLength() const;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "common/UnitConstants.h"
+#include "gui/FilledPolygonCache.h"
 
 using namespace irr;
 
@@ -88,7 +89,7 @@ Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
 
     polygonBuffer->Vertices.reallocate(65536);
     polygonBuffer->Indices.reallocate(393216);
-    trianglePoints.reallocate(65536);
+    filledPolygons = std::make_unique<FilledPolygonCache>(driver);
 
     setupPolygonShaders();
 }

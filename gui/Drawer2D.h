@@ -15,6 +15,8 @@
 #include <rect.h>
 #include <vector2d.h>
 
+#include <memory>
+
 #include "gui/Camera2D.h"
 
 namespace irr {
@@ -33,6 +35,8 @@ struct S3DVertex;
 
 using Drawer2DMeshBuffer = irr::scene::CMeshBuffer<irr::video::S3DVertex>;
 using Drawer2DPoints = irr::core::array<irr::core::vector2d<irr::f32>>;
+
+class FilledPolygonCache;
 
 class Drawer2D {
 public:
@@ -121,7 +125,9 @@ public:
                                irr::f32 width, irr::f32 texScale, irr::video::ITexture* texture, bool closed,
                                irr::f32 innerFraction, bool joined, irr::f32 aaValue);
     // The simple polygon filled; texture coordinates run from texOrigin (0, 0) to texEnd (1, 1),
-    // times texScale. A contour that cannot be fully triangulated draws the triangles found.
+    // times texScale. A contour that cannot be fully triangulated draws the triangles found. The
+    // triangles are kept until the outline changes (see FilledPolygonCache), and an outline of
+    // any number of corners is drawn in full, in as many buffers as it takes.
     void drawFilledPolygon(const Drawer2DPoints& points, irr::video::SColor color,
                            irr::core::vector2d<irr::f32> texOrigin = irr::core::vector2d<irr::f32>(0.f, 0.f),
                            irr::core::vector2d<irr::f32> texEnd = irr::core::vector2d<irr::f32>(1.f, 1.f),
@@ -180,7 +186,7 @@ private:
     irr::video::SMaterial material;
     irr::core::vector2d<irr::f32> defaultTexCoords[4];
     irr::core::vector2d<irr::f32> texCoords[4];
-    Drawer2DPoints trianglePoints;
+    std::unique_ptr<FilledPolygonCache> filledPolygons;
     Camera2DParameterCalculator camera;
     bool autoResetTransforms;
     irr::f32 defaultPolygonAAValue;

@@ -9,7 +9,7 @@
 
 #include "gui/Drawer2D.h"
 #include "gui/PolygonShaders.h"
-#include "common/Triangulate.h"
+#include "gui/FilledPolygonCache.h"
 
 using namespace irr;
 
@@ -303,24 +303,12 @@ void Drawer2D::drawFilledPolygon(const Drawer2DPoints& points, video::SColor col
                                  core::vector2d<f32> texEnd, video::ITexture* texture, f32 texScale) {
     if (!driver) return;
     camera.set2DTransforms(device, nullptr, false);
-    trianglePoints.set_used(0);
-    Triangulate::Process(points, trianglePoints);  // a partial result is drawn as far as it goes
-
-    polygonBuffer->Material = material;
-    polygonBuffer->Material.BackfaceCulling = false;
-    polygonBuffer->Material.setTexture(0, texture);
-    const u32 count = trianglePoints.size();
-    polygonBuffer->Vertices.set_used(count);
-    polygonBuffer->Indices.set_used(count);
-    const f32 spanX = texEnd.X - texOrigin.X;
-    const f32 spanY = texEnd.Y - texOrigin.Y;
-    for (u32 i = 0; i < count; ++i) {
-        const Vec& p = trianglePoints[i];
-        polygonBuffer->Vertices[i] =
-            strokeVertex(p, color, (p.X - texOrigin.X) / spanX * texScale, (p.Y - texOrigin.Y) / spanY * texScale);
-        polygonBuffer->Indices[i] = static_cast<u16>(i);
+    // Partial results (an outline that is not simple) are drawn as far as they go.
+    for (Drawer2DMeshBuffer* mb : filledPolygons->buffersFor(points, color, texOrigin, texEnd, texScale)) {
+        mb->Material = material;
+        mb->Material.BackfaceCulling = false;
+        mb->Material.setTexture(0, texture);
+        renderMeshBuffer(mb);
     }
-    polygonBuffer->setDirty();
-    if (count > 0) renderMeshBuffer(polygonBuffer);
     if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
 }
