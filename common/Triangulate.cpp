@@ -6,6 +6,7 @@
 #include <memory_resource>
 #include <numeric>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 using irr::u32;
@@ -14,6 +15,9 @@ using irr::core::vector2df;
 namespace {
 
 constexpr float kEpsilon = 1e-10f;
+// Working memory for outlines of up to this many corners stays with a thread between
+// triangulations (some megabytes); larger outlines give theirs back.
+constexpr size_t kKeptCorners = 65536;
 
 struct Point {
     double x, y;
@@ -56,13 +60,17 @@ int orient(const Point& a, const Point& b, const Point& c) {
 // The sweep runs from the top (largest y) down; among corners of equal y the one with the smaller
 // x comes first, which tilts the sweep line infinitesimally so that no edge is parallel to it.
 // Corners are numbered anticlockwise 0..m-1; edge e runs from corner e to corner e + 1.
+// One sweep serves a thread's triangulations one after another and keeps its working memory, so
+// that a large outline does not fault in fresh pages for every array each time.
 class MonotoneSweep {
 public:
-    explicit MonotoneSweep(std::vector<Point> corners) : P(std::move(corners)), m(static_cast<int>(P.size())) {}
-
+    // The outline's corners, anticlockwise, filled by the caller before run.
+    std::vector<Point>& corners() { return P; }
     // Triangles as corner numbers, three per triangle, anticlockwise; false when the outline is
     // not simple (nothing then is usable).
     bool run(std::vector<int>& out);
+    // Gives the working memory back when it grew beyond what ordinary outlines need.
+    void trim();
 
 private:
     int next(int v) const { return v + 1 == m ? 0 : v + 1; }
@@ -109,14 +117,25 @@ private:
     bool decompose();
     bool addDiagonal(int a, int b);
     bool buildPieces(std::vector<int>& out);
-    bool triangulatePiece(const std::vector<int>& piece, std::vector<int>& out);
+    bool triangulatePiece(std::vector<int>& out);
+
+    struct Corner {
+        int v;
+        bool left;  // on the left chain of its piece
+    };
 
     std::vector<Point> P;
-    int m;
+    int m = 0;
     std::vector<int> rank;        // place of each corner in the sweep
     std::vector<int> edgeTop;     // upper and lower corner of each edge
     std::vector<int> edgeBottom;
     std::vector<int> diagonals;   // pairs of corners
+    // Working memory of the steps.
+    std::pmr::unsynchronized_pool_resource arena;  // the status' nodes
+    std::vector<int> order, helper, start, outgoing, fill, position, piece;
+    std::vector<char> merge, used;
+    std::vector<Status::iterator> where;
+    std::vector<Corner> sorted, stack;
 };
 
 // Two edges of the outline share a point they may not share: edges next to each other that run
@@ -155,7 +174,7 @@ bool MonotoneSweep::addDiagonal(int a, int b) {
 // every corner whose two edges both lead down (split) or both come from above (merge) on the
 // inside of the polygon gets a diagonal to the last corner met between the same two edges.
 bool MonotoneSweep::decompose() {
-    std::vector<int> order(static_cast<size_t>(m));
+    order.resize(static_cast<size_t>(m));
     std::iota(order.begin(), order.end(), 0);
     // Merge sort: the corners of an outline come in long runs up and down, which leave quicksort
     // with poor pivots.
@@ -169,12 +188,10 @@ bool MonotoneSweep::decompose() {
         edgeBottom[e] = bottom(e);
     }
 
-    // The status' nodes come from a pool of its own, released with it.
-    std::pmr::unsynchronized_pool_resource arena;
     Status status(EdgeOrder{this}, &arena);
-    std::vector<Status::iterator> where(static_cast<size_t>(m), status.end());
-    std::vector<int> helper(static_cast<size_t>(m), -1);
-    std::vector<char> merge(static_cast<size_t>(m), 0);
+    where.assign(static_cast<size_t>(m), status.end());
+    helper.assign(static_cast<size_t>(m), -1);
+    merge.assign(static_cast<size_t>(m), 0);
     diagonals.clear();
 
     const auto remove = [&](int e) {
@@ -255,16 +272,16 @@ bool MonotoneSweep::buildPieces(std::vector<int>& out) {
     const auto origin = [&](int h) { return h < m ? h : diagonals[h - m]; };
     const auto destination = [&](int h) { return h < m ? next(h) : diagonals[(h - m) ^ 1]; };
 
-    std::vector<int> start(static_cast<size_t>(m) + 1, 0);
+    start.assign(static_cast<size_t>(m) + 1, 0);
     for (int v = 0; v < m; ++v) start[v + 1] = 1;
     for (int h = m; h < halfEdges; ++h) ++start[origin(h) + 1];
     for (int v = 0; v < m; ++v) start[v + 1] += start[v];
-    std::vector<int> outgoing(static_cast<size_t>(halfEdges));
-    std::vector<int> fill(start.begin(), start.end() - 1);
+    outgoing.resize(static_cast<size_t>(halfEdges));
+    fill.assign(start.begin(), start.end() - 1);
     for (int v = 0; v < m; ++v) outgoing[fill[v]++] = v;
     for (int h = m; h < halfEdges; ++h) outgoing[fill[origin(h)]++] = h;
 
-    std::vector<int> position(static_cast<size_t>(halfEdges));
+    position.resize(static_cast<size_t>(halfEdges));
     for (int v = 0; v < m; ++v) {
         const int first = start[v], last = start[v + 1];
         if (last - first > 2) {
@@ -291,8 +308,7 @@ bool MonotoneSweep::buildPieces(std::vector<int>& out) {
         return outgoing[start[w] + position[back] - 1];
     };
 
-    std::vector<char> used(static_cast<size_t>(halfEdges), 0);
-    std::vector<int> piece;
+    used.assign(static_cast<size_t>(halfEdges), 0);
     for (int h = 0; h < halfEdges; ++h) {
         if (used[h]) continue;
         piece.clear();
@@ -300,7 +316,7 @@ bool MonotoneSweep::buildPieces(std::vector<int>& out) {
             used[g] = 1;
             piece.push_back(origin(g));
         }
-        if (!triangulatePiece(piece, out)) return false;
+        if (!triangulatePiece(out)) return false;
     }
     return true;
 }
@@ -308,7 +324,7 @@ bool MonotoneSweep::buildPieces(std::vector<int>& out) {
 // A piece monotone along the sweep: its two chains from the top corner to the bottom one are
 // merged in sweep order, and each corner cuts off the triangles it closes with the chain of
 // corners still waiting, which is always reflex (or straight).
-bool MonotoneSweep::triangulatePiece(const std::vector<int>& piece, std::vector<int>& out) {
+bool MonotoneSweep::triangulatePiece(std::vector<int>& out) {
     const int k = static_cast<int>(piece.size());
     if (k < 3) return false;
     int t = 0, b = 0;
@@ -317,12 +333,7 @@ bool MonotoneSweep::triangulatePiece(const std::vector<int>& piece, std::vector<
         if (above(piece[b], piece[i])) b = i;
     }
     // Anticlockwise from the top the left chain runs down to the bottom; clockwise, the right.
-    struct Corner {
-        int v;
-        bool left;
-    };
-    std::vector<Corner> sorted;
-    sorted.reserve(static_cast<size_t>(k));
+    sorted.clear();
     sorted.push_back({piece[t], true});
     int l = (t + 1) % k, r = (t + k - 1) % k;
     while (l != b || r != b) {
@@ -344,7 +355,7 @@ bool MonotoneSweep::triangulatePiece(const std::vector<int>& piece, std::vector<
         out.push_back(p);
         out.push_back(q);
     };
-    std::vector<Corner> stack = {sorted[0], sorted[1]};
+    stack.assign({sorted[0], sorted[1]});
     for (int j = 2; j < k - 1; ++j) {
         const Corner u = sorted[j];
         if (u.left != stack.back().left) {
@@ -375,8 +386,32 @@ bool MonotoneSweep::triangulatePiece(const std::vector<int>& piece, std::vector<
     return true;
 }
 
+void MonotoneSweep::trim() {
+    if (P.capacity() <= kKeptCorners) return;
+    const auto drop = [](auto& v) { std::decay_t<decltype(v)>().swap(v); };
+    drop(P);
+    drop(rank);
+    drop(edgeTop);
+    drop(edgeBottom);
+    drop(diagonals);
+    drop(order);
+    drop(helper);
+    drop(start);
+    drop(outgoing);
+    drop(fill);
+    drop(position);
+    drop(piece);
+    drop(merge);
+    drop(used);
+    drop(where);
+    drop(sorted);
+    drop(stack);
+    arena.release();
+}
+
 bool MonotoneSweep::run(std::vector<int>& out) {
     out.clear();
+    m = static_cast<int>(P.size());
     if (m < 3 || !decompose()) return false;
     out.reserve(3 * static_cast<size_t>(m - 2));
     if (!buildPieces(out) || out.size() != 3 * static_cast<size_t>(m - 2)) return false;
@@ -471,16 +506,20 @@ bool Triangulate::Indices(const Contour& contour, std::vector<u32>& triangles) {
     const auto same = [&contour](u32 a, u32 b) {
         return contour[a].X == contour[b].X && contour[a].Y == contour[b].Y;  // exactly, not the engine's ==
     };
-    std::vector<u32> kept;
-    kept.reserve(n);
+    thread_local MonotoneSweep sweep;
+    thread_local std::vector<u32> kept;
+    thread_local std::vector<int> found;
+    kept.clear();
     bool finite = true;
     for (u32 i = 0; i < n; ++i) {
         finite = finite && std::isfinite(contour[i].X) && std::isfinite(contour[i].Y);
         if (kept.empty() || !same(kept.back(), i)) kept.push_back(i);
     }
     while (kept.size() > 1 && same(kept.back(), kept.front())) kept.pop_back();
+    bool swept = false;
     if (finite && kept.size() >= 3) {
-        std::vector<Point> corners(kept.size());
+        std::vector<Point>& corners = sweep.corners();
+        corners.resize(kept.size());
         for (size_t i = 0; i < kept.size(); ++i) corners[i] = {contour[kept[i]].X, contour[kept[i]].Y};
         // The lowest corner (then the rightmost) is convex in any simple outline: its turn is the
         // outline's orientation.
@@ -494,13 +533,16 @@ bool Triangulate::Indices(const Contour& contour, std::vector<u32>& triangles) {
             std::reverse(corners.begin(), corners.end());
             std::reverse(kept.begin(), kept.end());
         }
-        std::vector<int> found;
-        if (turn != 0 && MonotoneSweep(std::move(corners)).run(found)) {
+        if (turn != 0 && sweep.run(found)) {
             triangles.reserve(found.size());
             for (int c : found) triangles.push_back(kept[static_cast<size_t>(c)]);
-            return true;
+            swept = true;
         }
+        sweep.trim();
     }
+    if (kept.capacity() > kKeptCorners) std::vector<u32>().swap(kept);
+    if (found.capacity() > 3 * kKeptCorners) std::vector<int>().swap(found);
+    if (swept) return true;
     return EarClip(contour, triangles);
 }
 
