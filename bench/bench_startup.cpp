@@ -28,8 +28,8 @@
 #include "CockpitFolder.h"
 #include "core/ProgramEntry.h"
 #include "TempDir.h"
-#include "XWindowClient.h"  // last: see there
 #include "TestPaths.h"
+#include "XWindowClient.h"  // last: see there
 
 namespace {
 

@@ -55,7 +55,6 @@ endif()
 file(READ ${listing} json)
 
 set(script "")
-set(labels_of_file "")
 string(JSON suite_count LENGTH "${json}" testsuites)
 math(EXPR last "${suite_count} - 1")
 foreach(i RANGE ${last})

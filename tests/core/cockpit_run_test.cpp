@@ -18,9 +18,9 @@
 #include "CockpitFolder.h"
 #include "Screenshots.h"
 #include "TempDir.h"
-#include "XWindowClient.h"  // last: see there
 #include "TestPaths.h"
 #include "SkipOrFailInCi.h"
+#include "XWindowClient.h"  // last: see there
 
 namespace fs = std::filesystem;
 

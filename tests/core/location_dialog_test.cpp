@@ -23,8 +23,8 @@
 #include "core/SystemManager.h"
 #include "TempDir.h"
 #include "TestFonts.h"
-#include "XWindowClient.h"  // last: see there
 #include "TestPaths.h"
+#include "XWindowClient.h"  // last: see there
 
 namespace fs = std::filesystem;
 using namespace irr;

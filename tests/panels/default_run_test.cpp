@@ -24,9 +24,9 @@
 #include "common/IniFile.h"
 #include "InstrumentProbe.h"
 #include "TempDir.h"
-#include "XWindowClient.h"  // last: see there
 #include "TestPaths.h"
 #include "SkipOrFailInCi.h"
+#include "XWindowClient.h"  // last: see there
 
 namespace fs = std::filesystem;
 using namespace demoflight;

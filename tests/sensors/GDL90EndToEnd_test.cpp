@@ -26,9 +26,9 @@
 #include "QuietAppFolder.h"
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
-#include "XCockpitSession.h"  // last: it includes the X headers
 #include "TestPaths.h"
 #include "SkipOrFailInCi.h"
+#include "XCockpitSession.h"  // last: it includes the X headers
 
 namespace fs = std::filesystem;
 

@@ -20,8 +20,7 @@
 inline const char* const quietConfig = "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n";
 
 inline void seedQuietAppFolder(const TempDir& dir, bool withMedia = true, const std::string& config = quietConfig) {
-    if (withMedia)
-        std::filesystem::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "media");
+    if (withMedia) std::filesystem::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "media");
     dir.write(firstStartFlagFile(), "");
     const std::string base = dir.path() + "/";
     dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +

@@ -19,7 +19,7 @@ inline bool underCi() {
 }  // namespace testenv
 
 // Used as GTEST_SKIP: `if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();`
-#define SKIP_OR_FAIL_IN_CI()                                                               \
-    return GTEST_MESSAGE_(testenv::underCi() ? "CI=true, so this fails instead of skipping: " : "", \
-                          testenv::underCi() ? ::testing::TestPartResult::kFatalFailure         \
-                                             : ::testing::TestPartResult::kSkip)
+#define SKIP_OR_FAIL_IN_CI()                                                      \
+    return GTEST_MESSAGE_(                                                        \
+        testenv::underCi() ? "CI=true, so this fails instead of skipping: " : "", \
+        testenv::underCi() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip)
