@@ -34,6 +34,7 @@
 #include "TempDir.h"
 #include "online/URLRetriever.h"
 #include "online/UpdateManager.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr double targetMs = 36.0;
 class InProcessCockpit {
 public:
     InProcessCockpit() {
-        seedCockpitFolder(folder, "", VANTORA_SOURCE_DIR);
+        seedCockpitFolder(folder, "", testpaths::sourceDir());
         pointUserDataIntoFolder(folder);
         const ConsoleToFile quiet(folder / "output.txt");
         withDisplay = std::getenv("DISPLAY") != nullptr;

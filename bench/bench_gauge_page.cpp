@@ -39,6 +39,7 @@
 #include "core/ProgramEntry.h"
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 // --- Allocation counting ---------------------------------------------------------------------
 
@@ -126,7 +127,7 @@ constexpr double targetMs = 36.0;
 class GaugePage {
 public:
     GaugePage() {
-        seedCockpitFolder(folder, "", VANTORA_SOURCE_DIR);
+        seedCockpitFolder(folder, "", testpaths::sourceDir());
         const std::string base = folder.path() + "/";
         folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                           "\nTerrain = " + base + "\nVendor = Vantora\n\n");

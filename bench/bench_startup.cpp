@@ -28,6 +28,7 @@
 #include "CockpitFolder.h"
 #include "core/ProgramEntry.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "XWindowClient.h"  // last: see there
 
 namespace {
@@ -141,7 +142,7 @@ double timeOneStart(Observer& observer, const std::string& program, const std::v
 
 std::unique_ptr<TempDir> cockpitFolder(const std::string& program) {
     auto folder = std::make_unique<TempDir>();
-    seedCockpitFolder(*folder, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(*folder, program, testpaths::sourceDir());
     pointUserDataIntoFolder(*folder);
     return folder;
 }

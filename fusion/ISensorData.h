@@ -6,8 +6,10 @@
 
 class ISensorData {
 public:
-    // The numbers are stored in recordings, datagrams and settings and never change.
-    enum Type {
+    // The numbers are stored in recordings, datagrams and settings and never change. The fixed
+    // underlying type makes any stored number a value of the type, so range checks on numbers
+    // read from outside are defined.
+    enum Type : int {
         GPS = 0,
         ATTITUDE = 1,
         HEADING = 2,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/mathUtils.h"
+#include "TestPaths.h"
 
 using vec64 = irr::core::vector3d<irr::f64>;
 
@@ -33,7 +34,7 @@ struct GeodesicCase {
 
 std::vector<GeodesicCase> readGeodSolveTable() {
     std::vector<GeodesicCase> cases;
-    std::ifstream in(VANTORA_TEST_DATA_DIR "/geodesy/geodsolve_sphere.txt");
+    std::ifstream in(testpaths::testDataDir() + "/geodesy/geodsolve_sphere.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

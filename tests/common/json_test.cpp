@@ -10,6 +10,7 @@
 #include "common/JSONParser.h"
 #include "common/RPCValues.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST(JsonParser, ReadersWorkOnTheirOwn) {
 // The vendored conformance files: y_ must parse, n_ must fail, i_ as listed in i_expectations.txt.
 // Every file and every prefix of it is also fed as no-crash input.
 TEST(JsonConformance, VendoredFiles) {
-    const std::string dir = VANTORA_TEST_DATA_DIR "/json";
+    const std::string dir = testpaths::testDataDir() + "/json";
     std::map<std::string, std::string> expectedOurs;
     {
         std::istringstream manifest(readFile(dir + "/i_expectations.txt"));
@@ -293,7 +294,7 @@ TEST(JsonConformance, VendoredFiles) {
 // in python3 as the same value the original text gives.
 TEST(JsonConformance, AgreesWithPython) {
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
-    const std::string dir = VANTORA_TEST_DATA_DIR "/json";
+    const std::string dir = testpaths::testDataDir() + "/json";
     TempDir tmp;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();

@@ -79,7 +79,7 @@ protected:
     uint16_t port = 0;
 };
 using Families = ::testing::Types<V4, V6>;
-TYPED_TEST_SUITE(TcpLoopback, Families);
+TYPED_TEST_SUITE(TcpLoopback, Families, );
 
 TYPED_TEST(TcpLoopback, ConnectAcceptAndExchange) {
     EXPECT_EQ(this->server->getBacklog(), 5);

@@ -51,7 +51,7 @@ protected:
     }
 };
 using Families = ::testing::Types<V4, V6>;
-TYPED_TEST_SUITE(UdpLoopback, Families);
+TYPED_TEST_SUITE(UdpLoopback, Families, );
 
 TYPED_TEST(UdpLoopback, RoundTripRepliesReachTheSystemChosenPort) {
     typename TypeParam::Socket server;

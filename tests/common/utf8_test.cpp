@@ -1,4 +1,5 @@
 #include "common/utf8.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ std::string readFile(const std::string& path) {
 }
 
 std::string dataPath(const std::string& name) {
-    return std::string(VANTORA_TEST_DATA_DIR) + "/utf8/" + name;
+    return testpaths::testDataDir() + "/utf8/" + name;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "sensors/SensorSetupScreen.h"
 #include "TempDir.h"
 #include "sensors/UDPForwarder.h"
+#include "TestPaths.h"
 
 using namespace irr;
 
@@ -132,7 +133,7 @@ bool isShown(gui::IGUIElement* element) {
 class SetupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+        seedCockpitFolder(app, "", testpaths::sourceDir());
         pointUserDataIntoFolder(app);
         context = new AppContext(null.device, (app / "cockpit").c_str(), false);
         context->recommendedButtonHeight = 40;
@@ -382,10 +383,10 @@ TEST_F(SetupDialogTest, UDPForwarderAsksOnceBeforeOpeningItsSocket) {
 // shown: the grey ground, the window, its enabled and disabled buttons.
 TEST(SetupDialogDrawn, ChoiceWindowOnGrey) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir app;
-    seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, "", testpaths::sourceDir());
     pointUserDataIntoFolder(app);
     auto context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
     context->recommendedButtonHeight = 40;

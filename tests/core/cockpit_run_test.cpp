@@ -18,6 +18,8 @@
 #include "CockpitFolder.h"
 #include "Screenshots.h"
 #include "TempDir.h"
+#include "TestPaths.h"
+#include "SkipOrFailInCi.h"
 #include "XWindowClient.h"  // last: see there
 
 namespace fs = std::filesystem;
@@ -32,7 +34,7 @@ bool isSkinBackground(irr::video::SColor c) {
 
 // The program in a fresh application folder of its own.
 void prepareAppFolder(const TempDir& app, const std::string& program) {
-    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, program, testpaths::sourceDir());
 }
 
 int runToEnd(ProgramRun& run) {
@@ -44,7 +46,7 @@ int runToEnd(ProgramRun& run) {
 
 TEST(CockpitRun, WrongArgumentsOrNoDisplayEndWithAMessageAndAFailure) {
     const std::string program = builtCockpitProgram();
-    if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
+    if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
     TempDir app;
     prepareAppFolder(app, program);
     const std::string usage = "Usage: " + app.path() + "/cockpit without parameters or ";
@@ -75,9 +77,9 @@ TEST(CockpitRun, WrongArgumentsOrNoDisplayEndWithAMessageAndAFailure) {
 }
 
 TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
     const std::string program = builtCockpitProgram();
-    if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
+    if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
     XLib x;
     ASSERT_TRUE(x.load()) << "X library functions not found";
     PrivateXServer xserver;

@@ -10,6 +10,7 @@
 #include "core/LoadingProgressCallback.h"
 #include "TestFonts.h"
 #include "common/utf8.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(LoadingScreen, StepsAdvanceTheBarAndPumpEventsWithoutALogo) {
 // in the distance-field font (and none with the engine's bitmap font).
 TEST(LoadingScreenFrame, PhotoBarAndHintInTheApplicationFont) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     irr::IrrlichtDevice* device = win.device();
     irr::video::IVideoDriver* driver = win.driver();
     Drawer2D::initStaticVars();
@@ -91,8 +92,8 @@ TEST(LoadingScreenFrame, PhotoBarAndHintInTheApplicationFont) {
     ASSERT_NE(font, nullptr);
     font->setDefaultScale(irr::core::vector2df(0.8f, 0.8f));
 
-    irr::video::ITexture* logo = driver->getTexture(VANTORA_SOURCE_DIR "/media/loading2.png");
-    irr::video::ITexture* photo = driver->getTexture(VANTORA_SOURCE_DIR "/media/photos/8.jpg");
+    irr::video::ITexture* logo = driver->getTexture((testpaths::sourceDir() + "/media/loading2.png").c_str());
+    irr::video::ITexture* photo = driver->getTexture((testpaths::sourceDir() + "/media/photos/8.jpg").c_str());
     ASSERT_TRUE(logo && photo);
     LoadingProgressCallback loading(&drawer, logo, photo, 0.5f);
     loading.nextStep();  // half way

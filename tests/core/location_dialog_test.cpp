@@ -23,6 +23,7 @@
 #include "core/SystemManager.h"
 #include "TempDir.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 #include "XWindowClient.h"  // last: see there
 
 namespace fs = std::filesystem;
@@ -72,7 +73,7 @@ class LocationDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dir / "app");
-        fs::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "app/media");
+        fs::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "app/media");
         for (const char* folder : {"card", "home"}) fs::create_directories(dir / folder);
         dir.write("mounts", "/dev/sdb1 " + dir / "card" + " ext4 rw 0 0\n");
         spaces = {
@@ -197,7 +198,7 @@ TEST_F(LocationDialogTest, NothingToChooseFromFallsBackToHomeWithoutTheDialog) {
         {"a chooser missing from the definition",
          [&] {
              fs::remove(dir / "app/media");
-             std::string definition = TempDir::read(std::string(VANTORA_SOURCE_DIR) + "/media/GUI/location.gui");
+             std::string definition = TempDir::read(testpaths::sourceDir() + "/media/GUI/location.gui");
              const size_t at = definition.find("Id = chartBox");
              ASSERT_NE(at, std::string::npos);
              definition.replace(at, 13, "Id = chartBix");
@@ -211,7 +212,7 @@ TEST_F(LocationDialogTest, NothingToChooseFromFallsBackToHomeWithoutTheDialog) {
         fs::remove_all(dir / "home");
         fs::create_directories(dir / "app");
         fs::create_directories(dir / "home");
-        fs::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "app/media");
+        fs::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "app/media");
         spaces = allSpaces;
         c.arrange();
         passes = 0;
@@ -235,12 +236,12 @@ TEST_F(LocationDialogTest, ShownOnlyOnAFirstStartWithoutDataIni) {
 // and its picture shows the window on black with the lists and the OK button.
 TEST(LocationDialogDrawn, WindowWithListsAndOkButtonOnBlack) {
     GLTestWindow win({1024, 768});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     fs::create_directories(dir / "app");
     fs::create_directories(dir / "home");
-    fs::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "app/media");
+    fs::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "app/media");
     Drawer2D::initStaticVars();
     Drawer2D drawer(win.device());
     FlexibleFontManager* fonts = makeFontManager(win.device());
@@ -308,15 +309,15 @@ TEST(LocationDialogDrawn, WindowWithListsAndOkButtonOnBlack) {
 // location dialog (the screenshot key shows it there) before anything is written, and closing the
 // window puts the user data into the home folder and ends the program cleanly.
 TEST(LocationDialogRun, FirstStartAsksBeforeWritingTheLocations) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
     const std::string program = builtCockpitProgram();
-    if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
+    if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
     XLib x;
     ASSERT_TRUE(x.load()) << "X library functions not found";
     PrivateXServer xserver;
     ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
     TempDir app;
-    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, program, testpaths::sourceDir());
     ASSERT_FALSE(fs::exists(app / "data/data.ini"));
 
     ProgramRun run;

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRoot = VANTORA_SOURCE_DIR;
+const fs::path kRoot = testpaths::sourceDir();
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -31,6 +31,7 @@
 #include "TempDir.h"
 #include "gui/WordWrap.h"
 #include "common/timing.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -345,11 +346,11 @@ TEST_F(ProgressDialogTest, FramesRunTheFrameWorkButHoldScreenChanges) {
 // shown: black ground, the text, the bar filled to the fraction, the turning image, the button.
 TEST(ProgressFrameDrawn, ShowsTextBarImageAndButton) {
     GLTestWindow win({800, 480});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedAppFolder(dir);
-    std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
+    std::filesystem::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "media");
     auto context = std::make_unique<AppContext>(win.device(), (dir / "cockpit").c_str(), true);
     context->recommendedButtonWidth = 100;
     context->recommendedButtonHeight = 40;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "common/IniIterator.h"
 #include "core/StandardConfig.h"
 #include "common/StringHelpers.h"
+#include "TempDir.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -114,6 +117,19 @@ TEST(StandardConfig, TextIsExactlyWhatTheWriterProduces) {
     // Values with spaces are stored escaped and read back plain.
     EXPECT_NE(text.find("\ntrackMode = True\\ North\n"), std::string::npos);
     EXPECT_NE(text.find("\npreLandingReminder = \n"), std::string::npos);
+}
+
+// The committed source is what its generator writes: a change to the script's layout tables
+// without a new StandardConfig.cpp, or a hand edit of the file, shows here.
+TEST(StandardConfig, CommittedSourceIsWhatTheGeneratorWrites) {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
+    TempDir dir;
+    const std::string fresh = dir / "StandardConfig.cpp";
+    const std::string command =
+        "python3 '" + testpaths::sourceDir() + "/tools/gen/standard_config.py' '" + fresh + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(TempDir::read(fresh) == TempDir::read(testpaths::sourceDir() + "/core/StandardConfig.cpp"))
+        << "regenerate: python3 tools/gen/standard_config.py";
 }
 
 TEST(StandardConfig, GlobalSection) {

@@ -24,6 +24,7 @@
 #include "gui/Skin.h"
 #include "TempDir.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(AMLBoxTest, DraggedWindowStaysOnTheScreen) {
 // top of the view and the picture from media/, tinted, below it.
 TEST(AMLBoxDrawn, ShowsTextAndPicture) {
     GLTestWindow win({800, 600});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     IrrlichtDevice* device = win.device();
     device->getLogger()->setLogLevel(ELL_ERROR);
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
@@ -189,7 +190,7 @@ TEST(AMLBoxDrawn, ShowsTextAndPicture) {
     } context(device, drawer);
 
     TempDir dir;
-    std::filesystem::copy_file(VANTORA_SOURCE_DIR "/media/labelBg.png", dir / "labelBg.png");
+    std::filesystem::copy_file(testpaths::sourceDir() + "/media/labelBg.png", dir / "labelBg.png");
     dir.write("page.aml",
               "<text id=\"title\" scale=\"2\" color=\"0,255,0\">Runway 27</text>\n"
               "<img id=\"pic\" src=\"labelBg.png\" space=\"0.5\" color=\"255,0,0\" />\n");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "AMLBuildKit.h"
 #include "gui/AggregatableGUIElementAdapter.h"
 
@@ -67,7 +68,7 @@ public:
 }  // namespace
 
 TEST(AMLNestedLayout, PositionsAsTheEarlierLayoutGave) {
-    const std::string dir = std::string(VANTORA_TEST_DATA_DIR) + "/aml/nested-layout/";
+    const std::string dir = testpaths::testDataDir() + "/aml/nested-layout/";
     for (const char* name : {"aml-nested-layout-slow", "aml-nested-layout-timeout", "nested-1", "nested-2", "nested-3",
                              "nested-4", "nested-5", "nested-6"}) {
         SCOPED_TRACE(name);

@@ -18,6 +18,7 @@
 #include "FakeAppContext.h"
 #include "gui/ScrollBar.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ bool isCached(video::IVideoDriver* driver, const video::ITexture* texture) {
 // Loading a page from a file releases the pictures the previous pages loaded, but not a
 // picture that others had in the cache before: they still draw with it.
 TEST_F(AMLViewTest, FileLoadReleasesOnlyThePagesOwnPictures) {
-    const std::string picture = std::string(VANTORA_SOURCE_DIR) + "/media/labelBg.png";
+    const std::string picture = testpaths::sourceDir() + "/media/labelBg.png";
     dir.write("own.png", TempDir::read(picture));
     dir.write("shared.png", TempDir::read(picture));
     dir.write("a.aml",

@@ -163,7 +163,7 @@ const video::SColor kWhite(255, 255, 255, 255);
 
 TEST(BeautifulImageRendering, PictureLandsInItsRectangleTintedAndClipped) {
     GLTestWindow win({320, 240});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     video::IVideoDriver* driver = win.driver();
     gui::IGUIEnvironment* env = win.device()->getGUIEnvironment();
     driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);

@@ -21,6 +21,7 @@
 #include "GLTestWindow.h"
 #include "gui/Skin.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 
 using namespace irr;
 
@@ -324,12 +325,12 @@ TEST(BeautifulTextLifetime, TextsStillAliveWhenTheDeviceGoes) {
 
 TEST(BeautifulTextRendering, GlyphsInTheirColourAtTheirPlaceAndScale) {
     GLTestWindow win({320, 240});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     video::IVideoDriver* driver = win.driver();
     gui::IGUIEnvironment* env = win.device()->getGUIEnvironment();
     Camera2DParameterCalculator::initStaticVars();
     FlexibleFontManager* manager = makeFontManager(win.device());
-    FlexibleFont* font = manager->getFont(VANTORA_SOURCE_DIR "/media/sdff/Roboto.fnt");
+    FlexibleFont* font = manager->getFont((testpaths::sourceDir() + "/media/sdff/Roboto.fnt").c_str());
     ASSERT_NE(font, nullptr);
     env->getSkin()->setFont(font);
     const IFontLoader::FontCharacter& I = font->getFontDefintion().characters.at('I');

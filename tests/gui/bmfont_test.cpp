@@ -17,6 +17,7 @@
 #include "gui/FlexibleFont.h"
 #include "gui/FlexibleFontManager.h"
 #include "TempDir.h"
+#include "SkipOrFailInCi.h"
 
 using namespace irr;
 
@@ -421,9 +422,9 @@ TEST_F(FontLoadingNull, RefusesADescriptionTooLargeWithoutReadingIt) {
 class FontLoadingRenderer : public FontLoading {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+        if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
         open(video::EDT_BURNINGSVIDEO);
-        if (!device) GTEST_SKIP() << "no software renderer";
+        if (!device) SKIP_OR_FAIL_IN_CI() << "no software renderer";
     }
 };
 

@@ -221,7 +221,7 @@ TEST(BeautifulGUIButton, LaysOutAnAddedFaceElementAtTheNextDraw) {
 
 TEST(BeautifulGUIButtonRendering, SkinStyleChosenByNameColoursTheButton) {
     GLTestWindow win({320, 160});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     IrrlichtDevice* device = win.device();
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
     Drawer2D::initStaticVars();

@@ -202,7 +202,7 @@ class Camera2DDriver : public testing::Test {
 protected:
     void SetUp() override {
         window = std::make_unique<GLTestWindow>(Size(800, 480));
-        if (!window->ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+        if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         device = window->device();
         driver = window->driver();
         Camera2DParameterCalculator::initStaticVars();

@@ -480,7 +480,7 @@ TEST(BringToFrontRecursive, RaisesTheWholeChain) {
 // window colour over the background, with the text and the button on it.
 TEST(MessageBoxDrawn, ShowsWindowTextAndButton) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     IrrlichtDevice* device = win.device();
     device->getLogger()->setLogLevel(ELL_ERROR);
     gui::IGUIEnvironment* env = device->getGUIEnvironment();

@@ -261,7 +261,7 @@ TEST(ColorSelector, DestructionTakesTheWindowOutOfTheTree) {
 
 TEST(ColorSelectorRendering, SwatchBlendsTheColourOverTheBackground) {
     GLTestWindow win({640, 400});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     video::IVideoDriver* driver = win.driver();
     driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
     Drawer2D::initStaticVars();

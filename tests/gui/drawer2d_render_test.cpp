@@ -27,7 +27,7 @@ class DrawerRendering : public testing::Test {
 protected:
     void SetUp() override {
         window = std::make_unique<GLTestWindow>(core::dimension2d<u32>(320, 240));
-        if (!window->ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+        if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         device = window->device();
         driver = window->driver();
         driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);

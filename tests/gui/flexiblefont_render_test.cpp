@@ -13,6 +13,7 @@
 #include "gui/FlexibleFontManager.h"
 #include "GLTestWindow.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 
 using namespace irr;
 
@@ -25,12 +26,12 @@ class FontRendering : public testing::Test {
 protected:
     void SetUp() override {
         window = std::make_unique<GLTestWindow>(core::dimension2d<u32>(320, 240));
-        if (!window->ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+        if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         device = window->device();
         driver = window->driver();
         Camera2DParameterCalculator::initStaticVars();
         manager = makeFontManager(device);
-        font = manager->getFont(VANTORA_SOURCE_DIR "/media/sdff/Roboto.fnt");
+        font = manager->getFont((testpaths::sourceDir() + "/media/sdff/Roboto.fnt").c_str());
         ASSERT_NE(font, nullptr);
         font->setDefaultMaterialType(manager->getSDFFMaterialType());
     }

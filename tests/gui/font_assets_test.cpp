@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "common/IniFile.h"
+#include "TestPaths.h"
 
 namespace {
 
-const std::string kFontDir = std::string(VANTORA_SOURCE_DIR) + "/media/sdff/";
+const std::string kFontDir = testpaths::sourceDir() + "/media/sdff/";
 
 // One line of a BMFont text file: its tag and its key/value pairs (quotes removed).
 struct FntLine {

@@ -15,6 +15,7 @@
 #include "gui/FontShaders.h"
 #include "TempDir.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST(RobotoFont, LoadsAndMeasuresPlausibly) {
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
     FlexibleFontManager* manager = makeFontManager(device);
-    FlexibleFont* font = manager->getFont(VANTORA_SOURCE_DIR "/media/sdff/Roboto.fnt");
+    FlexibleFont* font = manager->getFont((testpaths::sourceDir() + "/media/sdff/Roboto.fnt").c_str());
     ASSERT_NE(font, nullptr);
     // Size 32: a capital O is about two thirds of the size wide, a line a little over the size.
     const irr::core::dimension2d<irr::u32> one = font->getDimension(L"O");

@@ -553,7 +553,7 @@ TEST_F(InputSystemTest, OwnsItsMethodsAndLeavesTheReceiver) {
 class ChangeKeyFrame : public testing::Test {
 protected:
     void SetUp() override {
-        if (!GLTestWindow::hasDisplay()) GTEST_SKIP() << GLTestWindow::skipReason();
+        if (!GLTestWindow::hasDisplay()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         window = std::make_unique<GLTestWindow>(core::dimension2d<u32>(640, 480), &receiver);
         ASSERT_TRUE(window->ok()) << "no OpenGL device";
         device = window->device();

@@ -24,6 +24,7 @@
 #include "GLTestWindow.h"
 #include "gui/Skin.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ Census census(const std::vector<u32>& frame, u32 width, const core::rect<s32>& a
 
 TEST(LayoutRendering, ColumnPlacesEachTextAndThePictureInItsRowOnThePane) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     IrrlichtDevice* device = win.device();
     device->getLogger()->setLogLevel(ELL_ERROR);
     video::IVideoDriver* driver = win.driver();
@@ -68,7 +69,7 @@ TEST(LayoutRendering, ColumnPlacesEachTextAndThePictureInItsRowOnThePane) {
 
     Drawer2D::initStaticVars();
     Drawer2D drawer(device);
-    const std::string source = VANTORA_SOURCE_DIR;
+    const std::string source = testpaths::sourceDir();
     Skin* skin = new Skin(
         env->createSkin(gui::EGST_WINDOWS_CLASSIC), device, &drawer,
         [source](const std::string& name) { return source + "/" + name; }, Skin::MODERN_DARK);

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "TestPaths.h"
+
 namespace {
 
 using irr::u32;
@@ -20,7 +22,7 @@ using irr::video::IImage;
 using irr::video::SColor;
 
 std::string sourcePath(const std::string& name) {
-    return std::string(VANTORA_SOURCE_DIR) + "/" + name;
+    return testpaths::sourceDir() + "/" + name;
 }
 
 bool isPowerOfTwo(u32 n) {

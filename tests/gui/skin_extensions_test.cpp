@@ -275,7 +275,7 @@ TEST(SkinExtensions, PaneCornerFollowsTheScreenAtConstruction) {
 class SkinExtensionsFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!GLTestWindow::hasDisplay()) GTEST_SKIP() << GLTestWindow::skipReason();
+        if (!GLTestWindow::hasDisplay()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         window = std::make_unique<GLTestWindow>(core::dimension2d<u32>(1280, 720));
         ASSERT_TRUE(window->ok()) << "no OpenGL device";
         device = window->device();

@@ -15,6 +15,7 @@
 
 #include "gui/Drawer2D.h"
 #include "gui/Skin.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -179,8 +180,8 @@ TEST(SkinStyles, LooksPerMode) {
 }
 
 TEST(SkinStyles, IconsOfTheStylesAreThePictures) {
-    const std::string media = std::string(VANTORA_SOURCE_DIR) + "/media/";
-    StyleFixture f(Skin::DARK, VANTORA_SOURCE_DIR);
+    const std::string media = testpaths::sourceDir() + "/media/";
+    StyleFixture f(Skin::DARK, testpaths::sourceDir());
     ASSERT_NE(f.device, nullptr);
     video::IVideoDriver* driver = f.device->getVideoDriver();
     auto iconOf = [&](const char* name, Skin::Mode mode) {

@@ -26,12 +26,13 @@
 #include "gui/Skin.h"
 #include "common/StringHelpers.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 
 namespace {
 
 using namespace irr;
 
-const std::string kSource = VANTORA_SOURCE_DIR;
+const std::string kSource = testpaths::sourceDir();
 
 struct Frame {
     std::vector<u32> pixels;
@@ -65,7 +66,7 @@ class SkinStyleSheet : public testing::Test {
 protected:
     void SetUp() override {
         glWindow = std::make_unique<GLTestWindow>(core::dimension2d<u32>(1280, 720));
-        if (!glWindow->ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+        if (!glWindow->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         device = glWindow->device();
         device->getLogger()->setLogLevel(ELL_ERROR);
         driver = device->getVideoDriver();

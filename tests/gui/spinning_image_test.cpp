@@ -106,7 +106,7 @@ TEST(SpinningGUIImage, DrawsOneQuadAndLeavesDrawerAndViewportAsTheyWere) {
 
 TEST(SpinningGUIImageRendering, HalfTurnSwapsTheSidesAndTheParentClips) {
     GLTestWindow win({320, 240});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     ManualClock clock(0);
     ScopedClock scope(clock);
     video::IVideoDriver* driver = win.driver();

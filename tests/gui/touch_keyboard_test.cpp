@@ -27,6 +27,7 @@
 #include "TestFonts.h"
 #include "gui/TouchKeyboard.h"
 #include "common/timing.h"
+#include "TestPaths.h"
 
 using namespace irr;
 
@@ -37,7 +38,7 @@ constexpr size_t fullLayout = 0, keypadLayout = 1;
 // The context with the program's media folder, and the font and drawer a test gives it.
 class KeyboardContext : public FakeAppContext {
 public:
-    explicit KeyboardContext(IrrlichtDevice* device) : FakeAppContext(device, VANTORA_SOURCE_DIR) {}
+    explicit KeyboardContext(IrrlichtDevice* device) : FakeAppContext(device, testpaths::sourceDir()) {}
     Drawer2D* getDrawer() override { return drawer; }
     FlexibleFont* getFlexibleFont() override { return font; }
     void setSoftInputVisibility(bool visible) override { softInput.push_back(visible); }
@@ -432,7 +433,7 @@ TEST(HardwareKeys, LetEveryEventPassAndOnlyAskForThePlatformKeyboard) {
 
 TEST(TouchKeyboardFrame, DrawsKeysLabelsIconsPreviewAndSideAreas) {
     GLTestWindow win({640, 480});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     IrrlichtDevice* device = win.device();
     device->getLogger()->setLogLevel(ELL_ERROR);
     video::IVideoDriver* driver = win.driver();

@@ -18,6 +18,7 @@
 #include "QuietAppFolder.h"
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 using irr::gui::IGUIElement;
 
@@ -161,7 +162,7 @@ protected:
     // Runs work from inside whatever modal loop is running, once per frame until it returns true:
     // the image loader hands decoded images over inside Context::yieldAndUpdate.
     void duringModalLoop(std::function<bool()> work) {
-        context->imageLoader->loadImage(std::string(VANTORA_SOURCE_DIR) + "/media/white.png",
+        context->imageLoader->loadImage(testpaths::sourceDir() + "/media/white.png",
                                         [this, work](irr::video::IImage* image) {
                                             if (image) image->drop();
                                             if (!work()) duringModalLoop(work);

@@ -11,6 +11,7 @@
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"
 #include "gui/Skin.h"
+#include "TestPaths.h"
 
 using namespace irr;
 
@@ -31,7 +32,7 @@ struct ProgramOnNullDevice {
     NullDevice null;
     Context* context = nullptr;
     ProgramOnNullDevice() {
-        seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+        seedCockpitFolder(app, "", testpaths::sourceDir());
         pointUserDataIntoFolder(app);
         context = new AppContext(null.device, (app / "cockpit").c_str(), false);
     }

@@ -14,6 +14,7 @@
 #include "GaugeProgram.h"
 #include "gui/Skin.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 using irr::core::rect;
 using irr::video::SColor;
@@ -36,7 +37,7 @@ std::string show(SColor c) {
 bool artPresent() {
     for (const char* name : {AttitudeIndicator::backgroundImage, AttitudeIndicator::pitchImage,
                              AttitudeIndicator::overlayImage, AttitudeIndicator::topImage}) {
-        if (!std::filesystem::exists(std::string(VANTORA_SOURCE_DIR) + "/" + name)) return false;
+        if (!std::filesystem::exists(testpaths::sourceDir() + "/" + name)) return false;
     }
     return true;
 }
@@ -52,10 +53,10 @@ Matrix3x3 banked(double rollDeg) {
 TEST(AttitudeRender, HorizonRisesOnTheRightInARightBank) {
     if (!artPresent()) GTEST_SKIP() << "attitude indicator images not generated yet";
     GLTestWindow win(irr::core::dimension2d<irr::u32>(800, 600));
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
-    seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, "", testpaths::sourceDir());
     pointUserDataIntoFolder(app);
     auto context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
     context->skin->setMode(Skin::DARK);

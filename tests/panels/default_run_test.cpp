@@ -24,6 +24,8 @@
 #include "common/IniFile.h"
 #include "InstrumentProbe.h"
 #include "TempDir.h"
+#include "TestPaths.h"
+#include "SkipOrFailInCi.h"
 #include "XCockpitSession.h"  // last: see XWindowClient.h
 
 namespace fs = std::filesystem;
@@ -31,7 +33,7 @@ using namespace demoflight;
 
 namespace {
 
-const std::string kCommittedRecording = std::string(VANTORA_SOURCE_DIR) + "/data/demo/demo_flight.dat";
+const std::string kCommittedRecording = testpaths::sourceDir() + "/data/demo/demo_flight.dat";
 
 uint32_t u32At(const std::string& bytes, std::size_t offset) {
     uint32_t v = 0;
@@ -226,7 +228,7 @@ TEST(DemoRecording, FlightIsCoherentAndItsLoopCloses) {
 
 TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepTheirSettings) {
     TempDir app;
-    seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, "", testpaths::sourceDir());
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
@@ -250,7 +252,7 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepT
     ASSERT_GT(page, 0);
     EXPECT_EQ(device.get("", "startPage"), std::to_string(page));
     EXPECT_EQ(device.get("", "autoSensors"),
-              IniFile(VANTORA_SOURCE_DIR "/data/builtInConfig.ini").get("", "autoSensors"));
+              IniFile(testpaths::sourceDir() + "/data/builtInConfig.ini").get("", "autoSensors"));
 
     config.set("S1", "fileName", "mine.dat");
     ASSERT_TRUE(config.save(app / "data/config.ini"));
@@ -275,7 +277,7 @@ const char* const kInstrumentKinds[] = {"Ground/AirSpeedIndicator", "AttitudeInd
 // An application folder seeded the way scripts/run seeds it (the demo replay on the instrument
 // page), with its user data inside it.
 void seedDemoFolder(const TempDir& app, const std::string& program, const std::string& seedTool) {
-    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
@@ -307,15 +309,15 @@ std::pair<double, double> recordedRollRange(double seconds) {
 TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
     const std::string program = builtCockpitProgram();
     const std::string seedTool = builtSeedTool();
-    if (program.empty() || seedTool.empty()) GTEST_SKIP() << "cockpit or seed_sensor_setup not built";
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
     XLib x;
     ASSERT_TRUE(x.load()) << "X library functions not found";
     PrivateXServer xserver;
     ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
 
     TempDir app;
-    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");

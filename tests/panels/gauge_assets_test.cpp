@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+
 namespace {
 
 using irr::u32;
@@ -23,7 +25,7 @@ using irr::video::SColor;
 constexpr double kPi = 3.14159265358979323846;
 
 std::string sourcePath(const std::string& name) {
-    return std::string(VANTORA_SOURCE_DIR) + "/" + name;
+    return testpaths::sourceDir() + "/" + name;
 }
 
 class GaugeAssets : public testing::Test {

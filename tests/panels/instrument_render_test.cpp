@@ -34,6 +34,7 @@
 #include "panels/SpeedIndicator.h"
 #include "TempDir.h"
 #include "common/UnitConverter.h"
+#include "TestPaths.h"
 
 using irr::core::rect;
 using irr::video::SColor;
@@ -59,7 +60,7 @@ struct ProgramInWindow {
     bool start() {
         if (!win.ok()) return false;
         win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
-        seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+        seedCockpitFolder(app, "", testpaths::sourceDir());
         pointUserDataIntoFolder(app);
         context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
         context->unitConverter->defaultUnits[units::SPEED] = 2;  // knots
@@ -73,7 +74,7 @@ struct ProgramInWindow {
 // wiping what that frame drew before it; the arcs land where the V-speeds put them.
 TEST(InstrumentRender, AirspeedFaceArcsDrawnInTheFirstFrame) {
     ProgramInWindow program;
-    if (!program.start()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!program.start()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     Context* context = program.context.get();
     irr::video::IVideoDriver* driver = program.win.driver();
     // The standard aircraft: scale 50 to 210 knots.
@@ -113,7 +114,7 @@ TEST(InstrumentRender, AirspeedFaceArcsDrawnInTheFirstFrame) {
 
 TEST(InstrumentRender, ModernBatteryBarsInTheirColours) {
     ProgramInWindow program;
-    if (!program.start()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!program.start()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     Context* context = program.context.get();
     context->skin->setMode(Skin::MODERN_DARK);
     SensorManager* sensors = context->sensorManager;

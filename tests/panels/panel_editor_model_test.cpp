@@ -3,7 +3,6 @@
 // copy. The application runs on the null device; data/config.ini is never written here.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <string>
 #include <vector>
@@ -514,13 +513,12 @@ TEST_F(PanelEditorModel, ASectionWithoutAKnownKindIsShownButNeverUsedAsAnIndex) 
 TEST_F(PanelEditorModel, AHugeStoredPanelCountNeitherHangsNorLeavesEmptySections) {
     PanelLayoutModel& m = open("PanelCount = 2000000000\n" + panel(0, false, 0, kAlpha, 0, 0, 1, 1) +
                                panel(1, false, 0, kBeta, 0, 0, 0.5, 0.5) + "name = b\n");
-    const auto begin = std::chrono::steady_clock::now();
+    // A loop over the stored count would hang here; the test's time-out catches that.
     select(0);
     m.bringSelectedToFront();
     m.pendingDeleteIndex = 0;
     m.removePendingPanel();
     m.removeCurrentPage();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
     for (int n = 0; n < 4; ++n) {
         const std::string section = "P" + std::to_string(n);
         if (m.layoutIni.isSectionAvailable(section)) {

@@ -25,7 +25,7 @@ class PanelEditorScreenshot : public editorkit::EditorFixture {};
 
 TEST_F(PanelEditorScreenshot, PreviewsOutlinesBackgroundBarAndWindows) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     // 1280 x 720, bars 80 high: Alpha (red) at 64 ... 384 x 64 ... 320, Beta (green) on the
     // right half of the panel area 0 ... 640.

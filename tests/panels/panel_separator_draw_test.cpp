@@ -12,13 +12,14 @@
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 TEST(PanelSeparatorDrawn, OnlyInnerEdgesGetALine) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
-    seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, "", testpaths::sourceDir());
     pointUserDataIntoFolder(app);
     auto context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), false);
     PanelManager& manager = *context->panelManager;

@@ -17,7 +17,7 @@ struct RenderTargetPoolTest : ::testing::Test {
         window = nullptr;
     }
     void SetUp() override {
-        if (!window->ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+        if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         pool.setDriver(window->driver());
     }
     RenderTargetPool pool;

@@ -27,6 +27,7 @@
 #include "gui/Skin.h"
 #include "TempDir.h"
 #include "common/timing.h"
+#include "TestPaths.h"
 
 using namespace irr;
 using gui::IGUIElement;
@@ -631,7 +632,7 @@ TEST(CalibrationScreenIncomplete, IsNotOfferedAndLeavesTheResizeLockAlone) {
     ManualClock clock{100000000};
     ScopedClock scopedClock(clock);
     TempDir dir;
-    const std::filesystem::path media = std::filesystem::path(VANTORA_SOURCE_DIR) / "media";
+    const std::filesystem::path media = std::filesystem::path(testpaths::sourceDir()) / "media";
     std::filesystem::create_directories(dir / "media/GUI");
     for (const auto& entry : std::filesystem::directory_iterator(media))
         if (entry.path().filename() != "GUI")
@@ -668,7 +669,7 @@ TEST(CalibrationScreenIncomplete, IsNotOfferedAndLeavesTheResizeLockAlone) {
 
 TEST(CalibrationScreenDrawn, CockpitPhotoWithTheTabletTurnedByTheBoxes) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedAppFolder(dir);

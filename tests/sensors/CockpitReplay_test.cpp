@@ -14,16 +14,18 @@
 #include "core/StandardConfig.h"
 #include "core/SystemManager.h"
 #include "TempDir.h"
+#include "TestPaths.h"
+#include "SkipOrFailInCi.h"
 
 namespace {
 
 TEST(CockpitReplay, SettingsAloneStartAReplayOfTheRecording) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
     const std::string program = builtCockpitProgram();
-    if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
+    if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
 
     TempDir app;
-    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, program, testpaths::sourceDir());
     pointUserDataIntoFolder(app);
     // The first-start files exist already, so the program keeps the settings below.
     app.write(firstStartFlagFile(), "");

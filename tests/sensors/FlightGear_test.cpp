@@ -31,6 +31,7 @@
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
 #include "common/timing.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(FlightGearRecord, OnlyExactlyOneRecordLengthDecodes) {
 // The committed FlightGear protocol file sends exactly this record: binary, big-endian, no
 // footer, 16 doubles, 6 integers and 2 doubles in that order.
 TEST(FlightGearRecord, CommittedProtocolFileDescribesTheRecordLayout) {
-    std::ifstream file(std::string(VANTORA_SOURCE_DIR) + "/data/flightgear/vantora.xml");
+    std::ifstream file(testpaths::sourceDir() + "/data/flightgear/vantora.xml");
     ASSERT_TRUE(file) << "data/flightgear/vantora.xml";
     const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(xml.find("<binary_mode>true</binary_mode>"), std::string::npos);

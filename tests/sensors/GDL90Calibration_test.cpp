@@ -490,7 +490,7 @@ TEST_F(GDL90CalibrationTest, TheRollOffsetTurnsTheReportedAttitude) {
 
 TEST(GDL90CalibrationDrawn, WindowAndAttitudeIndicatorAppearWhereTheDefinitionPutsThem) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedQuietAppFolder(dir);

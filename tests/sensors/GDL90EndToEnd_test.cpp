@@ -26,6 +26,8 @@
 #include "QuietAppFolder.h"
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
+#include "TestPaths.h"
+#include "SkipOrFailInCi.h"
 #include "XCockpitSession.h"  // last: it includes the X headers
 
 namespace fs = std::filesystem;
@@ -34,7 +36,7 @@ namespace {
 
 // A scratch application folder whose user data lie inside it, as scripts/run sets it up.
 void prepareFolder(const TempDir& app, const std::string& program) {
-    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
@@ -208,8 +210,8 @@ TEST(GDL90Seed, WritesWhatTheGenericPresetWritesWithItsOwnPort) {
 TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
     const std::string program = builtCockpitProgram();
     const std::string seedTool = probe::builtSeedTool();
-    if (program.empty() || seedTool.empty()) GTEST_SKIP() << "cockpit or seed_sensor_setup not built";
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
     XLib x;
     ASSERT_TRUE(x.load()) << "X library functions not found";
     PrivateXServer xserver;

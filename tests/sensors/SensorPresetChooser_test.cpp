@@ -33,6 +33,7 @@
 #include "gui/Skin.h"
 #include "TempDir.h"
 #include "common/timing.h"
+#include "TestPaths.h"
 
 using namespace irr;
 
@@ -437,7 +438,7 @@ TEST_F(ChooserTest, StoppedDeviceEndsTheChooserWithoutSaving) {
 // the gear icon drawn white on the first tile, and nothing drawn where a short row is padded.
 TEST(ChooserDrawn, GearTilesOnTheWindow) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedFolder(dir);
@@ -487,11 +488,11 @@ TEST(ChooserDrawn, GearTilesOnTheWindow) {
 // The built program on a genuine first start stops at the chooser with the welcome page and waits
 // for the pilot.
 TEST(ChooserInProgram, FirstStartOffersTheChooser) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run the suite under xvfb-run)";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
     const std::string program = builtCockpitProgram();
-    if (program.empty()) GTEST_SKIP() << "the cockpit program is not built next to the test folder";
+    if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
     TempDir app;
-    seedCockpitFolder(app, program, VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
@@ -515,7 +516,7 @@ TEST(ChooserInProgram, FirstStartOffersTheChooser) {
 // with automatic sensor selection takes without offering the chooser.
 TEST(ChooserInProgram, UnattendedFolderStoresTwoSensors) {
     TempDir app;
-    seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+    seedCockpitFolder(app, "", testpaths::sourceDir());
     pointUserDataIntoFolder(app);
     const IniFile config(app / "data/config.ini");
     EXPECT_EQ(config.get("", "SensorCount"), "2");

@@ -343,7 +343,8 @@ TEST_F(SensorRecords, EveryTypeYieldsARecordOfItsClassAndName) {
         std::unique_ptr<ISensorData> record = create(type);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->getType(), type);
-        EXPECT_TRUE(typeid(*record) == expected[t].recordClass) << typeid(*record).name();
+        const ISensorData& made = *record;
+        EXPECT_TRUE(typeid(made) == expected[t].recordClass) << typeid(made).name();
     }
 }
 
@@ -548,7 +549,8 @@ TEST_F(SensorRecords, RawBufferGrowsOnlyWhenTooSmallAndCopiesKeepItsCapacity) {
     assigned = raw;
     EXPECT_EQ(assigned.getBufferCapacity(), 2372);
     EXPECT_EQ(serialized(assigned), serialized(raw));
-    assigned = assigned;  // self-assignment changes nothing
+    const Raw_Data& self = assigned;
+    assigned = self;  // self-assignment changes nothing
     EXPECT_EQ(serialized(assigned), serialized(raw));
 }
 

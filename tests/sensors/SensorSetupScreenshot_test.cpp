@@ -28,7 +28,7 @@ void seedAppFolder(const TempDir& dir) {
 
 TEST(SensorSetupScreenshot, SimpleViewShowsKindsSourceAndButtonsOverTheWholeScreen) {
     GLTestWindow win({1280, 720});
-    if (!win.ok()) GTEST_SKIP() << GLTestWindow::skipReason();
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(ELL_ERROR);
     TempDir dir;
     seedAppFolder(dir);

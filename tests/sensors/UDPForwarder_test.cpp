@@ -37,6 +37,7 @@
 #include "fusion/Traffic_Data.h"
 #include "core/WifiControl.h"
 #include "common/timing.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ protected:
     FakeSensor sensor;
 };
 using Families = ::testing::Types<V4, V6>;
-TYPED_TEST_SUITE(UDPForwarderLoopback, Families);
+TYPED_TEST_SUITE(UDPForwarderLoopback, Families, );
 
 TYPED_TEST(UDPForwarderLoopback, FirstForwardOnlyOpensTheSocketThenThreeTypesLeaveInOneDatagram) {
     const Bytes altitude = pattern(12, 1), speed = pattern(5, 2), climb = pattern(0, 3);
@@ -537,7 +538,7 @@ struct ProgramOnNullDevice {
     NullDevice null;
     Context* context = nullptr;
     ProgramOnNullDevice() {
-        seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+        seedCockpitFolder(app, "", testpaths::sourceDir());
         pointUserDataIntoFolder(app);
         context = new AppContext(null.device, (app / "cockpit").c_str(), false);
         // The network setup dialog that a forwarder shows before its socket opens is answered at

@@ -208,7 +208,7 @@ protected:
     std::unique_ptr<Sender> sender;
 };
 using Families = ::testing::Types<V4, V6>;
-TYPED_TEST_SUITE(UDPSensorLoopback, Families);
+TYPED_TEST_SUITE(UDPSensorLoopback, Families, );
 
 TYPED_TEST(UDPSensorLoopback, ForwardedRecordsArriveWithTheirWarningsAndOtherTypesStayWrong) {
     EXPECT_NE(this->logText().find("Creating server socket...\n"), std::string::npos);

@@ -16,6 +16,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "SkipOrFailInCi.h"
+
 namespace gltest {
 // Set once a window was opened in this process.
 inline bool& windowOpened() {
@@ -24,14 +26,23 @@ inline bool& windowOpened() {
 }
 }  // namespace gltest
 
+// GCC says AddressSanitizer is on with a macro, Clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define GLTEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLTEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(GLTEST_ADDRESS_SANITIZER)
 // Asked by the leak checker right before its check at exit.
 extern "C" __attribute__((weak)) int __lsan_is_turned_off() { return gltest::windowOpened() ? 1 : 0; }
 #endif
 
 class GLTestWindow {
 public:
-    // Opens the window; check ok() (tests GTEST_SKIP when there is no display or no device).
+    // Opens the window; check ok() (tests SKIP_OR_FAIL_IN_CI when there is no display or no device).
     explicit GLTestWindow(irr::core::dimension2d<irr::u32> size, irr::IEventReceiver* receiver = nullptr) {
         if (!hasDisplay()) return;
         gltest::windowOpened() = true;
@@ -50,7 +61,7 @@ public:
 
     bool ok() const { return device_ != nullptr; }
     static bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
-    // Why ok() is false, for GTEST_SKIP.
+    // Why ok() is false, for SKIP_OR_FAIL_IN_CI.
     static const char* skipReason() {
         return hasDisplay() ? "no OpenGL device" : "needs an X display (run the suite under xvfb-run)";
     }

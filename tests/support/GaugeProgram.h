@@ -28,16 +28,17 @@
 #include "gui/Skin.h"
 #include "TempDir.h"
 #include "common/timing.h"
+#include "TestPaths.h"
 
 class GaugeProgram {
 public:
     explicit GaugeProgram(const std::vector<std::string>& images) {
         namespace fs = std::filesystem;
-        const std::string source = std::string(VANTORA_SOURCE_DIR) + "/media";
+        const std::string source = testpaths::sourceDir() + "/media";
         fs::create_directories(app / "media");
         for (const fs::directory_entry& entry : fs::directory_iterator(source))
             fs::create_symlink(entry.path(), fs::path(app / "media") / entry.path().filename());
-        fs::copy(std::string(VANTORA_SOURCE_DIR) + "/data", app / "data", fs::copy_options::recursive);
+        fs::copy(testpaths::sourceDir() + "/data", app / "data", fs::copy_options::recursive);
         pointUserDataIntoFolder(app);
         irr::video::IVideoDriver* driver = null.device->getVideoDriver();
         for (const std::string& name : images) {

@@ -16,6 +16,7 @@
 #include "panels/IPanelFactory.h"
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
+#include "TestPaths.h"
 
 namespace paneltest {
 
@@ -127,7 +128,7 @@ struct ProgramOnNullDevice {
     Context* context = nullptr;
     explicit ProgramOnNullDevice(irr::core::dimension2d<irr::u32> size, const std::string& builtInConfig = "")
         : null(size) {
-        seedCockpitFolder(app, "", VANTORA_SOURCE_DIR);
+        seedCockpitFolder(app, "", testpaths::sourceDir());
         pointUserDataIntoFolder(app);
         if (!builtInConfig.empty()) app.write("data/builtInConfig.ini", builtInConfig);
         context = new AppContext(null.device, (app / "cockpit").c_str(), false);

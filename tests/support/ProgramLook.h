@@ -11,13 +11,14 @@
 #include "gui/Drawer2D.h"
 #include "gui/Skin.h"
 #include "TestFonts.h"
+#include "TestPaths.h"
 
 class ProgramLook {
 public:
     explicit ProgramLook(irr::IrrlichtDevice* device) : env(device->getGUIEnvironment()) {
         Drawer2D::initStaticVars();
         drawer = std::make_unique<Drawer2D>(device);
-        const std::string source = VANTORA_SOURCE_DIR;
+        const std::string source = testpaths::sourceDir();
         skin = new Skin(
             env->createSkin(irr::gui::EGST_WINDOWS_CLASSIC), device, drawer.get(),
             [source](const std::string& name) { return source + "/" + name; }, Skin::MODERN_DARK);

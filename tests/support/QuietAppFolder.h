@@ -15,12 +15,12 @@
 #include "core/EventReceiver.h"
 #include "core/SystemManager.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 inline const char* const quietConfig = "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n";
 
 inline void seedQuietAppFolder(const TempDir& dir, bool withMedia = true, const std::string& config = quietConfig) {
-    if (withMedia)
-        std::filesystem::create_directory_symlink(std::string(VANTORA_SOURCE_DIR) + "/media", dir / "media");
+    if (withMedia) std::filesystem::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "media");
     dir.write(firstStartFlagFile(), "");
     const std::string base = dir.path() + "/";
     dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +

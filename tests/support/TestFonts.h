@@ -10,6 +10,7 @@
 #include "gui/GUIUtils.h"
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
+#include "TestPaths.h"
 
 // A font manager with its one BMFont loader; the caller drops the manager.
 inline FlexibleFontManager* makeFontManager(irr::IrrlichtDevice* device) {
@@ -23,7 +24,7 @@ inline FlexibleFontManager* makeFontManager(irr::IrrlichtDevice* device) {
 // A committed font by its name in media/sdff/fonts.ini, with the distance-field material and the
 // listed stroke fatness, as the program loads it; null when it cannot be loaded.
 inline FlexibleFont* loadCommittedFont(FlexibleFontManager* manager, const std::string& name = "Roboto") {
-    const std::string folder = VANTORA_SOURCE_DIR "/media/sdff/";
+    const std::string folder = testpaths::sourceDir() + "/media/sdff/";
     IniFile list;
     readIniWithAssetSupport(manager->getDevice()->getFileSystem(), folder + "fonts.ini", list);
     const std::string& file = list.get(name, "File");
