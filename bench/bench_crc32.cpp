@@ -1,4 +1,5 @@
-// CRC-32 throughput of our byte-wise table against zlib's crc32 (the peer) on the same data.
+// CRC-32 throughput of ours (five interleaved lanes of 8-byte words) against zlib's crc32 (the
+// peer) on the same data.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

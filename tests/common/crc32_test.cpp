@@ -15,13 +15,18 @@ TEST(Crc32, CheckValueAndEmpty) {
     EXPECT_EQ(crc32buf("a", 1), 0xE8B7BE43u);
 }
 
+// Lengths on both sides of the word-lane path's threshold (80 bytes) and its 40-byte blocks, from
+// word-aligned and unaligned starts.
 TEST(Crc32, AgreesWithZlib) {
     std::mt19937 rng(12345);
-    for (size_t len : {1u, 2u, 3u, 7u, 8u, 255u, 256u, 4096u, 100003u}) {
-        std::vector<unsigned char> data(len);
-        for (auto& b : data) b = static_cast<unsigned char>(rng());
-        SCOPED_TRACE(len);
-        EXPECT_EQ(crc32buf(data.data(), len), static_cast<uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(len))));
+    for (size_t len : {1u, 2u, 3u, 7u, 8u, 79u, 80u, 81u, 119u, 120u, 255u, 256u, 4096u, 100003u}) {
+        for (size_t offset : {0u, 3u}) {
+            std::vector<unsigned char> buffer(len + offset);
+            for (auto& b : buffer) b = static_cast<unsigned char>(rng());
+            const unsigned char* data = buffer.data() + offset;
+            SCOPED_TRACE(testing::Message() << len << " bytes from offset " << offset);
+            EXPECT_EQ(crc32buf(data, len), static_cast<uint32_t>(::crc32(0L, data, static_cast<uInt>(len))));
+        }
     }
 }
 
