@@ -1,8 +1,9 @@
 // JSON parse throughput (MB/s) of our incremental reader on a generated 5 MB document shaped like
 // the server's package and sync replies (objects of strings, integers, doubles and small arrays).
 // Peer: nlohmann-json (Debian nlohmann-json3-dev), parsing the same text into its own tree. Our
-// reader works one character at a time with one of look-ahead so a socket stream can be fed in
-// pieces; the peer sees the whole text at once.
+// reader keeps its incremental interface (a socket stream can be fed in pieces, down to one
+// character with one of look-ahead); a whole text goes through it in runs. Both times include
+// freeing the tree.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -26,6 +26,18 @@ enum ReaderIndex { kString, kTrue, kFalse, kNull, kNumber, kArray, kObject };
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Runs of characters
+
+int IJSONParser::parseRun(const char*& p, const char* end, char after) {
+    int code = 1;
+    while (p < end && code == 1) {
+        const char c = *p++;
+        code = parse(c, p < end ? *p : after);
+    }
+    return code;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Dispatcher
 
 JSONParser::JSONParser() : JSONParser(0) {}
@@ -105,10 +117,41 @@ int JSONParser::parse(char c, char next) {
     return 2;
 }
 
+// While a reader is busy its characters go to it in one run, cut where the size limit would be
+// passed so that the character over the limit meets the check in parse(c, next). Everything else
+// (the first character of a value, what follows a completed value) goes through parse(c, next).
+int JSONParser::parseRun(const char*& p, const char* end, char after) {
+    int code = 1;
+    while (p < end && code == 1) {
+        if (state_ >= 0) {
+            const char* stop = end;
+            char stopAfter = after;
+            if (nestingLevel_ == 0) {
+                const size_t allowed = sizeLimit_ > consumed_ ? sizeLimit_ - consumed_ : 0;
+                if (static_cast<size_t>(end - p) > allowed) {
+                    stop = p + allowed;
+                    stopAfter = *stop;
+                }
+            }
+            if (stop > p) {
+                const char* start = p;
+                code = readers_[state_]->parseRun(p, stop, stopAfter);
+                if (nestingLevel_ == 0) consumed_ += static_cast<size_t>(p - start);
+                if (code == 0) state_ = kComplete;
+                continue;
+            }
+        }
+        const char c = *p++;
+        code = parse(c, p < end ? *p : after);
+    }
+    return code;
+}
+
 int JSONParser::parse(const std::string& text) {
     int code = 1;
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) code = parse(text[i], i + 1 < n ? text[i + 1] : '\0');
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) code = parseRun(p, end, '\0');
     return code;
 }
 
@@ -205,8 +248,10 @@ int JSONStringParser::parse(char c, char /*next*/) {
             }
             flushPendingSurrogate();
             if (c == '"') {
-                result_ = new StringValue(text_);
-                text_.clear();
+                if (!memberName_) {
+                    result_ = new StringValue(text_);
+                    text_.clear();
+                }
                 state_ = 3;
                 return 0;
             }
@@ -274,6 +319,23 @@ int JSONStringParser::parse(char c, char /*next*/) {
         default:
             return 2;
     }
+}
+
+int JSONStringParser::parseRun(const char*& p, const char* end, char after) {
+    int code = 1;
+    while (p < end && code == 1) {
+        if (state_ == 1 && pendingHigh_ == 0) {
+            // Plain bytes up to the next quote or backslash stand for themselves.
+            const char* q = p;
+            while (q < end && *q != '"' && *q != '\\') ++q;
+            text_.append(p, q);
+            p = q;
+            if (p == end) break;
+        }
+        const char c = *p++;
+        code = parse(c, p < end ? *p : after);
+    }
+    return code;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,6 +458,25 @@ int JSONNumberParser::parse(char c, char next) {
     return 0;
 }
 
+int JSONNumberParser::parseRun(const char*& p, const char* end, char after) {
+    int code = 1;
+    while (p < end && code == 1) {
+        if (state_ == kInteger || state_ == kFraction || state_ == kExponentDigits) {
+            // A digit followed by a digit only extends the text; the run's last digit, whose
+            // look-ahead decides whether the number ends, goes through parse(c, next).
+            const char* q = p;
+            while (q < end && isDigit(*q)) ++q;
+            if (q - p >= 2) {
+                text_.append(p, q - 1);
+                p = q - 1;
+            }
+        }
+        const char c = *p++;
+        code = parse(c, p < end ? *p : after);
+    }
+    return code;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Arrays
 
@@ -435,6 +516,20 @@ int JSONArrayParser::fail() {
     return 2;
 }
 
+// The array's answer to the character on which the nested reader answered code.
+int JSONArrayParser::elementRead(int code) {
+    if (code == 1) {
+        state_ = kArrayInElement;
+        return 1;
+    }
+    if (code != 0) return fail();
+    IRPCValue* element = nested_->stealResult();
+    if (!element) return fail();
+    elements_.push_back(element);
+    state_ = kArrayAfterElement;
+    return 1;
+}
+
 int JSONArrayParser::parse(char c, char next) {
     switch (state_) {
         case kBeforeArray:
@@ -451,19 +546,8 @@ int JSONArrayParser::parse(char c, char next) {
                 break;  // complete below
             }
             [[fallthrough]];
-        case kArrayInElement: {
-            const int code = nested_->parse(c, next);
-            if (code == 1) {
-                state_ = kArrayInElement;
-                return 1;
-            }
-            if (code != 0) return fail();
-            IRPCValue* element = nested_->stealResult();
-            if (!element) return fail();
-            elements_.push_back(element);
-            state_ = kArrayAfterElement;
-            return 1;
-        }
+        case kArrayInElement:
+            return elementRead(nested_->parse(c, next));
         case kArrayAfterElement:
             if (isJSONSpace(c)) return 1;
             if (c == ',') {
@@ -478,11 +562,30 @@ int JSONArrayParser::parse(char c, char next) {
         default:
             return 2;
     }
+    // A copy of the exact size: the array gets one allocation, and elements_ keeps its room for
+    // the next array instead of growing again from nothing.
     ArrayValue* array = new ArrayValue();
-    array->elements.swap(elements_);
+    array->elements.assign(elements_.begin(), elements_.end());
+    elements_.clear();
     result_ = array;
     state_ = kArrayDone;
     return 0;
+}
+
+// An element's characters go to the nested parser in one run; the array's own characters
+// (brackets, commas, blanks between) one by one.
+int JSONArrayParser::parseRun(const char*& p, const char* end, char after) {
+    int code = 1;
+    while (p < end && code == 1) {
+        const bool opened = state_ == kArrayOpened || state_ == kArrayAfterComma;
+        if (state_ == kArrayInElement || (opened && !isJSONSpace(*p) && *p != ']')) {
+            code = elementRead(nested_->parseRun(p, end, after));
+            continue;
+        }
+        const char c = *p++;
+        code = parse(c, p < end ? *p : after);
+    }
+    return code;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -520,6 +623,33 @@ int JSONObjectParser::fail() {
     return 2;
 }
 
+// The object's answers to the character on which the name's or the value's reader answered code.
+int JSONObjectParser::nameRead(int code) {
+    if (code == 1) return 1;
+    if (code != 0) return fail();
+    currentName_ = std::move(name_.text_);
+    name_.reset();
+    state_ = kObjectAfterName;
+    return 1;
+}
+
+int JSONObjectParser::valueRead(int code) {
+    if (code == 1) return 1;
+    if (code != 0) return fail();
+    IRPCValue* value = nested_->stealResult();
+    if (!value) return fail();
+    auto& fields = static_cast<ObjectValue*>(result_)->fields;
+    // Room for a few members at once, instead of growing the table member by member.
+    if (fields.empty()) fields.reserve(8);
+    if (!fields.try_emplace(std::move(currentName_), value).second) {
+        delete value;
+        return fail();  // duplicate names are rejected
+    }
+    currentName_.clear();
+    state_ = kObjectAfterValue;
+    return 1;
+}
+
 int JSONObjectParser::parse(char c, char next) {
     switch (state_) {
         case kBeforeObject:
@@ -540,15 +670,8 @@ int JSONObjectParser::parse(char c, char next) {
             name_.parse(c, next);
             state_ = kObjectName;
             return 1;
-        case kObjectName: {
-            const int code = name_.parse(c, next);
-            if (code == 1) return 1;
-            if (code != 0) return fail();
-            currentName_ = std::move(static_cast<StringValue*>(name_.getResult())->value);
-            name_.reset();
-            state_ = kObjectAfterName;
-            return 1;
-        }
+        case kObjectName:
+            return nameRead(name_.parse(c, next));
         case kObjectAfterName:
             if (isJSONSpace(c)) return 1;
             if (c != ':') return fail();
@@ -559,21 +682,8 @@ int JSONObjectParser::parse(char c, char next) {
             }
             state_ = kObjectValue;
             return 1;
-        case kObjectValue: {
-            const int code = nested_->parse(c, next);
-            if (code == 1) return 1;
-            if (code != 0) return fail();
-            IRPCValue* value = nested_->stealResult();
-            if (!value) return fail();
-            auto& fields = static_cast<ObjectValue*>(result_)->fields;
-            if (!fields.try_emplace(std::move(currentName_), value).second) {
-                delete value;
-                return fail();  // duplicate names are rejected
-            }
-            currentName_.clear();
-            state_ = kObjectAfterValue;
-            return 1;
-        }
+        case kObjectValue:
+            return valueRead(nested_->parse(c, next));
         case kObjectAfterValue:
             if (isJSONSpace(c)) return 1;
             if (c == '}') {
@@ -588,4 +698,20 @@ int JSONObjectParser::parse(char c, char next) {
         default:
             return 2;
     }
+}
+
+// A member name and a member value go to their readers in one run each.
+int JSONObjectParser::parseRun(const char*& p, const char* end, char after) {
+    int code = 1;
+    while (p < end && code == 1) {
+        if (state_ == kObjectName) {
+            code = nameRead(name_.parseRun(p, end, after));
+        } else if (state_ == kObjectValue) {
+            code = valueRead(nested_->parseRun(p, end, after));
+        } else {
+            const char c = *p++;
+            code = parse(c, p < end ? *p : after);
+        }
+    }
+    return code;
 }

@@ -23,6 +23,12 @@ public:
     virtual IRPCValue* stealResult() = 0;
     // The completed (or, for an object, partly read) tree; the parser keeps it.
     virtual IRPCValue* getResult() = 0;
+    // Feeds the characters from p up to end as parse(c, next) would, one after the other (`after`
+    // is the look-ahead of the last one), and stops after the first call that does not return 1:
+    // p is left after the last character taken. Returns that call's code, 1 when all were taken
+    // with 1 (and for an empty range). Readers override it to take runs of characters (the plain
+    // bytes of a string, a whole element of an array) in one call instead of one call per byte.
+    virtual int parseRun(const char*& p, const char* end, char after);
     virtual ~IJSONParser() = default;
 };
 
@@ -40,6 +46,7 @@ public:
 
     void reset() override;
     int parse(char c, char next) override;
+    int parseRun(const char*& p, const char* end, char after) override;
     IRPCValue* stealResult() override;
     IRPCValue* getResult() override;
     // Feeds every character of text, each with the one after it as look-ahead (NUL after the
@@ -80,15 +87,23 @@ protected:
 
 class JSONStringParser final : public JSONParserWithResult {
 public:
+    JSONStringParser() = default;
     ~JSONStringParser() override = default;
     void reset() override;
     int parse(char c, char next) override;
+    int parseRun(const char*& p, const char* end, char after) override;
 
 private:
+    friend class JSONObjectParser;
+    // A member name's reader: the completed text stays in text_ for the object to take, without
+    // a value made for it.
+    explicit JSONStringParser(bool memberName) : memberName_(memberName) {}
+
     int fail();
     void flushPendingSurrogate();
     void appendCodePoint(unsigned cp);
 
+    bool memberName_ = false;
     int state_ = 0;
     std::string text_;
     unsigned escape_ = 0;       // the code unit of a \u escape being read
@@ -113,6 +128,7 @@ public:
     ~JSONNumberParser() override = default;
     void reset() override;
     int parse(char c, char next) override;
+    int parseRun(const char*& p, const char* end, char after) override;
 
 private:
     int state_ = 0;
@@ -126,9 +142,11 @@ public:
     ~JSONArrayParser() override;
     void reset() override;
     int parse(char c, char next) override;
+    int parseRun(const char*& p, const char* end, char after) override;
 
 private:
     int fail();
+    int elementRead(int code);
     void clearElements();
 
     int state_ = 0;
@@ -143,13 +161,16 @@ public:
     ~JSONObjectParser() override;
     void reset() override;
     int parse(char c, char next) override;
+    int parseRun(const char*& p, const char* end, char after) override;
 
 private:
     int fail();
+    int nameRead(int code);
+    int valueRead(int code);
 
     int state_ = 0;
     int nestingLevel_;
     JSONParser* nested_ = nullptr;
-    JSONStringParser name_;
+    JSONStringParser name_{true};
     std::string currentName_;
 };

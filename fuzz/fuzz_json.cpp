@@ -24,9 +24,20 @@ void checkRoundTrip(const IRPCValue& value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    // A complete body in one call.
+    // A complete body in one call, which reads in runs, and the same body character by character:
+    // the same code and the same tree.
     JSONParser whole;
-    if (whole.parse(text) == 0) {
+    JSONParser byChar;
+    const int wholeCode = whole.parse(text);
+    int byCharCode = 1;
+    for (size_t i = 0; i < size; ++i) byCharCode = byChar.parse(text[i], i + 1 < size ? text[i + 1] : '\0');
+    if (wholeCode != byCharCode) std::abort();
+    if (whole.getResult() && byChar.getResult() &&
+        convertRPCValueToJSONString(*whole.getResult(), false) !=
+            convertRPCValueToJSONString(*byChar.getResult(), false))
+        std::abort();
+    if ((whole.getResult() == nullptr) != (byChar.getResult() == nullptr)) std::abort();
+    if (wholeCode == 0) {
         std::unique_ptr<IRPCValue> value(whole.stealResult());
         if (!value) std::abort();
         checkRoundTrip(*value);

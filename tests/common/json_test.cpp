@@ -252,6 +252,35 @@ TEST(JsonParser, ReadersWorkOnTheirOwn) {
     EXPECT_EQ(str.getResult(), nullptr);
 }
 
+// A whole text is fed in runs (a string's plain bytes, an array's element at once); a stream one
+// character at a time. Both must give the same code and tree, also where the size limit cuts a
+// run short.
+TEST(JsonParser, WholeTextAgreesWithCharacterByCharacter) {
+    std::vector<std::string> texts = {
+        "{\"a\":[1,2.5e-3,\"x\\u00e9\\uD83D\\\"y\",true,null,{\"b\":{}}],\"c\":-.5}",
+        "[\"\\uD83Dz\", 12345678901234567890, 1e, -, \"\\q\"]",
+        "[1,2",
+        "{\"a\":1 x",
+        "123 456",
+        "\"unterminated",
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(VANTORA_TEST_DATA_DIR "/json")) {
+        if (entry.path().extension() == ".json") texts.push_back(readFile(entry.path().string()));
+    }
+    for (const std::string& text : texts) {
+        for (size_t limit : {JSONParser::kDefaultMessageSizeLimit, size_t{1}, size_t{7}, size_t{20}}) {
+            SCOPED_TRACE(testing::Message() << text.substr(0, 40) << " with limit " << limit);
+            JSONParser whole, byChar;
+            whole.setMessageSizeLimit(limit);
+            byChar.setMessageSizeLimit(limit);
+            const int wholeCode = whole.parse(text);
+            const std::vector<int> codes = codesPerChar(byChar, text);
+            EXPECT_EQ(wholeCode, codes.empty() ? 1 : codes.back());
+            EXPECT_EQ(toJSON(whole.getResult()), toJSON(byChar.getResult()));
+        }
+    }
+}
+
 // The vendored conformance files: y_ must parse, n_ must fail, i_ as listed in i_expectations.txt.
 // Every file and every prefix of it is also fed as no-crash input.
 TEST(JsonConformance, VendoredFiles) {
