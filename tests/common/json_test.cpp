@@ -11,6 +11,7 @@
 #include "common/RPCValues.h"
 #include "TempDir.h"
 #include "TestPaths.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ TEST(JsonParser, WholeTextAgreesWithCharacterByCharacter) {
         "123 456",
         "\"unterminated",
     };
-    for (const auto& entry : std::filesystem::directory_iterator(VANTORA_TEST_DATA_DIR "/json")) {
+    for (const auto& entry : std::filesystem::directory_iterator(testpaths::testDataDir() + "/json")) {
         if (entry.path().extension() == ".json") texts.push_back(readFile(entry.path().string()));
     }
     for (const std::string& text : texts) {
