@@ -88,25 +88,20 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     loading->nextStep();
     double loadingStart = getSecs();
 
+    // The configuration is looked at before anything reads it: a damaged one is kept aside and
+    // replaced by the standard one, an older one replaced and announced.
+    std::string versionMessage;
+    IniFile* config = openStartupConfiguration(versionMessage);
+
     // The server channel. Its address is a setting without a default: with none configured the
     // channel answers every call with an error and nothing leaves the machine.
-    readServerAddresses(IniFile(getPath("data/config.ini")));
+    readServerAddresses(*config);
     requestSender = new CURLRequestSender(serverRpcAddress, false, false, false);
     rpc = new RequestBasedJSONRPC2Client(requestSender, 1, false);
 
     irr::video::ITexture* waiting = driver->getTexture(getPath("media/waiting.png").c_str());
     blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
     appTracker = new VantoraAppTracker(this);
-
-    // Configurations older than 3.3 are replaced by the standard one.
-    IniFile* config = new IniFile(getPath("data/config.ini"));
-    std::string versionMessage;
-    if (isOutdatedConfiguration(*config)) {
-        systemManager->writeStandardConfig();
-        delete config;
-        config = new IniFile(getPath("data/config.ini"));
-        versionMessage = "Vantora has been updated to version " + std::to_string(3) + "." + std::to_string(3) + ".";
-    }
 
     skin = systemManager->getSkin();
     appLogger = new Logger(getPath("Logs/"));
@@ -193,6 +188,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     delete loading;
     if (logo) driver->removeTexture(logo);
     if (background) driver->removeTexture(background);
+    finishStartup();
 }
 
 AppContext::~AppContext() {
