@@ -105,17 +105,20 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
 
     skin = systemManager->getSkin();
     appLogger = new Logger(getPath("Logs/"));
+    // The logger's first entry, its folder, ends without a line break; the file gets one so each
+    // entry below starts a line of its own (the console echo has its own already).
+    appLogger->log("\n", 1, 0);
     unitConverter = new units::UnitConverter(true);
     languageManager = new LanguageManager(this, getPath("media/GUI/lang"), getPath("data/language.ini"), 0);
     lmgr = languageManager;
 
-    logLine("cpp: Create Managers");
+    logLine("cpp: Create Managers\n");
     PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
     searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
     panelManager = new PanelManager(this);
     chartLookup = std::make_unique<PanelChartElementLookup>(this);
     calibrationGauges = std::make_unique<PanelCalibrationGauges>(this);
-    logLine("cpp: Load Font");
+    logLine("cpp: Load Font\n");
     panelManager->loadFontSettingsFromIni(config);
     sensorManager = new SensorManager(this);
     sensorManager->registerSensorDataReceiver(&panelManager->sensorDataReceiver);
@@ -145,7 +148,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     wifiControl = new WifiControl(this);
 
     // Chart element factories and renderers; each lands in its slot by type.
-    logLine("cpp: Set Up Factories");
+    logLine("cpp: Set Up Factories\n");
     for (const auto& entry : chartElementFactoryTable()) chartElementFactories[entry.storedIndex] = entry.make(this);
     for (const auto& entry : chartElementRendererTable())
         chartElementRenderers[entry.storedIndex] = entry.make(this);
@@ -155,7 +158,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     if (loadEverything) {
         registerFactories();
 
-        logLine("cpp: Load Settings");
+        logLine("cpp: Load Settings\n");
         loading->nextStep();
 
         loadSettingFromIni(config);

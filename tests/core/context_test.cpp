@@ -79,8 +79,11 @@ TEST_F(ContextTest, StartsAndShutsDownCleanly) {
     EXPECT_EQ(device->getEventReceiver(), static_cast<irr::IEventReceiver*>(c.eventReceiver));
     EXPECT_EQ(c.getEventReceiver(), c.eventReceiver);
     EXPECT_EQ(c.getPath("data/config.ini"), dir.path() + "/data/config.ini");
-    // The logger writes into the seeded log location.
-    EXPECT_NE(TempDir::read(dir.path() + "/.Vantora/Logs/log.txt").find("cpp: Set Up Factories"), std::string::npos);
+    // The logger writes into the seeded log location; the start's own entries end their lines.
+    const std::string log = TempDir::read(dir.path() + "/.Vantora/Logs/log.txt");
+    EXPECT_EQ(log.rfind(dir.path() + "/.Vantora/Logs/\ncpp: Create Managers\n", 0), 0u) << log;
+    for (const char* entry : {"cpp: Load Font", "cpp: Set Up Factories", "cpp: Load Settings"})
+        EXPECT_NE(log.find(std::string(entry) + "\n"), std::string::npos) << entry << " in\n" << log;
     // The loading screen stays at least four seconds.
     EXPECT_GE(getSecs(), 1.0 + 4.0);
 
