@@ -88,9 +88,14 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     loading->nextStep();
     double loadingStart = getSecs();
 
+    // The configuration is looked at before anything reads it: a damaged one is kept aside and
+    // replaced by the standard one, an older one replaced and announced.
+    std::string versionMessage;
+    IniFile* config = openStartupConfiguration(versionMessage);
+
     // The server channel. Its address is a setting without a default: with none configured the
     // channel answers every call with an error and nothing leaves the machine.
-    readServerAddresses(IniFile(getPath("data/config.ini")));
+    readServerAddresses(*config);
     requestSender = new CURLRequestSender(serverRpcAddress, false, false, false);
     rpc = new RequestBasedJSONRPC2Client(requestSender, 1, false);
 
@@ -98,30 +103,23 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
     appTracker = new VantoraAppTracker(this);
 
-    // Configurations older than 3.3 are replaced by the standard one.
-    IniFile* config = new IniFile(getPath("data/config.ini"));
-    std::string versionMessage;
-    if (isOutdatedConfiguration(*config)) {
-        systemManager->writeStandardConfig();
-        delete config;
-        config = new IniFile(getPath("data/config.ini"));
-        versionMessage = "Vantora has been updated to version " + std::to_string(3) + "." + std::to_string(3) + ".";
-    }
-
     skin = systemManager->getSkin();
     appLogger = new Logger(getPath("Logs/"));
+    // The logger's first entry, its folder, ends without a line break; the file gets one so each
+    // entry below starts a line of its own (the console echo has its own already).
+    appLogger->log("\n", 1, 0);
     unitConverter = new units::UnitConverter(true);
     languageManager = new LanguageManager(this, getPath("media/GUI/lang"), getPath("data/language.ini"), 0);
     lmgr = languageManager;
 
-    logLine("cpp: Create Managers");
+    logLine("cpp: Create Managers\n");
     PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
     searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
     panelManager = new PanelManager(this);
     screen = panelManager;
     chartLookup = std::make_unique<PanelChartElementLookup>(this);
     calibrationGauges = std::make_unique<PanelCalibrationGauges>(this);
-    logLine("cpp: Load Font");
+    logLine("cpp: Load Font\n");
     panelManager->loadFontSettingsFromIni(config);
     sensorManager = new SensorManager(this);
     sensorManager->registerSensorDataReceiver(&panelManager->sensorDataReceiver);
@@ -151,7 +149,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     wifiControl = new WifiControl(this);
 
     // Chart element factories and renderers; each lands in its slot by type.
-    logLine("cpp: Set Up Factories");
+    logLine("cpp: Set Up Factories\n");
     for (const auto& entry : chartElementFactoryTable()) chartElementFactories[entry.storedIndex] = entry.make(this);
     for (const auto& entry : chartElementRendererTable())
         chartElementRenderers[entry.storedIndex] = entry.make(this);
@@ -161,7 +159,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     if (loadEverything) {
         registerFactories();
 
-        logLine("cpp: Load Settings");
+        logLine("cpp: Load Settings\n");
         loading->nextStep();
 
         loadSettingFromIni(config);
@@ -194,6 +192,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     delete loading;
     if (logo) driver->removeTexture(logo);
     if (background) driver->removeTexture(background);
+    finishStartup();
 }
 
 AppContext::~AppContext() {

@@ -45,6 +45,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Two programs on one folder would write the same settings and log.
+    const ApplicationFolderLock folderLock(appHome);
+    if (folderLock.state() == ApplicationFolderLock::State::HeldByAnother) {
+        std::printf("Vantora is already running from %s; this start ends.\n", appHome.c_str());
+        return 1;
+    }
+    if (folderLock.state() == ApplicationFolderLock::State::Unavailable)
+        std::printf("Could not lock %s; a second start from this folder would not be noticed.\n",
+                    folderLock.path().c_str());
+
+    // Held until the end: the program is often the X server's only client (see DisplayConnection).
+    const DisplayConnection display;
+
     bool fullscreen = false;
     bool mipmaps = true;
     bool openGLES2Asked = true;
@@ -54,10 +67,13 @@ int main(int argc, char** argv) {
         fullscreen = config.fullscreen;
         mipmaps = config.mipmaps;
         openGLES2Asked = !config.desktopOpenGL;
-        windowSize = windowSizeForDesktop(queryDesktopSize(), fullscreen);
+        windowSize = windowSizeForDesktop(queryDesktopSize(display), fullscreen);
     } else {
-        windowSize.width = static_cast<std::uint32_t>(commandLine.width);
-        windowSize.height = static_cast<std::uint32_t>(commandLine.height);
+        const PixelSize wanted{static_cast<std::uint32_t>(commandLine.width),
+                               static_cast<std::uint32_t>(commandLine.height)};
+        const FittedWindow fitted = fitWindowToScreen(wanted, display.screenSize());
+        if (fitted.cut) std::fputs(windowCutNotice(wanted, display.screenSize(), fitted.size).c_str(), stdout);
+        windowSize = fitted.size;
         fullscreen = commandLine.fullscreen;
     }
     // This engine build has no OpenGL ES 2 driver; the shaders of the desktop variant serve.

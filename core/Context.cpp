@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <locale>
 #include <mutex>
 #include <random>
@@ -26,7 +28,10 @@
 #include "core/IChartElementLookup.h"
 #include "core/IRPC.h"
 #include "core/Logger.h"
+#include "core/SettingsFileCheck.h"
+#include "core/StandardConfig.h"
 #include "core/SystemManager.h"
+#include "gui/CMBox.h"
 #include "gui/Drawer2D.h"
 #include "gui/GUIUtils.h"
 #include "gui/KeyboardLayouts.h"
@@ -134,6 +139,79 @@ bool Context::isOutdatedConfiguration(const IniFile& config) {
     const unsigned major = readUnsigned(config.get("", "major"));
     const unsigned minor = readUnsigned(config.get("", "minor"));
     return major < 3 || (major == 3 && minor < 3);
+}
+
+std::string Context::configurationDamage(const IniFile& config) {
+    // Every configuration this program writes names its version: without one the file is not
+    // a configuration that could be older, only one that lost its head.
+    if (!config.isAvailable("", "major")) return "it names no version";
+    // Counted sections, numbered from first: the file ends before the last of them when it was
+    // cut short. The walk stops at the first missing one, so a huge count costs nothing.
+    const struct {
+        const char* countKey;
+        char prefix;
+        long first;
+    } counted[] = {{"PanelCount", 'P', 0}, {"SensorCount", 'S', 1}};
+    for (const auto& c : counted) {
+        const long count = readInteger(config.get("", c.countKey), 0, LONG_MAX);
+        for (long n = c.first; n < count; ++n) {
+            const std::string section = c.prefix + std::to_string(n);
+            if (!config.isSectionAvailable(section))
+                return std::string(c.countKey) + " is " + std::to_string(count) + ", but the section " + section +
+                       " is missing";
+        }
+    }
+    return "";
+}
+
+IniFile* Context::openStartupConfiguration(std::string& versionMessage) {
+    const std::string path = getPath("data/config.ini");
+    IniFile* config = new IniFile();
+    const SettingsInspection seen = inspectSettingsFile(path, *config, configurationDamage);
+    if (seen.state == SettingsInspection::State::Sound) {
+        // Configurations older than 3.3 are replaced by the standard one.
+        if (!isOutdatedConfiguration(*config)) return config;
+        if (systemManager) systemManager->writeStandardConfig();
+        *config = IniFile(path);
+        versionMessage = "Vantora has been updated to version " + std::to_string(3) + "." + std::to_string(3) + ".";
+        return config;
+    }
+
+    std::string keptAs;
+    bool replace = true;
+    if (seen.state == SettingsInspection::State::Damaged) {
+        // Kept before anything is written over it.
+        keptAs = keepDamagedFileAside(path, std::time(nullptr));
+        replace = !keptAs.empty();
+    }
+    if (replace && systemManager && systemManager->writeStandardConfig()) {
+        *config = IniFile(path);
+    } else {
+        // Nothing could be written: this run works on the defaults in memory.
+        *config = IniFile();
+        config->setFromString(standardConfigINI);
+    }
+    if (seen.state == SettingsInspection::State::Damaged)
+        showNotice(damagedSettingsNotice(path, seen.damage, keptAs));
+    else
+        showNotice(L"There were no settings in " + convertUtf8ToWString(path) + L".\nThe default settings are in use.");
+    return config;
+}
+
+void Context::showNotice(const std::wstring& text) {
+    if (startingUp) {
+        heldNotices.push_back(text);
+        return;
+    }
+    logLine(convertWStringToUtf8String(text) + "\n");
+    if (device) new CMBox(device, text, 0.75f, 0.75f, L"OK", nullptr);
+}
+
+void Context::finishStartup() {
+    startingUp = false;
+    std::vector<std::wstring> notices;
+    notices.swap(heldNotices);
+    for (const std::wstring& text : notices) showNotice(text);
 }
 
 IMultiEventReceiver* Context::getEventReceiver() {
@@ -296,9 +374,18 @@ void Context::assertExistance(std::string path) {
 
 std::string Context::getInstallationId() {
     const std::string path = getPath(installationFile);
-    IniFile ini(path);
+    IniFile ini;
+    const SettingsInspection seen = inspectSettingsFile(path, ini);
     std::string id = ini.get("", installationKey);
     if (isHexId(id)) return id;
+    // A damaged file is kept before a new identifier is written over it; when it cannot be
+    // moved, the new identifier serves this run only.
+    bool save = true;
+    if (seen.state == SettingsInspection::State::Damaged) {
+        const std::string keptAs = keepDamagedFileAside(path, std::time(nullptr));
+        showNotice(damagedSettingsNotice(path, seen.damage, keptAs));
+        save = !keptAs.empty();
+    }
     // Random, not derived from the hardware: it only tells installations apart.
     std::random_device random;
     std::ostringstream s;
@@ -309,7 +396,7 @@ std::string Context::getInstallationId() {
     }
     id = s.str();
     ini.set("", installationKey, id);
-    if (!ini.save(path)) logLine("could not save the installation id\n");
+    if (save && !ini.save(path)) logLine("could not save the installation id\n");
     return id;
 }
 

@@ -215,9 +215,17 @@ public:
     // stored, the plain default setup, which still deserves the choice.
     static bool offersSensorChooser(bool autoSelectPrevious, const std::string& sensorCount);
 
-    // True for a configuration older than 3.3 (or without a version), which start-up replaces
-    // by the standard one.
+    // True for a configuration older than 3.3 (or with an empty version), which start-up
+    // replaces by the standard one.
     static bool isOutdatedConfiguration(const IniFile& config);
+    // What is wrong with the settings of a main configuration whose text is sound, or "" when
+    // nothing is: no version at all, or SensorCount or PanelCount naming sections that are absent
+    // (the file was cut short).
+    static std::string configurationDamage(const IniFile& config);
+
+    // A plain notice (a message box with one "OK" button), also logged. During start-up it waits
+    // until the start-up is finished, so it shows on top of what start-up builds.
+    void showNotice(const std::wstring& text);
 
     // The rating prompt's two actions: open the app store page; send a feedback text to the
     // server and wait for the verdict (false when no server is configured or it refuses).
@@ -241,6 +249,13 @@ protected:
 
     void sendUsageReport();
     void readServerAddresses(const IniFile& ini);
+    // The main configuration for start-up; the caller deletes it. A sound, current
+    // "data/config.ini" is read as it is. One older than 3.3 is replaced by the standard one and
+    // versionMessage says that the program was updated. A missing or damaged one is replaced by
+    // the standard one too (a damaged one is first kept aside), and a notice tells the pilot.
+    IniFile* openStartupConfiguration(std::string& versionMessage);
+    // Start-up is finished: the notices held back meanwhile are shown.
+    void finishStartup();
 
 private:
     void drawCentredMessage(const std::wstring& text);
@@ -255,6 +270,8 @@ private:
     int nextResizeCallbackId = 0;
     std::list<int> freeResizeCallbackIds;
     ChartStyle::Style2D style2D{};
+    bool startingUp = true;
+    std::vector<std::wstring> heldNotices;
 
 protected:
     // Filled and emptied by the program's assembly; one slot per chart element type.

@@ -87,7 +87,9 @@ std::vector<std::wstring> splitHintLines(const std::wstring& text, unsigned scre
 void LoadingProgressCallback::drawLoadingScreen() {
     if (!device) return;
     device->run();  // window events keep flowing while loading
-    if (!logo || !device->isWindowActive()) return;
+    // Drawn unless minimised: without a window manager the window never becomes active, and the
+    // pilot would face a black window until the instruments appear.
+    if (!logo || device->isWindowMinimized()) return;
     irr::video::IVideoDriver* driver = device->getVideoDriver();
     driver->beginScene(true, true, irr::video::SColor(0xFF2E465B));
     drawLoadingFrame();

@@ -31,7 +31,7 @@ public:
     ~LoadingProgressCallback() override;
 
     void nextStep() override;
-    // Pumps window events and, when there is a logo and the window is active, draws one frame.
+    // Pumps window events and, when there is a logo and the window is not minimised, draws one frame.
     void drawLoadingScreen();
     // The frame's content, between the caller's beginScene and endScene.
     void drawLoadingFrame();

@@ -3,13 +3,18 @@
 #include <IVideoModeList.h>
 #include <IrrlichtDevice.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <irrlicht.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
@@ -100,26 +105,47 @@ PixelSize windowSizeForDesktop(PixelSize desktop, bool fullscreen) {
 
 namespace {
 
-// The X display's screen size, asked through the X library the engine already loaded (the
-// program does not link it itself). 0 x 0 when there is no display.
-PixelSize xDisplaySize() {
+// The X library is loaded with the engine; the program asks for its functions by name rather
+// than linking it a second time.
+template <typename Function>
+Function xFunction(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+}  // namespace
+
+DisplayConnection::DisplayConnection(std::chrono::milliseconds patience) {
     using OpenDisplay = void* (*)(const char*);
+    const auto open = xFunction<OpenDisplay>("XOpenDisplay");
+    const char* name = std::getenv("DISPLAY");
+    if (!open || !name || !*name) return;
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    display = open(nullptr);
+    if (!display) std::printf("The X display %s does not accept a connection yet; trying again.\n", name);
+    while (!display && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display = open(nullptr);
+    }
+}
+
+DisplayConnection::~DisplayConnection() {
     using CloseDisplay = int (*)(void*);
+    if (display) {
+        if (const auto close = xFunction<CloseDisplay>("XCloseDisplay")) close(display);
+    }
+}
+
+PixelSize DisplayConnection::screenSize() const {
     using DefaultScreen = int (*)(void*);
     using DisplayDimension = int (*)(void*, int);
-    auto open = reinterpret_cast<OpenDisplay>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
-    auto close = reinterpret_cast<CloseDisplay>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
-    auto screenOf = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "XDefaultScreen"));
-    auto widthOf = reinterpret_cast<DisplayDimension>(dlsym(RTLD_DEFAULT, "XDisplayWidth"));
-    auto heightOf = reinterpret_cast<DisplayDimension>(dlsym(RTLD_DEFAULT, "XDisplayHeight"));
+    const auto screenOf = xFunction<DefaultScreen>("XDefaultScreen");
+    const auto widthOf = xFunction<DisplayDimension>("XDisplayWidth");
+    const auto heightOf = xFunction<DisplayDimension>("XDisplayHeight");
     PixelSize size;
-    if (!open || !close || !screenOf || !widthOf || !heightOf) return size;
-    void* display = open(nullptr);
-    if (!display) return size;
+    if (!display || !screenOf || !widthOf || !heightOf) return size;
     const int screen = screenOf(display);
     const int w = widthOf(display, screen);
     const int h = heightOf(display, screen);
-    close(display);
     if (w > 0 && h > 0) {
         size.width = static_cast<std::uint32_t>(w);
         size.height = static_cast<std::uint32_t>(h);
@@ -127,9 +153,7 @@ PixelSize xDisplaySize() {
     return size;
 }
 
-}  // namespace
-
-PixelSize queryDesktopSize() {
+PixelSize queryDesktopSize(const DisplayConnection& display) {
     PixelSize size;
     irr::SIrrlichtCreationParameters params;
     params.DriverType = irr::video::EDT_NULL;
@@ -148,11 +172,46 @@ PixelSize queryDesktopSize() {
         probe->drop();
     }
     if (size.width > 0 && size.height > 0) return size;
-    size = xDisplaySize();
+    size = display.screenSize();
     if (size.width > 0 && size.height > 0) return size;
     size.width = 1280;
     size.height = 720;
     return size;
+}
+
+FittedWindow fitWindowToScreen(PixelSize wanted, PixelSize screen) {
+    FittedWindow fitted;
+    fitted.size = wanted;
+    if (screen.width == 0 || screen.height == 0) return fitted;
+    if (wanted.width > screen.width) fitted.size.width = screen.width;
+    if (wanted.height > screen.height) fitted.size.height = screen.height;
+    fitted.cut = fitted.size.width != wanted.width || fitted.size.height != wanted.height;
+    return fitted;
+}
+
+std::string windowCutNotice(PixelSize wanted, PixelSize screen, PixelSize opened) {
+    auto text = [](PixelSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); };
+    return "The window size " + text(wanted) + " is larger than the screen (" + text(screen) + "); opening " +
+           text(opened) + " instead.\n";
+}
+
+ApplicationFolderLock::ApplicationFolderLock(const std::string& appHome) {
+    const std::string data = appHome + "data";
+    ::mkdir(data.c_str(), 0770);  // made on the first start anyway; an existing one stays
+    lockPath = data + "/running.lock";
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lockState = State::Held;
+        return;
+    }
+    lockState = errno == EWOULDBLOCK ? State::HeldByAnother : State::Unavailable;
+    ::close(fd);
+    fd = -1;
+}
+
+ApplicationFolderLock::~ApplicationFolderLock() {
+    if (fd >= 0) ::close(fd);  // closing lets go of the lock
 }
 
 irr::SIrrlichtCreationParameters cockpitDeviceParameters(PixelSize size, bool fullscreen) {

@@ -4,6 +4,7 @@
 // window size derived from the desktop.
 #include <SIrrCreationParameters.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -46,9 +47,68 @@ struct PixelSize {
 // Full screen: the desktop itself. Window: the largest 16:9 rectangle centred in 90 % of it.
 PixelSize windowSizeForDesktop(PixelSize desktop, bool fullscreen);
 
+// One connection to the X server, opened before anything else of the program talks to it and held
+// until the program ends. An X server resets itself whenever its last client leaves and refuses
+// connections meanwhile: a program that is the server's only client (a kiosk cockpit, a virtual
+// server) must never leave it clientless between its short look-ups (the desktop size) and the
+// window, or the window cannot be opened. Later questions about the screen go through it too.
+class DisplayConnection {
+public:
+    // Opens the display DISPLAY names; while the server refuses (it may still be resetting after
+    // its previous client), tries again every 100 ms for up to patience. Without DISPLAY there is
+    // nothing to wait for: no connection, at once.
+    explicit DisplayConnection(std::chrono::milliseconds patience = std::chrono::seconds(5));
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+    // The size of the default screen; 0 x 0 without a connection.
+    PixelSize screenSize() const;
+    // The X library's Display, for further questions about the screen; null without a connection.
+    void* handle() const { return display; }
+
+private:
+    void* display = nullptr;
+};
+
 // The desktop resolution as the engine reports it; where it reads 0 x 0 (virtual X servers),
-// the size of the X display's default screen, and 1280 x 720 when that is unknown too.
-PixelSize queryDesktopSize();
+// the size of the connection's screen, and 1280 x 720 when that is unknown too.
+PixelSize queryDesktopSize(const DisplayConnection& display);
+
+// A window size asked for on the command line, each side cut to the screen's where it is larger
+// (the X server refuses such a window outright). A screen of 0 x 0 (unknown) cuts nothing.
+struct FittedWindow {
+    PixelSize size;
+    bool cut = false;
+};
+FittedWindow fitWindowToScreen(PixelSize wanted, PixelSize screen);
+// The one line that says so.
+std::string windowCutNotice(PixelSize wanted, PixelSize screen, PixelSize opened);
+
+// One program at a time per application folder: both would write the same settings and log. The
+// lock is the file "data/running.lock" below the folder, locked for the life of this object (and
+// so of the program); the system lets go of it when the program ends in any way.
+class ApplicationFolderLock {
+public:
+    enum class State {
+        Held,           // this program has the folder
+        HeldByAnother,  // another program has it
+        Unavailable     // the lock file cannot be made or locked (read-only folder): not checked
+    };
+    explicit ApplicationFolderLock(const std::string& appHome);
+    ~ApplicationFolderLock();
+    ApplicationFolderLock(const ApplicationFolderLock&) = delete;
+    ApplicationFolderLock& operator=(const ApplicationFolderLock&) = delete;
+
+    State state() const { return lockState; }
+    const std::string& path() const { return lockPath; }
+
+private:
+    int fd = -1;
+    State lockState = State::Unavailable;
+    std::string lockPath;
+};
 
 // The engine creation settings of the program's window (desktop OpenGL, 32-bit colour, 16x
 // anti-aliasing, no vertical sync); the benchmarks open the same window.

@@ -286,6 +286,7 @@ void SystemManager::startUp(Drawer2D* drawer) {
 }
 
 bool SystemManager::checkMemory() {
+    if (!seams.checkMemory) return true;
     const uint64_t memory = getSystemMemory();
     std::cout << "actualRam: " << memory << " bytes" << std::endl;
     if (memory >= kMinimumMemory) return true;

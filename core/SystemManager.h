@@ -77,6 +77,9 @@ struct SystemManagerSeams {
     // Start-up:
     // Installed memory in bytes; nullopt when the query fails. Empty: sysinfo.
     std::function<std::optional<uint64_t>()> installedMemory;
+    // False: no memory check at all (tools that only write a folder's files; the program checks
+    // the machine it runs on when it starts).
+    bool checkMemory = true;
     // Ends the program after a refused start, with the reason that was on screen. Empty: exit
     // with the status. When it returns, the constructor returns at once.
     std::function<void(int status, const std::wstring& reason)> exitProgram;

@@ -12,7 +12,9 @@
 bool showState(irr::IrrlichtDevice* device, const wchar_t* text) {
     if (!device) return false;
     const bool running = device->run();
-    if (!device->isWindowActive()) return running;
+    // Drawn unless minimised: without a window manager the window never becomes active, and the
+    // status would never be seen.
+    if (device->isWindowMinimized()) return running;
 
     irr::video::IVideoDriver* driver = device->getVideoDriver();
     if (!driver) return running;

@@ -139,11 +139,35 @@ INSTANTIATE_TEST_SUITE_P(Table, DesktopConfigFile,
 TEST(DesktopSize, NeverZero) {
     // Virtual X servers report no video modes; the X screen size (the suite's 1280 x 720 Xvfb)
     // or, without any display, 1280 x 720 stands in.
-    const PixelSize size = queryDesktopSize();
+    const DisplayConnection display;
+    const PixelSize size = queryDesktopSize(display);
     EXPECT_GT(size.width, 0u);
     EXPECT_GT(size.height, 0u);
     if (!std::getenv("DISPLAY")) {
         EXPECT_EQ(size.width, 1280u);
         EXPECT_EQ(size.height, 720u);
     }
+}
+
+struct FitCase {
+    PixelSize wanted, screen, opened;
+    bool cut;
+};
+
+TEST(WindowFit, EachSideIsCutToTheScreen) {
+    const FitCase cases[] = {{{99999, 99999}, {1280, 720}, {1280, 720}, true},
+                             {{2000, 500}, {1280, 720}, {1280, 500}, true},
+                             {{800, 900}, {1280, 720}, {800, 720}, true},
+                             {{1280, 720}, {1280, 720}, {1280, 720}, false},
+                             {{1024, 600}, {1280, 720}, {1024, 600}, false},
+                             // An unknown screen cuts nothing.
+                             {{99999, 99999}, {0, 0}, {99999, 99999}, false}};
+    for (const FitCase& c : cases) {
+        const FittedWindow fitted = fitWindowToScreen(c.wanted, c.screen);
+        EXPECT_EQ(fitted.size.width, c.opened.width) << c.wanted.width << "x" << c.wanted.height;
+        EXPECT_EQ(fitted.size.height, c.opened.height) << c.wanted.width << "x" << c.wanted.height;
+        EXPECT_EQ(fitted.cut, c.cut) << c.wanted.width << "x" << c.wanted.height;
+    }
+    EXPECT_EQ(windowCutNotice({99999, 99999}, {1280, 720}, {1280, 720}),
+              "The window size 99999x99999 is larger than the screen (1280x720); opening 1280x720 instead.\n");
 }

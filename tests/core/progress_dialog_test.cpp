@@ -147,7 +147,7 @@ TEST(ProgressText, AddsTheEstimateOnlyWhenThereIsOne) {
 
 // A scratch application folder in which a Context starts without any dialog.
 void seedAppFolder(const TempDir& dir) {
-    seedQuietAppFolder(dir, false, "SensorCount = 2\nmajor = 3\nminor = 3\nseededMarker = 1\n");
+    seedQuietAppFolder(dir, false, "SensorCount = 2\nmajor = 3\nminor = 3\nseededMarker = 1\n[S1]\nFactoryIndex = 0\n");
 }
 
 // A Context on the null device in a scratch application folder, on the manual clock.

@@ -517,25 +517,33 @@ TEST(MemoryCheck, TooLittleMemoryRefusesTheStart) {
         std::optional<uint64_t> memory;
         bool refused;
         std::wstring installed;
+        bool checked = true;
     };
     const Case cases[] = {
         {999000000ull, false, L""},
         {4000000000ull, false, L""},
         {998999999ull, true, L"998"},
         {std::nullopt, true, L"0"},  // a failed query counts as 262144 bytes
+        // A tool that only writes a folder's files asks for no check: nothing refused, and no
+        // figure printed that was never measured.
+        {1000ull, false, L"", false},
     };
     for (const Case& c : cases) {
         TempDir dir;
         std::filesystem::create_directories(dir / "app");
         SystemManagerSeams seams = startSeams();
         seams.installedMemory = [c] { return c.memory; };
+        seams.checkMemory = c.checked;
         int exitStatus = -1;
         std::wstring reason;
         seams.exitProgram = [&](int status, const std::wstring& text) {
             exitStatus = status;
             reason = text;
         };
+        testing::internal::CaptureStdout();
         const SystemManager manager(dir / "app", seams);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("actualRam: ") != std::string::npos, c.checked) << printed;
         EXPECT_EQ(exitStatus != -1, c.refused);
         EXPECT_EQ(std::filesystem::exists(dir / "app/data/3.3_data_created"), !c.refused);
         if (!c.refused) continue;

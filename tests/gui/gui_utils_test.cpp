@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "EngineInput.h"
+#include "GLTestWindow.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "common/IniFile.h"
+#include "SkipOrFailInCi.h"
 #include "TempDir.h"
+#include "XWindowClient.h"  // last: see there
 
 namespace {
 
@@ -360,6 +363,34 @@ TEST(GetInterpolatedColor, LeavesOutNeighboursOutsideTheImage) {
     EXPECT_EQ(getInterpolatedColor(image, 5.0, 5.0).color, 0u);
     EXPECT_EQ(getInterpolatedColor(nullptr, 0.0, 0.0).color, 0u);
     image->drop();
+}
+
+// The status frame on a real window that nothing made active (there is no window manager to
+// give it the focus): it is drawn all the same, white text on black, as the server shows it.
+TEST(ShowStateFrame, DrawnOnAWindowThatIsNotActive) {
+    GLTestWindow win({640, 360});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    irr::IrrlichtDevice* device = win.device();
+    XLib x;
+    ASSERT_TRUE(x.load()) << "X library functions not found";
+    std::unique_ptr<Display, int (*)(Display*)> connection(x.openDisplay(nullptr), x.closeDisplay);
+    ASSERT_NE(connection, nullptr);
+    const Window window = static_cast<Window>(win.driver()->getExposedVideoData().OpenGLLinux.X11Window);
+    for (int i = 0; i < 5; ++i) device->run();
+    if (device->isWindowActive()) GTEST_SKIP() << "the window has the focus: a window manager runs";
+
+    ASSERT_TRUE(showState(device, L"Please wait..."));
+    int white = 0;
+    waitFor(
+        [&] {
+            device->run();
+            white = 0;
+            for (unsigned long pixel : windowSamples(x, connection.get(), window, 640, 1))
+                white += pixel == 0xFFFFFFul ? 1 : 0;
+            return white > 3;
+        },
+        std::chrono::seconds(3));
+    EXPECT_GT(white, 3) << "white text pixels along the middle row";
 }
 
 }  // namespace

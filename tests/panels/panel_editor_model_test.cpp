@@ -511,8 +511,10 @@ TEST_F(PanelEditorModel, ASectionWithoutAKnownKindIsShownButNeverUsedAsAnIndex) 
 }
 
 TEST_F(PanelEditorModel, AHugeStoredPanelCountNeitherHangsNorLeavesEmptySections) {
-    PanelLayoutModel& m = open("PanelCount = 2000000000\n" + panel(0, false, 0, kAlpha, 0, 0, 1, 1) +
-                               panel(1, false, 0, kBeta, 0, 0, 0.5, 0.5) + "name = b\n");
+    // Stored while the program runs: a start would take such a file for a damaged one.
+    open("");
+    PanelLayoutModel& m = reopen("PanelCount = 2000000000\n" + panel(0, false, 0, kAlpha, 0, 0, 1, 1) +
+                                 panel(1, false, 0, kBeta, 0, 0, 0.5, 0.5) + "name = b\n");
     // A loop over the stored count would hang here; the test's time-out catches that.
     select(0);
     m.bringSelectedToFront();

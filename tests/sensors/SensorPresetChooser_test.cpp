@@ -105,7 +105,7 @@ void queueClick(IrrlichtDevice* device, gui::IGUIElement* caller) {
 
 // An application folder that starts without any dialog, with a configuration holding two sensors.
 void seedFolder(const TempDir& dir) {
-    seedQuietAppFolder(dir, true, "SensorCount = 2\nmajor = 3\nminor = 3\n");
+    seedQuietAppFolder(dir, true, "SensorCount = 2\nmajor = 3\nminor = 3\n[S1]\nFactoryIndex = 0\n");
 }
 
 class ChooserTest : public ::testing::Test {

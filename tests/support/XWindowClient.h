@@ -100,6 +100,10 @@ struct XLib {
     Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
     int (*flush)(Display*) = nullptr;
     KeyCode (*keysymToKeycode)(Display*, KeySym) = nullptr;
+    Status (*getGeometry)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                          unsigned int*) = nullptr;
+    XImage* (*getImage)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+    XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
 
     bool load() {
         auto get = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
@@ -113,8 +117,11 @@ struct XLib {
         sendEvent = reinterpret_cast<decltype(sendEvent)>(get("XSendEvent"));
         flush = reinterpret_cast<decltype(flush)>(get("XFlush"));
         keysymToKeycode = reinterpret_cast<decltype(keysymToKeycode)>(get("XKeysymToKeycode"));
+        getGeometry = reinterpret_cast<decltype(getGeometry)>(get("XGetGeometry"));
+        getImage = reinterpret_cast<decltype(getImage)>(get("XGetImage"));
+        setErrorHandler = reinterpret_cast<decltype(setErrorHandler)>(get("XSetErrorHandler"));
         return openDisplay && closeDisplay && defaultRootWindow && queryTree && fetchName && free && internAtom &&
-               sendEvent && flush && keysymToKeycode;
+               sendEvent && flush && keysymToKeycode && getGeometry && getImage && setErrorHandler;
     }
 };
 
@@ -139,6 +146,43 @@ inline Window findProgramWindow(const XLib& x, Display* display) {
         if (windowTitle(x, display, children[i]).rfind("Vantora", 0) == 0) found = children[i];
     if (children) x.free(children);
     return found;
+}
+
+// The window's size, 0 x 0 when it cannot be asked (gone).
+struct WindowExtent {
+    unsigned int width = 0, height = 0;
+};
+inline WindowExtent windowExtent(const XLib& x, Display* display, Window window) {
+    Window root = 0;
+    int left = 0, top = 0;
+    unsigned int border = 0, depth = 0;
+    WindowExtent size;
+    const XErrorHandler previous = x.setErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (!x.getGeometry(display, window, &root, &left, &top, &size.width, &size.height, &border, &depth)) size = {};
+    x.setErrorHandler(previous);
+    return size;
+}
+
+// The window's picture as the X server holds it, as 0xRRGGBB values on a grid of columns x rows
+// points spread over the window (row by row); empty when it cannot be read (not shown, gone). A
+// program drawing with OpenGL on a virtual server puts each shown frame there.
+inline std::vector<unsigned long> windowSamples(const XLib& x, Display* display, Window window, int columns, int rows) {
+    std::vector<unsigned long> samples;
+    const WindowExtent size = windowExtent(x, display, window);
+    if (size.width == 0 || size.height == 0) return samples;
+    // A window that went away meanwhile is an error reply, not the end of the test program.
+    const XErrorHandler previous = x.setErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XImage* image = x.getImage(display, window, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
+    x.setErrorHandler(previous);
+    if (!image) return samples;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int px = static_cast<int>((2 * c + 1) * size.width / (2 * columns));
+            const int py = static_cast<int>((2 * r + 1) * size.height / (2 * rows));
+            samples.push_back(image->f.get_pixel(image, px, py) & 0xFFFFFFul);
+        }
+    image->f.destroy_image(image);
+    return samples;
 }
 
 inline void sendKey(const XLib& x, Display* display, Window window, KeySym key, bool press, Time time) {

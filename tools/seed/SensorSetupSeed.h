@@ -4,10 +4,8 @@
 // starts without asking anything: a start offers the sensor preset chooser while only the null
 // sensor is stored, and the first start stores just that. Used by the test fixtures that start
 // the program unattended; scripts/run seeds the demo replay instead (DemoReplaySeed.h).
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "common/IniFile.h"
@@ -32,7 +30,7 @@ inline bool firstStartDone(const std::string& base) {
 inline std::string runFirstStart(const std::string& base) {
     SystemManagerSeams seams;
     // Only the files matter here; the program itself checks the machine's memory.
-    seams.installedMemory = [] { return std::optional<uint64_t>(uint64_t(1) << 40); };
+    seams.checkMemory = false;
     SystemManager firstStart(base, seams);
     return firstStart.getAbsolutePath("Logs/");
 }
