@@ -1,13 +1,19 @@
 // Indexing a flight recording (what the replay does to a recording cut short) against the disk's
 // read speed. Peer: a plain sequential read of the same file in 1 MiB blocks; indexing should
 // come close to it, since it reads the record headers in one pass and skips most payloads.
+// The index it writes (8 bytes per record, about an eighth of this recording) must be on disk
+// before the header points at it; BM_IndexSizedWriteAndSync writes and syncs as many bytes
+// alone, the disk's share of the indexing's real time.
 //
 // The synthetic recording (1 GiB by default; VANTORA_BENCH_RECORDING_MB makes it smaller for
 // quick runs) is written to a temporary folder at start: 50 record groups per second of an
 // attitude, a GNSS fix, an altitude and a heading record, with a reset request now and then.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +69,10 @@ struct Recording {
             }
         }
         written += std::fwrite(block.data(), 1, block.size(), f);
+        // On disk before the clock starts: the indexer's fsync is to write its own index, not
+        // the recording just generated.
+        std::fflush(f);
+        fsync(fileno(f));
         std::fclose(f);
         size = written;
     }
@@ -78,6 +88,19 @@ struct Recording {
         std::fclose(f);
     }
 };
+
+// Bytes of the index the recording gets, from one indexing.
+uint64_t indexBytes(const Recording& r) {
+    static const uint64_t bytes = [&r] {
+        r.dropIndex();
+        calculateLogIndex(r.path);
+        struct stat st {};
+        const uint64_t indexed = stat(r.path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : r.size;
+        r.dropIndex();
+        return indexed - r.size;
+    }();
+    return bytes;
+}
 
 Recording& recording() {
     static Recording r;
@@ -96,7 +119,7 @@ void BM_IndexRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexRecording)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The scan alone, without writing the index: where the indexing time goes.
+// The scan into memory (what the replay does with a recording it cannot index), writing nothing.
 void BM_ScanRecords(benchmark::State& state) {
     Recording& r = recording();
     for (auto _ : state) {
@@ -109,6 +132,31 @@ void BM_ScanRecords(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(r.size));
 }
 BENCHMARK(BM_ScanRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IndexSizedWriteAndSync(benchmark::State& state) {
+    Recording& r = recording();
+    const uint64_t total = indexBytes(r);
+    const std::string path = r.dir / "index-sized.dat";
+    std::vector<unsigned char> block(256 << 10, 0x5a);
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) {
+            state.SkipWithError("cannot create the scratch file");
+            return;
+        }
+        for (uint64_t done = 0; done < total;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), total - done));
+            if (pwrite(fd, block.data(), n, static_cast<off_t>(done)) != static_cast<ssize_t>(n)) break;
+            done += n;
+        }
+        fsync(fd);
+        close(fd);
+    }
+    state.counters["index_MB"] = static_cast<double>(total) / (1 << 20);
+    // Per byte of recording, comparable with the indexing's rate.
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(r.size));
+}
+BENCHMARK(BM_IndexSizedWriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SequentialRead(benchmark::State& state) {
     Recording& r = recording();

@@ -28,6 +28,13 @@ void Attitude_Data::deserialize(const void* data, int length) {
     getRecordField(bytes, offset, timeStamp);
 }
 
+int32_t Attitude_Data::serializedResetRequest(const unsigned char* serialized) {
+    int offset = 9 * static_cast<int>(sizeof(double));  // behind the matrix
+    int32_t request = NO_RESET;
+    getRecordField(serialized, offset, request);
+    return request;
+}
+
 void Attitude_Data::print() {
     orientation.print();
     std::cout << "timeStamp: " << timeStamp << std::endl;

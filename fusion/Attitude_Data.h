@@ -32,6 +32,9 @@ public:
     uint32_t timeStamp = 0;
 
     static constexpr int kSerializedLength = 80;
+    // The reset request of a serialized form of at least kSerializedLength bytes, read alone (the
+    // recording's indexer looks at it in every attitude record).
+    static int32_t serializedResetRequest(const unsigned char* serialized);
 
 private:
     unsigned char packed[kSerializedLength] = {};

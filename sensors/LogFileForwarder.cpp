@@ -4,9 +4,11 @@
 #include <IGUIElement.h>
 #include <IGUIEnvironment.h>
 #include <IrrlichtDevice.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -15,6 +17,7 @@
 #include "core/Context.h"
 #include "sensors/ISensor.h"
 #include "gui/InputSystem.h"
+#include "fusion/Attitude_Data.h"
 #include "fusion/SensorData.h"
 #include "core/ScreenLoop.h"
 #include "sensors/SensorManager.h"
@@ -31,8 +34,7 @@ void putU32(unsigned char* out, uint32_t v) {
     out[3] = static_cast<unsigned char>(v >> 24);
 }
 
-// Sequential reads with cheap forward skips: the index scan jumps over most payloads, and a
-// seek on every record would throw away the stdio buffer each time.
+// Sequential reads of a stored index in blocks, so its entries are not read through a seek each.
 class ChunkReader {
 public:
     ChunkReader(std::FILE* file, uint64_t start, uint64_t end)
@@ -97,40 +99,194 @@ bool readU32At(std::FILE* file, uint64_t offset, uint32_t& value) {
 
 constexpr uint64_t kMaxPosition = std::numeric_limits<uint32_t>::max();
 
+// The records of a recording, read in large blocks with pread (no stdio buffer, no seek per
+// record). A record header or attitude payload that straddles a block's end starts the next block.
+class RecordBlocks {
+public:
+    RecordBlocks(std::FILE* file, uint64_t start, uint64_t end)
+        : file(file), fd(fileno(file)), end(end), buffer(std::min<uint64_t>(kBlock, start < end ? end - start : 0)) {}
+
+    // The size bytes at offset, or nullptr when the file (up to end) does not hold them all.
+    const unsigned char* at(uint64_t offset, size_t size) {
+        // Offsets stay below 2^33 and sizes are small: the sum cannot overflow.
+        if (offset >= bufStart && offset + size <= bufStart + bufLen) return buffer.data() + (offset - bufStart);
+        if (offset > end || size > end - offset || size > buffer.size() || !fill(offset) || size > bufLen)
+            return nullptr;
+        return buffer.data();
+    }
+
+private:
+    bool fill(uint64_t offset) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), end - offset));
+        bufStart = offset;
+        bufLen = 0;
+        if (fd < 0) {
+            // A stream without a descriptor: the stdio way.
+            if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+            bufLen = std::fread(buffer.data(), 1, want, file);
+            return bufLen > 0;
+        }
+        while (bufLen < want) {
+            const ssize_t got = pread(fd, buffer.data() + bufLen, want - bufLen, static_cast<off_t>(offset + bufLen));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            bufLen += static_cast<size_t>(got);
+        }
+        return bufLen > 0;
+    }
+
+    // Small enough to stay in the second-level cache between the copy and the scan.
+    static constexpr uint64_t kBlock = 256 << 10;
+    std::FILE* file;
+    int fd;
+    uint64_t end;
+    std::vector<unsigned char> buffer;
+    uint64_t bufStart = 0;
+    size_t bufLen = 0;
+};
+
+// Walks the records between recordsStart and recordsEnd, handing each listed record to
+// sink.record(position, time) (false stops the walk) and calling sink.reset() after the record
+// when it is an attitude record that requests a reset. The rules of scanLogRecords apply.
+template <typename Sink>
+void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, Sink& sink) {
+    RecordBlocks blocks(file, recordsStart, recordsEnd);
+    uint64_t position = recordsStart;
+    while (position <= kMaxPosition) {
+        const unsigned char* header = blocks.at(position, logfile::kRecordHeaderSize);
+        if (!header) break;
+        ByteReader fields(header, logfile::kRecordHeaderSize);
+        const uint32_t time = fields.le<uint32_t>(0);
+        const int32_t type = fields.le<int32_t>(4);
+        const int32_t length = fields.le<int32_t>(8);
+        if (!sink.record(static_cast<uint32_t>(position), time)) return;
+        // A negative length cannot be stepped over and one past the end has no successor:
+        // either way this record is the last that can be listed.
+        const uint64_t payload = position + logfile::kRecordHeaderSize;
+        if (length < 0 || static_cast<uint64_t>(length) > recordsEnd - payload) break;
+        if (type == ISensorData::ATTITUDE && length >= Attitude_Data::kSerializedLength) {
+            const unsigned char* bytes = blocks.at(payload, Attitude_Data::kSerializedLength);
+            if (!bytes) break;
+            if (Attitude_Data::serializedResetRequest(bytes) > 0) sink.reset();
+        }
+        position = payload + static_cast<uint64_t>(length);
+    }
+}
+
+// Times relative to the first record: modulo 2^32, so a recording across the counter's wrap keeps
+// increasing.
+struct IndexInMemory {
+    LogFileIndex& index;
+    uint64_t recordsStart;
+    uint64_t recordsEnd;
+    uint32_t firstTime = 0;
+
+    bool record(uint32_t position, uint32_t time) {
+        if (index.times.empty()) firstTime = time;
+        if (index.times.size() == kSample) makeRoom(position);
+        index.times.push_back(time - firstTime);
+        index.positions.push_back(position);
+        return true;
+    }
+
+    // Growing the lists of a long recording entry by entry copies and touches them several times
+    // over; after the first records, room for as many as their spacing suggests (at most what
+    // the bytes could hold).
+    void makeRoom(uint32_t position) {
+        const uint64_t walked = position - recordsStart;
+        const uint64_t most = (recordsEnd - recordsStart) / logfile::kRecordHeaderSize + 1;
+        const uint64_t expected = kSample * (recordsEnd - recordsStart) / walked;
+        const size_t room = static_cast<size_t>(std::min(expected + expected / 8 + 1, most));
+        index.times.reserve(room);
+        index.positions.reserve(room);
+    }
+    static constexpr size_t kSample = 4096;
+
+    void reset() { index.resets.push_back(static_cast<int32_t>(index.positions.size() - 1)); }
+};
+
+// Writes the index behind the records while they are walked: the entries through a buffer at
+// indexOffset + 4, the record count in front of them and the reset list behind them at the end.
+// The kernel is asked to start writing the entries out as they come, so the final fsync waits
+// only for the last part instead of the whole index.
+class IndexOnDisk {
+public:
+    IndexOnDisk(int fd, uint64_t indexOffset)
+        : fd(fd), indexOffset(indexOffset), next(indexOffset + 4), written(next), buffer(kBuffer) {}
+
+    bool record(uint32_t position, uint32_t time) {
+        if (count == 0) firstTime = time;
+        if (used + 8 > buffer.size()) flush();
+        putU32(buffer.data() + used, time - firstTime);
+        putU32(buffer.data() + used + 4, position);
+        used += 8;
+        ++count;
+        return ok;
+    }
+    void reset() { resets.push_back(count - 1); }
+
+    // The reset list and the record count; true when every byte was written.
+    bool finish() {
+        put(static_cast<uint32_t>(resets.size()));
+        for (uint32_t r : resets) put(r);
+        flush();
+        unsigned char countBytes[4];
+        putU32(countBytes, count);
+        return ok && writeAll(countBytes, 4, indexOffset);
+    }
+
+private:
+    void put(uint32_t v) {
+        if (used + 4 > buffer.size()) flush();
+        putU32(buffer.data() + used, v);
+        used += 4;
+    }
+
+    void flush() {
+        if (used == 0 || !ok) return;
+        ok = writeAll(buffer.data(), used, next);
+        next += used;
+        used = 0;
+        if (ok && next - written >= kWriteOutStep) {
+            sync_file_range(fd, static_cast<off_t>(written), static_cast<off_t>(next - written), SYNC_FILE_RANGE_WRITE);
+            written = next;
+        }
+    }
+
+    bool writeAll(const unsigned char* data, size_t size, uint64_t at) {
+        while (size > 0) {
+            const ssize_t put = pwrite(fd, data, size, static_cast<off_t>(at));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            data += put;
+            size -= static_cast<size_t>(put);
+            at += static_cast<uint64_t>(put);
+        }
+        return true;
+    }
+
+    // A small buffer (fresh pages are costly on some machines), handed to the kernel for writing
+    // out every few megabytes.
+    static constexpr size_t kBuffer = 256 << 10;
+    static constexpr uint64_t kWriteOutStep = 4 << 20;
+    int fd;
+    uint64_t indexOffset;
+    uint64_t next;
+    uint64_t written;  // where the last request to write out ended
+    std::vector<unsigned char> buffer;
+    size_t used = 0;
+    std::vector<uint32_t> resets;  // record numbers
+    uint32_t count = 0;
+    uint32_t firstTime = 0;
+    bool ok = true;
+};
+
 }  // namespace
 
 void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index) {
     index.clear();
-    ChunkReader reader(file, recordsStart, recordsEnd);
-    Attitude_Data attitude;
-    unsigned char payload[80];
-    while (reader.tell() <= kMaxPosition) {
-        const uint64_t position = reader.tell();
-        unsigned char header[logfile::kRecordHeaderSize];
-        if (!reader.read(header, sizeof(header))) break;
-        ByteReader fields(header, sizeof(header));
-        const uint32_t time = fields.readLE<uint32_t>();
-        const int32_t type = fields.readLE<int32_t>();
-        const int32_t length = fields.readLE<int32_t>();
-        index.positions.push_back(static_cast<uint32_t>(position));
-        index.times.push_back(time);
-        // A negative length cannot be stepped over and one past the end has no successor:
-        // either way this record is the last that can be listed.
-        if (length < 0 || static_cast<uint64_t>(length) > reader.left()) break;
-        if (type == ISensorData::ATTITUDE && length >= static_cast<int32_t>(sizeof(payload))) {
-            if (!reader.read(payload, sizeof(payload))) break;
-            attitude.deserialize(payload, static_cast<int>(sizeof(payload)));
-            if (attitude.resetRequest > 0) index.resets.push_back(static_cast<int32_t>(index.positions.size() - 1));
-            if (!reader.skip(static_cast<uint64_t>(length) - sizeof(payload))) break;
-        } else if (!reader.skip(static_cast<uint64_t>(length))) {
-            break;
-        }
-    }
-    // Relative times: modulo 2^32, so a recording across the counter's wrap keeps increasing.
-    if (!index.times.empty()) {
-        const uint32_t t0 = index.times.front();
-        for (uint32_t& t : index.times) t -= t0;
-    }
+    IndexInMemory sink{index, recordsStart, recordsEnd};
+    walkLogRecords(file, recordsStart, recordsEnd, sink);
 }
 
 bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint64_t recordsStart,
@@ -212,42 +368,30 @@ void calculateLogIndex(const std::string& path) {
         std::fclose(file);
         return;
     }
-    LogFileIndex index;
-    scanLogRecords(file, logfile::kFixedHeaderSize + static_cast<uint64_t>(typeCount) * 4, fileSize, index);
+    const uint64_t recordsStart = logfile::kFixedHeaderSize + static_cast<uint64_t>(typeCount) * 4;
     std::fclose(file);
 
-    std::vector<unsigned char> block(4 + 8 * index.times.size() + 4 + 4 * index.resets.size());
-    unsigned char* out = block.data();
-    putU32(out, static_cast<uint32_t>(index.times.size()));
-    out += 4;
-    for (size_t i = 0; i < index.times.size(); ++i, out += 8) {
-        putU32(out, index.times[i]);
-        putU32(out + 4, index.positions[i]);
-    }
-    putU32(out, static_cast<uint32_t>(index.resets.size()));
-    out += 4;
-    for (int32_t r : index.resets) {
-        putU32(out, static_cast<uint32_t>(r));
-        out += 4;
-    }
-
-    file = std::fopen(path.c_str(), "r+b");
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    file = fd < 0 ? nullptr : fdopen(fd, "r+b");
     if (!file) {
+        if (fd >= 0) close(fd);
         std::printf("Error: Unable to open LogFile: %s\n", path.c_str());
         return;
     }
     // The index goes to disk before the header points at it, so an interruption leaves a file
-    // that still reads as "not indexed" rather than one pointing at half an index.
-    bool ok = fseeko(file, static_cast<off_t>(fileSize), SEEK_SET) == 0 &&
-              std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0;
-    if (ok) fsync(fileno(file));
+    // that still reads as "not indexed" rather than one pointing at half an index: one fsync for
+    // the whole index (written in large buffers while the records were read), one for the header.
+    IndexOnDisk index(fd, fileSize);
+    walkLogRecords(file, recordsStart, fileSize, index);
+    bool ok = index.finish();
+    if (ok) fsync(fd);
     unsigned char offsetBytes[4];
     putU32(offsetBytes, static_cast<uint32_t>(fileSize));
-    ok = ok && fseeko(file, 4, SEEK_SET) == 0 && std::fwrite(offsetBytes, 1, 4, file) == 4 && std::fflush(file) == 0;
-    if (ok) fsync(fileno(file));
+    ok = ok && pwrite(fd, offsetBytes, 4, 4) == 4;
+    if (ok) fsync(fd);
     if (!ok) {
         // Take back whatever part of the index reached the file.
-        if (ftruncate(fileno(file), static_cast<off_t>(fileSize)) != 0) {
+        if (ftruncate(fd, static_cast<off_t>(fileSize)) != 0) {
         }
         std::printf("Error: Unable to write the index of LogFile: %s\n", path.c_str());
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cstdio>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -212,6 +214,63 @@ TEST_F(RecorderTest, IndexingTwiceAndUnknownVersionsLeaveTheFileAlone) {
     testing::internal::CaptureStdout();
     calculateLogIndex(dir / "nothing.dat");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Unable to open LogFile: " + (dir / "nothing.dat") + "\n");
+}
+
+// A recording of several megabytes, records of every length (attitude records with and without a
+// reset request among them), read and indexed in blocks: record headers and attitude payloads
+// fall across block ends at every offset. The index written to the file and the one built in
+// memory list exactly the records the recording was made of.
+TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
+    std::mt19937 rng(20240607);
+    RecordingBytes file;
+    file.header(1, 0, {0, 1, 5});
+    std::vector<uint32_t> times, positions;
+    std::vector<uint32_t> resets;
+    uint32_t time = 0xFFFF0000u;  // crosses the counter's wrap on the way
+    while (file.size() < (2u << 20)) {
+        positions.push_back(static_cast<uint32_t>(file.size()));
+        time += rng() % 50;
+        times.push_back(time);
+        if (rng() % 8 == 0) {
+            const int32_t reset = static_cast<int32_t>(rng() % 5) - 1;  // -1 to 3; above 0 asks for one
+            if (reset > 0) resets.push_back(static_cast<uint32_t>(positions.size() - 1));
+            Attitude_Data a;
+            a.resetRequest = reset;
+            int length = 0;
+            const void* form = a.serialize(&length);
+            const std::string extra(rng() % 3 == 0 ? rng() % 40 : 0, '\x7f');
+            file.u32(time).i32(ISensorData::ATTITUDE).i32(length + static_cast<int32_t>(extra.size()));
+            file.raw(form, static_cast<size_t>(length)).raw(extra.data(), extra.size());
+        } else {
+            const std::string payload(rng() % 41, '\x3c');
+            file.u32(time).i32(static_cast<int32_t>(rng() % 2 ? ISensorData::ALTITUDE : ISensorData::GPS));
+            file.i32(static_cast<int32_t>(payload.size())).raw(payload.data(), payload.size());
+        }
+    }
+    const uint32_t first = times.front();
+    for (uint32_t& t : times) t -= first;  // relative, modulo 2^32
+    const std::string path = dir.write("long.dat", file.bytes);
+
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    LogFileIndex scanned;
+    scanLogRecords(in, 24, file.size(), scanned);
+    std::fclose(in);
+    EXPECT_EQ(scanned.times, times);
+    EXPECT_EQ(scanned.positions, positions);
+    EXPECT_EQ(std::vector<uint32_t>(scanned.resets.begin(), scanned.resets.end()), resets);
+
+    testing::internal::CaptureStdout();
+    calculateLogIndex(path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    RecordingBytes expected;
+    expected.bytes = file.bytes;
+    expected.bytes.replace(4, 4, RecordingBytes().u32(static_cast<uint32_t>(file.size())).bytes);
+    expected.u32(static_cast<uint32_t>(times.size()));
+    for (size_t i = 0; i < times.size(); ++i) expected.u32(times[i]).u32(positions[i]);
+    expected.u32(static_cast<uint32_t>(resets.size()));
+    for (uint32_t r : resets) expected.u32(r);
+    EXPECT_TRUE(TempDir::read(path) == expected.bytes) << "the indexed file differs";
 }
 
 TEST_F(RecorderTest, IndexKeepsIncreasingAcrossTheCounterWrap) {
