@@ -9,15 +9,19 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -644,6 +648,56 @@ std::unique_ptr<ISocket> createSocketForHostName(bool tcp, const std::string& ho
     const IIPAddress& first = *addresses.front();
     if (first.getIPVersion() != 0) return datagramSocketAimedAt<IPv6UDPSocket, IPv6Address>(first);
     return datagramSocketAimedAt<IPv4UDPSocket, IPv4Address>(first);
+}
+
+void requestReceiveBuffer(ISocket& socket) {
+    if (!socket.setReceiveBufferSize(kReceiveBufferRequest)) {
+        handleErrorMessage(nullptr);
+        return;
+    }
+    const int granted = getReceiveBufferSizeOfHandle(socket.getSocketHandle());
+    if (granted >= 0 && static_cast<unsigned>(granted) < kReceiveBufferRequest)
+        std::printf("UDP receive buffer: asked for %u KiB, the system granted %d KiB (net.core.rmem_max).\n",
+                    kReceiveBufferRequest / 1024, granted / 1024);
+}
+
+int getReceiveBufferSizeOfHandle(int handle) {
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (handle < 0 || ::getsockopt(handle, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0) return -1;
+    return size;
+}
+
+long long getDroppedDatagramsOfHandle(int handle) {
+    struct stat status {};
+    if (handle < 0 || ::fstat(handle, &status) != 0) return -1;
+    const std::string inode = std::to_string(static_cast<unsigned long long>(status.st_ino));
+    // Columns: sl local rem st tx:rx tr:when retrnsmt uid timeout inode ref pointer drops.
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the column titles
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string field[13];
+            int n = 0;
+            while (n < 13 && fields >> field[n]) ++n;
+            if (n < 13 || field[9] != inode) continue;
+            long long drops = -1;
+            const char* first = field[12].data();
+            const auto result = std::from_chars(first, first + field[12].size(), drops);
+            return result.ec == std::errc() ? drops : -1;
+        }
+    }
+    return -1;
+}
+
+std::string describeReceiveQueue(int handle) {
+    const int buffer = getReceiveBufferSizeOfHandle(handle);
+    const long long drops = getDroppedDatagramsOfHandle(handle);
+    return "UDP port " + std::to_string(getLocalPortOfHandle(handle)) + ": receive buffer " +
+           (buffer >= 0 ? std::to_string(buffer / 1024) + " KiB" : std::string("unknown")) + ", " +
+           (drops >= 0 ? std::to_string(drops) + " datagrams dropped by the system" : std::string("drops unknown"));
 }
 
 uint16_t getLocalPortOfHandle(int handle) {

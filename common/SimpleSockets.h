@@ -246,6 +246,26 @@ std::vector<IPv4Address> queryIPv4BroadcastAdresses(uint16_t port);
 // was asked for); 0 when it has none.
 uint16_t getLocalPortOfHandle(int handle);
 
+// Receiving sockets ask for this much room for datagrams not yet read: a device or simulator may
+// send thousands of small datagrams a second, and all of them wait while a frame is drawn.
+constexpr unsigned kReceiveBufferRequest = 1u << 20;
+
+// Asks for kReceiveBufferRequest (SO_RCVBUF; the socket asks again when it is re-created). The
+// system grants at most net.core.rmem_max: a smaller grant is reported in one line.
+void requestReceiveBuffer(ISocket& socket);
+
+// The room for unread data the system granted (SO_RCVBUF read back; Linux counts its bookkeeping
+// in it too, about twice what was asked); -1 when it cannot be read.
+int getReceiveBufferSizeOfHandle(int handle);
+
+// Datagrams the system dropped for a UDP socket because its receive buffer was full: the drops
+// column of /proc/net/udp (or udp6) on the line of the socket's inode; -1 when not found.
+long long getDroppedDatagramsOfHandle(int handle);
+
+// One line for a receiver's details: "UDP port P: receive buffer N KiB, D datagrams dropped by
+// the system" ("drops unknown" where the system does not tell).
+std::string describeReceiveQueue(int handle);
+
 // Prints "errno: ", "socket error: " (the text, or the system's description when null) and a
 // backtrace to standard output.
 void handleErrorMessage(const char* message);

@@ -6,6 +6,7 @@
 #include "core/Context.h"
 #include "sensors/FlightGearSensorFactory.h"
 #include "common/Matrix3x3.h"
+#include "common/SimpleSockets.h"
 #include "sensors/Freshness.h"
 #include "common/UnitConstants.h"
 #include "sensors/SampleList.h"
@@ -176,6 +177,12 @@ bool FlightGearSensor::isDataTypeSupported(ISensorData::Type type) {
 
 std::vector<ISensorData::Type> FlightGearSensor::getSupportedDataTypes() {
     return factory ? factory->getSupportedDataTypes() : FlightGearSensorFactory::standardTypes();
+}
+
+std::string FlightGearSensor::getSensorDetails() {
+    std::string text = "Useful in combination with the FlightGear flight simulator.";
+    if (socket && socket->isBound()) text += "\n" + describeReceiveQueue(socket->getSocketHandle());
+    return text + problems.asDetailsLine();
 }
 
 bool FlightGearSensor::isConnected() const {

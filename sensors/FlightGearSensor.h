@@ -50,10 +50,7 @@ public:
     WarningLevel getWarning(ISensorData::Type type) override;
     // Every record carries all types: each is current while the link is.
     bool hasCurrentData(ISensorData::Type type) override { return isDataTypeSupported(type) && isConnected(); }
-    // What the sensor is for, and what keeps it from receiving.
-    std::string getSensorDetails() override {
-        return "Useful in combination with the FlightGear flight simulator." + problems.asDetailsLine();
-    }
+    std::string getSensorDetails() override;
 
     bool isConnected() const;
 

@@ -109,7 +109,7 @@ FlightGearSocket::FlightGearSocket(int port, const std::string& bindAddress) : b
         logLine("FlightGearSocket bind address is not an IPv4 address: \"" + bindAddress + "\"\n");
     }
     if (!bound) logLine("FlightGearSocket bind failed.\n");
-    socket->setReceiveBufferSize(kBufferSize);
+    if (bound) requestReceiveBuffer(*socket);
 }
 
 FlightGearSocket::~FlightGearSocket() = default;

@@ -182,11 +182,17 @@ void GDL90Sensor::setupConnections() {
     auto openUdp = [this](uint16_t port) -> std::unique_ptr<ICommunicationEndpoint> {
         auto socket = std::make_unique<IPv6UDPSocket>();
         socket->setIPv4ReceptionEnabled(true);
-        if (socket->bind(port, true)) return socket;
+        if (socket->bind(port, true)) {
+            requestReceiveBuffer(*socket);
+            return socket;
+        }
         // A system without IPv6 would otherwise hear nothing at all; IPv4 alone still serves
         // nearly every device.
         auto fallback = std::make_unique<IPv4UDPSocket>();
-        if (fallback->bind(port, true)) return fallback;
+        if (fallback->bind(port, true)) {
+            requestReceiveBuffer(*fallback);
+            return fallback;
+        }
         problems.add("UDP port " + std::to_string(port) +
                      " could not be opened (another program may hold it): no data will arrive there.");
         return socket;
@@ -435,7 +441,13 @@ bool GDL90Sensor::hasCurrentData(ISensorData::Type type) {
 }
 
 std::string GDL90Sensor::getSensorDetails() {
-    return details + (connected ? " connected" : " disconnected") + problems.asDetailsLine();
+    std::string text = details + (connected ? " connected" : " disconnected");
+    for (int slot = 0; slot < static_cast<int>(connections.size()); ++slot) {
+        if (getLocalUdpPort(slot) <= 0) continue;
+        const auto* socket = static_cast<const ISocket*>(connections[slot].get());
+        text += "\n" + describeReceiveQueue(socket->getSocketHandle());
+    }
+    return text + problems.asDetailsLine();
 }
 
 int GDL90Sensor::getLocalUdpPort(int slot) const {

@@ -77,6 +77,7 @@ void UDPSensor::setupSocket() {
     else
         socket = new IPv4UDPSocket();
     bound = bindPort >= 0 && bindPort <= 65535 && socket->bind(bindPort, false);
+    if (bound) requestReceiveBuffer(*socket);
     if (!bound) {
         logLine("Socket bind failed.\n");
         problems.add("UDP port " + std::to_string(bindPort) +
@@ -217,7 +218,8 @@ bool UDPSensor::hasCurrentData(ISensorData::Type type) {
 
 std::string UDPSensor::getSensorDetails() {
     const int64_t silent = static_cast<int64_t>(getMilliSecs()) - static_cast<int64_t>(lastRecordMs);
+    const std::string queue = bound && socket ? "\n" + describeReceiveQueue(socket->getSocketHandle()) : "";
     if (silent >= 0 && recordFreshness(timeOutMs).isFresh(static_cast<double>(silent)))
-        return "Last Update: " + std::to_string(silent) + " ms" + problems.asDetailsLine();
-    return "Timeout: " + std::to_string(silent) + " ms" + problems.asDetailsLine();
+        return "Last Update: " + std::to_string(silent) + " ms" + queue + problems.asDetailsLine();
+    return "Timeout: " + std::to_string(silent) + " ms" + queue + problems.asDetailsLine();
 }

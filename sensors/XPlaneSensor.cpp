@@ -155,6 +155,7 @@ XPlaneSensor::XPlaneSensor(XPlaneSensorFactory* factory, SensorManager* manager,
 
     socket = new IPv4UDPSocket();
     bound = port >= 0 && port <= 65535 && socket->bind(port, false);
+    if (bound) requestReceiveBuffer(*socket);
     if (!bound)
         problems.add("UDP port " + std::to_string(port) +
                      " could not be opened (another program may hold it): no simulator data will arrive.");
@@ -486,5 +487,7 @@ bool XPlaneSensor::hasCurrentData(ISensorData::Type type) {
 }
 
 std::string XPlaneSensor::getSensorDetails() {
-    return "Receives sensor data from the XPlane flight simulator." + problems.asDetailsLine();
+    std::string details = "Receives sensor data from the XPlane flight simulator.";
+    if (bound) details += "\n" + describeReceiveQueue(socket->getSocketHandle());
+    return details + problems.asDetailsLine();
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,39 @@ TYPED_TEST(UdpLoopback, DatagramLargerThanBufferIsCut) {
     std::fill(std::begin(buffer), std::end(buffer), '#');
     EXPECT_EQ(server.recv(buffer, 16, true), 16);
     EXPECT_EQ(std::string(buffer + 16, 4), "####");  // nothing written past the given size
+}
+
+// Receivers get the buffer they ask for (up to the system's cap), and the drops the system counts
+// for a socket are read back exactly: a flood into the smallest buffer loses some, and what
+// arrived plus what the system dropped is what was sent.
+TYPED_TEST(UdpLoopback, ReceiveBufferGrantAndDroppedDatagrams) {
+    typename TypeParam::Socket server;
+    ASSERT_TRUE(server.bind(0, false));
+    const int handle = server.getSocketHandle();
+    const uint16_t port = localPort(handle);
+    requestReceiveBuffer(server);
+    long long cap = kReceiveBufferRequest;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> cap;
+    EXPECT_GE(getReceiveBufferSizeOfHandle(handle), std::min<long long>(kReceiveBufferRequest, cap));
+    EXPECT_EQ(getDroppedDatagramsOfHandle(handle), 0);
+
+    ASSERT_TRUE(server.setReceiveBufferSize(0));  // the system's smallest
+    typename TypeParam::Socket client;
+    client.setUDPTarget(typename TypeParam::Address(TypeParam::loopback, port));
+    const std::string datagram(1000, 'x');
+    const int sent = 200;
+    for (int i = 0; i < sent; ++i) ASSERT_TRUE(client.send(datagram.data(), static_cast<int>(datagram.size())));
+    int received = 0;
+    char buffer[1500];
+    while (waitReadable(handle, 200)) {
+        while (server.recv(buffer, sizeof buffer) > 0) ++received;
+    }
+    const long long dropped = getDroppedDatagramsOfHandle(handle);
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(received + dropped, sent);
+    EXPECT_EQ(describeReceiveQueue(handle), "UDP port " + std::to_string(port) + ": receive buffer " +
+                                                std::to_string(getReceiveBufferSizeOfHandle(handle) / 1024) + " KiB, " +
+                                                std::to_string(dropped) + " datagrams dropped by the system");
 }
 
 TYPED_TEST(UdpLoopback, RestoreRebindsTheSamePortAndBufferSize) {

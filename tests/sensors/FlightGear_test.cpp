@@ -3,6 +3,7 @@
 // bounded reading per frame, refused lengths, binding and the factory's settings. Nothing leaves
 // loopback.
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -307,7 +308,9 @@ TEST_F(FlightGearSensorTest, ServesExactlyItsTwelveTypes) {
     }
     EXPECT_EQ(sensor->getSupportedDataTypes(), FlightGearSensorFactory::standardTypes());
     EXPECT_EQ(sensor->getName(), "FlightGearSensor");
-    EXPECT_EQ(sensor->getSensorDetails(), "Useful in combination with the FlightGear flight simulator.");
+    EXPECT_THAT(sensor->getSensorDetails(),
+                testing::StartsWith("Useful in combination with the FlightGear flight simulator.\n"));
+    EXPECT_TRUE(hasLargeQuietReceiveQueue(sensor->getSensorDetails()));
     EXPECT_FALSE(sensor->isUsableForAutomaticLogging());
 }
 
@@ -397,7 +400,7 @@ TEST_F(FlightGearSensorTest, FirstTurnRateIsZeroHoweverLongAfterProgramStartItCo
 }
 
 TEST_F(FlightGearSensorTest, AFrameReadsAtMostTenDatagramsAndLeavesTheRestQueued) {
-    // Room in the kernel for the whole burst (the link itself asks only for ten records).
+    // Room in the kernel for the whole burst, whatever the system granted the link.
     const int size = 1 << 17;
     ASSERT_EQ(::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &size, sizeof size), 0);
     Flight f;

@@ -3,6 +3,7 @@
 // records and warnings are read back. The sensor is connected once over loopback (a heartbeat
 // datagram), since a disconnected sensor answers WRONG for every type.
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -799,7 +800,7 @@ TEST_F(GDL90FlightData, AirspeedPreferenceAndDeviceName) {
     give(std::move(id));
     merge();
     EXPECT_DOUBLE_EQ(data<AirSpeed_Data>(ISensorData::AIR_SPEED)->airSpeed, 104.0);
-    EXPECT_EQ(sensor->getSensorDetails(), "Sky Box 2 connected");
+    EXPECT_THAT(sensor->getSensorDetails(), testing::StartsWith("Sky Box 2 connected\n"));
 
     auto p = talos<TalosPressureMessage>(1.0);
     p->airspeed = 25.7222222f;  // 50 kn

@@ -4,6 +4,7 @@
 // Every socket is bound to port 0 and its port read back.
 #include "sensors/GDL90Sensor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 #include <netinet/in.h>
@@ -308,7 +309,7 @@ TEST_F(GDL90SensorTest, SilenceMakesEveryTypeWrong) {
     give(trafficReport(0, 1));
     ASSERT_TRUE(deliver(heartbeat()));
     EXPECT_EQ(sensor->getWarning(ISensorData::TRAFFIC), ISensor::GOOD);
-    EXPECT_EQ(sensor->getSensorDetails(), " connected");
+    EXPECT_THAT(sensor->getSensorDetails(), testing::StartsWith(" connected\n"));
     clock.advanceSecs(2.0);
     sensor->Update();
     EXPECT_TRUE(sensor->isConnected()) << "exactly 2 s is not yet silence";
@@ -316,7 +317,7 @@ TEST_F(GDL90SensorTest, SilenceMakesEveryTypeWrong) {
     sensor->Update();
     EXPECT_FALSE(sensor->isConnected());
     EXPECT_EQ(sensor->getWarning(ISensorData::TRAFFIC), ISensor::WRONG);
-    EXPECT_EQ(sensor->getSensorDetails(), " disconnected");
+    EXPECT_THAT(sensor->getSensorDetails(), testing::StartsWith(" disconnected\n"));
     ASSERT_TRUE(deliver(heartbeat()));
     EXPECT_EQ(sensor->getWarning(ISensorData::TRAFFIC), ISensor::GOOD);
 }

@@ -3,6 +3,7 @@
 // loopback UDP into a GDL 90 sensor under a manual clock.
 #include "GDL90Stream.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -581,7 +582,8 @@ TEST_F(GDL90StreamPlayback, ScriptedSecondFillsTheRecords) {
         EXPECT_NE(sensor->getWarning(type), ISensor::GOOD) << "type " << type;
         EXPECT_FALSE(sensor->lastTimeUpdated(type)) << "type " << type;
     }
-    EXPECT_EQ(sensor->getSensorDetails(), "Box Receiver Pro connected");
+    EXPECT_THAT(sensor->getSensorDetails(), testing::StartsWith("Box Receiver Pro connected\n"));
+    EXPECT_TRUE(hasLargeQuietReceiveQueue(sensor->getSensorDetails()));
 
     // A frame without datagrams refreshes nothing, keeps the values and drops the uplink.
     EXPECT_FALSE(frame(0.036));
@@ -612,7 +614,7 @@ TEST_F(GDL90StreamPlayback, StaleAttitudeThenSilenceTurnWarningsWrong) {
     EXPECT_FALSE(sensor->isConnected());
     for (int type = 0; type < ISensorData::TYPE_COUNT; ++type)
         EXPECT_EQ(sensor->getWarning(static_cast<ISensorData::Type>(type)), ISensor::WRONG) << "type " << type;
-    EXPECT_EQ(sensor->getSensorDetails(), "Box Receiver Pro disconnected");
+    EXPECT_THAT(sensor->getSensorDetails(), testing::StartsWith("Box Receiver Pro disconnected\n"));
 
     // The stream comes back.
     ASSERT_TRUE(frame(5.0, script.second()));

@@ -7,6 +7,7 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -328,7 +329,8 @@ TYPED_TEST(UDPSensorLoopback, SilenceLongerThanTheTimeOutMakesEveryTypeWrongUnti
     this->clock.advanceMilliSecs(499);
     EXPECT_EQ(this->sensor->getWarning(ISensorData::ALTITUDE), ISensor::MAYBE_WRONG);
     EXPECT_TRUE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
-    EXPECT_EQ(this->sensor->getSensorDetails(), "Last Update: 499 ms");
+    EXPECT_THAT(this->sensor->getSensorDetails(), testing::StartsWith("Last Update: 499 ms\n"));
+    EXPECT_TRUE(hasLargeQuietReceiveQueue(this->sensor->getSensorDetails()));
     // Damaged records do not count as a sign of life.
     RecordSpec damaged;
     damaged.sequence = 2;
@@ -337,12 +339,12 @@ TYPED_TEST(UDPSensorLoopback, SilenceLongerThanTheTimeOutMakesEveryTypeWrongUnti
     this->clock.advanceMilliSecs(1);
     for (ISensorData::Type t : allTypes()) EXPECT_EQ(this->sensor->getWarning(t), ISensor::WRONG) << t;
     EXPECT_FALSE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
-    EXPECT_EQ(this->sensor->getSensorDetails(), "Timeout: 500 ms");
+    EXPECT_THAT(this->sensor->getSensorDetails(), testing::StartsWith("Timeout: 500 ms\n"));
 
     ASSERT_TRUE(this->sendAndUpdate({altitudeRecord(20.0, 3, ISensor::GOOD)}));
     EXPECT_EQ(this->sensor->getWarning(ISensorData::ALTITUDE), ISensor::GOOD);
     EXPECT_TRUE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
-    EXPECT_EQ(this->sensor->getSensorDetails(), "Last Update: 0 ms");
+    EXPECT_THAT(this->sensor->getSensorDetails(), testing::StartsWith("Last Update: 0 ms\n"));
 }
 
 TEST_F(LoggedRecords, SequenceNumbersDecideWhichRecordsAreInOrder) {
@@ -561,7 +563,7 @@ TEST_F(LoggedRecords, EmptySettingsGiveAnEphemeralPortAndNoTimeToTrustAnything) 
     EXPECT_TRUE(sensor->Update());
     EXPECT_TRUE(sensor->lastTimeUpdated(ISensorData::ALTITUDE));
     EXPECT_EQ(sensor->getWarning(ISensorData::ALTITUDE), ISensor::WRONG);
-    EXPECT_EQ(sensor->getSensorDetails(), "Timeout: 0 ms");
+    EXPECT_THAT(sensor->getSensorDetails(), testing::StartsWith("Timeout: 0 ms\n"));
 }
 
 TEST(UDPSensorInTheProgram, KindTwoMakesTheSensorWhichAsksForANetworkBeforeItsSocketOpens) {

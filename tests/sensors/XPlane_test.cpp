@@ -1,6 +1,7 @@
 // The X-Plane link end to end: DATA datagrams from a loopback sender through the sensor's own
 // socket into the records, plus the traffic helpers on their own.
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -365,7 +366,9 @@ TEST_F(XPlaneLink, FailedBindIsReported) {
     EXPECT_EQ(blocked.getWarning(ISensorData::GPS), ISensor::WRONG);
     ::close(holder);
 
-    EXPECT_EQ(sensor->getSensorDetails(), "Receives sensor data from the XPlane flight simulator.");
+    EXPECT_THAT(sensor->getSensorDetails(),
+                testing::StartsWith("Receives sensor data from the XPlane flight simulator.\n"));
+    EXPECT_TRUE(hasLargeQuietReceiveQueue(sensor->getSensorDetails()));
 }
 
 // ---- Traffic ---------------------------------------------------------------------------------
