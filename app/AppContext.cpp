@@ -53,9 +53,6 @@
 
 namespace {
 
-// The loading screen stays for at least this long, so its hint can be read.
-constexpr double minimumLoadingScreenSecs = 4.0;
-
 // Deletes each object in the order given and clears its pointer, so code that looks at the
 // context while one goes sees only what still lives.
 template <class... T>
@@ -194,6 +191,8 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     if (background) driver->removeTexture(background);
     finishStartup();
 }
+
+double AppContext::minimumLoadingScreenSecs = 4.0;
 
 AppContext::~AppContext() {
     if (device) device->setEventReceiver(nullptr);

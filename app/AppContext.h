@@ -12,6 +12,10 @@ public:
     AppContext(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything);
     ~AppContext() override;
 
+    // The loading screen stays at least this long, so its hint can be read. Only tests of other
+    // things shorten it, since each of them starts the program again.
+    static double minimumLoadingScreenSecs;
+
     FlexibleFont* getFlexibleFont() override;
     void reloadAllSettings(IniFile* ini, bool offerSensorChooser) override;
     void OnMustFreeMemory() override;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/AppContext.h"
 #include "app/FactoryTables.h"
 #include "menu/ConfigOverrides.h"
 #include "core/EventReceiver.h"
@@ -72,6 +74,12 @@ protected:
 };
 
 TEST_F(ContextTest, StartsAndShutsDownCleanly) {
+    // The test programs shorten the loading screen's minimum; this test checks the program's own.
+    const double shortened = std::exchange(AppContext::minimumLoadingScreenSecs, 4.0);
+    struct Restore {
+        double secs;
+        ~Restore() { AppContext::minimumLoadingScreenSecs = secs; }
+    } restore{shortened};
     Context& c = start();
     EXPECT_EQ(lmgr, c.languageManager);
     EXPECT_NE(lmgr, nullptr);
