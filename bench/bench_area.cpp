@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -38,7 +39,8 @@ void BM_AreaTreeBuild(benchmark::State& state) {
         const long before = residentBytes();
         AreaTree* tree = new AreaTree();
         const long after = residentBytes();
-        rssMB = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        // Freed trees leave their pages to the next one: the first build shows the growth.
+        rssMB = std::max(rssMB, static_cast<double>(after - before) / (1024.0 * 1024.0));
         state.PauseTiming();
         delete tree;
         state.ResumeTiming();
