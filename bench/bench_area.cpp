@@ -6,11 +6,14 @@
 //   - best-fit and overlap queries for square views of 1 to 60 degrees (the 2D map asks once per
 //     frame): 1% of the 36 ms frame, 360 us (counter budget_us);
 //   - getMatching and mergeLoad of 10^6 names: a std::map from name to ids scanned from
-//     lower_bound(prefix), and the same map filled from the names.
+//     lower_bound(prefix), and the same map filled from the names;
+//   - vicinity (5 and 50 NM, all and airports only) and a 20 NM corridor over 10^6 elements: a
+//     brute-force scan of every element with the same distance test.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -21,6 +24,7 @@
 #include "chart/area/AreaQueries.h"
 #include "chart/area/AreaTree.h"
 #include "chart/area/Trie.h"
+#include "common/mathUtils.h"
 
 namespace {
 
@@ -204,6 +208,113 @@ void BM_PeerMapFill(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PeerMapFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 10^6 elements spread over 30 x 30 degrees of Europe, one in ten an airport, in a tree of their own.
+class ElementSource : public IAreaElementSource {
+public:
+    ElementSource() {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> lon(0.0, 30.0), lat(35.0, 65.0);
+        places.resize(1000000);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            AreaElementPlace& p = places[i];
+            p.position = ChartPosition{lon(rng), lat(rng)};
+            p.type = i % 10 == 0 ? areaquery::kAirportType : 3;
+            const unsigned char bytes[3] = {static_cast<unsigned char>(p.type), 0, 0};
+            updateAreaTree(tree.get(0), {p.position}, bytes, static_cast<int>(i), tree.areas());
+        }
+    }
+    IArea* getArea(int index) override { return tree.get(index); }
+    bool getElementPlace(int id, AreaElementPlace& place) override {
+        if (id < 0 || static_cast<std::size_t>(id) >= places.size()) return false;
+        place = places[static_cast<std::size_t>(id)];
+        return true;
+    }
+    AreaTree tree;
+    std::vector<AreaElementPlace> places;
+};
+
+ElementSource& elements() {
+    static ElementSource* s = new ElementSource();
+    return *s;
+}
+
+const ChartPosition kCentre{11.3, 48.7};
+
+void BM_Vicinity(benchmark::State& state) {
+    ElementSource& src = elements();
+    const double radius = static_cast<double>(state.range(0));
+    const bool airportsOnly = state.range(1) != 0;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        std::list<int> ids = areaquery::findChartElementsInVicinity(src, kCentre, radius, airportsOnly, true);
+        n = ids.size();
+        benchmark::DoNotOptimize(ids);
+    }
+    state.counters["found"] = static_cast<double>(n);
+}
+BENCHMARK(BM_Vicinity)->Args({5, 0})->Args({50, 0})->Args({5, 1})->Args({50, 1})->Unit(benchmark::kMicrosecond);
+
+void BM_PeerVicinityScan(benchmark::State& state) {
+    ElementSource& src = elements();
+    const double radius = static_cast<double>(state.range(0)) * areaquery::kMetresPerNM;
+    const bool airportsOnly = state.range(1) != 0;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<double, int>> found;
+        for (std::size_t i = 0; i < src.places.size(); ++i) {
+            const AreaElementPlace& p = src.places[i];
+            if (airportsOnly && p.type != areaquery::kAirportType) continue;
+            const double d = calcDistance2(kCentre, p.position);
+            if (d <= radius) found.emplace_back(d, static_cast<int>(i));
+        }
+        std::stable_sort(found.begin(), found.end());
+        n = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(n);
+}
+BENCHMARK(BM_PeerVicinityScan)->Args({5, 0})->Args({50, 0})->Args({5, 1})->Args({50, 1})->Unit(benchmark::kMicrosecond);
+
+// A 20 NM corridor along a leg of about 200 km to the north-east.
+const ChartPosition kLegEnd{13.2, 49.9};
+
+void BM_Corridor(benchmark::State& state) {
+    ElementSource& src = elements();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        std::map<int, AreaCorridorDistances> out;
+        areaquery::findChartElementsInCartesianCorridor(src, out, kCentre, kLegEnd, 20, nullptr);
+        n = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["found"] = static_cast<double>(n);
+}
+BENCHMARK(BM_Corridor)->Unit(benchmark::kMicrosecond);
+
+void BM_PeerCorridorScan(benchmark::State& state) {
+    ElementSource& src = elements();
+    const double half = 10 * areaquery::kMetresPerNM;
+    const irr::core::vector3d<irr::f64> axis = ChartPosition2Vector3df64(kCentre, kLegEnd, 0.0, 10000.0);
+    const double length = std::sqrt(axis.X * axis.X + axis.Z * axis.Z);
+    const double ux = axis.X / length, uz = axis.Z / length;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        std::map<int, AreaCorridorDistances> out;
+        for (std::size_t i = 0; i < src.places.size(); ++i) {
+            const irr::core::vector3d<irr::f64> p = ChartPosition2Vector3df64(kCentre, src.places[i].position, 0.0, 10000.0);
+            const double t = p.X * ux + p.Z * uz;
+            if (!(t >= 0.0 && t < length)) continue;
+            const double d = std::sqrt(p.X * p.X + p.Z * p.Z);
+            const double e = std::sqrt(std::max(0.0, d * d - t * t));
+            if (e < half) out[static_cast<int>(i)] = AreaCorridorDistances{t, d, e};
+        }
+        n = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["found"] = static_cast<double>(n);
+}
+BENCHMARK(BM_PeerCorridorScan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
