@@ -334,6 +334,33 @@ TEST(ItemBrowser, CancelGoesBackAndABrowserRemovedUnfinishedFreesItsCallback) {
     EXPECT_EQ(browserkit::currentDirectory(), f.startCwd);
 }
 
+TEST(ItemBrowser, ColumnSharesFillTheRowAndTheRootHasOneSegment) {
+    BrowserFixture f;
+    ASSERT_NE(f.device, nullptr);
+    f.open(f.tree / "docs/", false);
+    const auto sum = [](gui::IGUIElement* container) {
+        float total = 0.f;
+        auto* aggregate = static_cast<AggregateGUIElement*>(container);
+        for (u32 i = 0; i < aggregate->getSubElementCount(); ++i)
+            total += aggregate->getSubElement(i)->getRecommendedSpace();
+        return total;
+    };
+    EXPECT_NEAR(sum(f.browser->getFilesAggregation()->getSubElement(0)), 1.f, 1e-5f);
+    EXPECT_NEAR(sum(f.browser->getHeaderButtons()[0]->getParent()), 1.f, 1e-5f);
+    // Short texts: the size and date columns keep to their measure, the name takes the rest.
+    const float name = f.browser->getHeaderButtons()[0]->getRecommendedSpace();
+    for (size_t c = 1; c < 3; ++c) {
+        EXPECT_LE(f.browser->getHeaderButtons()[c]->getRecommendedSpace(), (1.f - 0.f) / 3.f + 1e-5f);
+        EXPECT_LT(f.browser->getHeaderButtons()[c]->getRecommendedSpace(), name);
+    }
+
+    BrowserFixture g;
+    g.open("/", false);
+    ASSERT_EQ(g.browser->getPathButtons().size(), 1u);
+    EXPECT_EQ(g.browser->getPathButtons().begin()->second, "/");
+    EXPECT_EQ(g.browser->getOrganizer()->pwd(), "/");
+}
+
 TEST(ItemBrowser, ClearSelectionTellsTheOwner) {
     BrowserFixture f;
     ASSERT_NE(f.device, nullptr);
