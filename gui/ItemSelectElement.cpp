@@ -391,9 +391,10 @@ void ItemSelectElement::finish(IItemSelectCallback::Action action, IItemOrganize
     organizer->cd(startDirectory);
     grab();
     report(action, item ? &copy : nullptr, path);
+    // Hidden first: the engine's modal screen inside keeps the focus while it is visible.
+    setVisible(false);
     gui::IGUIElement* focus = Environment->getFocus();
     if (focus && (focus == this || isMyChild(focus))) Environment->setFocus(nullptr);
-    setVisible(false);
     remove();
     drop();
 }

@@ -349,9 +349,10 @@ CMBox* LoadSaveSettingsDialog::question(const std::wstring& text, float size) {
 void LoadSaveSettingsDialog::report(int action, const char* name) {
     grab();
     callback->OnResult(this, settings, static_cast<ILoadSaveSettingsCallback::Action>(action), name, modified);
+    // Hidden first: the engine's modal screen inside keeps the focus while it is visible.
+    setVisible(false);
     gui::IGUIElement* focus = Environment->getFocus();
     if (focus && isMyChild(focus)) Environment->setFocus(nullptr);
-    setVisible(false);
     remove();
     drop();
 }

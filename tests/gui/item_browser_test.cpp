@@ -321,6 +321,11 @@ TEST(ItemBrowser, CancelGoesBackAndABrowserRemovedUnfinishedFreesItsCallback) {
     EXPECT_EQ(f.heard.back().path, "");
     EXPECT_EQ(f.heard.back().storeDirectory, browserkit::currentDirectory());
     EXPECT_FALSE(f.shown());
+    EXPECT_EQ(f.env->getFocus(), nullptr) << "the focus does not stay with the closed browser";
+    // The next browser takes clicks at once.
+    f.open(f.tree / "docs/", false);
+    f.tap(f.browser->getCancelButton());
+    EXPECT_FALSE(f.shown());
 
     auto token = std::make_shared<int>(0);
     ItemSelectElement* unfinished = createItemSelectElement(
