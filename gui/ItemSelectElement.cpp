@@ -514,7 +514,12 @@ bool ItemSelectElement::OnEvent(const SEvent& event) {
                     sortField = static_cast<u32>(c);
                     sortAscending = true;
                 }
-                selectedItem = -1;
+                // The new list starts without a selection, and the owner hears so: the old
+                // selection's index would name another item in the new order.
+                if (selectedItem >= 0) {
+                    selectedItem = -1;
+                    report(IItemSelectCallback::DESELECT, nullptr, std::string());
+                }
                 queueRemoval(fileList);
                 buildFileList();
                 return true;

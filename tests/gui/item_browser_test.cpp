@@ -290,6 +290,14 @@ TEST(ItemBrowser, HeadersSortAndTheFilterHidesOnlyFiles) {
     f.tap(f.browser->getHeaderButtons()[1]);
     EXPECT_EQ(f.browser->getListing().front()->name, "deep");
     EXPECT_EQ(f.browser->getListing()[1]->name, "notes.txt");
+
+    // A re-sort drops the selection (its index would name another file) and says so.
+    f.choose("plan.ini");
+    f.heard.clear();
+    f.tap(f.browser->getHeaderButtons()[0]);
+    EXPECT_EQ(f.actions(), (A{DESELECT}));
+    f.tap(f.browser->getOkButton());
+    EXPECT_EQ(f.boxes(L"Error: No file selected.").size(), 1u);
 }
 
 TEST(ItemBrowser, ReplacedPartsGoAtTheNextFrame) {
