@@ -177,6 +177,9 @@ void EditBoxDialog::report(bool accepted) {
     } else if (function) {
         function(this, text.c_str(), accepted);
     }
+    // Hidden first: the engine's modal screen inside keeps the focus to itself while it is
+    // visible, and the focus may still rest on one of the dialog's (now removed) elements.
+    setVisible(false);
     remove();
     drop();
 }

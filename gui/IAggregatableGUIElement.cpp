@@ -183,7 +183,11 @@ void IAggregatableGUIElement::drawChildren() {
     for (size_t i = begin; i < end; ++i) {
         gui::IGUIElement* child = stack[i];
         // A child taken away by an earlier callback of this walk is not drawn any more.
-        if (child->getParent() == this) child->draw();
+        // Nothing of a child clipped away entirely can show (long lists scrolled far); its
+        // own layout follows when a scroll brings it back, which places it anew.
+        if (child->getParent() != this) continue;
+        const core::rect<s32>& clip = child->getAbsoluteClippingRect();
+        if (clip.getWidth() > 0 && clip.getHeight() > 0) child->draw();
     }
     for (size_t i = begin; i < end; ++i) stack[i]->drop();
     stack.resize(begin);

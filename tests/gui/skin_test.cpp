@@ -294,7 +294,7 @@ TEST(Skin, FileBrowserIconsAndTexturesWithoutImagesAreNull) {
     SkinFixture f(core::dimension2d<u32>(800, 600));
     ASSERT_NE(f.device, nullptr);
     ASSERT_NE(f.skin->itemSelectIconSource, nullptr);
-    EXPECT_EQ(f.skin->itemSelectIconSource->folder, nullptr);
+    EXPECT_EQ(f.skin->itemSelectIconSource->getFolderIcon(), nullptr);
     ButtonTexture* normal = f.skin->getButtonTexture("bNormal");
     ASSERT_NE(normal, nullptr);
     EXPECT_EQ(normal->getTexture(), nullptr);
