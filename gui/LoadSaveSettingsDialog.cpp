@@ -440,7 +440,7 @@ void LoadSaveSettingsDialog::performMoves(const std::vector<std::pair<std::strin
     for (const auto& m : moved) settings->setSection(m.first, m.second);
 }
 
-void LoadSaveSettingsDialog::move(u32 index, const std::string& to) {
+void LoadSaveSettingsDialog::moveEntry(u32 index, const std::string& to) {
     const std::vector<std::pair<std::string, std::string>> moves = plannedMoves(index, to);
     std::set<std::string> sources;
     for (const auto& m : moves) sources.insert(m.first);
@@ -478,7 +478,7 @@ void LoadSaveSettingsDialog::onName(EditBoxDialog* dialog, const wchar_t* text, 
             return;
         }
         if (renameIndex >= entries.size() || name == entries[renameIndex].name) return;
-        move(renameIndex, name);
+        moveEntry(renameIndex, name);
         return;
     }
     if (contains(name, "..") || contains(name, "/") || hasBadCharacter(name)) {

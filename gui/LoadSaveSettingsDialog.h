@@ -96,7 +96,7 @@ private:
     void report(int action, const char* name);
     void openBrowser(bool exporting);
     void onName(EditBoxDialog* dialog, const wchar_t* text, bool accepted);
-    void move(irr::u32 index, const std::string& to);
+    void moveEntry(irr::u32 index, const std::string& to);
     // The moves a rename would make, old name to new name.
     std::vector<std::pair<std::string, std::string>> plannedMoves(irr::u32 index, const std::string& to) const;
     void performMoves(const std::vector<std::pair<std::string, std::string>>& moves);
