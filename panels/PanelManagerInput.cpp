@@ -161,6 +161,12 @@ void PanelManager::blockForManualExit() {
     context->dropResizeLock();
 }
 
+void PanelManager::showHelpPage(const std::string& page) {
+    if (manualText != nullptr) manualText->gotoFile(page, nullptr);
+    setManualVisible();
+    blockForManualExit();
+}
+
 void PanelManager::gotoAMLManualPage(const std::string& page) {
     if (context == nullptr) return;
     std::string language;
