@@ -24,7 +24,7 @@ irr::SEvent mouse(irr::EMOUSE_INPUT_EVENT type, int x, int y, bool down) {
     return e;
 }
 
-struct Pages : ::testing::Test {
+struct HyperTextPages : ::testing::Test {
     TempDir dir;
     NullDevice engine;
     Pages() {
@@ -35,7 +35,7 @@ struct Pages : ::testing::Test {
     static std::string shown(const Document& doc) { return htkit::signature(doc.getRoot()); }
 };
 
-TEST_F(Pages, HistoryGoesBackAndForth) {
+TEST_F(HyperTextPages, HistoryGoesBackAndForth) {
     Document doc(engine.device, "a.hti", dir.path().c_str());
     EXPECT_EQ(shown(doc), "T[a]");
     doc.gotoFile("b.hti", nullptr, true);
@@ -72,7 +72,7 @@ TEST_F(Pages, HistoryGoesBackAndForth) {
     EXPECT_EQ(shown(doc), "T[d]");
 }
 
-TEST_F(Pages, NamesOutsideTheHelpFolderCountAsMissing) {
+TEST_F(HyperTextPages, NamesOutsideTheHelpFolderCountAsMissing) {
     Document doc(engine.device, "d.hti", (dir / "sub").c_str());
     for (const std::string& name : {std::string("../a.hti"), std::string("x/../../a.hti"), dir / "a.hti",
                                     std::string("file:../a.hti"), std::string("http://127.0.0.1/a.hti")}) {
@@ -88,7 +88,7 @@ TEST_F(Pages, NamesOutsideTheHelpFolderCountAsMissing) {
 }
 
 // A link on top of a long text, in a view 400 by 100 at the origin.
-struct Clicks : ::testing::Test {
+struct HyperTextClicks : ::testing::Test {
     widgetkit::WidgetFixture f;
     irr::IrrlichtDevice* device = f.device;
     TempDir dir;
@@ -97,7 +97,7 @@ struct Clicks : ::testing::Test {
     Document* doc = nullptr;
     LinkElement* link = nullptr;
     const rect<int> area{0, 0, 400, 100};
-    Clicks() {
+    HyperTextClicks() {
         std::string lines;
         for (int i = 0; i < 30; ++i) lines += i ? "\nx" : "x";
         dir.write("a.hti", "\\R\\Lb.hti\\\\Tgo\\n\\n\\\\T\"" + lines + "\"\\n\\n");
@@ -107,7 +107,7 @@ struct Clicks : ::testing::Test {
         link = dynamic_cast<LinkElement*>(dynamic_cast<DivideElement*>(doc->getRoot())->getChildren()[0]);
         doc->render(&style, area);
     }
-    ~Clicks() override { delete doc; }
+    ~HyperTextClicks() override { delete doc; }
     widgetkit::RecordingWidgetSkin* recording() const { return f.recording; }
     rect<int> button() const { return link->getLinkRect(); }
     irr::core::vector2d<int> centre() const { return button().getCenter(); }
@@ -122,7 +122,7 @@ struct Clicks : ::testing::Test {
     }
 };
 
-TEST_F(Clicks, ReleaseOverALinkOpensItsPageOnTheNextFrame) {
+TEST_F(HyperTextClicks, ReleaseOverALinkOpensItsPageOnTheNextFrame) {
     const int m = link->getMargin();
     EXPECT_EQ(m, static_cast<int>(625 * 0.0125));
     // "go" is 20 wide, centred in 400 - 2m; the button reaches m around it and 2m below.
@@ -147,7 +147,7 @@ TEST_F(Clicks, ReleaseOverALinkOpensItsPageOnTheNextFrame) {
     EXPECT_EQ(doc->getBackHistory(), std::vector<std::string>{"a.hti"});
 }
 
-TEST_F(Clicks, PressingThenLeavingTheButtonOrReleasingOutsideDoesNothing) {
+TEST_F(HyperTextClicks, PressingThenLeavingTheButtonOrReleasingOutsideDoesNothing) {
     const auto at = centre();
     doc->processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, at.X, at.Y, true));
     frame();
@@ -161,7 +161,7 @@ TEST_F(Clicks, PressingThenLeavingTheButtonOrReleasingOutsideDoesNothing) {
     EXPECT_EQ(doc->getCurrentFile(), "a.hti");
 }
 
-TEST_F(Clicks, DragsScrollWithinThePageAndNeverClick) {
+TEST_F(HyperTextClicks, DragsScrollWithinThePageAndNeverClick) {
     const auto at = centre();
     struct Case {
         int dy;
@@ -203,7 +203,7 @@ TEST_F(Clicks, DragsScrollWithinThePageAndNeverClick) {
     EXPECT_FLOAT_EQ(doc->getScrollPosition(), 0.f);
 }
 
-TEST_F(Clicks, ALinkWithAUrlLeadsNowhere) {
+TEST_F(HyperTextClicks, ALinkWithAUrlLeadsNowhere) {
     doc->gotoFile("s.hti", nullptr, true);
     frame();
     auto* web = dynamic_cast<LinkElement*>(doc->getRoot());
@@ -218,7 +218,7 @@ TEST_F(Clicks, ALinkWithAUrlLeadsNowhere) {
     EXPECT_NE(doc->getRoot(), nullptr);
 }
 
-TEST_F(Clicks, LayoutIsCachedUntilStyleZoomWidthOrPageChange) {
+TEST_F(HyperTextClicks, LayoutIsCachedUntilStyleZoomWidthOrPageChange) {
     const int start = doc->getLayoutCount();
     frame();
     doc->render(&style, rect<int>(0, 50, 400, 150));  // moved down only

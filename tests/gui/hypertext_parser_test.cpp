@@ -143,20 +143,20 @@ TEST(HyperTextParser, StripQuotationMarksAndSafeNames) {
 
 // ---- HTML ----
 
-struct Html : ::testing::Test {
+struct HyperTextHtml : ::testing::Test {
     NullDevice engine;
     Document doc{engine.device, "", 0, nullptr};
     IDocElement* text(const char* t) { return new TextElement(&doc, t); }
 };
 
-TEST_F(Html, TextEscapesTheFiveCharacters) {
+TEST_F(HyperTextHtml, TextEscapesTheFiveCharacters) {
     EXPECT_EQ(std::unique_ptr<IDocElement>(text("a<b>&\"q\"\nz&&"))->toHTML(),
               "a&lt;b&gt;&amp;&quot;q&quot;<br>z&amp;&amp;");
     EXPECT_EQ(std::unique_ptr<IDocElement>(text(""))->toHTML(), "<br>");
     EXPECT_EQ(std::unique_ptr<IDocElement>(text("\xc3\xa9t\xc3\xa9"))->toHTML(), "\xc3\xa9t\xc3\xa9");
 }
 
-TEST_F(Html, StyleHeadingFigureLinkAndDivide) {
+TEST_F(HyperTextHtml, StyleHeadingFigureLinkAndDivide) {
     EXPECT_EQ(StyleElement(&doc, text("x"), 0, 128, 196, 255, false).toHTML(), "<font color=\"#80c4ff\">\nx</font>\n");
     EXPECT_EQ(StyleElement(&doc, text("x"), -2, 1, 2, 3, true).toHTML(),
               "<div align=\"center\">\n<font color=\"#010203\" size=\"-4\">\nx</font>\n</div>\n");
@@ -182,7 +182,7 @@ TEST_F(Html, StyleHeadingFigureLinkAndDivide) {
     EXPECT_EQ(DivideElement(&doc, {}, false).toHTML(), "");
 }
 
-TEST_F(Html, APageReadsBackAsBalancedHtmlWithTheSameText) {
+TEST_F(HyperTextHtml, APageReadsBackAsBalancedHtmlWithTheSameText) {
     const std::string hti =
         "\\R\\H\\T\"Radios & <frequencies>\"\\n\\n"
         "\\\\S-1\\128\\196\\255\\1\\\\T\"Tap \\\"Set\\\" to store.\nNext line\"\\n\\n"
