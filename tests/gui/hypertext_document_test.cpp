@@ -27,7 +27,7 @@ irr::SEvent mouse(irr::EMOUSE_INPUT_EVENT type, int x, int y, bool down) {
 struct HyperTextPages : ::testing::Test {
     TempDir dir;
     NullDevice engine;
-    Pages() {
+    HyperTextPages() {
         for (const char* name : {"a", "b", "c"}) dir.write(std::string(name) + ".hti", std::string("\\T") + name + "\\n");
         dir.write("sub/a.hti", "\\Tsub a\\n");
         dir.write("sub/d.hti", "\\Td\\n");
