@@ -18,6 +18,7 @@
 #include "common/ILanguagePhrases.h"
 #include "common/LanguageManager.h"
 #include "panels/PanelManager.h"
+#include "gui/CHyperTextElement.h"
 #include "procedures/ProcedureManager.h"
 #include "core/ScreenLoop.h"
 #include "gui/Skin.h"

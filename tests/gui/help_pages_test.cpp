@@ -4,7 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -64,7 +65,6 @@ TEST(HelpPages, EveryPageParsesAndItsLinksAndPicturesResolve) {
 
 TEST(HelpPages, EveryPageTheProgramOpensIsCommitted) {
     const std::set<std::string> pages = committedPages();
-    const std::regex name("\"([A-Za-z0-9_./-]+\\.hti)\"");
     std::set<std::string> asked;
     for (auto it = fs::recursive_directory_iterator(testpaths::sourceDir()); it != fs::recursive_directory_iterator();
          ++it) {
@@ -82,9 +82,16 @@ TEST(HelpPages, EveryPageTheProgramOpensIsCommitted) {
         std::stringstream content;
         content << in.rdbuf();
         const std::string source = content.str();
-        for (std::sregex_iterator m(source.begin(), source.end(), name), end; m != end; ++m) {
-            asked.insert((*m)[1]);
-            EXPECT_TRUE(pages.count((*m)[1])) << relative << " opens " << (*m)[1] << ", which is not in media/doc";
+        // Quoted names ending in ".hti": "Forwarding.hti".
+        for (std::size_t end = source.find(".hti\""); end != std::string::npos; end = source.find(".hti\"", end + 1)) {
+            std::size_t begin = end;
+            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(source[begin - 1])) ||
+                                 std::strchr("_./-", source[begin - 1]) != nullptr))
+                --begin;
+            if (begin == 0 || begin == end || source[begin - 1] != '"') continue;
+            const std::string page = source.substr(begin, end + 4 - begin);
+            asked.insert(page);
+            EXPECT_TRUE(pages.count(page)) << relative << " opens " << page << ", which is not in media/doc";
         }
     }
     // The screens with a Help button that exist today.

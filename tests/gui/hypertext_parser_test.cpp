@@ -220,7 +220,7 @@ p.close()
 sys.stdout.write("balanced" if not p.stack and not p.bad else "unbalanced %r %r" % (p.stack, p.bad))
 sys.stdout.write("\0" + "".join(p.text))
 )");
-    FILE* out = popen(("python3 " + script + " " + html).c_str(), "r");
+    FILE* out = popen(("python3 -I -S " + script + " " + html).c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string answer;
     char buffer[4096];
