@@ -98,6 +98,60 @@ bool feedNested(Document* document, SubParserList*& nested, IDocElement*& child,
     return true;
 }
 
+// The width of a text growing at its end, measured by the rules of FlexibleFont::getDimension:
+// the widest line, kerning included, characters the font lacks as blanks, tabs to the next stop.
+class LineMeasure {
+public:
+    explicit LineMeasure(const FlexibleFont& font) : definition(font.getFontDefintion()) {
+        const auto found = definition.characters.find(static_cast<irr::u32>(' '));
+        space = found == definition.characters.end() ? nullptr : &found->second;
+        const int tabSize = font.getDefaultTabSize();
+        tabStop = space != nullptr && tabSize > 0 ? static_cast<long long>(space->xadvance) * tabSize : 0;
+    }
+    void reset() {
+        x = 0;
+        widest = 0;
+        previous = 1;
+    }
+    void add(wchar_t c) {
+        if (c == L'\n' || c == L'\r') {
+            x = 0;
+        } else if (c == L'\t') {
+            if (tabStop > 0) x = (std::max<long long>(x, 0) / tabStop + 1) * tabStop;
+        } else {
+            const auto found = definition.characters.find(static_cast<irr::u32>(c));
+            const IFontLoader::FontCharacter* glyph = found == definition.characters.end() ? space : &found->second;
+            if (glyph != nullptr) {
+                if (!definition.kerning.empty()) {
+                    pair[0] = previous;
+                    pair[1] = c;
+                    const auto amount = definition.kerning.find(pair);
+                    if (amount != definition.kerning.end()) x += amount->second;
+                }
+                widest = std::max(widest, x + glyph->xadvance);
+                x += glyph->xadvance;
+            }
+        }
+        previous = c;
+    }
+    // Rounded to whole pixels at the scale, as the font rounds.
+    unsigned pixels(float scale) const {
+        const double value = static_cast<double>(widest) * static_cast<double>(scale) + 0.5;
+        if (!(value > 0.0)) return 0;
+        if (value >= 4294967295.0) return 4294967295u;
+        return static_cast<unsigned>(value);
+    }
+
+private:
+    const IFontLoader::Font& definition;
+    const IFontLoader::FontCharacter* space = nullptr;
+    long long tabStop = 0;
+    long long x = 0;
+    long long widest = 0;
+    wchar_t previous = 1;
+    irr::core::stringw pair{L"  "};
+};
+
 }  // namespace
 
 // ---- Heading ----
@@ -317,21 +371,25 @@ rect<int> TextElement::calcRelativeViewPort(Style* given, int width) {
     font->setDefaultScale(irr::core::vector2d<irr::f32>(style.scale, style.scale));
 
     // Words wrap at the last blank before the line grows too wide; a word wider than the line
-    // stays whole.
+    // stays whole. The line is measured as the font measures it, but growing one character at a
+    // time instead of from its start again for every character.
+    LineMeasure line(*font);
     std::size_t lineStart = 0;
     bool haveCandidate = false;
     std::size_t candidate = 0;
     for (std::size_t i = 0; i < wideText.size(); ++i) {
+        line.add(wideText[i]);
         if (wideText[i] == L' ' || wideText[i] == L'\t') {
             candidate = i;
             haveCandidate = true;
         }
         if (!haveCandidate) continue;
-        const std::wstring line = wideText.substr(lineStart, i - lineStart + 1);
-        if (static_cast<long long>(font->getDimension(line.c_str()).Width) > width) {
+        if (static_cast<long long>(line.pixels(style.scale)) > width) {
             wideText[candidate] = L'\n';
             lineStart = candidate + 1;
             haveCandidate = false;
+            line.reset();
+            for (std::size_t k = lineStart; k <= i; ++k) line.add(wideText[k]);
         }
     }
 

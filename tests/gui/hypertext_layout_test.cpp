@@ -6,6 +6,8 @@
 
 #include "EngineInput.h"
 #include "HyperTextKit.h"
+#include "TestFonts.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -137,6 +139,72 @@ TEST_F(HyperTextLayout, FigureSpacesAreHeldBelowHalf) {
     // A picture name that leaves the help folder is not even looked at.
     FigureElement outside(&doc, "../media/white.png", 0.f, 0.f);
     EXPECT_EQ(outside.getTexture(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The wrap rule measured the slow way, from the line's start at every character, with the font's
+// own getDimension: the reference the layout's incremental measurement must match.
+std::wstring referenceWrap(FlexibleFont* font, std::wstring text, int width) {
+    std::size_t lineStart = 0;
+    bool haveCandidate = false;
+    std::size_t candidate = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L' ' || text[i] == L'\t') {
+            candidate = i;
+            haveCandidate = true;
+        }
+        if (!haveCandidate) continue;
+        const std::wstring line = text.substr(lineStart, i - lineStart + 1);
+        if (static_cast<long long>(font->getDimension(line.c_str()).Width) > width) {
+            text[candidate] = L'\n';
+            lineStart = candidate + 1;
+            haveCandidate = false;
+        }
+    }
+    return text;
+}
+
+TEST(HyperTextWrap, BreaksWhereMeasuringFromTheLineStartWouldWithAKernedFont) {
+    NullDevice engine;
+    FlexibleFontManager* manager = makeFontManager(engine.device);
+    FlexibleFont* font = loadCommittedFont(manager);
+    ASSERT_NE(font, nullptr);
+    // Pairs as real fonts carry them, so that the measurement must follow the pen closely.
+    IFontLoader::Font& definition = font->getFontDefintion();
+    for (wchar_t a : std::wstring(L"AVTWLay.")) {
+        for (wchar_t b : std::wstring(L"AVTWaveoyw.,")) {
+            irr::core::stringw pair;
+            pair.append(a);
+            pair.append(b);
+            definition.kerning[pair] = -static_cast<irr::s32>((a + b) % 5);
+        }
+    }
+    Document doc(engine.device, "", 0, nullptr);
+    const std::wstring alphabet = L"AVTaveoyWLw.,; \t\t  \n\u00e9\u4e2d";
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+    int wrapped = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::wstring text;
+        const unsigned length = next() % 120;
+        for (unsigned k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
+        const int width = static_cast<int>(next() % 400) + 5;
+        Style style(font);
+        style.scale = 0.25f + static_cast<float>(next() % 8) * 0.25f;
+        TextElement element(&doc, convertWStringToUtf8String(text));
+        element.calcRelativeViewPort(&style, width);
+        const irr::core::vector2d<irr::f32> saved = font->getDefaultScale();
+        font->setDefaultScale(irr::core::vector2d<irr::f32>(style.scale, style.scale));
+        const std::wstring expected = referenceWrap(font, text, width);
+        font->setDefaultScale(saved);
+        ASSERT_EQ(element.getWideText(), expected) << "round " << round << ", width " << width;
+        if (expected != text) ++wrapped;
+    }
+    EXPECT_GT(wrapped, 100) << "most texts must wrap somewhere";
+    manager->drop();
 }
 
 }  // namespace
