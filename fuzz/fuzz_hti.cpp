@@ -24,9 +24,8 @@ std::stringstream discarded;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Debug dumps and the parser's limit messages would drown the fuzzer's own output.
+    // Debug dumps would drown the fuzzer's own output; its reports go to the error stream.
     if (!std::freopen("/dev/null", "w", stdout)) return 0;
-    if (!std::freopen("/dev/null", "w", stderr)) return 0;
     std::cerr.rdbuf(discarded.rdbuf());
     device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(800, 600));
     if (!device) return 0;
