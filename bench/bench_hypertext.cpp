@@ -62,7 +62,8 @@ std::vector<std::string> committedPages() {
         text << in.rdbuf();
         pages.push_back(text.str());
     }
-    std::sort(pages.begin(), pages.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::sort(pages.begin(), pages.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     return pages;
 }
 

@@ -237,10 +237,18 @@ void Document::gotoOnNextRender(std::string file) {
 
 void Document::render(Style* style, irr::core::rect<int> area) {
     switch (clickState) {
-        case 0: clickState = buttonDown ? 1 : 0; break;
-        case 1: clickState = buttonDown ? 2 : 3; break;
-        case 2: clickState = buttonDown ? 2 : 3; break;
-        default: clickState = buttonDown ? 1 : 0; break;
+        case 0:
+            clickState = buttonDown ? 1 : 0;
+            break;
+        case 1:
+            clickState = buttonDown ? 2 : 3;
+            break;
+        case 2:
+            clickState = buttonDown ? 2 : 3;
+            break;
+        default:
+            clickState = buttonDown ? 1 : 0;
+            break;
     }
     if (dragState == 2) clickState = 0;
     if (gotoPending) gotoFile(pendingFile, nullptr, true);
@@ -285,7 +293,9 @@ void Document::processEvent(const irr::SEvent& event) {
             dragStartY = mouse.Y;
             dragStartScroll = scrollPosition;
             break;
-        case irr::EMIE_LMOUSE_LEFT_UP: dragState = 0; break;
+        case irr::EMIE_LMOUSE_LEFT_UP:
+            dragState = 0;
+            break;
         case irr::EMIE_MOUSE_MOVED:
             if (dragState > 0) {
                 const double dy = static_cast<double>(dragStartY) - mouse.Y;
@@ -296,7 +306,8 @@ void Document::processEvent(const irr::SEvent& event) {
                 if (std::fabs(dy) > 0.05 * viewHeight) dragState = 2;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/FlexibleFont.h"
 #include "common/utf8.h"
+#include "gui/FlexibleFont.h"
 
 namespace {
 
@@ -77,11 +77,20 @@ std::string escapeAttribute(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out.push_back(c);
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -177,16 +186,14 @@ rect<int> HeadElement::calcRelativeViewPort(Style* given, int width) {
     return childRect;
 }
 
-void HeadElement::render(const rect<int>& position, const rect<int>& clip, int clickState,
-                         vector2d<int> cursor) const {
+void HeadElement::render(const rect<int>& position, const rect<int>& clip, int clickState, vector2d<int> cursor) const {
     child->render(position, clip, clickState, cursor);
     const rect<int> screen = moved(childRect, position.UpperLeftCorner);
     if (!overlaps(screen, clip)) return;
     const rect<int> line = clipTo(screen, clip);
     irr::video::IVideoDriver* driver = document->getDevice()->getVideoDriver();
     driver->draw2DLine(irr::core::position2d<int>(line.UpperLeftCorner.X, line.LowerRightCorner.Y),
-                       irr::core::position2d<int>(line.LowerRightCorner.X, line.LowerRightCorner.Y),
-                       style.textColor);
+                       irr::core::position2d<int>(line.LowerRightCorner.X, line.LowerRightCorner.Y), style.textColor);
 }
 
 std::string HeadElement::toHTML() {
@@ -422,8 +429,7 @@ rect<int> TextElement::calcRelativeViewPort(Style* given, int width) {
     return viewPort;
 }
 
-void TextElement::render(const rect<int>& position, const rect<int>& clip, int clickState,
-                         vector2d<int> cursor) const {
+void TextElement::render(const rect<int>& position, const rect<int>& clip, int clickState, vector2d<int> cursor) const {
     rect<int> area = moved(viewPort, position.UpperLeftCorner);
     if (!overlaps(area, clip) || style.font == nullptr || driver == nullptr) return;
     if (style.drawBackground) {
@@ -441,8 +447,8 @@ void TextElement::render(const rect<int>& position, const rect<int>& clip, int c
     FlexibleFont* font = style.font;
     const irr::core::vector2d<irr::f32> savedScale = font->getDefaultScale();
     font->setDefaultScale(irr::core::vector2d<irr::f32>(style.scale, style.scale));
-    font->drawFontMeshBuffer(*meshBuffer, irr::core::dimension2d<irr::u32>(textWidth, textHeight), area,
-                             style.centered, false, &clip);
+    font->drawFontMeshBuffer(*meshBuffer, irr::core::dimension2d<irr::u32>(textWidth, textHeight), area, style.centered,
+                             false, &clip);
     font->setDefaultScale(savedScale);
 }
 
@@ -451,12 +457,23 @@ std::string TextElement::toHTML() {
     std::string html;
     for (char c : text) {
         switch (c) {
-            case '"': html += "&quot;"; break;
-            case '&': html += "&amp;"; break;
-            case '<': html += "&lt;"; break;
-            case '>': html += "&gt;"; break;
-            case '\n': html += "<br>"; break;
-            default: html.push_back(c);
+            case '"':
+                html += "&quot;";
+                break;
+            case '&':
+                html += "&amp;";
+                break;
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '\n':
+                html += "<br>";
+                break;
+            default:
+                html.push_back(c);
         }
     }
     return html;
@@ -588,11 +605,10 @@ void FigureElement::render(const rect<int>& position, const rect<int>& clip, int
     if (!overlaps(image, clip)) return;
     const float dw = static_cast<float>(image.getWidth()) * hspace;
     const float dh = static_cast<float>(image.getHeight()) * vspace;
-    const rect<int> destination(
-        static_cast<int>(static_cast<float>(image.UpperLeftCorner.X) + dw),
-        static_cast<int>(static_cast<float>(image.UpperLeftCorner.Y) + dh),
-        static_cast<int>(static_cast<float>(image.LowerRightCorner.X) - dw),
-        static_cast<int>(static_cast<float>(image.LowerRightCorner.Y) - dh));
+    const rect<int> destination(static_cast<int>(static_cast<float>(image.UpperLeftCorner.X) + dw),
+                                static_cast<int>(static_cast<float>(image.UpperLeftCorner.Y) + dh),
+                                static_cast<int>(static_cast<float>(image.LowerRightCorner.X) - dw),
+                                static_cast<int>(static_cast<float>(image.LowerRightCorner.Y) - dh));
     const irr::core::dimension2d<irr::u32> original = texture->getOriginalSize();
     const rect<int> source(0, 0, static_cast<int>(original.Width), static_cast<int>(original.Height));
     const rect<int> box = moved(boxRect, position.UpperLeftCorner);
@@ -704,8 +720,7 @@ rect<int> LinkElement::calcRelativeViewPort(Style* given, int width) {
     return linkRect;
 }
 
-void LinkElement::render(const rect<int>& position, const rect<int>& clip, int clickState,
-                         vector2d<int> cursor) const {
+void LinkElement::render(const rect<int>& position, const rect<int>& clip, int clickState, vector2d<int> cursor) const {
     const rect<int> button = moved(linkRect, position.UpperLeftCorner);
     const bool hover = inside(button, cursor);
     rect<int> childPosition(position.UpperLeftCorner.X, position.UpperLeftCorner.Y + margin,
@@ -735,8 +750,8 @@ void LinkElement::render(const rect<int>& position, const rect<int>& clip, int c
 std::string LinkElement::toHTML() {
     const std::size_t dot = target.find('.');
     const std::string page = dot == std::string::npos ? target : target.substr(0, dot);
-    return "<div align=\"center\"><a href=\"" + escapeAttribute(page) + ".html\" class=\"Button\">" +
-           child->toHTML() + "</a></div>";
+    return "<div align=\"center\"><a href=\"" + escapeAttribute(page) + ".html\" class=\"Button\">" + child->toHTML() +
+           "</a></div>";
 }
 
 LinkParser::~LinkParser() {

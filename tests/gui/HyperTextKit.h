@@ -60,7 +60,8 @@ inline std::string signature(const IDocElement* e) {
         std::snprintf(b, sizeof b, "|%g|%g]", static_cast<double>(f->getHSpace()), static_cast<double>(f->getVSpace()));
         return "F[" + f->getFileName() + b;
     }
-    if (auto* l = dynamic_cast<const LinkElement*>(e)) return "L[" + l->getTarget() + "](" + signature(l->getChild()) + ")";
+    if (auto* l = dynamic_cast<const LinkElement*>(e))
+        return "L[" + l->getTarget() + "](" + signature(l->getChild()) + ")";
     if (auto* d = dynamic_cast<const DivideElement*>(e)) {
         std::string out = d->getIsRow() ? "R(" : "C(";
         for (std::size_t i = 0; i < d->getChildren().size(); ++i)
@@ -71,7 +72,8 @@ inline std::string signature(const IDocElement* e) {
 }
 
 // Every link target and figure name of a tree.
-inline void references(const IDocElement* e, std::vector<std::string>& links, std::vector<const FigureElement*>& figures) {
+inline void references(const IDocElement* e, std::vector<std::string>& links,
+                       std::vector<const FigureElement*>& figures) {
     if (e == nullptr) return;
     if (auto* h = dynamic_cast<const HeadElement*>(e)) references(h->getChild(), links, figures);
     if (auto* s = dynamic_cast<const StyleElement*>(e)) references(s->getChild(), links, figures);

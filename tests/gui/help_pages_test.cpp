@@ -2,10 +2,10 @@
 // folder, every page can be reached from the contents, and every page the program asks for exists.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 

@@ -1,8 +1,9 @@
 // The hypertext document and view on the null device: page history, pages that must stay in the
 // help folder, clicks and drags, cached layouts, and the view's buttons and event answers.
 #include <IGUIButton.h>
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "EngineInput.h"
 #include "HyperTextKit.h"
@@ -28,7 +29,8 @@ struct HyperTextPages : ::testing::Test {
     TempDir dir;
     NullDevice engine;
     HyperTextPages() {
-        for (const char* name : {"a", "b", "c"}) dir.write(std::string(name) + ".hti", std::string("\\T") + name + "\\n");
+        for (const char* name : {"a", "b", "c"})
+            dir.write(std::string(name) + ".hti", std::string("\\T") + name + "\\n");
         dir.write("sub/a.hti", "\\Tsub a\\n");
         dir.write("sub/d.hti", "\\Td\\n");
     }
@@ -255,8 +257,8 @@ TEST(HyperTextView, ButtonRowAndPaneAt800Wide) {
     auto* view = new CHyperTextElement(engine.device, rect<int>(0, 0, 800, 600), "index.hti", 240, 40,
                                        dir.path().c_str(), engine.root(), nullptr, -1);
     view->drop();
-    const rect<int> expected[] = {{0, 0, 128, 40}, {168, 0, 296, 40}, {336, 0, 464, 40}, {504, 0, 632, 40},
-                                  {672, 0, 800, 40}};
+    const rect<int> expected[] = {
+        {0, 0, 128, 40}, {168, 0, 296, 40}, {336, 0, 464, 40}, {504, 0, 632, 40}, {672, 0, 800, 40}};
     irr::gui::IGUIButton* buttons[] = {view->getBackButton(), view->getForwardButton(), view->getLargerButton(),
                                        view->getSmallerButton(), view->getResetSizeButton()};
     const wchar_t* labels[] = {L"<", L">", L"+", L"-", L"1"};

@@ -77,8 +77,8 @@ TEST_F(HyperTextLayout, HeadingStyleAndZoomScaleTheText) {
     // The effective scale stays within 1/64 and 64 times the font's.
     StyleElement huge(&doc, new TextElement(&doc, "a"), 1000, 0, 0, 0, false);
     EXPECT_EQ(huge.calcRelativeViewPort(&style, 100000), rect<int>(0, 0, 640, 640));
-    StyleElement tiny(&doc, new TextElement(&doc, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"), -1000, 0,
-                      0, 0, false);
+    StyleElement tiny(&doc, new TextElement(&doc, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"),
+                      -1000, 0, 0, 0, false);
     EXPECT_EQ(tiny.calcRelativeViewPort(&style, 100000), rect<int>(0, 0, 10, 0));
 
     // The document's zoom: 1.1 to the power of the step, and also bounded.

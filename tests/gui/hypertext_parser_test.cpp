@@ -81,11 +81,17 @@ TEST(HyperTextParser, EachCommandAnswersCharacterByCharacter) {
         const char* answers;
     };
     const Case cases[] = {
-        {0, "\\Ta\\n!", "222211"},   {0, "\\Ta\\x\\n", "2222221"}, {0, "x", "0"},
-        {0, "\\Hx", "200"},          {1, "\\H\\Tb\\n\\n", "222222221"},
-        {1, "\\H\\Tb\\nx!", "222222200"}, {2, "\\La\\\\Tb\\n\\n", "22222222221"},
-        {3, "\\C\\Ta\\n\\n", "222222221"}, {3, "\\Ra", "222"},
-        {4, "\\Fa\\1\\2\\n", "222222221"}, {4, "\\Fa\\1\\2\\x!", "2222222200"},
+        {0, "\\Ta\\n!", "222211"},
+        {0, "\\Ta\\x\\n", "2222221"},
+        {0, "x", "0"},
+        {0, "\\Hx", "200"},
+        {1, "\\H\\Tb\\n\\n", "222222221"},
+        {1, "\\H\\Tb\\nx!", "222222200"},
+        {2, "\\La\\\\Tb\\n\\n", "22222222221"},
+        {3, "\\C\\Ta\\n\\n", "222222221"},
+        {3, "\\Ra", "222"},
+        {4, "\\Fa\\1\\2\\n", "222222221"},
+        {4, "\\Fa\\1\\2\\x!", "2222222200"},
         {5, "\\S\\\\\\\\\\\\Tx\\n\\n", "22222222222221"},
     };
     for (const Case& c : cases) {
@@ -160,7 +166,8 @@ TEST_F(HyperTextHtml, StyleHeadingFigureLinkAndDivide) {
     EXPECT_EQ(StyleElement(&doc, text("x"), 0, 128, 196, 255, false).toHTML(), "<font color=\"#80c4ff\">\nx</font>\n");
     EXPECT_EQ(StyleElement(&doc, text("x"), -2, 1, 2, 3, true).toHTML(),
               "<div align=\"center\">\n<font color=\"#010203\" size=\"-4\">\nx</font>\n</div>\n");
-    EXPECT_EQ(StyleElement(&doc, text("x"), 3, 0, 0, 0, false).toHTML(), "<font color=\"#000000\" size=\"+6\">\nx</font>\n");
+    EXPECT_EQ(StyleElement(&doc, text("x"), 3, 0, 0, 0, false).toHTML(),
+              "<font color=\"#000000\" size=\"+6\">\nx</font>\n");
     EXPECT_EQ(HeadElement(&doc, text("t")).toHTML(), "<div align=\"center\"><u><h1>\nt</h1></u></div>\n");
     EXPECT_EQ(FigureElement(&doc, "pic.png", 0.1f, 0.05f).toHTML(),
               "<div align=\"center\"> <img src=\"pic.png\" hspace=\"10%\" vspace=\"5%\" width=\"90%\" "
