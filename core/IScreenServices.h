@@ -40,4 +40,8 @@ public:
     virtual void updateSensors() = 0;
     // The sensor setup changed.
     virtual void OnSensorChanged() = 0;
+
+    // Shows a page of the help folder ("Forwarding.hti") in the manual window and returns when the
+    // pilot closes it. A page that does not exist leaves the page shown before.
+    virtual void showHelpPage(const std::string& page) = 0;
 };

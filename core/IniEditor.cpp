@@ -32,9 +32,8 @@ int IniEditorCustomization::getOkButtonId() {
 }
 
 void IniEditorCustomization::OnHelpButtonPressed(const char* helpFile) {
-    // The manual window with its page view is not part of the program yet; say so rather than
-    // show nothing without a word.
-    if (logger) logger->log(std::string("Help page not available yet: ") + (helpFile ? helpFile : ""), 3, 0);
+    if (context == nullptr || context->screen == nullptr || helpFile == nullptr) return;
+    context->screen->showHelpPage(helpFile);
 }
 
 IniEditor::IniEditor(Context* context, std::string section, int count, std::string* keys, std::string* labels,

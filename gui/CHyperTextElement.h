@@ -1,53 +1,68 @@
 #pragma once
-// The view of the hypertext help pages (".hti" documents of a help folder). For now it keeps
-// the document history and shows the current document's file name; the page layout grows here.
+// The view of the hypertext help pages: a row of five buttons (back, forward, larger, smaller,
+// normal text size) along the top and below it a sunken pane with the page, scrolled by dragging
+// and followed through its links. Pages are ".hti" files of one help folder (see Document).
 #include <IGUIElement.h>
 #include <SColor.h>
 
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "gui/HyperTextDocument.h"
 
 namespace irr {
 class IrrlichtDevice;
+namespace gui {
+class IGUIButton;
 }
+}  // namespace irr
 class FlexibleFont;
-
-// The look of a hypertext view.
-struct HyperTextStyle {
-    irr::video::SColor textColor{255, 0, 0, 0};
-};
 
 class CHyperTextElement : public irr::gui::IGUIElement {
 public:
-    // startDocument is a file name inside documentFolder. style may be null (black text).
-    // columnWidth and lineHeight size the page layout.
-    CHyperTextElement(irr::IrrlichtDevice* device, const irr::core::rect<irr::s32>& rectangle,
-                      const std::string& startDocument, int columnWidth, int lineHeight,
-                      const std::string& documentFolder, irr::gui::IGUIElement* parent, const HyperTextStyle* style,
-                      irr::s32 id);
+    // The page file in the folder dir. style null: the skin's button text colour, no font.
+    // buttonHeight 0 or less: no button row.
+    CHyperTextElement(irr::IrrlichtDevice* device, const irr::core::rect<int>& rect, std::string file,
+                      int maxButtonWidth, int buttonHeight, const char* dir, irr::gui::IGUIElement* parent,
+                      Style* style, int id);
+    // A page from memory; dir is not used (the working folder stays "./").
+    CHyperTextElement(irr::IrrlichtDevice* device, const irr::core::rect<int>& rect, const char* hti, int length,
+                      int maxButtonWidth, int buttonHeight, const char* dir, irr::gui::IGUIElement* parent,
+                      Style* style, int id);
+    ~CHyperTextElement() override;
 
-    // Loads another document and adds it to the history. Without a directory the file is looked
-    // up in the document folder. A name that would leave its folder (absolute, "..") is refused
-    // and the view keeps its document; false then.
-    bool gotoFile(std::string file, const char* directory);
-    void setStyleTextColor(irr::video::SColor colour) { style.textColor = colour; }
+    // Shows a page (added to the history); a null dir keeps the working folder.
+    void gotoFile(std::string file, const char* dir);
+    void setHTI(const char* text, int length);
+    std::string toHTML(std::string title);
+    void setStyleTextColor(irr::video::SColor color) { style.textColor = color; }
     irr::video::SColor getStyleTextColor() const { return style.textColor; }
-    // Null: the skin's default font.
-    void setFlexibleFont(FlexibleFont* font) { flexibleFont = font; }
+    // Also takes the font's own scale as the base text scale.
+    void setFlexibleFont(FlexibleFont* font);
+    const Style& getStyle() const { return style; }
 
-    // The file name shown: the current document's, empty when it does not exist.
-    std::wstring getShownText() const;
-    // Full paths of the documents opened, the current one last.
-    const std::vector<std::string>& getHistory() const { return history; }
+    Document& getDocument() { return *document; }
+    // The pane below the button row, in screen pixels (follows the view when it moves).
+    irr::core::rect<int> getTextArea() const;
+    irr::gui::IGUIButton* getBackButton() const { return backButton; }
+    irr::gui::IGUIButton* getForwardButton() const { return forwardButton; }
+    irr::gui::IGUIButton* getLargerButton() const { return largerButton; }
+    irr::gui::IGUIButton* getSmallerButton() const { return smallerButton; }
+    irr::gui::IGUIButton* getResetSizeButton() const { return resetSizeButton; }
 
+    bool OnEvent(const irr::SEvent& event) override;
     void draw() override;
 
 private:
-    irr::IrrlichtDevice* device;
-    std::string documentFolder;
-    HyperTextStyle style;
-    FlexibleFont* flexibleFont = nullptr;
-    [[maybe_unused]] int columnWidth;
-    [[maybe_unused]] int lineHeight;
-    std::vector<std::string> history;
+    void init(irr::IrrlichtDevice* device, const irr::core::rect<int>& rect, int maxButtonWidth, int buttonHeight,
+              Style* style);
+
+    Style style;
+    std::unique_ptr<Document> document;
+    irr::gui::IGUIButton* backButton = nullptr;
+    irr::gui::IGUIButton* forwardButton = nullptr;
+    irr::gui::IGUIButton* largerButton = nullptr;
+    irr::gui::IGUIButton* smallerButton = nullptr;
+    irr::gui::IGUIButton* resetSizeButton = nullptr;
+    int buttonRowHeight = 0;
 };

@@ -124,7 +124,7 @@ void PanelManager::initScreenRelated() {
         irr::core::rect<int>(W / 2 - BW / 2, H - 10 - BH, W / 2 + BW / 2, H - 10), manualWindow, -1, L"Ok");
     manualText =
         new CHyperTextElement(device, irr::core::rect<int>(10, 10, W - 10, H - 20 - BH), "index.hti",
-                              static_cast<int>(0.3 * W), BH, context->getPath("media/doc"), manualWindow, nullptr, -1);
+                              static_cast<int>(0.3 * W), BH, context->getPath("media/doc").c_str(), manualWindow, nullptr, -1);
     manualText->drop();  // the window holds it
     if (manualWindow->getCloseButton() != nullptr) manualWindow->getCloseButton()->setVisible(false);
     manualWindow->setVisible(false);

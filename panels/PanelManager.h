@@ -274,6 +274,8 @@ public:
 
     // Point the manual's hypertext view at a page (getManualText()->gotoFile) first.
     void setManualVisible();
+    // The page in the manual window, shown until closed.
+    void showHelpPage(const std::string& page) override;
     bool isManualVisible() const;
     // Runs the manual window modally until it is closed, the device stops or a screen change is
     // pending; no toast message is taken meanwhile.

@@ -18,6 +18,7 @@
 #include "common/ILanguagePhrases.h"
 #include "common/LanguageManager.h"
 #include "panels/PanelManager.h"
+#include "gui/CHyperTextElement.h"
 #include "procedures/ProcedureManager.h"
 #include "core/ScreenLoop.h"
 #include "gui/Skin.h"
@@ -159,6 +160,12 @@ void PanelManager::blockForManualExit() {
 
     acceptMessages = acceptedBefore;
     context->dropResizeLock();
+}
+
+void PanelManager::showHelpPage(const std::string& page) {
+    if (manualText != nullptr) manualText->gotoFile(page, nullptr);
+    setManualVisible();
+    blockForManualExit();
 }
 
 void PanelManager::gotoAMLManualPage(const std::string& page) {

@@ -508,9 +508,7 @@ void PanelSettingsConfigurator::askToRemovePage() {
 }
 
 void PanelSettingsConfigurator::showHelp() {
-    if (CHyperTextElement* manual = panelManager->getManualText()) manual->gotoFile("PanelSetup.hti", nullptr);
-    panelManager->setManualVisible();
-    panelManager->blockForManualExit();
+    panelManager->showHelpPage("PanelSetup.hti");
 }
 
 // ---- The frame ----

@@ -376,10 +376,9 @@ bool ASensorWithFullCalibration::onButton(gui::IGUIElement* caller, bool& angles
         return false;
     }
     if (caller == helpBut) {
-        // The manual window with its page view is not part of the program yet; say so rather
-        // than show nothing without a word. The angles are restored as for the manual.
-        if (logger != nullptr) logger->log(std::string("Help page not available yet: ") + kHelpPage, 3, 0);
+        // The stored angles come back before the page is read; the screen closes after it.
         sendEvent(ISensorFusion::RESTORE_INSTALLATION);
+        if (context != nullptr && context->screen != nullptr) context->screen->showHelpPage(kHelpPage);
         return false;
     }
     if (caller == rollMinus) stepAngle(rollEdit, -1.0, anglesEdited);

@@ -193,8 +193,7 @@ private:
         if (caller == screen.bcancel) {
             running = false;
         } else if (caller == screen.bhelp) {
-            // The manual window is not part of the program yet; say so rather than do nothing.
-            logLine(std::string("Help page not available yet: ") + kHelpPage);
+            if (context != nullptr && context->screen != nullptr) context->screen->showHelpPage(kHelpPage);
         } else if (caller == screen.badd) {
             addSensor();
         } else if (caller == screen.bedit) {

@@ -23,6 +23,8 @@
 #include "fusion/ISensorFusion.h"
 #include "common/IrrCompat.h"
 #include "panels/PanelManager.h"
+#include "PanelManagerProbe.h"
+#include "gui/CHyperTextElement.h"
 #include "QuietAppFolder.h"
 #include "gui/Skin.h"
 #include "TempDir.h"
@@ -386,6 +388,9 @@ TEST_F(CalibrationScreenTest, OkStoresCancelAndBackKeyRestoreAndEverythingIsPutB
                 device->postEventFromUser(key);
             } else {
                 click(c.how);
+                // Help shows its page in the manual window; its Ok brings the program back.
+                if (std::string(c.how) == "helpBut")
+                    queueGuiEvent(PanelManagerProbe::manualOkButton(*context->panelManager), gui::EGET_BUTTON_CLICKED);
             }
         });
         EXPECT_TRUE(sensor->OnCalibrate());
@@ -403,6 +408,10 @@ TEST_F(CalibrationScreenTest, OkStoresCancelAndBackKeyRestoreAndEverythingIsPutB
         EXPECT_FALSE(context->panelManager->messagesHidden);
         EXPECT_EQ(context->eventReceiver->getBackButton(), otherBack);
         EXPECT_NE(device->getGUIEnvironment()->getFocus(), sensor->screenWindow());
+        if (std::string(c.how) == "helpBut") {
+            EXPECT_EQ(context->panelManager->getManualText()->getDocument().getCurrentFile(), "Calibration.hti");
+            EXPECT_FALSE(context->panelManager->isManualVisible());
+        }
         otherBack->remove();
     }
 }

@@ -17,6 +17,8 @@
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
 #include "panels/PanelManager.h"
+#include "PanelManagerProbe.h"
+#include "gui/CHyperTextElement.h"
 #include "QuietAppFolder.h"
 #include "sensors/SensorManager.h"
 #include "sensors/SensorSetupScreen.h"
@@ -510,7 +512,14 @@ TEST_F(SensorSetupTest, AddingSensorsAndChoosingDefaultsIsWrittenOnOk) {
         },
         [&] {
             EXPECT_EQ(screen->cdefsens->getSelected(), 0);
-            click(screen->bhelp);  // only a log line until the manual exists; the dialog stays
+            // Help shows its page in the manual window; the manual's Ok returns to the dialog.
+            click(screen->bhelp);
+            click(PanelManagerProbe::manualOkButton(*context->panelManager));
+        },
+        [&] {
+            EXPECT_EQ(context->panelManager->getManualText()->getDocument().getCurrentFile(),
+                      "CustomSensorSetup.hti");
+            EXPECT_FALSE(context->panelManager->isManualVisible());
         },
         [&] { click(screen->bok); },
     });
