@@ -10,6 +10,7 @@
 #include "chart/ChartElementFactories.h"
 #include "chart/IChartElement.h"
 #include "chart/area/AreaTree.h"
+#include "chart/area/AreaStaticData.h"
 #include "chart/area/Trie.h"
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
@@ -85,6 +86,33 @@ bool writeNames(const std::string& path, const std::vector<std::unique_ptr<IChar
             trie.insert(convertStringToUpper(e->getTrieInsertionName(i)), static_cast<int>(k));
     }
     return SaveTrie(&trie, path);
+}
+
+class FixtureStaticData : public IStaticDataSource {
+public:
+    explicit FixtureStaticData(const std::vector<std::unique_ptr<IChartElement>>& elements) : elements(elements) {}
+    bool getStaticData(int localIndex, unsigned char out[3]) override {
+        if (localIndex < 0 || localIndex >= static_cast<int>(elements.size()) || !elements[localIndex]) return false;
+        char bytes[3] = {0, 0, 0};
+        elements[static_cast<size_t>(localIndex)]->writeStaticData(bytes);
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+        return true;
+    }
+
+private:
+    const std::vector<std::unique_ptr<IChartElement>>& elements;
+};
+
+// The static data file as the program calculates it at a first load: on a tree that holds the
+// sub-chart's ids (from its AreaLeafes.dat) without static bytes.
+bool writeStaticData(const std::string& folder, const std::vector<std::unique_ptr<IChartElement>>& elements) {
+    AreaTree tree;
+    mergeAreaLeafes(folder + "/AreaLeafes.dat", 0, tree.areas());
+    FixtureStaticData source(elements);
+    const std::string path = folder + "/AreaLeafesAcc.dat";
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return mergeAreaStaticData(path, "fixture", tree.areas(), source, true) == StaticDataOutcome::Calculated;
 }
 
 }  // namespace
@@ -178,7 +206,7 @@ Result writeSubChart(const std::string& description, const std::string& chartDat
         result.error = "cannot write " + folder + "/Names.dat";
         return result;
     }
-    if (withStaticData && !writeStaticData(folder, tree, elements)) {
+    if (withStaticData && !writeStaticData(folder, elements)) {
         result.error = "cannot write " + folder + "/AreaLeafesAcc.dat";
         return result;
     }
