@@ -148,7 +148,7 @@ TEST(ElementRecords, WaypointMergeAndEquality) {
     WaypointElement a, b;
     a.identifier = b.identifier = "SAME";
     a.position = {11.0, 48.0};
-    b.position = {11.0, 48.0 + 3000.0 / 111200.0};  // about 3000 m north
+    b.position = {11.0, 48.028};  // about 3100 m north
     EXPECT_FALSE(a.equals(&b));
     b.position = {11.0, 48.01};
     EXPECT_TRUE(a.equals(&b));

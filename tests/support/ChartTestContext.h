@@ -54,6 +54,7 @@ public:
     std::string getPath(const std::string& relative) override {
         return !relative.empty() && relative[0] == '/' ? relative : folder + "/" + relative;
     }
+    FlexibleFont* getFlexibleFont() override { return nullptr; }
     void reloadAllSettings(IniFile*, bool) override {}
     void OnMustFreeMemory() override {}
     const IKnobSettings* getKnobSettings() const override { return nullptr; }

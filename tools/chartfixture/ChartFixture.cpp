@@ -162,6 +162,11 @@ Result writeSubChart(const std::string& description, const std::string& chartDat
         }
         element->setFromIni(&ini);
         element->write(store);
+        // A kind whose record writer is still to come writes nothing.
+        if (static_cast<uint32_t>(store.tellp()) == offsets.back()) {
+            result.error = "element " + std::to_string(k) + ": kind \"" + type + "\" cannot be written";
+            return result;
+        }
         elements.push_back(std::move(element));
     }
     store.close();
