@@ -172,9 +172,6 @@ TEST_F(ChartContainer, StaticDataWrittenAtFirstLoadAndRecalculatedWhenNeeded) {
     }
 
     // Too few bytes for a leaf: the check fails and everything is loaded once more.
-    std::string bad = first;
-    bad[12] = 0;  // the first record's count 1 -> 0 bytes ... read as a count of zero
-    bad.resize(8 + 4 + 3);
     std::string shortRecord = first.substr(0, 4) + first.substr(4, 4) + std::string("\x01\0\0\0", 4);
     app.dir.write("ChartData/a/AreaLeafesAcc.dat", shortRecord);
     app.context->terrainStartupFlags.clear();
