@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "chart/area/AreaLog.h"
 #include "chart/area/IIndexCorrectionCallback.h"
 #include "chart/area/Trie.h"
@@ -104,6 +105,13 @@ TEST_F(TrieTest, NamesFileBytes) {
                                "\x01\x00\x00\x00\x00\x00\x00\x00",
                                29);
     EXPECT_EQ(bytesOf(t), expected);
+}
+
+// The same trie written by Python's struct (names_reference.py).
+TEST_F(TrieTest, WriterMatchesTheIndependentEncoder) {
+    Trie t;
+    exampleTrie(t);
+    EXPECT_TRUE(bytesOf(t) == TempDir::read(testpaths::sourceDir() + "/fuzz/corpus/names/eddm_eddmx_eddn.dat"));
 }
 
 TEST_F(TrieTest, SaveLoadAndMergeTwice) {
