@@ -39,7 +39,6 @@ ExtendedChart::ExtendedChart(Context* context, bool startup, IProgressCallback* 
       currentChartVendor(chartVendors.end()),
       mipMapDirtyChecked(!startup) {
     for (auto& cache : backgroundTextureCaches) cache = std::make_unique<TextureCache>(textureCapacity);
-    progressDialog = new ProgressDialog(context);
     loadData(progress, startup);
     if (!checkStaticDataSanity()) {
         logLine("Static chart data do not match the area tree: loading again with a new calculation.");
@@ -176,16 +175,20 @@ void ExtendedChart::buildTrieAndLoadCustomElements() {
 void ExtendedChart::mergeAreaTree() {
     if (currentChartVendor == chartVendors.end()) return;
     const std::vector<SubChart*>& list = currentChartVendor->second;
+    // Made for the merge only: its (hidden) Cancel button would otherwise stay in the GUI.
+    if (!list.empty() && context->device != nullptr) progressDialog = new ProgressDialog(context);
     for (size_t i = 0; i < list.size(); ++i) {
         runDevice();
         std::printf("Merge Area Leafes: %s, leafPath: %s\n", list[i]->getName().c_str(),
                     list[i]->getAreaLeafesPath().c_str());
         mergeAreaLeafes(list[i]->getAreaLeafesPath(), static_cast<int>(i), areas);
         runDevice();
-        progressDialog->hideOtherGUI();
+        if (progressDialog != nullptr) progressDialog->hideOtherGUI();
         mergeStaticData(list[i], static_cast<int>(i));
-        progressDialog->showOtherGUI();
+        if (progressDialog != nullptr) progressDialog->showOtherGUI();
     }
+    delete progressDialog;
+    progressDialog = nullptr;
 }
 
 void ExtendedChart::deleteSCIs() {
