@@ -3,7 +3,9 @@
 // input written to a file there (the readers take paths, as the chart loader hands them).
 #include <cstdlib>
 #include <fstream>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chart/area/AreaLog.h"
 #include "chart/area/AreaTree.h"
@@ -35,17 +37,21 @@ inline AreaTree& tree() {
     return *made;
 }
 
-// Empties every leaf an input filled, so inputs do not pile up.
-inline void clearLeaves() {
+// The leaves an input can have filled: a reader takes a leaf index from four bytes of the file,
+// so every index it used is one of the input's little-endian 32-bit windows. A scan of these
+// instead of the whole tree keeps the runs fast.
+inline std::vector<AreaLeaf*> leavesNamedIn(const std::string& bytes) {
+    std::vector<AreaLeaf*> out;
     IArea** areas = tree().areas();
-    for (int i = 0; i < areatree::kAreaCount; ++i) {
-        if (!areas[i]->isLeaf()) continue;
-        AreaLeaf* leaf = static_cast<AreaLeaf*>(areas[i]);
-        if (!leaf->elementIds.empty() || !leaf->staticData.empty()) {
-            leaf->elementIds.clear();
-            leaf->staticData.clear();
-        }
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        const uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) |
+                           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8) |
+                           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 16) |
+                           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 24);
+        if (v <= static_cast<uint32_t>(areatree::kLastAreaIndex) && areas[v]->isLeaf())
+            out.push_back(static_cast<AreaLeaf*>(areas[v]));
     }
+    return out;
 }
 
 }  // namespace areafuzz

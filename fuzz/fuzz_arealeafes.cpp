@@ -29,13 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NoElements none;
     mergeAreaStaticData(acc, "fuzz", areas, none, false);
 
-    for (int i = 0; i < areatree::kAreaCount; ++i) {
-        if (!areas[i]->isLeaf()) continue;
-        AreaLeaf* leaf = static_cast<AreaLeaf*>(areas[i]);
+    std::size_t seen = 0;
+    for (AreaLeaf* leaf : areafuzz::leavesNamedIn(bytes)) {
         if (leaf->staticData.size() % 3 != 0) __builtin_trap();
         for (int32_t id : leaf->elementIds)
             if ((id >> 23) != 5) __builtin_trap();
+        seen += leaf->elementIds.size();
+        leaf->elementIds.clear();
+        leaf->staticData.clear();
     }
-    areafuzz::clearLeaves();
+    // Every id the merge added sits in a leaf named in the input.
+    if (seen < added) __builtin_trap();
     return 0;
 }

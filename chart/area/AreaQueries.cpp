@@ -18,15 +18,36 @@ bool intervalsOverlap(double p, double q, double r, double s) {
     return (r <= p && p <= s) || (r <= q && q <= s) || (p <= r && s <= q);
 }
 
-void fillOverlappingLeafes(IAreaElementSource& source, std::list<int>& out, int index, const ChartPosition& nw,
-                           const ChartPosition& se) {
+// A query rectangle reduced once: west, north, east, south.
+struct Reduced {
+    double w, n, e, s;
+};
+
+Reduced reduce(const ChartPosition& nw, const ChartPosition& se) {
+    return Reduced{Angle0to360(nw.longitude), Latitudinize(nw.latitude), Angle0to360(se.longitude),
+                   Latitudinize(se.latitude)};
+}
+
+bool overlaps(IArea* area, const Reduced& q) {
+    const ChartPosition aNW = area->getNWEdge();
+    const ChartPosition aSE = area->getSEEdge();
+    bool longitude;
+    if (q.w <= q.e)
+        longitude = intervalsOverlap(aNW.longitude, aSE.longitude, q.w, q.e);
+    else
+        longitude = intervalsOverlap(aNW.longitude, aSE.longitude, q.w, 360.0) ||
+                    intervalsOverlap(aNW.longitude, aSE.longitude, 0.0, q.e);
+    return longitude && intervalsOverlap(aSE.latitude, aNW.latitude, q.s, q.n);
+}
+
+void fillOverlappingLeafes(IAreaElementSource& source, std::list<int>& out, int index, const Reduced& q) {
     IArea* area = source.getArea(index);
-    if (!area || !areaOverlaps(area, nw, se)) return;
+    if (!area || !overlaps(area, q)) return;
     if (area->isLeaf()) {
         out.push_back(index);
         return;
     }
-    for (int child : static_cast<AreaNode*>(area)->children) fillOverlappingLeafes(source, out, child, nw, se);
+    for (int child : static_cast<AreaNode*>(area)->children) fillOverlappingLeafes(source, out, child, q);
 }
 
 double sizeOf(IArea* area) {
@@ -36,7 +57,7 @@ double sizeOf(IArea* area) {
 }
 
 void bestFitting(IAreaElementSource& source, std::list<int>& out, int index, IArea* area, double size,
-                 double threshold, const ChartPosition& nw, const ChartPosition& se) {
+                 double threshold, const Reduced& q) {
     if (area->isLeaf()) {
         out.push_back(index);
         return;
@@ -44,8 +65,8 @@ void bestFitting(IAreaElementSource& source, std::list<int>& out, int index, IAr
     bool taken = false;
     for (int child : static_cast<AreaNode*>(area)->children) {
         IArea* c = source.getArea(child);
-        if (!c || !areaOverlaps(c, nw, se) || !(size > threshold)) continue;
-        bestFitting(source, out, child, c, sizeOf(c), threshold, nw, se);
+        if (!c || !overlaps(c, q) || !(size > threshold)) continue;
+        bestFitting(source, out, child, c, sizeOf(c), threshold, q);
         taken = true;
     }
     if (!taken) out.push_back(index);
@@ -123,19 +144,7 @@ void leafesCloseToCorridor(IAreaElementSource& source, std::list<int>& out, int 
 }  // namespace
 
 bool areaOverlaps(IArea* area, const ChartPosition& nw, const ChartPosition& se) {
-    const double qW = Angle0to360(nw.longitude);
-    const double qN = Latitudinize(nw.latitude);
-    const double qE = Angle0to360(se.longitude);
-    const double qS = Latitudinize(se.latitude);
-    const ChartPosition aNW = area->getNWEdge();
-    const ChartPosition aSE = area->getSEEdge();
-    bool longitude;
-    if (qW <= qE)
-        longitude = intervalsOverlap(aNW.longitude, aSE.longitude, qW, qE);
-    else
-        longitude = intervalsOverlap(aNW.longitude, aSE.longitude, qW, 360.0) ||
-                    intervalsOverlap(aNW.longitude, aSE.longitude, 0.0, qE);
-    return longitude && intervalsOverlap(aSE.latitude, aNW.latitude, qS, qN);
+    return overlaps(area, reduce(nw, se));
 }
 
 std::list<int> getOverlappingLeafes(IAreaElementSource& source, ChartPosition nw, ChartPosition se) {
@@ -145,10 +154,10 @@ std::list<int> getOverlappingLeafes(IAreaElementSource& source, ChartPosition nw
     const double S = Latitudinize(se.latitude);
     std::list<int> out;
     if (W > E) {
-        fillOverlappingLeafes(source, out, 0, ChartPosition{0.0, N}, ChartPosition{E, S});
-        fillOverlappingLeafes(source, out, 0, ChartPosition{W, N}, ChartPosition{359.999, S});
+        fillOverlappingLeafes(source, out, 0, reduce(ChartPosition{0.0, N}, ChartPosition{E, S}));
+        fillOverlappingLeafes(source, out, 0, reduce(ChartPosition{W, N}, ChartPosition{359.999, S}));
     } else {
-        fillOverlappingLeafes(source, out, 0, ChartPosition{W, N}, ChartPosition{E, S});
+        fillOverlappingLeafes(source, out, 0, reduce(ChartPosition{W, N}, ChartPosition{E, S}));
     }
     return out;
 }
@@ -186,7 +195,7 @@ std::list<int> getBestFittingAreaList(IAreaElementSource& source, ChartPosition 
     const double threshold = std::fabs((E - W) * (top - bottom)) * factor;
     IArea* root = source.getArea(0);
     if (!root) return out;
-    bestFitting(source, out, 0, root, sizeOf(root), threshold, ChartPosition{W, top}, ChartPosition{E, bottom});
+    bestFitting(source, out, 0, root, sizeOf(root), threshold, reduce(ChartPosition{W, top}, ChartPosition{E, bottom}));
     return out;
 }
 

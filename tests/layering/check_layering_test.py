@@ -86,6 +86,20 @@ class CheckLayeringTest(unittest.TestCase):
                 for text in expected:
                     self.assertIn(text, out)
 
+    def test_a_nested_folder_follows_its_own_row(self):
+        # mid/sub/ (a library of its own inside mid/) may use low/ only; mid/ may use it.
+        readme = README.replace("| `mid/` | `low/` |", "| `mid/sub/` | `low/` |\n| `mid/` | `low/`, `mid/sub/` |")
+        files = {**BASE, "mid/sub/Sub.h": "#include \"low/Low.h\"\n", "mid/Uses.cpp": "#include \"mid/sub/Sub.h\"\n"}
+        code, out = run_checker(files, readme)
+        self.assertEqual(code, 0, out)
+        code, out = run_checker({**files, "mid/sub/Up.cpp": "#include \"mid/Mid.h\"\n"}, readme)
+        self.assertEqual(code, 1, out)
+        self.assertIn("mid/sub/Up.cpp:1: mid/sub may not use mid", out)
+        # A folder that does not list the nested one may not reach it through its parent's row.
+        code, out = run_checker({**files, "top/Deep.cpp": "#include \"mid/sub/Sub.h\"\n"}, readme)
+        self.assertEqual(code, 1, out)
+        self.assertIn("top/Deep.cpp:1: top may not use mid/sub", out)
+
     def test_every_violation_is_listed_not_only_the_first(self):
         code, out = run_checker({**BASE, "low/A.cpp": "#include \"mid/Mid.h\"\n#include \"top/Top.cpp\"\n"})
         self.assertEqual(code, 1, out)
