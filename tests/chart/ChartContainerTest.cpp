@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -291,4 +292,13 @@ TEST_F(ChartContainer, UserMadeFilesWithGapsFailuresAndFilesInTheWay) {
     replacement.set("", "Name", "replaced");
     chart->setCustomChartElementFromIni(&replacement, -2);
     EXPECT_EQ(nameOf(*chart, -2), "two");
+}
+
+TEST_F(ChartContainer, AirportCodesFindTheirElementByIataCode) {
+    fixture("a.sci", sci("A", "a") + waypoint("EDDM", 11.8, 48.35));
+    static const std::map<std::string, std::string> codes = {{"MUC", "EDDM"}, {"XXX", "NONE"}};
+    app.context->airportCodeTable = []() -> const std::map<std::string, std::string>& { return codes; };
+    auto chart = load();
+    EXPECT_EQ(chart->getMatchingChartElements("MUC", 5), std::list<int>{0});
+    EXPECT_TRUE(chart->getMatchingChartElements("XXX", 5).empty());
 }
