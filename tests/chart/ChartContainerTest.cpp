@@ -19,6 +19,7 @@
 #include "gui/CMBox.h"
 #include "tools/chartfixture/ChartFixture.h"
 #include "ChartTestContext.h"
+#include "TestShapeElement.h"
 
 namespace fs = std::filesystem;
 
@@ -301,4 +302,19 @@ TEST_F(ChartContainer, AirportCodesFindTheirElementByIataCode) {
     auto chart = load();
     EXPECT_EQ(chart->getMatchingChartElements("MUC", 5), std::list<int>{0});
     EXPECT_TRUE(chart->getMatchingChartElements("XXX", 5).empty());
+}
+
+// A segment enters the leaves of its ends and of its 10 km samples in between.
+TEST_F(ChartContainer, UserMadeSegmentEntersTheLeavesAlongIt) {
+    auto chart = load();
+    const int id = chart->addCustomChartElement(
+        new TestShapeElement(IChartElement::AIRWAY_SEGMENT, {{10.9, 48.25}, {12.1, 48.25}}));
+    ASSERT_EQ(id, -1);
+    for (int leaf : {18165, 18170, 18171, 18244}) {
+        auto* area = static_cast<AreaLeaf*>(chart->getArea(leaf));
+        ASSERT_EQ(area->elementIds.size(), 1u) << leaf;
+        EXPECT_EQ(area->elementIds[0], -1);
+        EXPECT_EQ(area->staticData[0], IChartElement::AIRWAY_SEGMENT);
+    }
+    EXPECT_TRUE(static_cast<AreaLeaf*>(chart->getArea(18167))->elementIds.empty());
 }
