@@ -30,6 +30,8 @@
 #include "gui/KeyboardLayouts.h"
 #include "gui/Skin.h"
 #include "core/ITerrainSource.h"
+#include "map3d/TerrainManager.h"
+#include "weather/AirportCodes.h"
 #include "menu/Menu.h"
 #include "menu/SearchBoxHandler.h"
 #include "panels/CalibrationGauges.h"
@@ -112,6 +114,12 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     logLine("cpp: Create Managers\n");
     PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
     searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
+    terrainManagerMaker = [](Context* context, const std::string& folder, bool dirtyCheckPending, int treeType,
+                             int treeDepth) -> ITerrainSource* {
+        return new TerrainManager(context, folder, dirtyCheckPending,
+                                  static_cast<TerrainManager::TerrainTreeType>(treeType), treeDepth);
+    };
+    airportCodeTable = []() -> const std::map<std::string, std::string>& { return iata2icao; };
     panelManager = new PanelManager(this);
     screen = panelManager;
     chartLookup = std::make_unique<PanelChartElementLookup>(this);

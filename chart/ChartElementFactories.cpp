@@ -1,53 +1,33 @@
 #include "chart/ChartElementFactories.h"
 
-// Placeholders until the chart database lands: each factory knows only its name.
+#include "chart/AirportElement.h"
+#include "chart/MarkElement.h"
+#include "chart/WaypointElement.h"
+#include "core/Context.h"
+#include "core/IScreenServices.h"
 
-AirspaceFactory::AirspaceFactory(Context* context) {}
-std::string AirspaceFactory::getName() {
-    return "Airspace";
+BasicChartElementFactory::BasicChartElementFactory(Context* context, const wchar_t* name, const char* descriptor)
+    : context(context), name(name), descriptor(descriptor) {}
+
+void BasicChartElementFactory::edit(IChart* /*chart*/, bool /*isNew*/, int /*elementIndex*/,
+                                    ChartPosition* /*position*/) {
+    if (context != nullptr && context->screen != nullptr)
+        context->screen->setMessage(this, std::string("Editing chart elements is not available in this version yet."),
+                                    IScreenServices::GREY, 4000);
 }
 
-AirwayFactory::AirwayFactory(Context* context) {}
-std::string AirwayFactory::getName() {
-    return "Airway";
-}
+// The element classes still to come make nothing yet, so their records load as no element.
+#define VANTORA_FACTORY_BODY(Class, wname, desc, make) \
+    Class::Class(Context* context) : BasicChartElementFactory(context, wname, desc) {} \
+    IChartElement* Class::Create(IIndexCorrectionCallback*) { return make; }
 
-ObstructionFactory::ObstructionFactory(Context* context) {}
-std::string ObstructionFactory::getName() {
-    return "Obstruction";
-}
-
-WaypointFactory::WaypointFactory(Context* context) {}
-std::string WaypointFactory::getName() {
-    return "Waypoint";
-}
-
-MarkFactory::MarkFactory(Context* context) {}
-std::string MarkFactory::getName() {
-    return "Mark";
-}
-
-NDBFactory::NDBFactory(Context* context) {}
-std::string NDBFactory::getName() {
-    return "NDB";
-}
-
-VORFactory::VORFactory(Context* context) {}
-std::string VORFactory::getName() {
-    return "VOR";
-}
-
-AirportFactory::AirportFactory(Context* context) {}
-std::string AirportFactory::getName() {
-    return "Airport";
-}
-
-GroundGeometryFactory::GroundGeometryFactory(Context* context) {}
-std::string GroundGeometryFactory::getName() {
-    return "GroundGeometry";
-}
-
-POIFactory::POIFactory(Context* context) {}
-std::string POIFactory::getName() {
-    return "POI";
-}
+VANTORA_FACTORY_BODY(AirspaceFactory, L"Airspace", "AIRSPACE", nullptr)
+VANTORA_FACTORY_BODY(AirwayFactory, L"Airway", "AIRWAY_SEGMENT", nullptr)
+VANTORA_FACTORY_BODY(ObstructionFactory, L"Obstruction", "OBSTRUCTION", nullptr)
+VANTORA_FACTORY_BODY(WaypointFactory, L"Waypoint", "WAYPOINT", new WaypointElement())
+VANTORA_FACTORY_BODY(MarkFactory, L"Mark", "MARK", new MarkElement())
+VANTORA_FACTORY_BODY(NDBFactory, L"NDB", "NDB", nullptr)
+VANTORA_FACTORY_BODY(VORFactory, L"VOR", "VOR", nullptr)
+VANTORA_FACTORY_BODY(AirportFactory, L"Airport", "AIRPORT", new AirportElement())
+VANTORA_FACTORY_BODY(GroundGeometryFactory, L"GroundGeometry", "GROUNDGEOMETRY", nullptr)
+VANTORA_FACTORY_BODY(POIFactory, L"POI", "POI", nullptr)

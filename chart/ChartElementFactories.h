@@ -4,62 +4,39 @@
 
 class Context;
 
-class AirspaceFactory : public IChartElementFactory {
+// What the ten factories share: their names and, until the element editors exist, an edit that
+// tells the pilot so.
+class BasicChartElementFactory : public IChartElementFactory {
 public:
-    explicit AirspaceFactory(Context* context);
-    std::string getName() override;
+    BasicChartElementFactory(Context* context, const wchar_t* name, const char* descriptor);
+    void edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) override;
+    std::wstring getName() override { return name; }
+    const std::string& getStringDescriptor() override { return descriptor; }
+
+protected:
+    Context* context;
+
+private:
+    std::wstring name;
+    std::string descriptor;
 };
 
-class AirwayFactory : public IChartElementFactory {
-public:
-    explicit AirwayFactory(Context* context);
-    std::string getName() override;
-};
+#define VANTORA_CHART_FACTORY(Class)                               \
+    class Class : public BasicChartElementFactory {                \
+    public:                                                        \
+        explicit Class(Context* context);                          \
+        IChartElement* Create(IIndexCorrectionCallback*) override; \
+    };
 
-class ObstructionFactory : public IChartElementFactory {
-public:
-    explicit ObstructionFactory(Context* context);
-    std::string getName() override;
-};
+VANTORA_CHART_FACTORY(AirspaceFactory)
+VANTORA_CHART_FACTORY(AirwayFactory)
+VANTORA_CHART_FACTORY(ObstructionFactory)
+VANTORA_CHART_FACTORY(WaypointFactory)
+VANTORA_CHART_FACTORY(MarkFactory)
+VANTORA_CHART_FACTORY(NDBFactory)
+VANTORA_CHART_FACTORY(VORFactory)
+VANTORA_CHART_FACTORY(AirportFactory)
+VANTORA_CHART_FACTORY(GroundGeometryFactory)
+VANTORA_CHART_FACTORY(POIFactory)
 
-class WaypointFactory : public IChartElementFactory {
-public:
-    explicit WaypointFactory(Context* context);
-    std::string getName() override;
-};
-
-class MarkFactory : public IChartElementFactory {
-public:
-    explicit MarkFactory(Context* context);
-    std::string getName() override;
-};
-
-class NDBFactory : public IChartElementFactory {
-public:
-    explicit NDBFactory(Context* context);
-    std::string getName() override;
-};
-
-class VORFactory : public IChartElementFactory {
-public:
-    explicit VORFactory(Context* context);
-    std::string getName() override;
-};
-
-class AirportFactory : public IChartElementFactory {
-public:
-    explicit AirportFactory(Context* context);
-    std::string getName() override;
-};
-
-class GroundGeometryFactory : public IChartElementFactory {
-public:
-    explicit GroundGeometryFactory(Context* context);
-    std::string getName() override;
-};
-
-class POIFactory : public IChartElementFactory {
-public:
-    explicit POIFactory(Context* context);
-    std::string getName() override;
-};
+#undef VANTORA_CHART_FACTORY

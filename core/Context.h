@@ -186,6 +186,13 @@ public:
     ILogbook* logbook = nullptr;                  // the logbook manager
     std::unique_ptr<IChartElementLookup> chartLookup;
     std::unique_ptr<ICalibrationGauges> calibrationGauges;
+    // Makes the chart's terrain manager over a terrain folder (the 3D view's); the flag says whether
+    // the terrain store's dirty check is still to be done. Null while no maker is registered.
+    std::function<ITerrainSource*(Context*, const std::string& terrainFolder, bool dirtyCheckPending, int treeType,
+                                  int treeDepth)>
+        terrainManagerMaker;
+    // The program's IATA to ICAO airport code table (the weather's); null while none is registered.
+    std::function<const std::map<std::string, std::string>&()> airportCodeTable;
     // Makes the main menu's destination search; see createSearchBoxHandler.
     std::function<ISearchBoxHandler*(Context*)> searchBoxHandlerMaker;
     // A new destination search (owned by the caller), or null while no maker is registered.

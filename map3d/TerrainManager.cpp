@@ -4,6 +4,9 @@
 
 // Placeholder until the terrain database lands: no elevation is ever known.
 
+TerrainManager::TerrainManager(Context* /*context*/, const std::string& /*terrainFolder*/, bool /*dirtyCheckPending*/,
+                               TerrainTreeType /*type*/, int /*treeDepth*/) {}
+
 void TerrainManager::calculateSuitableGridSizeForUnit() {}
 
 float TerrainManager::getCurrentElevation(bool zeroWhenUnknown) const {

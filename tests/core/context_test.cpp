@@ -250,11 +250,17 @@ TEST(ContextSensorChooser, AutomatedStartsSkipTheChooserUnlessOneSensorIsStored)
 TEST_F(ContextTest, FactoryTablesHoldTheirStoredIndices) {
     Context& c = start();
 
-    const std::vector<std::string> chartNames = {"Airspace", "Airway", "Obstruction", "Waypoint",       "Mark",
-                                                 "NDB",      "VOR",    "Airport",     "GroundGeometry", "POI"};
+    const std::vector<std::wstring> chartNames = {L"Airspace", L"Airway", L"Obstruction", L"Waypoint",
+                                                  L"Mark",     L"NDB",    L"VOR",         L"Airport",
+                                                  L"GroundGeometry", L"POI"};
+    // User-made element files name their kind with the type names.
+    const std::vector<std::string> descriptors = {"AIRSPACE", "AIRWAY_SEGMENT", "OBSTRUCTION", "WAYPOINT",
+                                                  "MARK",     "NDB",            "VOR",         "AIRPORT",
+                                                  "GROUNDGEOMETRY", "POI"};
     for (int t = 0; t < Context::chartElementTypeCount; ++t) {
         ASSERT_NE(c.getChartElementFactories()[t], nullptr);
         EXPECT_EQ(c.getChartElementFactories()[t]->getName(), chartNames[static_cast<size_t>(t)]);
+        EXPECT_EQ(c.getChartElementFactories()[t]->getStringDescriptor(), descriptors[static_cast<size_t>(t)]);
         EXPECT_NE(c.getChartElementRenderer()[t], nullptr);
     }
 
@@ -381,7 +387,7 @@ TEST_F(ContextTest, FactoryTablesHoldTheirStoredIndices) {
     for (const auto& e : procedureFactoryTable())
         EXPECT_EQ(procedures[static_cast<size_t>(e.storedIndex)]->getName(), e.name);
     for (const auto& e : chartElementFactoryTable())
-        EXPECT_EQ(c.getChartElementFactories()[e.storedIndex]->getName(), e.name);
+        EXPECT_EQ(c.getChartElementFactories()[e.storedIndex]->getName(), convertUtf8ToWString(e.name));
 }
 
 struct SizeCase {

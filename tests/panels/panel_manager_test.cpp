@@ -283,7 +283,7 @@ TEST_F(PanelManagerTest, PublishedValuesAndPanelLookups) {
     FakePanel stranger("X", nullptr);
     EXPECT_FALSE(manager->isValidPanel(&stranger));
     EXPECT_FALSE(manager->isValidPanel(nullptr));
-    EXPECT_EQ(manager->getTerrainManager(), nullptr);
+    EXPECT_NE(manager->getTerrainManager(), nullptr);  // the chart makes it at its load
 }
 
 TEST_F(PanelManagerTest, OverlapFreeSpanAtAColumn) {

@@ -1,0 +1,5 @@
+AreaName = Fixture
+ChartVersion = 1
+Location = basic
+Vendor = Demo
+
