@@ -1,5 +1,7 @@
 #include "chart/ExtendedChart.h"
 
+#include "core/Context.h"
+
 // Placeholder until the chart database lands: holds no elements and no terrain yet.
 
 ExtendedChart::ExtendedChart(Context* context, bool startup, IProgressCallback* progress, int elementCapacity,
@@ -21,3 +23,8 @@ int ExtendedChart::getStaticElementCount() {
 }
 
 void ExtendedChart::OnMustFreeMemory() {}
+
+IChartElementFactory* ExtendedChart::getChartElementFactory(int type) {
+    if (context == nullptr || type < 0 || type >= Context::chartElementTypeCount) return nullptr;
+    return context->getChartElementFactories()[type];
+}

@@ -15,6 +15,7 @@ public:
     ITerrainSource* getTerrainManager() override;
     IChartElement* getChartElement(int id) override;
     int getStaticElementCount() override;
+    IChartElementFactory* getChartElementFactory(int type) override;
     // Drops what can be loaded again (low memory).
     void OnMustFreeMemory();
 

@@ -1,6 +1,12 @@
 #pragma once
 // One element of the chart database.
+#include <string>
+
 #include "common/ChartPosition.h"
+
+namespace units {
+class UnitConverter;
+}
 
 class IChartElement {
 public:
@@ -21,4 +27,7 @@ public:
     virtual ~IChartElement() = default;
     // The reference position; all distances to the element are measured to it.
     virtual ChartPosition getPosition() = 0;
+    virtual Type getType() { return INVALID; }
+    // The short label shown in lists (UTF-8).
+    virtual std::string getIndicatedLabel(bool /*withDetails*/, units::UnitConverter* /*units*/) { return ""; }
 };

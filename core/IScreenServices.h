@@ -40,4 +40,8 @@ public:
     virtual void updateSensors() = 0;
     // The sensor setup changed.
     virtual void OnSensorChanged() = 0;
+    // The flight plan changed: the panels and the menu follow it.
+    virtual void OnProcedureChanged() {}
+    // Shows or hides the main menu's replay controls (a recording starts, or the pilot asks).
+    virtual void showPlaybackGUI() {}
 };
