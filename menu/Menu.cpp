@@ -363,6 +363,14 @@ void Menu::showPlaybackGUI() {
     playbackWindow->setVisible(!playbackWindow->isVisible());
 }
 
+int Menu::getPanelTop() const {
+    return context->portrait ? context->recommendedButtonHeight : 0;
+}
+
+int Menu::getPanelBottom() const {
+    return static_cast<int>(context->screenSize.Height) - context->recommendedButtonHeight;
+}
+
 void Menu::count(unsigned field) {
     if (context->appTracker != nullptr) context->appTracker->incrementField(field, false);
 }

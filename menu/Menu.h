@@ -114,9 +114,10 @@ public:
     // The general setup dialog; true when the layout was rebuilt.
     bool generalSetup();
 
-    // The panel rows the menu leaves free: topBarBottom and barTop.
-    int getPanelTop() const override { return topBarBottom; }
-    int getPanelBottom() const override { return barTop; }
+    // The panel rows the menu leaves free: topBarBottom and barTop, read from the context's
+    // current button height at each call (a new screen size rebuilds the menu anyway).
+    int getPanelTop() const override;
+    int getPanelBottom() const override;
     bool hasColouredButtons() const { return colouredButtons; }
 
     void clearSavedPlansDialog() { savedPlansDialog = nullptr; }
