@@ -184,7 +184,8 @@ Menu::Menu(Context* ctx, bool coloured)
 
     syncWindow = new SyncManager(context);
     syncWindow->setVisible(false);
-    syncWindow->drop();
+    // The creation reference is the menu's.
+    kept.push_back(syncWindow);
     savedPlansCallback = new SavedFPLCbk(this);
 }
 
@@ -192,26 +193,41 @@ Menu::~Menu() {
     irr::gui::IGUIButton* bar[] = {menuButton,       calibButton,    nextPageButton, previousPageButton,
                                    radioButton,      flightPlanButton, nextProcButton, refreshButton,
                                    previousProcButton, newProcButton};
-    for (irr::gui::IGUIButton* button : bar) {
-        if (button == nullptr) continue;
-        if (context->shortcutManager != nullptr) context->shortcutManager->removeShortcuts(button);
-        button->remove();
+    if (context->shortcutManager != nullptr) {
+        for (irr::gui::IGUIButton* button : bar) context->shortcutManager->removeShortcuts(button);
+        if (setupButton != nullptr) context->shortcutManager->removeShortcuts(setupButton);
     }
-    if (context->shortcutManager != nullptr && setupButton != nullptr)
-        context->shortcutManager->removeShortcuts(setupButton);
     if (context->panelManager != nullptr && setupList != nullptr) context->panelManager->menuListOpen = false;
-    if (setupList != nullptr) setupList->remove();
-    if (helpList != nullptr) helpList->remove();
+    releaseList(setupList);
+    releaseList(helpList);
     // The screens first: they remove their elements from the windows.
     delete mainGUI;
     delete qnhGUI;
     delete radiosGUI;
-    irr::gui::IGUIElement* windows[] = {mainWindow, qnhWindow, radiosWindow, playbackWindow, forwardersWindow,
-                                        flightPlanWindow, chartElementsWindow};
-    for (irr::gui::IGUIElement* window : windows)
-        if (window != nullptr) window->remove();
     delete savedPlansCallback;
-    if (syncWindow != nullptr) syncWindow->remove();
+    // The menu holds a reference to each of its top-level elements, so that they outlive a GUI
+    // cleared under the menu; each is taken out of the GUI and let go.
+    for (irr::gui::IGUIElement* element : kept) {
+        element->remove();
+        element->drop();
+    }
+}
+
+void Menu::keep(irr::gui::IGUIElement* element) {
+    if (element == nullptr) return;
+    element->grab();
+    kept.push_back(element);
+}
+
+void Menu::holdList(irr::gui::IGUIElement* list) {
+    if (list != nullptr) list->grab();
+}
+
+void Menu::releaseList(irr::gui::IGUIElement*& list) {
+    if (list == nullptr) return;
+    list->remove();
+    list->drop();
+    list = nullptr;
 }
 
 int Menu::styleId(const char* name) const {
@@ -222,6 +238,7 @@ irr::gui::IGUIButton* Menu::addBarButton(const rect<int>& r, const wchar_t* text
                                          const char* plainStyle, int key) {
     irr::gui::IGUIButton* button =
         guiEnvironment->addButton(r, nullptr, styleId(colouredButtons ? colouredStyle : plainStyle), text);
+    keep(button);
     if (context->shortcutManager != nullptr)
         context->shortcutManager->addShortcut({static_cast<irr::EKEY_CODE>(key)}, button, false, false, false);
     return button;
@@ -229,6 +246,7 @@ irr::gui::IGUIButton* Menu::addBarButton(const rect<int>& r, const wchar_t* text
 
 irr::gui::IGUIWindow* Menu::addPlainWindow(const rect<int>& r) {
     irr::gui::IGUIWindow* window = guiEnvironment->addWindow(r, false, L"", nullptr, -1);
+    keep(window);
     window->getCloseButton()->setVisible(false);
     window->setDrawTitlebar(false);
     window->setDraggable(false);

@@ -225,6 +225,11 @@ private:
     irr::gui::IGUIButton* addBarButton(const irr::core::rect<int>& r, const wchar_t* text, const char* colouredStyle,
                                        const char* plainStyle, int key);
     irr::gui::IGUIWindow* addPlainWindow(const irr::core::rect<int>& r);
+    // Takes a reference to a top-level element, given back (and the element removed) at the end.
+    void keep(irr::gui::IGUIElement* element);
+    // The open Setup or Help list: a reference while it is held, given back when it closes.
+    static void holdList(irr::gui::IGUIElement* list);
+    static void releaseList(irr::gui::IGUIElement*& list);
     int styleId(const char* name) const;
     void count(unsigned field);
     bool anyOutsideCloseWindowVisible() const;
@@ -380,6 +385,7 @@ private:
     SavedFPLCbk* savedPlansCallback = nullptr;
     LoadSaveSettingsDialog* savedPlansDialog = nullptr;
     SyncManager* syncWindow = nullptr;
+    std::vector<irr::gui::IGUIElement*> kept;
     // The owner key of every radio toast.
     int radioMessageOwner = 0;
 };

@@ -329,10 +329,11 @@ void Menu::openSetupList() {
                                                shutdown ? L"Shutdown" : L"Exit"};
     std::vector<int> styles(entries.size(), -1);
     styles.back() = styleId("cancellation");
-    if (setupList != nullptr) setupList->remove();
+    releaseList(setupList);
     setupListButtons.clear();
     setupList = createChooseFromListDialog(device, setupListButtons, styles, entries, L"Setup", 4, 0, true, true);
     if (setupList == nullptr) return;
+    holdList(setupList);
     context->panelManager->menuListOpen = true;
     if (irr::gui::IGUIWindow* window = innerWindow(setupList)) guiEnvironment->setFocus(window);
 }
@@ -344,18 +345,18 @@ void Menu::openHelpList() {
                                                L"Homepage (open in web browser)",
                                                L"Contact support (open in web browser)",
                                                L"Send feedback to developers"};
-    if (helpList != nullptr) helpList->remove();
+    releaseList(helpList);
     helpListButtons.clear();
     helpList = createChooseFromListDialog(device, helpListButtons, std::vector<int>(entries.size(), -1), entries,
                                           L"Help", 4, 0, true, true);
     if (helpList == nullptr) return;
+    holdList(helpList);
     if (irr::gui::IGUIWindow* window = innerWindow(helpList)) guiEnvironment->setFocus(window);
 }
 
 bool Menu::onSetupEntry(std::size_t entry) {
     const std::size_t last = setupListButtons.size() - 1;
-    setupList->remove();
-    setupList = nullptr;
+    releaseList(setupList);
     setupListButtons.clear();
     PanelManager* panels = context->panelManager;
     panels->menuListOpen = false;
@@ -408,8 +409,7 @@ bool Menu::onSetupEntry(std::size_t entry) {
 }
 
 bool Menu::onHelpEntry(std::size_t entry) {
-    helpList->remove();
-    helpList = nullptr;
+    releaseList(helpList);
     helpListButtons.clear();
     switch (entry) {
         case 0: {
@@ -518,11 +518,11 @@ void Menu::onMessageBoxNo(irr::gui::IGUIElement* caller) {
         openConfiguredPage("mirvakPageAddress");
     }
     if (caller == helpList) {
-        helpList = nullptr;
+        releaseList(helpList);
         helpListButtons.clear();
     }
     if (caller == setupList) {
-        setupList = nullptr;
+        releaseList(setupList);
         setupListButtons.clear();
         context->panelManager->menuListOpen = false;
     }

@@ -46,6 +46,7 @@ void Menu::buildRadiosWindow() {
     readIniWithAssetSupport(device->getFileSystem(), context->getPath("media/GUI/radios.gui"), definition);
     radiosWindow = addWindowForRatio(guiEnvironment, &definition,
                                      irr::core::rect<int>(0, topBarBottom, screenWidth, barTop), false, nullptr, -1);
+    keep(radiosWindow);
     if (auto* window = dynamic_cast<irr::gui::IGUIWindow*>(radiosWindow)) {
         window->setDrawTitlebar(false);
         window->getCloseButton()->setVisible(false);

@@ -645,9 +645,13 @@ TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
     SensorManager* sensors = context().sensorManager;
     ASSERT_NE(sensors->getPrimarySeekableSensor(), nullptr);
     const Menu::PlaybackParts parts = m->getPlaybackParts();
+    // The replay sensor names the calibration button, which toggles the controls.
+    EXPECT_EQ(textOf(m->getBar().calib), L"Playback");
     const bool shown = m->getPlaybackWindow()->isVisible();
-    sensors->showPlaybackGUI();
+    pressKey(irr::KEY_F9);
     EXPECT_NE(m->getPlaybackWindow()->isVisible(), shown);
+    sensors->showPlaybackGUI();
+    EXPECT_EQ(m->getPlaybackWindow()->isVisible(), shown);
     if (!m->getPlaybackWindow()->isVisible()) sensors->showPlaybackGUI();
     EXPECT_EQ(m->getPlaybackWindow()->getRelativePosition(), m->getPlaybackRect());
 
