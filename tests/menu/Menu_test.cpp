@@ -464,6 +464,21 @@ TEST_F(MenuTest, RestoringTheDefaultsRebuildsTheMenuInsideItsOwnEvent) {
     EXPECT_TRUE(IniFile(context().getPath("data/config.ini")).isAvailable("", "SensorCount"));
 }
 
+TEST_F(MenuTest, RestoringTheDefaultsThatCannotBeSavedReloadsNothing) {
+    start();
+    Menu* old = menu();
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    click(old->getSetupListButtons()[7]);
+    // A folder where the settings file should be: the save fails.
+    const std::string config = context().getPath("data/config.ini");
+    std::filesystem::remove(config);
+    std::filesystem::create_directory(config);
+    answerBoxes(true);
+    EXPECT_EQ(menu(), old);
+    EXPECT_TRUE(boxSays(L"The default configuration could not be saved"));
+}
+
 TEST_F(MenuTest, AltimeterSettingInHectopascalAndInches) {
     start();
     Menu* m = menu();
