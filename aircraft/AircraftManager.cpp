@@ -1,9 +1,8 @@
 #include "aircraft/AircraftManager.h"
 
+#include "aircraft/Aircraft.h"
 #include "core/Context.h"
 #include "core/StandardDialogs.h"
-
-#include "aircraft/Aircraft.h"
 
 // Placeholder until the aircraft profiles land.
 

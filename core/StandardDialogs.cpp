@@ -9,7 +9,6 @@
 #include <IGUIStaticText.h>
 #include <IGUIWindow.h>
 #include <IVideoDriver.h>
-
 #include <IrrlichtDevice.h>
 
 #include <cwchar>

@@ -147,7 +147,8 @@ Menu::Menu(Context* ctx, bool coloured)
         irr::gui::IGUIFont* font = guiEnvironment->getSkin()->getFont();
         const int limit = static_cast<int>(std::lround(0.9 * (portrait ? 0.2 : 0.1) * W));
         const bool fits = font == nullptr || static_cast<int>(font->getDimension(L"FlightPlan").Width) <= limit;
-        flightPlanButton = addBarButton(place(4, 0, 4), fits ? L"FlightPlan" : L"FPL", "cyanRow", "stdRow", irr::KEY_F5);
+        flightPlanButton =
+            addBarButton(place(4, 0, 4), fits ? L"FlightPlan" : L"FPL", "cyanRow", "stdRow", irr::KEY_F5);
     }
     nextProcButton = addBarButton(place(3, 0, 3), L"Proc. >", "blueRow", "stdRow", irr::KEY_F4);
     refreshButton = addBarButton(place(2, 0, 2), L"Refresh", "orangeRow", "stdRow", irr::KEY_F3);
@@ -190,9 +191,8 @@ Menu::Menu(Context* ctx, bool coloured)
 }
 
 Menu::~Menu() {
-    irr::gui::IGUIButton* bar[] = {menuButton,       calibButton,    nextPageButton, previousPageButton,
-                                   radioButton,      flightPlanButton, nextProcButton, refreshButton,
-                                   previousProcButton, newProcButton};
+    irr::gui::IGUIButton* bar[] = {menuButton,       calibButton,    nextPageButton, previousPageButton, radioButton,
+                                   flightPlanButton, nextProcButton, refreshButton,  previousProcButton, newProcButton};
     if (context->shortcutManager != nullptr) {
         for (irr::gui::IGUIButton* button : bar) context->shortcutManager->removeShortcuts(button);
         if (setupButton != nullptr) context->shortcutManager->removeShortcuts(setupButton);
@@ -319,8 +319,7 @@ void Menu::renderInMenuPreview() {
 }
 
 void Menu::renderAfterGUI() {
-    if (chartElementsWindow == nullptr || !chartElementsWindow->isVisible() || context->panelManager == nullptr)
-        return;
+    if (chartElementsWindow == nullptr || !chartElementsWindow->isVisible() || context->panelManager == nullptr) return;
     IChart* chart = context->panelManager->getChart();
     if (chart == nullptr || chart->getCustomElementCount() <= 0) return;
     IChartElement* element = chart->getChartElement(-cheIndexBar->getPos());
@@ -348,16 +347,14 @@ void Menu::OnProcedureChanged() {
 
 void Menu::setVisible(bool visible) {
     barVisible = visible;
-    irr::gui::IGUIButton* bar[] = {menuButton,       calibButton,    nextPageButton, previousPageButton,
-                                   radioButton,      flightPlanButton, nextProcButton, refreshButton,
-                                   previousProcButton, newProcButton};
+    irr::gui::IGUIButton* bar[] = {menuButton,       calibButton,    nextPageButton, previousPageButton, radioButton,
+                                   flightPlanButton, nextProcButton, refreshButton,  previousProcButton, newProcButton};
     for (irr::gui::IGUIButton* button : bar) button->setVisible(visible);
 }
 
 void Menu::setEnabled(bool enabled) {
-    irr::gui::IGUIButton* bar[] = {menuButton,       calibButton,    nextPageButton, previousPageButton,
-                                   radioButton,      flightPlanButton, nextProcButton, refreshButton,
-                                   previousProcButton, newProcButton};
+    irr::gui::IGUIButton* bar[] = {menuButton,       calibButton,    nextPageButton, previousPageButton, radioButton,
+                                   flightPlanButton, nextProcButton, refreshButton,  previousProcButton, newProcButton};
     for (irr::gui::IGUIButton* button : bar) button->setEnabled(enabled);
 }
 

@@ -137,8 +137,8 @@ public:
         irr::gui::IGUIButton* menu;
     };
     Bar getBar() const {
-        return Bar{newProcButton,  previousProcButton, refreshButton,      nextProcButton, flightPlanButton,
-                   radioButton,    previousPageButton, nextPageButton,     calibButton,    menuButton};
+        return Bar{newProcButton, previousProcButton, refreshButton,  nextProcButton, flightPlanButton,
+                   radioButton,   previousPageButton, nextPageButton, calibButton,    menuButton};
     }
     irr::gui::IGUIWindow* getMainWindow() const { return mainWindow; }
     GUI* getMainGUI() const { return mainGUI; }
@@ -174,8 +174,8 @@ public:
         irr::gui::IGUIButton* remove;
     };
     FlightPlanParts getFlightPlanParts() const {
-        return FlightPlanParts{fplTotalText, fplSpeedEdit, fplTimeText,     fplFuelFlowEdit, fplFuelText, fplList,
-                               fplSavedButton, fplUpButton, fplDownButton, fplHelpButton,  fplDeleteButton};
+        return FlightPlanParts{fplTotalText,   fplSpeedEdit, fplTimeText,   fplFuelFlowEdit, fplFuelText,    fplList,
+                               fplSavedButton, fplUpButton,  fplDownButton, fplHelpButton,   fplDeleteButton};
     }
     struct PlaybackParts {
         irr::gui::IGUICheckBox* loop;
@@ -188,8 +188,8 @@ public:
         irr::gui::IGUIScrollBar* positionBar;
     };
     PlaybackParts getPlaybackParts() const {
-        return PlaybackParts{loopCheckBox, stopButton,    pauseButton,  slowerButton,
-                             speedText,    fasterButton,  positionEdit, positionScrollBar};
+        return PlaybackParts{loopCheckBox, stopButton,   pauseButton,  slowerButton,
+                             speedText,    fasterButton, positionEdit, positionScrollBar};
     }
     struct ForwardingParts {
         irr::gui::IGUIListBox* methods;

@@ -9,9 +9,8 @@
 #include <IrrlichtDevice.h>
 
 #include "aircraft/AircraftManager.h"
-#include "chart/ExtendedChart.h"
-#include "gui/GUI.h"
 #include "aircraft/LogbookManager.h"
+#include "chart/ExtendedChart.h"
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
 #include "common/LanguageManager.h"
@@ -21,6 +20,7 @@
 #include "gui/CHyperTextElement.h"
 #include "gui/CMBox.h"
 #include "gui/ChooseFromListDialog.h"
+#include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/OutsideCancelWindow.h"
 #include "gui/Skin.h"
@@ -68,8 +68,7 @@ irr::gui::IGUIWindow* innerWindow(irr::gui::IGUIElement* list) {
 }
 }  // namespace
 
-irr::gui::IGUIElement* Menu::messageBox(const std::wstring& text, const wchar_t* yes, const wchar_t* no,
-                                        int yesStyle) {
+irr::gui::IGUIElement* Menu::messageBox(const std::wstring& text, const wchar_t* yes, const wchar_t* no, int yesStyle) {
     return new CMBox(device, text, 0.75f, 0.75f, yes, no, yesStyle, -1, true, irr::gui::EGUIA_UPPERLEFT,
                      irr::gui::EGUIA_UPPERLEFT);
 }
@@ -78,8 +77,7 @@ void Menu::openConfiguredPage(const std::string& key) {
     const IniFile config(context->getPath("data/config.ini"));
     const std::string& address = config.get("", key);
     if (address.empty()) {
-        messageBox(L"This web page is not configured: set \"" + convertUtf8ToWString(key) +
-                       L"\" in data/config.ini.",
+        messageBox(L"This web page is not configured: set \"" + convertUtf8ToWString(key) + L"\" in data/config.ini.",
                    L"OK", nullptr);
         return;
     }
@@ -125,8 +123,7 @@ bool Menu::processEvent(irr::SEvent event) {
 
     if (event.EventType == irr::EET_KEY_INPUT_EVENT) {
         if (event.KeyInput.Key != irrcompat::KEY_BROWSER_BACK) return true;
-        if (!event.KeyInput.PressedDown &&
-            (guiEnvironment->getFocus() != nullptr || anyOutsideCloseWindowVisible())) {
+        if (!event.KeyInput.PressedDown && (guiEnvironment->getFocus() != nullptr || anyOutsideCloseWindowVisible())) {
             hideMenuWindows();
             guiEnvironment->setFocus(nullptr);
         }
@@ -323,10 +320,10 @@ bool Menu::onButton(irr::gui::IGUIElement* element) {
 
 void Menu::openSetupList() {
     const bool shutdown = context->hwInputManager != nullptr && context->hwInputManager->replaceExitByShutdown();
-    const std::vector<std::wstring> entries = {L"Preferences",      L"Aircraft Setup", L"Panel Setup",
-                                               L"General Setup",    L"Built In Settings", L"Edit Charts",
-                                               L"Forwarding",       L"Restore Default Config",
-                                               shutdown ? L"Shutdown" : L"Exit"};
+    const std::vector<std::wstring> entries = {
+        L"Preferences",   L"Aircraft Setup",         L"Panel Setup",
+        L"General Setup", L"Built In Settings",      L"Edit Charts",
+        L"Forwarding",    L"Restore Default Config", shutdown ? L"Shutdown" : L"Exit"};
     std::vector<int> styles(entries.size(), -1);
     styles.back() = styleId("cancellation");
     releaseList(setupList);
@@ -400,8 +397,7 @@ bool Menu::onSetupEntry(std::size_t entry) {
             openForwardersWindow();
             return true;
         case 7:
-            restoreDefaultsBox =
-                messageBox(L"Do you really want to restore the default configuration?", L"Yes", L"No");
+            restoreDefaultsBox = messageBox(L"Do you really want to restore the default configuration?", L"Yes", L"No");
             return true;
         default:
             return true;

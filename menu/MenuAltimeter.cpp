@@ -29,8 +29,8 @@ void Menu::buildQnhWindow() {
                           : irr::core::rect<int>(static_cast<int>(0.15 * W), static_cast<int>(0.15 * H),
                                                  static_cast<int>(0.85 * W), static_cast<int>(0.85 * H));
     qnhWindow = addPlainWindow(r);
-    qnhGUI = new GUI(guiEnvironment, &definition,
-                     irr::core::rect<int>(10, 10, r.getWidth() - 20, r.getHeight() - 20), qnhWindow, false);
+    qnhGUI = new GUI(guiEnvironment, &definition, irr::core::rect<int>(10, 10, r.getWidth() - 20, r.getHeight() - 20),
+                     qnhWindow, false);
     autoQnhBox = static_cast<irr::gui::IGUICheckBox*>(qnhGUI->getElement("cautoQnh"));
     useGNSSBox = static_cast<irr::gui::IGUICheckBox*>(qnhGUI->getElement("cuseGNSS"));
     fallbackTitle = qnhGUI->getElement("tfallback");

@@ -82,7 +82,8 @@ void Menu::buildFlightPlanWindow(int h, int P) {
     irr::gui::IGUIWindow* w = flightPlanWindow;
     const int M = (P + 20) / 2;
     const int B = barTop - 1 - topBarBottom;
-    fplTotalText = addText(env, L"Total distance: n/A", rect<int>(10, 10, P + 10, h + 10), w, irr::gui::EGUIA_UPPERLEFT);
+    fplTotalText =
+        addText(env, L"Total distance: n/A", rect<int>(10, 10, P + 10, h + 10), w, irr::gui::EGUIA_UPPERLEFT);
     addText(env, L"ETAP at ", rect<int>(10, h + 15, P / 4 + 10, 2 * h + 15), w, irr::gui::EGUIA_LOWERRIGHT);
     fplSpeedEdit = env->addEditBox(L"0", rect<int>(P / 4 + 10, h + 15, P / 2 + 5, 2 * h + 15), true, w, -1);
     fplSpeedEdit->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_CENTER);
@@ -94,10 +95,10 @@ void Menu::buildFlightPlanWindow(int h, int P) {
     addText(env, L"EFAP at ", rect<int>(10, 2 * h + 20, P / 4 + 10, 3 * h + 20), w, irr::gui::EGUIA_LOWERRIGHT);
     fplFuelFlowEdit = env->addEditBox(L"0", rect<int>(P / 4 + 10, 2 * h + 20, P / 2 + 5, 3 * h + 20), true, w, -2);
     fplFuelFlowEdit->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_CENTER);
-    fplFuelText = addText(env, L"/h: n/A", rect<int>(P / 2 + 10, 2 * h + 20, P + 10, 3 * h + 20), w,
-                          irr::gui::EGUIA_UPPERLEFT);
-    auto* list = new BeautifulListBox(env, -1, -1, -1, -1, -1, w, rect<int>(10, 3 * h + 25, P + 10, B - 3 * h - 25),
-                                      -1, false);
+    fplFuelText =
+        addText(env, L"/h: n/A", rect<int>(P / 2 + 10, 2 * h + 20, P + 10, 3 * h + 20), w, irr::gui::EGUIA_UPPERLEFT);
+    auto* list =
+        new BeautifulListBox(env, -1, -1, -1, -1, -1, w, rect<int>(10, 3 * h + 25, P + 10, B - 3 * h - 25), -1, false);
     list->setItemHeight(h);
     fplList = list;
     fplSavedButton =
@@ -169,8 +170,9 @@ void Menu::updateProcInfos() {
         }
     }
     const units::UnitConverter* converter = context->unitConverter;
-    const double d =
-        converter != nullptr ? nm * units::UnitConverter::lengthFactors[converter->defaultUnits[units::DISTANCE]][3] : nm;
+    const double d = converter != nullptr
+                         ? nm * units::UnitConverter::lengthFactors[converter->defaultUnits[units::DISTANCE]][3]
+                         : nm;
     const std::wstring distanceUnit = converter != nullptr ? converter->getDefaultUnitLabel(units::DISTANCE) : L"NM";
     const std::wstring speedUnit = converter != nullptr ? converter->getDefaultUnitLabel(units::SPEED) : L"knots";
     fplTotalText->setText((L"Total distance [" + distanceUnit + L"]: " + roundToString<wchar_t>(d, 1)).c_str());

@@ -60,8 +60,8 @@ void Menu::buildRadiosWindow() {
     listUsage = static_cast<irr::gui::IGUIListBox*>(radiosGUI->getElement("listUsage"));
     if (listUsage != nullptr) {
         listUsage->setItemHeight(context->recommendedButtonHeight);
-        for (const wchar_t* item : {L"Off", L"ADS-B 1090 + 978 Mhz", L"ADS-B 1090 Mhz", L"ILS (LOC+GS)",
-                                    L"ADS-B 1090 Mhz + LOC", L"LOC"})
+        for (const wchar_t* item :
+             {L"Off", L"ADS-B 1090 + 978 Mhz", L"ADS-B 1090 Mhz", L"ILS (LOC+GS)", L"ADS-B 1090 Mhz + LOC", L"LOC"})
             listUsage->addItem(item);
     }
     butHelp = radiosGUI->getElement("butHelp");

@@ -176,7 +176,8 @@ void PanelManager::renderMessage() {
 }
 
 bool PanelManager::processMessageBoxEvent(const irr::SEvent& event) {
-    if (!messageVisible || messagesDisabled || messagesHidden || menuListOpen || event.EventType != irr::EET_MOUSE_INPUT_EVENT)
+    if (!messageVisible || messagesDisabled || messagesHidden || menuListOpen ||
+        event.EventType != irr::EET_MOUSE_INPUT_EVENT)
         return false;
     const bool in = inside(messageBox, event.MouseInput.X, event.MouseInput.Y);
     switch (event.MouseInput.Event) {

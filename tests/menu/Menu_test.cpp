@@ -2,6 +2,8 @@
 // and menu entry with the stand-ins they reach and the usage counters, taps outside the windows,
 // the back key, a reload inside the menu's own event, and the altimeter, radios, flight plan and
 // playback windows.
+#include "menu/Menu.h"
+
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -15,15 +17,14 @@
 #include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "chart/ExtendedChart.h"
-#include "common/IrrCompat.h"
 #include "common/IniFile.h"
+#include "common/IrrCompat.h"
 #include "common/timing.h"
-#include "gui/Skin.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/StandardDialogs.h"
 #include "gui/GUI.h"
-#include "menu/Menu.h"
+#include "gui/Skin.h"
 #include "online/AppTracker.h"
 #include "online/SyncManager.h"
 #include "panels/PanelManager.h"
@@ -196,8 +197,8 @@ TEST_F(MenuTest, LandscapeBarFillsTheBottomRowInTenths) {
     EXPECT_EQ(m->getPanelTop(), 0);
     EXPECT_EQ(m->getPanelBottom(), 673);
     const Menu::Bar bar = m->getBar();
-    IGUIButton* order[] = {bar.newProc,      bar.previousProc, bar.refresh, bar.nextProc, bar.flightPlan,
-                           bar.radio,        bar.previousPage, bar.nextPage, bar.calib,   bar.menu};
+    IGUIButton* order[] = {bar.newProc, bar.previousProc, bar.refresh,  bar.nextProc, bar.flightPlan,
+                           bar.radio,   bar.previousPage, bar.nextPage, bar.calib,    bar.menu};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(order[i]->getAbsolutePosition(), rect<int>(128 * i, 673, 128 * (i + 1), 720)) << i;
     EXPECT_EQ(textOf(bar.previousProc), L"< Proc.");
@@ -597,9 +598,9 @@ TEST_F(MenuTest, FlightTimeIsWrittenInHoursAndMinutes) {
     const struct {
         double hours;
         const wchar_t* text;
-    } cases[] = {{100.0 / 120.0, L" 00:50h"}, {(59 * 60 + 45) / 3600.0, L" 01:00h"},
+    } cases[] = {{100.0 / 120.0, L" 00:50h"},           {(59 * 60 + 45) / 3600.0, L" 01:00h"},
                  {(59 * 60 + 30) / 3600.0, L" 00:59h"}, {10.5, L" 10:30h"},
-                 {604799 / 3600.0, L" 168:00h"}, {604800 / 3600.0, L""}};
+                 {604799 / 3600.0, L" 168:00h"},        {604800 / 3600.0, L""}};
     for (const auto& c : cases) EXPECT_EQ(formatFlightTime(c.hours), c.text) << c.hours;
 }
 
