@@ -415,6 +415,26 @@ TEST_F(MenuTest, SetupListEntriesActAndAreCounted) {
     EXPECT_EQ(field(26), "");
 }
 
+TEST_F(MenuTest, OpenSetupListHidesTheToastBox) {
+    start();
+    int owner = 0;
+    pm->setMessage(&owner, std::wstring(L"A toast over the list"), IScreenServices::GREY, 20000);
+    pm->renderMessage();
+    ASSERT_TRUE(pm->isMessageBoxVisible());
+    const irr::core::vector2d<int> centre = PanelManagerProbe::messageBox(*pm).getCenter();
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    ASSERT_TRUE(pm->menuListOpen);
+    // A tap on the box's place belongs to the list, not to the box.
+    tap(centre.X, centre.Y);
+    EXPECT_NE(pm->getMessage(&owner), nullptr);
+    // Closed, the box takes its taps again.
+    context().eventReceiver->OnEvent(guiEvent(menu()->getSetupList(), irr::gui::EGET_MESSAGEBOX_NO));
+    pump();
+    tap(centre.X, centre.Y);
+    EXPECT_EQ(pm->getMessage(&owner), nullptr);
+}
+
 TEST_F(MenuTest, TabAndReturnChooseInTheOpenList) {
     start();
     Menu* m = menu();
