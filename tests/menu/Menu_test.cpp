@@ -27,6 +27,7 @@
 #include "gui/Skin.h"
 #include "online/AppTracker.h"
 #include "online/SyncManager.h"
+#include "panels/Altimeter.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -728,6 +729,44 @@ TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
     context().eventReceiver->OnEvent(guiEvent(parts.loop, irr::gui::EGET_CHECKBOX_CHANGED));
     pump();
     EXPECT_FALSE(sensors->getPlaybackLoop());
+}
+
+// The demo recording's pressure with the automatic setting off and three +1 hPa steps from the
+// standard pressure: the altimeter is set to 1016.25 hPa, 30.01 inches of mercury.
+TEST_F(MenuTest, AltimeterTapOpensTheSettingWhoseStepsTheAltimeterShows) {
+    start(1280, 720, true);
+    SensorManager* sensors = context().sensorManager;
+    for (int i = 0; i < 100 && sensors->getMostSuitablePressureData() == nullptr; ++i) {
+        clock.advanceMilliSecs(100);
+        sensors->Update();
+    }
+    ASSERT_NE(sensors->getMostSuitablePressureData(), nullptr) << "the demo recording has pressure";
+    sensors->setFallbackSeaLevelPressure(1013.25);
+
+    Altimeter altimeter(&context(), false);
+    altimeter.render(rect<int>(50, 50, 350, 550));
+    altimeter.processEvent(mouseEvent(irr::EMIE_LMOUSE_LEFT_UP, 200, 300));
+    Menu* m = menu();
+    ASSERT_TRUE(m->getQnhWindow()->isVisible());
+    GUI* qnh = m->getQnhGUI();
+    auto* automatic = static_cast<irr::gui::IGUICheckBox*>(qnh->getElement("cautoQnh"));
+    automatic->setChecked(false);
+    context().eventReceiver->OnEvent(guiEvent(automatic, irr::gui::EGET_CHECKBOX_CHANGED));
+    pump();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_TRUE(automatic->isVisible());
+    EXPECT_TRUE(qnh->getElement("cuseGNSS")->isVisible());
+    for (int i = 0; i < 3; ++i) clickId(qnh, "bmore");
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_TRUE(sensors->getForceAltimeterFallback());
+    EXPECT_EQ(sensors->getAltimeterSetting(), L"30.01");
+    // Automatic again: only the resulting setting is shown.
+    automatic->setChecked(true);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_FALSE(sensors->getForceAltimeterFallback());
+    EXPECT_FALSE(qnh->getElement("bmore")->isVisible());
+    EXPECT_FALSE(qnh->getElement("cuseGNSS")->isVisible());
+    EXPECT_EQ(textOf(qnh->getElement("tcurAlt")).rfind(L"=> resulting QNH/Altimeter setting: ", 0), 0u);
 }
 
 TEST(NotAvailableYet, OneTextForEveryFeature) {
