@@ -436,6 +436,53 @@ TEST_F(MenuTest, OpenSetupListHidesTheToastBox) {
     EXPECT_EQ(pm->getMessage(&owner), nullptr);
 }
 
+TEST_F(MenuTest, ChartElementsForwardingAndManualWindows) {
+    start();
+    Menu* m = menu();
+    auto setupEntry = [&](size_t i) {
+        pressKey(irr::KEY_F10);
+        pressKey(irr::KEY_ESCAPE);
+        ASSERT_GT(m->getSetupListButtons().size(), i);
+        click(m->getSetupListButtons()[i]);
+    };
+    // Edit Charts: only the type box, "Create New" and "Help" without user-made elements; the
+    // element editors come later.
+    setupEntry(5);
+    const Menu::ChartElementParts chart = m->getChartElementParts();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_FALSE(chart.edit->isVisible());
+    EXPECT_FALSE(chart.remove->isVisible());
+    EXPECT_FALSE(chart.index->isVisible());
+    ASSERT_EQ(chart.type->getItemCount(), 10u);
+    chart.type->setSelected(-1);
+    click(chart.create);  // no type chosen: nothing
+    EXPECT_TRUE(boxesStartingWith(root(), L"Editing chart elements").empty());
+    chart.type->setSelected(7);
+    click(chart.create);
+    EXPECT_TRUE(boxSays(L"Editing chart elements: this feature"));
+    EXPECT_FALSE(m->getChartElementsWindow()->isVisible());
+    closeBoxes();
+
+    // Forwarding: "Add" and "Remove" without a choice do nothing.
+    setupEntry(6);
+    const Menu::ForwardingParts forwarding = m->getForwardingParts();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_FALSE(forwarding.remove->isVisible());
+    const int before = context().sensorManager->getSensorForwarderCount();
+    click(forwarding.add);
+    click(forwarding.remove);
+    EXPECT_TRUE(m->getForwardersWindow()->isVisible());
+    EXPECT_EQ(context().sensorManager->getSensorForwarderCount(), before);
+    EXPECT_EQ(m->getRemoveForwarderBox(), nullptr);
+
+    // The offline manual opens the manual window (its loop ends at once on a closed device).
+    app.device->closeDevice();
+    pressKey(irr::KEY_F10);
+    click(m->getMainGUI()->getElement("bmanual"));
+    click(m->getHelpListButtons()[0]);
+    EXPECT_TRUE(pm->isManualVisible());
+}
+
 TEST_F(MenuTest, TabAndReturnChooseInTheOpenList) {
     start();
     Menu* m = menu();
