@@ -1,6 +1,8 @@
 #include "aircraft/AircraftManager.h"
 
 #include "aircraft/Aircraft.h"
+#include "core/Context.h"
+#include "core/StandardDialogs.h"
 
 // Placeholder until the aircraft profiles land.
 
@@ -21,4 +23,8 @@ bool AircraftManager::getCurrentAircraftValues(AircraftValues& values) {
     values.icaoAddress = aircraft->icaoAddress;
     values.callsign = aircraft->callsign;
     return true;
+}
+
+void AircraftManager::setSetupVisible() {
+    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"Aircraft Setup");
 }

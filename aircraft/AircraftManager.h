@@ -16,6 +16,8 @@ public:
     // Handles one queued input event.
     bool processEvent(irr::SEvent& event);
     void OnScreenChanged();
+    // The aircraft setup window; comes with the aircraft profiles (says so until then).
+    void setSetupVisible();
 
     // The index of the selected profile; -1 until the profiles are read.
     int getCurrentAircraftIndex() const { return -1; }

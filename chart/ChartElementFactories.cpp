@@ -4,16 +4,14 @@
 #include "chart/MarkElement.h"
 #include "chart/WaypointElement.h"
 #include "core/Context.h"
-#include "core/IScreenServices.h"
+#include "core/StandardDialogs.h"
 
 BasicChartElementFactory::BasicChartElementFactory(Context* context, const wchar_t* name, const char* descriptor)
     : context(context), name(name), descriptor(descriptor) {}
 
 void BasicChartElementFactory::edit(IChart* /*chart*/, bool /*isNew*/, int /*elementIndex*/,
                                     ChartPosition* /*position*/) {
-    if (context != nullptr && context->screen != nullptr)
-        context->screen->setMessage(this, std::string("Editing chart elements is not available in this version yet."),
-                                    IScreenServices::GREY, 4000);
+    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"Editing chart elements");
 }
 
 // The element classes still to come make nothing yet, so their records load as no element.

@@ -1,6 +1,10 @@
 #pragma once
 // Draws the chart elements of one type.
+#include <rect.h>
+
 #include "core/ChartStyle.h"
+
+class IChartElement;
 
 class IChartElementRenderer {
 public:
@@ -11,4 +15,6 @@ public:
     static constexpr Style2D STYLE_LIGHT_TILES = ChartStyle::STYLE_LIGHT_TILES;
 
     virtual ~IChartElementRenderer() = default;
+    // A sketch of the element in a screen rectangle; the base draws nothing.
+    virtual void renderSketch(IChartElement* /*element*/, irr::core::rect<int> /*rect*/) {}
 };

@@ -44,4 +44,9 @@ public:
     // Shows a page of the help folder ("Forwarding.hti") in the manual window and returns when the
     // pilot closes it. A page that does not exist leaves the page shown before.
     virtual void showHelpPage(const std::string& page) = 0;
+
+    // The flight plan changed: the panels and the menu follow it.
+    virtual void OnProcedureChanged() {}
+    // Shows or hides the main menu's replay controls (a recording starts, or the pilot asks).
+    virtual void showPlaybackGUI() {}
 };

@@ -9,8 +9,13 @@
 #include <IGUIStaticText.h>
 #include <IGUIWindow.h>
 #include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
 
 #include <cwchar>
+
+#include "common/utf8.h"
+#include "core/Logger.h"
+#include "gui/CMBox.h"
 
 bool findGUIElement(irr::gui::IGUIElement* root, irr::gui::IGUIElement* element) {
     if (!root) return false;
@@ -67,4 +72,15 @@ std::wstring getHumanReadableTime(std::uint64_t seconds, bool showDays) {
                   static_cast<unsigned long long>(hours), static_cast<unsigned long long>(minutes),
                   static_cast<unsigned long long>(secs));
     return result + clock;
+}
+
+std::wstring notAvailableYetText(const std::wstring& feature) {
+    return feature + L": this feature is not available in this version yet.";
+}
+
+irr::gui::IGUIElement* showNotAvailableYet(irr::IrrlichtDevice* device, const std::wstring& feature) {
+    const std::wstring text = notAvailableYetText(feature);
+    logLine(convertWStringToUtf8String(text));
+    if (device == nullptr || device->getGUIEnvironment() == nullptr) return nullptr;
+    return new CMBox(device, text, 0.75f, 0.75f, L"OK", nullptr, -1, -1, true);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 namespace irr {
+class IrrlichtDevice;
 namespace gui {
 class IGUIElement;
 class IGUIEnvironment;
@@ -23,3 +24,10 @@ irr::gui::IGUIElement* addInputDialog(irr::gui::IGUIEnvironment* gui, const wcha
 // A duration as hh:mm:ss (hours may have more digits); with showDays, a day or more is written
 // as "<days>d hh:mm:ss" instead.
 std::wstring getHumanReadableTime(std::uint64_t seconds, bool showDays);
+
+// The one answer of every place whose feature comes with a later version: a message box (one
+// "OK" button) saying "<feature>: this feature is not available in this version yet.", also
+// written to the log. Returns the box (owned by the GUI), or null without a GUI.
+irr::gui::IGUIElement* showNotAvailableYet(irr::IrrlichtDevice* device, const std::wstring& feature);
+// The text of that box.
+std::wstring notAvailableYetText(const std::wstring& feature);

@@ -26,6 +26,7 @@ HWInputManager::HWInputManager(Context* ctx)
     : context(ctx), autoSensors(readAutoSensorsSetting(ctx->getPath("data/builtInConfig.ini"))) {
     const IniFile settings(ctx->getPath("data/builtInConfig.ini"));
     removeFullBattery = readInt(settings.get("", "removeFullBattery", "0")) != 0;
+    shutdownForExit = readInt(settings.get("", "shutdownForExit", "0")) != 0;
     startPage = readInt(settings.get("", "startPage", "0"));
 }
 

@@ -28,10 +28,15 @@ public:
     int getStartPageIndex() const override { return startPage; }
     // Per-frame work.
     void update();
+    // The setting "shutdownForExit": the menu offers "Shutdown" instead of "Exit".
+    bool replaceExitByShutdown() const { return shutdownForExit; }
+    // The settings form of the built-in device (stand-in until the knob input lands).
+    void edit() {}
 
 private:
     [[maybe_unused]] Context* context;
     bool autoSensors = false;
     bool removeFullBattery = false;
+    bool shutdownForExit = false;
     int startPage = 0;
 };

@@ -1,5 +1,7 @@
 #include "menu/RateMeManager.h"
 
+#include "core/StandardDialogs.h"
+
 RateMeManager::RateMeManager(const std::string& settingsPath, unsigned starts, unsigned days, unsigned repeat,
                              unsigned feedbackDays, irr::IrrlichtDevice* irrDevice,
                              const std::function<void()>& rateCallback,
@@ -9,3 +11,7 @@ RateMeManager::RateMeManager(const std::string& settingsPath, unsigned starts, u
       device(irrDevice),
       rate(rateCallback),
       sendFeedback(feedbackCallback) {}
+
+void RateMeManager::showProvideFeedback(const ILanguagePhrases* /*phrases*/) {
+    showNotAvailableYet(device, L"Send feedback to developers");
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+class ILanguagePhrases;
 namespace irr {
 class IrrlichtDevice;
 }
@@ -16,6 +17,8 @@ public:
                   unsigned feedbackOnlyDays, irr::IrrlichtDevice* device, const std::function<void()>& rate,
                   const std::function<bool(const std::string&)>& sendFeedback);
     RateMeManager(const RateMeManager&) = delete;
+    // The feedback box (stand-in until the prompt lands: says it comes later).
+    void showProvideFeedback(const ILanguagePhrases* phrases);
     RateMeManager& operator=(const RateMeManager&) = delete;
 
 private:

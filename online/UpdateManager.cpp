@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/Context.h"
+#include "core/StandardDialogs.h"
 
 UpdateManager::UpdateManager(Context* ctx) : context(ctx) {}
 
@@ -35,4 +36,8 @@ bool appendToRemovalList(const std::string& listPath, const std::string& path) {
 
 bool UpdateManager::markForDelete(const std::string& path) {
     return appendToRemovalList(context->getPath("data/remList.txt"), path);
+}
+
+void UpdateManager::startGUI() {
+    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"Chart download");
 }

@@ -32,6 +32,8 @@ public:
     bool processEvent(const irr::SEvent& event);
     void Render();
     void OnScreenChanged();
+    // The download and manage window; comes with the package download (says so until then).
+    void startGUI();
     // The top row of the download progress display; the screen height while none is shown.
     int getDownloadIndicationY() const override;
 

@@ -20,6 +20,10 @@ public:
     virtual void OnSensorChanged() = 0;
     // The sea-level pressure window.
     virtual void showAltimeterSettings() = 0;
+    // Places and toggles the replay controls.
+    virtual void showPlaybackGUI() {}
+    // Enables or disables the bar buttons.
+    virtual void setEnabled(bool /*enabled*/) {}
     // The pixel rows the menu leaves to the panels.
     virtual int getPanelTop() const = 0;
     virtual int getPanelBottom() const = 0;

@@ -141,6 +141,7 @@ void PanelManager::initScreenRelated() {
     overlayTapArmed = false;
     messagesDisabled = false;
     messagesHidden = false;
+    menuListOpen = false;
     messageTapArmed = false;
 
     const int Q = static_cast<int>(1.75 * BH);

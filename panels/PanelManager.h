@@ -165,7 +165,7 @@ public:
     // --- notifications to the panels ---
     void OnChartChanged();
     void OnChartStyleChanged();
-    void OnProcedureChanged();
+    void OnProcedureChanged() override;
     void OnProcedureNodesDelete();
     void OnProcedureMeshExchanged();
     void OnTerrainNodesDelete();
@@ -177,6 +177,10 @@ public:
     void hideAllPanelGUI();
     // The sensor setup changed (the main menu follows it).
     void OnSensorChanged() override;
+    // The main menu's replay controls.
+    void showPlaybackGUI() override {
+        if (menu != nullptr) menu->showPlaybackGUI();
+    }
     void OnMustFreeMemory();
 
     // --- values panels publish for each other ---
@@ -295,6 +299,9 @@ public:
     // and takes no taps.
     bool messagesHidden = false;
     bool getMessagesHidden() const override { return messagesHidden; }
+    // Set by the main menu while its Setup list is open: the box is hidden as with
+    // messagesHidden, so it cannot cover the list's entries.
+    bool menuListOpen = false;
     void setMessagesHidden(bool hidden) override { messagesHidden = hidden; }
     // The sensor manager's frame update, when there is one.
     void updateSensors() override;

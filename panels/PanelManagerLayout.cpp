@@ -131,6 +131,7 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
 
     messagesDisabled = readInt(ini->get("", "messagesDisabled")) != 0;
     messagesHidden = false;
+    menuListOpen = false;
     drawFPS = readInt(ini->get("", "drawFPS")) != 0;
     const std::string& detail = ini->get("", "terrainDetailLevel");
     terrainDetailLevel = detail == "MEDIUM" ? 1 : detail == "HIGH" ? 2 : 0;

@@ -145,7 +145,7 @@ void PanelManager::renderMessage() {
     }
 
     EventReceiver* receiver = context != nullptr ? context->eventReceiver : nullptr;
-    if (messageVisible && !messagesDisabled && !messagesHidden) {
+    if (messageVisible && !messagesDisabled && !messagesHidden && !menuListOpen) {
         // The merged box above is stamped after `now` was read; when the clock ticked meanwhile
         // it is not a box from the far past (which hid every toast of a slow frame).
         const int64_t age = std::max<int64_t>(0, static_cast<int32_t>(now - messageStart));
@@ -172,11 +172,12 @@ void PanelManager::renderMessage() {
             font->draw(messageText.c_str(), messageTextRect, textColour, true, true, nullptr);
         }
     }
-    if (receiver != nullptr) receiver->setMessageOverlayVisible(!messagesHidden);
+    if (receiver != nullptr) receiver->setMessageOverlayVisible(!messagesHidden && !menuListOpen);
 }
 
 bool PanelManager::processMessageBoxEvent(const irr::SEvent& event) {
-    if (!messageVisible || messagesDisabled || messagesHidden || event.EventType != irr::EET_MOUSE_INPUT_EVENT)
+    if (!messageVisible || messagesDisabled || messagesHidden || menuListOpen ||
+        event.EventType != irr::EET_MOUSE_INPUT_EVENT)
         return false;
     const bool in = inside(messageBox, event.MouseInput.X, event.MouseInput.Y);
     switch (event.MouseInput.Event) {

@@ -21,6 +21,9 @@ public:
     virtual void calculateCourseList(ChartPosition position, double heading, double groundSpeed) = 0;
     virtual std::string getName() = 0;
     virtual int getType() = 0;
+    // The remaining course and the whole course, in NM (0 until the procedures measure them).
+    virtual double getLength() { return 0.0; }
+    virtual double calcTotalLength() { return 0.0; }
 
     IProcedureFactory* getFactory() const { return factory; }
     const std::vector<CourseElement>& getCourseList() const { return courseList; }

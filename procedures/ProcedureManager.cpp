@@ -1,5 +1,13 @@
 #include "procedures/ProcedureManager.h"
 
+#include <IrrlichtDevice.h>
+
+#include <iterator>
+
+#include "common/IniFile.h"
+#include "core/Context.h"
+#include "core/IScreenServices.h"
+#include "core/StandardDialogs.h"
 #include "procedures/IProcedureFactory.h"
 #include "procedures/NullProcedure.h"
 
@@ -16,6 +24,7 @@ ProcedureManager::ProcedureManager(Context* context)
 ProcedureManager::~ProcedureManager() {
     deleteAllProcedures();
     delete nullProcedure;
+    delete savedFlightPlans;
     for (IProcedureFactory* factory : procedureFactories) delete factory;
 }
 
@@ -53,4 +62,60 @@ std::string ProcedureManager::getCurrentProcedureTargetName() const {
     const IProcedure* procedure = getCurrentProcedure();
     if (!procedure || procedure == nullProcedure) return "---";
     return "USER-WPT";
+}
+
+void ProcedureManager::nextProcedure() {
+    if (current == flightPlan.end()) return;
+    if (std::next(current) != flightPlan.end()) ++current;
+}
+
+void ProcedureManager::previousProcedure() {
+    if (current == flightPlan.end()) return;
+    if (current != flightPlan.begin()) --current;
+}
+
+void ProcedureManager::setCurrentProcedure(int index) {
+    if (index < 0 || index >= static_cast<int>(flightPlan.size())) return;
+    current = std::next(flightPlan.begin(), index);
+}
+
+void ProcedureManager::moveCurrentProcedureBackwards() {
+    if (current == flightPlan.end() || current == flightPlan.begin()) return;
+    flightPlan.splice(std::prev(current), flightPlan, current);
+}
+
+void ProcedureManager::moveCurrentProcedureForwards() {
+    if (current == flightPlan.end()) return;
+    auto after = std::next(current);
+    if (after == flightPlan.end()) return;
+    flightPlan.splice(std::next(after), flightPlan, current);
+}
+
+void ProcedureManager::deleteCurrentProcedure() {
+    if (current == flightPlan.end()) return;
+    delete *current;
+    current = flightPlan.erase(current);
+    if (current == flightPlan.end() && !flightPlan.empty()) current = std::prev(flightPlan.end());
+}
+
+void ProcedureManager::calculateCourseList(bool notify, bool /*keepAirspaces*/) {
+    if (notify && context != nullptr && context->screen != nullptr) context->screen->OnProcedureChanged();
+}
+
+void ProcedureManager::newProcedure(IChartElement* /*element*/, int /*elementId*/, bool /*direct*/) {
+    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"New procedure");
+}
+
+IniFile* ProcedureManager::getSavedFlightPlans() {
+    if (savedFlightPlans == nullptr)
+        savedFlightPlans = new IniFile(context != nullptr ? context->getPath("data/fpl.ini") : std::string());
+    return savedFlightPlans;
+}
+
+void ProcedureManager::insertFlightPlan(const std::string& /*name*/) {}
+
+void ProcedureManager::retrieveFlightPlan(const std::string& /*name*/) {}
+
+bool ProcedureManager::saveFlightPlans() {
+    return true;
 }

@@ -7,6 +7,8 @@
 #include "core/ICourseSource.h"
 
 class Context;
+class IChartElement;
+class IniFile;
 class IProcedure;
 class IProcedureFactory;
 
@@ -33,6 +35,28 @@ public:
     const std::list<IProcedure*>& getProcedures() const { return flightPlan; }
     // The current procedure, or the null procedure while the plan is empty.
     IProcedure* getCurrentProcedure() const;
+    // Moves the choice of the current procedure; at either end of the plan it stays.
+    void nextProcedure();
+    void previousProcedure();
+    // The procedure at index becomes the current one (an index outside the plan changes nothing).
+    void setCurrentProcedure(int index);
+    // The current procedure changes places with its predecessor / successor.
+    void moveCurrentProcedureBackwards();
+    void moveCurrentProcedureForwards();
+    // Deletes the current procedure; its successor (else its predecessor) becomes current.
+    void deleteCurrentProcedure();
+    // Recomputes the courses of the plan; with notify the panels hear that the plan changed.
+    void calculateCourseList(bool notify, bool keepAirspaces);
+    // The modal window that makes a new procedure towards an element (or from the position).
+    // Comes with the procedures: for now it says that the feature is not available yet.
+    void newProcedure(IChartElement* element, int elementId, bool direct);
+    bool isProcedureWindowVisible() const { return false; }
+    // The named flight plans ("data/fpl.ini"); storing and retrieving them comes with the
+    // procedures.
+    IniFile* getSavedFlightPlans();
+    void insertFlightPlan(const std::string& name);
+    void retrieveFlightPlan(const std::string& name);
+    bool saveFlightPlans();
     // Stands for "no procedure"; never part of the plan.
     IProcedure* getNullProcedure() const { return nullProcedure; }
     // The label of the current procedure's target: "---" without a procedure, "USER-WPT" when
@@ -47,4 +71,5 @@ private:
     std::list<IProcedure*> flightPlan;
     std::list<IProcedure*>::iterator current;
     IProcedure* nullProcedure;
+    IniFile* savedFlightPlans = nullptr;
 };

@@ -369,7 +369,9 @@ void SensorManager::registerSeekableSensor(ISeekableSensor* sensor) {
 }
 
 // The main menu's playback window comes with the main menu; until then there is nothing to show.
-void SensorManager::showPlaybackGUI() {}
+void SensorManager::showPlaybackGUI() {
+    if (context != nullptr && context->screen != nullptr) context->screen->showPlaybackGUI();
+}
 
 // ---- Autopilot settings ----
 

@@ -20,6 +20,8 @@ public:
     void OnChartChanged() {}
     // The screen size or orientation changed; called before the layout is rebuilt.
     void OnScreenChanged() {}
+    // The weather dialog; comes with the weather reports (says so until then).
+    void OnShowWeatherDialog();
 
 private:
     [[maybe_unused]] Context* context;

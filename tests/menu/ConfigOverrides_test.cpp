@@ -111,9 +111,11 @@ IGUIElement* findShowing(IGUIElement* root, const std::wstring& part) {
     return nullptr;
 }
 
+// Visible children other than the main menu's bar buttons.
 unsigned visibleChildren(IGUIElement* root) {
     unsigned n = 0;
-    for (IGUIElement* child : root->getChildren()) n += child->isVisible() ? 1 : 0;
+    for (IGUIElement* child : root->getChildren())
+        n += child->isVisible() && child->getType() != irr::gui::EGUIET_BUTTON ? 1 : 0;
     return n;
 }
 

@@ -16,6 +16,7 @@
 #include "core/SystemManager.h"
 #include "TempDir.h"
 #include "TestPaths.h"
+#include "tools/seed/PreferencesSeed.h"
 
 inline const char* const quietConfig = "SensorCount = 0\nmajor = 3\nminor = 3\nseededMarker = 1\n";
 
@@ -27,6 +28,7 @@ inline void seedQuietAppFolder(const TempDir& dir, bool withMedia = true, const 
                                    "\nTerrain = " + base + "\nVendor = Vantora\n");
     dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
     dir.write("data/config.ini", config);
+    seeding::storePreferences(dir.path() + "/");
 }
 
 // A null device of the given size (engine logging off).

@@ -10,6 +10,7 @@
 #include "menu/ConfigOverrides.h"
 #include "sensors/GDL90SensorFactory.h"
 #include "common/IniFile.h"
+#include "tools/seed/PreferencesSeed.h"
 #include "tools/seed/SensorSetupSeed.h"
 
 namespace seeding {
@@ -38,7 +39,7 @@ inline bool storeGDL90Setup(const std::string& base, unsigned port) {
     config.set("S1", "flavor", "Generic");
     for (ISensorData::Type type : factory.getSupportedDataTypes())
         config.set("", "D" + std::to_string(static_cast<int>(type)), "1");
-    return config.save(path);
+    return config.save(path) && storePreferences(base);
 }
 
 }  // namespace seeding

@@ -10,6 +10,7 @@
 
 #include "common/IniFile.h"
 #include "core/SystemManager.h"
+#include "tools/seed/PreferencesSeed.h"
 
 namespace seeding {
 
@@ -43,7 +44,7 @@ inline bool storeTwoSensorSetup(const std::string& base, const IniSectionMap& se
     config.set("", "SensorCount", "2");
     config.setSection("S1", secondSensor);
     for (int type = 0; type <= 22; ++type) config.set("", "D" + std::to_string(type), "1");
-    return config.save(path);
+    return config.save(path) && storePreferences(base);
 }
 
 // The Page of the first landscape section of the layout whose FactoryName is factoryName, or -1.

@@ -1,0 +1,217 @@
+// The flight plan window: the procedures of the plan, their order, and the remaining distance
+// with time and fuel for a chosen speed and fuel flow.
+#include <IGUIButton.h>
+#include <IGUIEditBox.h>
+#include <IGUIEnvironment.h>
+#include <IGUIStaticText.h>
+#include <IGUIWindow.h>
+#include <IrrlichtDevice.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "common/TextHelpers.h"
+#include "common/UnitConverter.h"
+#include "common/utf8.h"
+#include "core/Context.h"
+#include "core/StandardDialogs.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "gui/BeautifulListBox.h"
+#include "gui/CMBox.h"
+#include "gui/Skin.h"
+#include "menu/Menu.h"
+#include "panels/PanelManager.h"
+#include "procedures/IProcedure.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/ISensor.h"
+#include "sensors/SensorManager.h"
+
+using irr::core::rect;
+
+namespace {
+double readNumber(irr::gui::IGUIEditBox* edit) {
+    const std::string text = convertWStringToUtf8String(edit->getText());
+    return std::strtod(text.c_str(), nullptr);
+}
+
+irr::gui::IGUIStaticText* addText(irr::gui::IGUIEnvironment* env, const wchar_t* text, const rect<int>& r,
+                                  irr::gui::IGUIElement* parent, irr::gui::EGUI_ALIGNMENT across) {
+    irr::gui::IGUIStaticText* t = env->addStaticText(text, r, false, true, parent, -1, false);
+    t->setTextAlignment(across, irr::gui::EGUIA_CENTER);
+    return t;
+}
+}  // namespace
+
+std::wstring formatFlightTime(double hours) {
+    const long long seconds = std::llround(hours * 3600.0);
+    if (seconds > 604799 || seconds < 0) return L"";
+    long long h = seconds / 3600;
+    long long minutes = (seconds % 3600) / 60;
+    if (seconds % 60 > 30) ++minutes;
+    // Rounding up carries into the hour: 59 minutes 45 seconds is "01:00h", not "00:60h".
+    if (minutes == 60) {
+        minutes = 0;
+        ++h;
+    }
+    wchar_t text[32];
+    std::swprintf(text, 32, L" %02lld:%02lldh", h, minutes);
+    return text;
+}
+
+void SavedFPLCbk::OnResult(LoadSaveSettingsDialog* /*dialog*/, IniFile* /*file*/, int action, const char* name,
+                           bool modified) {
+    Context* context = menu->getContext();
+    ProcedureManager* procedures = context->procedureManager;
+    if (action == 1) {
+        procedures->insertFlightPlan(name != nullptr ? name : "");
+        procedures->saveFlightPlans();
+    } else if (action == 2) {
+        procedures->retrieveFlightPlan(name != nullptr ? name : "");
+        if (modified) procedures->saveFlightPlans();
+    } else if (modified) {
+        procedures->saveFlightPlans();
+    }
+    menu->clearSavedPlansDialog();
+}
+
+void Menu::buildFlightPlanWindow(int h, int P) {
+    flightPlanWindow = addPlainWindow(flightPlanRect);
+    irr::gui::IGUIEnvironment* env = guiEnvironment;
+    irr::gui::IGUIWindow* w = flightPlanWindow;
+    const int M = (P + 20) / 2;
+    const int B = barTop - 1 - topBarBottom;
+    fplTotalText =
+        addText(env, L"Total distance: n/A", rect<int>(10, 10, P + 10, h + 10), w, irr::gui::EGUIA_UPPERLEFT);
+    addText(env, L"ETAP at ", rect<int>(10, h + 15, P / 4 + 10, 2 * h + 15), w, irr::gui::EGUIA_LOWERRIGHT);
+    fplSpeedEdit = env->addEditBox(L"0", rect<int>(P / 4 + 10, h + 15, P / 2 + 5, 2 * h + 15), true, w, -1);
+    fplSpeedEdit->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_CENTER);
+    const std::wstring speedUnit = context->unitConverter != nullptr
+                                       ? context->unitConverter->getDefaultUnitLabel(units::SPEED)
+                                       : std::wstring(L"knots");
+    fplTimeText = addText(env, (speedUnit + L": n/A").c_str(), rect<int>(P / 2 + 10, h + 15, P + 10, 2 * h + 15), w,
+                          irr::gui::EGUIA_UPPERLEFT);
+    addText(env, L"EFAP at ", rect<int>(10, 2 * h + 20, P / 4 + 10, 3 * h + 20), w, irr::gui::EGUIA_LOWERRIGHT);
+    fplFuelFlowEdit = env->addEditBox(L"0", rect<int>(P / 4 + 10, 2 * h + 20, P / 2 + 5, 3 * h + 20), true, w, -2);
+    fplFuelFlowEdit->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_CENTER);
+    fplFuelText =
+        addText(env, L"/h: n/A", rect<int>(P / 2 + 10, 2 * h + 20, P + 10, 3 * h + 20), w, irr::gui::EGUIA_UPPERLEFT);
+    auto* list =
+        new BeautifulListBox(env, -1, -1, -1, -1, -1, w, rect<int>(10, 3 * h + 25, P + 10, B - 3 * h - 25), -1, false);
+    list->setItemHeight(h);
+    fplList = list;
+    fplSavedButton =
+        env->addButton(rect<int>(10, B - 3 * h - 20, 2 * (M - 5), B - 2 * h - 20), w, -1, L"Saved Flight Plans");
+    fplUpButton = env->addButton(rect<int>(10, B - 2 * h - 15, M - 5, B - h - 15), w, styleId("upNormal"), L"");
+    fplDownButton = env->addButton(rect<int>(10, B - h - 10, M - 5, B - 10), w, styleId("downNormal"), L"");
+    fplHelpButton = env->addButton(rect<int>(M + 5, B - 2 * h - 15, 2 * (M - 5), B - h - 15), w, -1, L"Help");
+    fplDeleteButton =
+        env->addButton(rect<int>(M + 5, B - h - 10, 2 * (M - 5), B - 10), w, styleId("cancellation"), L"Delete");
+    outsideCloseWindows.push_back(flightPlanWindow);
+    flightPlanWindow->setVisible(false);
+}
+
+void Menu::toggleFlightPlanWindow() {
+    const bool show = !flightPlanWindow->isVisible();
+    hideMenuWindows();
+    flightPlanWindow->setVisible(show);
+    flightPlanWindow->setRelativePosition(flightPlanRect);
+    if (!show) return;
+    guiEnvironment->setFocus(flightPlanWindow);
+    updateProcedureListBox();
+    double knots = 0.0;
+    if (ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::GROUND_SPEED)) {
+        if (auto* data = static_cast<GroundSpeed_Data*>(sensor->getData(ISensorData::GROUND_SPEED)))
+            knots = data->groundSpeed;
+    }
+    double factor = 1.0;
+    if (context->unitConverter != nullptr)
+        factor = units::UnitConverter::speedFactors[context->unitConverter->defaultUnits[units::SPEED]][2];
+    fplSpeedEdit->setText(std::to_wstring(std::llround(knots * factor)).c_str());
+    updateProcInfos();
+    flightPlanWindow->updateAbsolutePosition();
+    context->panelManager->updateNonMessageYArea(flightPlanWindow->getAbsolutePosition().UpperLeftCorner.Y, barTop);
+}
+
+void Menu::updateProcedureListBox() {
+    std::cout << "updateProcedureListBox" << std::endl;
+    fplList->clear();
+    ProcedureManager* procedures = context->procedureManager;
+    IProcedure* current = procedures->getCurrentProcedure();
+    const bool any = current != procedures->getNullProcedure();
+    fplUpButton->setEnabled(any);
+    fplDownButton->setEnabled(any);
+    fplDeleteButton->setEnabled(any);
+    fplList->setEnabled(any);
+    if (!any) return;
+    for (IProcedure* procedure : procedures->getProcedures()) {
+        const std::string name = procedure->getName();
+        std::cout << "name: " << name << std::endl;
+        const irr::u32 index = fplList->addItem(convertUtf8ToWString(name).c_str());
+        if (procedure == current) fplList->setSelected(static_cast<irr::s32>(index));
+    }
+}
+
+void Menu::updateProcInfos() {
+    ProcedureManager* procedures = context->procedureManager;
+    procedures->Update(false);
+    const auto& plan = procedures->getProcedures();
+    if (plan.empty()) return;
+    IProcedure* current = procedures->getCurrentProcedure();
+    double nm = 0.0;
+    bool after = false;
+    for (IProcedure* procedure : plan) {
+        if (procedure == current) {
+            nm += procedure->getLength();
+            after = true;
+        } else if (after) {
+            nm += procedure->calcTotalLength();
+        }
+    }
+    const units::UnitConverter* converter = context->unitConverter;
+    const double d = converter != nullptr
+                         ? nm * units::UnitConverter::lengthFactors[converter->defaultUnits[units::DISTANCE]][3]
+                         : nm;
+    const std::wstring distanceUnit = converter != nullptr ? converter->getDefaultUnitLabel(units::DISTANCE) : L"NM";
+    const std::wstring speedUnit = converter != nullptr ? converter->getDefaultUnitLabel(units::SPEED) : L"knots";
+    fplTotalText->setText((L"Total distance [" + distanceUnit + L"]: " + roundToString<wchar_t>(d, 1)).c_str());
+    const double s = readNumber(fplSpeedEdit);
+    if (s > 1) {
+        const double t = d / s;
+        fplTimeText->setText((speedUnit + L": " + formatFlightTime(t)).c_str());
+        fplFuelText->setText((L"/h: " + roundToString<wchar_t>(readNumber(fplFuelFlowEdit) * t, 1)).c_str());
+    } else {
+        fplTimeText->setText((speedUnit + L": n/A").c_str());
+        fplFuelText->setText(L"/h: n/A");
+    }
+}
+
+bool Menu::onFlightPlanButton(irr::gui::IGUIElement* element) {
+    ProcedureManager* procedures = context->procedureManager;
+    if (element == fplUpButton || element == fplDownButton) {
+        if (element == fplUpButton)
+            procedures->moveCurrentProcedureBackwards();
+        else
+            procedures->moveCurrentProcedureForwards();
+        procedures->calculateCourseList(true, false);
+        updateProcedureListBox();
+        return true;
+    }
+    if (element == fplHelpButton) {
+        bool rebuilt = false;
+        showHelpPage("FlightPlan.hti", true, &rebuilt);
+        return !rebuilt;
+    }
+    if (element == fplDeleteButton) {
+        removeProcedureBox = messageBox(L"Do you really want to remove the selected Procedure?", L"Yes", L"No");
+        return true;
+    }
+    if (element == fplSavedButton) {
+        // The dialog of named settings comes with the file browser; its answer is ready
+        // (SavedFPLCbk).
+        showNotAvailableYet(device, L"Saved Flight Plans");
+        return true;
+    }
+    return true;
+}

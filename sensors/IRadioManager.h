@@ -1,0 +1,19 @@
+#pragma once
+// The receivers of a radio unit (software-defined radio dongles or the radios of the Mirvak unit)
+// and what each one listens to. The sensor that drives the radios registers itself as the active
+// one with the sensor manager; the main menu's radios window assigns the uses.
+#include <cstdint>
+
+class IRadioManager {
+public:
+    // What a receiver is used for.
+    enum ReceiverCapability { OFF = 0, ADSB_1090 = 1, ILS_LOCALIZER = 2, ILS_GLIDESLOPE = 3, UAT_978 = 4 };
+
+    virtual ~IRadioManager() = default;
+    virtual int getRadioCount() = 0;
+    virtual ReceiverCapability getUsedCapability(int index) = 0;
+    // The frequency receiver index is tuned to, in Hz.
+    virtual uint64_t getUsedFrequency(int index) = 0;
+    // Switches receiver index to a use on a frequency in Hz; may block for seconds.
+    virtual void setUsedReceiverCapability(int index, ReceiverCapability use, uint64_t frequencyHz) = 0;
+};

@@ -1,0 +1,823 @@
+// The main menu on the application started on the null device: the bar's geometry, every bar key
+// and menu entry with the stand-ins they reach and the usage counters, taps outside the windows,
+// the back key, a reload inside the menu's own event, and the altimeter, radios, flight plan and
+// playback windows.
+#include "menu/Menu.h"
+
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GuiTreeSearch.h"
+#include "PanelManagerProbe.h"
+#include "QuietAppFolder.h"
+#include "TempDir.h"
+#include "chart/ExtendedChart.h"
+#include "common/IniFile.h"
+#include "common/IrrCompat.h"
+#include "common/timing.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "core/StandardDialogs.h"
+#include "gui/GUI.h"
+#include "gui/Skin.h"
+#include "online/AppTracker.h"
+#include "online/SyncManager.h"
+#include "panels/Altimeter.h"
+#include "panels/PanelManager.h"
+#include "procedures/IProcedure.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/IRadioManager.h"
+#include "sensors/SensorManager.h"
+#include "tools/seed/DemoReplaySeed.h"
+
+using irr::core::rect;
+using irr::gui::IGUIButton;
+using irr::gui::IGUIElement;
+
+namespace {
+
+// Logs the notifications the menu's actions send to the panels.
+class RecordingPanel : public IPanel {
+public:
+    explicit RecordingPanel(std::vector<std::string>* log) : log(log) {}
+    void OnPageChange() override { log->push_back("page"); }
+    void render(rect<int>) override {}
+    bool processEvent(irr::SEvent event) override {
+        if (event.EventType == irr::EET_MOUSE_INPUT_EVENT) log->push_back("mouse");
+        return true;
+    }
+    std::string getName() override { return "recording"; }
+    void OnProcedureChanged() override { log->push_back("procedure"); }
+    void OnHideGUI() override { log->push_back("hide"); }
+    std::vector<std::string>* log;
+};
+
+// A procedure of a fixed remaining and total length.
+class FakeProcedure : public IProcedure {
+public:
+    FakeProcedure(std::string name, double length) : IProcedure(nullptr), name(std::move(name)), length(length) {}
+    bool shallSwitchToNextProc() override { return false; }
+    void calculateCourseList(ChartPosition, double, double) override {}
+    std::string getName() override { return name; }
+    int getType() override { return 2; }
+    double getLength() override { return length; }
+    double calcTotalLength() override { return length; }
+    std::string name;
+    double length;
+};
+
+// Receivers with fixed uses; every switch is logged.
+class FakeRadios : public IRadioManager {
+public:
+    struct Receiver {
+        ReceiverCapability use;
+        uint64_t hz;
+    };
+    explicit FakeRadios(std::vector<Receiver> receivers) : receivers(std::move(receivers)) {}
+    int getRadioCount() override { return static_cast<int>(receivers.size()); }
+    ReceiverCapability getUsedCapability(int i) override { return receivers[static_cast<size_t>(i)].use; }
+    uint64_t getUsedFrequency(int i) override { return receivers[static_cast<size_t>(i)].hz; }
+    void setUsedReceiverCapability(int i, ReceiverCapability use, uint64_t hz) override {
+        switches.push_back(std::to_string(i) + ":" + std::to_string(use) + ":" + std::to_string(hz));
+        receivers[static_cast<size_t>(i)] = {use, hz};
+    }
+    std::vector<Receiver> receivers;
+    std::vector<std::string> switches;
+};
+
+irr::SEvent keyEvent(irr::EKEY_CODE code, bool down) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = code;
+    event.KeyInput.PressedDown = down;
+    return event;
+}
+
+irr::SEvent mouseEvent(irr::EMOUSE_INPUT_EVENT kind, int x, int y) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+    event.MouseInput.Event = kind;
+    event.MouseInput.X = x;
+    event.MouseInput.Y = y;
+    return event;
+}
+
+irr::SEvent guiEvent(IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.Caller = caller;
+    event.GUIEvent.EventType = type;
+    return event;
+}
+
+std::wstring textOf(IGUIElement* e) {
+    return e != nullptr && e->getText() != nullptr ? std::wstring(e->getText()) : std::wstring();
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+    void start(unsigned width = 1280, unsigned height = 720, bool demo = false) {
+        scopedClock = std::make_unique<ScopedClock>(clock);
+        if (demo) {
+            std::filesystem::create_directory_symlink(testpaths::sourceDir() + "/media", dir / "media");
+            std::filesystem::create_directories(dir / "data/demo");
+            std::filesystem::copy_file(testpaths::sourceDir() + "/data/demo/demo_flight.dat",
+                                       dir / "data/demo/demo_flight.dat");
+            const std::string base = dir.path() + "/";
+            dir.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                           "\nTerrain = " + base + "\nVendor = Vantora\n");
+            ASSERT_TRUE(seedDemoReplay(dir.path()));
+            dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
+        } else {
+            seedQuietAppFolder(dir);
+        }
+        app.device = createQuietNullDevice(width, height);
+        ASSERT_NE(app.device, nullptr);
+        app.start(dir);
+        pm = app.context->panelManager;
+        ASSERT_NE(menu(), nullptr);
+    }
+    void TearDown() override {
+        app.stop();
+        scopedClock.reset();
+    }
+
+    Context& context() { return *app.context; }
+    Menu* menu() { return dynamic_cast<Menu*>(pm->getMenu()); }
+    IGUIElement* root() { return app.device->getGUIEnvironment()->getRootGUIElement(); }
+    // Hands the queued events to the panel manager, as a frame does.
+    void pump() {
+        EventReceiver* receiver = context().eventReceiver;
+        while (receiver->isEventAvailable()) pm->processEvent(receiver->popEvent());
+    }
+    void pressKey(irr::EKEY_CODE key) {
+        app.device->postEventFromUser(keyEvent(key, true));
+        app.device->postEventFromUser(keyEvent(key, false));
+        pump();
+    }
+    void click(IGUIElement* element) {
+        ASSERT_NE(element, nullptr);
+        context().eventReceiver->OnEvent(guiEvent(element, irr::gui::EGET_BUTTON_CLICKED));
+        pump();
+    }
+    void clickId(GUI* screen, const char* id) { click(screen->getElement(id)); }
+    void tap(int x, int y) {
+        context().eventReceiver->OnEvent(mouseEvent(irr::EMIE_LMOUSE_PRESSED_DOWN, x, y));
+        context().eventReceiver->OnEvent(mouseEvent(irr::EMIE_LMOUSE_LEFT_UP, x, y));
+        pump();
+    }
+    std::string field(unsigned i) { return context().appTracker->getAdditionalField(i); }
+    bool boxSays(const std::wstring& start) { return !boxesStartingWith(root(), start).empty(); }
+    void answerBoxes(bool yes) {
+        for (CMBox* box : shownBoxesWhere(root(), [](const std::wstring&) { return true; })) {
+            if (yes)
+                box->OnPositive();
+            else
+                box->OnNegative();
+        }
+        pump();
+    }
+    void closeBoxes() { answerBoxes(true); }
+
+    ManualClock clock{50000000};
+    std::unique_ptr<ScopedClock> scopedClock;
+    TempDir dir;
+    NullDeviceApp app;
+    PanelManager* pm = nullptr;
+};
+
+TEST_F(MenuTest, LandscapeBarFillsTheBottomRowInTenths) {
+    start(1280, 720);
+    Menu* m = menu();
+    EXPECT_EQ(context().recommendedButtonHeight, 47);
+    EXPECT_EQ(m->getPanelTop(), 0);
+    EXPECT_EQ(m->getPanelBottom(), 673);
+    const Menu::Bar bar = m->getBar();
+    IGUIButton* order[] = {bar.newProc, bar.previousProc, bar.refresh,  bar.nextProc, bar.flightPlan,
+                           bar.radio,   bar.previousPage, bar.nextPage, bar.calib,    bar.menu};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(order[i]->getAbsolutePosition(), rect<int>(128 * i, 673, 128 * (i + 1), 720)) << i;
+    EXPECT_EQ(textOf(bar.previousProc), L"< Proc.");
+    EXPECT_EQ(textOf(bar.calib), L"Calib.");
+    EXPECT_EQ(m->getFlightPlanRect(), rect<int>(0, 0, 384, 672));
+    EXPECT_EQ(m->getPlaybackRect(), rect<int>(896, 502, 1280, 673));
+    // The previews keep the screen's shape inside their buttons.
+    const rect<int> next = m->getNextPreviewRect();
+    EXPECT_TRUE(bar.nextPage->getAbsolutePosition().isRectCollided(next));
+    EXPECT_NEAR(static_cast<double>(next.getWidth()) / next.getHeight(), 1280.0 / 720.0, 0.1);
+    EXPECT_LT(next.LowerRightCorner.X, m->getPreviousPreviewRect().UpperLeftCorner.X + 128 * 2);
+}
+
+TEST_F(MenuTest, PortraitBarHasTwoRowsOfFive) {
+    start(720, 1280);
+    Menu* m = menu();
+    const int h = context().recommendedButtonHeight;
+    EXPECT_EQ(m->getPanelTop(), h);
+    EXPECT_EQ(m->getPanelBottom(), 1280 - h);
+    const Menu::Bar bar = m->getBar();
+    IGUIButton* top[] = {bar.newProc, bar.previousProc, bar.refresh, bar.nextProc, bar.flightPlan};
+    IGUIButton* bottom[] = {bar.radio, bar.previousPage, bar.nextPage, bar.calib, bar.menu};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(top[i]->getAbsolutePosition(), rect<int>(144 * i, 0, 144 * (i + 1), h)) << i;
+        EXPECT_EQ(bottom[i]->getAbsolutePosition(), rect<int>(144 * i, 1280 - h, 144 * (i + 1), 1280)) << i;
+    }
+    // setVisible is the bar only.
+    pressKey(irr::KEY_F10);
+    m->setVisible(false);
+    EXPECT_FALSE(bar.menu->isVisible());
+    EXPECT_TRUE(m->getMainWindow()->isVisible());
+}
+
+TEST_F(MenuTest, EveryBarKeyActsAndIsCounted) {
+    start();
+    std::vector<std::string> log;
+    PanelManagerProbe::addPanel(*pm, new RecordingPanel(&log), 0);
+    PanelManagerProbe::addPanel(*pm, new RecordingPanel(&log), 1);
+    ProcedureManager* procedures = context().procedureManager;
+    procedures->addProcedure(new FakeProcedure("A", 10));
+    procedures->addProcedure(new FakeProcedure("B", 20));
+    procedures->setCurrentProcedure(0);
+    Menu* m = menu();
+
+    pressKey(irr::KEY_F1);
+    EXPECT_TRUE(boxSays(L"New procedure: this feature is not available"));
+    closeBoxes();
+    pressKey(irr::KEY_F4);
+    EXPECT_EQ(procedures->getCurrentProcedure()->getName(), "B");
+    pressKey(irr::KEY_F4);  // at the end the choice stays, the courses are computed anyway
+    EXPECT_EQ(procedures->getCurrentProcedure()->getName(), "B");
+    pressKey(irr::KEY_F2);
+    EXPECT_EQ(procedures->getCurrentProcedure()->getName(), "A");
+    log.clear();
+    pressKey(irr::KEY_F3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "procedure"), 2);
+
+    pressKey(irr::KEY_F5);
+    EXPECT_TRUE(m->getFlightPlanWindow()->isVisible());
+    pressKey(irr::KEY_F5);
+    EXPECT_FALSE(m->getFlightPlanWindow()->isVisible());
+    pressKey(irr::KEY_F6);
+    EXPECT_TRUE(boxSays(L"Error: No radios connected (Mirvak required)."));
+    EXPECT_NE(m->getNoRadiosBox(), nullptr);
+    answerBoxes(true);
+    EXPECT_EQ(m->getNoRadiosBox(), nullptr);
+
+    const int page = pm->getCurrentPage();
+    pressKey(irr::KEY_F8);
+    EXPECT_EQ(pm->getCurrentPage(), (page + 1) % pm->getPageCount());
+    pressKey(irr::KEY_F7);
+    EXPECT_EQ(pm->getCurrentPage(), page);
+    pressKey(irr::KEY_F9);
+    EXPECT_TRUE(boxSays(L"The sensor currently in use does not support calibration."));
+    closeBoxes();
+    pressKey(irr::KEY_F10);
+    EXPECT_TRUE(m->getMainWindow()->isVisible());
+    EXPECT_EQ(app.device->getGUIEnvironment()->getFocus(), m->getMainWindow());
+    pressKey(irr::KEY_F10);
+    EXPECT_FALSE(m->getMainWindow()->isVisible());
+
+    const char* expected[] = {"1", "1", "1", "2", "2", "1", "1", "1", "1", "2"};
+    for (unsigned i = 0; i < 10; ++i) EXPECT_EQ(field(i), expected[i]) << "field " << i;
+}
+
+TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
+    start();
+    Menu* m = menu();
+    GUI* screen = m->getMainGUI();
+    // The sensor button that the welcome page names exists.
+    ASSERT_NE(screen->getElement("bchange"), nullptr);
+
+    struct Case {
+        const char* id;
+        const wchar_t* box;
+    } boxes[] = {{"bweather", L"Weather: this feature"},
+                 {"bupdatechart", L"Chart download: this feature"},
+                 {"blogbook", L"Logbook: this feature"}};
+    for (const Case& c : boxes) {
+        pressKey(irr::KEY_F10);
+        clickId(screen, c.id);
+        EXPECT_TRUE(boxSays(c.box)) << c.id;
+        EXPECT_FALSE(m->getMainWindow()->isVisible()) << c.id;
+        closeBoxes();
+    }
+    clickId(screen, "bsync");
+    EXPECT_TRUE(m->getSyncWindow()->isVisible());
+    // The window's own button, as the GUI delivers it (to the button's parents).
+    IGUIButton* ok = m->getSyncWindow()->getOkButton();
+    ok->getParent()->OnEvent(guiEvent(ok, irr::gui::EGET_BUTTON_CLICKED));
+    EXPECT_FALSE(m->getSyncWindow()->isVisible());
+
+    clickId(screen, "bqnh");
+    EXPECT_TRUE(m->getQnhWindow()->isVisible());
+    clickId(m->getQnhGUI(), "bok");
+    EXPECT_FALSE(m->getQnhWindow()->isVisible());
+
+    clickId(screen, "bmanual");
+    ASSERT_NE(m->getHelpList(), nullptr);
+    ASSERT_EQ(m->getHelpListButtons().size(), 6u);
+    EXPECT_EQ(textOf(m->getHelpListButtons()[5]), L"Send feedback to developers");
+    // Addresses are settings, empty by default: nothing is opened.
+    std::vector<std::vector<std::string>> started;
+    context().programStarter = [&started](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return 0;
+    };
+    click(m->getHelpListButtons()[1]);
+    EXPECT_EQ(m->getHelpList(), nullptr);
+    EXPECT_TRUE(boxSays(L"This web page is not configured: set \"helpVideoAddress\""));
+    closeBoxes();
+    clickId(screen, "bmanual");
+    click(m->getHelpListButtons()[5]);
+    EXPECT_TRUE(boxSays(L"Sending feedback is not configured: set \"serverRpcAddress\""));
+    closeBoxes();
+    EXPECT_TRUE(started.empty());
+    // A configured page goes to the opener as one argument.
+    {
+        IniFile config(context().getPath("data/config.ini"));
+        config.set("", "helpFaqAddress", "http://127.0.0.1:9/faq");
+        ASSERT_TRUE(config.save(context().getPath("data/config.ini")));
+    }
+    clickId(screen, "bmanual");
+    click(m->getHelpListButtons()[2]);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "http://127.0.0.1:9/faq"}));
+
+    EXPECT_EQ(field(12), "1");
+    EXPECT_EQ(field(13), "1");
+    EXPECT_EQ(field(14), "1");
+    EXPECT_EQ(field(15), "1");
+    EXPECT_EQ(field(16), "1");
+    EXPECT_EQ(field(17), "3");
+}
+
+TEST_F(MenuTest, SetupListEntriesActAndAreCounted) {
+    start();
+    Menu* m = menu();
+    auto openSetup = [&] {
+        pressKey(irr::KEY_F10);
+        pressKey(irr::KEY_ESCAPE);  // the open menu's Setup
+        ASSERT_NE(m->getSetupList(), nullptr);
+        EXPECT_TRUE(pm->menuListOpen);
+    };
+    openSetup();
+    ASSERT_EQ(m->getSetupListButtons().size(), 9u);
+    EXPECT_EQ(textOf(m->getSetupListButtons()[8]), L"Exit");
+    EXPECT_EQ(m->getSetupListButtons()[8]->getID(), context().skin->getButtonStyle("cancellation"));
+    EXPECT_FALSE(m->getMainWindow()->isVisible());
+
+    click(m->getSetupListButtons()[1]);  // Aircraft Setup
+    EXPECT_FALSE(pm->menuListOpen);
+    EXPECT_EQ(m->getSetupList(), nullptr);
+    EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
+    closeBoxes();
+    openSetup();
+    click(m->getSetupListButtons()[3]);  // General Setup leaves the bar enabled again
+    EXPECT_TRUE(m->getBar().menu->isEnabled());
+    openSetup();
+    click(m->getSetupListButtons()[5]);
+    EXPECT_TRUE(m->getChartElementsWindow()->isVisible());
+    EXPECT_FALSE(m->getChartElementParts().edit->isVisible()) << "no user-made elements";
+    openSetup();
+    click(m->getSetupListButtons()[6]);
+    EXPECT_TRUE(m->getForwardersWindow()->isVisible());
+    EXPECT_EQ(m->getForwardingParts().methods->getItemCount(),
+              static_cast<irr::u32>(context().sensorManager->getForwarderFactoryCount()));
+    openSetup();
+    click(m->getSetupListButtons()[7]);
+    EXPECT_TRUE(boxSays(L"Do you really want to restore the default configuration?"));
+    answerBoxes(false);
+    EXPECT_EQ(m->getRestoreDefaultsBox(), nullptr);
+    openSetup();
+    click(m->getSetupListButtons()[8]);
+    EXPECT_TRUE(boxSays(L"Do you wish to exit Vantora?"));
+    EXPECT_FALSE(context().shallExit());
+    answerBoxes(true);
+    EXPECT_TRUE(context().shallExit());
+
+    // A tap outside the list closes it and lowers the flag.
+    openSetup();
+    context().eventReceiver->OnEvent(guiEvent(m->getSetupList(), irr::gui::EGET_MESSAGEBOX_NO));
+    pump();
+    EXPECT_EQ(m->getSetupList(), nullptr);
+    EXPECT_FALSE(pm->menuListOpen);
+
+    EXPECT_EQ(field(11), "7");
+    EXPECT_EQ(field(19), "1");
+    EXPECT_EQ(field(21), "1");
+    EXPECT_EQ(field(23), "1");
+    EXPECT_EQ(field(24), "1");
+    EXPECT_EQ(field(25), "1");
+    EXPECT_EQ(field(27), "1");
+    EXPECT_EQ(field(26), "");
+}
+
+TEST_F(MenuTest, OpenSetupListHidesTheToastBox) {
+    start();
+    int owner = 0;
+    pm->setMessage(&owner, std::wstring(L"A toast over the list"), IScreenServices::GREY, 20000);
+    pm->renderMessage();
+    ASSERT_TRUE(pm->isMessageBoxVisible());
+    const irr::core::vector2d<int> centre = PanelManagerProbe::messageBox(*pm).getCenter();
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    ASSERT_TRUE(pm->menuListOpen);
+    // A tap on the box's place belongs to the list, not to the box.
+    tap(centre.X, centre.Y);
+    EXPECT_NE(pm->getMessage(&owner), nullptr);
+    // Closed, the box takes its taps again.
+    context().eventReceiver->OnEvent(guiEvent(menu()->getSetupList(), irr::gui::EGET_MESSAGEBOX_NO));
+    pump();
+    tap(centre.X, centre.Y);
+    EXPECT_EQ(pm->getMessage(&owner), nullptr);
+}
+
+TEST_F(MenuTest, ChartElementsForwardingAndManualWindows) {
+    start();
+    Menu* m = menu();
+    auto setupEntry = [&](size_t i) {
+        pressKey(irr::KEY_F10);
+        pressKey(irr::KEY_ESCAPE);
+        ASSERT_GT(m->getSetupListButtons().size(), i);
+        click(m->getSetupListButtons()[i]);
+    };
+    // Edit Charts: only the type box, "Create New" and "Help" without user-made elements; the
+    // element editors come later.
+    setupEntry(5);
+    const Menu::ChartElementParts chart = m->getChartElementParts();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_FALSE(chart.edit->isVisible());
+    EXPECT_FALSE(chart.remove->isVisible());
+    EXPECT_FALSE(chart.index->isVisible());
+    ASSERT_EQ(chart.type->getItemCount(), 10u);
+    chart.type->setSelected(-1);
+    click(chart.create);  // no type chosen: nothing
+    EXPECT_TRUE(boxesStartingWith(root(), L"Editing chart elements").empty());
+    chart.type->setSelected(7);
+    click(chart.create);
+    EXPECT_TRUE(boxSays(L"Editing chart elements: this feature"));
+    EXPECT_FALSE(m->getChartElementsWindow()->isVisible());
+    closeBoxes();
+
+    // Forwarding: "Add" and "Remove" without a choice do nothing.
+    setupEntry(6);
+    const Menu::ForwardingParts forwarding = m->getForwardingParts();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_FALSE(forwarding.remove->isVisible());
+    const int before = context().sensorManager->getSensorForwarderCount();
+    click(forwarding.add);
+    click(forwarding.remove);
+    EXPECT_TRUE(m->getForwardersWindow()->isVisible());
+    EXPECT_EQ(context().sensorManager->getSensorForwarderCount(), before);
+    EXPECT_EQ(m->getRemoveForwarderBox(), nullptr);
+
+    // The offline manual opens the manual window (its loop ends at once on a closed device).
+    app.device->closeDevice();
+    pressKey(irr::KEY_F10);
+    click(m->getMainGUI()->getElement("bmanual"));
+    click(m->getHelpListButtons()[0]);
+    EXPECT_TRUE(pm->isManualVisible());
+}
+
+TEST_F(MenuTest, TabAndReturnChooseInTheOpenList) {
+    start();
+    Menu* m = menu();
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    ASSERT_NE(m->getSetupList(), nullptr);
+    // Tab to the second entry, Return chooses it.
+    pressKey(irr::KEY_TAB);
+    pressKey(irr::KEY_TAB);
+    pressKey(irr::KEY_RETURN);
+    EXPECT_EQ(m->getSetupList(), nullptr);
+    EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
+}
+
+TEST_F(MenuTest, TapsBetweenTheBarsOutsideAWindowCloseItAndStopThere) {
+    start();
+    std::vector<std::string> log;
+    PanelManagerProbe::addPanel(*pm, new RecordingPanel(&log), 0);
+    Menu* m = menu();
+    pressKey(irr::KEY_F5);
+    ASSERT_TRUE(m->getFlightPlanWindow()->isVisible());
+    tap(100, 300);  // inside: the window stays; the release goes on
+    EXPECT_TRUE(m->getFlightPlanWindow()->isVisible());
+    log.clear();
+    tap(1000, 300);
+    EXPECT_FALSE(m->getFlightPlanWindow()->isVisible());
+    EXPECT_TRUE(log.empty()) << "the closing tap reaches no panel";
+    // The back key closes the windows and clears the focus.
+    pressKey(irr::KEY_F10);
+    app.device->postEventFromUser(keyEvent(irrcompat::KEY_BROWSER_BACK, true));
+    app.device->postEventFromUser(keyEvent(irrcompat::KEY_BROWSER_BACK, false));
+    pump();
+    EXPECT_FALSE(m->getMainWindow()->isVisible());
+    EXPECT_EQ(app.device->getGUIEnvironment()->getFocus(), nullptr);
+}
+
+TEST_F(MenuTest, RestoringTheDefaultsRebuildsTheMenuInsideItsOwnEvent) {
+    start();
+    Menu* old = menu();
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    click(old->getSetupListButtons()[7]);
+    // The preset chooser of the reload ends at once on a closed device.
+    app.device->closeDevice();
+    answerBoxes(true);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_NE(menu(), old);
+    EXPECT_TRUE(IniFile(context().getPath("data/config.ini")).isAvailable("", "SensorCount"));
+}
+
+TEST_F(MenuTest, RestoringTheDefaultsThatCannotBeSavedReloadsNothing) {
+    start();
+    Menu* old = menu();
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    click(old->getSetupListButtons()[7]);
+    // A folder where the settings file should be: the save fails.
+    const std::string config = context().getPath("data/config.ini");
+    std::filesystem::remove(config);
+    std::filesystem::create_directory(config);
+    answerBoxes(true);
+    EXPECT_EQ(menu(), old);
+    EXPECT_TRUE(boxSays(L"The default configuration could not be saved"));
+}
+
+TEST_F(MenuTest, AltimeterSettingInHectopascalAndInches) {
+    start();
+    Menu* m = menu();
+    SensorManager* sensors = context().sensorManager;
+    GUI* qnh = m->getQnhGUI();
+    sensors->setFallbackSeaLevelPressure(1013.25);
+    m->showAltimeterSettings();
+    EXPECT_EQ(textOf(qnh->getElement("tfallbackValue")), L"1013 mbars");
+    EXPECT_EQ(textOf(qnh->getElement("tfallbackValueHg")), L"29.92 Hg");
+    // Without a pressure sensor the manual setting is forced.
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_FALSE(qnh->getElement("cautoQnh")->isVisible());
+    EXPECT_TRUE(qnh->getElement("bmore")->isVisible());
+    EXPECT_TRUE(sensors->getForceAltimeterFallback());
+
+    const struct {
+        double start;
+        const char* button;
+        const wchar_t* hpa;
+        const wchar_t* hg;
+    } steps[] = {{1013.6, "bless", L"1013 mbars", L"29.90 Hg"},
+                 {1013.25, "bmuchmore", L"1023 mbars", L"30.22 Hg"},
+                 {1016.25, "bmoreHg", L"1017 mbars", L"30.02 Hg"},
+                 {1013.25, "bmuchlessHg", L"1010 mbars", L"29.82 Hg"},
+                 {5.0, "bmuchless", L"5 mbars", L"0.15 Hg"}};  // not driven to 0 hPa or below
+    for (const auto& s : steps) {
+        sensors->setFallbackSeaLevelPressure(s.start);
+        clickId(qnh, s.button);
+        EXPECT_EQ(textOf(qnh->getElement("tfallbackValue")), s.hpa) << s.button;
+        EXPECT_EQ(textOf(qnh->getElement("tfallbackValueHg")), s.hg) << s.button;
+    }
+}
+
+TEST_F(MenuTest, RadiosWindowReadsAndAppliesTheReceiversUses) {
+    start();
+    Menu* m = menu();
+    using R = IRadioManager;
+    auto* edit = static_cast<irr::gui::IGUIEditBox*>(m->getRadiosGUI()->getElement("editFreq"));
+    auto* list = static_cast<irr::gui::IGUIListBox*>(m->getRadiosGUI()->getElement("listUsage"));
+    ASSERT_EQ(list->getItemCount(), 6u);
+    EXPECT_EQ(edit->getID(), -2);
+
+    // Opening reads the uses.
+    const struct {
+        std::vector<FakeRadios::Receiver> receivers;
+        int entry;
+        const wchar_t* edit;
+    } reads[] = {
+        {{{R::ADSB_1090, 1090000000}, {R::UAT_978, 978000000}}, 1, L"109.500"},
+        {{{R::ILS_LOCALIZER, 110300000}, {R::ILS_GLIDESLOPE, 335000000}}, 3, L"110.300"},
+        {{{R::ADSB_1090, 1090000000}, {R::ILS_LOCALIZER, 108100000}}, 4, L"108.100"},
+        {{{R::ADSB_1090, 1090000000}}, 2, L"109.500"},
+        {{{R::ILS_LOCALIZER, 111950000}}, 5, L"111.950"},
+        {{{R::OFF, 0}}, 0, L"109.500"},
+    };
+    for (const auto& r : reads) {
+        FakeRadios radios(r.receivers);
+        context().sensorManager->setActiveRadioManager(&radios);
+        edit->setText(L"109.500");
+        pressKey(irr::KEY_F6);
+        EXPECT_TRUE(m->getRadiosWindow()->isVisible());
+        EXPECT_EQ(list->getSelected(), r.entry);
+        EXPECT_EQ(textOf(edit), r.edit);
+        m->getRadiosWindow()->setVisible(false);
+        context().sensorManager->setActiveRadioManager(nullptr);
+    }
+
+    // Closing applies the choice.
+    const struct {
+        size_t count;
+        int entry;
+        const wchar_t* freq;
+        std::vector<std::string> switches;
+        const wchar_t* error;
+    } applies[] = {
+        {2, 0, L"109.500", {"0:0:109500000", "1:0:109500000"}, nullptr},
+        {3, 1, L"109.500", {"0:1:1090000000", "1:4:978000000", "2:0:109500000"}, nullptr},
+        {2, 3, L"109.500", {"0:2:109500000", "1:3:332600000"}, nullptr},
+        {2, 4, L"108.100", {"0:1:1090000000", "1:2:108100000"}, nullptr},
+        {1, 5, L"-3", {"0:2:0"}, nullptr},
+        {1, 1, L"109.500", {}, L"Error: Probably not enough radios available."},
+        {1, 3, L"109.500", {}, L"Error: Probably not enough radios available."},
+        {2, 3, L"108.000", {}, L"Error: Invalid localizer frequency."},
+    };
+    for (const auto& a : applies) {
+        FakeRadios radios(std::vector<FakeRadios::Receiver>(a.count, FakeRadios::Receiver{R::OFF, 0}));
+        context().sensorManager->setActiveRadioManager(&radios);
+        pressKey(irr::KEY_F6);
+        list->setSelected(a.entry);
+        edit->setText(a.freq);
+        pressKey(irr::KEY_F6);
+        EXPECT_FALSE(m->getRadiosWindow()->isVisible());
+        EXPECT_EQ(radios.switches, a.switches) << a.entry << " on " << a.count;
+        if (a.error != nullptr) {
+            EXPECT_TRUE(boxSays(a.error)) << a.entry;
+        }
+        closeBoxes();
+        context().sensorManager->setActiveRadioManager(nullptr);
+    }
+
+    // Unbounded steps.
+    FakeRadios radios({{R::ILS_LOCALIZER, 109500000}});
+    context().sensorManager->setActiveRadioManager(&radios);
+    pressKey(irr::KEY_F6);
+    clickId(m->getRadiosGUI(), "bppp");
+    clickId(m->getRadiosGUI(), "bppp");
+    EXPECT_EQ(textOf(edit), L"111.500");
+    clickId(m->getRadiosGUI(), "bm");
+    EXPECT_EQ(textOf(edit), L"111.450");
+    clickId(m->getRadiosGUI(), "bok");
+    EXPECT_EQ(radios.switches, std::vector<std::string>{"0:2:111450000"});
+    context().sensorManager->setActiveRadioManager(nullptr);
+}
+
+TEST_F(MenuTest, FlightTimeIsWrittenInHoursAndMinutes) {
+    const struct {
+        double hours;
+        const wchar_t* text;
+    } cases[] = {{100.0 / 120.0, L" 00:50h"},           {(59 * 60 + 45) / 3600.0, L" 01:00h"},
+                 {(59 * 60 + 30) / 3600.0, L" 00:59h"}, {10.5, L" 10:30h"},
+                 {604799 / 3600.0, L" 168:00h"},        {604800 / 3600.0, L""}};
+    for (const auto& c : cases) EXPECT_EQ(formatFlightTime(c.hours), c.text) << c.hours;
+}
+
+TEST_F(MenuTest, FlightPlanWindowListsAndMeasuresTheProcedures) {
+    start();
+    Menu* m = menu();
+    const Menu::FlightPlanParts parts = m->getFlightPlanParts();
+    // Empty plan: empty and disabled list, texts as they were.
+    pressKey(irr::KEY_F5);
+    EXPECT_EQ(parts.list->getItemCount(), 0u);
+    EXPECT_FALSE(parts.list->isEnabled());
+    EXPECT_EQ(textOf(parts.total), L"Total distance: n/A");
+    pressKey(irr::KEY_F5);
+
+    ProcedureManager* procedures = context().procedureManager;
+    procedures->addProcedure(new FakeProcedure("First", 60));
+    procedures->addProcedure(new FakeProcedure("Second", 40));
+    procedures->setCurrentProcedure(0);
+    pressKey(irr::KEY_F5);
+    ASSERT_EQ(parts.list->getItemCount(), 2u);
+    EXPECT_EQ(parts.list->getSelected(), 0);
+    EXPECT_TRUE(parts.list->isEnabled());
+    EXPECT_EQ(textOf(parts.speed), L"0");
+    parts.speed->setText(L"120");
+    parts.fuelFlow->setText(L"30");
+    context().eventReceiver->OnEvent(guiEvent(parts.speed, irr::gui::EGET_EDITBOX_CHANGED));
+    pump();
+    EXPECT_EQ(textOf(parts.total), L"Total distance [NM]: 100.0");
+    EXPECT_EQ(textOf(parts.time), L"kts:  00:50h");
+    EXPECT_EQ(textOf(parts.fuel), L"/h: 25.0");
+    parts.speed->setText(L"1");
+    context().eventReceiver->OnEvent(guiEvent(parts.speed, irr::gui::EGET_EDITBOX_CHANGED));
+    pump();
+    EXPECT_EQ(textOf(parts.time), L"kts: n/A");
+    EXPECT_EQ(textOf(parts.fuel), L"/h: n/A");
+
+    // Down moves the current procedure behind its successor.
+    click(parts.down);
+    EXPECT_EQ(procedures->getProcedures().front()->getName(), "Second");
+    EXPECT_EQ(parts.list->getSelected(), 1);
+    // Delete asks; "No" shows the window again, "Yes" removes the current one.
+    click(parts.remove);
+    ASSERT_NE(m->getRemoveProcedureBox(), nullptr);
+    answerBoxes(false);
+    EXPECT_TRUE(m->getFlightPlanWindow()->isVisible());
+    click(parts.remove);
+    answerBoxes(true);
+    ASSERT_EQ(procedures->getProcedures().size(), 1u);
+    EXPECT_EQ(procedures->getProcedures().front()->getName(), "Second");
+    EXPECT_EQ(parts.list->getItemCount(), 1u);
+    click(parts.savedPlans);
+    EXPECT_TRUE(boxSays(L"Saved Flight Plans: this feature"));
+}
+
+TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
+    start(1280, 720, true);
+    Menu* m = menu();
+    SensorManager* sensors = context().sensorManager;
+    ASSERT_NE(sensors->getPrimarySeekableSensor(), nullptr);
+    const Menu::PlaybackParts parts = m->getPlaybackParts();
+    // The replay sensor names the calibration button, which toggles the controls.
+    EXPECT_EQ(textOf(m->getBar().calib), L"Playback");
+    const bool shown = m->getPlaybackWindow()->isVisible();
+    pressKey(irr::KEY_F9);
+    EXPECT_NE(m->getPlaybackWindow()->isVisible(), shown);
+    sensors->showPlaybackGUI();
+    EXPECT_EQ(m->getPlaybackWindow()->isVisible(), shown);
+    if (!m->getPlaybackWindow()->isVisible()) sensors->showPlaybackGUI();
+    EXPECT_EQ(m->getPlaybackWindow()->getRelativePosition(), m->getPlaybackRect());
+
+    click(parts.pause);
+    EXPECT_EQ(sensors->getPlaybackState(), SensorManager::PLAYBACK_PAUSED);
+    EXPECT_EQ(textOf(parts.pause), L"Play");
+    click(parts.pause);
+    EXPECT_EQ(sensors->getPlaybackState(), SensorManager::PLAYBACK_PLAYING);
+    EXPECT_EQ(textOf(parts.pause), L"Pause");
+    click(parts.stop);
+    EXPECT_EQ(sensors->getPlaybackState(), SensorManager::PLAYBACK_STOPPED);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.pause), L"Play");
+
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* shown;
+        int position;
+    } positions[] = {{L"0", L"1", 1}, {L"text", L"1", 1}, {L"5000", L"1000", 1000}, {L"500", L"500", 500}};
+    for (const auto& p : positions) {
+        parts.position->setText(p.typed);
+        context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_CHANGED));
+        pump();
+        EXPECT_EQ(textOf(parts.position), p.shown) << p.typed;
+        EXPECT_EQ(parts.positionBar->getPos(), p.position);
+        EXPECT_NEAR(sensors->getPrimarySeekableSensor()->getPlayPosition(), (p.position - 1) / 999.0, 0.01);
+    }
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.position), L"500");
+
+    sensors->setPlaybackSpeed(1.f);
+    click(parts.faster);
+    EXPECT_EQ(textOf(parts.speed), L"2");
+    for (int i = 0; i < 30; ++i) click(parts.slower);
+    EXPECT_NEAR(sensors->getPlaybackSpeed(), 0.2f, 1e-4);
+    EXPECT_EQ(textOf(parts.speed), L"0.2");
+    parts.loop->setChecked(false);
+    context().eventReceiver->OnEvent(guiEvent(parts.loop, irr::gui::EGET_CHECKBOX_CHANGED));
+    pump();
+    EXPECT_FALSE(sensors->getPlaybackLoop());
+}
+
+// The demo recording's pressure with the automatic setting off and three +1 hPa steps from the
+// standard pressure: the altimeter is set to 1016.25 hPa, 30.01 inches of mercury.
+TEST_F(MenuTest, AltimeterTapOpensTheSettingWhoseStepsTheAltimeterShows) {
+    start(1280, 720, true);
+    SensorManager* sensors = context().sensorManager;
+    for (int i = 0; i < 100 && sensors->getMostSuitablePressureData() == nullptr; ++i) {
+        clock.advanceMilliSecs(100);
+        sensors->Update();
+    }
+    ASSERT_NE(sensors->getMostSuitablePressureData(), nullptr) << "the demo recording has pressure";
+    sensors->setFallbackSeaLevelPressure(1013.25);
+
+    Altimeter altimeter(&context(), false);
+    altimeter.render(rect<int>(50, 50, 350, 550));
+    altimeter.processEvent(mouseEvent(irr::EMIE_LMOUSE_LEFT_UP, 200, 300));
+    Menu* m = menu();
+    ASSERT_TRUE(m->getQnhWindow()->isVisible());
+    GUI* qnh = m->getQnhGUI();
+    auto* automatic = static_cast<irr::gui::IGUICheckBox*>(qnh->getElement("cautoQnh"));
+    automatic->setChecked(false);
+    context().eventReceiver->OnEvent(guiEvent(automatic, irr::gui::EGET_CHECKBOX_CHANGED));
+    pump();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_TRUE(automatic->isVisible());
+    EXPECT_TRUE(qnh->getElement("cuseGNSS")->isVisible());
+    for (int i = 0; i < 3; ++i) clickId(qnh, "bmore");
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_TRUE(sensors->getForceAltimeterFallback());
+    EXPECT_EQ(sensors->getAltimeterSetting(), L"30.01");
+    // Automatic again: only the resulting setting is shown.
+    automatic->setChecked(true);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_FALSE(sensors->getForceAltimeterFallback());
+    EXPECT_FALSE(qnh->getElement("bmore")->isVisible());
+    EXPECT_FALSE(qnh->getElement("cuseGNSS")->isVisible());
+    EXPECT_EQ(textOf(qnh->getElement("tcurAlt")).rfind(L"=> resulting QNH/Altimeter setting: ", 0), 0u);
+}
+
+TEST(NotAvailableYet, OneTextForEveryFeature) {
+    EXPECT_EQ(notAvailableYetText(L"Logbook"), L"Logbook: this feature is not available in this version yet.");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The built program on a virtual X display, driven by X key events alone: the bar's keys reach
+// the menu, the pages go round, and the open menu's Escape, Tab and Return lead into the layout
+// editor.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CockpitFolder.h"
+#include "InstrumentProbe.h"
+#include "SkipOrFailInCi.h"
+#include "TempDir.h"
+#include "TestPaths.h"
+#include "XCockpitSession.h"  // last: see XWindowClient.h
+
+namespace {
+
+class KeyDriver {
+public:
+    KeyDriver(const XLib& x, Display* display, Window window) : x(x), display(display), window(window) {}
+    void press(KeySym key) {
+        sendKey(x, display, window, key, true, time);
+        sendKey(x, display, window, key, false, time + 50);
+        time += 500;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+
+private:
+    const XLib& x;
+    Display* display;
+    Window window;
+    Time time = 100000;
+};
+
+// The colours across the bar row (ten samples, one per bar button).
+std::vector<unsigned long> barRow(const XLib& x, Display* display, Window window) {
+    const std::vector<unsigned long> all = windowSamples(x, display, window, 10, 30);
+    if (all.size() < 10) return {};
+    return std::vector<unsigned long>(all.end() - 10, all.end());
+}
+
+}  // namespace
+
+TEST(MenuKeys, BarKeysPagesAndTheLayoutEditorByKeyboard) {
+    const std::string program = builtCockpitProgram();
+    const std::string seedTool = probe::builtSeedTool();
+    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
+    XLib x;
+    ASSERT_TRUE(x.load()) << "X library functions not found";
+    PrivateXServer xserver;
+    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
+
+    TempDir app;
+    seedCockpitFolder(app, program, testpaths::sourceDir());
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    {
+        ProgramRun seed;
+        ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
+        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
+        ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+    }
+
+    probe::RunningCockpit run;
+    ASSERT_TRUE(run.start(app, x)) << run.error();
+    Display* display = x.openDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window window = findProgramWindow(x, display);
+    ASSERT_NE(window, 0u);
+    KeyDriver keys(x, display, window);
+
+    // F5 opens the flight plan window, which lists the plan on opening.
+    keys.press(XK_F5);
+    EXPECT_TRUE(waitFor([&] { return run.output().find("updateProcedureListBox") != std::string::npos; },
+                        std::chrono::seconds(10)))
+        << run.output();
+    keys.press(XK_F5);
+
+    // Round the pages and back.
+    for (int i = 0; i < 12; ++i) keys.press(XK_F8);
+    keys.press(XK_F7);
+
+    const std::vector<unsigned long> before = barRow(x, display, window);
+    ASSERT_EQ(before.size(), 10u);
+    // The open menu's Escape is its Setup; the third entry is the layout editor.
+    keys.press(XK_F10);
+    keys.press(XK_Escape);
+    keys.press(XK_Tab);
+    keys.press(XK_Tab);
+    keys.press(XK_Tab);
+    keys.press(XK_Return);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<unsigned long> inEditor = barRow(x, display, window);
+    ASSERT_EQ(inEditor.size(), 10u);
+    int changed = 0;
+    for (size_t i = 0; i < 10; ++i) changed += before[i] != inEditor[i] ? 1 : 0;
+    EXPECT_GE(changed, 3) << "the layout editor's bar replaces the menu's";
+
+    x.closeDisplay(display);
+    EXPECT_EQ(run.close(), 0) << run.output();
+}
