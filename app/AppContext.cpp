@@ -31,6 +31,7 @@
 #include "gui/Skin.h"
 #include "core/ITerrainSource.h"
 #include "menu/Menu.h"
+#include "menu/PreferenceDialog.h"
 #include "menu/SearchBoxHandler.h"
 #include "panels/CalibrationGauges.h"
 #include "panels/ChartElementLookup.h"
@@ -115,6 +116,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     logLine("cpp: Create Managers\n");
     PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
     searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
+    preferenceDialog = startPreferenceDialog;
     panelManager = new PanelManager(this);
     screen = panelManager;
     chartLookup = std::make_unique<PanelChartElementLookup>(this);

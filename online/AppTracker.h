@@ -1,6 +1,15 @@
 #pragma once
-// The usage-statistics tracker. For now it records nothing; the statistics file and the pushes
-// to the server grow here later.
+// The usage-statistics tracker. For now it keeps its figures in memory only; the statistics file
+// and the pushes to the server grow here later.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace irr {
+namespace gui {
+class IGUIElement;
+}
+}  // namespace irr
 
 class AppTracker {
 public:
@@ -11,4 +20,19 @@ public:
 
     // Per-frame work.
     virtual void update();
+
+    // Counts one showing of a window under the name.
+    void addGUIElementTracker(const std::string& name, irr::gui::IGUIElement* element);
+    unsigned getGUIElementCount(const std::string& name) const;
+    // Additional statistics field index (the list grows as needed); with markChanged a new value
+    // marks the statistics as changed.
+    void setAdditionalField(unsigned index, const std::string& value, bool markChanged);
+    // "" for a field never set.
+    std::string getAdditionalField(unsigned index) const;
+    bool isChanged() const { return changed; }
+
+private:
+    std::map<std::string, unsigned> guiElementCounts;
+    std::vector<std::string> additionalFields;
+    bool changed = false;
 };

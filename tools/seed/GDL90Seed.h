@@ -51,7 +51,8 @@ inline bool seedGDL90Device(const std::string& appFolder, unsigned port) {
         return false;
     }
     const std::string base = seeding::withSlash(appFolder);
-    if (seeding::firstStartDone(base)) return true;
+    if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base);
     seeding::runFirstStart(base);
-    return seeding::storeGDL90Setup(base, port) && seeding::startOnInstrumentPage(base);
+    return seeding::storeGDL90Setup(base, port) && seeding::startOnInstrumentPage(base) &&
+           seeding::storeUnattendedPreferences(base);
 }

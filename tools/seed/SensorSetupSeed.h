@@ -10,6 +10,7 @@
 
 #include "common/IniFile.h"
 #include "core/SystemManager.h"
+#include "tools/seed/PreferencesSeed.h"
 
 namespace seeding {
 
@@ -75,7 +76,8 @@ inline bool startOnInstrumentPage(const std::string& base) {
 // not be written.
 inline bool seedSensorSetup(const std::string& appFolder) {
     const std::string base = seeding::withSlash(appFolder);
-    if (seeding::firstStartDone(base)) return true;
+    if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base);
     seeding::runFirstStart(base);
-    return seeding::storeTwoSensorSetup(base, {{"FactoryIndex", "7"}});  // the position simulation
+    return seeding::storeTwoSensorSetup(base, {{"FactoryIndex", "7"}}) &&  // the position simulation
+           seeding::storeUnattendedPreferences(base);
 }
