@@ -1,6 +1,12 @@
 #pragma once
 // One element of the chart database.
+#include <string>
+
 #include "common/ChartPosition.h"
+
+namespace units {
+class UnitConverter;
+}
 
 class IChartElement {
 public:
@@ -21,4 +27,11 @@ public:
     virtual ~IChartElement() = default;
     // The reference position; all distances to the element are measured to it.
     virtual ChartPosition getPosition() = 0;
+    // The answers below are those of an element without data until the element kinds land.
+    virtual Type getType() { return INVALID; }
+    // The label shown for the element in lists and on the map.
+    virtual std::string getIndicatedLabel(bool /*shortLabel*/, units::UnitConverter* /*converter*/) { return ""; }
+    // The names under which the name search finds the element.
+    virtual int getTrieInsertionNameCount() { return 0; }
+    virtual std::string getTrieInsertionName(int /*index*/) { return ""; }
 };

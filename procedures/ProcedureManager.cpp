@@ -1,5 +1,7 @@
 #include "procedures/ProcedureManager.h"
 
+#include <iterator>
+
 #include "procedures/IProcedureFactory.h"
 #include "procedures/NullProcedure.h"
 
@@ -32,6 +34,22 @@ void ProcedureManager::OnScreenChanged() {
 void ProcedureManager::addProcedure(IProcedure* procedure) {
     if (!procedure || procedure == nullProcedure) return;
     current = flightPlan.insert(flightPlan.end(), procedure);
+}
+
+void ProcedureManager::addProcedureAfterCurrent(IProcedure* procedure) {
+    if (!procedure || procedure == nullProcedure) return;
+    if (flightPlan.empty() || current == flightPlan.end()) {
+        current = flightPlan.insert(flightPlan.begin(), procedure);
+        return;
+    }
+    current = flightPlan.insert(std::next(current), procedure);
+}
+
+void ProcedureManager::insertShortest(IProcedure* procedure) {
+    if (!procedure || procedure == nullProcedure) return;
+    const bool wasEmpty = flightPlan.empty() || current == flightPlan.end();
+    const auto inserted = flightPlan.insert(flightPlan.end(), procedure);
+    if (wasEmpty) current = inserted;
 }
 
 void ProcedureManager::deleteAllProcedures() {
