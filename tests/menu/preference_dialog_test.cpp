@@ -15,6 +15,7 @@
 #include "QuietAppFolder.h"
 #include "common/IniFile.h"
 #include "menu/PreferenceDialog.h"
+#include "menu/RateMeManager.h"
 #include "menu/UsageProfiles.h"
 #include "online/AppTracker.h"
 
@@ -229,6 +230,18 @@ TEST_F(PreferenceDialogTest, ClickInADescriptionTogglesItsProfile) {
     run(true, false);
     EXPECT_EQ(IniFile(path).get("", "settings"), "1");
     EXPECT_EQ(context.appTracker->getAdditionalField(28), "UL/Glider");
+}
+
+// Shares the program started for the dialog: its server address is empty, as by default.
+TEST_F(PreferenceDialogTest, FeedbackWithoutServerSaysItIsNotConfigured) {
+    ASSERT_TRUE(context.serverRpcAddress.empty());
+    showFeedbackPrompt(&context);
+    const auto boxes = boxesStartingWith(root(), L"Sending feedback is not configured (setting serverRpcAddress)");
+    ASSERT_EQ(boxes.size(), 1u);
+    boxes[0]->OnPositive();
+    std::vector<gui::IGUIElement*> all;
+    collect(root(), all);
+    for (gui::IGUIElement* e : all) EXPECT_EQ(dynamic_cast<RateMeGUIElement*>(e), nullptr);
 }
 
 TEST(UsageProfiles, NamesPreviewsAndStoredProfile) {
