@@ -60,7 +60,8 @@ void setMenuVisible(Context* context, bool visible) {
 }
 
 void applyChoice(Context* context, int style, int profile) {
-    context->setStyle2D(static_cast<ChartStyle::Style2D>(style));
+    // Only a hand-edited file holds another style; the renderers know these three.
+    if (style >= 0 && style < usageprofiles::styleCount) context->setStyle2D(static_cast<ChartStyle::Style2D>(style));
     if (context->panelManager != nullptr)
         context->panelManager->applyOptimizedSettings(static_cast<IPanel::OptimizedSettings>(profile));
 }
