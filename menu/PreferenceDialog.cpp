@@ -302,7 +302,6 @@ void PreferenceDialog::onGUIEvent(const SEvent& event) {
             window->addChild(box);
             box->gotoFile(context->getPath("media/eula.aml"));
             box->setNotClipped(true);
-            box->drop();
         }
     } else if (event.GUIEvent.EventType == gui::EGET_CHECKBOX_CHANGED) {
         updatePreview();

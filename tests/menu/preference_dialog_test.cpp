@@ -14,6 +14,7 @@
 #include "ModalFormClicks.h"
 #include "QuietAppFolder.h"
 #include "common/IniFile.h"
+#include "gui/AMLBox.h"
 #include "menu/PreferenceDialog.h"
 #include "menu/RateMeManager.h"
 #include "menu/UsageProfiles.h"
@@ -167,6 +168,26 @@ TEST_F(PreferenceDialogTest, ConfirmingNeedsProfileStyleAndAgreement) {
             return true;
         },
         [&] { return answer(L"Error: Please accept the license agreement."); },
+        [&] {
+            // The agreement's text opens over the dialog and closes with its button.
+            post(buttonSaying(root(), L"License"), gui::EGET_BUTTON_CLICKED);
+            return true;
+        },
+        [&] {
+            std::vector<gui::IGUIElement*> all;
+            collect(root(), all);
+            for (gui::IGUIElement* e : all) {
+                auto* box = dynamic_cast<AMLBox*>(e);
+                if (box == nullptr) continue;
+                SEvent click{};
+                click.EventType = EET_GUI_EVENT;
+                click.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+                click.GUIEvent.Caller = box->getButton();
+                box->OnEvent(click);
+                return true;
+            }
+            return false;
+        },
         [&] {
             EXPECT_FALSE(std::filesystem::exists(path)) << "nothing stored before a valid confirmation";
             tick(L"I accept the license agreement");
