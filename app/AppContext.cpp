@@ -33,6 +33,7 @@
 #include "map3d/TerrainManager.h"
 #include "weather/AirportCodes.h"
 #include "menu/Menu.h"
+#include "menu/PreferenceDialog.h"
 #include "menu/SearchBoxHandler.h"
 #include "panels/CalibrationGauges.h"
 #include "panels/ChartElementLookup.h"
@@ -120,6 +121,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
                                   static_cast<TerrainManager::TerrainTreeType>(treeType), treeDepth);
     };
     airportCodeTable = []() -> const std::map<std::string, std::string>& { return iata2icao; };
+    preferenceDialog = startPreferenceDialog;
     panelManager = new PanelManager(this);
     screen = panelManager;
     chartLookup = std::make_unique<PanelChartElementLookup>(this);

@@ -29,9 +29,12 @@ public:
     ChartPosition getAreaDefiningPoint(int /*index*/) override { return getPosition(); }
     void writeStaticData(char* out) override;
 
+    // Feet above mean sea level; this value means unknown.
+    static constexpr int unknownElevation = -6000;
+
     ChartPosition position;
     std::string remarks;
-    int elevation = -6000;  // feet; -6000 unknown
+    int elevation = unknownElevation;
     std::string identifier;
     std::string name;
     uint8_t isClosed = 0;

@@ -199,6 +199,9 @@ public:
     ISearchBoxHandler* createSearchBoxHandler() {
         return searchBoxHandlerMaker ? searchBoxHandlerMaker(this) : nullptr;
     }
+    // The preferences dialog of the main menu (automatic, afterReload), which the panel manager
+    // runs after every layout load; empty while the menu is not part of the program.
+    std::function<void(Context*, bool, bool)> preferenceDialog;
 
     // Screen-dependent sizes, read directly by the dialogs.
     irr::core::dimension2d<uint32_t> screenSize;

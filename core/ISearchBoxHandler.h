@@ -16,7 +16,7 @@ class IChartElement;
 class ISearchBoxHandler {
 public:
     // The id no chart element has.
-    static constexpr int invalidElementId = -1;
+    static constexpr int invalidElementId = -9999999;
 
     virtual ~ISearchBoxHandler() = default;
 

@@ -10,6 +10,11 @@
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -451,7 +456,56 @@ void CommonIniEditor::setRowsEnabled(bool enabled) {
         if (element) element->setEnabled(enabled);
 }
 
+void CommonIniEditor::setRange(const std::string& key, double minimum, double maximum) {
+    ranges[key] = {minimum, maximum};
+}
+
+namespace {
+
+std::wstring boundText(double value) {
+    std::wostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(15) << value;
+    return out.str();
+}
+
+}  // namespace
+
+std::wstring CommonIniEditor::rangeProblem(int index, const std::wstring& text) const {
+    if (index < 0 || index >= static_cast<int>(records.size())) return L"";
+    const Record& record = records[static_cast<size_t>(index)];
+    const auto range = ranges.find(record.key);
+    if (range == ranges.end() || (record.type != INT && record.type != DOUBLE)) return L"";
+    const std::string utf8 = convertWStringToUtf8String(text);
+    bool readable = !utf8.empty();
+    double value = 0.0;
+    if (readable) {
+        char* end = nullptr;
+        errno = 0;
+        if (record.type == INT) {
+            const long long number = std::strtoll(utf8.c_str(), &end, 10);
+            value = static_cast<double>(number);
+        } else {
+            value = std::strtod(utf8.c_str(), &end);
+        }
+        readable = end != nullptr && *end == '\0' && errno == 0 && std::isfinite(value);
+    }
+    if (readable && value >= range->second.first && value <= range->second.second) return L"";
+    std::wstring label = record.label;
+    while (!label.empty() && (label.back() == L' ' || label.back() == L':')) label.pop_back();
+    return L"Error: " + label + L" must be a number from " + boundText(range->second.first) + L" to " +
+           boundText(range->second.second) + L".";
+}
+
 void CommonIniEditor::store() {
+    // Ranged fields first: one outside its range keeps the form open and nothing is written.
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (elements[i] == nullptr) continue;
+        const std::wstring problem = rangeProblem(static_cast<int>(i), elements[i]->getText());
+        if (problem.empty()) continue;
+        new CMBox(context->getIrrlichtDevice(), problem, 0.75f, 0.75f, L"OK", nullptr);
+        return;
+    }
     success = true;
     for (size_t i = 0; i < records.size() && file; ++i) {
         const Record& record = records[i];

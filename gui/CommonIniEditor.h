@@ -8,6 +8,7 @@
 #include <rect.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,14 @@ public:
     virtual ~CommonIniEditor();
     CommonIniEditor(const CommonIniEditor&) = delete;
     CommonIniEditor& operator=(const CommonIniEditor&) = delete;
+
+    // Gives the INT or DOUBLE record with the key a range (bounds included). On "Ok" a ranged
+    // field that is empty, not a number or outside the range keeps the form open as typed, writes
+    // nothing and a message box names the field and the range.
+    void setRange(const std::string& key, double minimum, double maximum);
+    // The message for a ranged field's text, or "" when the text is a number within the range
+    // (or the field has none).
+    std::wstring rangeProblem(int index, const std::wstring& text) const;
 
     // The next edit uses this section.
     virtual void setSection(std::string section);
@@ -141,4 +150,5 @@ private:
     bool hasHelp = false;
     std::string helpFile;
     IniFile* file = nullptr;
+    std::map<std::string, std::pair<double, double>> ranges;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The usage-statistics tracker. For now it counts in memory only; the statistics file and the
-// pushes to the server grow here later.
+// The usage-statistics tracker. For now it keeps its figures in memory only; the statistics file
+// and the pushes to the server grow here later.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ public:
     // Per-frame work.
     virtual void update();
 
-    // Counts the use of a window under a name (nothing is counted yet).
-    void addGUIElementTracker(const std::string& name, irr::gui::IGUIElement* element) {}
+    // Counts one showing of a window under the name.
+    void addGUIElementTracker(const std::string& name, irr::gui::IGUIElement* element);
+    unsigned getGUIElementCount(const std::string& name) const;
     // Stores a text as additional field index (the list grows as needed); a changed value with
     // markChanged marks the statistics as changed.
     void setAdditionalField(unsigned index, const std::string& value, bool markChanged);
@@ -31,6 +33,7 @@ public:
     bool isChanged() const { return changed; }
 
 private:
+    std::map<std::string, unsigned> guiElementCounts;
     std::vector<std::string> additionalFields;
     bool changed = false;
 };

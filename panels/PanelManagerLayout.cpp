@@ -204,6 +204,9 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
     const IKnobSettings* knobs = context->getKnobSettings();
     const int startPage = knobs != nullptr ? knobs->getStartPageIndex() : 0;
     currentPage = (startPage % pageCount + pageCount) % pageCount;
+
+    // The stored usage profile and chart style apply to the new layout (or the dialog asks).
+    if (context->preferenceDialog) context->preferenceDialog(context, true, !atStartup);
 }
 
 void PanelManager::loadFontSettingsFromIni(IniFile* ini) {

@@ -25,6 +25,11 @@ public:
     virtual double getLength() { return 0.0; }
     virtual double calcTotalLength() { return 0.0; }
 
+    // What the procedure leads to: 2 a chart element (getLocationChartIndex gives its id); other
+    // kinds of targets come with the procedures themselves.
+    virtual int getLocationType() { return 0; }
+    virtual int getLocationChartIndex() { return -9999999; }
+
     IProcedureFactory* getFactory() const { return factory; }
     const std::vector<CourseElement>& getCourseList() const { return courseList; }
     // Degrees true from the aircraft to the steering target.

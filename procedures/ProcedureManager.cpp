@@ -43,6 +43,22 @@ void ProcedureManager::addProcedure(IProcedure* procedure) {
     current = flightPlan.insert(flightPlan.end(), procedure);
 }
 
+void ProcedureManager::addProcedureAfterCurrent(IProcedure* procedure) {
+    if (!procedure || procedure == nullProcedure) return;
+    if (flightPlan.empty() || current == flightPlan.end()) {
+        current = flightPlan.insert(flightPlan.begin(), procedure);
+        return;
+    }
+    current = flightPlan.insert(std::next(current), procedure);
+}
+
+void ProcedureManager::insertShortest(IProcedure* procedure) {
+    if (!procedure || procedure == nullProcedure) return;
+    const bool wasEmpty = flightPlan.empty() || current == flightPlan.end();
+    const auto inserted = flightPlan.insert(flightPlan.end(), procedure);
+    if (wasEmpty) current = inserted;
+}
+
 void ProcedureManager::deleteAllProcedures() {
     for (IProcedure* procedure : flightPlan) delete procedure;
     flightPlan.clear();

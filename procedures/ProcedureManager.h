@@ -30,6 +30,12 @@ public:
 
     // Appends the procedure (ownership taken); it becomes the current one.
     void addProcedure(IProcedure* procedure);
+    // Inserts the procedure (ownership taken) after the current one, or first into an empty
+    // plan; it becomes the current one.
+    void addProcedureAfterCurrent(IProcedure* procedure);
+    // Inserts the procedure (ownership taken) where it lengthens the plan least. Without course
+    // lengths yet every place adds the same, so it goes to the end; the current one stays.
+    void insertShortest(IProcedure* procedure);
     // Deletes every procedure of the plan.
     void deleteAllProcedures();
     const std::list<IProcedure*>& getProcedures() const { return flightPlan; }

@@ -88,6 +88,7 @@ void GDL90SensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
 bool GDL90SensorFactory::setup(IniFile* ini, std::string section) {
     if (!context || !context->getIrrlichtDevice() || !ini) return false;
     IniEditor form(context, section, setupGUI, nullptr);
+    form.setRange("port", 1, 65535);
     return runIniEditorForm(context, &form, ini, false);
 }
 

@@ -192,6 +192,7 @@ bool UDPForwarderFactory::setup() {
                                                     CommonIniEditor::STRING, CommonIniEditor::INT};
     delete form;
     form = new IniEditor(context, "", 4, keys, labels, defaults, types, "Forwarding.hti");
+    form->setRange("TargetPort", 1, 65535);
     form->edit(&settings);
 
     ScreenLoopOptions loop;

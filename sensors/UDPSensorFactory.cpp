@@ -35,6 +35,7 @@ void UDPSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
 bool UDPSensorFactory::setup(IniFile* ini, std::string section) {
     if (!context || !context->getIrrlichtDevice() || !ini) return false;
     IniEditor form(context, section, formSpec, "Forwarding.hti");
+    form.setRange("bindPort", 1, 65535);
     return runIniEditorForm(context, &form, ini, false);
 }
 

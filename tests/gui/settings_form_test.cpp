@@ -10,6 +10,7 @@
 #include <IVideoDriver.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,6 +29,8 @@
 #include "common/IniFile.h"
 #include "gui/ScrollBar.h"
 #include "TempDir.h"
+#include "GuiTreeSearch.h"
+#include "common/utf8.h"
 
 using namespace irr;
 
@@ -563,3 +566,50 @@ TEST_F(EmbeddedFormTest, DestroyedWhileOpenCancelsTheForm) {
     EXPECT_EQ(cancels, 0);  // the owner left: no callback, but nothing written either
     EXPECT_FALSE(file.isAvailable(SECTION, "a"));
 }
+
+namespace {
+
+TEST_F(FormTest, RangedNumberFieldKeepsTheFormOpenUntilItFits) {
+    struct Case {
+        const wchar_t* text;
+        bool accepted;
+    };
+    const Case cases[] = {{L"88888", false}, {L"0", false}, {L"", false}, {L"-", false}, {L"-5", false},
+                          {L"99999999999999999999", false}, {L"1", true}, {L"65535", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
+        IniFile section;
+        auto form = makeForm(L"port,Port (UDP):,4000,INT;ratio,Ratio:,0.5,DOUBLE;name,Name:,x,STRING;");
+        form->setRange("port", 1, 65535);
+        form->setRange("ratio", 0, 1);
+        form->edit(&section);
+        type(*form, form->getElement(0), c.text);
+        type(*form, form->getElement(2), L"typed");
+        click(*form, form->getOkButton());
+        const auto boxes = boxesSaying(null.root(), L"Error: Port (UDP) must be a number from 1 to 65535.");
+        EXPECT_EQ(boxes.size(), c.accepted ? 0u : 1u);
+        for (CMBox* box : boxes) box->OnPositive();
+        EXPECT_EQ(form->isVisible(), !c.accepted);
+        EXPECT_EQ(form->lastSuccess(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(section.get(SECTION, "port"), convertWStringToUtf8String(c.text));
+            EXPECT_EQ(section.get(SECTION, "ratio"), "0.5");
+        } else {
+            // Nothing written, the typed texts still there.
+            EXPECT_FALSE(section.isSectionAvailable(SECTION));
+            EXPECT_STREQ(form->getElement(0)->getText(), c.text);
+            EXPECT_STREQ(form->getElement(2)->getText(), L"typed");
+        }
+    }
+    // A decimal bound: 1.5 is outside 0..1.
+    IniFile section;
+    auto form = makeForm(L"ratio,Ratio:,0.5,DOUBLE;");
+    form->setRange("ratio", 0, 1);
+    form->edit(&section);
+    type(*form, form->getElement(0), L"1.5");
+    click(*form, form->getOkButton());
+    EXPECT_EQ(boxesSaying(null.root(), L"Error: Ratio must be a number from 0 to 1.").size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+}
+
+}  // namespace

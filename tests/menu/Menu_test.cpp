@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GuiTreeSearch.h"
+#include "ModalFormClicks.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
@@ -184,7 +185,7 @@ protected:
     }
     void closeBoxes() { answerBoxes(true); }
 
-    ManualClock clock{50000000};
+    HookedClock clock{50000000};
     std::unique_ptr<ScopedClock> scopedClock;
     TempDir dir;
     NullDeviceApp app;
@@ -376,7 +377,14 @@ TEST_F(MenuTest, SetupListEntriesActAndAreCounted) {
     EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
     closeBoxes();
     openSetup();
-    click(m->getSetupListButtons()[3]);  // General Setup leaves the bar enabled again
+    // General Setup runs its dialog; cancelled, it leaves the bar enabled again.
+    bool cancelled = false;
+    clock.onSleep = [&] {
+        if (!cancelled) cancelled = clickButton(context(), "cancellation");
+    };
+    click(m->getSetupListButtons()[3]);
+    clock.onSleep = nullptr;
+    EXPECT_TRUE(cancelled);
     EXPECT_TRUE(m->getBar().menu->isEnabled());
     openSetup();
     click(m->getSetupListButtons()[5]);

@@ -27,6 +27,7 @@
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
 #include "core/Logger.h"
+#include "GuiTreeSearch.h"
 #include "ModalFormClicks.h"
 #include "NetTestKit.h"
 #include "panels/PanelManager.h"
@@ -642,6 +643,38 @@ TEST(UDPSensorInTheProgram, SettingsFormWritesTheSectionOnlyWhenConfirmed) {
         } else {
             EXPECT_FALSE(ini.isAvailable("S4", "bindPort"));
         }
+    }
+    // The port must be one: 88888 keeps the form open with a message and writes nothing;
+    // 65535 is stored.
+    {
+        IniFile ini;
+        int step = 0;
+        irr::gui::IGUIElement* portBox = nullptr;
+        clock.onSleep = [&] {
+            irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+            if (step == 0) {
+                std::vector<irr::gui::IGUIElement*> all;
+                collect(root, all);
+                for (irr::gui::IGUIElement* e : all)
+                    if (e->getType() == irr::gui::EGUIET_EDIT_BOX && e->isVisible() && e->getText() &&
+                        std::wstring(e->getText()) == L"1991")
+                        portBox = e;
+                if (portBox == nullptr) return;
+                portBox->setText(L"88888");
+                if (clickButton(context, "confirmation")) step = 1;
+            } else if (step == 1) {
+                const auto boxes = boxesSaying(root, L"Error: Bind to port must be a number from 1 to 65535.");
+                if (boxes.empty()) return;
+                EXPECT_FALSE(ini.isAvailable("S6", "bindPort"));
+                boxes[0]->OnPositive();
+                portBox->setText(L"65535");
+                if (clickButton(context, "confirmation")) step = 2;
+            }
+        };
+        EXPECT_TRUE(factory->setup(&ini, "S6"));
+        clock.onSleep = nullptr;
+        EXPECT_EQ(step, 2);
+        EXPECT_EQ(ini.get("S6", "bindPort"), "65535");
     }
     // Without a device there is no form.
     UDPSensorFactory headless(nullptr);

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/seed/PreferencesSeed.h"
 #include "tools/seed/SensorSetupSeed.h"
 #include "TempDir.h"
 
@@ -31,12 +32,15 @@ inline std::string builtCockpitProgram() {
 }
 
 // The program's run-time layout in the folder: a link to the program (when given), media/ as a
-// link (only read) and a copy of the committed data/ (written by every run).
+// link (only read), a copy of the committed data/ (written by every run) and remembered
+// preferences, so that no preferences dialog waits for an answer (a test that wants the dialog
+// deletes data/preferences.ini).
 inline void seedCockpitFolder(const TempDir& app, const std::string& program, const std::string& sourceDir) {
     namespace fs = std::filesystem;
     if (!program.empty()) fs::create_symlink(program, app / "cockpit");
     fs::create_directory_symlink(sourceDir + "/media", app / "media");
     fs::copy(sourceDir + "/data", app / "data", fs::copy_options::recursive);
+    seeding::storeUnattendedPreferences(app.path() + "/");
 }
 
 // Points the four user-data locations into the folder itself and makes its first start with a

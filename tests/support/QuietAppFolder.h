@@ -1,8 +1,8 @@
 #pragma once
 // An application folder in which a Context on the null device starts without any dialog: the
 // program's media, the first-start flag, the four user-data locations inside the folder,
-// automatic sensor selection and a current configuration (by default one without sensors, so
-// no preset chooser). Tests add their own files afterwards. NullDeviceApp starts the Context on
+// automatic sensor selection, remembered preferences and a current configuration (by default
+// one without sensors, so no preset chooser). Tests add their own files afterwards. NullDeviceApp starts the Context on
 // a null device in such a folder.
 #include <IrrlichtDevice.h>
 #include <irrlicht.h>
@@ -14,6 +14,7 @@
 #include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "core/SystemManager.h"
+#include "tools/seed/PreferencesSeed.h"
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "tools/seed/PreferencesSeed.h"
@@ -28,7 +29,7 @@ inline void seedQuietAppFolder(const TempDir& dir, bool withMedia = true, const 
                                    "\nTerrain = " + base + "\nVendor = Vantora\n");
     dir.write("data/builtInConfig.ini", "autoSensors = 1\n");
     dir.write("data/config.ini", config);
-    seeding::storePreferences(dir.path() + "/");
+    seeding::storeUnattendedPreferences(base);
 }
 
 // A null device of the given size (engine logging off).

@@ -27,7 +27,7 @@ constexpr const char* kDemoRecordingSource = "data/demo/demo_flight.dat";
 inline bool seedDemoReplay(const std::string& appFolder, std::string recording = "") {
     namespace fs = std::filesystem;
     const std::string base = seeding::withSlash(appFolder);
-    if (seeding::firstStartDone(base)) return true;
+    if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base);
     if (recording.empty()) recording = base + seeding::kDemoRecordingSource;
     // Checked before the first start: once that has happened, a later seeding keeps the folder.
     std::error_code ec;
@@ -49,5 +49,5 @@ inline bool seedDemoReplay(const std::string& appFolder, std::string recording =
     if (!seeding::storeTwoSensorSetup(
             base, {{"FactoryIndex", "1"}, {"fileName", seeding::kDemoRecordingName}, {"level", "WRONG"}}))
         return false;
-    return seeding::startOnInstrumentPage(base);
+    return seeding::startOnInstrumentPage(base) && seeding::storeUnattendedPreferences(base);
 }

@@ -39,7 +39,7 @@ inline bool storeGDL90Setup(const std::string& base, unsigned port) {
     config.set("S1", "flavor", "Generic");
     for (ISensorData::Type type : factory.getSupportedDataTypes())
         config.set("", "D" + std::to_string(static_cast<int>(type)), "1");
-    return config.save(path) && storePreferences(base);
+    return config.save(path);
 }
 
 }  // namespace seeding
@@ -52,7 +52,8 @@ inline bool seedGDL90Device(const std::string& appFolder, unsigned port) {
         return false;
     }
     const std::string base = seeding::withSlash(appFolder);
-    if (seeding::firstStartDone(base)) return true;
+    if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base);
     seeding::runFirstStart(base);
-    return seeding::storeGDL90Setup(base, port) && seeding::startOnInstrumentPage(base);
+    return seeding::storeGDL90Setup(base, port) && seeding::startOnInstrumentPage(base) &&
+           seeding::storeUnattendedPreferences(base);
 }

@@ -1,22 +1,26 @@
 #pragma once
-// The preferences of an unattended start: usage profile 2 (VFR), chart style 0 (dark), licence
-// agreement accepted and the choice remembered, so that the preferences dialog does not stop
-// the start. Every seed and test fixture that starts the program unattended writes it.
+// The preferences of an unattended start: the VFR profile in the dark chart style, the licence
+// agreement accepted and the choice remembered, so that a start applies them and shows no
+// preferences dialog. Written only when the folder has no preferences yet.
+#include <cstdio>
 #include <string>
 
 #include "common/IniFile.h"
 
 namespace seeding {
 
-// Writes data/preferences.ini below the application folder base (ending in "/"); false when it
-// could not be written.
-inline bool storePreferences(const std::string& base) {
+inline bool storeUnattendedPreferences(const std::string& base) {
+    const std::string path = base + "data/preferences.ini";
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+        std::fclose(probe);
+        return true;
+    }
     IniFile preferences;
     preferences.set("", "settings", "2");
     preferences.set("", "style", "0");
     preferences.set("", "acceptEULA", "1");
     preferences.set("", "remember", "1");
-    return preferences.save(base + "data/preferences.ini");
+    return preferences.save(path);
 }
 
 }  // namespace seeding

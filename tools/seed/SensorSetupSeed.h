@@ -44,7 +44,7 @@ inline bool storeTwoSensorSetup(const std::string& base, const IniSectionMap& se
     config.set("", "SensorCount", "2");
     config.setSection("S1", secondSensor);
     for (int type = 0; type <= 22; ++type) config.set("", "D" + std::to_string(type), "1");
-    return config.save(path) && storePreferences(base);
+    return config.save(path);
 }
 
 // The Page of the first landscape section of the layout whose FactoryName is factoryName, or -1.
@@ -76,7 +76,8 @@ inline bool startOnInstrumentPage(const std::string& base) {
 // not be written.
 inline bool seedSensorSetup(const std::string& appFolder) {
     const std::string base = seeding::withSlash(appFolder);
-    if (seeding::firstStartDone(base)) return true;
+    if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base);
     seeding::runFirstStart(base);
-    return seeding::storeTwoSensorSetup(base, {{"FactoryIndex", "7"}});  // the position simulation
+    return seeding::storeTwoSensorSetup(base, {{"FactoryIndex", "7"}}) &&  // the position simulation
+           seeding::storeUnattendedPreferences(base);
 }

@@ -1,0 +1,126 @@
+#include "menu/UsageProfiles.h"
+
+#include <irrlicht.h>
+
+#include <cstring>
+
+#include "common/IniFile.h"
+#include "core/Context.h"
+#include "core/Logger.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/WordWrap.h"
+
+using namespace irr;
+
+namespace usageprofiles {
+
+const char* const previews[styleCount * profileCount] = {
+    "screen3.png",  "screen5.png",  "screen6.png",  "screen7.png",  "screen7.png",
+    "screen8.png",  "screen9.png",  "screen10.png", "screen11.png", "screen11.png",
+    "screen12.png", "screen13.png", "screen14.png", "screen15.png", "screen15.png",
+};
+
+//                                        UL/Glider VFR   IFR    IFR high
+const ProfileOption map2DOptions[24] = {
+    {"terrainEnable", {true, true, true, true}},
+    {"lowObstacles", {false, false, false, false}},
+    {"chartElements", {true, true, true, true}},
+    {"descriptions", {true, true, true, true}},
+    {"privateAirports", {true, false, false, false}},
+    {"heliports", {false, false, false, false}},
+    {"glider", {true, false, false, false}},
+    {"closed", {false, false, false, false}},
+    {"succeedingProcedures", {true, true, true, true}},
+    {"lowIFR", {false, false, true, false}},
+    {"highIFR", {false, false, false, true}},
+    {"airspaces", {true, true, false, false}},
+    {"irrelevant", {false, false, false, false}},
+    {"marks", {false, false, false, false}},
+    {"airways", {false, false, true, true}},
+    {"taxiways", {true, true, true, true}},
+    {"highways", {true, true, false, false}},
+    {"railways", {true, true, false, false}},
+    {"water", {true, true, false, false}},
+    {"coastlines", {false, false, false, false}},
+    {"countryborders", {true, true, true, true}},
+    {"pois", {true, true, false, false}},
+    {"cities", {true, true, false, false}},
+    {"peaks", {true, true, false, false}},
+};
+
+const ProfileOption map3DOptions[10] = {
+    {"terrain", {true, true, true, true}},
+    {"lowObstacles", {false, false, false, false}},
+    {"privateAirports", {true, false, false, false}},
+    {"heliports", {false, false, false, false}},
+    {"glider", {true, false, false, false}},
+    {"closed", {false, false, false, false}},
+    {"lowIFR", {false, false, true, false}},
+    {"highIFR", {false, false, false, true}},
+    {"standAlone", {false, false, false, false}},
+    {"renderTunnel", {true, true, true, true}},
+};
+
+bool profileOptionValue(const ProfileOption* table, int count, const std::string& key, int profile) {
+    if (profile < 1 || profile > 4) return false;
+    for (int i = 0; i < count; ++i)
+        if (key == table[i].key) return table[i].value[profile - 1];
+    return false;
+}
+
+}  // namespace usageprofiles
+
+std::string optSettingsToString(IPanel::OptimizedSettings profile) {
+    switch (static_cast<int>(profile)) {
+        case 0:
+            return "Custom";
+        case 1:
+            return "UL/Glider";
+        case 2:
+            return "VFR";
+        case 3:
+            return "IFR";
+        case 4:
+            return "IFR high";
+        default:
+            return "";
+    }
+}
+
+video::ITexture* getPreviewTex(Context* context, IChartElementRenderer::Style2D style,
+                               IPanel::OptimizedSettings profile) {
+    const int s = static_cast<int>(style);
+    const int p = static_cast<int>(profile);
+    // Negative values come only from a damaged file; they are as far out of range as 3 or 5.
+    if (s < 0 || s >= usageprofiles::styleCount || p < 0 || p >= usageprofiles::profileCount) return nullptr;
+    if (context == nullptr || context->device == nullptr) return nullptr;
+    const std::string path =
+        context->getPath(std::string("media/") + usageprofiles::previews[s * usageprofiles::profileCount + p]);
+    io::IFileSystem* files = context->device->getFileSystem();
+    // A missing picture is no error: the preview stays empty (and the engine logs nothing).
+    if (files != nullptr && !files->existFile(path.c_str())) return nullptr;
+    return context->device->getVideoDriver()->getTexture(path.c_str());
+}
+
+bool setProfilePreference(Context* context, IPanel::OptimizedSettings profile) {
+    const std::string path = context->getPath(usageprofiles::preferencesFile);
+    IniFile preferences(path);
+    preferences.set("", "settings", std::to_string(static_cast<int>(profile)));
+    if (preferences.save(path)) return true;
+    logLine("Could not save " + path);
+    return false;
+}
+
+gui::IGUIElement* createFittingText(gui::IGUIEnvironment* environment, const std::wstring& text,
+                                    core::rect<int> rectangle, gui::IGUIWindow* window) {
+    gui::IGUISkin* skin = environment->getSkin();
+    gui::IGUIFont* font = skin != nullptr ? skin->getFont() : nullptr;
+    const std::wstring wrapped =
+        font != nullptr ? makeWordWrappedText(text, static_cast<unsigned>(std::max(0, rectangle.getWidth())), font,
+                                              true, true)
+                        : text;
+    const video::SColor colour = skin != nullptr ? skin->getColor(gui::EGDC_BUTTON_TEXT) : video::SColor(255, 0, 0, 0);
+    auto* element = new BeautifulGUIText(wrapped.c_str(), colour, 0.0f, nullptr, false, false, environment, 1.0f, -1,
+                                         1.0f, nullptr, window, rectangle);
+    return element;
+}
