@@ -66,6 +66,10 @@ DrawFocusGUIElement::DrawFocusGUIElement(Context* ctx)
                   ctx->device->getGUIEnvironment()->getRootGUIElement(), -1, irr::core::rect<irr::s32>(0, 0, 0, 0)),
       context(ctx),
       driver(ctx->device->getVideoDriver()) {
+    // Hidden as an element, so nothing that looks for visible elements on the root (hit tests,
+    // open windows) ever finds it; the engine calls draw on hidden children too, and the frame
+    // draws itself while it is shown.
+    setVisible(false);
     const irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
     lineWidth = static_cast<float>(std::sqrt(static_cast<double>(size.Width) * size.Height) * 0.0025);
 }

@@ -30,7 +30,8 @@ struct GUIElementComparator {
 
 class DrawFocusGUIElement : public irr::gui::IGUIElement {
 public:
-    // A plain element of no size as a child of the GUI root (which then holds it).
+    // A plain element of no size as a child of the GUI root (which then holds it), hidden as an
+    // element: it draws itself only while shown.
     explicit DrawFocusGUIElement(Context* context);
     ~DrawFocusGUIElement() override;
 

@@ -213,28 +213,33 @@ void NMEAEventParser::reorderIfNeeded(IGUIElement* element) {
     if (children.size() > 1) irr::core::heapsort(children.pointer(), static_cast<irr::s32>(children.size()));
     std::vector<IGUIElement*>& ordered = orderedChildren[element];
     ordered.clear();
-    // Moving each child to the end in turn leaves the list in that order.
+    // The list is rebuilt in that order: every child taken off from the front (where it is found
+    // at once) and put back at the end, a pass over the list instead of one search per child. The
+    // engine's own list operations are used, so an element that watches its children (a window
+    // that remembers an inner window) sees no child leave.
+    std::vector<IGUIElement*> current;
+    for (IGUIElement* child : element->getChildren()) current.push_back(child);
+    for (IGUIElement* child : current) {
+        child->grab();
+        element->IGUIElement::removeChild(child);
+    }
     for (irr::u32 i = 0; i < children.size(); ++i) {
-        element->bringToFront(children[i].element);
+        element->IGUIElement::addChild(children[i].element);
         ordered.push_back(children[i].element);
     }
+    for (IGUIElement* child : current) child->drop();
     tablesInStep.erase(element);
 }
 
 const NMEAEventParser::ChildTable& NMEAEventParser::childTable(IGUIElement* parent) {
-    ChildTable* table = &scratchTable;
-    if (inStep) {
-        auto cached = tablesInStep.find(parent);
-        if (cached != tablesInStep.end()) return cached->second;
-        table = &tablesInStep[parent];
-    }
-    table->children.clear();
-    table->positions.clear();
+    auto cached = tablesInStep.find(parent);
+    if (cached != tablesInStep.end()) return cached->second;
+    ChildTable& table = tablesInStep[parent];
     for (IGUIElement* c : parent->getChildren()) {
-        table->positions.emplace(c, table->children.size());
-        table->children.push_back(c);
+        table.positions.emplace(c, table.children.size());
+        table.children.push_back(c);
     }
-    return *table;
+    return table;
 }
 
 std::pair<IGUIElement*, unsigned> NMEAEventParser::findDeepestAcceptableElement(IGUIElement* start) {
@@ -275,13 +280,23 @@ IGUIElement* NMEAEventParser::findNextAcceptableElement(IGUIElement* e) {
         }
         IGUIElement* parent = e->getParent();
         reorderIfNeeded(parent);
-        // The search below may reorder the lists below the siblings, never this one, so the table
-        // stays as it is.
-        const ChildTable& table = childTable(parent);
-        auto at = table.positions.find(e);
-        if (at != table.positions.end()) {
-            for (size_t i = at->second + 1; i < table.children.size(); ++i)
-                if (IGUIElement* found = findDeepestAcceptableElement(table.children[i]).first) return found;
+        if (tableLookups) {
+            // The search below may reorder the lists below the siblings, never this one, so the
+            // table stays as it is.
+            const ChildTable& table = childTable(parent);
+            auto at = table.positions.find(e);
+            if (at != table.positions.end()) {
+                for (size_t i = at->second + 1; i < table.children.size(); ++i)
+                    if (IGUIElement* found = findDeepestAcceptableElement(table.children[i]).first) return found;
+            }
+        } else {
+            const irr::core::list<IGUIElement*>& children = parent->getChildren();
+            auto it = children.begin();
+            while (it != children.end() && *it != e) ++it;
+            if (it != children.end()) {
+                for (++it; it != children.end(); ++it)
+                    if (IGUIElement* found = findDeepestAcceptableElement(*it).first) return found;
+            }
         }
         if (isAcceptableFocus(parent, root)) return parent;
         e = parent;
@@ -299,6 +314,8 @@ void NMEAEventParser::processSingleRing(bool forward) {
             target = findNextAcceptableElement(focus);
         } else {
             // The element whose successor is the focus: walk forward until the walk comes back.
+            // The walk visits every element once, so positions are looked up in tables.
+            tableLookups = true;
             std::unordered_set<IGUIElement*> visited{focus};
             target = findNextAcceptableElement(focus);
             IGUIElement* c = target;
@@ -314,6 +331,7 @@ void NMEAEventParser::processSingleRing(bool forward) {
                   << std::endl;
     }
     inStep = false;
+    tableLookups = false;
     checkedInStep.clear();
     tablesInStep.clear();
     if (!target) return;

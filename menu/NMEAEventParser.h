@@ -58,7 +58,8 @@ private:
         std::vector<irr::gui::IGUIElement*> children;
         std::unordered_map<irr::gui::IGUIElement*, size_t> positions;
     };
-    // The children of parent as a table (kept for the rest of a focus step).
+    // The children of parent as a table, kept for the rest of the focus step (only while
+    // tableLookups is set).
     const ChildTable& childTable(irr::gui::IGUIElement* parent);
 
     Context* context;
@@ -73,7 +74,8 @@ private:
     // Within one focus step the GUI does not change: each child list is checked once and the
     // positions of its children are looked up in a table instead of walking it again.
     bool inStep = false;
+    // A backward step looks up every element's position: tables instead of walks.
+    bool tableLookups = false;
     std::unordered_set<irr::gui::IGUIElement*> checkedInStep;
     std::unordered_map<irr::gui::IGUIElement*, ChildTable> tablesInStep;
-    ChildTable scratchTable;
 };

@@ -148,11 +148,11 @@ TEST_F(KnobInProgram, TheUnitDrivesTheProgramThroughItsSerialLine) {
     EXPECT_EQ(frame->colourAt(getSecs()).getAlpha(), 128u);
     clock.advanceMilliSecs(5000);
     EXPECT_EQ(frame->colourAt(getSecs()).getAlpha(), 128u);
-    frame->draw();
+    gui()->drawAll();  // the frame is drawn though hidden as an element
     EXPECT_TRUE(frame->isShown());
     // The focused element hidden: the next draw finds nothing to frame.
     second->setVisible(false);
-    frame->draw();
+    gui()->drawAll();  // the frame is drawn though hidden as an element
     EXPECT_FALSE(frame->isShown());
 
     // The second ring away from an edit box brightens by 5 %, read back on the line.
