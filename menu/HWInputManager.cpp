@@ -124,7 +124,7 @@ void HWInputManager::edit() {
     spec += L"removeFullBattery,Remove battery indication if full or unknown,0,BOOLEAN;";
     spec += L"startPage,Start page number (see Panel Setup):,0,INT;";
     auto* form = new IniEditor(context, "", spec, nullptr);
-    // The element takes itself off the GUI once the form is closed.
+    // The GUI root holds the element, which takes itself off once the form is closed.
     auto* element = new IniEditorGUIElement(form, nullptr, true);
     element->edit(
         settings,
@@ -137,4 +137,5 @@ void HWInputManager::edit() {
             applyConfig();
         },
         [] {});
+    element->drop();
 }

@@ -194,6 +194,13 @@ TEST_F(KnobInProgram, SettingsReadAndTheDialogSavesAndApplies) {
     ok.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
     element->OnEvent(ok);
     EXPECT_EQ(hw->getStartPageIndex(), 3);
+    // The closed form takes itself off the GUI with the next frame and event.
+    gui()->drawAll();
+    irr::SEvent moved{};
+    moved.EventType = irr::EET_MOUSE_INPUT_EVENT;
+    moved.MouseInput.Event = irr::EMIE_MOUSE_MOVED;
+    element->OnEvent(moved);
+    for (irr::gui::IGUIElement* e : gui()->getRootGUIElement()->getChildren()) EXPECT_NE(e, element);
     const IniFile saved(dir / "data/builtInConfig.ini");
     EXPECT_EQ(saved.get("", "startPage"), "3");
     EXPECT_EQ(saved.get("", "serialPort"), "None");
