@@ -1,12 +1,29 @@
+// The built-in device's settings, the backlight sentence, and the knob unit driving the program
+// through a pseudo-terminal.
 #include "menu/HWInputManager.h"
 
+#include <IGUIButton.h>
+#include <IGUIEnvironment.h>
+#include <IGUIWindow.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PtyPair.h"
+#include "QuietAppFolder.h"
 #include "TempDir.h"
+#include "common/IniFile.h"
+#include "common/timing.h"
+#include "core/EventReceiver.h"
+#include "gui/CommonIniEditor.h"
+#include "gui/IniEditorGUIElement.h"
+#include "menu/DrawFocusGUIElement.h"
+#include "menu/ShortcutManager.h"
 
 namespace {
 
@@ -42,25 +59,6 @@ INSTANTIATE_TEST_SUITE_P(HWInputManager, AutoSensors, ::testing::ValuesIn(autoSe
 }  // namespace
 
 // ---- The manager in the program, its unit on a pseudo-terminal ----
-
-#include <IGUIButton.h>
-#include <IGUIEnvironment.h>
-#include <IGUIWindow.h>
-
-#include <chrono>
-#include <functional>
-#include <memory>
-
-#include "ConsoleToFile.h"
-#include "PtyPair.h"
-#include "QuietAppFolder.h"
-#include "common/IniFile.h"
-#include "common/timing.h"
-#include "core/EventReceiver.h"
-#include "gui/CommonIniEditor.h"
-#include "gui/IniEditorGUIElement.h"
-#include "menu/DrawFocusGUIElement.h"
-#include "menu/ShortcutManager.h"
 
 namespace {
 
