@@ -142,6 +142,32 @@ GeoTiffImporter::GeoTiffImporter(irr::IrrlichtDevice* engineDevice, const std::s
       vendorName(vendor),
       writeDirtyIni(dirtyIni) {}
 
+GeoTiffImporter::~GeoTiffImporter() = default;
+
+bool GeoTiffImporter::leafOutsideBorders(const ChartPosition& leafNorthWest, const ChartPosition& leafSouthEast,
+                                         int tileWidth, int tileHeight, const Limits& limits) {
+    // Sub-samples spread half a tile pixel beyond the leaf on each side; one pixel is ample.
+    const double dLon = (leafSouthEast.longitude - leafNorthWest.longitude) / tileWidth;
+    const double dLat = (leafNorthWest.latitude - leafSouthEast.latitude) / tileHeight;
+    const double lonLow = leafNorthWest.longitude - dLon;
+    const double lonHigh = leafSouthEast.longitude + dLon;
+    if (limits.north && leafSouthEast.latitude - dLat > *limits.north) return true;
+    if (limits.south && leafNorthWest.latitude + dLat < *limits.south) return true;
+    // Both ends on the dropped side, and no wrap between them.
+    const double span = lonHigh - lonLow;
+    if (limits.west) {
+        const double a = transformLongitude(lonLow, *limits.west);
+        const double b = transformLongitude(lonHigh, *limits.west);
+        if (a < 0 && b < 0 && std::fabs((b - a) - span) < 1e-9) return true;
+    }
+    if (limits.east) {
+        const double a = transformLongitude(lonLow, *limits.east);
+        const double b = transformLongitude(lonHigh, *limits.east);
+        if (a > 0 && b > 0 && std::fabs((b - a) - span) < 1e-9) return true;
+    }
+    return false;
+}
+
 bool GeoTiffImporter::findOutline(const GeoTiffProjection& projection, ChartPosition& northWest,
                                   ChartPosition& southEast) {
     const double width = projection.getImageWidth();
@@ -242,8 +268,8 @@ std::map<int, bool> GeoTiffImporter::importGeoTiff(irr::video::IImage* image, Ge
                                                    double* north, irr::core::rect<int>* pixelRect,
                                                    std::string* writeError) {
     std::map<int, bool> written;
-    AreaTree tree;
-    std::list<int> found = findOverlappingAreaLeafes(tree.areas(), northWest, southEast, 0);
+    if (!tree) tree = std::make_unique<AreaTree>();
+    std::list<int> found = findOverlappingAreaLeafes(tree->areas(), northWest, southEast, 0);
     // A box split at longitude 0/360 finds the leaves at its seam twice; fill each once.
     std::vector<int> leaves;
     std::set<int> seen;
@@ -266,9 +292,14 @@ std::map<int, bool> GeoTiffImporter::importGeoTiff(irr::video::IImage* image, Ge
         }
         const int width = static_cast<int>(tile->getDimension().Width);
         const int height = static_cast<int>(tile->getDimension().Height);
-        IArea* area = tree.get(leaf);
+        IArea* area = tree->get(leaf);
         const ChartPosition leafNW = area->getNWEdge();
         const ChartPosition leafSE = area->getSEEdge();
+        if (leafOutsideBorders(leafNW, leafSE, width, height, limits)) {
+            // Nothing of the image lands on this tile: it stays as it is.
+            tile->drop();
+            continue;
+        }
 
         bool covered = false;
         std::vector<irr::video::SColor> column(static_cast<std::size_t>(height));
@@ -347,8 +378,21 @@ void GeoTiffImporter::fillColumn(irr::video::IImage* image, GeoTiffProjection* p
             }
         }
     }
+    // Only the sub-samples inside the borders are converted.
+    std::vector<std::size_t> where;
+    where.reserve(total);
+    for (std::size_t s = 0; s < total; ++s)
+        if (keep[s]) where.push_back(s);
+    std::vector<double> cx(where.size()), cy(where.size());
+    for (std::size_t k = 0; k < where.size(); ++k) cx[k] = px[where[k]], cy[k] = py[where[k]];
+    std::vector<int> ok(where.size(), 0);
+    projection->longLat2ImgCoords(where.size(), cx.data(), cy.data(), ok.data());
     std::vector<int> converted(total, 0);
-    projection->longLat2ImgCoords(total, px.data(), py.data(), converted.data());
+    for (std::size_t k = 0; k < where.size(); ++k) {
+        px[where[k]] = cx[k];
+        py[where[k]] = cy[k];
+        converted[where[k]] = ok[k];
+    }
 
     const PixelSource source(image);
     const double width = source.width;

@@ -7,6 +7,7 @@
 // images at its next start (chart/area/BackgroundList.h has the names and formats).
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <SColor.h>
@@ -23,6 +24,7 @@ class IVideoDriver;
 }  // namespace video
 }  // namespace irr
 
+class AreaTree;
 class GeoTiffProjection;
 
 class GeoTiffImporter {
@@ -38,7 +40,7 @@ public:
     };
 
     GeoTiffImporter(irr::IrrlichtDevice* device, const std::string& vendorName, bool writeDirtyIni);
-    virtual ~GeoTiffImporter() = default;
+    virtual ~GeoTiffImporter();
 
     // The whole import. outFolder ends in "/"; it and the vendor's tile folder are created when
     // missing, but only once the GeoTIFF has been read, georeferenced and decoded. False, with a
@@ -82,10 +84,16 @@ private:
                     int yFirst, int count, const ChartPosition& leafNorthWest, const ChartPosition& leafSouthEast,
                     int antiAliasing, const Limits& limits, irr::video::SColor* out);
 
+    // True when every sub-sample of the leaf's tile lies outside the borders.
+    static bool leafOutsideBorders(const ChartPosition& leafNorthWest, const ChartPosition& leafSouthEast,
+                                   int tileWidth, int tileHeight, const Limits& limits);
+
     irr::IrrlichtDevice* device;
     irr::video::IVideoDriver* driver;
     std::string vendorName;
     bool writeDirtyIni;
+    // Built at the first import and kept for the next ones.
+    std::unique_ptr<AreaTree> tree;
 };
 
 // Leaves of the tree overlapping the box (borders count), every leaf under rootIndex tested; a
