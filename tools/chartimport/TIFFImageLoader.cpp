@@ -60,7 +60,8 @@ TIFF* openTiff(irr::io::IReadFile* file) {
 
 }  // namespace
 
-TIFFImageLoader::TIFFImageLoader(irr::video::IVideoDriver* videoDriver) : driver(videoDriver) {}
+TIFFImageLoader::TIFFImageLoader(irr::video::IVideoDriver* videoDriver, uint64_t maxImageBytes)
+    : driver(videoDriver), maxBytes(maxImageBytes) {}
 
 bool TIFFImageLoader::isALoadableFileExtension(const irr::io::path& filename) const {
     const irr::u32 size = filename.size();
@@ -78,8 +79,8 @@ bool TIFFImageLoader::isALoadableFileFormat(irr::io::IReadFile* file) const {
     return true;
 }
 
-bool TIFFImageLoader::sizeFits(uint32_t width, uint32_t height) {
-    return width > 0 && height > 0 && 4ull * width * height < (1ull << 32);
+bool TIFFImageLoader::sizeFits(uint32_t width, uint32_t height) const {
+    return width > 0 && height > 0 && 4ull * width * height < maxBytes;
 }
 
 irr::video::IImage* TIFFImageLoader::loadImage(irr::io::IReadFile* file) const {

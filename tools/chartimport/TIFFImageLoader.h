@@ -15,7 +15,10 @@ class IVideoDriver;
 
 class TIFFImageLoader : public irr::video::IImageLoader {
 public:
-    explicit TIFFImageLoader(irr::video::IVideoDriver* driver);
+    // The engine computes an image's byte size in 32 bits, so no image may reach 4 GiB; a smaller
+    // limit (in bytes of the decoded image) serves the fuzz target.
+    static constexpr uint64_t kMaxImageBytes = 1ull << 32;
+    explicit TIFFImageLoader(irr::video::IVideoDriver* driver, uint64_t maxImageBytes = kMaxImageBytes);
 
     // A name ending in a dot, T, I, F in either case and one more character (".tiff"); ".tif"
     // files reach the loader through the content test.
@@ -26,9 +29,10 @@ public:
     // too large for an engine image or it cannot be decoded; the reason goes to standard output.
     irr::video::IImage* loadImage(irr::io::IReadFile* file) const override;
 
-    // The largest image the loader makes: the engine computes an image's byte size in 32 bits.
-    static bool sizeFits(uint32_t width, uint32_t height);
+    // Width and height above 0 and 4 x width x height below the limit.
+    bool sizeFits(uint32_t width, uint32_t height) const;
 
 private:
     irr::video::IVideoDriver* driver;
+    uint64_t maxBytes;
 };
