@@ -130,8 +130,11 @@ irr::video::SColor interpolate(const PixelSource& source, double x, double y) {
         sum += n.weight;
     }
     if (sum <= 0) return irr::video::SColor(0);
-    return irr::video::SColor(static_cast<irr::u32>(a / sum), static_cast<irr::u32>(r / sum),
-                              static_cast<irr::u32>(g / sum), static_cast<irr::u32>(b / sum));
+    // Truncated, after a guard against rounding noise: four neighbours of one colour give that
+    // colour, not one less.
+    constexpr double kNoise = 1e-6;
+    return irr::video::SColor(static_cast<irr::u32>(a / sum + kNoise), static_cast<irr::u32>(r / sum + kNoise),
+                              static_cast<irr::u32>(g / sum + kNoise), static_cast<irr::u32>(b / sum + kNoise));
 }
 
 }  // namespace

@@ -93,12 +93,12 @@ inline std::array<double, 4> gdalWgs84Extent(const std::string& file) {
     const std::string json = run("gdalinfo -json " + quote(file)).first;
     std::array<double, 4> box = {1e9, -1e9, -1e9, 1e9};
     const std::size_t at = json.find("\"wgs84Extent\"");
-    const std::size_t open = json.find("[[[", at);
-    const std::size_t close = json.find("]]]", open);
+    const std::size_t open = json.find("\"coordinates\"", at);
+    const std::size_t close = json.find("}", open);
     if (at == std::string::npos || open == std::string::npos || close == std::string::npos) return box;
-    std::string text = json.substr(open, close - open);
+    std::string text = json.substr(open + 14, close - open - 14);
     for (char& c : text)
-        if (c == '[' || c == ']' || c == ',') c = ' ';
+        if (c == '[' || c == ']' || c == ',' || c == ':') c = ' ';
     std::istringstream numbers(text);
     double lon, lat;
     while (numbers >> lon >> lat) {
