@@ -147,6 +147,11 @@ GeoTiffImporter::GeoTiffImporter(irr::IrrlichtDevice* engineDevice, const std::s
 
 GeoTiffImporter::~GeoTiffImporter() = default;
 
+AreaTree& GeoTiffImporter::areaTree() {
+    if (!tree) tree = std::make_unique<AreaTree>();
+    return *tree;
+}
+
 bool GeoTiffImporter::leafOutsideBorders(const ChartPosition& leafNorthWest, const ChartPosition& leafSouthEast,
                                          int tileWidth, int tileHeight, const Limits& limits) {
     // Sub-samples spread half a tile pixel beyond the leaf on each side; one pixel is ample.
@@ -271,8 +276,7 @@ std::map<int, bool> GeoTiffImporter::importGeoTiff(irr::video::IImage* image, Ge
                                                    double* north, irr::core::rect<int>* pixelRect,
                                                    std::string* writeError) {
     std::map<int, bool> written;
-    if (!tree) tree = std::make_unique<AreaTree>();
-    std::list<int> found = findOverlappingAreaLeafes(tree->areas(), northWest, southEast, 0);
+    std::list<int> found = findOverlappingAreaLeafes(areaTree().areas(), northWest, southEast, 0);
     // A box split at longitude 0/360 finds the leaves at its seam twice; fill each once.
     std::vector<int> leaves;
     std::set<int> seen;

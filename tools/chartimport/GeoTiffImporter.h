@@ -72,6 +72,9 @@ public:
     // weighted by inverse distance (a position on a pixel gives that pixel).
     virtual irr::video::SColor getInterpolatedColor(irr::video::IImage* image, double x, double y);
 
+    // The world-wide area tree the importer uses (built at the first call).
+    AreaTree& areaTree();
+
     // The geographic outline of the raster, from points along all four of its edges (a projected
     // chart's edges bow). Longitudes are unwrapped from the top-left corner, so an outline across
     // the 180 meridian runs past 180. False when no edge point converts.

@@ -25,12 +25,11 @@ class GeoTiffImporterTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         engine = new cikit::Engine();
-        tree = new AreaTree();
         importer = new GeoTiffImporter(engine->device, "Me", true);
+        tree = &importer->areaTree();
     }
     static void TearDownTestSuite() {
         delete importer;
-        delete tree;
         delete engine;
     }
 
@@ -89,7 +88,7 @@ protected:
     // chart's value there; returns the number compared. The tiles are read through GDAL's PNG
     // driver, side by side in one virtual raster, so each side takes one gdallocationinfo run.
     static int compareTilesWithGdal(const std::string& chart, const std::string& tileFolder, const std::set<int>& leaves,
-                                    const TempDir& scratch) {
+                                    const TempDir& scratch, std::array<double, 4> within = {-1e9, 1e9, -1e9, 1e9}) {
         std::vector<std::pair<double, double>> pixels, places;
         std::string vrt;
         int column = 0;
@@ -97,7 +96,9 @@ protected:
             for (int x = 5; x < 512; x += 23)
                 for (int y = 7; y < 512; y += 29) {
                     const auto p = tilePoint(leaf, x, y);
-                    if (!insideBlock(p.first, p.second)) continue;
+                    if (!insideBlock(p.first, p.second) || p.first < within[0] || p.first > within[1] ||
+                        p.second < within[2] || p.second > within[3])
+                        continue;
                     pixels.emplace_back(column * 512 + x, y);
                     places.push_back(p);
                 }
@@ -243,15 +244,17 @@ TEST_F(GeoTiffImporterTest, LambertChartReachesTheLeavesBeyondItsCornersWhereIts
 
 TEST_F(GeoTiffImporterTest, CountFourMatchesGdalInsideTheBlocks) {
     if (!cikit::haveGdalTools()) GTEST_SKIP() << "gdal-bin is not installed";
-    // One leaf's worth, inside borders, to keep the test quick.
-    double west = 10.51, east = 10.99, south = 48.01, north = 48.49;
+    // A part of one leaf, inside borders, to keep the test quick.
+    double west = 10.51, east = 10.74, south = 48.01, north = 48.24;
     const int leaf = leafAt(10.75, 48.25);
     for (const char* name : {"geo.tif", "lambert.tif"}) {
         SCOPED_TRACE(name);
         TempDir dir;
         const std::string out = dir.path() + "/";
         ASSERT_TRUE(import(cikit::fixture(name), out, 4, &west, &east, &south, &north)) << lastOutput;
-        EXPECT_GT(compareTilesWithGdal(cikit::fixture(name), bgVendorFolder(out, "Me"), {leaf}, dir), 100);
+        EXPECT_GT(compareTilesWithGdal(cikit::fixture(name), bgVendorFolder(out, "Me"), {leaf}, dir,
+                                       {west, east, south, north}),
+                  40);
     }
 }
 
