@@ -28,10 +28,11 @@ irr::IrrlichtDevice* engine() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     irr::IrrlichtDevice* device = engine();
     if (!device) return 0;
-    // The engine file only reads the bytes. Images up to 16 MiB decoded, so the run stays within the fuzzer's memory limit.
+    // Images up to 16 MiB decoded, so the run stays within the fuzzer's memory limit.
     static TIFFImageLoader loader(device->getVideoDriver(), 16u << 20);
-    irr::io::IReadFile* file =
-        device->getFileSystem()->createMemoryReadFile(const_cast<uint8_t*>(data), static_cast<irr::s32>(size), "input.tif", false);
+    // The engine's memory file only reads the bytes.
+    irr::io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(const_cast<uint8_t*>(data),
+                                                                            static_cast<irr::s32>(size), "input.tif", false);
     if (!file) return 0;
     const bool recognised = loader.isALoadableFileFormat(file);
     file->seek(0);
