@@ -10,6 +10,7 @@
 // the decoded image's size at 4 bytes per pixel (decoded_MB) and, on the chartimport runs, the
 // time ratio to its gdalwarp peer (x_gdalwarp) and to gdal2tiles (x_gdal2tiles).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <spawn.h>
@@ -121,7 +122,8 @@ const std::string& chartPath() {
                 if (((x * 7919) ^ (y * 104729)) % 97 == 0) r = g = b = 20;
                 row[3 * x] = r, row[3 * x + 1] = g, row[3 * x + 2] = b;
             }
-            ds->RasterIO(GF_Write, 0, y, kWidth, 1, row.data(), kWidth, 1, GDT_Byte, 3, nullptr, 3, 0, 1);
+            if (ds->RasterIO(GF_Write, 0, y, kWidth, 1, row.data(), kWidth, 1, GDT_Byte, 3, nullptr, 3, 0, 1) != CE_None)
+                break;
         }
         GDALClose(ds);
         return file;
