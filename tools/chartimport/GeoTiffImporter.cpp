@@ -367,9 +367,15 @@ void GeoTiffImporter::fillColumn(irr::video::IImage* image, GeoTiffProjection* p
     const std::size_t perPixel = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     const std::size_t total = perPixel * static_cast<std::size_t>(count);
 
-    // All sub-samples of the column: i (along longitude) outer, j (along latitude) inner.
-    std::vector<double> px(total), py(total);
-    std::vector<int> keep(total, 0);
+    // All sub-samples of the column: i (along longitude) outer, j (along latitude) inner. Those
+    // inside the borders are listed in `where` and converted in one call.
+    Scratch& b = scratch;
+    b.px.resize(total);
+    b.py.resize(total);
+    b.converted.assign(total, 0);
+    b.where.clear();
+    b.cx.clear();
+    b.cy.clear();
     std::size_t at = 0;
     for (int k = 0; k < count; ++k) {
         const int y = yFirst + k;
@@ -377,29 +383,26 @@ void GeoTiffImporter::fillColumn(irr::video::IImage* image, GeoTiffProjection* p
             const double lon = lonW + ((i + 0.5) / n + (x - 0.5)) / tileWidth * dLon;
             for (int j = 0; j < n; ++j, ++at) {
                 const double lat = latS + (1.0 - ((j + 0.5) / n + (y - 0.5)) / tileHeight) * dLat;
-                px[at] = lon;
-                py[at] = lat;
-                keep[at] = !((limits.west && transformLongitude(lon, *limits.west) < 0) ||
-                             (limits.east && transformLongitude(lon, *limits.east) > 0) ||
-                             (limits.south && lat < *limits.south) || (limits.north && lat > *limits.north));
+                const bool dropped = (limits.west && transformLongitude(lon, *limits.west) < 0) ||
+                                     (limits.east && transformLongitude(lon, *limits.east) > 0) ||
+                                     (limits.south && lat < *limits.south) || (limits.north && lat > *limits.north);
+                if (dropped) continue;
+                b.where.push_back(at);
+                b.cx.push_back(lon);
+                b.cy.push_back(lat);
             }
         }
     }
-    // Only the sub-samples inside the borders are converted.
-    std::vector<std::size_t> where;
-    where.reserve(total);
-    for (std::size_t s = 0; s < total; ++s)
-        if (keep[s]) where.push_back(s);
-    std::vector<double> cx(where.size()), cy(where.size());
-    for (std::size_t k = 0; k < where.size(); ++k) cx[k] = px[where[k]], cy[k] = py[where[k]];
-    std::vector<int> ok(where.size(), 0);
-    projection->longLat2ImgCoords(where.size(), cx.data(), cy.data(), ok.data());
-    std::vector<int> converted(total, 0);
-    for (std::size_t k = 0; k < where.size(); ++k) {
-        px[where[k]] = cx[k];
-        py[where[k]] = cy[k];
-        converted[where[k]] = ok[k];
+    b.ok.assign(b.where.size(), 0);
+    projection->longLat2ImgCoords(b.where.size(), b.cx.data(), b.cy.data(), b.ok.data());
+    for (std::size_t k = 0; k < b.where.size(); ++k) {
+        b.px[b.where[k]] = b.cx[k];
+        b.py[b.where[k]] = b.cy[k];
+        b.converted[b.where[k]] = b.ok[k];
     }
+    const std::vector<double>& px = b.px;
+    const std::vector<double>& py = b.py;
+    const std::vector<int>& converted = b.converted;
 
     const PixelSource source(image);
     const double width = source.width;
@@ -409,7 +412,7 @@ void GeoTiffImporter::fillColumn(irr::video::IImage* image, GeoTiffProjection* p
     for (int k = 0; k < count; ++k) {
         long red = 0, green = 0, blue = 0, hits = 0;
         for (std::size_t s = 0; s < perPixel; ++s, ++at) {
-            if (!keep[at] || !converted[at]) continue;
+            if (!converted[at]) continue;
             const double sx = px[at];
             const double sy = py[at];
             if (!(sx >= 0 && sx < width && sy >= 0 && sy < height)) continue;

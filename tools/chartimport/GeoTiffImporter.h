@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SColor.h>
 #include <rect.h>
@@ -97,6 +98,12 @@ private:
     bool writeDirtyIni;
     // Built at the first import and kept for the next ones.
     std::unique_ptr<AreaTree> tree;
+    // Buffers of fillColumn, kept from column to column.
+    struct Scratch {
+        std::vector<double> px, py, cx, cy;
+        std::vector<int> converted, ok;
+        std::vector<std::size_t> where;
+    } scratch;
 };
 
 // Leaves of the tree overlapping the box (borders count), every leaf under rootIndex tested; a
