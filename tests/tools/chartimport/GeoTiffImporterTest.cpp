@@ -43,14 +43,22 @@ protected:
         return ok;
     }
 
+    // The leaf holding the point (its west and north edges included), found by descending the tree.
     static int leafAt(double lon, double lat) {
-        for (int k = 0; k < areatree::kAreaCount; ++k) {
-            IArea* a = tree->get(k);
-            if (!a->isLeaf()) continue;
-            const ChartPosition nw = a->getNWEdge(), se = a->getSEEdge();
-            if (nw.longitude <= lon && lon < se.longitude && se.latitude <= lat && lat < nw.latitude) return k;
+        int index = 0;
+        while (!tree->get(index)->isLeaf()) {
+            int next = -1;
+            for (int child : static_cast<AreaNode*>(tree->get(index))->getChildren()) {
+                const ChartPosition nw = tree->get(child)->getNWEdge(), se = tree->get(child)->getSEEdge();
+                if (nw.longitude <= lon && lon < se.longitude && se.latitude <= lat && lat < nw.latitude) {
+                    next = child;
+                    break;
+                }
+            }
+            if (next < 0) return -1;
+            index = next;
         }
-        return -1;
+        return index;
     }
     // Leaves whose inside overlaps the box west, north, east, south (longitudes 0..360).
     static std::set<int> leavesOverlapping(double west, double north, double east, double south) {
@@ -201,11 +209,6 @@ TEST_F(GeoTiffImporterTest, GeographicChartFillsTheLeavesOfGdalsExtentWithGdalsC
     EXPECT_NEAR(se.longitude, box[2], 1e-7);
     EXPECT_NEAR(se.latitude, box[3], 1e-7);
 
-    // Importing the same chart again changes no tile.
-    const auto before = decodedTiles(tileFolder);
-    ASSERT_TRUE(import(chart, out, 1)) << lastOutput;
-    EXPECT_EQ(decodedTiles(tileFolder), before);
-    EXPECT_EQ(parseBgFile(out + "geo.tif.bg", nullptr, nullptr, nullptr, nullptr, nullptr), listed);
 }
 
 TEST_F(GeoTiffImporterTest, LambertChartReachesTheLeavesBeyondItsCornersWhereItsEdgeBows) {
@@ -278,6 +281,12 @@ TEST_F(GeoTiffImporterTest, OverlapGivesTheRoundedDownMeanAndTheListIsNamedAfter
     // (10.79, 48.21) is inside the overlap image; (10.55, 48.45) only inside geo.tif's block (2, 2).
     EXPECT_EQ(pixel(300, 300).color, irr::video::SColor(255, 200, 100, 50).color);
     EXPECT_EQ(pixel(51, 51).getAlpha(), 0u);
+
+    // Importing the same chart again changes no tile and no list.
+    const auto before = decodedTiles(bgVendorFolder(out, "Me"));
+    ASSERT_TRUE(import(dir / "maps/area.tif", out, 1)) << lastOutput;
+    EXPECT_EQ(decodedTiles(bgVendorFolder(out, "Me")), before);
+    EXPECT_EQ(parseBgFile(out + "area.tif.bg", nullptr, nullptr, nullptr, nullptr, nullptr), (std::list<int>{leaf}));
 
     double west = 10.5, east = 10.99, south = 48.01, north = 48.49;
     ASSERT_TRUE(import(cikit::fixture("geo.tif"), out, 1, &west, &east, &south, &north)) << lastOutput;
