@@ -15,6 +15,7 @@ Needs Debian's python3 with python3-gdal and the gdal-bin tools; run from anywhe
   palette.tif    a 4 x 2 palette image of four colours
   huge.tif       georeferenced, declaring 100000 x 100000 pixels, sparse (no pixel data stored)
   nogeo.tif      a plain 8 x 8 RGB TIFF without georeferencing
+  notransform.tif  a 4 x 4 RGB TIFF with a spatial reference (EPSG:4326) but no geotransform
   bottomup.tif   2 x 3 RGB, rows stored bottom-up (orientation 4), written by hand below
   notatiff.tif   a text file
 """
@@ -90,6 +91,9 @@ def main():
 
     subprocess.run(["gdal_create", "-q", "-of", "GTiff", "-outsize", "8", "8", "-bands", "3", "-burn", "10",
                     "-burn", "20", "-burn", "30", "-co", "PROFILE=BASELINE", path("nogeo.tif")], check=True)
+
+    subprocess.run(["gdal_create", "-q", "-of", "GTiff", "-outsize", "4", "4", "-bands", "3", "-a_srs", "EPSG:4326",
+                    path("notransform.tif")], check=True)
 
     write_bottom_up(path("bottomup.tif"))
 

@@ -413,6 +413,23 @@ TEST_F(GeoTiffImporterTest, PixelRectangleIsStrictAndPartialHitsAreOpaque) {
     image->drop();
 }
 
+TEST_F(GeoTiffImporterTest, TransparentChartPixelsComeOutOpaque) {
+    // Only red, green and blue are sampled: a fully transparent image still gives opaque tiles.
+    GeoTiffProjection overlap;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(overlap.readFromFile(cikit::fixture("overlap.tif").c_str()));
+    testing::internal::GetCapturedStdout();
+    irr::video::IImage* image =
+        engine->driver()->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(30, 30));
+    image->fill(irr::video::SColor(0, 10, 20, 30));
+    const int leaf = leafAt(10.75, 48.25);
+    const ChartPosition nw = tree->get(leaf)->getNWEdge(), se = tree->get(leaf)->getSEEdge();
+    EXPECT_EQ(importer->readGeoTiffPixelAntiAliased(image, &overlap, 512, 512, 256, 256, nw, se, 2, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr).color,
+              irr::video::SColor(255, 10, 20, 30).color);
+    image->drop();
+}
+
 TEST_F(GeoTiffImporterTest, CountBelowOneWritesNoTile) {
     TempDir dir;
     const std::string out = dir.path() + "/";

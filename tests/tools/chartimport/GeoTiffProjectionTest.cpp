@@ -86,6 +86,7 @@ TEST(GeoTiffProjection, RefusesFilesItCannotGeoreferenceAndSaysWhy) {
         {cikit::fixture("notatiff.tif"), "cannot be opened as a TIFF"},
         {cikit::fixture("nogeo.tif"), "no projection"},
         {cikit::fixture("palette.tif"), "no projection"},
+        {cikit::fixture("notransform.tif"), "no geotransform"},
     };
     GeoTiffProjection projection;
     for (const Case& c : cases) {
