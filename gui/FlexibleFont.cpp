@@ -253,7 +253,8 @@ void FlexibleFont::fillMeshBuffer(scene::CMeshBuffer<video::S3DVertex>& buffer, 
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
         material.TextureLayer[i].BilinearFilter = filtering;
         material.TextureLayer[i].TrilinearFilter = filtering;
-        material.TextureLayer[i].AnisotropicFilter = 255;
+        // Text faces the viewer: anisotropic filtering would cost without changing a pixel.
+        material.TextureLayer[i].AnisotropicFilter = 0;
     }
     material.AntiAliasing = video::EAAM_SIMPLE;
     material.BackfaceCulling = false;
