@@ -71,6 +71,9 @@ public:
     void setMaterialType(irr::video::E_MATERIAL_TYPE t) { material.MaterialType = t; }
     irr::video::E_MATERIAL_TYPE getMaterialType() const { return material.MaterialType; }
     const irr::video::SMaterial& getMaterial() const { return material; }
+    // The material itself, for the fields no setter covers (blend function, colour mask); sticky
+    // like the rest: set back what you change.
+    irr::video::SMaterial& editMaterial() { return material; }
 
     // While off, the 2D transforms stay installed between draws (batches); switch it on again,
     // then call reset2DTransforms().

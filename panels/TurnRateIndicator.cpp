@@ -43,7 +43,8 @@ TurnRateIndicator::TurnRateIndicator(Context* context, bool drawText)
       frame(gauge::loadImage(context, frameImage)),
       dial(gauge::loadImage(context, dialImage)),
       plane(gauge::loadImage(context, planeImage)),
-      ball(gauge::loadImage(context, ballImage)) {}
+      ball(gauge::loadImage(context, ballImage)),
+      dialFace(driver, drawer) {}
 
 bool TurnRateIndicator::readTurnRate(SensorManager* sensors, double& rate) {
     rate = 0.0;
@@ -103,8 +104,10 @@ void TurnRateIndicator::render(irr::core::rect<int> rect) {
     const int w = rect.getWidth();
     const int h = rect.getHeight();
     // The dial covers the middle of the frame, so the frame goes first.
-    gauge::drawFrame(context, frame, rect);
-    gauge::drawCentred(drawer, dial, rect, 0.f);
+    dialFace.draw(rect, gauge::drawsFrame(context), [&] {
+        gauge::drawFrame(context, frame, rect);
+        gauge::drawCentred(drawer, dial, rect, 0.f);
+    });
     if (hasBall) {
         const float dx = static_cast<float>(static_cast<int>(w * ballOffset(lateral)));
         gauge::drawCentred(drawer, ball, rect, 0.f, gauge::dialFraction, irr::core::vector2d<irr::f32>(dx, 0.f));

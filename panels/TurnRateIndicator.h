@@ -1,6 +1,7 @@
 #pragma once
 // The turn coordinator: an airplane symbol banked by the turn rate, a ball pushed sideways by the
 // lateral acceleration and, when asked for, the turn rate as text.
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -59,6 +60,7 @@ private:
     irr::video::ITexture* dial;
     irr::video::ITexture* plane;
     irr::video::ITexture* ball;
+    gauge::FaceCache dialFace;  // frame and dial, below ball and symbol
 };
 
 class TurnRateIndicatorFactory : public IPanelFactory {

@@ -29,7 +29,9 @@ VerticalSpeedIndicator::VerticalSpeedIndicator(Context* context, bool preview)
       frame(gauge::loadImage(context, frameImage)),
       // The dial is printed for one unit; a unit change reaches it when the panels are rebuilt.
       dial(gauge::loadImage(context, unitIsMetresPerSecond() ? metricDialImage : dialImage)),
-      needle(gauge::loadImage(context, needleImage)) {}
+      needle(gauge::loadImage(context, needleImage)),
+      dialFace(driver, drawer),
+      frameFace(driver, drawer) {}
 
 bool VerticalSpeedIndicator::unitIsMetresPerSecond() const {
     return context->unitConverter && context->unitConverter->defaultUnits[units::VERTICAL_SPEED] == 0;
@@ -57,7 +59,7 @@ void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
     const bool current = sensorManager && sensorManager->hasCurrentVerticalSpeed();
 
     gauge::beginSquare(driver, rect);
-    gauge::drawCentred(drawer, dial, rect, 0.f);
+    dialFace.draw(rect, 0, [&] { gauge::drawCentred(drawer, dial, rect, 0.f); });
     // Without a vertical speed the needle and the number are left out: level would read as one.
     if (current) gauge::drawCentred(drawer, needle, rect, static_cast<irr::f32>(needleRotation(v)));
     gauge::endSquare(driver);
@@ -77,13 +79,10 @@ void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
     }
 
     // The frame goes over the number, in screen coordinates.
-    if (!context->skin || context->skin->getMode() != Skin::MODERN_DARK) {
-        gauge::drawImage(
-            drawer, frame,
-            irr::core::vector2d<irr::f32>(static_cast<float>(rect.UpperLeftCorner.X),
-                                          static_cast<float>(rect.UpperLeftCorner.Y)),
-            irr::core::dimension2d<irr::f32>(static_cast<float>(rect.getWidth()), static_cast<float>(rect.getHeight())),
-            0.f, irr::core::vector2d<irr::f32>(0.f, 0.f));
+    if (gauge::drawsFrame(context)) {
+        driver->setViewPort(rect);
+        frameFace.draw(rect, 0, [&] { gauge::drawFullSquare(drawer, frame, rect); });
+        gauge::endSquare(driver);
     }
     if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"VS");
 }

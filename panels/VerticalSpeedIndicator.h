@@ -1,6 +1,7 @@
 #pragma once
 // The vertical speed indicator: the sensor manager's filtered vertical speed on a compressed
 // scale (one needle) and as a number in the pilot's vertical-speed unit.
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -52,6 +53,8 @@ private:
     irr::video::ITexture* frame;
     irr::video::ITexture* dial;
     irr::video::ITexture* needle;
+    gauge::FaceCache dialFace;   // the dial, below the needle
+    gauge::FaceCache frameFace;  // the frame, above needle and number
 };
 
 class VerticalSpeedIndicatorFactory : public IPanelFactory {
