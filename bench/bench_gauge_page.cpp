@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <execinfo.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,9 @@ namespace {
 std::atomic<unsigned long long> allocationCount{0};
 std::atomic<unsigned long long> allocationBytes{0};
 
+bool tracing = false;
 void* countedAllocation(std::size_t size) {
+    if (tracing) { tracing = false; void* f[24]; int n = backtrace(f, 24); std::fprintf(stderr, "ALLOC %zu\n", size); backtrace_symbols_fd(f, n, 2); tracing = true; }
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     allocationBytes.fetch_add(size, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -261,6 +264,7 @@ void BM_GaugePageFrame(benchmark::State& state) {
     const unsigned long long bytes0 = allocationBytes.load();
     std::vector<unsigned long long> counts(page->gaugeCount() + 1, 0);
     const auto start = std::chrono::steady_clock::now();
+    tracing = std::getenv("XTRACE") != nullptr; page->frame(&counts); tracing = false;
     for (auto _ : state) page->frame(&counts);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double frames = static_cast<double>(state.iterations());

@@ -64,6 +64,13 @@ void set2DMaterialParams(video::SMaterial& material, video::E_TEXTURE_CLAMP wrap
     }
     setAllWraps(material, wrapU, wrapV);
     material.MaterialType = type;
+    keepTextureMatrices(material);
+}
+
+void keepTextureMatrices(video::SMaterial& material) {
+    // Asking the non-const material for a layer's matrix makes it hold one (the identity unless
+    // set otherwise).
+    for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) material.getTextureMatrix(i);
 }
 
 Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)

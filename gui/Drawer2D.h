@@ -207,6 +207,13 @@ void set2DMaterialParams(irr::video::SMaterial& material, irr::video::E_TEXTURE_
                          irr::video::E_TEXTURE_CLAMP wrapV,
                          irr::video::E_MATERIAL_TYPE type = irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL);
 
+// Gives every texture layer of the material a texture matrix of its own (the identity, which is
+// what a layer without one stands for), so the material draws the same. The engine's driver asks
+// its current material for each layer's matrix in the form that makes one, so it holds matrices
+// all the time; copying a material without them into it frees them and the next draw makes them
+// again, several heap allocations per draw. Materials that all hold them copy without any.
+void keepTextureMatrices(irr::video::SMaterial& material);
+
 // Prepares a stroke's points: drops points closer than 0.01 * width to the previous one and
 // splits corners sharper than 90 degrees so the inside of the turn closes where its edges meet.
 void preprocessPoly(const Drawer2DPoints& in, Drawer2DPoints& out, irr::f32 width, irr::f32 innerFraction, bool closed);

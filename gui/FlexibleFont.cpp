@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "gui/Camera2D.h"
+#include "gui/Drawer2D.h"
 #include "common/UnitConstants.h"
 
 using namespace irr;
@@ -259,6 +260,7 @@ void FlexibleFont::fillMeshBuffer(scene::CMeshBuffer<video::S3DVertex>& buffer, 
     material.AntiAliasing = video::EAAM_SIMPLE;
     material.BackfaceCulling = false;
     material.MaterialType = materialType;
+    keepTextureMatrices(material);
     material.setTexture(0, fontDefinition.texture);
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
         material.TextureLayer[i].TextureWrapU = video::ETC_CLAMP;
