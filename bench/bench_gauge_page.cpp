@@ -8,6 +8,8 @@
 // frame period (the target_ms counter). Counters: the frame's share of that period and the heap
 // allocations and bytes per frame, counted by a replaced operator new, with the allocations of
 // the sensor update and of each gauge apart; a steady frame of gauges should allocate nothing.
+// BM_ProgramFrame runs the program's whole loop pass instead (app/FrameLoop's runFrame: sensors,
+// pacing, the start page with these gauges, the menu and the GUI).
 //
 // The device and the Context are made in this process the way app/main.cpp makes them (1280 x
 // 720 OpenGL window, multisampling as the program chooses it for the renderer, everything
@@ -19,7 +21,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <execinfo.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
 #include "app/AppContext.h"
+#include "app/FrameLoop.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 #include "common/IniFile.h"
@@ -51,9 +53,7 @@ namespace {
 std::atomic<unsigned long long> allocationCount{0};
 std::atomic<unsigned long long> allocationBytes{0};
 
-bool tracing = false;
 void* countedAllocation(std::size_t size) {
-    if (tracing) { tracing = false; void* f[24]; int n = backtrace(f, 24); std::fprintf(stderr, "ALLOC %zu\n", size); backtrace_symbols_fd(f, n, 2); tracing = true; }
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     allocationBytes.fetch_add(size, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -190,6 +190,13 @@ public:
         driver->endScene();
     }
 
+    // The program's own loop pass (app/main.cpp's) on its start page, which holds the same six
+    // gauges, with the menu and the GUI; it paces itself to the frame period.
+    void programFrame() {
+        device->run();
+        runFrame(context, -1);
+    }
+
     // The peer's frame: the window cleared and swapped.
     void clearFrame() {
         device->run();
@@ -264,7 +271,6 @@ void BM_GaugePageFrame(benchmark::State& state) {
     const unsigned long long bytes0 = allocationBytes.load();
     std::vector<unsigned long long> counts(page->gaugeCount() + 1, 0);
     const auto start = std::chrono::steady_clock::now();
-    tracing = std::getenv("XTRACE") != nullptr; page->frame(&counts); tracing = false;
     for (auto _ : state) page->frame(&counts);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double frames = static_cast<double>(state.iterations());
@@ -280,6 +286,26 @@ void BM_GaugePageFrame(benchmark::State& state) {
         state.counters["allocs_" + page->gaugeName(i)] = static_cast<double>(counts[i + 1]) / frames;
 }
 BENCHMARK(BM_GaugePageFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same page drawn by the program's frame loop pass. Its pacing sleeps away the rest of the
+// 36 ms period, so the wall time is the period; the CPU column is what the frame costs.
+void BM_ProgramFrame(benchmark::State& state) {
+    if (!page) page = std::make_unique<GaugePage>();
+    if (!page->ready()) {
+        state.SkipWithError("could not open the window");
+        return;
+    }
+    state.SetLabel(page->label());
+    for (int i = 0; i < 30; ++i) page->programFrame();
+    const unsigned long long count0 = allocationCount.load();
+    const unsigned long long bytes0 = allocationBytes.load();
+    for (auto _ : state) page->programFrame();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["target_ms"] = targetMs;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
+}
+BENCHMARK(BM_ProgramFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The peer: the bare engine clearing the same window and swapping it, nothing drawn.
 void BM_BareClear(benchmark::State& state) {

@@ -48,7 +48,11 @@ void Altimeter::render(irr::core::rect<int> rect) {
     dialFace.draw(rect, 0, [&] { gauge::drawCentred(drawer, dial, rect, 0.f); });
 
     if (!preview) {
-        const std::wstring text = sensors ? sensors->getAltimeterSetting() : std::wstring();
+        if (sensors)
+            sensors->getAltimeterSetting(setting);
+        else
+            setting.clear();
+        const std::wstring& text = setting;
         gauge::endSquare(driver);
         FlexibleFont* font = context->getFlexibleFont();
         irr::core::dimension2d<irr::u32> size(0, 0);

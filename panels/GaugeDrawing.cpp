@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/Context.h"
 #include "common/IniFile.h"
@@ -189,13 +190,31 @@ void drawFrame(Context* context, irr::video::ITexture* frame, const irr::core::r
 }
 
 std::wstring formatValue(double value) {
-    if (!std::isfinite(value)) return L"---";
+    std::wstring text;
+    formatValue(value, text);
+    return text;
+}
+
+void formatValue(double value, std::wstring& out) {
+    out.clear();
+    if (!std::isfinite(value)) {
+        out.append(L"---");
+        return;
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    std::string text(buffer);
     // A value that rounds to zero from below reads as a plain zero.
-    if (text == "-0.0") text = "0.0";
-    return std::wstring(text.begin(), text.end());
+    const char* text = std::strcmp(buffer, "-0.0") == 0 ? buffer + 1 : buffer;
+    for (const char* c = text; *c; ++c) out.push_back(*c == ',' ? L'.' : static_cast<wchar_t>(*c));
+}
+
+void drawText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& position,
+              irr::video::SColor colour, const irr::core::rect<int>* clip) {
+    if (!font) return;
+    if (auto* scalable = dynamic_cast<FlexibleFont*>(font))
+        scalable->draw(text.c_str(), position, colour, false, false, clip);
+    else
+        font->draw(irr::core::stringw(text.c_str()), position, colour, false, false, clip);
 }
 
 namespace {
@@ -212,7 +231,7 @@ void drawCentredText(irr::gui::IGUIFont* font, const std::wstring& text, const i
     if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
     if (!font) return;
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
-    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false);
+    drawText(font, text, centredIn(size, rect), colour, nullptr);
 }
 
 void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
@@ -220,7 +239,7 @@ void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::co
     if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
     if (!font) return;
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
-    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false);
+    font->draw(text.c_str(), centredIn(size, rect), colour, false, false);
 }
 
 void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
@@ -228,7 +247,7 @@ void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::co
     if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
     if (!font) return;
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
-    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false, &clip);
+    font->draw(text.c_str(), centredIn(size, rect), colour, false, false, &clip);
 }
 
 irr::gui::IGUIFont* defaultFont(Context* context) {

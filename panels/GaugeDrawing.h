@@ -89,6 +89,12 @@ void drawFrame(Context* context, irr::video::ITexture* frame, const irr::core::r
 
 // One digit after the decimal point, fixed notation ("1.0", "-0.5"); never "-0.0".
 std::wstring formatValue(double value);
+// The same into out, whose storage is reused: no allocation once it is large enough.
+void formatValue(double value, std::wstring& out);
+// The text at the position with the font's defaults, cut at clip (null: not cut); with the
+// program's scalable font no engine string is made.
+void drawText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& position,
+              irr::video::SColor colour, const irr::core::rect<int>* clip);
 // The text centred both ways in rect with the engine font or the scalable font.
 void drawCentredText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
                      irr::video::SColor colour = irr::video::SColor(0xFFFFFFFF));

@@ -77,7 +77,14 @@ double TurnRateIndicator::ballOffset(double lateral) {
 }
 
 std::wstring TurnRateIndicator::rateText(double rate) {
-    return gauge::formatValue(rate) + L" \u00B0/s";
+    std::wstring text;
+    rateText(rate, text);
+    return text;
+}
+
+void TurnRateIndicator::rateText(double rate, std::wstring& out) {
+    gauge::formatValue(rate, out);
+    out.append(L" \u00B0/s");
 }
 
 irr::core::rect<int> TurnRateIndicator::ballFlagArea(const irr::core::rect<int>& square) {
@@ -121,7 +128,7 @@ void TurnRateIndicator::render(irr::core::rect<int> rect) {
     if (!drawText || !hasRate) return;
     irr::gui::IGUIFont* font = gauge::defaultFont(context);
     if (!font) return;
-    const std::wstring text = rateText(rate);
+    rateText(rate, text);
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
     const int tw = static_cast<int>(size.Width);
     const int th = static_cast<int>(size.Height);

@@ -43,15 +43,23 @@ double VerticalSpeedIndicator::needleRotation(double feetPerMinute) {
 }
 
 std::wstring VerticalSpeedIndicator::valueText(double feetPerMinute, bool metresPerSecond) {
-    if (metresPerSecond || !std::isfinite(feetPerMinute))
-        return gauge::formatValue(feetPerMinute * kMetresPerFoot / 60.0);
+    std::wstring text;
+    valueText(feetPerMinute, metresPerSecond, text);
+    return text;
+}
+
+void VerticalSpeedIndicator::valueText(double feetPerMinute, bool metresPerSecond, std::wstring& out) {
+    if (metresPerSecond || !std::isfinite(feetPerMinute)) {
+        gauge::formatValue(feetPerMinute * kMetresPerFoot / 60.0, out);
+        return;
+    }
     double whole = std::round(feetPerMinute);
     // A slight descent reads 0, not -0.
     if (whole == 0.0) whole = 0.0;
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.0f", whole);
-    const std::string text(buffer);
-    return std::wstring(text.begin(), text.end());
+    out.clear();
+    for (const char* c = buffer; *c; ++c) out.push_back(static_cast<wchar_t>(*c));
 }
 
 void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
@@ -66,7 +74,7 @@ void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
 
     if (!preview && current) {
         if (irr::gui::IGUIFont* font = gauge::defaultFont(context)) {
-            const std::wstring text = valueText(v, unitIsMetresPerSecond());
+            valueText(v, unitIsMetresPerSecond(), text);
             const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
             const int tw = static_cast<int>(size.Width);
             const int th = static_cast<int>(size.Height);
@@ -74,7 +82,7 @@ void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
             const int my = static_cast<int>(0.5 * rect.UpperLeftCorner.Y + 0.5 * rect.LowerRightCorner.Y);
             const irr::core::rect<int> place(mx - tw / 2, my - th / 2, mx - tw / 2 + tw, my - th / 2 + th);
             // A long number must not spill out of the gauge.
-            font->draw(irr::core::stringw(text.c_str()), place, irr::video::SColor(0xFFFFFFFF), false, false, &rect);
+            gauge::drawText(font, text, place, irr::video::SColor(0xFFFFFFFF), &rect);
         }
     }
 

@@ -415,9 +415,17 @@ void SensorManager::Update() {
 
     if (trafficWarningsEnabled) updateTrafficWarnings();
 
-    // Copied, so a receiver may unregister itself while it is told.
-    const std::vector<ISensorDataReceiver*> receivers = dataReceivers;
-    for (ISensorDataReceiver* receiver : receivers) receiver->OnSensorUpdate(this);
+    // Copied, so a receiver may unregister itself while it is told; into a list kept for it, so
+    // a frame allocates nothing, unless a receiver updates the manager again meanwhile.
+    if (!tellingReceivers) {
+        tellingReceivers = true;
+        receiversBeingTold.assign(dataReceivers.begin(), dataReceivers.end());
+        for (ISensorDataReceiver* receiver : receiversBeingTold) receiver->OnSensorUpdate(this);
+        tellingReceivers = false;
+    } else {
+        const std::vector<ISensorDataReceiver*> receivers = dataReceivers;
+        for (ISensorDataReceiver* receiver : receivers) receiver->OnSensorUpdate(this);
+    }
 
     if (context && context->logbook) context->logbook->update();
 
@@ -736,13 +744,25 @@ double SensorManager::getSeaLevelPressure() const {
 }
 
 std::wstring SensorManager::getAltimeterSetting() const {
-    if (!getMostSuitablePressureData() || !forceAltimeterFallback || forceGNSSAltitude) return L"GPS/GNSS";
+    std::wstring text;
+    getAltimeterSetting(text);
+    return text;
+}
+
+void SensorManager::getAltimeterSetting(std::wstring& out) const {
+    out.clear();
+    if (!getMostSuitablePressureData() || !forceAltimeterFallback || forceGNSSAltitude) {
+        out.append(L"GPS/GNSS");
+        return;
+    }
     const unsigned unit = context && context->unitConverter ? context->unitConverter->defaultUnits[units::PRESSURE] : 1;
-    if (unit == 1) return std::to_wstring(static_cast<long long>(std::round(fallbackSeaLevelPressure)));
-    std::wostringstream s;
-    s.imbue(std::locale::classic());
-    s << std::fixed << std::setprecision(2) << fallbackSeaLevelPressure * 0.02953;
-    return s.str();
+    char buffer[64];
+    if (unit == 1)
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(std::round(fallbackSeaLevelPressure)));
+    else
+        std::snprintf(buffer, sizeof buffer, "%.2f", fallbackSeaLevelPressure * 0.02953);
+    // Inches with a point whatever the locale says.
+    for (const char* c = buffer; *c; ++c) out.push_back(*c == ',' ? L'.' : static_cast<wchar_t>(*c));
 }
 
 bool SensorManager::getAltitudeDifference(double& out, const TrafficElement* target) const {
