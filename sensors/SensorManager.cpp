@@ -1,6 +1,8 @@
 #include "sensors/SensorManager.h"
 
+#include <fcntl.h>
 #include <irrlicht.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -67,13 +69,22 @@ std::string sectionName(char prefix, long number) {
 }
 
 // The first line of the first battery folder's file that opens; false when none opens.
+// Read once a second while the program runs: no heap allocation for the short texts there.
 bool readFirstBatteryLine(const std::string& root, const char* file, std::string& line) {
     for (const char* folder : batteryFolders) {
-        std::ifstream in(root + folder + "/" + file);
-        if (!in.is_open()) continue;
-        line.clear();
-        std::getline(in, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        char path[4096];
+        const int length = std::snprintf(path, sizeof path, "%s%s/%s", root.c_str(), folder, file);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof path) continue;
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char text[256];
+        const ssize_t got = ::read(fd, text, sizeof text);
+        ::close(fd);
+        std::size_t end = got > 0 ? static_cast<std::size_t>(got) : 0;
+        for (std::size_t i = 0; i < end; ++i)
+            if (text[i] == '\n') end = i;
+        if (end > 0 && text[end - 1] == '\r') --end;
+        line.assign(text, end);
         return true;
     }
     return false;
