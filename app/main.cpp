@@ -79,7 +79,11 @@ int main(int argc, char** argv) {
     // This engine build has no OpenGL ES 2 driver; the shaders of the desktop variant serve.
     if (openGLES2Asked) std::printf("OpenGL ES 2 was asked for; this build opens desktop OpenGL instead.\n");
 
-    const irr::SIrrlichtCreationParameters params = cockpitDeviceParameters(windowSize, fullscreen);
+    irr::SIrrlichtCreationParameters params = cockpitDeviceParameters(windowSize, fullscreen);
+    // Asked on the held connection: a connection of its own would leave the server clientless
+    // again when it closed.
+    const std::string multisamplingNotice = fitMultisamplingToRenderer(params, display.openGLRenderer());
+    if (!multisamplingNotice.empty()) std::fputs(multisamplingNotice.c_str(), stdout);
     irr::IrrlichtDevice* device = irr::createDeviceEx(params);
     if (!device) {
         std::printf("Could not open a %ux%u OpenGL %s.\n", windowSize.width, windowSize.height,

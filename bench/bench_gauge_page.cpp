@@ -1,15 +1,20 @@
 // One steady frame of the page of six flight gauges of the default run (attitude indicator,
-// altimeter, airspeed indicator, turn coordinator, compass, vertical speed indicator) against the
-// 36 ms frame period the Context paces to (the peer: the target_ms counter). One iteration is one
-// frame: the sensor manager's update (the replay of the demo recording, as scripts/run starts
-// it), the six gauges drawn in their layout rectangles, the swap. Counters: the frame's share of
-// the period and the heap allocations and bytes per frame, counted by a replaced operator new,
-// with the allocations of the sensor update and of each gauge apart; a steady frame of gauges
-// should allocate nothing.
+// altimeter, airspeed indicator, turn coordinator, compass, vertical speed indicator) beside its
+// peer, the bare engine clearing and swapping the same window (BM_BareClear). One iteration is
+// one frame: the sensor manager's update (the replay of the demo recording, as scripts/run starts
+// it), the six gauges drawn in their layout rectangles, the swap. The CPU column is the process's
+// CPU time per frame, every thread counted: with Mesa's software rasteriser (llvmpipe) the
+// drawing itself runs on the CPU, in its own threads, and the budget is one core at the 36 ms
+// frame period (the target_ms counter). Counters: the frame's share of that period and the heap
+// allocations and bytes per frame, counted by a replaced operator new, with the allocations of
+// the sensor update and of each gauge apart; a steady frame of gauges should allocate nothing.
+// BM_ProgramFrame runs the program's whole loop pass instead (app/FrameLoop's runFrame: sensors,
+// pacing, the start page with these gauges, the menu and the GUI).
 //
 // The device and the Context are made in this process the way app/main.cpp makes them (1280 x
-// 720 OpenGL window, everything loaded) in a scratch application folder seeded like scripts/run
-// does. Without a DISPLAY the null device is used and the label says so: its frames cost no
+// 720 OpenGL window, multisampling as the program chooses it for the renderer, everything
+// loaded) in a scratch application folder seeded like scripts/run does; the label names the
+// renderer. Without a DISPLAY the null device is used and the label says so: its frames cost no
 // drawing, so they show the gauges' own work.
 #include <benchmark/benchmark.h>
 #include <irrlicht.h>
@@ -31,6 +36,7 @@
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
 #include "app/AppContext.h"
+#include "app/FrameLoop.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 #include "common/IniFile.h"
@@ -136,6 +142,12 @@ public:
         withDisplay = std::getenv("DISPLAY") != nullptr;
         irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
         if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
+        // The program's own choice of multisampling for this renderer.
+        if (withDisplay) {
+            renderer = display.openGLRenderer();
+            fitMultisamplingToRenderer(params, renderer);
+        }
+        antiAlias = params.AntiAlias;
         device = irr::createDeviceEx(params);
         if (!device) return;
         context = new AppContext(device, (folder / "cockpit").c_str(), true);
@@ -178,6 +190,28 @@ public:
         driver->endScene();
     }
 
+    // The program's own loop pass (app/main.cpp's) on its start page, which holds the same six
+    // gauges, with the menu and the GUI; it paces itself to the frame period.
+    void programFrame() {
+        device->run();
+        runFrame(context, -1);
+    }
+
+    // The peer's frame: the window cleared and swapped.
+    void clearFrame() {
+        device->run();
+        irr::video::IVideoDriver* driver = device->getVideoDriver();
+        driver->beginScene(true, true, irr::video::SColor(0xFF000000));
+        driver->endScene();
+    }
+    bool ready() const { return device != nullptr; }
+    // "<renderer>, <n>x multisampling" or the null device.
+    std::string label() const {
+        if (!withDisplay) return "null device (DISPLAY unset)";
+        return (renderer.empty() ? std::string("OpenGL") : renderer) + " 1280x720, " + std::to_string(antiAlias) +
+               "x multisampling";
+    }
+
     std::string gaugeName(std::size_t i) const { return gauges[i].first->getName(); }
 
 private:
@@ -213,6 +247,9 @@ private:
     }
 
     TempDir folder;
+    DisplayConnection display;
+    std::string renderer;
+    int antiAlias = 0;
     bool withDisplay = false;
     irr::IrrlichtDevice* device = nullptr;
     Context* context = nullptr;
@@ -227,7 +264,7 @@ void BM_GaugePageFrame(benchmark::State& state) {
         state.SkipWithError("could not build the six gauges of the instrument page");
         return;
     }
-    state.SetLabel(page->hasDisplay() ? "OpenGL 1280x720" : "null device (DISPLAY unset)");
+    state.SetLabel(page->label());
     // Textures, fonts and caches settle in the first frames.
     for (int i = 0; i < 30; ++i) page->frame();
     const unsigned long long count0 = allocationCount.load();
@@ -240,7 +277,7 @@ void BM_GaugePageFrame(benchmark::State& state) {
     const double meanMs = seconds * 1000.0 / frames;
     state.counters["target_ms"] = targetMs;
     state.counters["mean_ms"] = meanMs;
-    state.counters["share_of_target"] = meanMs / targetMs;
+    state.counters["share_of_target"] = meanMs / targetMs;  // wall time; the CPU column is the budget's
     state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
     state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
     // Where they come from.
@@ -248,7 +285,41 @@ void BM_GaugePageFrame(benchmark::State& state) {
     for (std::size_t i = 0; i < page->gaugeCount(); ++i)
         state.counters["allocs_" + page->gaugeName(i)] = static_cast<double>(counts[i + 1]) / frames;
 }
-BENCHMARK(BM_GaugePageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaugePageFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same page drawn by the program's frame loop pass. Its pacing sleeps away the rest of the
+// 36 ms period, so the wall time is the period; the CPU column is what the frame costs.
+void BM_ProgramFrame(benchmark::State& state) {
+    if (!page) page = std::make_unique<GaugePage>();
+    if (!page->ready()) {
+        state.SkipWithError("could not open the window");
+        return;
+    }
+    state.SetLabel(page->label());
+    for (int i = 0; i < 30; ++i) page->programFrame();
+    const unsigned long long count0 = allocationCount.load();
+    const unsigned long long bytes0 = allocationBytes.load();
+    for (auto _ : state) page->programFrame();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["target_ms"] = targetMs;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
+}
+BENCHMARK(BM_ProgramFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The peer: the bare engine clearing the same window and swapping it, nothing drawn.
+void BM_BareClear(benchmark::State& state) {
+    if (!page) page = std::make_unique<GaugePage>();
+    if (!page->ready()) {
+        state.SkipWithError("could not open the window");
+        return;
+    }
+    state.SetLabel(page->label());
+    for (int i = 0; i < 30; ++i) page->clearFrame();
+    for (auto _ : state) page->clearFrame();
+    state.counters["target_ms"] = targetMs;
+}
+BENCHMARK(BM_BareClear)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

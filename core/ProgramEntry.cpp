@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -151,6 +152,72 @@ PixelSize DisplayConnection::screenSize() const {
         size.height = static_cast<std::uint32_t>(h);
     }
     return size;
+}
+
+std::string DisplayConnection::openGLRenderer() const {
+    // GLX 1.3 by name, as the X functions above; GLX's own types stand as void* and ints.
+    using QueryExtension = int (*)(void*, int*, int*);
+    using DefaultScreen = int (*)(void*);
+    using ChooseFBConfig = void** (*)(void*, int, const int*, int*);
+    using CreatePbuffer = unsigned long (*)(void*, void*, const int*);
+    using DestroyPbuffer = void (*)(void*, unsigned long);
+    using CreateNewContext = void* (*)(void*, void*, int, void*, int);
+    using DestroyContext = void (*)(void*, void*);
+    using MakeContextCurrent = int (*)(void*, unsigned long, unsigned long, void*);
+    using Free = int (*)(void*);
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr int glxDrawableType = 0x8010, glxPbufferBit = 0x4, glxRenderType = 0x8011, glxRgbaBit = 0x1;
+    constexpr int glxPbufferWidth = 0x8041, glxPbufferHeight = 0x8040, glxRgbaType = 0x8014;
+    constexpr unsigned glRenderer = 0x1F01;
+
+    const auto queryExtension = xFunction<QueryExtension>("glXQueryExtension");
+    const auto screenOf = xFunction<DefaultScreen>("XDefaultScreen");
+    const auto chooseConfig = xFunction<ChooseFBConfig>("glXChooseFBConfig");
+    const auto createPbuffer = xFunction<CreatePbuffer>("glXCreatePbuffer");
+    const auto destroyPbuffer = xFunction<DestroyPbuffer>("glXDestroyPbuffer");
+    const auto createContext = xFunction<CreateNewContext>("glXCreateNewContext");
+    const auto destroyContext = xFunction<DestroyContext>("glXDestroyContext");
+    const auto makeCurrent = xFunction<MakeContextCurrent>("glXMakeContextCurrent");
+    const auto xFree = xFunction<Free>("XFree");
+    const auto getString = xFunction<GetString>("glGetString");
+    if (!display || !queryExtension || !screenOf || !chooseConfig || !createPbuffer || !destroyPbuffer ||
+        !createContext || !destroyContext || !makeCurrent || !xFree || !getString)
+        return std::string();
+    int errorBase = 0, eventBase = 0;
+    if (!queryExtension(display, &errorBase, &eventBase)) return std::string();
+
+    const int configAttributes[] = {glxDrawableType, glxPbufferBit, glxRenderType, glxRgbaBit, 0};
+    int count = 0;
+    void** configs = chooseConfig(display, screenOf(display), configAttributes, &count);
+    if (!configs) return std::string();
+    std::string renderer;
+    if (count > 0) {
+        const int pbufferAttributes[] = {glxPbufferWidth, 1, glxPbufferHeight, 1, 0};
+        const unsigned long pbuffer = createPbuffer(display, configs[0], pbufferAttributes);
+        void* context = pbuffer ? createContext(display, configs[0], glxRgbaType, nullptr, 1) : nullptr;
+        if (context && makeCurrent(display, pbuffer, pbuffer, context)) {
+            if (const unsigned char* text = getString(glRenderer)) renderer = reinterpret_cast<const char*>(text);
+            makeCurrent(display, 0, 0, nullptr);
+        }
+        if (context) destroyContext(display, context);
+        if (pbuffer) destroyPbuffer(display, pbuffer);
+    }
+    xFree(configs);
+    return renderer;
+}
+
+bool isSoftwareRasteriser(const std::string& renderer) {
+    std::string lower = renderer;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+
+std::string fitMultisamplingToRenderer(irr::SIrrlichtCreationParameters& params, const std::string& renderer) {
+    if (params.AntiAlias == 0 || !isSoftwareRasteriser(renderer)) return std::string();
+    params.AntiAlias = 0;
+    return "The OpenGL renderer \"" + renderer + "\" draws in software; the window opens without multisampling.\n";
 }
 
 PixelSize queryDesktopSize(const DisplayConnection& display) {

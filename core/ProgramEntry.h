@@ -67,6 +67,10 @@ public:
     PixelSize screenSize() const;
     // The X library's Display, for further questions about the screen; null without a connection.
     void* handle() const { return display; }
+    // The renderer string of the display's OpenGL (GL_RENDERER), read through a throw-away 1 x 1
+    // off-screen context on this connection, so the program learns it before its window exists
+    // without a connection of its own. Empty when there is no connection or no such context.
+    std::string openGLRenderer() const;
 
 private:
     void* display = nullptr;
@@ -109,6 +113,13 @@ private:
     State lockState = State::Unavailable;
     std::string lockPath;
 };
+
+// Whether the renderer string names one of Mesa's software rasterisers (llvmpipe, softpipe, swrast).
+bool isSoftwareRasteriser(const std::string& renderer);
+// A software rasteriser pays for every sample of a multisampled window on the CPU, and the 2D
+// shaders already smooth strokes and text: there the window opens without multisampling. Returns
+// the one line that says so, or an empty text where the parameters stay as they are.
+std::string fitMultisamplingToRenderer(irr::SIrrlichtCreationParameters& params, const std::string& renderer);
 
 // The engine creation settings of the program's window (desktop OpenGL, 32-bit colour, 16x
 // anti-aliasing, no vertical sync); the benchmarks open the same window.

@@ -54,13 +54,23 @@ void set2DMaterialParams(video::SMaterial& material, video::E_TEXTURE_CLAMP wrap
     material.Lighting = false;
     material.BackfaceCulling = false;
     material.AntiAliasing = video::EAAM_SIMPLE;
+    // No anisotropic filtering: a screen-aligned image is sampled the same with and without it,
+    // and a software rasteriser pays for it on every pixel. A mesh buffer drawn at an oblique
+    // angle (the 3D view) sets its own.
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
         material.TextureLayer[i].BilinearFilter = true;
         material.TextureLayer[i].TrilinearFilter = true;
-        material.TextureLayer[i].AnisotropicFilter = 255;
+        material.TextureLayer[i].AnisotropicFilter = 0;
     }
     setAllWraps(material, wrapU, wrapV);
     material.MaterialType = type;
+    keepTextureMatrices(material);
+}
+
+void keepTextureMatrices(video::SMaterial& material) {
+    // Asking the non-const material for a layer's matrix makes it hold one (the identity unless
+    // set otherwise).
+    for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) material.getTextureMatrix(i);
 }
 
 Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
@@ -85,7 +95,8 @@ Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
     for (int i = 0; i < 4; ++i) defaultTexCoords[i] = texCoords[i] = corners[i];
 
     set2DMaterialParams(material, video::ETC_REPEAT, video::ETC_REPEAT, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
-    setFiltering(true, true, 16);
+    // Everything the drawer draws faces the viewer (see set2DMaterialParams).
+    setFiltering(true, true, 0);
 
     polygonBuffer->Vertices.reallocate(65536);
     polygonBuffer->Indices.reallocate(393216);

@@ -71,6 +71,9 @@ public:
     void setMaterialType(irr::video::E_MATERIAL_TYPE t) { material.MaterialType = t; }
     irr::video::E_MATERIAL_TYPE getMaterialType() const { return material.MaterialType; }
     const irr::video::SMaterial& getMaterial() const { return material; }
+    // The material itself, for the fields no setter covers (blend function, colour mask); sticky
+    // like the rest: set back what you change.
+    irr::video::SMaterial& editMaterial() { return material; }
 
     // While off, the 2D transforms stay installed between draws (batches); switch it on again,
     // then call reset2DTransforms().
@@ -203,6 +206,13 @@ private:
 void set2DMaterialParams(irr::video::SMaterial& material, irr::video::E_TEXTURE_CLAMP wrapU,
                          irr::video::E_TEXTURE_CLAMP wrapV,
                          irr::video::E_MATERIAL_TYPE type = irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+
+// Gives every texture layer of the material a texture matrix of its own (the identity, which is
+// what a layer without one stands for), so the material draws the same. The engine's driver asks
+// its current material for each layer's matrix in the form that makes one, so it holds matrices
+// all the time; copying a material without them into it frees them and the next draw makes them
+// again, several heap allocations per draw. Materials that all hold them copy without any.
+void keepTextureMatrices(irr::video::SMaterial& material);
 
 // Prepares a stroke's points: drops points closer than 0.01 * width to the previous one and
 // splits corners sharper than 90 degrees so the inside of the turn closes where its edges meet.

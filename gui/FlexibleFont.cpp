@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "gui/Camera2D.h"
+#include "gui/Drawer2D.h"
 #include "common/UnitConstants.h"
 
 using namespace irr;
@@ -150,7 +151,7 @@ void FlexibleFont::walkText(const wchar_t* text, s32 tabSize, ICharacterCallback
     // leaves the pen where it is.
     const int64_t tabStop = space && tabSize > 0 ? static_cast<int64_t>(space->xadvance) * tabSize : 0;
     const bool kerned = !fontDefinition.kerning.empty();
-    core::stringw pair(L"  ");  // reused key (previous, current) of the kerning table
+    core::stringw& pair = kerningPair;  // made once: a text walked allocates nothing
 
     int64_t x = 0;
     int64_t y = 0;
@@ -237,9 +238,9 @@ void FlexibleFont::fillMeshBuffer(scene::CMeshBuffer<video::S3DVertex>& buffer, 
     }
     // Room for the whole text at once: appending never grows the arrays step by step.
     const u32 vertexCapacity = static_cast<u32>(used + 4 * n);
-    if (buffer.Vertices.allocated_size() != vertexCapacity) buffer.Vertices.reallocate(vertexCapacity);
+    if (buffer.Vertices.allocated_size() < vertexCapacity) buffer.Vertices.reallocate(vertexCapacity);
     const u32 indexCapacity = static_cast<u32>(buffer.Indices.size() + 6 * n);
-    if (buffer.Indices.allocated_size() != indexCapacity) buffer.Indices.reallocate(indexCapacity);
+    if (buffer.Indices.allocated_size() < indexCapacity) buffer.Indices.reallocate(indexCapacity);
 
     const s32 maxLineWidth =
         centerLines ? clampToS32(getDimensionWithTabs(text, tabSize, core::vector2d<f32>(1.f, 1.f)).Width) : 0;
@@ -253,11 +254,13 @@ void FlexibleFont::fillMeshBuffer(scene::CMeshBuffer<video::S3DVertex>& buffer, 
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
         material.TextureLayer[i].BilinearFilter = filtering;
         material.TextureLayer[i].TrilinearFilter = filtering;
-        material.TextureLayer[i].AnisotropicFilter = 255;
+        // Text faces the viewer: anisotropic filtering would cost without changing a pixel.
+        material.TextureLayer[i].AnisotropicFilter = 0;
     }
     material.AntiAliasing = video::EAAM_SIMPLE;
     material.BackfaceCulling = false;
     material.MaterialType = materialType;
+    keepTextureMatrices(material);
     material.setTexture(0, fontDefinition.texture);
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
         material.TextureLayer[i].TextureWrapU = video::ETC_CLAMP;
@@ -341,13 +344,17 @@ void FlexibleFont::drawFontMeshBuffer(const scene::IMeshBuffer& buffer, core::di
 
 void FlexibleFont::draw(const core::stringw& text, const core::rect<s32>& position, video::SColor color, bool hcenter,
                         bool vcenter, const core::rect<s32>* clip) {
+    draw(text.c_str(), position, color, hcenter, vcenter, clip);
+}
+
+void FlexibleFont::draw(const wchar_t* text, const core::rect<s32>& position, video::SColor color, bool hcenter,
+                        bool vcenter, const core::rect<s32>* clip) {
     meshBuffer->Vertices.set_used(0);
     meshBuffer->Indices.set_used(0);
-    fillMeshBuffer(*meshBuffer, text.c_str(), defaultTabSize, hcenter, color, defaultItalicGradient, nullptr,
+    fillMeshBuffer(*meshBuffer, text, defaultTabSize, hcenter, color, defaultItalicGradient, nullptr,
                    defaultMaterialType, true, true);
     meshBuffer->setDirty(scene::EBT_VERTEX_AND_INDEX);
-    const core::dimension2d<u32> size =
-        getDimensionWithTabs(text.c_str(), defaultTabSize, core::vector2d<f32>(1.f, 1.f));
+    const core::dimension2d<u32> size = getDimensionWithTabs(text, defaultTabSize, core::vector2d<f32>(1.f, 1.f));
     drawFontMeshBuffer(*meshBuffer, size, position, hcenter, vcenter, clip);
 }
 

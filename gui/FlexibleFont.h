@@ -53,6 +53,9 @@ public:
     // The text with the defaults, into the rectangle, optionally centred in x and y and clipped.
     void draw(const irr::core::stringw& text, const irr::core::rect<irr::s32>& position, irr::video::SColor color,
               bool hcenter = false, bool vcenter = false, const irr::core::rect<irr::s32>* clip = nullptr) override;
+    // The same for a text of wide characters, without making an engine string of it.
+    void draw(const wchar_t* text, const irr::core::rect<irr::s32>& position, irr::video::SColor color,
+              bool hcenter = false, bool vcenter = false, const irr::core::rect<irr::s32>* clip = nullptr);
     // Size in pixels at the default tab size and scale.
     irr::core::dimension2d<irr::u32> getDimension(const wchar_t* text) const override;
     // Index of the character before the first one whose left edge lies right of pixelX (lines are
@@ -150,4 +153,5 @@ private:
     FlexibleFontManager::Shadow defaultShadow{{0.f, 0.f}, 0.2f, irr::video::SColor(0xFF000000)};
     irr::video::E_MATERIAL_TYPE defaultMaterialType = irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL;
     irr::scene::CMeshBuffer<irr::video::S3DVertex>* meshBuffer;  // own reference
+    mutable irr::core::stringw kerningPair{L"  "};  // the key (previous, current) walkText looks up
 };

@@ -24,7 +24,9 @@ Altimeter::Altimeter(Context* context, bool preview)
       dial(gauge::loadImage(context, "media/alt_bg.png")),
       pointer10000(gauge::loadImage(context, "media/alt_10000.png")),
       pointer1000(gauge::loadImage(context, "media/alt_1000.png")),
-      pointer100(gauge::loadImage(context, "media/alt_100.png")) {}
+      pointer100(gauge::loadImage(context, "media/alt_100.png")),
+      dialFace(driver, drawer),
+      frameFace(driver, drawer) {}
 
 float Altimeter::pointerRotation(double altitude, double unit) {
     // The folded value keeps a period of 36 turns, so the pointer never jumps.
@@ -43,10 +45,14 @@ void Altimeter::render(irr::core::rect<int> rect) {
 
     gauge::beginSquare(driver, rect);
     tapArea = rect;
-    gauge::drawCentred(drawer, dial, rect, 0.f);
+    dialFace.draw(rect, 0, [&] { gauge::drawCentred(drawer, dial, rect, 0.f); });
 
     if (!preview) {
-        const std::wstring text = sensors ? sensors->getAltimeterSetting() : std::wstring();
+        if (sensors)
+            sensors->getAltimeterSetting(setting);
+        else
+            setting.clear();
+        const std::wstring& text = setting;
         gauge::endSquare(driver);
         FlexibleFont* font = context->getFlexibleFont();
         irr::core::dimension2d<irr::u32> size(0, 0);
@@ -66,7 +72,7 @@ void Altimeter::render(irr::core::rect<int> rect) {
         gauge::drawCentred(drawer, pointer1000, rect, pointerRotation(altitude, 1000.0));
         gauge::drawCentred(drawer, pointer100, rect, pointerRotation(altitude, 100.0));
     }
-    gauge::drawFrame(context, frame, rect);
+    if (gauge::drawsFrame(context)) frameFace.draw(rect, 0, [&] { gauge::drawFrame(context, frame, rect); });
     gauge::endSquare(driver);
     if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"ALT");
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The three-pointer altimeter in the user's altitude unit with the altimeter setting written
 // under the pointers; a tap opens the main menu's altimeter-setting window.
+#include <string>
+
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -48,6 +51,9 @@ private:
     irr::video::ITexture* pointer10000;
     irr::video::ITexture* pointer1000;
     irr::video::ITexture* pointer100;
+    gauge::FaceCache dialFace;   // the dial, below the pointers
+    gauge::FaceCache frameFace;  // the frame, above them
+    std::wstring setting;        // the altimeter setting's text, kept between frames
 
     irr::core::rect<int> tapArea{0, 0, 0, 0};
 };

@@ -27,6 +27,7 @@ AttitudeIndicator::AttitudeIndicator(Context* context)
       pitchLayer(gauge::loadImage(context, pitchImage)),
       overlay(gauge::loadImage(context, overlayImage)),
       top(gauge::loadImage(context, topImage)),
+      bezelFace(driver, drawer),
       mainColor(context->skin ? context->skin->getBackgroundColor() : Skin::bgColor[Skin::MODERN_DARK]),
       outlineColor(context->skin ? context->skin->getColor(irr::gui::EGDC_BUTTON_TEXT)
                                  : irr::video::SColor(0xFFFFFFFF)) {}
@@ -95,12 +96,14 @@ void AttitudeIndicator::render(irr::core::rect<int> rect) {
         gauge::drawCentred(drawer, overlay, rect, rotation);
     }
 
-    if (drawer) drawer->setColor(mainColor);
-    gauge::drawFullSquare(drawer, bezelBack, rect);
-    if (drawer) drawer->setColor(irr::video::SColor(0xFFFFFFFF));
-
-    gauge::drawFrame(context, frame, rect);
-    gauge::drawCentred(drawer, top, rect, 0.f, 1.f);
+    const std::uint64_t look = mainColor.color | static_cast<std::uint64_t>(gauge::drawsFrame(context)) << 32;
+    bezelFace.draw(rect, look, [&] {
+        if (drawer) drawer->setColor(mainColor);
+        gauge::drawFullSquare(drawer, bezelBack, rect);
+        if (drawer) drawer->setColor(irr::video::SColor(0xFFFFFFFF));
+        gauge::drawFrame(context, frame, rect);
+        gauge::drawCentred(drawer, top, rect, 0.f, 1.f);
+    });
     gauge::endSquare(driver);
 
     if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"ATT");

@@ -4,6 +4,7 @@
 // overlay (panel manager, calibration screens), restyled with setStyle.
 #include <SColor.h>
 
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -57,6 +58,7 @@ private:
     irr::video::ITexture* pitchLayer;
     irr::video::ITexture* overlay;
     irr::video::ITexture* top;
+    gauge::FaceCache bezelFace;  // bezel, frame and top, above the moving layers
 
     irr::video::SColor mainColor;
     irr::video::SColor outlineColor;

@@ -131,7 +131,14 @@ rect<int> BatteryPanel::modernBatteryRect(const rect<int>& panel) {
 std::vector<BatteryPanel::Bar> BatteryPanel::modernBars(const rect<int>& battery, const std::vector<float>& levels,
                                                         const std::vector<ISensor::WarningLevel>& warnings) {
     std::vector<Bar> bars;
-    if (levels.empty()) return bars;
+    modernBars(battery, levels, warnings, bars);
+    return bars;
+}
+
+void BatteryPanel::modernBars(const rect<int>& battery, const std::vector<float>& levels,
+                              const std::vector<ISensor::WarningLevel>& warnings, std::vector<Bar>& bars) {
+    bars.clear();
+    if (levels.empty()) return;
     const int x1 = battery.UpperLeftCorner.X;
     const int y1 = battery.UpperLeftCorner.Y;
     const int w = battery.getWidth();
@@ -148,7 +155,6 @@ std::vector<BatteryPanel::Bar> BatteryPanel::modernBars(const rect<int>& battery
                              static_cast<int>(static_cast<double>(i + 1) * span / n + y1 + top));
         bars.push_back(Bar{area, colour});
     }
-    return bars;
 }
 
 std::wstring BatteryPanel::statusText(int state, double fill, const double* rate, double ageMinutes) {
@@ -258,8 +264,9 @@ void BatteryPanel::renderModernLook(const rect<int>& panel, int state, double fi
         const SColor colour = interpolateColor(colourSteps, static_cast<float>(clampLevel(fill)));
         drawer->setColor(colour);
         drawInto(drawer, modernOutline, battery);
-        for (const Bar& bar : modernBars(battery, {static_cast<float>(fill)}, {}))
-            driver->draw2DRectangle(colour, bar.area);
+        fillLevel.assign(1, static_cast<float>(fill));
+        modernBars(battery, fillLevel, {}, bars);
+        for (const Bar& bar : bars) driver->draw2DRectangle(colour, bar.area);
         drawer->setColor(white);
         const int x1 = battery.UpperLeftCorner.X;
         const int y1 = battery.UpperLeftCorner.Y;
@@ -274,7 +281,8 @@ void BatteryPanel::renderModernLook(const rect<int>& panel, int state, double fi
     } else {
         drawer->setColor(white);
         drawInto(drawer, modernOutline, battery);
-        for (const Bar& bar : modernBars(battery, levels, warnings)) driver->draw2DRectangle(bar.colour, bar.area);
+        modernBars(battery, levels, warnings, bars);
+        for (const Bar& bar : bars) driver->draw2DRectangle(bar.colour, bar.area);
     }
     drawer->setColor(white);
     drawer->setTextureWrap(irr::video::ETC_REPEAT, irr::video::ETC_REPEAT);

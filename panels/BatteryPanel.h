@@ -77,6 +77,9 @@ public:
     // with an entry in warnings takes its warning colour instead of the scale colour.
     static std::vector<Bar> modernBars(const irr::core::rect<int>& battery, const std::vector<float>& levels,
                                        const std::vector<ISensor::WarningLevel>& warnings);
+    // The same into bars, whose storage is reused.
+    static void modernBars(const irr::core::rect<int>& battery, const std::vector<float>& levels,
+                           const std::vector<ISensor::WarningLevel>& warnings, std::vector<Bar>& bars);
     // The battery rectangles of the two looks inside the panel rectangle.
     static irr::core::rect<int> pictureBatteryRect(const irr::core::rect<int>& panel);
     static irr::core::rect<int> modernBatteryRect(const irr::core::rect<int>& panel);
@@ -97,6 +100,10 @@ private:
     irr::video::IVideoDriver* driver;
     Drawer2D* drawer;
     bool fillBackground;
+    // Kept between frames, so a frame allocates nothing: the bars and the one level of the
+    // battery fill.
+    std::vector<Bar> bars;
+    std::vector<float> fillLevel;
     irr::core::rect<int> tapArea;
 
     irr::video::ITexture* chargingPicture;

@@ -33,6 +33,7 @@ Compass::Compass(Context* context)
       card(gauge::loadImage(context, "media/comp_bg.png")),
       bug(gauge::loadImage(context, "media/comp_bug.png")),
       plane(gauge::loadImage(context, "media/comp_plane.png")),
+      bezelFace(driver, drawer),
       tintColor(context->skin ? context->skin->getColor(std::string("bg")) : white),
       outlineColor(context->skin ? context->skin->getColor(irr::gui::EGDC_BUTTON_TEXT) : white) {}
 
@@ -72,12 +73,20 @@ void Compass::render(irr::core::rect<int> rect) {
         }
     }
 
-    if (tint) {
-        if (drawer) drawer->setColor(tintColor);
-        gauge::drawFullSquare(drawer, bezelBack, rect);
-    }
     if (drawer) drawer->setColor(white);
-    gauge::drawFrame(context, frame, rect);
+    const bool withFrame = gauge::drawsFrame(context);
+    if (tint || withFrame) {
+        const std::uint64_t look = (tint ? tintColor.color : 0u) | static_cast<std::uint64_t>(tint) << 32 |
+                                   static_cast<std::uint64_t>(withFrame) << 33;
+        bezelFace.draw(rect, look, [&] {
+            if (tint) {
+                if (drawer) drawer->setColor(tintColor);
+                gauge::drawFullSquare(drawer, bezelBack, rect);
+            }
+            if (drawer) drawer->setColor(white);
+            gauge::drawFrame(context, frame, rect);
+        });
+    }
     gauge::endSquare(driver);
 
     if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"HDG");

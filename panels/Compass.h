@@ -5,6 +5,7 @@
 // setStyle.
 #include <SColor.h>
 
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -58,6 +59,7 @@ private:
     irr::video::ITexture* card;
     irr::video::ITexture* bug;
     irr::video::ITexture* plane;
+    gauge::FaceCache bezelFace;  // tinted bezel and frame, above the card
 
     double bugOffset = 0.0;
     irr::core::rect<int> tapArea{0, 0, 0, 0};

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/Context.h"
 #include "common/IniFile.h"
@@ -25,6 +26,88 @@ namespace gauge {
 std::vector<ImageDraw>* recorder = nullptr;
 std::vector<TextDraw>* textRecorder = nullptr;
 std::vector<FlagDraw>* flagRecorder = nullptr;
+bool cropToCoverage = true;
+
+namespace {
+
+// The part of a gauge image that is not fully transparent, as shares of its size, with a margin
+// that keeps the blurred edge of the smaller mipmap levels inside. Most pointers and needles
+// cover a few percent of the dial-sized square they are drawn in; shading only this part draws
+// the same picture, since fully transparent pixels leave the screen as it is.
+struct Coverage {
+    const irr::video::ITexture* texture = nullptr;
+    irr::io::path name;  // a texture made later at the same address is not this one
+    irr::core::rect<irr::f32> share;
+};
+
+// Texels of margin; enough for mipmap levels up to 2 (images drawn at a quarter of their size
+// and larger), with trilinear filtering reaching into level 3.
+constexpr int coverageMargin = 16;
+
+std::vector<Coverage>& coverages() {
+    static std::vector<Coverage> list;
+    return list;
+}
+
+const Coverage* findCoverage(const irr::video::ITexture* texture) {
+    for (const Coverage& c : coverages())
+        if (c.texture == texture && c.name == texture->getName().getPath()) return &c;
+    return nullptr;
+}
+
+// Measured once per image from its pixels; images without an alpha channel, or covered nearly
+// to the edges, are drawn whole.
+void measureCoverage(irr::video::ITexture* texture) {
+    if (!texture || texture->isRenderTarget() || findCoverage(texture)) return;
+    if (texture->getColorFormat() != irr::video::ECF_A8R8G8B8) return;
+    const irr::core::dimension2d<irr::u32> size = texture->getSize();
+    const int w = static_cast<int>(size.Width);
+    const int h = static_cast<int>(size.Height);
+    if (w <= 0 || h <= 0) return;
+    const auto* pixels = static_cast<const unsigned char*>(texture->lock(irr::video::ETLM_READ_ONLY));
+    if (!pixels) return;
+    const irr::u32 pitch = texture->getPitch();
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const irr::u32* row = reinterpret_cast<const irr::u32*>(pixels + static_cast<std::size_t>(y) * pitch);
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    texture->unlock();
+    if (x1 < 0) {
+        x0 = y0 = 0;  // nothing visible: an empty share would draw nothing at all
+        x1 = y1 = 0;
+    }
+    x0 = std::max(0, x0 - coverageMargin);
+    y0 = std::max(0, y0 - coverageMargin);
+    x1 = std::min(w, x1 + 1 + coverageMargin);
+    y1 = std::min(h, y1 + 1 + coverageMargin);
+    Coverage c;
+    c.texture = texture;
+    c.name = texture->getName().getPath();
+    c.share = irr::core::rect<irr::f32>(static_cast<irr::f32>(x0) / static_cast<irr::f32>(w),
+                                        static_cast<irr::f32>(y0) / static_cast<irr::f32>(h),
+                                        static_cast<irr::f32>(x1) / static_cast<irr::f32>(w),
+                                        static_cast<irr::f32>(y1) / static_cast<irr::f32>(h));
+    // Nearly whole: not worth the bookkeeping.
+    if (c.share.getArea() > 0.8f) c.share = irr::core::rect<irr::f32>(0.f, 0.f, 1.f, 1.f);
+    coverages().push_back(c);
+}
+
+bool hasDefaultTextureCoordinates(const Drawer2D* drawer) {
+    static const irr::core::vector2d<irr::f32> corners[4] = {{0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}};
+    const irr::core::vector2d<irr::f32>* tc = drawer->getTextureCoordinates();
+    for (int i = 0; i < 4; ++i)
+        if (tc[i] != corners[i]) return false;
+    return true;
+}
+
+}  // namespace
 
 irr::video::ITexture* loadImage(Context* context, const std::string& relativePath) {
     irr::IrrlichtDevice* device = context->getIrrlichtDevice();
@@ -32,7 +115,9 @@ irr::video::ITexture* loadImage(Context* context, const std::string& relativePat
     // Asking the driver for a missing file logs an error on every call, and previews build their
     // gauge every frame.
     if (!device->getFileSystem()->existFile(path.c_str())) return nullptr;
-    return device->getVideoDriver()->getTexture(path.c_str());
+    irr::video::ITexture* texture = device->getVideoDriver()->getTexture(path.c_str());
+    measureCoverage(texture);
+    return texture;
 }
 
 void beginSquare(irr::video::IVideoDriver* driver, irr::core::rect<int>& rect) {
@@ -50,7 +135,30 @@ void drawImage(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vecto
     if (recorder) recorder->push_back(ImageDraw{texture, pos, size, rotation, pivot});
     // Without its picture a layer is left out: an untextured quad would cover the layers below
     // with a solid block.
-    if (texture && drawer) drawer->draw(texture, pos, size, rotation, pivot);
+    if (!texture || !drawer) return;
+    // Only the covered part of the image, where that draws the same pixels: the drawer's texture
+    // coordinates are the whole image and the image is not shrunk past the mipmap levels the
+    // margin allows for.
+    const Coverage* coverage = cropToCoverage ? findCoverage(texture) : nullptr;
+    const irr::core::dimension2d<irr::u32> texels = texture->getSize();
+    if (!coverage || coverage->share.getArea() >= 1.f || !hasDefaultTextureCoordinates(drawer) ||
+        4.f * size.Width < static_cast<irr::f32>(texels.Width) ||
+        4.f * size.Height < static_cast<irr::f32>(texels.Height)) {
+        drawer->draw(texture, pos, size, rotation, pivot);
+        return;
+    }
+    const irr::core::rect<irr::f32>& s = coverage->share;
+    const irr::f32 sw = s.getWidth();
+    const irr::f32 sh = s.getHeight();
+    const irr::core::vector2d<irr::f32> tc[4] = {{s.UpperLeftCorner.X, s.UpperLeftCorner.Y},
+                                                 {s.LowerRightCorner.X, s.UpperLeftCorner.Y},
+                                                 {s.UpperLeftCorner.X, s.LowerRightCorner.Y},
+                                                 {s.LowerRightCorner.X, s.LowerRightCorner.Y}};
+    // The same pivot point of the image, now as a share of the covered part.
+    const irr::core::vector2d<irr::f32> partPivot((pivot.X - s.UpperLeftCorner.X) / sw,
+                                                  (pivot.Y - s.UpperLeftCorner.Y) / sh);
+    drawer->draw(texture, pos, irr::core::dimension2d<irr::f32>(size.Width * sw, size.Height * sh), rotation,
+                 partPivot, tc);
 }
 
 void drawCentred(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& square, irr::f32 rotation,
@@ -72,19 +180,41 @@ void drawFullSquare(Drawer2D* drawer, irr::video::ITexture* texture, const irr::
               0.f, irr::core::vector2d<irr::f32>(0.f, 0.f));
 }
 
+bool drawsFrame(Context* context) {
+    return !(context->skin && context->skin->getMode() == Skin::MODERN_DARK);
+}
+
 void drawFrame(Context* context, irr::video::ITexture* frame, const irr::core::rect<int>& square) {
-    if (context->skin && context->skin->getMode() == Skin::MODERN_DARK) return;
+    if (!drawsFrame(context)) return;
     drawFullSquare(context->getDrawer(), frame, square);
 }
 
 std::wstring formatValue(double value) {
-    if (!std::isfinite(value)) return L"---";
+    std::wstring text;
+    formatValue(value, text);
+    return text;
+}
+
+void formatValue(double value, std::wstring& out) {
+    out.clear();
+    if (!std::isfinite(value)) {
+        out.append(L"---");
+        return;
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    std::string text(buffer);
     // A value that rounds to zero from below reads as a plain zero.
-    if (text == "-0.0") text = "0.0";
-    return std::wstring(text.begin(), text.end());
+    const char* text = std::strcmp(buffer, "-0.0") == 0 ? buffer + 1 : buffer;
+    for (const char* c = text; *c; ++c) out.push_back(*c == ',' ? L'.' : static_cast<wchar_t>(*c));
+}
+
+void drawText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& position,
+              irr::video::SColor colour, const irr::core::rect<int>* clip) {
+    if (!font) return;
+    if (auto* scalable = dynamic_cast<FlexibleFont*>(font))
+        scalable->draw(text.c_str(), position, colour, false, false, clip);
+    else
+        font->draw(irr::core::stringw(text.c_str()), position, colour, false, false, clip);
 }
 
 namespace {
@@ -101,7 +231,7 @@ void drawCentredText(irr::gui::IGUIFont* font, const std::wstring& text, const i
     if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
     if (!font) return;
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
-    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false);
+    drawText(font, text, centredIn(size, rect), colour, nullptr);
 }
 
 void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
@@ -109,7 +239,7 @@ void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::co
     if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
     if (!font) return;
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
-    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false);
+    font->draw(text.c_str(), centredIn(size, rect), colour, false, false);
 }
 
 void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
@@ -117,7 +247,7 @@ void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::co
     if (textRecorder) textRecorder->push_back(TextDraw{text, rect, colour});
     if (!font) return;
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
-    font->draw(irr::core::stringw(text.c_str()), centredIn(size, rect), colour, false, false, &clip);
+    font->draw(text.c_str(), centredIn(size, rect), colour, false, false, &clip);
 }
 
 irr::gui::IGUIFont* defaultFont(Context* context) {

@@ -67,7 +67,12 @@ void beginSquare(irr::video::IVideoDriver* driver, irr::core::rect<int>& rect);
 // The viewport back to the whole screen.
 void endSquare(irr::video::IVideoDriver* driver);
 
-// Draws (and records) one image. A null texture is recorded but not drawn.
+// Off: drawImage shades the whole quad of every image, also where its picture is fully
+// transparent (the reference of the tests).
+extern bool cropToCoverage;
+
+// Draws (and records) one image. A null texture is recorded but not drawn. Only the part of the
+// quad that the picture covers is shaded (see cropToCoverage).
 void drawImage(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> pos,
                irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> pivot);
 // Pivot (0.5, 0.5) at (int(0.5 W), int(0.5 H)) of the square, size fraction × the square's
@@ -77,11 +82,19 @@ void drawCentred(Drawer2D* drawer, irr::video::ITexture* texture, const irr::cor
                  irr::core::vector2d<irr::f32> offset = irr::core::vector2d<irr::f32>(0.f, 0.f));
 // Pivot (0, 0) at (0, 0), the square's size, no rotation.
 void drawFullSquare(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& square);
+// Whether drawFrame draws anything: every skin mode but "Modern Dark".
+bool drawsFrame(Context* context);
 // "media/gauge_back_alpha.png" as a full-square image, except in the skin mode "Modern Dark".
 void drawFrame(Context* context, irr::video::ITexture* frame, const irr::core::rect<int>& square);
 
 // One digit after the decimal point, fixed notation ("1.0", "-0.5"); never "-0.0".
 std::wstring formatValue(double value);
+// The same into out, whose storage is reused: no allocation once it is large enough.
+void formatValue(double value, std::wstring& out);
+// The text at the position with the font's defaults, cut at clip (null: not cut); with the
+// program's scalable font no engine string is made.
+void drawText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& position,
+              irr::video::SColor colour, const irr::core::rect<int>* clip);
 // The text centred both ways in rect with the engine font or the scalable font.
 void drawCentredText(irr::gui::IGUIFont* font, const std::wstring& text, const irr::core::rect<int>& rect,
                      irr::video::SColor colour = irr::video::SColor(0xFFFFFFFF));

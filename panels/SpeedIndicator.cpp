@@ -69,6 +69,8 @@ SpeedIndicator::SpeedIndicator(Context* context, int lowest, int highest, int Vs
       needle(gauge::loadImage(context, "media/alt_100.png")),
       plainWhite(gauge::loadImage(context, "media/white.png")),
       line(gauge::loadImage(context, "media/roundline.png")),
+      scaleFace(driver, drawer),
+      bezelFace(driver, drawer),
       speedFallOff(speedFallOff),
       deltaDesc(deltaDesc == 0 ? 20 : deltaDesc),
       tint(context->skin ? context->skin->getColor(std::string("bg")) : white) {
@@ -242,22 +244,27 @@ void SpeedIndicator::render(rect<int> r) {
     gauge::beginSquare(driver, r);
     const Reading reading = readSpeed(sensorManager);
     const bool mirror = context->panelManager && context->panelManager->shallMirrorRTTsVertically();
-    if (mirror) drawer->setMirroring(false, true);
-    gauge::drawCentred(drawer, face, r, 0.f);
+    scaleFace.draw(r, mirror, [&] {
+        if (mirror) drawer->setMirroring(false, true);
+        gauge::drawCentred(drawer, face, r, 0.f);
+        if (mirror) drawer->setMirroring(false, true);
+    });
     if (reading.groundSpeed) {
         gauge::endSquare(driver);
         gauge::drawCentredText(interfaceFont(context), L"GroundSpeed", r, SColor(0xFFFF0000));
         driver->setViewPort(r);
     }
-    if (mirror) drawer->setMirroring(false, true);
     // Without a speed the needle is left out: at the bottom of the scale it would read as one.
     if (reading.available)
         gauge::drawCentred(drawer, needle, r, static_cast<irr::f32>(-alpha(reading.knots * unitFactor)));
+    const std::uint64_t look = tint.color | static_cast<std::uint64_t>(isModernDark(context)) << 32;
+    bezelFace.draw(r, look, [&] {
+        drawer->setColor(tint);
+        gauge::drawFullSquare(drawer, bezelBack, r);
+        drawer->setColor(white);
+        if (!isModernDark(context)) gauge::drawFullSquare(drawer, frame, r);
+    });
     gauge::endSquare(driver);
-    drawer->setColor(tint);
-    drawAt(drawer, bezelBack, r);
-    drawer->setColor(white);
-    if (!isModernDark(context)) drawAt(drawer, frame, r);
     if (!reading.available) gauge::drawFailureFlag(context, gauge::dialFlagArea(r), L"IAS");
 }
 

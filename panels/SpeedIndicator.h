@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -114,6 +115,8 @@ private:
     irr::video::ITexture* plainWhite;
     irr::video::ITexture* line;
     irr::video::ITexture* face = nullptr;
+    gauge::FaceCache scaleFace;  // the scale texture at the dial's size, below the needle
+    gauge::FaceCache bezelFace;  // tinted bezel and frame, above it
     bool faceDrawn = false;
     Speeds speeds;
     double unitFactor = 1.0;

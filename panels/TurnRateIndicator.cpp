@@ -43,7 +43,8 @@ TurnRateIndicator::TurnRateIndicator(Context* context, bool drawText)
       frame(gauge::loadImage(context, frameImage)),
       dial(gauge::loadImage(context, dialImage)),
       plane(gauge::loadImage(context, planeImage)),
-      ball(gauge::loadImage(context, ballImage)) {}
+      ball(gauge::loadImage(context, ballImage)),
+      dialFace(driver, drawer) {}
 
 bool TurnRateIndicator::readTurnRate(SensorManager* sensors, double& rate) {
     rate = 0.0;
@@ -76,7 +77,14 @@ double TurnRateIndicator::ballOffset(double lateral) {
 }
 
 std::wstring TurnRateIndicator::rateText(double rate) {
-    return gauge::formatValue(rate) + L" \u00B0/s";
+    std::wstring text;
+    rateText(rate, text);
+    return text;
+}
+
+void TurnRateIndicator::rateText(double rate, std::wstring& out) {
+    gauge::formatValue(rate, out);
+    out.append(L" \u00B0/s");
 }
 
 irr::core::rect<int> TurnRateIndicator::ballFlagArea(const irr::core::rect<int>& square) {
@@ -103,8 +111,10 @@ void TurnRateIndicator::render(irr::core::rect<int> rect) {
     const int w = rect.getWidth();
     const int h = rect.getHeight();
     // The dial covers the middle of the frame, so the frame goes first.
-    gauge::drawFrame(context, frame, rect);
-    gauge::drawCentred(drawer, dial, rect, 0.f);
+    dialFace.draw(rect, gauge::drawsFrame(context), [&] {
+        gauge::drawFrame(context, frame, rect);
+        gauge::drawCentred(drawer, dial, rect, 0.f);
+    });
     if (hasBall) {
         const float dx = static_cast<float>(static_cast<int>(w * ballOffset(lateral)));
         gauge::drawCentred(drawer, ball, rect, 0.f, gauge::dialFraction, irr::core::vector2d<irr::f32>(dx, 0.f));
@@ -118,7 +128,7 @@ void TurnRateIndicator::render(irr::core::rect<int> rect) {
     if (!drawText || !hasRate) return;
     irr::gui::IGUIFont* font = gauge::defaultFont(context);
     if (!font) return;
-    const std::wstring text = rateText(rate);
+    rateText(rate, text);
     const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
     const int tw = static_cast<int>(size.Width);
     const int th = static_cast<int>(size.Height);

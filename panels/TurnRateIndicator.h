@@ -1,6 +1,9 @@
 #pragma once
 // The turn coordinator: an airplane symbol banked by the turn rate, a ball pushed sideways by the
 // lateral acceleration and, when asked for, the turn rate as text.
+#include <string>
+
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -41,6 +44,8 @@ public:
     static double ballOffset(double lateral);
     // "<rate with one decimal> °/s".
     static std::wstring rateText(double rate);
+    // The same into out, whose storage is reused.
+    static void rateText(double rate, std::wstring& out);
 
     static constexpr const char* frameImage = "media/gauge_back_alpha.png";
     static constexpr const char* dialImage = "media/turn_bg.png";
@@ -59,6 +64,8 @@ private:
     irr::video::ITexture* dial;
     irr::video::ITexture* plane;
     irr::video::ITexture* ball;
+    gauge::FaceCache dialFace;  // frame and dial, below ball and symbol
+    std::wstring text;          // the rate, kept between frames
 };
 
 class TurnRateIndicatorFactory : public IPanelFactory {

@@ -29,7 +29,9 @@ VerticalSpeedIndicator::VerticalSpeedIndicator(Context* context, bool preview)
       frame(gauge::loadImage(context, frameImage)),
       // The dial is printed for one unit; a unit change reaches it when the panels are rebuilt.
       dial(gauge::loadImage(context, unitIsMetresPerSecond() ? metricDialImage : dialImage)),
-      needle(gauge::loadImage(context, needleImage)) {}
+      needle(gauge::loadImage(context, needleImage)),
+      dialFace(driver, drawer),
+      frameFace(driver, drawer) {}
 
 bool VerticalSpeedIndicator::unitIsMetresPerSecond() const {
     return context->unitConverter && context->unitConverter->defaultUnits[units::VERTICAL_SPEED] == 0;
@@ -41,15 +43,23 @@ double VerticalSpeedIndicator::needleRotation(double feetPerMinute) {
 }
 
 std::wstring VerticalSpeedIndicator::valueText(double feetPerMinute, bool metresPerSecond) {
-    if (metresPerSecond || !std::isfinite(feetPerMinute))
-        return gauge::formatValue(feetPerMinute * kMetresPerFoot / 60.0);
+    std::wstring text;
+    valueText(feetPerMinute, metresPerSecond, text);
+    return text;
+}
+
+void VerticalSpeedIndicator::valueText(double feetPerMinute, bool metresPerSecond, std::wstring& out) {
+    if (metresPerSecond || !std::isfinite(feetPerMinute)) {
+        gauge::formatValue(feetPerMinute * kMetresPerFoot / 60.0, out);
+        return;
+    }
     double whole = std::round(feetPerMinute);
     // A slight descent reads 0, not -0.
     if (whole == 0.0) whole = 0.0;
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.0f", whole);
-    const std::string text(buffer);
-    return std::wstring(text.begin(), text.end());
+    out.clear();
+    for (const char* c = buffer; *c; ++c) out.push_back(static_cast<wchar_t>(*c));
 }
 
 void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
@@ -57,14 +67,14 @@ void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
     const bool current = sensorManager && sensorManager->hasCurrentVerticalSpeed();
 
     gauge::beginSquare(driver, rect);
-    gauge::drawCentred(drawer, dial, rect, 0.f);
+    dialFace.draw(rect, 0, [&] { gauge::drawCentred(drawer, dial, rect, 0.f); });
     // Without a vertical speed the needle and the number are left out: level would read as one.
     if (current) gauge::drawCentred(drawer, needle, rect, static_cast<irr::f32>(needleRotation(v)));
     gauge::endSquare(driver);
 
     if (!preview && current) {
         if (irr::gui::IGUIFont* font = gauge::defaultFont(context)) {
-            const std::wstring text = valueText(v, unitIsMetresPerSecond());
+            valueText(v, unitIsMetresPerSecond(), text);
             const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
             const int tw = static_cast<int>(size.Width);
             const int th = static_cast<int>(size.Height);
@@ -72,18 +82,15 @@ void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
             const int my = static_cast<int>(0.5 * rect.UpperLeftCorner.Y + 0.5 * rect.LowerRightCorner.Y);
             const irr::core::rect<int> place(mx - tw / 2, my - th / 2, mx - tw / 2 + tw, my - th / 2 + th);
             // A long number must not spill out of the gauge.
-            font->draw(irr::core::stringw(text.c_str()), place, irr::video::SColor(0xFFFFFFFF), false, false, &rect);
+            gauge::drawText(font, text, place, irr::video::SColor(0xFFFFFFFF), &rect);
         }
     }
 
     // The frame goes over the number, in screen coordinates.
-    if (!context->skin || context->skin->getMode() != Skin::MODERN_DARK) {
-        gauge::drawImage(
-            drawer, frame,
-            irr::core::vector2d<irr::f32>(static_cast<float>(rect.UpperLeftCorner.X),
-                                          static_cast<float>(rect.UpperLeftCorner.Y)),
-            irr::core::dimension2d<irr::f32>(static_cast<float>(rect.getWidth()), static_cast<float>(rect.getHeight())),
-            0.f, irr::core::vector2d<irr::f32>(0.f, 0.f));
+    if (gauge::drawsFrame(context)) {
+        driver->setViewPort(rect);
+        frameFace.draw(rect, 0, [&] { gauge::drawFullSquare(drawer, frame, rect); });
+        gauge::endSquare(driver);
     }
     if (!current) gauge::drawFailureFlag(context, gauge::dialFlagArea(rect), L"VS");
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The vertical speed indicator: the sensor manager's filtered vertical speed on a compressed
 // scale (one needle) and as a number in the pilot's vertical-speed unit.
+#include <string>
+
+#include "panels/GaugeFaceCache.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -33,6 +36,8 @@ public:
     // The number shown: whole feet per minute (halves away from zero), or metres per second with
     // one decimal.
     static std::wstring valueText(double feetPerMinute, bool metresPerSecond);
+    // The same into out, whose storage is reused.
+    static void valueText(double feetPerMinute, bool metresPerSecond, std::wstring& out);
 
     static constexpr const char* frameImage = "media/gauge_back_alpha.png";
     static constexpr const char* dialImage = "media/vsi_bg.png";
@@ -52,6 +57,9 @@ private:
     irr::video::ITexture* frame;
     irr::video::ITexture* dial;
     irr::video::ITexture* needle;
+    gauge::FaceCache dialFace;   // the dial, below the needle
+    gauge::FaceCache frameFace;  // the frame, above needle and number
+    std::wstring text;           // the number, kept between frames
 };
 
 class VerticalSpeedIndicatorFactory : public IPanelFactory {

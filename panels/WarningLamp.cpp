@@ -79,18 +79,33 @@ WarningLamp::WarningLamp(Context* context, WarningType type, bool fillBackground
       overlayImage(type == DEFAULTSENSORS ? gauge::loadImage(context, "media/lamp.png") : nullptr) {}
 
 std::vector<SColor> WarningLamp::lampColours() const {
+    std::vector<SColor> colours;
+    lampColours(colours);
+    return colours;
+}
+
+void WarningLamp::lampColours(std::vector<SColor>& colours) const {
+    colours.clear();
     SensorManager* sensors = context->sensorManager;
     if (type == DEFAULTSENSORS) {
-        if (!sensors) return {green};
+        if (!sensors) {
+            colours.push_back(green);
+            return;
+        }
         const std::vector<ISensor::WarningLevel>& levels = sensors->getOverrideWarningLevels();
-        if (levels.empty()) return {levelColour(sensors->getDefaultSensorsWarningLevel())};
-        std::vector<SColor> stripes;
-        for (ISensor::WarningLevel level : levels) stripes.push_back(levelColour(level));
-        return stripes;
+        if (levels.empty()) {
+            colours.push_back(levelColour(sensors->getDefaultSensorsWarningLevel()));
+            return;
+        }
+        for (ISensor::WarningLevel level : levels) colours.push_back(levelColour(level));
+        return;
     }
     ProcedureManager* procedures = context->procedureManager;
     IProcedure* current = procedures ? procedures->getCurrentProcedure() : nullptr;
-    if (!current || current == procedures->getNullProcedure()) return {white};
+    if (!current || current == procedures->getNullProcedure()) {
+        colours.push_back(white);
+        return;
+    }
     bool checked = false;
     bool warning = false;
     switch (type) {
@@ -107,8 +122,7 @@ std::vector<SColor> WarningLamp::lampColours() const {
             warning = checked && current->getGroundSpeedWarning();
             break;
     }
-    if (!checked) return {white};
-    return {warning ? yellow : green};
+    colours.push_back(!checked ? white : warning ? yellow : green);
 }
 
 void WarningLamp::render(rect<int> r) {
@@ -116,7 +130,8 @@ void WarningLamp::render(rect<int> r) {
     if (fillBackground && modern) driver->draw2DRectangle(context->skin->getBackgroundColor(), r);
     r = makeQuadratic(r);
     tapArea = r;
-    const std::vector<SColor> colours = lampColours();
+    lampColours(stripes);
+    const std::vector<SColor>& colours = stripes;
     if (colours.size() == 1) {
         drawer->setColor(colours[0]);
         drawSquare(drawer, lampImage, r);

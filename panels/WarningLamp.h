@@ -39,8 +39,11 @@ public:
     // The colour of each stripe of the lamp, left to right: one per level a sensor pushed for a
     // sensor lamp, else a single colour.
     std::vector<irr::video::SColor> lampColours() const;
+    // The same into colours, whose storage is reused.
+    void lampColours(std::vector<irr::video::SColor>& colours) const;
 
 private:
+    std::vector<irr::video::SColor> stripes;  // lampColours of the frame, kept between frames
     Context* context;
     Drawer2D* drawer;
     irr::IrrlichtDevice* device;

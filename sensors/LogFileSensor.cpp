@@ -301,7 +301,7 @@ bool LogFileSensor::readOne() {
         return false;
     auto it = records.find(static_cast<ISensorData::Type>(type));
     if (it == records.end()) return false;
-    std::vector<unsigned char> payload(static_cast<size_t>(length));
+    payload.resize(static_cast<size_t>(length));
     if (length > 0 && std::fread(payload.data(), 1, payload.size(), file) != payload.size()) return false;
     it->second->deserialize(payload.data(), length);
     lastReadTime[type] = now;

@@ -81,6 +81,8 @@ private:
     LogFileIndex index;
     // End of the record area: a payload reaching past it is cut short (the index follows it).
     uint64_t recordsEnd = 0;
+    // The payload of the record being read; kept, so that replaying allocates nothing per record.
+    std::vector<unsigned char> payload;
 
     uint32_t playPosition = 0;
     uint32_t previousStamp = 0;

@@ -1,6 +1,8 @@
 #include "sensors/SensorManager.h"
 
+#include <fcntl.h>
 #include <irrlicht.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -67,13 +69,22 @@ std::string sectionName(char prefix, long number) {
 }
 
 // The first line of the first battery folder's file that opens; false when none opens.
+// Read once a second while the program runs: no heap allocation for the short texts there.
 bool readFirstBatteryLine(const std::string& root, const char* file, std::string& line) {
     for (const char* folder : batteryFolders) {
-        std::ifstream in(root + folder + "/" + file);
-        if (!in.is_open()) continue;
-        line.clear();
-        std::getline(in, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        char path[4096];
+        const int length = std::snprintf(path, sizeof path, "%s%s/%s", root.c_str(), folder, file);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof path) continue;
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char text[256];
+        const ssize_t got = ::read(fd, text, sizeof text);
+        ::close(fd);
+        std::size_t end = got > 0 ? static_cast<std::size_t>(got) : 0;
+        for (std::size_t i = 0; i < end; ++i)
+            if (text[i] == '\n') end = i;
+        if (end > 0 && text[end - 1] == '\r') --end;
+        line.assign(text, end);
         return true;
     }
     return false;
@@ -417,9 +428,17 @@ void SensorManager::Update() {
 
     if (trafficWarningsEnabled) updateTrafficWarnings();
 
-    // Copied, so a receiver may unregister itself while it is told.
-    const std::vector<ISensorDataReceiver*> receivers = dataReceivers;
-    for (ISensorDataReceiver* receiver : receivers) receiver->OnSensorUpdate(this);
+    // Copied, so a receiver may unregister itself while it is told; into a list kept for it, so
+    // a frame allocates nothing, unless a receiver updates the manager again meanwhile.
+    if (!tellingReceivers) {
+        tellingReceivers = true;
+        receiversBeingTold.assign(dataReceivers.begin(), dataReceivers.end());
+        for (ISensorDataReceiver* receiver : receiversBeingTold) receiver->OnSensorUpdate(this);
+        tellingReceivers = false;
+    } else {
+        const std::vector<ISensorDataReceiver*> receivers = dataReceivers;
+        for (ISensorDataReceiver* receiver : receivers) receiver->OnSensorUpdate(this);
+    }
 
     if (context && context->logbook) context->logbook->update();
 
@@ -738,13 +757,25 @@ double SensorManager::getSeaLevelPressure() const {
 }
 
 std::wstring SensorManager::getAltimeterSetting() const {
-    if (!getMostSuitablePressureData() || !forceAltimeterFallback || forceGNSSAltitude) return L"GPS/GNSS";
+    std::wstring text;
+    getAltimeterSetting(text);
+    return text;
+}
+
+void SensorManager::getAltimeterSetting(std::wstring& out) const {
+    out.clear();
+    if (!getMostSuitablePressureData() || !forceAltimeterFallback || forceGNSSAltitude) {
+        out.append(L"GPS/GNSS");
+        return;
+    }
     const unsigned unit = context && context->unitConverter ? context->unitConverter->defaultUnits[units::PRESSURE] : 1;
-    if (unit == 1) return std::to_wstring(static_cast<long long>(std::round(fallbackSeaLevelPressure)));
-    std::wostringstream s;
-    s.imbue(std::locale::classic());
-    s << std::fixed << std::setprecision(2) << fallbackSeaLevelPressure * 0.02953;
-    return s.str();
+    char buffer[64];
+    if (unit == 1)
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(std::round(fallbackSeaLevelPressure)));
+    else
+        std::snprintf(buffer, sizeof buffer, "%.2f", fallbackSeaLevelPressure * 0.02953);
+    // Inches with a point whatever the locale says.
+    for (const char* c = buffer; *c; ++c) out.push_back(*c == ',' ? L'.' : static_cast<wchar_t>(*c));
 }
 
 bool SensorManager::getAltitudeDifference(double& out, const TrafficElement* target) const {

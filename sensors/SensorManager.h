@@ -209,6 +209,8 @@ public:
     // hPa.
     double getSeaLevelPressure() const;
     std::wstring getAltimeterSetting() const;
+    // The same into out, whose storage is reused: a frame that shows it allocates nothing.
+    void getAltimeterSetting(std::wstring& out) const;
     // Metres, positive when the target is above; false when the target has no altitude.
     bool getAltitudeDifference(double& out, const TrafficElement* target) const;
     // In the unit of the airspeed record; -1 when not computable.
@@ -341,6 +343,8 @@ private:
     std::vector<IConfigOverride*> configOverrides;
     std::vector<ConfigOverrideSection> configOverrideSections;
     std::vector<ISensorDataReceiver*> dataReceivers;
+    std::vector<ISensorDataReceiver*> receiversBeingTold;  // the copy Update tells
+    bool tellingReceivers = false;
     IniFile* autopilotConfig = nullptr;
     irr::video::ITexture* warningTexture = nullptr;
 

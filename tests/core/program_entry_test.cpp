@@ -136,6 +136,46 @@ INSTANTIATE_TEST_SUITE_P(Table, DesktopConfigFile,
                                          ConfigCase{"driver=GL\nmipmaps=No\n", false, true, false},
                                          ConfigCase{"[other]\nfullscreen=yes\n", false, true, false}));
 
+TEST(Multisampling, OffOnlyWhereASoftwareRasteriserDraws) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                          {"softpipe", true},
+                          {"Software Rasterizer", true},
+                          {"Mesa DRI swrast", true},
+                          {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                          {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+                          {"", false}};  // not known: as asked
+    for (const Case& c : cases) {
+        EXPECT_EQ(isSoftwareRasteriser(c.renderer), c.software) << c.renderer;
+        irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
+        ASSERT_EQ(params.AntiAlias, 16);
+        const std::string notice = fitMultisamplingToRenderer(params, c.renderer);
+        EXPECT_EQ(params.AntiAlias, c.software ? 0 : 16) << c.renderer;
+        EXPECT_EQ(notice.empty(), !c.software) << c.renderer;
+        if (c.software) {
+            EXPECT_NE(notice.find(c.renderer), std::string::npos) << notice;
+            EXPECT_EQ(notice.find('\n'), notice.size() - 1) << "one line: " << notice;
+        }
+    }
+}
+
+TEST(Multisampling, TheRendererIsReadOnTheHeldConnection) {
+    const DisplayConnection display;
+    if (!display.isOpen()) {
+        EXPECT_EQ(display.openGLRenderer(), "");
+        return;
+    }
+    // The suite runs under Xvfb, whose OpenGL is Mesa's software rasteriser; asking twice
+    // shows the throw-away context leaves the connection as it was.
+    const std::string renderer = display.openGLRenderer();
+    EXPECT_FALSE(renderer.empty());
+    EXPECT_EQ(display.openGLRenderer(), renderer);
+    EXPECT_GT(display.screenSize().width, 0u);
+}
+
 TEST(DesktopSize, NeverZero) {
     // Virtual X servers report no video modes; the X screen size (the suite's 1280 x 720 Xvfb)
     // or, without any display, 1280 x 720 stands in.

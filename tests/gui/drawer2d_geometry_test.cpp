@@ -438,7 +438,7 @@ TEST_F(NullDrawer, StartsWithThe2DMaterialAndWhiteCorners) {
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
         EXPECT_TRUE(m.TextureLayer[i].BilinearFilter);
         EXPECT_TRUE(m.TextureLayer[i].TrilinearFilter);
-        EXPECT_EQ(m.TextureLayer[i].AnisotropicFilter, 16);
+        EXPECT_EQ(m.TextureLayer[i].AnisotropicFilter, 0);  // screen-aligned: no anisotropy
         EXPECT_EQ(m.TextureLayer[i].TextureWrapU, video::ETC_REPEAT);
     }
     for (u32 i = 0; i < 4; ++i) EXPECT_EQ(drawer->getColor(i), video::SColor(0xFFFFFFFF));

@@ -155,7 +155,7 @@ TEST_F(SyntheticFont, FillsOneSlantedQuadPerGlyph) {
     EXPECT_FALSE(m.BackfaceCulling);
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
         EXPECT_FALSE(m.TextureLayer[i].BilinearFilter);
-        EXPECT_EQ(m.TextureLayer[i].AnisotropicFilter, 255);
+        EXPECT_EQ(m.TextureLayer[i].AnisotropicFilter, 0);  // text faces the viewer
         EXPECT_EQ(m.TextureLayer[i].TextureWrapU, video::ETC_CLAMP);
         EXPECT_EQ(m.TextureLayer[i].TextureWrapV, video::ETC_CLAMP);
     }

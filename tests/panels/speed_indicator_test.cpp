@@ -300,7 +300,7 @@ TEST_F(SpeedIndicatorTest, FrameDrawsFaceNeedleAndBezel) {
         // The square of this rectangle is (200, 50)-(400, 250).
         indicator->render(rect<int>(100, 50, 500, 250));
         ASSERT_EQ(rec.draws.size(), c.frame ? 4u : 3u);
-        // The face and the needle in the square's own pixels, the bezel on the screen.
+        // All in the square's own pixels: the bezel covers the square from its corner.
         EXPECT_FLOAT_EQ(rec.draws[0].pos.X, 100.f);
         EXPECT_FLOAT_EQ(rec.draws[0].size.Width, 167.f);
         EXPECT_FLOAT_EQ(rec.draws[0].rotation, 0.f);
@@ -308,8 +308,8 @@ TEST_F(SpeedIndicatorTest, FrameDrawsFaceNeedleAndBezel) {
         EXPECT_NEAR(rec.draws[1].rotation, -c.needle, 1e-4);
         EXPECT_FLOAT_EQ(rec.draws[1].size.Width, 167.f);
         EXPECT_EQ(rec.draws[2].texture, image("media/gauge_back_back.png"));
-        EXPECT_FLOAT_EQ(rec.draws[2].pos.X, 200.f);
-        EXPECT_FLOAT_EQ(rec.draws[2].pos.Y, 50.f);
+        EXPECT_FLOAT_EQ(rec.draws[2].pos.X, 0.f);
+        EXPECT_FLOAT_EQ(rec.draws[2].pos.Y, 0.f);
         EXPECT_FLOAT_EQ(rec.draws[2].size.Width, 200.f);
         if (c.frame) {
             EXPECT_EQ(rec.draws[3].texture, image("media/gauge_back_alpha.png"));

@@ -550,8 +550,8 @@ TEST_F(FlightGaugesTest, VerticalSpeedNeedleAndNumber) {
         expectDraw(rec.draws[0], image(c.dial), 200, 200, 335, 335, 0, 0.5f);
         EXPECT_EQ(rec.draws[1].texture, image(VerticalSpeedIndicator::needleImage));
         EXPECT_NEAR(rec.draws[1].rotation, c.rotation, 0.05);
-        // The frame goes last, in screen coordinates.
-        expectDraw(rec.draws[2], image(TurnRateIndicator::frameImage), 100, 0, 400, 400, 0, 0);
+        // The frame goes last, over the whole square (its own pixels).
+        expectDraw(rec.draws[2], image(TurnRateIndicator::frameImage), 0, 0, 400, 400, 0, 0);
 
         ASSERT_EQ(font->texts.size(), 1u);
         const RecordingFont::Text& t = font->texts[0];

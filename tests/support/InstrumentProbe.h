@@ -126,8 +126,11 @@ inline Dial findAttitudeDial(irr::video::IImage* image, const Columns& columns) 
     Dial d;
     const int height = static_cast<int>(image->getDimension().Height);
     d.centreX = (columns.left + columns.right) / 2;
+    // A few columns about the middle: in a bank a white tick of the roll scale may stand on the
+    // middle column itself, down to the fixed index.
     for (int y = 0; y < height && d.top < 0; ++y)
-        if (isSky(rgbAt(image, d.centreX, y))) d.top = y;
+        for (int dx = -12; dx <= 12 && d.top < 0; dx += 4)
+            if (isSky(rgbAt(image, d.centreX + dx, y))) d.top = y;
     if (d.top < 0) return d;
     for (int y = d.top; y < std::min(height, d.top + columns.right - columns.left); ++y) {
         int l = -1, r = -1;
