@@ -505,6 +505,34 @@ TEST_F(MenuTest, TabAndReturnChooseInTheOpenList) {
     EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
 }
 
+// The replay's warning box is modal and covers the bar: the bar keys (and the knob buttons that
+// arrive as them) do nothing until the pilot answers it; Return on its focused Ok does, and then
+// the keys lead through the menu's Setup list to the layout editor's entry.
+TEST_F(MenuTest, BarKeysWaitForTheReplaysWarningBox) {
+    start(1280, 720, true);
+    Menu* m = menu();
+    context().sensorManager->Update();  // the first replay step shows the warning
+    const std::wstring warning = L"A logfile is in use.";
+    ASSERT_TRUE(boxSays(warning));
+    pressKey(irr::KEY_F5);
+    pressKey(irr::KEY_F10);
+    EXPECT_FALSE(m->getFlightPlanWindow()->isVisible());
+    EXPECT_FALSE(m->getMainWindow()->isVisible());
+    EXPECT_TRUE(boxSays(warning));
+
+    pressKey(irr::KEY_RETURN);
+    EXPECT_FALSE(boxSays(warning));
+    pressKey(irr::KEY_F5);
+    EXPECT_TRUE(m->getFlightPlanWindow()->isVisible());
+    pressKey(irr::KEY_F10);
+    EXPECT_TRUE(m->getMainWindow()->isVisible());
+    pressKey(irr::KEY_ESCAPE);
+    ASSERT_EQ(m->getSetupListButtons().size(), 9u);
+    for (int i = 0; i < 3; ++i) pressKey(irr::KEY_TAB);
+    EXPECT_EQ(app.device->getGUIEnvironment()->getFocus(), m->getSetupListButtons()[2]);
+    EXPECT_EQ(textOf(m->getSetupListButtons()[2]), L"Panel Setup");
+}
+
 TEST_F(MenuTest, TapsBetweenTheBarsOutsideAWindowCloseItAndStopThere) {
     start();
     std::vector<std::string> log;

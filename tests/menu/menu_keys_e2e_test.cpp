@@ -1,6 +1,6 @@
-// The built program on a virtual X display, driven by X key events alone: the bar's keys reach
-// the menu, the pages go round, and the open menu's Escape, Tab and Return lead into the layout
-// editor.
+// The built program on a virtual X display, driven by X key events alone: the replay's warning
+// is answered, the bar's keys reach the menu, the pages go round, and the open menu's Escape, Tab
+// and Return lead into the layout editor.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,6 +74,9 @@ TEST(MenuKeys, BarKeysPagesAndTheLayoutEditorByKeyboard) {
     ASSERT_NE(window, 0u);
     KeyDriver keys(x, display, window);
 
+    // The replay's warning box is up from the first frame on and, modal, covers the bar: its
+    // keys act only once the pilot has answered it (Return on its focused Ok).
+    keys.press(XK_Return);
     // F5 opens the flight plan window, which lists the plan on opening.
     keys.press(XK_F5);
     EXPECT_TRUE(waitFor([&] { return run.output().find("updateProcedureListBox") != std::string::npos; },
