@@ -63,8 +63,8 @@ std::wstring formatFlightTime(double hours) {
     return text;
 }
 
-void SavedFPLCbk::OnResult(LoadSaveSettingsDialog* /*dialog*/, IniFile* /*settings*/, Action action,
-                           const char* name, bool modified) {
+void SavedFPLCbk::OnResult(LoadSaveSettingsDialog* /*dialog*/, IniFile* /*settings*/, Action action, const char* name,
+                           bool modified) {
     ProcedureManager* procedures = menu->getContext()->procedureManager;
     if (action == SAVE_ENTRY) {
         procedures->insertFlightPlan(name != nullptr ? name : "");

@@ -753,8 +753,7 @@ TEST_F(MenuTest, SavedPlansButtonOpensTheLoadSaveDialogAndCancelClosesIt) {
     ASSERT_NE(cancel, nullptr);
     dialog->OnEvent(guiEvent(cancel, irr::gui::EGET_BUTTON_CLICKED));
     EXPECT_EQ(m->getSavedPlansDialog(), nullptr);
-    for (IGUIElement* child : root()->getChildren())
-        EXPECT_EQ(dynamic_cast<LoadSaveSettingsDialog*>(child), nullptr);
+    for (IGUIElement* child : root()->getChildren()) EXPECT_EQ(dynamic_cast<LoadSaveSettingsDialog*>(child), nullptr);
 
     // Opened again, it stays open while the menu goes; the menu takes it along.
     click(m->getFlightPlanParts().savedPlans);
