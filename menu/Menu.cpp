@@ -25,7 +25,9 @@
 #include "core/Context.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
+#include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
+#include "menu/SavedFPLCbk.h"
 #include "menu/ShortcutManager.h"
 #include "online/AppTracker.h"
 #include "online/SyncManager.h"
@@ -204,6 +206,8 @@ Menu::~Menu() {
     delete mainGUI;
     delete qnhGUI;
     delete radiosGUI;
+    // An open saved-plans dialog would answer a deleted callback: it goes with the menu.
+    if (savedPlansDialog != nullptr) savedPlansDialog->remove();
     delete savedPlansCallback;
     // The menu holds a reference to each of its top-level elements, so that they outlive a GUI
     // cleared under the menu; each is taken out of the GUI and let go.

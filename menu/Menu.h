@@ -18,6 +18,7 @@ class Context;
 class GUI;
 class IniFile;
 class LoadSaveSettingsDialog;
+class SavedFPLCbk;
 class SyncManager;
 
 namespace irr {
@@ -40,20 +41,6 @@ class IVideoDriver;
 }  // namespace irr
 
 class Menu;
-
-// The saved-flight-plans dialog's answer: stores or retrieves a named plan through the
-// procedure manager and forgets the dialog.
-class SavedFPLCbk {
-public:
-    explicit SavedFPLCbk(Menu* menu) : menu(menu) {}
-    virtual ~SavedFPLCbk() = default;
-    // action: 1 saved under name, 2 opened name, anything else closed; modified: the dialog
-    // changed the stored plans.
-    virtual void OnResult(LoadSaveSettingsDialog* dialog, IniFile* file, int action, const char* name, bool modified);
-
-private:
-    Menu* menu;
-};
 
 // Runs action under the resize guard: true when a screen change rebuilt the panels (and so
 // deleted the menu) meanwhile; the caller then returns at once without touching the menu.
@@ -121,6 +108,8 @@ public:
     bool hasColouredButtons() const { return colouredButtons; }
 
     void clearSavedPlansDialog() { savedPlansDialog = nullptr; }
+    // The open saved-flight-plans dialog, or null.
+    LoadSaveSettingsDialog* getSavedPlansDialog() const { return savedPlansDialog; }
     Context* getContext() const { return context; }
 
     // Read access for tests and the layout editor.
@@ -259,6 +248,7 @@ private:
     void toggleRadiosWindow();
     bool onRadiosButton(irr::gui::IGUIElement* element);
     void toggleFlightPlanWindow();
+    void openSavedPlansDialog();
     bool onFlightPlanButton(irr::gui::IGUIElement* element);
     bool onPlaybackButton(irr::gui::IGUIElement* element);
     void openForwardersWindow();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/LanguageManager.h"
 #include "common/TextHelpers.h"
 #include "common/UnitConverter.h"
 #include "common/utf8.h"
@@ -20,8 +21,10 @@
 #include "fusion/GroundSpeed_Data.h"
 #include "gui/BeautifulListBox.h"
 #include "gui/CMBox.h"
+#include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
 #include "menu/Menu.h"
+#include "menu/SavedFPLCbk.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -60,14 +63,13 @@ std::wstring formatFlightTime(double hours) {
     return text;
 }
 
-void SavedFPLCbk::OnResult(LoadSaveSettingsDialog* /*dialog*/, IniFile* /*file*/, int action, const char* name,
+void SavedFPLCbk::OnResult(LoadSaveSettingsDialog* /*dialog*/, IniFile* /*settings*/, Action action, const char* name,
                            bool modified) {
-    Context* context = menu->getContext();
-    ProcedureManager* procedures = context->procedureManager;
-    if (action == 1) {
+    ProcedureManager* procedures = menu->getContext()->procedureManager;
+    if (action == SAVE_ENTRY) {
         procedures->insertFlightPlan(name != nullptr ? name : "");
         procedures->saveFlightPlans();
-    } else if (action == 2) {
+    } else if (action == LOAD_ENTRY) {
         procedures->retrieveFlightPlan(name != nullptr ? name : "");
         if (modified) procedures->saveFlightPlans();
     } else if (modified) {
@@ -110,6 +112,19 @@ void Menu::buildFlightPlanWindow(int h, int P) {
         env->addButton(rect<int>(M + 5, B - h - 10, 2 * (M - 5), B - 10), w, styleId("cancellation"), L"Delete");
     outsideCloseWindows.push_back(flightPlanWindow);
     flightPlanWindow->setVisible(false);
+}
+
+void Menu::openSavedPlansDialog() {
+    // The dialog is modal, so a second one cannot be asked for while this one is open.
+    if (savedPlansDialog != nullptr) return;
+    Skin* skin = context->skin;
+    savedPlansDialog = new LoadSaveSettingsDialog(
+        savedPlansCallback, device, context->getDrawer(), context->procedureManager->getSavedFlightPlans(),
+        L"Saved Flight Plans", LoadSaveSettingsDialog::LOAD_AND_SAVE, 0, 5, 4, 8,
+        skin != nullptr ? skin->itemSelectIconSource : nullptr, context->getPath("Logs/fpl.ini").c_str(), true,
+        skin != nullptr ? skin->getButtonStyle("binTransparent") : -1,
+        skin != nullptr ? skin->getButtonStyle("renameTransparent") : -1, L"FlightPlan", nullptr);
+    if (context->languageManager != nullptr) savedPlansDialog->setLanguage(context->languageManager->getPhrases());
 }
 
 void Menu::toggleFlightPlanWindow() {
@@ -208,9 +223,7 @@ bool Menu::onFlightPlanButton(irr::gui::IGUIElement* element) {
         return true;
     }
     if (element == fplSavedButton) {
-        // The dialog of named settings comes with the file browser; its answer is ready
-        // (SavedFPLCbk).
-        showNotAvailableYet(device, L"Saved Flight Plans");
+        openSavedPlansDialog();
         return true;
     }
     return true;

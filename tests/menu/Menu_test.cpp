@@ -25,6 +25,7 @@
 #include "core/EventReceiver.h"
 #include "core/StandardDialogs.h"
 #include "gui/GUI.h"
+#include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
 #include "online/AppTracker.h"
 #include "online/SyncManager.h"
@@ -755,8 +756,36 @@ TEST_F(MenuTest, FlightPlanWindowListsAndMeasuresTheProcedures) {
     ASSERT_EQ(procedures->getProcedures().size(), 1u);
     EXPECT_EQ(procedures->getProcedures().front()->getName(), "Second");
     EXPECT_EQ(parts.list->getItemCount(), 1u);
-    click(parts.savedPlans);
-    EXPECT_TRUE(boxSays(L"Saved Flight Plans: this feature"));
+}
+
+bool isShown(IGUIElement* root, IGUIElement* element) {
+    for (IGUIElement* child : root->getChildren())
+        if (child == element) return element->isVisible();
+    return false;
+}
+
+TEST_F(MenuTest, SavedPlansButtonOpensTheLoadSaveDialogAndCancelClosesIt) {
+    start();
+    Menu* m = menu();
+    pressKey(irr::KEY_F5);
+    click(m->getFlightPlanParts().savedPlans);
+    LoadSaveSettingsDialog* dialog = m->getSavedPlansDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(isShown(root(), dialog));
+    EXPECT_FALSE(boxSays(L"Saved Flight Plans: this feature"));
+    // Saving is offered, with the plan's default name.
+    ASSERT_NE(dialog->getElement("eName"), nullptr);
+    EXPECT_EQ(textOf(dialog->getElement("eName")), L"FlightPlan");
+
+    IGUIElement* cancel = dialog->getElement("bcancel");
+    ASSERT_NE(cancel, nullptr);
+    dialog->OnEvent(guiEvent(cancel, irr::gui::EGET_BUTTON_CLICKED));
+    EXPECT_EQ(m->getSavedPlansDialog(), nullptr);
+    for (IGUIElement* child : root()->getChildren()) EXPECT_EQ(dynamic_cast<LoadSaveSettingsDialog*>(child), nullptr);
+
+    // Opened again, it stays open while the menu goes; the menu takes it along.
+    click(m->getFlightPlanParts().savedPlans);
+    ASSERT_NE(m->getSavedPlansDialog(), nullptr);
 }
 
 TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {

@@ -1,8 +1,8 @@
 // The preferences dialog on the program's context: the stored choice applied without asking, the
 // dialog's checks before it stores a choice, the menu's read-only agreement box, and a click on a
 // profile's description.
-#include <irrlicht.h>
 #include <gtest/gtest.h>
+#include <irrlicht.h>
 
 #include <filesystem>
 #include <functional>
@@ -147,7 +147,8 @@ TEST_F(PreferenceDialogTest, ConfirmingNeedsProfileStyleAndAgreement) {
     steps = {
         [&] {
             EXPECT_TRUE(box(L"I accept the license agreement")->isEnabled());
-            for (const wchar_t* b : {L"Custom", L"VFR", L"IFR high", L"Dark", L"Light"}) EXPECT_FALSE(box(b)->isChecked());
+            for (const wchar_t* b : {L"Custom", L"VFR", L"IFR high", L"Dark", L"Light"})
+                EXPECT_FALSE(box(b)->isChecked());
             ok();
             return true;
         },
@@ -281,6 +282,25 @@ TEST_F(PreferenceDialogTest, ProfilePreferenceKeepsTheOtherKeysAndPreviewsLoad) 
     EXPECT_EQ(stored.get("", "remember"), "1");
     EXPECT_EQ(getPreviewTex(&context, static_cast<ChartStyle::Style2D>(3), IPanel::DEFAULT), nullptr);
     EXPECT_EQ(getPreviewTex(&context, ChartStyle::STYLE_DARK, static_cast<IPanel::OptimizedSettings>(5)), nullptr);
+}
+
+// Every picture the dialog can ask for is there and loads, at the size it was drawn for.
+TEST_F(PreferenceDialogTest, EveryPreviewPictureLoads) {
+    for (int s = 0; s < usageprofiles::styleCount; ++s) {
+        for (int p = 0; p < usageprofiles::profileCount; ++p) {
+            const char* name = usageprofiles::previews[s * usageprofiles::profileCount + p];
+            SCOPED_TRACE(name);
+            EXPECT_NE(
+                getPreviewTex(&context, static_cast<ChartStyle::Style2D>(s), static_cast<IPanel::OptimizedSettings>(p)),
+                nullptr);
+            // The null driver's textures keep no pixels: the picture itself is decoded here.
+            video::IImage* image = context.device->getVideoDriver()->createImageFromFile(
+                context.getPath(std::string("media/") + name).c_str());
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->getDimension(), core::dimension2du(320, 240));
+            image->drop();
+        }
+    }
 }
 
 }  // namespace

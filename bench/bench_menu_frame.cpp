@@ -1,0 +1,283 @@
+// The steady frame of the instrument page (the six flight gauges of the default run) with the
+// main menu's bar of ten buttons and its two live page previews (the pages before and after,
+// drawn reduced into the page buttons), beside its peer, the same page with the bar hidden
+// (BM_PageWithoutBar: no bar buttons, no previews). One iteration is one frame in the program's
+// drawing order without its pacing sleep: the sensor manager's update (the replay of the demo
+// recording), the panel manager's pass (menu refresh, the page's panels), the GUI, the page
+// previews, the layer after the GUI, the swap. The CPU column is the process's CPU time per
+// frame, every thread counted (with Mesa's llvmpipe the drawing runs on the CPU); the budget is
+// the 36 ms frame period (target_ms, share_of_target). Counters: heap allocations and bytes per
+// frame, counted by a replaced operator new, and the allocations of each step apart; a steady
+// frame should allocate nothing. The label names the renderer and the two preview pages.
+//
+// The device and the Context are made in this process the way app/main.cpp makes them (1280 x
+// 720 OpenGL window, everything loaded) in a scratch application folder seeded like scripts/run
+// does. Without a DISPLAY the null device is used and the label says so: its frames cost no
+// drawing, so they show the program's own work.
+#include <benchmark/benchmark.h>
+#include <irrlicht.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CockpitFolder.h"
+#include "ConsoleToFile.h"
+#include "TempDir.h"
+#include "TestPaths.h"
+#include "app/AppContext.h"
+#include "common/IniFile.h"
+#include "core/ProgramEntry.h"
+#include "gui/Skin.h"
+#include "panels/IMainMenu.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+#include "tools/seed/DemoReplaySeed.h"
+
+// --- Allocation counting ---------------------------------------------------------------------
+
+namespace {
+std::atomic<unsigned long long> allocationCount{0};
+std::atomic<unsigned long long> allocationBytes{0};
+
+void* countedAllocation(std::size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    allocationBytes.fetch_add(size, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* countedAllocation(std::size_t size, std::align_val_t alignment) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    allocationBytes.fetch_add(size, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(alignment);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return countedAllocation(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return countedAllocation(size, a);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// The frame period of Context::yieldAndUpdate.
+constexpr double targetMs = 36.0;
+
+// The steps of one frame whose allocations are counted apart.
+enum Step { SENSORS, PANELS, GUI, PREVIEWS, AFTER_GUI, SWAP, STEP_COUNT };
+const char* const stepNames[STEP_COUNT] = {"sensor_update", "panels", "gui", "previews", "after_gui", "swap"};
+
+class InstrumentPage {
+public:
+    InstrumentPage() {
+        seedCockpitFolder(folder, "", testpaths::sourceDir());
+        const std::string base = folder.path() + "/";
+        folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                          "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+        const ConsoleToFile quiet(folder / "output.txt");
+        if (!seedDemoReplay(folder.path())) return;
+        withDisplay = std::getenv("DISPLAY") != nullptr;
+        irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
+        if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
+        if (withDisplay) {
+            renderer = display.openGLRenderer();
+            fitMultisamplingToRenderer(params, renderer);
+        }
+        device = irr::createDeviceEx(params);
+        if (!device) return;
+        context = new AppContext(device, (folder / "cockpit").c_str(), true);
+        PanelManager* panels = context->panelManager;
+        if (!panels || !panels->getMenu()) return;
+        // The page of the attitude indicator, whatever the start page is.
+        const IniFile config(folder / "data/config.ini");
+        const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
+        for (int i = 0; page >= 0 && i < panels->getPageCount() && panels->getCurrentPage() != page; ++i)
+            panels->nextPage();
+        if (page < 0 || panels->getCurrentPage() != page) return;
+        const int count = panels->getPageCount();
+        previewPages = "previews of pages " + pageContent(config, (page + count - 1) % count) + " and " +
+                       pageContent(config, (page + 1) % count);
+        ok = true;
+    }
+    ~InstrumentPage() {
+        const ConsoleToFile quiet(folder / "output.txt");
+        delete context;
+        if (!device) return;
+        device->closeDevice();
+        device->run();
+        device->drop();
+    }
+    InstrumentPage(const InstrumentPage&) = delete;
+    InstrumentPage& operator=(const InstrumentPage&) = delete;
+
+    bool ready() const { return ok; }
+    void showBar(bool visible) { context->panelManager->getMenu()->setVisible(visible); }
+
+    // One frame in app/FrameLoop's drawing order, without its pacing; with counts the
+    // allocations of each step are added to it.
+    void frame(std::vector<unsigned long long>* counts = nullptr) {
+        device->run();
+        unsigned long long before = allocationCount.load();
+        auto note = [&](Step step) {
+            if (!counts) return;
+            const unsigned long long now = allocationCount.load();
+            (*counts)[step] += now - before;
+            before = now;
+        };
+        irr::video::IVideoDriver* driver = device->getVideoDriver();
+        PanelManager* panels = context->panelManager;
+        context->sensorManager->Update();
+        note(SENSORS);
+        driver->beginScene(true, true, context->skin->getBackgroundColor());
+        panels->Render();
+        note(PANELS);
+        device->getGUIEnvironment()->drawAll();
+        note(GUI);
+        panels->renderInMenuPreview();
+        note(PREVIEWS);
+        panels->RenderAfterGUI();
+        note(AFTER_GUI);
+        driver->endScene();
+        note(SWAP);
+    }
+
+    std::string label() const {
+        const std::string where =
+            withDisplay ? (renderer.empty() ? std::string("OpenGL") : renderer) + " 1280x720" : "null device";
+        return where + "; " + previewPages;
+    }
+
+private:
+    // "n (Factory, Factory, ...)" for the landscape panels of page n.
+    static std::string pageContent(const IniFile& config, int page) {
+        std::string names;
+        const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+        for (int n = 0; n < count; ++n) {
+            const std::string s = "P" + std::to_string(n);
+            if (config.get(s, "Portrait", "0") != "0" || std::atoi(config.get(s, "Page", "-1").c_str()) != page)
+                continue;
+            names += (names.empty() ? "" : ", ") + config.get(s, "FactoryName");
+        }
+        return std::to_string(page) + " (" + names + ")";
+    }
+
+    TempDir folder;
+    DisplayConnection display;
+    std::string renderer;
+    std::string previewPages;
+    bool withDisplay = false;
+    bool ok = false;
+    irr::IrrlichtDevice* device = nullptr;
+    Context* context = nullptr;
+};
+
+std::unique_ptr<InstrumentPage> page;
+
+void runFrames(benchmark::State& state, bool withBar) {
+    if (!page) page = std::make_unique<InstrumentPage>();
+    if (!page->ready()) {
+        state.SkipWithError("could not start the program on its instrument page");
+        return;
+    }
+    page->showBar(withBar);
+    state.SetLabel(page->label());
+    // Textures, fonts, caches and the previews' render targets settle in the first frames.
+    for (int i = 0; i < 30; ++i) page->frame();
+    const unsigned long long count0 = allocationCount.load();
+    const unsigned long long bytes0 = allocationBytes.load();
+    std::vector<unsigned long long> counts(STEP_COUNT, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) page->frame(&counts);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frames = static_cast<double>(state.iterations());
+    const double meanMs = seconds * 1000.0 / frames;
+    state.counters["target_ms"] = targetMs;
+    state.counters["mean_ms"] = meanMs;
+    state.counters["share_of_target"] = meanMs / targetMs;  // wall time; the CPU column is the budget's
+    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
+    for (int step = 0; step < STEP_COUNT; ++step)
+        state.counters[std::string("allocs_") + stepNames[step]] = static_cast<double>(counts[step]) / frames;
+}
+
+void BM_PageWithMenuBar(benchmark::State& state) {
+    runFrames(state, true);
+}
+BENCHMARK(BM_PageWithMenuBar)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The peer: the same page and frame with the bar hidden, so neither its buttons nor the previews
+// are drawn.
+void BM_PageWithoutBar(benchmark::State& state) {
+    runFrames(state, false);
+}
+BENCHMARK(BM_PageWithoutBar)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    // The Context goes before the engine and the process end, as in app/main.cpp.
+    page.reset();
+    benchmark::Shutdown();
+    return 0;
+}
