@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "EngineInput.h"
+#include "TestPaths.h"
 #include "gui/GUI.h"
 #include "common/IniFile.h"
 
@@ -470,6 +474,41 @@ TEST(GuiCheckBoxes, WithoutHidesAndSwitchesKeysActsOnDomainZero) {
     }
     EXPECT_TRUE(screen->getElement("one")->isVisible());
     EXPECT_TRUE(screen->getElement("one")->isEnabled());
+}
+
+// A check box without "Hides" and "Switches" acts on domain 0, where every ordinary element is:
+// the program's own screens give such boxes -1, so nothing of domain 0 starts hidden or greyed
+// out (the altimeter window once lost its OK button that way).
+TEST(GuiCheckBoxes, ProgramScreensStartWithEveryOrdinaryElementShownAndEnabled) {
+    NullDevice null;
+    ASSERT_NE(null.device, nullptr);
+    int screens = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testpaths::sourceDir() + "/media/GUI")) {
+        if (entry.path().extension() != ".gui") continue;
+        ++screens;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        auto screen = build(null, text.str(), core::rect<int>(0, 0, 800, 600), false);
+        IniFile ini = definitionOf(text.str());
+        const int count = std::stoi("0" + ini.get("", "EleCount"));
+        for (int i = 0; i < count; ++i) {
+            const std::string section = "E" + std::to_string(i);
+            if (ini.get(section, "Type").empty() || !ini.get(section, "VisibilityDomain").empty()) continue;
+            int domain = 0;
+            core::rect<float> fractions;
+            gui::EGUI_ALIGNMENT across = gui::EGUIA_UPPERLEFT, down = gui::EGUIA_UPPERLEFT;
+            std::string label, id, defaultValue;
+            readGuiElement(&ini, section, domain, fractions, across, down, label, id, defaultValue);
+            gui::IGUIElement* element = screen->getElement(id);
+            if (element == nullptr) continue;  // not a kind of element the screen builds
+            EXPECT_TRUE(element->isVisible()) << entry.path().filename() << " " << id;
+            EXPECT_TRUE(element->isEnabled()) << entry.path().filename() << " " << id;
+        }
+        screen.reset();
+        null.env()->clear();
+    }
+    EXPECT_GT(screens, 0);
 }
 
 }  // namespace
