@@ -47,7 +47,9 @@ TEST(HelpPages, EveryPageParsesAndItsLinksAndPicturesResolve) {
         htkit::references(doc.getRoot(), links, figures);
         for (const std::string& link : links) EXPECT_TRUE(pages.count(link)) << "link to " << link;
         for (const FigureElement* figure : figures) EXPECT_NE(figure->getTexture(), nullptr) << figure->getFileName();
-        if (page != "index.hti") EXPECT_TRUE(std::count(links.begin(), links.end(), "index.hti")) << "no way back";
+        if (page != "index.hti") {
+            EXPECT_TRUE(std::count(links.begin(), links.end(), "index.hti")) << "no way back";
+        }
     }
     // Every page can be reached from the contents.
     NullDevice walker;

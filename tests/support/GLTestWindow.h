@@ -26,19 +26,11 @@ inline bool& windowOpened() {
 }
 }  // namespace gltest
 
-// GCC says AddressSanitizer is on with a macro, Clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define GLTEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLTEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(GLTEST_ADDRESS_SANITIZER)
-// Asked by the leak checker right before its check at exit.
+// Asked by the leak checker right before its check at exit (the GL driver's own leaks are
+// unloaded with it and cannot be suppressed by name). Defined whether or not this file is
+// compiled with the sanitizers: the test files are not, the programs still link the checker, and
+// without a checker nothing calls it.
 extern "C" __attribute__((weak)) int __lsan_is_turned_off() { return gltest::windowOpened() ? 1 : 0; }
-#endif
 
 class GLTestWindow {
 public:
