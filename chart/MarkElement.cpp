@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "chart/ElementForm.h"
 #include "chart/ElementText.h"
 #include "chart/RecordReader.h"
 #include "common/IniFile.h"
@@ -67,4 +68,19 @@ void MarkElement::writeStaticData(char* out) {
     out[0] = static_cast<char>(MARK & 0x3F);
     out[1] = 0;
     out[2] = 0;
+}
+
+namespace {
+using VT = CommonIniEditor::ValueType;
+const ElementFormField kFormRows[] = {
+    {"Type", "Type: ", "MARK", VT::NOT_EDITABLE},
+    {"Long", "Longitude: ", "8", VT::DOUBLE},
+    {"Lat", "Latitude: ", "49", VT::DOUBLE},
+    {"Name", "Name: ", "Mark", VT::STRING},
+    {"Rem", "Remarks: ", "-", VT::STRING},
+};
+}  // namespace
+
+ElementForm MarkElement::settingsForm() {
+    return makeElementForm(kFormRows);
 }

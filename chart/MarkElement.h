@@ -2,6 +2,8 @@
 // A user's mark: a flag at one position with a name and remarks.
 #include "chart/IChartElement.h"
 
+struct ElementForm;
+
 class MarkElement : public IChartElement {
 public:
     MarkElement() { setDefaults(); }
@@ -12,6 +14,8 @@ public:
     void setFromIni(IniFile* ini) override;
     void writeToIni(IniFile* ini) override;
     void setDefaults() override;
+    // The editor's form: every key of the INI form with its label, default and kind.
+    static ElementForm settingsForm();
     ChartPosition getPosition() override { return position; }
     std::string getRemarks() override { return remarks; }
     Type getType() override { return MARK; }

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "chart/ElementForm.h"
 #include "chart/ElementText.h"
 #include "chart/RecordReader.h"
 #include "common/IniFile.h"
@@ -110,4 +111,24 @@ void WaypointElement::writeStaticData(char* out) {
     out[1] = static_cast<char>((highAltUsage ? 1 : 0) | (lowAltUsage ? 2 : 0) | (usedByAirways ? 4 : 0) |
                                (isPublic ? 8 : 0) | (isReportingPoint ? 16 : 0));
     out[2] = 0;
+}
+
+namespace {
+using VT = CommonIniEditor::ValueType;
+const ElementFormField kFormRows[] = {
+    {"Type", "Type: ", "WAYPOINT", VT::NOT_EDITABLE},
+    {"Long", "Longitude: ", "8", VT::DOUBLE},
+    {"Lat", "Latitude: ", "49", VT::DOUBLE},
+    {"Ident", "Identifier: ", "XXX", VT::STRING},
+    {"Rem", "Remarks: ", "-", VT::STRING},
+    {"highAltUsage", "Used for high ifr", "0", VT::BOOLEAN},
+    {"lowAltUsage", "Used for low ifr", "0", VT::BOOLEAN},
+    {"usedByAirways", "Used by airways", "0", VT::BOOLEAN},
+    {"pub", "Public", "1", VT::BOOLEAN},
+    {"rp", "Reporting Point", "0", VT::BOOLEAN},
+};
+}  // namespace
+
+ElementForm WaypointElement::settingsForm() {
+    return makeElementForm(kFormRows);
 }

@@ -4,6 +4,8 @@
 
 #include "chart/IChartElement.h"
 
+struct ElementForm;
+
 class WaypointElement : public IChartElement {
 public:
     WaypointElement() { setDefaults(); }
@@ -16,6 +18,8 @@ public:
     void setFromIni(IniFile* ini) override;
     void writeToIni(IniFile* ini) override;
     void setDefaults() override;
+    // The editor's form: every key of the INI form with its label, default and kind.
+    static ElementForm settingsForm();
     ChartPosition getPosition() override { return position; }
     std::string getRemarks() override { return remarks; }
     Type getType() override { return WAYPOINT; }
