@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <locale>
 #include <sstream>
 
+#include "common/FileReplace.h"
 #include "common/IniIterator.h"
 #include "common/IniParser.h"
 #include "common/utf8.h"
@@ -42,21 +42,6 @@ private:
     IniSectionsMap& sections;
     IniParser parser;
 };
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The file a save replaces: a symbolic link is followed, so saving through it keeps the link
 // and updates the file it points to, as writing in place always did.
@@ -142,29 +127,11 @@ bool IniFile::save(const std::string& path) const {
         // A device or pipe cannot be replaced by a rename; write into it as before.
         const int out = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (out < 0) return false;
-        const bool written = writeAll(out, toString());
+        const bool written = files::writeAllTo(out, toString());
         return ::close(out) == 0 && written;
     }
 
-    static std::atomic<unsigned> counter{0};
-    // Same folder as the target, so the rename cannot cross file systems.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    // A replaced file keeps its permission bits; a new one gets what the umask allows.
-    if (exists) (void)::fchmod(fd, old.st_mode & 07777);
-
-    bool ok = writeAll(fd, toString()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return files::replaceFileAtomically(target, toString(), 0666, true);
 }
 
 void IniFile::print() const {

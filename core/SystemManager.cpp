@@ -8,7 +8,6 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "gui/FlexibleFontManager.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
+#include "common/FileReplace.h"
 #include "common/IniFile.h"
 #include "gui/ModalLoop.h"
 #include "core/ProgramEntry.h"
@@ -50,26 +50,7 @@ constexpr uint64_t kUnknownMemory = 262144;
 // Writes the bytes to a temporary file beside path and renames it over path, so an interrupted
 // start never leaves a half-written settings file. False on any failure; the old file then stays.
 bool saveBytes(const std::string& path, const char* text, mode_t mode = 0666) {
-    static std::atomic<unsigned> counter{0};
-    const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    // The new file carries the mode from its creation on; the rename drops the old file's bits.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t left = std::strlen(text); ok && left > 0;) {
-        const ssize_t n = ::write(fd, text, left);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) {
-            text += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return files::replaceFileAtomically(path, text, mode);
 }
 
 // Shows the message until the user closes the window; the skin's default font becomes "Roboto"

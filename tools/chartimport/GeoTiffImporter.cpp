@@ -17,6 +17,7 @@
 
 #include "chart/area/AreaTree.h"
 #include "chart/area/BackgroundList.h"
+#include "common/FileReplace.h"
 #include "common/IrrCompat.h"
 #include "common/StringHelpers.h"
 #include "common/mathUtils.h"
@@ -47,14 +48,7 @@ bool makeFolder(const std::string& path) {
 
 // Writes the whole text beside the target and renames it into place.
 bool replaceFileWith(const std::string& path, const std::string& text) {
-    const std::string temp = stripFile(path) + ".tmp_" + stripDir(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return files::replaceFileAtomically(path, text);
 }
 
 // The engine image of the file at path, or null; only regular files are read.
