@@ -2,18 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "chart/IChart.h"
 #include "chart/IChartElement.h"
 #include "chart/IChartElementFactory.h"
+#include "common/RelativePath.h"
 #include "common/IniFile.h"
 #include "core/Logger.h"
 
 bool SubChart::resolveLocation(const std::string& chartDataFolder, const std::string& value, std::string& resolved) {
-    if (value.empty() || value[0] == '/' || value.find('\\') != std::string::npos) return false;
-    for (const auto& part : std::filesystem::path(value))
-        if (part == "..") return false;
+    if (!files::isContainedRelativePath(value)) return false;
     std::string base = chartDataFolder;
     if (!base.empty() && base.back() != '/') base += '/';
     resolved = base + value;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/RelativePath.h"
 #include "gui/FlexibleFont.h"
 #include "gui/HyperTextElements.h"
 
@@ -28,17 +29,8 @@ float limitTextScale(const Style& style, double scale) {
 }
 
 bool isSafeHelpName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || c == ':') return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
+    // ':' would let the engine's file system reach into archives and drives.
+    return files::isContainedRelativePath(name) && name.find(':') == std::string::npos;
 }
 
 std::string StripQuotationMarks(const std::string& s) {

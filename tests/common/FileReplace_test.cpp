@@ -1,5 +1,5 @@
-// Replacing a file in one step: the new bytes and the permission rules, and nothing left behind
-// when the replacement fails.
+// Replacing a file in one step (the new bytes, the permission rules, nothing left behind when it
+// fails) and the check of names joined to a base folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +7,7 @@
 
 #include "TempDir.h"
 #include "common/FileReplace.h"
+#include "common/RelativePath.h"
 
 namespace {
 
@@ -53,4 +54,17 @@ TEST(FileReplace, FailureLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_FALSE(files::replaceFileAtomically(folder, "text"));  // a folder is not replaced by a file
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+TEST(RelativePath, OnlyNamesThatStayInsideTheirFolder) {
+    struct Case {
+        const char* name;
+        bool contained;
+    } cases[] = {
+        {"index.hti", true},       {"pages/a b.hti", true},  {"Germany/EDxx", true},   {"a/..b/c", true},
+        {"", false},               {"/etc/passwd", false},   {"../x", false},          {"a/../../x", false},
+        {"a/..", false},           {"..", false},            {"a\\..\\x", false},      {"a\\b", false},
+        {"line\nbreak", false},    {"del\x7f", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(files::isContainedRelativePath(c.name), c.contained) << c.name;
 }
