@@ -26,12 +26,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CountingNew.h"
 #include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
@@ -46,84 +46,6 @@
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
 #include "TestPaths.h"
-
-// --- Allocation counting ---------------------------------------------------------------------
-
-namespace {
-std::atomic<unsigned long long> allocationCount{0};
-std::atomic<unsigned long long> allocationBytes{0};
-
-void* countedAllocation(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    allocationBytes.fetch_add(size, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAllocation(std::size_t size, std::align_val_t alignment) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    allocationBytes.fetch_add(size, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return countedAllocation(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return countedAllocation(size, a);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -172,10 +94,10 @@ public:
     // to it (the update first, then the gauges in layout order).
     void frame(std::vector<unsigned long long>* counts = nullptr) {
         device->run();
-        unsigned long long before = allocationCount.load();
+        unsigned long long before = allocations::count.load();
         auto note = [&](std::size_t slot) {
             if (!counts) return;
-            const unsigned long long now = allocationCount.load();
+            const unsigned long long now = allocations::count.load();
             (*counts)[slot] += now - before;
             before = now;
         };
@@ -267,8 +189,8 @@ void BM_GaugePageFrame(benchmark::State& state) {
     state.SetLabel(page->label());
     // Textures, fonts and caches settle in the first frames.
     for (int i = 0; i < 30; ++i) page->frame();
-    const unsigned long long count0 = allocationCount.load();
-    const unsigned long long bytes0 = allocationBytes.load();
+    const unsigned long long count0 = allocations::count.load();
+    const unsigned long long bytes0 = allocations::bytes.load();
     std::vector<unsigned long long> counts(page->gaugeCount() + 1, 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) page->frame(&counts);
@@ -278,8 +200,8 @@ void BM_GaugePageFrame(benchmark::State& state) {
     state.counters["target_ms"] = targetMs;
     state.counters["mean_ms"] = meanMs;
     state.counters["share_of_target"] = meanMs / targetMs;  // wall time; the CPU column is the budget's
-    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
-    state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations::count.load() - count0) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(allocations::bytes.load() - bytes0) / frames;
     // Where they come from.
     state.counters["allocs_sensor_update"] = static_cast<double>(counts[0]) / frames;
     for (std::size_t i = 0; i < page->gaugeCount(); ++i)
@@ -297,13 +219,13 @@ void BM_ProgramFrame(benchmark::State& state) {
     }
     state.SetLabel(page->label());
     for (int i = 0; i < 30; ++i) page->programFrame();
-    const unsigned long long count0 = allocationCount.load();
-    const unsigned long long bytes0 = allocationBytes.load();
+    const unsigned long long count0 = allocations::count.load();
+    const unsigned long long bytes0 = allocations::bytes.load();
     for (auto _ : state) page->programFrame();
     const double frames = static_cast<double>(state.iterations());
     state.counters["target_ms"] = targetMs;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
-    state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations::count.load() - count0) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(allocations::bytes.load() - bytes0) / frames;
 }
 BENCHMARK(BM_ProgramFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 

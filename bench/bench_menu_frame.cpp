@@ -21,10 +21,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "CountingNew.h"
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
 #include "TempDir.h"
@@ -37,84 +37,6 @@
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
 #include "tools/seed/DemoReplaySeed.h"
-
-// --- Allocation counting ---------------------------------------------------------------------
-
-namespace {
-std::atomic<unsigned long long> allocationCount{0};
-std::atomic<unsigned long long> allocationBytes{0};
-
-void* countedAllocation(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    allocationBytes.fetch_add(size, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAllocation(std::size_t size, std::align_val_t alignment) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    allocationBytes.fetch_add(size, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return countedAllocation(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return countedAllocation(size, a);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -175,10 +97,10 @@ public:
     // allocations of each step are added to it.
     void frame(std::vector<unsigned long long>* counts = nullptr) {
         device->run();
-        unsigned long long before = allocationCount.load();
+        unsigned long long before = allocations::count.load();
         auto note = [&](Step step) {
             if (!counts) return;
-            const unsigned long long now = allocationCount.load();
+            const unsigned long long now = allocations::count.load();
             (*counts)[step] += now - before;
             before = now;
         };
@@ -241,8 +163,8 @@ void runFrames(benchmark::State& state, bool withBar) {
     state.SetLabel(page->label());
     // Textures, fonts, caches and the previews' render targets settle in the first frames.
     for (int i = 0; i < 30; ++i) page->frame();
-    const unsigned long long count0 = allocationCount.load();
-    const unsigned long long bytes0 = allocationBytes.load();
+    const unsigned long long count0 = allocations::count.load();
+    const unsigned long long bytes0 = allocations::bytes.load();
     std::vector<unsigned long long> counts(STEP_COUNT, 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) page->frame(&counts);
@@ -252,8 +174,8 @@ void runFrames(benchmark::State& state, bool withBar) {
     state.counters["target_ms"] = targetMs;
     state.counters["mean_ms"] = meanMs;
     state.counters["share_of_target"] = meanMs / targetMs;  // wall time; the CPU column is the budget's
-    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount.load() - count0) / frames;
-    state.counters["bytes_per_frame"] = static_cast<double>(allocationBytes.load() - bytes0) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations::count.load() - count0) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(allocations::bytes.load() - bytes0) / frames;
     for (int step = 0; step < STEP_COUNT; ++step)
         state.counters[std::string("allocs_") + stepNames[step]] = static_cast<double>(counts[step]) / frames;
 }
