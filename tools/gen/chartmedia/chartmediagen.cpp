@@ -650,10 +650,11 @@ void weatherSymbols() {
 // for any speed carries no feathers but an arrow head towards the station, and the renderer
 // writes the speed beside it.
 void windBarbs() {
-    const double sx = 32, top = 6, step = 13, len = 27;
+    const double sx = 32, top = 5, first = 20, step = 13, len = 27;
     const auto staff = [&]() { return capsule({sx, top}, {sx, 134}, 2.6); };
+    // Feathers slant up and out at 30 degrees; the first starts low enough to keep its tip in.
     const auto feather = [&](int slot, double share) {
-        const double y = top + 2 + slot * step;
+        const double y = first + slot * step;
         return capsule({sx, y}, {sx + len * share * 0.87, y - len * share * 0.5}, 2.4);
     };
     struct Barb {
@@ -670,8 +671,8 @@ void windBarbs() {
         std::vector<Sdf> parts{staff()};
         int slot = 0;
         if (b.pennant) {
-            const double y = top + 2;
-            parts.push_back(polygon({{sx, y}, {sx + len * 0.9, y - 4}, {sx, y + 15}}));
+            const double y = first - 6;
+            parts.push_back(polygon({{sx, y}, {sx + len * 0.9, y - 4}, {sx, y + 17}}));
             slot = 2;
         }
         for (int i = 0; i < b.full; ++i) parts.push_back(feather(slot++, 1.0));
@@ -717,9 +718,10 @@ void runwaySurfaces() {
                 }
             }
         }
+        // Centre line dashes, placed alike from both ends.
         for (int i = 0; i < 8; ++i) {
-            const double y = 132 + 32 * i;
-            c.fill(roundRect(w / 2.0 - 1.3, y, w / 2.0 + 1.3, y + 18, 0.6), paint);
+            const double y = h / 2.0 + 32 * (i - 3.5);
+            c.fill(roundRect(w / 2.0 - 1.3, y - 9, w / 2.0 + 1.3, y + 9, 0.6), paint);
         }
         c.mask(g_text->mask(runwayNumber(n), size, w, h, w / 2.0, h - 80), paint);
         c.mask(g_text->maskTurned(runwayNumber(n + 18), size, w, h, w / 2.0, 80, 180), paint);
