@@ -496,7 +496,7 @@ void pointSymbols() {
     {
         const Rgba purple = rgb(0x8E2A86);
         Canvas c(128, 128, 1, purple);
-        haloed(c, ndb(3.8, 4.2), purple, 2);
+        haloed(c, ndb(4.6, 5.2), purple, 2);
         save(c, "icaoNDB.png");
     }
 
