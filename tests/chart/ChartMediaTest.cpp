@@ -332,7 +332,9 @@ TEST_F(ChartMedia, RunwayEndsShowTheReciprocalNumbers) {
     const u32 band = 160;
     for (int n = 0; n < 18; ++n) {
         SCOPED_TRACE(n);
-        const auto name = [](int k) { return std::string("runway") + (k < 10 ? "0" : "") + std::to_string(k) + ".png"; };
+        const auto name = [](int k) {
+            return std::string("runway") + (k < 10 ? "0" : "") + std::to_string(k) + ".png";
+        };
         Picture a(device_, name(n)), b(device_, name(n + 18));
         ASSERT_NE(a.image, nullptr);
         ASSERT_NE(b.image, nullptr);

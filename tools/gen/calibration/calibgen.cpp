@@ -3,9 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
-#include "tools/gen/common/WriteB3d.h"
-#include "tools/gen/common/WriteJpeg.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +10,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/gen/common/WriteB3d.h"
+#include "tools/gen/common/WriteJpeg.h"
 
 namespace {
 

@@ -38,10 +38,10 @@ void save(const Canvas& c, const std::string& name) {
 
 // Colours of the chart styles.
 const Rgba kWhite = grey(255);
-const Rgba kInk = grey(16, 0.9);                     // dark edge of tinted and white art
-const Rgba kIcaoBlue = rgb(0x0F2AA8);                // aerodromes and navaids of the light styles
-const Rgba kHalo = grey(255, 0.75);                  // light halo of ICAO art over map tiles
-const Rgba kSelect = rgb(0xFF9A1E);                  // selection ring and glows
+const Rgba kInk = grey(16, 0.9);       // dark edge of tinted and white art
+const Rgba kIcaoBlue = rgb(0x0F2AA8);  // aerodromes and navaids of the light styles
+const Rgba kHalo = grey(255, 0.75);    // light halo of ICAO art over map tiles
+const Rgba kSelect = rgb(0xFF9A1E);    // selection ring and glows
 
 // White shape with a dark edge: the usual form of art that the renderers tint.
 void inked(Canvas& c, const Sdf& shape, double edge = 3.0, Rgba body = kWhite) {
@@ -116,10 +116,10 @@ void darkAirportSymbols() {
     };
     const Rgba towFill = rgb(0x1D5FB8), towRim = rgb(0xBDDFFF);
     const Rgba freeFill = rgb(0x9C2E6C), freeRim = rgb(0xFFD1EA);
-    for (const Kind& k : {Kind{"hardSurface.png", true, freeFill, freeRim},
-                          Kind{"softSurface.png", false, freeFill, freeRim},
-                          Kind{"hardSurfaceTowered.png", true, towFill, towRim},
-                          Kind{"softSurfaceTowered.png", false, towFill, towRim}}) {
+    for (const Kind& k :
+         {Kind{"hardSurface.png", true, freeFill, freeRim}, Kind{"softSurface.png", false, freeFill, freeRim},
+          Kind{"hardSurfaceTowered.png", true, towFill, towRim},
+          Kind{"softSurfaceTowered.png", false, towFill, towRim}}) {
         Canvas c(128, 128, 1, k.rim);
         c.fill(circle(64, 64, 58), kInk);
         Rgba inside = k.fill;
@@ -128,8 +128,7 @@ void darkAirportSymbols() {
         c.fill(outline(circle(64, 64, 51), 4.5), k.rim);
         if (!k.hard) {
             // Soft ground: a second, dashed ring inside the rim.
-            for (int i = 0; i < 16; ++i)
-                c.fill(arc(64, 64, 42, i * 22.5 + 4, i * 22.5 + 15, 1.8), k.rim);
+            for (int i = 0; i < 16; ++i) c.fill(arc(64, 64, 42, i * 22.5 + 4, i * 22.5 + 15, 1.8), k.rim);
         }
         save(c, k.name);
     }
@@ -333,9 +332,8 @@ void lineTextures() {
     band("glow.png", 32, 32, bell, kSelect);
     band("airspace_glow.png", 32, 32, bell, kSelect);
     // Extended runway centre line: dashes.
-    band("finalLine.png", 64, 16, [](double u, double v) {
-        return std::min(dash(u, 0.55, 1.5 / 64), span(v, 0.12, 0.88, 1.0 / 16));
-    });
+    band("finalLine.png", 64, 16,
+         [](double u, double v) { return std::min(dash(u, 0.55, 1.5 / 64), span(v, 0.12, 0.88, 1.0 / 16)); });
     // Railway and the borders drawn with it: a dark casing with alternating light and dark
     // fill (tinted borders show the tint and black).
     {
@@ -503,16 +501,16 @@ void pointSymbols() {
     // Obstacles stand on the middle of their bottom edge; tinted by the clearance colour.
     {  // Ordinary obstacle: an open tower with its foot point
         Canvas c(128, 128, 1, kWhite);
-        const Sdf shape = unite({polyline({{34, 126}, {64, 18}, {94, 126}}, 6.5), circle(64, 114, 10),
-                                 roundRect(46, 120, 82, 128.5, 2)});
+        const Sdf shape = unite(
+            {polyline({{34, 126}, {64, 18}, {94, 126}}, 6.5), circle(64, 114, 10), roundRect(46, 120, 82, 128.5, 2)});
         inked(c, shape, 3.5);
         save(c, "low_obstruction_white_border.png");
     }
     {  // Obstacle more than 1000 ft above ground: a filled spire with light flashes
         Canvas c(128, 128, 1, kWhite);
         const Sdf spire = polygon({{64, 22}, {96, 128.5}, {64, 108}, {32, 128.5}});
-        const Sdf flashes = unite({capsule({46, 22}, {34, 14}, 3.5), capsule({82, 22}, {94, 14}, 3.5),
-                                   capsule({64, 8}, {64, 2}, 3.5)});
+        const Sdf flashes =
+            unite({capsule({46, 22}, {34, 14}, 3.5), capsule({82, 22}, {94, 14}, 3.5), capsule({64, 8}, {64, 2}, 3.5)});
         inked(c, unite({spire, flashes, roundRect(46, 118, 82, 128.5, 2)}), 3.5);
         save(c, "high_obstruction_white_border.png");
     }
@@ -547,7 +545,7 @@ void pointSymbols() {
 // ---------------------------------------------------------------------------------------------
 // Weather station symbol: layers drawn into the same square, in the renderer's order sun or
 // moon, fog, rain, snow, lightning, cloud cover (station circle in the middle, radius 28 of
-// 128). Precipitation is light grey so that the freezing tint shows red.
+// 128). Precipitation is a pale blue-white, so that the freezing tint shows red.
 
 void weatherSymbols() {
     const Rgba sun = rgb(0xFFC928), moon = rgb(0xE8E4C8), cloud = grey(248), precip = rgb(0xE4F0FF);
@@ -573,8 +571,8 @@ void weatherSymbols() {
         const char* name;
         double filledDeg;  // clockwise from the top
     };
-    for (const Cover& k : {Cover{"few.png", 90}, Cover{"scattered.png", 180}, Cover{"broken.png", 270},
-                           Cover{"overcast.png", 360}}) {
+    for (const Cover& k :
+         {Cover{"few.png", 90}, Cover{"scattered.png", 180}, Cover{"broken.png", 270}, Cover{"overcast.png", 360}}) {
         Canvas c(128, 128, 1, grey(30));
         c.fill(circle(64, 64, 31), grey(255, 0.85));
         c.fill(circle(64, 64, 28.5), grey(30));
@@ -585,7 +583,7 @@ void weatherSymbols() {
         const Sdf right = [](double x, double) { return 64 - x; };
         const Sdf upperRight = [](double x, double y) { return std::max(64 - x, y - 64); };
         const Sdf notUpperLeft = [](double x, double y) { return -std::max(x - 64, y - 64); };
-        const Sdf sector = k.filledDeg >= 360 ? disc
+        const Sdf sector = k.filledDeg >= 360   ? disc
                            : k.filledDeg >= 270 ? intersect(disc, notUpperLeft)
                            : k.filledDeg >= 180 ? intersect(disc, right)
                                                 : intersect(disc, upperRight);
@@ -628,7 +626,8 @@ void weatherSymbols() {
         std::vector<Sdf> flakes;
         for (P p : std::vector<P>{{88, 98}, {102, 112}, {80, 116}}) {
             for (int i = 0; i < 3; ++i)
-                flakes.push_back(capsule(onCircle(p.x, p.y, 6, 90 + i * 60.0), onCircle(p.x, p.y, 6, 270 + i * 60.0), 1.7));
+                flakes.push_back(
+                    capsule(onCircle(p.x, p.y, 6, 90 + i * 60.0), onCircle(p.x, p.y, 6, 270 + i * 60.0), 1.7));
         }
         const Sdf s = unite(flakes);
         c.fill(offset(s, 1.8), grey(30, 0.85));
@@ -663,11 +662,11 @@ void windBarbs() {
         bool half;
         bool pennant;
     };
-    for (const Barb& b : {Barb{"wind0.png", 0, false, false}, Barb{"wind5.png", 0, true, false},
-                          Barb{"wind10.png", 1, false, false}, Barb{"wind15.png", 1, true, false},
-                          Barb{"wind20.png", 2, false, false}, Barb{"wind25.png", 2, true, false},
-                          Barb{"wind30.png", 3, false, false}, Barb{"wind35.png", 3, true, false},
-                          Barb{"wind40.png", 4, false, false}, Barb{"wind50.png", 0, false, true}}) {
+    for (const Barb& b :
+         {Barb{"wind0.png", 0, false, false}, Barb{"wind5.png", 0, true, false}, Barb{"wind10.png", 1, false, false},
+          Barb{"wind15.png", 1, true, false}, Barb{"wind20.png", 2, false, false}, Barb{"wind25.png", 2, true, false},
+          Barb{"wind30.png", 3, false, false}, Barb{"wind35.png", 3, true, false}, Barb{"wind40.png", 4, false, false},
+          Barb{"wind50.png", 0, false, true}}) {
         std::vector<Sdf> parts{staff()};
         int slot = 0;
         if (b.pennant) {
@@ -738,8 +737,7 @@ void runwaySurfaces() {
 void airportMesh() {
     b3d::Mesh m;
     const float white[3] = {1, 1, 1}, up[3] = {0, 1, 0};
-    m.quad({{-0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, -1}, {-0.5f, 0, -1}}, up, white,
-           {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    m.quad({{-0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, -1}, {-0.5f, 0, -1}}, up, white, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     b3d::write(m, {{"runway", "runway00.png", true}}, "airport", g_media + "/airport.b3d");
 }
 

@@ -88,8 +88,7 @@ struct Mesh {
 
 // The mesh under one node named `nodeName`. Vertices carry normals and colours, and one set of
 // texture coordinates as soon as a brush has a texture.
-inline void write(const Mesh& mesh, const std::vector<Brush>& brushes, const char* nodeName,
-                  const std::string& path) {
+inline void write(const Mesh& mesh, const std::vector<Brush>& brushes, const char* nodeName, const std::string& path) {
     if (brushes.size() != mesh.triangles.size()) fail("one triangle list per brush needed for " + path);
     std::vector<std::string> textures;
     std::vector<int32_t> textureOfBrush;
@@ -111,11 +110,11 @@ inline void write(const Mesh& mesh, const std::vector<Brush>& brushes, const cha
         c.tag("TEXS");
         for (const std::string& t : textures) {
             c.str(t.c_str());
-            c.i32(1);                                       // flags: colour
-            c.i32(2);                                       // blend: multiply
-            for (float v : {0.f, 0.f}) c.f32(v);            // position
-            for (float v : {1.f, 1.f}) c.f32(v);            // scale
-            c.f32(0.f);                                     // rotation
+            c.i32(1);                             // flags: colour
+            c.i32(2);                             // blend: multiply
+            for (float v : {0.f, 0.f}) c.f32(v);  // position
+            for (float v : {1.f, 1.f}) c.f32(v);  // scale
+            c.f32(0.f);                           // rotation
         }
         c.end();
     }
@@ -125,9 +124,9 @@ inline void write(const Mesh& mesh, const std::vector<Brush>& brushes, const cha
     c.i32(textured ? 1 : 0);  // textures per brush
     for (size_t i = 0; i < brushes.size(); ++i) {
         c.str(brushes[i].name.c_str());
-        for (float v : {1.f, 1.f, 1.f, 1.f}) c.f32(v);  // colour and alpha
-        c.f32(0.f);                                     // shininess
-        c.i32(1);                                       // blend: alpha
+        for (float v : {1.f, 1.f, 1.f, 1.f}) c.f32(v);    // colour and alpha
+        c.f32(0.f);                                       // shininess
+        c.i32(1);                                         // blend: alpha
         c.i32((brushes[i].fullBright ? 1 : 0) | 2 | 16);  // fx: full-bright, vertex colours, no culling
         if (textured) c.i32(textureOfBrush[i]);
     }
@@ -141,7 +140,7 @@ inline void write(const Mesh& mesh, const std::vector<Brush>& brushes, const cha
     c.tag("MESH");
     c.i32(0);  // brush
     c.tag("VRTS");
-    c.i32(1 | 2);            // normals and colours
+    c.i32(1 | 2);             // normals and colours
     c.i32(textured ? 1 : 0);  // texture coordinate sets
     c.i32(textured ? 2 : 0);  // components per set
     for (const Vertex& v : mesh.vertices) {
