@@ -2,7 +2,6 @@
 // format, and media/cockpit.jpg, a drawn view from the pilot's seat. See README.md.
 #include <cstddef>
 #include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "tools/gen/common/WriteB3d.h"
+// jpeglib.h needs size_t and FILE declared first (above).
 #include "tools/gen/common/WriteJpeg.h"
 
 namespace {
