@@ -1,10 +1,10 @@
 // Writes the calibration screen's previews: media/tablet.b3d, a tablet in the engine's B3D mesh
 // format, and media/cockpit.jpg, a drawn view from the pilot's seat. See README.md.
-#include <cstddef>
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
