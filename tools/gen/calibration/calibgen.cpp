@@ -1,17 +1,18 @@
 // Writes the calibration screen's previews: media/tablet.b3d, a tablet in the engine's B3D mesh
 // format, and media/cockpit.jpg, a drawn view from the pilot's seat. See README.md.
-#include <cstddef>
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
-#include "tools/gen/common/WriteJpeg.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/gen/common/WriteB3d.h"
+// jpeglib.h needs size_t and FILE declared first (above).
+#include "tools/gen/common/WriteJpeg.h"
 
 namespace {
 
@@ -22,57 +23,7 @@ std::string outFolder;
     std::exit(1);
 }
 
-// --- B3D ------------------------------------------------------------------------------------
-// Little-endian chunks: a four-letter tag, the content length as int32, the content.
-
-class Chunk {
-public:
-    void tag(const char* name) {
-        starts.push_back(bytes.size());
-        bytes.insert(bytes.end(), name, name + 4);
-        i32(0);  // length, patched by end()
-    }
-    void end() {
-        const size_t start = starts.back();
-        starts.pop_back();
-        const uint32_t length = static_cast<uint32_t>(bytes.size() - start - 8);
-        for (int i = 0; i < 4; ++i) bytes[start + 4 + i] = static_cast<uint8_t>(length >> (8 * i));
-    }
-    void i32(int32_t v) {
-        const uint32_t u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    }
-    void f32(float v) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    }
-    void str(const char* s) { bytes.insert(bytes.end(), s, s + std::strlen(s) + 1); }
-    const std::vector<uint8_t>& data() const { return bytes; }
-
-private:
-    std::vector<uint8_t> bytes;
-    std::vector<size_t> starts;
-};
-
-struct Vertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float r, g, b;
-};
-
-struct Mesh {
-    std::vector<Vertex> vertices;
-    std::vector<int32_t> indices;
-
-    // A flat quad from four corners given clockwise as seen from the side the normal points to
-    // (the engine's front faces are clockwise).
-    void quad(const float (&c)[4][3], const float (&n)[3], const float (&rgb)[3]) {
-        const int32_t base = static_cast<int32_t>(vertices.size());
-        for (const auto& p : c) vertices.push_back({p[0], p[1], p[2], n[0], n[1], n[2], rgb[0], rgb[1], rgb[2]});
-        for (int32_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
-    }
-};
+using b3d::Mesh;
 
 // A 16:10 tablet, 4 x 2.5 x 0.2 units, centred on the origin: x to the right, y up, the display
 // facing -z (towards a camera in front of it), a dark bezel around it.
@@ -91,50 +42,6 @@ Mesh tablet() {
     const float sw = w - bezel, sh = h - bezel, sz = -d - 0.002f;
     m.quad({{-sw, -sh, sz}, {-sw, sh, sz}, {sw, sh, sz}, {sw, -sh, sz}}, {0, 0, -1}, screenRgb);
     return m;
-}
-
-void writeB3D(const Mesh& mesh, const std::string& path) {
-    Chunk c;
-    c.tag("BB3D");
-    c.i32(1);  // version
-
-    // One brush without textures: full-bright (no lighting needed), vertex colours, both sides.
-    c.tag("BRUS");
-    c.i32(0);  // textures per brush
-    c.str("tablet");
-    for (float v : {1.f, 1.f, 1.f, 1.f}) c.f32(v);  // colour and alpha
-    c.f32(0.f);                                     // shininess
-    c.i32(1);                                       // blend: alpha
-    c.i32(1 | 2 | 16);                              // fx: full-bright, vertex colours, no culling
-    c.end();
-
-    c.tag("NODE");
-    c.str("tablet");
-    for (float v : {0.f, 0.f, 0.f}) c.f32(v);       // position
-    for (float v : {1.f, 1.f, 1.f}) c.f32(v);       // scale
-    for (float v : {1.f, 0.f, 0.f, 0.f}) c.f32(v);  // rotation w, x, y, z
-    c.tag("MESH");
-    c.i32(0);  // brush
-    c.tag("VRTS");
-    c.i32(1 | 2);  // normals and colours
-    c.i32(0);      // texture coordinate sets
-    c.i32(0);      // components per set
-    for (const Vertex& v : mesh.vertices) {
-        for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.r, v.g, v.b, 1.f}) c.f32(f);
-    }
-    c.end();
-    c.tag("TRIS");
-    c.i32(0);  // brush
-    for (int32_t i : mesh.indices) c.i32(i);
-    c.end();
-    c.end();  // MESH
-    c.end();  // NODE
-    c.end();  // BB3D
-
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) fail("cannot write " + path);
-    if (std::fwrite(c.data().data(), 1, c.data().size(), fp) != c.data().size()) fail("short write " + path);
-    std::fclose(fp);
 }
 
 // --- Cockpit photo ----------------------------------------------------------------------------
@@ -212,7 +119,8 @@ void writeCockpit(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc != 2) fail("usage: calibgen <media folder>");
     outFolder = argv[1];
-    writeB3D(tablet(), outFolder + "/tablet.b3d");
+    // One brush without textures: full-bright (no lighting needed), vertex colours, both sides.
+    b3d::write(tablet(), {{"tablet", "", true}}, "tablet", outFolder + "/tablet.b3d");
     writeCockpit(outFolder + "/cockpit.jpg");
     return 0;
 }
