@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "ChartTestContext.h"
+#include "TempDir.h"
+#include "TestPaths.h"
 #include "chart/AirspaceElement.h"
 #include "chart/ElementForm.h"
 #include "chart/ExtendedChart.h"
@@ -18,9 +21,6 @@
 #include "common/IniFile.h"
 #include "common/UnitConverter.h"
 #include "tools/chartfixture/ChartFixture.h"
-#include "ChartTestContext.h"
-#include "TempDir.h"
-#include "TestPaths.h"
 
 namespace {
 
@@ -28,9 +28,10 @@ namespace {
 // the encoder: starting the interpreter costs more than the tests.
 std::string golden(const std::string& name) {
     static const std::map<std::string, std::string> records = [] {
-        const std::string command = "python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import record_encoder as r; "
-                                    "[print(n, f().hex()) for n, f in sorted(r.GOLDEN.items())]' " +
-                                    testpaths::sourceDir() + "/tests/chart";
+        const std::string command =
+            "python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import record_encoder as r; "
+            "[print(n, f().hex()) for n, f in sorted(r.GOLDEN.items())]' " +
+            testpaths::sourceDir() + "/tests/chart";
         std::string text;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buf[4096];
@@ -110,7 +111,9 @@ TEST(AirspaceElement, GoldenRecordsReadAndWriteByteForByte) {
     EXPECT_EQ(b.top, 9500);
     EXPECT_EQ(b.bottom, -999999);
     EXPECT_EQ(b.airspaceClass, "TSA");
-    EXPECT_EQ(b.name, "Z\xC3\xBCrich S\xC3\xBC" "d RAS");
+    EXPECT_EQ(b.name,
+              "Z\xC3\xBCrich S\xC3\xBC"
+              "d RAS");
     EXPECT_EQ(b.getRemarks(), "Nur mit Freigabe\x02t=7000;fr=123.450");
     ASSERT_EQ(b.getAreaDefiningPointCount(), 3);
     EXPECT_EQ(b.getAreaDefiningPoint(2).longitude, 8.123456789012345);
@@ -155,12 +158,12 @@ TEST(AirspaceElement, StaticBytesCarryClassAndLowerLimit) {
         int32_t bottom;
         unsigned value;  // bytes 1 and 2, little-endian
     } cases[] = {
-        {"TP", 0, 0xB0D8},           // class 11, the surface stored as 0 codes as 216
-        {"D", 0, 0x00D8},            // not in the table
-        {"TSA", 0, 0xE0D8},          {"tsa", 0, 0x00D8},  // exact, case-sensitive
-        {"", 30000, 0x0FFF},         // 9144 m, above the range
-        {"CTA", -999999, 0xA000},    // the other surface, below the range
-        {"RAS", 1000, 0xC15B},       // 304.8 m: (804.8 / 9500 * 4095) = 346.9
+        {"TP", 0, 0xB0D8},                             // class 11, the surface stored as 0 codes as 216
+        {"D", 0, 0x00D8},                              // not in the table
+        {"TSA", 0, 0xE0D8},       {"tsa", 0, 0x00D8},  // exact, case-sensitive
+        {"", 30000, 0x0FFF},                           // 9144 m, above the range
+        {"CTA", -999999, 0xA000},                      // the other surface, below the range
+        {"RAS", 1000, 0xC15B},                         // 304.8 m: (804.8 / 9500 * 4095) = 346.9
         {"OTHER", 0, 0x60D8},
     };
     for (const Case& c : cases) {
@@ -194,9 +197,9 @@ TEST(AirspaceElement, RasLocalTypeIsTheLastWordNearTheEnd) {
         {"A", ""},
         {"X Y", "Y"},
         {"ED R 123 abc", "abc"},
-        {"NAME ", ""},                                // the last character is never the blank
+        {"NAME ", ""},                                         // the last character is never the blank
         {"ABCDE FGHIJKLMNOPQRSTUVWX", "FGHIJKLMNOPQRSTUVWX"},  // the blank 20 from the end
-        {"ABCD EFGHIJKLMNOPQRSTUVWX", ""},           // the blank 21 from the end
+        {"ABCD EFGHIJKLMNOPQRSTUVWX", ""},                     // the blank 21 from the end
         {"ABCDE FGHIJKLMNOPQRSTUVWXYZ0123", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(extractRASLocalType(c.name), c.type) << c.name;
@@ -259,8 +262,9 @@ TEST(AirspaceElement, DetailsMarkup) {
     EXPECT_EQ(tp.createAML(&feet, h), "<text>Traffic Pattern</text>");
     tp.top = 1200;
     tp.remarks = "one\\ntwo";
-    EXPECT_EQ(tp.createAML(&feet, h),
-              "<text>Traffic Pattern: 1200 MSL</text><text color=\"1\">Remarks:</text><text>one</text><text>two</text>");
+    EXPECT_EQ(
+        tp.createAML(&feet, h),
+        "<text>Traffic Pattern: 1200 MSL</text><text color=\"1\">Remarks:</text><text>one</text><text>two</text>");
 
     // Remarks made only of an extension block: no heading, the extension lines.
     struct Case {
@@ -269,9 +273,14 @@ TEST(AirspaceElement, DetailsMarkup) {
     } cases[] = {
         {"\x02t=7000;m=121.500;fr=123.450;fn=Langen Info",
          "<text>Transponder Code: 7000</text><text>Monitor Frequency: 121.500</text><text>Langen Info: 123.450</text>"},
-        {"\x02" "fr=119.000", "<text>Frequency: 119.000</text>"},
-        {"\x02" "fn=Nobody;t=", ""},
-        {"Active;          HX\x02" "fr=1",
+        {"\x02"
+         "fr=119.000",
+         "<text>Frequency: 119.000</text>"},
+        {"\x02"
+         "fn=Nobody;t=",
+         ""},
+        {"Active;          HX\x02"
+         "fr=1",
          "<text color=\"1\">Remarks:</text><text>Active</text><text>HX</text><text>Frequency: 1</text>"},
     };
     for (const Case& c : cases) {
@@ -293,7 +302,8 @@ TEST(AirspaceElement, DetailsMarkup) {
                        "area"),
               std::string::npos);
     EXPECT_NE(tsa.find("friendly forces.</text><text>An area under military jurisdiction in which special security "
-                       "measures are employed to prevent unauthorized entry.</text>" + safeUse),
+                       "measures are employed to prevent unauthorized entry.</text>" +
+                       safeUse),
               std::string::npos);
     EXPECT_NE(A().createAML(&feet, "").find("<text>Class  airspace:</text>"), std::string::npos);
 }
@@ -306,8 +316,8 @@ TEST(AirspaceElement, DescriptionAndConsoleDump) {
     a.recalculateBoundingBox();
     IniFile ini;
     a.writeToIni(&ini);
-    EXPECT_EQ(a.createDescriptionString(), "Ini: " + ini.toString() +
-                                               "\nClass: D\nName: X\nRemarks: r\nTop: 2500FL\nBottom: 0MSL\n#Vertices: 2\n");
+    EXPECT_EQ(a.createDescriptionString(),
+              "Ini: " + ini.toString() + "\nClass: D\nName: X\nRemarks: r\nTop: 2500FL\nBottom: 0MSL\n#Vertices: 2\n");
 
     testing::internal::CaptureStdout();
     a.print();

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "TempDir.h"
+#include "TestPaths.h"
 #include "chart/GroundGeometryElement.h"
 #include "common/IniFile.h"
 #include "common/UnitConverter.h"
-#include "TempDir.h"
-#include "TestPaths.h"
 
 namespace {
 
@@ -22,9 +22,10 @@ namespace {
 // the encoder: starting the interpreter costs more than the tests.
 std::string golden(const std::string& name) {
     static const std::map<std::string, std::string> records = [] {
-        const std::string command = "python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import record_encoder as r; "
-                                    "[print(n, f().hex()) for n, f in sorted(r.GOLDEN.items())]' " +
-                                    testpaths::sourceDir() + "/tests/chart";
+        const std::string command =
+            "python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import record_encoder as r; "
+            "[print(n, f().hex()) for n, f in sorted(r.GOLDEN.items())]' " +
+            testpaths::sourceDir() + "/tests/chart";
         std::string text;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buf[4096];
@@ -101,7 +102,9 @@ TEST(GroundGeometryElement, GoldenRecordsReadAndWriteByteForByte) {
     EXPECT_EQ(g.getAreaDefiningPoint(1).latitude, -45.123456789012);
     EXPECT_EQ(g.getPosition().longitude, -0.125);
     EXPECT_EQ(g.name, "Rhein \xE2\x80\x93 Ufer");
-    EXPECT_EQ(g.getRemarks(), "\xC3\x9C" "bergang");
+    EXPECT_EQ(g.getRemarks(),
+              "\xC3\x9C"
+              "bergang");
     EXPECT_TRUE(g.bbAvail);
     // Width 10 as an area; the kind's low byte with the three flags cleared.
     EXPECT_EQ(staticBytes(g), std::string("\x08\x35\x08", 3));
@@ -142,9 +145,8 @@ TEST(GroundGeometryElement, AreaCode) {
     struct Case {
         double area;
         int code;
-    } cases[] = {{0, 0},           {100, 0},         {15258, 0},         {20000, 6},         {1000000, 96},
-                 {100000000, 202}, {999948288, 255}, {2000000000, 255}, {-5, 0},            {std::nan(""), 0},
-                 {HUGE_VAL, 255}};
+    } cases[] = {{0, 0},           {100, 0},          {15258, 0}, {20000, 6},        {1000000, 96},  {100000000, 202},
+                 {999948288, 255}, {2000000000, 255}, {-5, 0},    {std::nan(""), 0}, {HUGE_VAL, 255}};
     for (const Case& c : cases) EXPECT_EQ(ggeAreaToByte(c.area), c.code) << c.area;
     EXPECT_DOUBLE_EQ(ggeByteToArea(0), 15258.0);
     EXPECT_NEAR(ggeByteToArea(16), 30599.0, 1.0);
@@ -160,9 +162,9 @@ TEST(GroundGeometryElement, StaticBytes) {
         double bbArea;
         unsigned char byte1, byte2;
     } cases[] = {
-        {4, 1, 0, 150000, 0, 0xA4},       {4, 0, 0, 150000, 0, 0xE4},     {4, 1, 5, 250000, 37, 0x04},
-        {4, 1, 1, 250000, 0, 0x04},       {4, 1, 2, 250000, 16, 0x04},    {4, 1, 10, 250000, 53, 0x04},
-        {4, 1, 65535, 250000, 255, 0x04}, {4, 0, 65535, 250000, 0, 0x44}, {4, 2, 10, 250000, 0, 0x04},
+        {4, 1, 0, 150000, 0, 0xA4},          {4, 0, 0, 150000, 0, 0xE4},     {4, 1, 5, 250000, 37, 0x04},
+        {4, 1, 1, 250000, 0, 0x04},          {4, 1, 2, 250000, 16, 0x04},    {4, 1, 10, 250000, 53, 0x04},
+        {4, 1, 65535, 250000, 255, 0x04},    {4, 0, 65535, 250000, 0, 0x44}, {4, 2, 10, 250000, 0, 0x04},
         {4, 1, 0xFFFF0000, 250000, 0, 0x24},  // only the low 16 bits are the width
         {255, 1, 10, 250000, 53, 0x1F},       // bits 5 to 7 of the kind's byte are the flags
         {12, 0, 0, 199999.9, 0, 0xEC},
@@ -183,8 +185,12 @@ TEST(GroundGeometryElement, LabelsAndDetails) {
         int32_t kind;
         const char *name, *longLabel, *shortLabel;
     } cases[] = {
-        {1, "A", "Taxiway: A", "A"}, {7, "", "Helipad", "Helipad"}, {20, "", "", ""},
-        {20, "B", "B", "B"},         {-1, "C", "C", "C"},           {21, "", "", ""},
+        {1, "A", "Taxiway: A", "A"},
+        {7, "", "Helipad", "Helipad"},
+        {20, "", "", ""},
+        {20, "B", "B", "B"},
+        {-1, "C", "C", "C"},
+        {21, "", "", ""},
         {18, "", "Country Border/Coastline", "Country Border/Coastline"},
     };
     for (const Case& c : cases) {
@@ -204,7 +210,8 @@ TEST(GroundGeometryElement, LabelsAndDetails) {
     g.altitude = 1000;
     g.description = "a;          b";  // inserted as it is
     EXPECT_EQ(g.createAML(&metres, ""), "<text>Apron</text>" + spacer + "<text>Remarks: a;          b</text>" + spacer +
-                                            "<text>Elevation: 305</text>" + spacer + "<text>Max. weight: 5700 kg</text>");
+                                            "<text>Elevation: 305</text>" + spacer +
+                                            "<text>Max. weight: 5700 kg</text>");
 }
 
 TEST(GroundGeometryElement, DescriptionText) {
