@@ -100,6 +100,11 @@ IChartElement* SubChart::loadChartElement(int local) {
     if ((payload > 0 && !store.read(recordBuffer.data(), static_cast<std::streamsize>(payload))) ||
         !element->readRecord(recordBuffer.data(), offset, static_cast<unsigned>(payload))) {
         delete element;
+        if (!damagedRecordLogged) {
+            damagedRecordLogged = true;
+            logLine("SubChart " + areaName + ": the record of element " + std::to_string(local) + " (" +
+                    elementTypeName[type] + ") is shorter than its contents; such elements are left out.");
+        }
         return nullptr;
     }
     return element;

@@ -65,4 +65,6 @@ private:
     std::ifstream store;
     uint64_t storeSize = 0;
     std::vector<char> recordBuffer;
+    // A damaged record is reported once per sub-chart, not at every load of it.
+    bool damagedRecordLogged = false;
 };

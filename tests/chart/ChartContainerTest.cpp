@@ -134,13 +134,19 @@ TEST_F(ChartContainer, DamagedOffsetTablesAskForOneUpdate) {
 }
 
 TEST_F(ChartContainer, RecordsThatGiveNoElement) {
-    // An unknown type, an element kind still to come, a record cut short, an empty record.
+    // An unknown type, an airspace and a waypoint cut short, an empty record.
     fixture("r.sci", sci("A", "r") + waypoint("OK", 11.6, 48.1) + "---\nHex = 0c000000 00\n" +
                          "---\nHex = 00000000 00000000\n" + "---\nHex = 03000000 0000\n" + "---\nHex = \n" +
                          waypoint("LAST", 11.6, 48.1));
     auto chart = load();
     EXPECT_EQ(nameOf(*chart, 0), "OK");
+    testing::internal::CaptureStdout();
     for (int local = 1; local <= 4; ++local) EXPECT_EQ(chart->getChartElement(local), nullptr) << local;
+    for (int local = 1; local <= 4; ++local) chart->getChartElement(local);
+    const std::string said = testing::internal::GetCapturedStdout();
+    // The damaged records are reported once, by the first of them.
+    EXPECT_NE(said.find("the record of element 2 (AIRSPACE) is shorter than its contents"), std::string::npos) << said;
+    EXPECT_EQ(said.find("is shorter than its contents"), said.rfind("is shorter than its contents")) << said;
     EXPECT_EQ(nameOf(*chart, 5), "LAST");
     EXPECT_EQ(chart->getChartElement(6), nullptr);
 }
