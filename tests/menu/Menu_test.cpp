@@ -566,7 +566,9 @@ TEST_F(MenuTest, RestoringTheDefaultsRebuildsTheMenuInsideItsOwnEvent) {
     app.device->closeDevice();
     answerBoxes(true);
     ASSERT_NE(menu(), nullptr);
-    EXPECT_NE(menu(), old);
+    // A new menu, not the old one still in place: a new menu may well take over the old one's
+    // address, but it has not built the setup list the old one showed.
+    EXPECT_TRUE(menu()->getSetupListButtons().empty());
     EXPECT_TRUE(IniFile(context().getPath("data/config.ini")).isAvailable("", "SensorCount"));
 }
 
