@@ -1,18 +1,21 @@
 // The records of the airway, obstruction, point of interest, VOR, NDB, mark and waypoint against
 // records packed independently by tests/chart/record_encoder.py: read back, written byte for
-// byte, every cut refused, and the settings form giving the same element again.
+// byte, every cut refused, and the settings form giving the same element again; and the fixture
+// tool writing each kind from its settings form.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "chart/ChartElementFactories.h"
 #include "chart/IChartElement.h"
 #include "common/IniFile.h"
 #include "ElementTestKit.h"
+#include "TempDir.h"
 #include "TestPaths.h"
+#include "tools/chartfixture/ChartFixture.h"
 
 namespace {
 
@@ -104,5 +107,43 @@ TEST(GoldenElementRecords, SettingsFormRoundTrips) {
         if (n.find("_empty") != std::string::npos || n == "mark") {
             EXPECT_EQ(elementkit::written(*back), bytes);
         }
+    }
+}
+
+// The fixture tool writes each of these kinds from its settings form, POI with the "Type" its
+// factory adds beside the form's own "type"; the records read back to the same elements.
+TEST(GoldenElementRecords, FixtureToolWritesEveryKindFromItsForm) {
+    const std::string blocks[] = {
+        "Type = AIRWAY_SEGMENT\nstartLong = 7.5\nstartLat = 50\nendLong = 8.25\nendLat = 50.5\nName = Y 180\n"
+        "highAltUsage = 1\n",
+        "Type = OBSTRUCTION\nLong = 8.1\nLat = 49.9\nMSL = 1234\nAGL = 400\n",
+        "Type = POI\ntype = peak\nname = Feldberg\nLong = 8.457\nLat = 50.232\nAlt = 2885\n",
+        "Type = VOR\nLong = 8.6334\nLat = 50.0526\nMHZ = 114\nKHZ = 200\nIdent = FFM\nName = Frankfurt\n"
+        "VORType = VORTAC\nTacan = 89X\n",
+        "Type = NDB\nLong = 9.9882\nLat = 53.6304\nFreq = 350\nIdent = HAM\nName = Hamburg\n",
+        "Type = MARK\nLong = 8\nLat = 49\nName = Home\n",
+        "Type = WAYPOINT\nLong = 8.2\nLat = 49.5\nIdent = ALPHA\npub = 1\n",
+    };
+    std::string description = "ChartVersion = 1\nVendor = V\nAreaName = A\nLocation = kinds\n";
+    for (const std::string& b : blocks) description += "---\n" + b;
+    TempDir dir;
+    const chartfixture::Result r = chartfixture::writeSubChart(description, dir.path(), "kinds.sci", true);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.elementCount, 7);
+
+    const std::string store = TempDir::read(dir / "kinds/Elements.dat");
+    const std::string table = TempDir::read(dir / "kinds/ElementOffsets.dat");
+    ASSERT_EQ(table.size(), 8u + 4u * 7u);
+    for (size_t k = 0; k < 7; ++k) {
+        uint32_t from = 0, to = static_cast<uint32_t>(store.size());
+        std::memcpy(&from, table.data() + 8 + 4 * k, 4);
+        if (k + 1 < 7) std::memcpy(&to, table.data() + 8 + 4 * (k + 1), 4);
+        std::unique_ptr<IChartElement> e = elementkit::read(store.substr(from, to - from));
+        ASSERT_TRUE(e) << k;
+        IniFile ini;
+        ini.setFromString(blocks[k].c_str());
+        std::unique_ptr<IChartElement> expected = elementkit::create(e->getType());
+        expected->setFromIni(&ini);
+        EXPECT_EQ(elementkit::written(*e), elementkit::written(*expected)) << k;
     }
 }
