@@ -250,3 +250,15 @@ TEST(POIElement, SettingsForm) {
     p.altitude = POIElement::noAltitude;
     EXPECT_EQ(p.getIndicatedLabel(true, &m), "Beta (city)");
 }
+
+// A flag beyond the int range is still set (it once wrapped to its low 32 bits, here 0).
+TEST(ObstructionElement, FlagsBeyondTheIntRangeStaySet) {
+    IniFile ini = iniFrom("Group = 4294967296\nMSL = 4294967296\npub = 4294967296\n");
+    ObstructionElement o;
+    o.setFromIni(&ini);
+    EXPECT_EQ(o.group, 1);
+    EXPECT_EQ(o.altitudeMSL, INT_MAX);
+    auto w = elementkit::create(IChartElement::WAYPOINT);
+    w->setFromIni(&ini);
+    EXPECT_EQ(w->getTrieInsertionNameCount(), 1);  // public
+}
