@@ -234,7 +234,7 @@ bool AirportElement::equals(IChartElement* other) {
 }
 
 void AirportElement::merge(IChartElement* other) {
-    if (other == nullptr || other->getType() != AIRPORT) return;
+    if (other == nullptr || other == this || other->getType() != AIRPORT) return;
     auto* o = static_cast<AirportElement*>(other);
     if (elevation == unknownElevation && o->elevation != unknownElevation) {
         elevation = o->elevation;
