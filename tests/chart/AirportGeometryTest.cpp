@@ -298,7 +298,9 @@ TEST(AirportSketch, WhichRunwaysAreSketched) {
         }
         AirportSketch s(&a);
         EXPECT_EQ(s.getRunwaySketchCount(), c.sketched) << a.runways.size() << " runways";
-        if (c.sketched == 1 && a.runways.size() == 4) EXPECT_EQ(s.getRunwaySketch(0)->runway, &a.runways[3]);
+        if (c.sketched == 1 && a.runways.size() == 4) {
+            EXPECT_EQ(s.getRunwaySketch(0)->runway, &a.runways[3]);
+        }
     }
 }
 

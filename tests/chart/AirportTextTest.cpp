@@ -300,7 +300,9 @@ TEST(AirportText, MergeReplacingRunwaysRebuildsTheSketch) {
         ASSERT_EQ(a.sketch->getRunwaySketchCount(), static_cast<int>(expected));
         for (int i = 0; i < a.sketch->getRunwaySketchCount(); ++i)
             EXPECT_EQ(a.sketch->getRunwaySketch(i)->runway, &a.runways[static_cast<size_t>(i)]);
-        if (c.replaced && !c.other.empty()) EXPECT_EQ(a.runways[0].direction, 180);
+        if (c.replaced && !c.other.empty()) {
+            EXPECT_EQ(a.runways[0].direction, 180);
+        }
     }
 }
 
