@@ -114,6 +114,7 @@ TEST(AirportRecord, GoldenRecordsReadBackAndWriteByteForByte) {
     EXPECT_EQ(full.elevation, 157);
     EXPECT_EQ(full.patternAltitude, 1000);
     EXPECT_EQ(full.getAccuracy(), 200);  // the unsigned byte, widened
+    EXPECT_EQ(static_cast<IChartElement&>(full).getAccuracy(), 0);  // the element slot ranks all alike
     EXPECT_EQ(full.isHeliport, 2);       // flag bytes are kept as stored
     EXPECT_EQ(full.isTowered, 255);
     ASSERT_EQ(full.runways.size(), 2u);
