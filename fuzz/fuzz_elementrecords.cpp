@@ -73,21 +73,6 @@ void answerEverything(IChartElement& e, int type) {
     for (int i = 0; i < points && i < 2000000; ++i) e.getAreaDefiningPoint(i);
 }
 
-// A kind whose class cannot read records yet (a stand-in) does not read even its default element.
-bool readsItsOwnRecords(int type) {
-    static int known[10] = {};  // 0 unknown, 1 yes, 2 no
-    if (known[type] == 0) {
-        std::unique_ptr<IChartElement> e = make(type);
-        const std::string record = written(*e);
-        const std::string bytes = record.size() >= 4 ? record.substr(4) : std::string();
-        std::unique_ptr<IChartElement> back = make(type);
-        unsigned offset = 0;
-        known[type] =
-            record.size() >= 4 && back->readRecord(bytes.data(), offset, static_cast<unsigned>(bytes.size())) ? 1 : 2;
-    }
-    return known[type] == 1;
-}
-
 // Saved and loaded twice, the second round changes nothing; the record written after a load
 // reads back to the same bytes.
 void settles(IChartElement& e, int type) {
@@ -101,13 +86,19 @@ void settles(IChartElement& e, int type) {
     twice->setFromIni(&second);
     if (iniText(*twice) != iniText(*once)) std::abort();
 
-    if (!readsItsOwnRecords(type)) return;
-    const std::string bytes = written(*once).substr(4);
-    std::unique_ptr<IChartElement> again = make(type);
-    unsigned offset = 0;
-    if (!again->readRecord(bytes.data(), offset, static_cast<unsigned>(bytes.size())) || offset != bytes.size())
-        std::abort();
-    if (written(*again) != written(*once)) std::abort();
+    // The record of what the form gave reads back; it settles at once, or after one read for
+    // the kinds that normalise what they read.
+    std::string bytes = written(*once).substr(4);
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<IChartElement> again = make(type);
+        unsigned offset = 0;
+        if (!again->readRecord(bytes.data(), offset, static_cast<unsigned>(bytes.size())) || offset != bytes.size())
+            std::abort();
+        const std::string back = written(*again).substr(4);
+        if (back == bytes) return;
+        if (round == 1 || (type != IChartElement::AIRPORT && type != IChartElement::AIRSPACE)) std::abort();
+        bytes = back;
+    }
 }
 
 void record(int type, const uint8_t* data, size_t size) {
@@ -119,16 +110,20 @@ void record(int type, const uint8_t* data, size_t size) {
     const unsigned n = static_cast<unsigned>(record.size());
     const bool ok = e->readRecord(record.data(), offset, n);
     if (offset > n) std::abort();
-    if (!ok || !readsItsOwnRecords(type)) return;
+    if (!ok) return;
     const std::string bytes = written(*e).substr(4);
     const std::string taken(record.data(), offset);
-    // Written back byte for byte, and read back to the same element.
+    // Written back (byte for byte where the kind keeps what it read) and read back to the same
+    // element.
     std::unique_ptr<IChartElement> again = make(type);
     unsigned offset2 = 0;
     if (!again->readRecord(bytes.data(), offset2, static_cast<unsigned>(bytes.size())) || offset2 != bytes.size())
         std::abort();
     if (written(*again) != written(*e)) std::abort();
-    if (bytes != taken) std::abort();
+    // Airports unite frequency groups of one name and drop empty ones, airspaces keep their
+    // exclusion flag as a bool: their records settle after one read instead.
+    const bool normalises = type == IChartElement::AIRPORT || type == IChartElement::AIRSPACE;
+    if (!normalises && bytes != taken) std::abort();
     answerEverything(*e, type);
     settles(*e, type);
 }
