@@ -116,14 +116,15 @@ void BM_Peer_GdalAddoAverage(benchmark::State& state) {
 }
 BENCHMARK(BM_Peer_GdalAddoAverage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One frame's requests, all answered from the caches.
+// One frame's requests, all answered from the caches (capacities that hold the frame).
 void BM_TextureFrameAllHits(benchmark::State& state) {
     ChartTestApp app;
     std::list<int> areas;
     for (int a = 20000; a < 20100; ++a) areas.push_back(a);
     fs::create_directories(app.dir / "Images");
     if (!writeBgFile(app.dir / "Images/f.bg", "F", IArea::VFR, false, areas)) std::abort();
-    ExtendedChart chart(app.context.get(), false, nullptr, 100000, 80);
+    // The system's 80 textures per kind cannot hold a frame of 100 areas of one kind.
+    ExtendedChart chart(app.context.get(), false, nullptr, 100000, 100);
     irr::video::IVideoDriver* driver = app.device->getVideoDriver();
     irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2du(4, 4));
     int made = 0;
