@@ -5,23 +5,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
+#include "chart/CachedTexture.h"
 #include "chart/CallbackForCustoms.h"
 #include "chart/IChartElementFactory.h"
 #include "chart/SubChart.h"
+#include "chart/VendorBackgrounds.h"
+#include "chart/area/BackgroundList.h"
 #include "chart/area/AreaTree.h"
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
 #include "common/timing.h"
 #include "core/Context.h"
+#include "core/ICourseSource.h"
 #include "core/IProgressCallback.h"
 #include "core/IScreenServices.h"
 #include "core/ITerrainSource.h"
 #include "core/Logger.h"
 #include "core/ProgressDialog.h"
 #include "gui/CMBox.h"
+#include "gui/ConcurrentImageLoader.h"
 #include "gui/GUIUtils.h"
 
 namespace {
@@ -37,6 +44,7 @@ ExtendedChart::ExtendedChart(Context* context, bool startup, IProgressCallback* 
       elementCache(elementCapacity),
       tileTextureCache(4 * textureCapacity),
       currentChartVendor(chartVendors.end()),
+      currentVendorBackgrounds(vendorBackgrounds.end()),
       mipMapDirtyChecked(!startup) {
     for (auto& cache : backgroundTextureCaches) cache = std::make_unique<TextureCache>(textureCapacity);
     loadData(progress, startup);
@@ -49,9 +57,12 @@ ExtendedChart::ExtendedChart(Context* context, bool startup, IProgressCallback* 
         forceStaticDataRecalculation = true;
         loadData(progress, false);
     }
+    // Until a vendor is picked, background images are looked up in every vendor by name.
+    currentVendorBackgrounds = vendorBackgrounds.end();
 }
 
 ExtendedChart::~ExtendedChart() {
+    aliveToken.reset();
     deleteSCIs();
     deleteBackgrounds();
     delete terrainManager;
@@ -83,6 +94,7 @@ void ExtendedChart::loadData(IProgressCallback* progress, bool startup) {
     loadBackgrounds(vendor);
     if (progress != nullptr) progress->nextStep();
     logLine("secureVendorPointer\n");
+    secureVendorPointer(vendor);
     logLine("dirtyCheckAndSync\n");
     dirtyCheckAndSync(false);
     if (progress != nullptr) progress->nextStep();
@@ -416,36 +428,310 @@ void ExtendedChart::removeFromIndexes(int id) {
     removeName(id);
 }
 
-// ---- vendors, backgrounds and textures: the background charts come later ----
+// ---- vendors and the background-set registry ----
+
+namespace {
+// A background folder's entries by full path: directories first, then by path with ASCII letters
+// compared without case. Listed without changing the working directory, which other threads use.
+std::vector<std::string> listBackgroundFolder(const std::string& folder) {
+    struct Entry {
+        bool directory;
+        std::string path, folded;
+    };
+    std::vector<Entry> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        Entry e{it->is_directory(typeError), it->path().string(), {}};
+        e.folded = e.path;
+        for (char& c : e.folded)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.directory != b.directory) return a.directory;
+        if (a.folded != b.folded) return a.folded < b.folded;
+        return a.path < b.path;
+    });
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (Entry& e : entries) paths.push_back(std::move(e.path));
+    return paths;
+}
+
+bool endsWith(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+}  // namespace
 
 int ExtendedChart::getVendorCount() {
-    return static_cast<int>(chartVendors.size());
+    return static_cast<int>(vendorNames.size());
 }
 
 std::string ExtendedChart::getVendorName(int index) {
     if (index < 0 || index >= getVendorCount()) return std::string();
-    return std::next(chartVendors.begin(), index)->first;
+    return vendorNames[static_cast<size_t>(index)];
 }
 
-void ExtendedChart::setCurrentVendor(int /*index*/) {}
-
 int ExtendedChart::getCurrentVendor() {
-    if (currentChartVendor == chartVendors.end()) return -1;
-    return static_cast<int>(std::distance(chartVendors.begin(), currentChartVendor));
+    const std::string name = getCurrentVendorName();
+    for (int i = 0; i < getVendorCount(); ++i)
+        if (getVendorName(i) == name) return i;
+    return -1;
 }
 
 std::string ExtendedChart::getCurrentVendorName() {
-    return currentChartVendor == chartVendors.end() ? std::string() : currentChartVendor->first;
+    return currentChartVendor == chartVendors.end() ? std::string("n/A") : currentChartVendor->first;
 }
 
-void ExtendedChart::dirtyCheckAndSync(bool /*force*/) {}
-void ExtendedChart::loadBackgrounds(std::string /*vendor*/) {}
-void ExtendedChart::deleteBackgrounds() {}
+std::string ExtendedChart::getCurrentBackgroundVendorName() const {
+    return currentVendorBackgrounds == vendorBackgrounds.end() ? std::string() : currentVendorBackgrounds->first;
+}
 
-irr::video::ITexture* ExtendedChart::getTexture(IArea::BgType /*type*/, int /*area*/) {
+void ExtendedChart::setCurrentVendor(int index) {
+    if (index < 0 || index >= getVendorCount() || index == getCurrentVendor()) return;
+    const std::string name = getVendorName(index);
+    auto found = chartVendors.find(name);
+    if (found == chartVendors.end()) return;
+    auto backgrounds = vendorBackgrounds.find(name);
+    if (backgrounds != vendorBackgrounds.end()) currentVendorBackgrounds = backgrounds;
+    if (context->courseSource != nullptr) context->courseSource->deleteAllProcedures();
+    deleteCache();
+    if (areas != nullptr) {
+        for (int i = 0; i < areatree::kAreaCount; ++i) delete areas[i];
+        delete[] areas;
+        areas = nullptr;
+    }
+    deleteNameIndex();
+    currentChartVendor = found;
+    areas = new IArea*[areatree::kAreaCount];
+    createWorldWideAreaTree(false, areas);
+    runDevice();
+    buildTrieAndLoadCustomElements();
+    runDevice();
+    mergeAreaTree();
+}
+
+void ExtendedChart::loadBackgrounds(std::string vendor) {
+    for (const std::string& folder : {imagesFolder, logsFolder}) {
+        for (const std::string& path : listBackgroundFolder(folder)) {
+            if (!endsWith(path, bglist::kListSuffix)) continue;
+            auto* set = new VendorBackgrounds(context, path, folder);
+            runDevice();
+            // The vendor names the folder images are read from and parent images written to.
+            if (!isValidBgVendorName(set->getVendor())) {
+                logLine("Background list " + path + " not registered: its vendor line is not a plain folder name.");
+                delete set;
+                continue;
+            }
+            vendorBackgrounds[set->getVendor()].push_back(set);
+        }
+    }
+    currentVendorBackgrounds = vendorBackgrounds.find(vendor);
+    if (currentVendorBackgrounds == vendorBackgrounds.end()) currentVendorBackgrounds = vendorBackgrounds.begin();
+}
+
+void ExtendedChart::deleteBackgrounds() {
+    for (auto& cache : backgroundTextureCaches) cache->clear();
+    for (auto& [name, sets] : vendorBackgrounds)
+        for (VendorBackgrounds* set : sets) delete set;
+    vendorBackgrounds.clear();
+    currentVendorBackgrounds = vendorBackgrounds.end();
+}
+
+void ExtendedChart::secureVendorPointer(const std::string& vendor) {
+    for (auto& entry : chartVendors) {
+        if (vendorBackgrounds.count(entry.first) != 0) continue;
+        auto added = vendorBackgrounds.emplace(entry.first, BackgroundSets()).first;
+        if (entry.first == vendor) currentVendorBackgrounds = added;
+    }
+    for (auto& entry : vendorBackgrounds) {
+        if (chartVendors.count(entry.first) != 0) continue;
+        auto added = chartVendors.emplace(entry.first, std::vector<SubChart*>()).first;
+        if (entry.first == vendor) currentChartVendor = added;
+    }
+    vendorNames.clear();
+    for (auto& entry : chartVendors) vendorNames.push_back(entry.first);
+}
+
+// ---- parent images and the dirty flag ----
+
+bool ExtendedChart::bgSync(BackgroundSets* sets, const MipMapProgress& progress, bool* written) {
+    if (written != nullptr) *written = true;
+    if (sets == nullptr || sets->empty()) return true;
+    for (VendorBackgrounds* set : *sets)
+        if (set->isCommon()) set->deleteFromStorage();
+
+    std::set<int> leaves;
+    bool outsideLogged = false;
+    for (VendorBackgrounds* set : *sets) {
+        if (set->isCommon()) continue;
+        for (int index : set->calculateLeafList()) {
+            if (index < 0 || index > areatree::kLastAreaIndex) {
+                if (!outsideLogged)
+                    logLine("Background list " + set->getBgFilePath() + " lists areas outside the area tree; they are left out.");
+                outsideLogged = true;
+                continue;
+            }
+            leaves.insert(index);
+        }
+    }
+
+    VendorBackgrounds* first = sets->front();
+    const std::string vendor = first->getVendor();
+    const IArea::BgType kind = first->getBgType();
+    const std::string prefix = first->getFolderPath() + bgImagePrefix(kind);
+    int failures = 0;
+    const std::list<int> built = calculateMipMaps(
+        std::list<int>(leaves.begin(), leaves.end()), 512, prefix, areas, context->device,
+        L"Calculating MipMap levels for Background Charts...\nThis will take a long time.\n", progress, &failures);
+    if (failures > 0) logLine(std::to_string(failures) + " parent images of " + vendor + " could not be written.");
+    if (!mipMapRecalcCancelled) {
+        const std::string commonList = stripFile(first->getBgFilePath()) + vendor + "Common.bg";
+        if (!writeBgFile(commonList, vendor, kind, true, built)) {
+            logLine("The common background list " + commonList + " could not be written.");
+            ++failures;
+        }
+    }
+    if (written != nullptr) *written = failures == 0;
+    return !mipMapRecalcCancelled;
+}
+
+void ExtendedChart::dirtyCheckAndSync(bool force) {
+    logLine(std::string("mipMapDirtyChecked: ") + (mipMapDirtyChecked ? "1" : "0") + "\n");
+    if (!force && mipMapDirtyChecked) return;
+    mipMapDirtyChecked = true;
+    bool reload = false;
+    for (auto& [name, sets] : vendorBackgrounds) {
+        if (sets.empty()) continue;
+        const std::string flagFile = context->getPath(sets.front()->getFolderPath() + bglist::kDirtyFileName);
+        IniFile flags(flagFile);
+        const long value = std::strtol(flags.get("", "dirty").c_str(), nullptr, 10);
+        logLine("dfile: " + flagFile + "\ndirty: " + (value != 0 ? "1" : "0") + "\n");
+        if (value == 0) continue;
+
+        std::printf("Dirty flag found...\n");
+        ProgressDialog* dialog = context->device != nullptr ? new ProgressDialog(context) : nullptr;
+        if (dialog != nullptr) {
+            dialog->setGUIVisible(true);
+            dialog->hideOtherGUI();
+        }
+        if (context->screen != nullptr) {
+            context->screen->hideAllPanelGUI();
+            context->screen->setMenuVisible(false);
+        }
+        MipMapProgress progress = rebuildProgress;
+        if (!progress && dialog != nullptr)
+            progress = [dialog](const std::wstring& text, double fraction) { return dialog->renderAll(text.c_str(), fraction, true); };
+        mipMapRecalcCancelled = false;
+        bool written = true;
+        const bool completed = bgSync(&sets, progress, &written);
+        if (context->screen != nullptr) context->screen->setMenuVisible(true);
+        if (dialog != nullptr) {
+            dialog->setGUIVisible(false);
+            dialog->showOtherGUI();
+            delete dialog;
+        }
+        if (!completed) return;
+        reload = true;
+        if (!written) {
+            // The next check builds them again.
+            logLine("The background charts of " + name + " stay marked for a rebuild.");
+            continue;
+        }
+        flags.set("", "dirty", "0");
+        if (!flags.save(flagFile)) logLine("The background flag file " + flagFile + " could not be saved.");
+    }
+    if (!reload) return;
+    const bool hadCurrent = currentVendorBackgrounds != vendorBackgrounds.end();
+    const std::string current = getCurrentBackgroundVendorName();
+    deleteBackgrounds();
+    loadBackgrounds(current);
+    // Without a preferred vendor before, there is none after: lookups keep trying every vendor.
+    if (!hadCurrent) currentVendorBackgrounds = vendorBackgrounds.end();
+}
+
+// ---- background and map-tile textures ----
+
+irr::video::IVideoDriver* ExtendedChart::videoDriver() const {
+    return context->device != nullptr ? context->device->getVideoDriver() : nullptr;
+}
+
+std::string ExtendedChart::getBackgroundTexturePath(const BackgroundSets* sets, IArea::BgType kind, int area) const {
+    if (sets == nullptr) return std::string();
+    for (const VendorBackgrounds* set : *sets)
+        if (set->isBackgroundTextureLoadable(kind, area)) return set->getBackgroundTexturePath(kind, area);
+    return std::string();
+}
+
+void ExtendedChart::startTextureLoad(const std::string& path, std::function<void(irr::video::ITexture*)> done) {
+    if (textureLoader) {
+        textureLoader(path, std::move(done));
+    } else if (context->imageLoader != nullptr) {
+        context->imageLoader->loadTexture(path, done);
+    } else {
+        done(nullptr);
+    }
+}
+
+template <typename Cache, typename Key>
+void ExtendedChart::storeLoadedTexture(Cache& cache, const Key& key, irr::video::ITexture* texture,
+                                       irr::video::IVideoDriver* driver) {
+    if (texture == nullptr) return;  // a failed load stays cached as empty
+    bool found = false;
+    CachedTexture* entry = cache.lookup(key, &found);
+    if (!found || entry == nullptr) {
+        // Evicted or emptied while loading: the texture must not outlive its entry.
+        if (driver != nullptr) driver->removeTexture(texture);
+        return;
+    }
+    if (entry->texture == texture) return;
+    if (entry->texture != nullptr && entry->driver != nullptr) entry->driver->removeTexture(entry->texture);
+    entry->texture = texture;
+}
+
+irr::video::ITexture* ExtendedChart::getTexture(IArea::BgType type, int area) {
+    if (type < 0 || type > 4) return nullptr;
+    TextureCache& cache = *backgroundTextureCaches[type];
+    bool found = false;
+    CachedTexture* entry = cache.lookup(area, &found);
+    if (found) return entry != nullptr ? entry->texture : nullptr;
+
+    const BackgroundSets* preferred =
+        currentVendorBackgrounds != vendorBackgrounds.end() ? &currentVendorBackgrounds->second : nullptr;
+    std::string path = getBackgroundTexturePath(preferred, type, area);
+    for (auto it = vendorBackgrounds.begin(); path.empty() && it != vendorBackgrounds.end(); ++it)
+        if (&it->second != preferred) path = getBackgroundTexturePath(&it->second, type, area);
+    if (path.empty()) return nullptr;
+
+    irr::video::IVideoDriver* driver = videoDriver();
+    cache.add(area, new CachedTexture(nullptr, driver));
+    std::weak_ptr<int> alive = aliveToken;
+    startTextureLoad(path, [this, alive, driver, type, area](irr::video::ITexture* texture) {
+        if (alive.expired()) {
+            if (texture != nullptr && driver != nullptr) driver->removeTexture(texture);
+            return;
+        }
+        storeLoadedTexture(*backgroundTextureCaches[type], area, texture, driver);
+    });
     return nullptr;
 }
 
-irr::video::ITexture* ExtendedChart::getTileTexture(OSMTileIndex /*index*/) {
+irr::video::ITexture* ExtendedChart::getTileTexture(OSMTileIndex index) {
+    bool found = false;
+    CachedTexture* entry = tileTextureCache.lookup(index, &found);
+    if (found) return entry != nullptr ? entry->texture : nullptr;
+
+    irr::video::IVideoDriver* driver = videoDriver();
+    tileTextureCache.add(index, new CachedTexture(nullptr, driver));
+    std::weak_ptr<int> alive = aliveToken;
+    startTextureLoad(osmTileImagePath(imagesFolder, index), [this, alive, driver, index](irr::video::ITexture* texture) {
+        if (alive.expired()) {
+            if (texture != nullptr && driver != nullptr) driver->removeTexture(texture);
+            return;
+        }
+        storeLoadedTexture(tileTextureCache, index, texture, driver);
+    });
     return nullptr;
 }

@@ -2,15 +2,24 @@
 // The chart database: all installed chart data of the user's chart data folder (sub-charts
 // grouped by vendor), the world-wide area tree and the name index over the current vendor's
 // sub-charts and the user-made elements, and the caches of built elements and textures.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chart/BackgroundMipMaps.h"
 #include "chart/IChart.h"
 #include "chart/LRUCache.h"
 
 class Context;
+struct CachedTexture;
+class VendorBackgrounds;
+namespace irr {
+namespace video {
+class IVideoDriver;
+}
+}  // namespace irr
 class IProgressCallback;
 class IProgressOutput;
 class ProgressDialog;
@@ -71,15 +80,39 @@ public:
     int getElementCacheCapacity() const { return elementCache.getCapacity(); }
     int getElementCacheCount() const { return elementCache.getCount(); }
     int getBackgroundCacheCapacity(int type) const { return backgroundTextureCaches[type]->getCapacity(); }
+    int getBackgroundCacheCount(int type) const { return backgroundTextureCaches[type]->getCount(); }
+    int getBackgroundCacheMisses(int type) const { return backgroundTextureCaches[type]->getMisses(); }
+    int getTileCacheCapacity() const { return tileTextureCache.getCapacity(); }
+    int getTileCacheCount() const { return tileTextureCache.getCount(); }
+    int getTileCacheMisses() const { return tileTextureCache.getMisses(); }
+
+    // ---- vendors and background sets ----
+    using BackgroundSets = std::vector<VendorBackgrounds*>;
+    // Gives the chart-data and background vendor maps the same keys and rebuilds the vendor list.
+    void secureVendorPointer(const std::string& vendor);
+    // The registry: background sets per vendor, in scan order.
+    const std::map<std::string, BackgroundSets>& getVendorBackgrounds() const { return vendorBackgrounds; }
+    // The vendor whose background sets are tried first; empty when none is.
+    std::string getCurrentBackgroundVendorName() const;
+    // The image of the area among the vendor's sets, or "" (also without a vendor).
+    std::string getBackgroundTexturePath(const BackgroundSets* sets, IArea::BgType kind, int area) const;
+    // Rebuilds one vendor's parent images and common list; false when the user cancelled.
+    // written, when given, tells whether every image and the common list were written.
+    bool bgSync(BackgroundSets* sets, const MipMapProgress& progress, bool* written = nullptr);
+
+    // Where textures come from: the application's image loader unless replaced. The loader calls
+    // done on the GUI thread with the texture, or null when the image cannot be loaded.
+    using TextureLoader =
+        std::function<void(const std::string& path, std::function<void(irr::video::ITexture*)> done)>;
+    void setTextureLoader(TextureLoader loader) { textureLoader = std::move(loader); }
+    // Replaces the progress dialog of the parent-image rebuild (answers true to cancel).
+    void setRebuildProgress(MipMapProgress progress) { rebuildProgress = std::move(progress); }
     // How often the data were loaded (twice when the static data check failed).
     int getLoadCount() const { return loadCount; }
 
 private:
-    struct TextureRelease {
-        void operator()(irr::video::ITexture*) const {}
-    };
-    using TextureCache = LRUCache<int, irr::video::ITexture, TextureRelease>;
-    using TileCache = LRUCache<OSMTileIndex, irr::video::ITexture, TextureRelease>;
+    using TextureCache = LRUCache<int, CachedTexture>;
+    using TileCache = LRUCache<OSMTileIndex, CachedTexture>;
 
     void loadData(IProgressCallback* progress, bool startup);
     void loadSCIs(const std::string& vendor);
@@ -101,6 +134,12 @@ private:
     void mergeNames(SubChart* subChart);
     void insertName(const std::string& name, int id);
     void removeName(int id);
+    irr::video::IVideoDriver* videoDriver() const;
+    void startTextureLoad(const std::string& path, std::function<void(irr::video::ITexture*)> done);
+    // A load finished for the key of the cache: stored, or released when its entry is gone.
+    template <typename Cache, typename Key>
+    static void storeLoadedTexture(Cache& cache, const Key& key, irr::video::ITexture* texture,
+                                   irr::video::IVideoDriver* driver);
 
     Context* context;
     int elementCacheFloor;
@@ -111,6 +150,8 @@ private:
     std::vector<std::string> vendorNames;
     std::map<std::string, std::vector<SubChart*>> chartVendors;
     std::map<std::string, std::vector<SubChart*>>::iterator currentChartVendor;
+    std::map<std::string, BackgroundSets> vendorBackgrounds;
+    std::map<std::string, BackgroundSets>::iterator currentVendorBackgrounds;
     Trie* nameTrie = nullptr;
     IChartElementFactory** chartElementFactories = nullptr;
     int customElementCount = 0;
@@ -121,4 +162,9 @@ private:
     bool mipMapDirtyChecked;
     bool forceStaticDataRecalculation = false;
     int loadCount = 0;
+    TextureLoader textureLoader;
+    MipMapProgress rebuildProgress;
+    // Texture loads still pending hold a weak reference: once the chart is gone they only
+    // release what they deliver.
+    std::shared_ptr<int> aliveToken = std::make_shared<int>(0);
 };

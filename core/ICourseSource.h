@@ -1,6 +1,7 @@
 #pragma once
 // The current procedure's guidance as the layers below the procedures see it: the autopilot
-// outputs of the sensors read it through the Context's course source (the procedure manager).
+// outputs of the sensors read it through the Context's course source (the procedure manager),
+// and the chart database ends the procedures through it before a vendor switch.
 #include <string>
 
 #include "common/ChartPosition.h"
@@ -27,4 +28,6 @@ public:
     virtual const CourseGuidance* getCurrentGuidance() const = 0;
     // The label of the current procedure's target: "---" without a procedure.
     virtual std::string getCurrentProcedureTargetName() const = 0;
+    // Ends every procedure (the chart data they refer to is about to change).
+    virtual void deleteAllProcedures() {}
 };

@@ -49,4 +49,9 @@ public:
     virtual void OnProcedureChanged() {}
     // Shows or hides the main menu's replay controls (a recording starts, or the pilot asks).
     virtual void showPlaybackGUI() {}
+
+    // Around long work that draws its own full-screen frames (the background charts' rebuild):
+    // the panels' own GUI elements are hidden, and the main menu closes its windows and hides.
+    virtual void hideAllPanelGUI() {}
+    virtual void setMenuVisible(bool /*visible*/) {}
 };

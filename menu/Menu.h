@@ -84,7 +84,7 @@ public:
     void showPlaybackGUI() override;
 
     // Closes every menu window (the radios apply their choice) and frees the toast band.
-    void hideMenuWindows();
+    void hideMenuWindows() override;
     void hideGUIWindowsExcept(irr::gui::IGUIElement* window, const irr::core::rect<int>& rect);
 
     // Altimeter setting window.

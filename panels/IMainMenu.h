@@ -20,6 +20,8 @@ public:
     virtual void OnSensorChanged() = 0;
     // The sea-level pressure window.
     virtual void showAltimeterSettings() = 0;
+    // Closes every window the menu has open.
+    virtual void hideMenuWindows() {}
     // Places and toggles the replay controls.
     virtual void showPlaybackGUI() {}
     // Enables or disables the bar buttons.

@@ -408,6 +408,12 @@ void PanelManager::hideAllPanelGUI() {
     for (IPanel* panel : panels) panel->OnHideGUI();
 }
 
+void PanelManager::setMenuVisible(bool visible) {
+    if (menu == nullptr) return;
+    if (!visible) menu->hideMenuWindows();
+    menu->setVisible(visible);
+}
+
 void PanelManager::OnSensorChanged() {
     if (menu != nullptr) menu->OnSensorChanged();
 }

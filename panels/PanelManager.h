@@ -174,7 +174,9 @@ public:
     void OnWideTerrainMeshExchanged();
     void OnFISDataChanged(bool flag);
     void applyOptimizedSettings(IPanel::OptimizedSettings settings);
-    void hideAllPanelGUI();
+    void hideAllPanelGUI() override;
+    // Hiding closes the menu's windows first.
+    void setMenuVisible(bool visible) override;
     // The sensor setup changed (the main menu follows it).
     void OnSensorChanged() override;
     // The main menu's replay controls.

@@ -37,7 +37,7 @@ public:
     // lengths yet every place adds the same, so it goes to the end; the current one stays.
     void insertShortest(IProcedure* procedure);
     // Deletes every procedure of the plan.
-    void deleteAllProcedures();
+    void deleteAllProcedures() override;
     const std::list<IProcedure*>& getProcedures() const { return flightPlan; }
     // The current procedure, or the null procedure while the plan is empty.
     IProcedure* getCurrentProcedure() const;

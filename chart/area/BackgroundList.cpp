@@ -89,6 +89,20 @@ bool writeBgFile(const std::string& path, const std::string& vendor, IArea::BgTy
     return replaceFile(path, text);
 }
 
+namespace {
+// An index line: digits only (or empty, which reads 0); beyond the 32-bit range it reads as the
+// largest value, as a stream extraction clamps it.
+bool readIndexLine(const std::string& line, int* value) {
+    long long v = 0;
+    for (char c : line) {
+        if (c < '0' || c > '9') return false;
+        if (v <= INT_MAX) v = v * 10 + (c - '0');
+    }
+    *value = v > INT_MAX ? INT_MAX : static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
 std::list<int> parseBgFile(const std::string& path, std::string* vendorOut, std::string* secondOut,
                            IArea::BgType* typeOut, bool* commonOut, std::string* trailerOut) {
     std::string vendor, second, buffer;
@@ -99,32 +113,39 @@ std::list<int> parseBgFile(const std::string& path, std::string* vendorOut, std:
     std::list<int> indices;
 
     std::ifstream in(path, std::ios::binary);
-    char c;
-    while (in && in.get(c)) {
-        if (c != '\n') {
-            buffer += c;
-            continue;
+    char chunk[65536];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        const std::streamsize got = in.gcount();
+        for (std::streamsize k = 0; k < got; ++k) {
+            const char c = chunk[k];
+            if (c != '\n') {
+                buffer += c;
+                continue;
+            }
+            int index = 0;
+            if (vendor.empty()) {
+                vendor = buffer;
+            } else if (second.empty()) {
+                second = buffer;
+            } else if (type == bglist::kNoKind) {
+                type = buffer == "vfr" ? IArea::VFR : buffer == "ifr" ? IArea::IFR : IArea::IFRH;
+            } else if (!commonRead) {
+                // The leading number as strtol reads it, taken as a 32-bit value.
+                const long value = std::strtol(buffer.c_str(), nullptr, 10);
+                common = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value))) != 0;
+                commonRead = true;
+            } else if (!listEnded && readIndexLine(buffer, &index)) {
+                indices.push_back(index);
+            } else {
+                // Not an index: the list ends here and the rest of the file is the trailer.
+                listEnded = true;
+                buffer += '\n';
+                continue;
+            }
+            buffer.clear();
         }
-        if (vendor.empty()) {
-            vendor = buffer;
-        } else if (second.empty()) {
-            second = buffer;
-        } else if (type == bglist::kNoKind) {
-            type = buffer == "vfr" ? IArea::VFR : buffer == "ifr" ? IArea::IFR : IArea::IFRH;
-        } else if (!commonRead) {
-            // The leading number as strtol reads it, taken as a 32-bit value.
-            const long value = std::strtol(buffer.c_str(), nullptr, 10);
-            common = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value))) != 0;
-            commonRead = true;
-        } else if (!listEnded && isPositiveInteger(buffer)) {
-            indices.push_back(buffer.empty() ? 0 : convertStringTo<int>(buffer));
-        } else {
-            // Not an index: the list ends here and the rest of the file is the trailer.
-            listEnded = true;
-            buffer += '\n';
-            continue;
-        }
-        buffer.clear();
+        if (got == 0) break;
     }
 
     if (vendorOut) *vendorOut = vendor;

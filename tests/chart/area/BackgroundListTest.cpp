@@ -55,6 +55,7 @@ TEST(BackgroundList, ReadsOddFilesAsTheFormatSays) {
         {"one line without line feed", "V", "", 5, true, {}, "V"},
         {"empty lines before the vendor", "\n\nV\nP\nvfr\n1\n4\nT", "V", 0, true, {4}, "T"},
         {"empty index line reads 0", "V\nP\nvfr\n0\n7\n\n9\nT", "V", 0, false, {7, 0, 9}, "T"},
+        {"index beyond 32 bits reads the largest", "V\nP\nvfr\n0\n99999999999\n2\nT", "V", 0, false, {2147483647, 2}, "T"},
         {"letter ends the list", "V\nP\nvfr\n0\n7\n8a\n9\nT", "V", 0, false, {7}, "8a\n9\nT"},
         {"flag as strtol reads it", "V\nP\nvfr\n  -3x\nT", "V", 0, true, {}, "T"},
         {"flag 0 as a 32-bit value", "V\nP\nvfr\n4294967296\nT", "V", 0, false, {}, "T"},

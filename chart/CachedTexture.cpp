@@ -1,0 +1,7 @@
+#include "chart/CachedTexture.h"
+
+#include <IVideoDriver.h>
+
+CachedTexture::~CachedTexture() {
+    if (texture != nullptr && driver != nullptr) driver->removeTexture(texture);
+}
