@@ -40,33 +40,39 @@ const std::vector<Program>& programs() {
 
 TEST(ChartShaderSources, EveryProgramCompilesForItsDrivers) {
     GLSL_REQUIRE_COMPILER();
+    std::vector<glslcheck::Shader> shaders;
+    std::vector<std::string> names;
     for (const Program& program : programs()) {
         for (bool es : {false, true}) {
             if (!(es ? program.es : program.desktop)) continue;
-            SCOPED_TRACE(std::string(program.material) + (es ? " as GLSL ES 1.00" : " as GLSL 1.10"));
-            const glslcheck::Result vertex = glslcheck::compile(program.vertex, "vert", es);
-            EXPECT_TRUE(vertex.ok) << vertex.output;
-            const glslcheck::Result fragment = glslcheck::compile(program.fragment, "frag", es);
-            EXPECT_TRUE(fragment.ok) << fragment.output;
-            EXPECT_EQ(glslcheck::varyingMismatches(program.vertex, program.fragment, es), "");
+            names.push_back(std::string(program.material) + (es ? " as GLSL ES 1.00" : " as GLSL 1.10"));
+            shaders.push_back({program.vertex, "vert", es});
+            shaders.push_back({program.fragment, "frag", es});
         }
+    }
+    const std::vector<glslcheck::Result> compiled = glslcheck::compileAll(shaders);
+    const std::vector<std::string> preprocessed = glslcheck::preprocessAll(shaders);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(compiled[2 * i].ok) << compiled[2 * i].output;
+        EXPECT_TRUE(compiled[2 * i + 1].ok) << compiled[2 * i + 1].output;
+        EXPECT_EQ(glslcheck::varyingMismatchesOfPreprocessed(preprocessed[2 * i], preprocessed[2 * i + 1]), "");
     }
 }
 
 // The checker itself finds a varying that the vertex stage declares differently or never writes.
 TEST(ChartShaderSources, VaryingCheckFindsMismatches) {
-    GLSL_REQUIRE_COMPILER();
-    const char* fragment = "varying vec3 vNormal;\nvoid main() { gl_FragColor = vec4(vNormal, 1.0); }\n";
-    EXPECT_EQ(glslcheck::varyingMismatches(
-                  "varying vec3 vNormal;\nvoid main() { vNormal = gl_Normal; gl_Position = gl_Vertex; }\n", fragment,
-                  false),
+    const std::string fragment = "varying vec3 vNormal;\nvoid main() { gl_FragColor = vec4(vNormal, 1.0); }\n";
+    EXPECT_EQ(glslcheck::varyingMismatchesOfPreprocessed(
+                  "varying vec3 vNormal;\nvoid main() { vNormal = gl_Normal; gl_Position = gl_Vertex; }\n", fragment),
               "");
-    EXPECT_NE(glslcheck::varyingMismatches(
+    EXPECT_NE(glslcheck::varyingMismatchesOfPreprocessed(
                   "varying vec2 vNormal;\nvoid main() { vNormal = gl_Normal.xy; gl_Position = gl_Vertex; }\n",
-                  fragment, false),
+                  fragment),
               "");
-    EXPECT_NE(glslcheck::varyingMismatches("varying vec3 vNormal;\nvoid main() { gl_Position = gl_Vertex; }\n",
-                                           fragment, false),
+    EXPECT_NE(glslcheck::varyingMismatchesOfPreprocessed(
+                  "varying vec3 vNormal;\nvoid main() { gl_Position = gl_Vertex; if (vNormal == gl_Normal) {} }\n",
+                  fragment),
               "");
 }
 
