@@ -243,4 +243,154 @@ TEST_F(MaterialRendering, Terrain2DMaterialsFollowTheirFormulas) {
     }
 }
 
+// Flat terrain quads seen from straight above (orthographic), each with one texture coordinate
+// all over, so that it lies off the grid lines or on one.
+TEST_F(MaterialRendering, Terrain3DMaterialFollowsItsFormulaOnFlatQuads) {
+    const video::SColor detailColour(255, 40, 60, 80);
+    video::ITexture* detail = texture("detail", 4, 4, std::vector<video::SColor>(16, detailColour));
+    const std::vector<video::SColor> rampTexels = rampColours();
+    const u32 width = 128, height = 32;
+    core::matrix4 projection, view;
+    projection.buildProjectionMatrixOrthoLH(128.f, 32.f, 1.f, 10000.f);
+    const core::vector3df camera(0.f, 5000.f, 0.f);
+    view.buildCameraLookAtMatrixLH(camera, core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 1.f));
+    const core::vector3df light(0.3f, -1.f, 0.5f);
+    const Vec3 lightRef = shaderref::normalised({0.3, -1.0, 0.5});
+
+    struct Quad {
+        const char* what;
+        int height;
+        float u, v;
+    };
+    const Quad quads[] = {
+        {"sea level", 0, 0.0025f, 0.0025f},
+        {"far below, off the grid lines", 505, 0.0025f, 0.0075f},
+        {"on a grid line", 505, 0.005f, 0.0025f},
+        {"near a grid line", 505, 0.0045f, 0.0025f},
+        {"on a grid crossing", 745, 0.005f, 0.015f},
+        {"200 m below the aircraft", 1005, 0.0025f, 0.0025f},
+        {"150 m below the aircraft", 1055, 0.0025f, 0.0025f},
+        {"20 m below the aircraft", 1185, 0.0025f, 0.0025f},
+        {"100 m above the aircraft", 1305, 0.0025f, 0.0025f},
+    };
+    const auto centre = [](size_t i) { return core::vector3df(-56.f + 14.f * i, 0.f, 0.f); };
+
+    for (bool warnings : {true, false}) {
+        SCOPED_TRACE(warnings ? "warnings on" : "warnings off");
+        OGLES2TerrainCB* callback = materials->getTerrainCB();
+        ASSERT_NE(callback, nullptr);
+        callback->setHeightLimits(0.f, 600.f, 2560.f, kAircraft);
+        callback->setLightDirection(light);
+        callback->setWarningColorsEnabled(warnings);
+        const video::SMaterial m = material("Terrain", ramp, detail);
+        const std::vector<video::SColor> pixels = render({width, height}, video::SColor(255, 0, 0, 0), [&] {
+            setTransforms(projection, view);
+            for (size_t i = 0; i < std::size(quads); ++i) {
+                const core::vector3df c = centre(i);
+                const f32 y = static_cast<f32>(quads[i].height), u = quads[i].u, v = quads[i].v;
+                const video::SColor white(255, 255, 255, 255);
+                const video::S3DVertex corners[4] = {
+                    {c.X - 6.f, y, c.Z + 6.f, 0.f, 1.f, 0.f, white, u, v},
+                    {c.X + 6.f, y, c.Z + 6.f, 0.f, 1.f, 0.f, white, u, v},
+                    {c.X + 6.f, y, c.Z - 6.f, 0.f, 1.f, 0.f, white, u, v},
+                    {c.X - 6.f, y, c.Z - 6.f, 0.f, 1.f, 0.f, white, u, v},
+                };
+                drawQuad(m, corners);
+            }
+        });
+        ASSERT_EQ(pixels.size(), width * height);
+
+        const core::matrix4 toClip = projection * view;
+        for (size_t i = 0; i < std::size(quads); ++i) {
+            const Quad& q = quads[i];
+            core::vector3df p = centre(i);
+            p.Y = static_cast<f32>(q.height);
+            f32 clip[4];
+            toClip.transformVect(clip, p);
+            const int x = static_cast<int>((clip[0] / clip[3] + 1.f) * 0.5f * width);
+            const int y = static_cast<int>((1.f - clip[1] / clip[3]) * 0.5f * height);
+            const Vec3 toCamera = shaderref::normalised({camera.X - p.X, camera.Y - p.Y, camera.Z - p.Z});
+            const double gridU = std::fmod(q.u * 100.0f, 1.0f), gridV = std::fmod(q.v * 100.0f, 1.0f);
+            const Vec3 want = shaderref::terrain3D(q.height, {0.0, 1.0, 0.0}, toCamera,
+                                                   toVec3(rampTexels[q.height / 10]), toVec3(detailColour), gridU,
+                                                   gridV, warnings ? kAircraft : 100000.0, lightRef);
+            expectColour(pixels[y * width + x], want, q.what);
+        }
+    }
+}
+
+// The tunnel material moves each vertex along its normal by a radius that grows with its depth.
+// A strip of zero width whose vertices' normals point left and right comes out 2 radii wide; each
+// depth is drawn with its own scale of pixels per metre across (the same projection otherwise:
+// w = the depth), so the width in pixels is 2 x radius x that scale.
+TEST_F(MaterialRendering, ProcedureTubeWidthGrowsWithDepthAndItsLightTerm) {
+    const u32 width = 256, height = 64;
+    const video::SColor colour(255, 51, 77, 102);
+    const Vec3 colourRef = toVec3(colour);
+    const auto projectionFor = [&](f32 depth, f32 pixelsPerMetre) {
+        core::matrix4 m(core::matrix4::EM4CONST_NOTHING);
+        m.makeIdentity();
+        m[0] = 2.f * pixelsPerMetre * depth / width;  // x in clip space, before the division by w
+        m[5] = 0.75f * depth;                         // y = +-1 m lands at +-0.75
+        m[10] = 0.f;
+        m[11] = 1.f;  // w = depth in front of the camera
+        m[15] = 0.f;
+        return m;
+    };
+    const video::SMaterial m = material("Procedure3D", nullptr, nullptr);
+
+    struct Depth {
+        const char* what;
+        f32 depth;
+        f32 pixelsPerMetre;
+    };
+    // The camera plane itself cannot be drawn (w = 0); 1 cm in front of it the radius is 0.165
+    // to within 0.1 %.
+    for (const Depth& d : {Depth{"depth 0", 0.01f, 600.f}, Depth{"depth 2,000 m", 2000.f, 6.f},
+                           Depth{"depth 4,000 m", 4000.f, 3.f}, Depth{"depth 6,000 m", 6000.f, 3.f}}) {
+        SCOPED_TRACE(d.what);
+        const std::vector<video::SColor> pixels = render({width, height}, video::SColor(255, 0, 0, 0), [&] {
+            setTransforms(projectionFor(d.depth, d.pixelsPerMetre), core::IdentityMatrix);
+            const video::S3DVertex corners[4] = {
+                {0.f, -1.f, d.depth, -1.f, 0.f, 0.f, colour, 0.f, 0.f},
+                {0.f, 1.f, d.depth, -1.f, 0.f, 0.f, colour, 0.f, 0.f},
+                {0.f, 1.f, d.depth, 1.f, 0.f, 0.f, colour, 0.f, 0.f},
+                {0.f, -1.f, d.depth, 1.f, 0.f, 0.f, colour, 0.f, 0.f},
+            };
+            drawQuad(m, corners);
+        });
+        ASSERT_EQ(pixels.size(), width * height);
+        int covered = 0;
+        for (u32 x = 0; x < width; ++x) covered += pixels[(height / 2) * width + x].getGreen() > 0 ? 1 : 0;
+        EXPECT_NEAR(covered, 2.0 * shaderref::tubeRadius(d.depth) * d.pixelsPerMetre, 1.0);
+        // Normals level with the light straight down: the plain vertex colour.
+        expectColour(pixels[(height / 2) * width + width / 2], colourRef, "middle of the strip");
+    }
+
+    struct Face {
+        const char* what;
+        core::vector3df normal;
+    };
+    for (const Face& f : {Face{"facing up", {0.f, 1.f, 0.f}}, Face{"facing down", {0.f, -1.f, 0.f}},
+                          Face{"tilted", {0.f, 0.6f, 0.8f}}, Face{"tilted down", {0.6f, -0.8f, 0.f}},
+                          Face{"level", {1.f, 0.f, 0.f}}}) {
+        SCOPED_TRACE(f.what);
+        const f32 depth = 10.f;
+        const std::vector<video::SColor> pixels = render({width, height}, video::SColor(255, 0, 0, 0), [&] {
+            setTransforms(projectionFor(depth, 20.f), core::IdentityMatrix);
+            const core::vector3df n = f.normal;
+            const video::S3DVertex corners[4] = {
+                {-1.f, -1.f, depth, n.X, n.Y, n.Z, colour, 0.f, 0.f},
+                {-1.f, 1.f, depth, n.X, n.Y, n.Z, colour, 0.f, 0.f},
+                {1.f, 1.f, depth, n.X, n.Y, n.Z, colour, 0.f, 0.f},
+                {1.f, -1.f, depth, n.X, n.Y, n.Z, colour, 0.f, 0.f},
+            };
+            drawQuad(m, corners);
+        });
+        ASSERT_EQ(pixels.size(), width * height);
+        const Vec3 want = shaderref::tunnelColour(colourRef, {f.normal.X, f.normal.Y, f.normal.Z}, {0.0, -1.0, 0.0});
+        expectColour(pixels[(height / 2) * width + width / 2], want, f.what);
+    }
+}
+
 }  // namespace
