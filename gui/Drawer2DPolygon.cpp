@@ -91,10 +91,12 @@ void Drawer2D::setupPolygonShaders() {
     if (!services) return;
     pcbk.init(device);
     pwtcbk.init(device);
-    polyMatType =
-        polyshaders::addMaterial(services, polyshaders::vertexSource(), polyshaders::fragmentSource(), &pwtcbk);
     const core::stringc noTexture = core::stringc(polyshaders::noTextureDefine()) + polyshaders::fragmentSource();
-    polyMatNoTexType = polyshaders::addMaterial(services, polyshaders::vertexSource(), noTexture.c_str(), &pcbk);
+    polyMatType = addShaderMaterial(device, {"stroke", polyshaders::vertexSource(), polyshaders::fragmentSource(), &pwtcbk,
+                                             video::EMT_TRANSPARENT_ALPHA_CHANNEL, video::EMT_TRANSPARENT_ALPHA_CHANNEL});
+    polyMatNoTexType = addShaderMaterial(device, {"stroke without texture", polyshaders::vertexSource(), noTexture.c_str(),
+                                                  &pcbk, video::EMT_TRANSPARENT_ALPHA_CHANNEL,
+                                                  video::EMT_TRANSPARENT_ALPHA_CHANNEL});
 }
 
 void preprocessPoly(const Drawer2DPoints& in, Drawer2DPoints& out, f32 width, f32 innerFraction, bool closed) {

@@ -1,5 +1,6 @@
 #include "gui/PolygonShaders.h"
 
+#include <IEventReceiver.h>
 #include <IGPUProgrammingServices.h>
 #include <IMaterialRendererServices.h>
 #include <IVideoDriver.h>
@@ -80,20 +81,76 @@ const char* noTextureDefine() {
     return "#define NO_TEXTURE\n";
 }
 
-s32 addMaterial(video::IGPUProgrammingServices* services, const char* vertex, const char* fragment,
-                video::IShaderConstantSetCallBack* callback) {
-    if (!services) return video::EMT_TRANSPARENT_ALPHA_CHANNEL;
+}  // namespace polyshaders
+
+namespace {
+
+// Collects the engine's error messages while a program is built; everything else goes on to the
+// receiver that was installed before.
+class ShaderLogCapture : public IEventReceiver {
+public:
+    explicit ShaderLogCapture(IEventReceiver* previous) : previous(previous) {}
+    bool OnEvent(const SEvent& event) override {
+        if (event.EventType == EET_LOG_TEXT_EVENT && event.LogEvent.Level == ELL_ERROR) {
+            if (!messages.empty()) messages += " | ";
+            messages += event.LogEvent.Text ? event.LogEvent.Text : "";
+            return true;
+        }
+        return previous && previous->OnEvent(event);
+    }
+    std::string oneLine() const {
+        std::string line = messages;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    }
+
+private:
+    IEventReceiver* previous;
+    std::string messages;
+};
+
+}  // namespace
+
+s32 addShaderMaterial(IrrlichtDevice* device, const ShaderMaterialRequest& request,
+                      const std::function<void(const std::string&)>& log) {
+    const auto report = [&](const std::string& why) {
+        const std::string line = std::string("Shader material \"") + (request.name ? request.name : "") +
+                                 "\" could not be built, the built-in material stands in: " + why;
+        if (log)
+            log(line);
+        else
+            std::cerr << line << std::endl;
+    };
+    video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    video::IGPUProgrammingServices* services = driver ? driver->getGPUProgrammingServices() : nullptr;
+    if (!services) {
+        report("the video driver has no shader services");
+        return request.fallback;
+    }
+    IEventReceiver* previous = device->getEventReceiver();
+    ShaderLogCapture capture(previous);
+    device->setEventReceiver(&capture);
     const s32 id = services->addHighLevelShaderMaterial(
-        vertex, "main", video::EVST_VS_2_0, fragment, "main", video::EPST_PS_2_0, nullptr, "main", video::EGST_GS_4_0,
-        scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, callback, video::EMT_TRANSPARENT_ALPHA_CHANNEL, 0);
+        request.vertex, "main", video::EVST_VS_2_0, request.fragment, "main", video::EPST_PS_2_0, nullptr, "main",
+        video::EGST_GS_4_0, scene::EPT_TRIANGLES, scene::EPT_TRIANGLE_STRIP, 0, request.callback, request.base, 0);
+    device->setEventReceiver(previous);
     if (id < 0) {
-        std::cerr << "Stroke shader could not be built: strokes are drawn without soft edges." << std::endl;
-        return video::EMT_TRANSPARENT_ALPHA_CHANNEL;
+        const std::string messages = capture.oneLine();
+        report(messages.empty() ? "no message from the compiler" : messages);
+        return request.fallback;
+    }
+    if (!capture.oneLine().empty()) {
+        const std::string line = std::string("Shader material \"") + (request.name ? request.name : "") +
+                                 "\" built with messages: " + capture.oneLine();
+        if (log)
+            log(line);
+        else
+            std::cerr << line << std::endl;
     }
     return id;
 }
-
-}  // namespace polyshaders
 
 void PolyShaderCallback::init(IrrlichtDevice* deviceIn) {
     device = deviceIn;

@@ -1,7 +1,12 @@
 #pragma once
 // The soft-edged stroke materials of Drawer2D: GLSL sources (one each for desktop OpenGL and
-// OpenGL ES 2, told apart by GL_ES) and their constant callbacks. Internal to the GUI library.
+// OpenGL ES 2, told apart by GL_ES) and their constant callbacks; and the one function through
+// which the program registers its shader materials.
+#include <EMaterialTypes.h>
 #include <IShaderConstantSetCallBack.h>
+
+#include <functional>
+#include <string>
 
 namespace irr {
 class IrrlichtDevice;
@@ -19,13 +24,25 @@ const char* vertexSource();
 const char* fragmentSource();
 const char* noTextureDefine();  // "#define NO_TEXTURE\n"
 
-// Registers a stroke material with the given program sources. When the engine cannot build the
-// program, one line goes to std::cerr and the plain alpha-channel material (whose geometry and
-// colours are the same, without the soft edges) is returned instead of the engine's -1.
-irr::s32 addMaterial(irr::video::IGPUProgrammingServices* services, const char* vertex, const char* fragment,
-                     irr::video::IShaderConstantSetCallBack* callback);
-
 }  // namespace polyshaders
+
+// One shader material to register.
+struct ShaderMaterialRequest {
+    const char* name;  // for the log line
+    const char* vertex;
+    const char* fragment;
+    irr::video::IShaderConstantSetCallBack* callback;  // may be null; the engine takes its own reference
+    irr::video::E_MATERIAL_TYPE base;                  // whose render states the shader material takes over
+    irr::s32 fallback;                                 // handed out when the program cannot be built
+};
+
+// Registers the material with the device's driver and returns its id. When the engine cannot
+// compile or link the program (or the driver has no shader services), the fallback is returned
+// instead of the engine's -1, and one line carrying the compiler's messages goes to `log`
+// (std::cerr when none is given); the engine's own messages of that attempt are swallowed, so a
+// failure is exactly one line.
+irr::s32 addShaderMaterial(irr::IrrlichtDevice* device, const ShaderMaterialRequest& request,
+                           const std::function<void(const std::string&)>& log = nullptr);
 
 // Constants of the untextured stroke material: the world-view-projection matrix and the edge fade,
 // which travels in the material's Shininess. This engine sets uniforms by name.

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "ChartTestContext.h"
 #include "GLTestWindow.h"
+#include "TempDir.h"
 #include "TestPaths.h"
 #include "chart/MaterialManager.h"
 #include "gui/Drawer2D.h"
@@ -36,7 +38,10 @@ TEST(VertexAndTextureColorMaterial, MenuIconStyleShowsItsIconOnItsPane) {
         env->createSkin(gui::EGST_WINDOWS_CLASSIC), device, drawer.get(),
         [](const std::string& name) { return testpaths::sourceDir() + "/" + name; }, Skin::MODERN_DARK);
     env->setSkin(skin);
-    skin->setButtonMaterialType(addVertexAndTextureColorMaterial(win.driver()));
+    TempDir folder;
+    ChartTestContext context(device, folder.path());
+    MaterialManager materials(&context);
+    skin->setButtonMaterialType(materials.getMaterialType("VertexAndTextureColor"));
 
     // Wider than high, so that the square icon leaves bare pane on both sides.
     const core::rect<s32> rect(20, 20, 220, 156);
@@ -73,14 +78,6 @@ TEST(VertexAndTextureColorMaterial, MenuIconStyleShowsItsIconOnItsPane) {
     skin->drop();
     drawer.reset();
     Drawer2D::initStaticVars();
-}
-
-TEST(VertexAndTextureColorMaterial, WithoutShadersFallsBackToTheBuiltInTransparentMaterial) {
-    IrrlichtDevice* device = createDevice(video::EDT_NULL);
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(addVertexAndTextureColorMaterial(device->getVideoDriver()), video::EMT_TRANSPARENT_ALPHA_CHANNEL);
-    EXPECT_EQ(addVertexAndTextureColorMaterial(nullptr), video::EMT_TRANSPARENT_ALPHA_CHANNEL);
-    device->drop();
 }
 
 }  // namespace

@@ -218,12 +218,13 @@ TEST_F(DrawerRendering, ClipsPartlyOrWhollyOutsideTheWindow) {
 TEST_F(DrawerRendering, UnbuildableStrokeShaderFallsBackToAlphaChannel) {
     // The driver keeps a reference of a callback whose material it built.
     PolyShaderCallback* callback = new PolyShaderCallback();
-    const s32 id = polyshaders::addMaterial(driver->getGPUProgrammingServices(), polyshaders::vertexSource(),
-                                            "void main() { this is not GLSL }", callback);
-    EXPECT_EQ(id, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
-    const s32 good = polyshaders::addMaterial(driver->getGPUProgrammingServices(), polyshaders::vertexSource(),
-                                              polyshaders::fragmentSource(), callback);
-    EXPECT_GT(good, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+    const ShaderMaterialRequest broken{"broken stroke", polyshaders::vertexSource(), "void main() { this is not GLSL }",
+                                       callback, video::EMT_TRANSPARENT_ALPHA_CHANNEL,
+                                       video::EMT_TRANSPARENT_ALPHA_CHANNEL};
+    EXPECT_EQ(addShaderMaterial(device, broken, [](const std::string&) {}), video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+    const ShaderMaterialRequest good{"stroke", polyshaders::vertexSource(), polyshaders::fragmentSource(), callback,
+                                     video::EMT_TRANSPARENT_ALPHA_CHANNEL, video::EMT_TRANSPARENT_ALPHA_CHANNEL};
+    EXPECT_GT(addShaderMaterial(device, good), video::EMT_TRANSPARENT_ALPHA_CHANNEL);
     callback->drop();
 }
 
