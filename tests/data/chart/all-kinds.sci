@@ -1,0 +1,5 @@
+AreaName = AllKinds
+ChartVersion = 1
+Location = all-kinds
+Vendor = Demo
+
