@@ -30,13 +30,18 @@ public:
     bool getMessagesHidden() const override { return hidden; }
     void setMessagesHidden(bool value) override { hidden = value; }
     void Render() override {}
-    void RenderAfterGUI() override { ++afterGUI; }
+    void RenderAfterGUI() override {
+        ++afterGUI;
+        if (onRenderAfterGUI) onRenderAfterGUI();
+    }
     void processEvent(const irr::SEvent&) override { ++routed; }
     void updateSensors() override { ++sensorUpdates; }
     void OnSensorChanged() override {}
     void showHelpPage(const std::string&) override {}
     void OnChartChanged() override { ++chartChanges; }
 
+    // Runs in every frame after the GUI, before the frame is shown.
+    std::function<void()> onRenderAfterGUI;
     bool hidden = false;
     int afterGUI = 0;
     int routed = 0;
@@ -57,15 +62,16 @@ using ShownValues = std::map<std::string, std::string>;
 
 class EditorScript {
 public:
-    explicit EditorScript(ChartTestApp& app) : app(app), receiver(app.context.get(), 200) {
-        app.context->eventReceiver = &receiver;
-        app.context->screen = &screen;
-        app.device->setEventReceiver(&receiver);
+    explicit EditorScript(Context& context) : context(context), device(context.device), receiver(&context, 200) {
+        context.eventReceiver = &receiver;
+        context.screen = &screen;
+        device->setEventReceiver(&receiver);
     }
+    explicit EditorScript(ChartTestApp& app) : EditorScript(*app.context) {}
     ~EditorScript() {
-        app.device->setEventReceiver(nullptr);
-        app.context->eventReceiver = nullptr;
-        app.context->screen = nullptr;
+        device->setEventReceiver(nullptr);
+        context.eventReceiver = nullptr;
+        context.screen = nullptr;
     }
     EditorScript(const EditorScript&) = delete;
     EditorScript& operator=(const EditorScript&) = delete;
@@ -79,7 +85,7 @@ public:
         std::size_t next = 0;
         frames = 0;
         clock.onSleep = [&] {
-            if (++frames == 2000) app.device->closeDevice();
+            if (++frames == 2000) device->closeDevice();
             irr::gui::IGUIElement* window = shownForm();
             if (window == nullptr) return;
             if (next >= steps.size()) {
@@ -98,13 +104,14 @@ public:
 
     // The shown settings form's window, or null.
     irr::gui::IGUIElement* shownForm() {
-        for (irr::gui::IGUIElement* e : app.device->getGUIEnvironment()->getRootGUIElement()->getChildren())
+        for (irr::gui::IGUIElement* e : device->getGUIEnvironment()->getRootGUIElement()->getChildren())
             if (e->getType() == irr::gui::EGUIET_WINDOW && e->isVisible() && buttonSaying(e, L"Ok") != nullptr)
                 return e;
         return nullptr;
     }
 
-    ChartTestApp& app;
+    Context& context;
+    irr::IrrlichtDevice* device;
     EventReceiver receiver;
     EditorTestScreen screen;
     int frames = 0;
@@ -143,7 +150,7 @@ private:
         event.EventType = irr::EET_GUI_EVENT;
         event.GUIEvent.Caller = caller;
         event.GUIEvent.EventType = type;
-        app.device->postEventFromUser(event);
+        device->postEventFromUser(event);
     }
 
     void click(irr::gui::IGUIElement* window, const wchar_t* text, int extra) {
@@ -190,10 +197,10 @@ private:
                 click(window, L"Cancel", step.extraClicks);
                 break;
             case FormStep::SCREEN_CHANGE:
-                app.device->getVideoDriver()->OnResize(irr::core::dimension2du(640, 480));
+                device->getVideoDriver()->OnResize(irr::core::dimension2du(640, 480));
                 break;
             case FormStep::STOP_DEVICE:
-                app.device->closeDevice();
+                device->closeDevice();
                 break;
         }
         return shown;
