@@ -12,10 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ChartTestContext.h"
 #include "GuiTreeSearch.h"
 #include "ModalFormClicks.h"
 #include "chart/ElementForm.h"
+#include "chart/ExtendedChart.h"
+#include "chart/IChartElementFactory.h"
+#include "common/ChartPosition.h"
+#include "common/IniFile.h"
 #include "common/utf8.h"
 #include "core/EventReceiver.h"
 #include "core/IScreenServices.h"
@@ -205,4 +211,62 @@ private:
         }
         return shown;
     }
+};
+
+using Section = std::map<std::string, std::string>;
+
+inline Section sectionOf(const IniFile& ini, const std::string& name) {
+    const auto& s = ini.getSection(name);
+    return Section(s.begin(), s.end());
+}
+
+// A chart in a fresh folder with an editor script on its context.
+struct EditorRig {
+    ChartTestApp app;
+    EditorScript script{app};
+    std::unique_ptr<ExtendedChart> chart = std::make_unique<ExtendedChart>(app.context.get(), true, nullptr, 100000, 80);
+};
+
+
+class ChartEditorFixture : public ::testing::Test {
+protected:
+    // Starts again in a new folder.
+    void fresh() {
+        rig.reset();
+        rig = std::make_unique<EditorRig>();
+        chart = rig->chart.get();
+        script = &rig->script;
+    }
+    void SetUp() override { fresh(); }
+
+    IChartElementFactory* factory(IChartElement::Type type) { return chart->getChartElementFactory(type); }
+    std::string customFile(int id) { return rig->app.dir / ("customElements/e" + std::to_string(id) + ".ini"); }
+    IniFile stored(int id) { return IniFile(customFile(id)); }
+
+    // Runs the factory's editor, answering its forms with the steps.
+    std::vector<ShownValues> edit(IChartElement::Type type, bool isNew, int id, ChartPosition* position,
+                                  std::vector<FormStep> steps) {
+        IChartElementFactory* f = factory(type);
+        return script->run(std::move(steps), [&] { f->edit(chart, isNew, id, position); });
+    }
+
+    int addFromIni(const std::string& text) {
+        IniFile ini;
+        ini.setFromString(text.c_str());
+        return chart->addCustomChartElementFromIni(&ini);
+    }
+
+    // The root section (or another) of what the element under the id writes of itself: the
+    // stored file as its element class has read it.
+    Section readBack(int id, const std::string& section = "") {
+        IChartElement* element = chart->getChartElement(id);
+        if (element == nullptr) return {{"<no element>", ""}};
+        IniFile ini;
+        element->writeToIni(&ini);
+        return sectionOf(ini, section);
+    }
+
+    std::unique_ptr<EditorRig> rig;
+    ExtendedChart* chart = nullptr;
+    EditorScript* script = nullptr;
 };

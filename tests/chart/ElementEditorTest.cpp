@@ -9,10 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "chart/AirwayElement.h"
 #include "chart/ElementEditors.h"
 #include "chart/ExtendedChart.h"
 #include "chart/IChartElementFactory.h"
 #include "chart/MarkElement.h"
+#include "chart/NDBElement.h"
+#include "chart/ObstructionElement.h"
+#include "chart/POIElement.h"
+#include "chart/VORElement.h"
 #include "chart/WaypointElement.h"
 #include "common/ChartPosition.h"
 #include "common/IniFile.h"
@@ -22,19 +27,7 @@
 
 namespace {
 
-using Section = std::map<std::string, std::string>;
-
-Section sectionOf(const IniFile& ini, const std::string& name) {
-    const auto& s = ini.getSection(name);
-    return Section(s.begin(), s.end());
-}
-
-// A chart in a fresh folder with an editor script on its context.
-struct EditorRig {
-    ChartTestApp app;
-    EditorScript script{app};
-    std::unique_ptr<ExtendedChart> chart = std::make_unique<ExtendedChart>(app.context.get(), true, nullptr, 100000, 80);
-};
+using ElementEditors = ChartEditorFixture;
 
 // A chart that holds one mark under -1 and counts what the editor asks of it.
 class RecordingChart : public NullChart {
@@ -58,39 +51,6 @@ public:
     Context* context = nullptr;
     std::unique_ptr<MarkElement> mark;
     int cacheDeletions = 0, adds = 0, replacements = 0;
-};
-
-class ElementEditors : public ::testing::Test {
-protected:
-    // Starts again in a new folder.
-    void fresh() {
-        rig.reset();
-        rig = std::make_unique<EditorRig>();
-        chart = rig->chart.get();
-        script = &rig->script;
-    }
-    void SetUp() override { fresh(); }
-
-    IChartElementFactory* factory(IChartElement::Type type) { return chart->getChartElementFactory(type); }
-    std::string customFile(int id) { return rig->app.dir / ("customElements/e" + std::to_string(id) + ".ini"); }
-    IniFile stored(int id) { return IniFile(customFile(id)); }
-
-    // Runs the factory's editor, answering its forms with the steps.
-    std::vector<ShownValues> edit(IChartElement::Type type, bool isNew, int id, ChartPosition* position,
-                                  std::vector<FormStep> steps) {
-        IChartElementFactory* f = factory(type);
-        return script->run(std::move(steps), [&] { f->edit(chart, isNew, id, position); });
-    }
-
-    int addFromIni(const std::string& text) {
-        IniFile ini;
-        ini.setFromString(text.c_str());
-        return chart->addCustomChartElementFromIni(&ini);
-    }
-
-    std::unique_ptr<EditorRig> rig;
-    ExtendedChart* chart = nullptr;
-    EditorScript* script = nullptr;
 };
 
 }  // namespace
@@ -281,4 +241,98 @@ TEST(ElementEditorCounts, TypedCountsBecomeFormCounts) {
                                                  {"2x", 2}, {" 4", 4},        {"0", 0},  {"99999999999", 2147483647},
                                                  {"10", 10}, {"-99999999999", 0}};
     for (const auto& [text, count] : cases) EXPECT_EQ(ElementEditor::parseCount(text), count) << text;
+}
+
+// Every single-form editor confirmed as it opens: its file holds each key of its form with the
+// default, and the file's "Type" names the element's kind.
+TEST_F(ElementEditors, SingleFormDefaultsAreStoredUnderTheirType) {
+    struct Case {
+        IChartElement::Type type;
+        ElementForm form;
+        Section file;
+    };
+    const Case cases[] = {
+        {IChartElement::AIRWAY_SEGMENT, AirwayElement::settingsForm(),
+         {{"Type", "AIRWAY_SEGMENT"}, {"startLong", "0"}, {"startLat", "0"},     {"endLong", "0"},
+          {"endLat", "0"},            {"Name", "Airway"},  {"Rem", "-"},         {"SD", "0"},
+          {"mea", "0"},               {"meaAvail", "0"},   {"moca", "0"},        {"mocaAvail", "0"},
+          {"maa", "0"},               {"maaAvail", "0"},   {"highAltUsage", "0"}, {"lowAltUsage", "0"}}},
+        {IChartElement::OBSTRUCTION, ObstructionElement::settingsForm(),
+         {{"Type", "OBSTRUCTION"}, {"Long", "8"}, {"Lat", "49"}, {"Group", "0"}, {"AGL", "0"}, {"MSL", "0"},
+          {"Rem", "-"}, {"knownLighting", "0"}, {"accuratePosition", "0"}}},
+        {IChartElement::NDB, NDBElement::settingsForm(),
+         {{"Type", "NDB"}, {"Long", "8"}, {"Lat", "49"}, {"Ident", "XXX"}, {"Name", "NDB"}, {"Freq", "0"},
+          {"Rem", "-"}, {"highAltUsage", "0"}, {"lowAltUsage", "0"}, {"usedByAirways", "0"},
+          {"magneticVariation", "-2000"}}},
+        // Nothing picked: the first kind of VOR; no variation, unlike the NDB.
+        {IChartElement::VOR, VORElement::settingsForm(),
+         {{"Type", "VOR"}, {"Long", "8"}, {"Lat", "49"}, {"MHZ", "0"}, {"KHZ", "0"}, {"Ident", "XXX"},
+          {"Name", "VOR"}, {"FSS", "-"}, {"Rem", "-"}, {"Tacan", ""}, {"VORType", "VORTAC"}, {"highAltUsage", "0"},
+          {"lowAltUsage", "0"}, {"usedByAirways", "0"}, {"magneticVariation", "0"}}},
+        // The form's "type" is the kind of place; the file's "Type" is set apart.
+        {IChartElement::POI, POIElement::settingsForm(),
+         {{"Type", "POI"}, {"type", "country"}, {"name", ""}, {"Long", ""}, {"Lat", ""}, {"Alt", "32767"}}},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.at("Type"));
+        const auto shown = edit(c.type, true, 0, nullptr, {{c.form, {}}});
+        ASSERT_EQ(shown.size(), 1u);
+        --id;
+        EXPECT_EQ(sectionOf(stored(id), ""), c.file);
+        ASSERT_NE(chart->getChartElement(id), nullptr);
+        EXPECT_EQ(chart->getChartElement(id)->getType(), c.type);
+    }
+    EXPECT_EQ(script->unexpectedForms, 0);
+}
+
+// What is typed into each form comes back from the element the chart builds from the file.
+TEST_F(ElementEditors, TypedValuesAreReadBackByTheElementClasses) {
+    struct Case {
+        IChartElement::Type type;
+        ElementForm form;
+        std::map<std::string, std::string> typed;
+    };
+    const Case cases[] = {
+        {IChartElement::AIRWAY_SEGMENT, AirwayElement::settingsForm(),
+         {{"startLong", "7.125"}, {"startLat", "50.25"}, {"endLong", "8.5"}, {"endLat", "-1.75"}, {"Name", "UL607"},
+          {"Rem", "upper"}, {"SD", "1"}, {"mea", "5000"}, {"meaAvail", "1"}, {"moca", "4000"}, {"mocaAvail", "1"},
+          {"maa", "18000"}, {"maaAvail", "1"}, {"highAltUsage", "1"}}},
+        {IChartElement::OBSTRUCTION, ObstructionElement::settingsForm(),
+         {{"Long", "-0.5"}, {"Lat", "51.25"}, {"Group", "1"}, {"AGL", "350"}, {"MSL", "1200"}, {"Rem", "crane"},
+          {"knownLighting", "1"}, {"accuratePosition", "1"}}},
+        {IChartElement::NDB, NDBElement::settingsForm(),
+         {{"Long", "10.375"}, {"Lat", "49.0625"}, {"Ident", "DKB"}, {"Name", "Dinkelsb\xC3\xBChl"}, {"Freq", "344"},
+          {"Rem", "-"}, {"lowAltUsage", "1"}, {"usedByAirways", "1"}, {"magneticVariation", "2.5"}}},
+        {IChartElement::VOR, VORElement::settingsForm(),
+         {{"MHZ", "114"}, {"KHZ", "300"}, {"Ident", "FFM"}, {"FSS", "Langen"}, {"Tacan", "90X"}, {"VORType", "VORDME"},
+          {"highAltUsage", "1"}, {"magneticVariation", "-1.5"}}},
+        {IChartElement::POI, POIElement::settingsForm(),
+         {{"type", "peak"}, {"name", "Zugspitze"}, {"Long", "10.984"}, {"Lat", "47.421"}, {"Alt", "9718"}}},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        edit(c.type, true, 0, nullptr, {{c.form, c.typed}});
+        --id;
+        const Section element = readBack(id);
+        for (const auto& [key, text] : c.typed) EXPECT_EQ(element.count(key) ? element.at(key) : "<absent>", text) << key;
+    }
+    EXPECT_EQ(script->unexpectedForms, 0);
+}
+
+// A map position reaches the point-like forms; an airway's ends are typed in.
+TEST_F(ElementEditors, TheAirwayIgnoresTheMapPositionThePointOfInterestTakesIt) {
+    ChartPosition at;
+    at.longitude = 11.5;
+    at.latitude = 48.123456;
+    const auto airway = edit(IChartElement::AIRWAY_SEGMENT, true, 0, &at, {{AirwayElement::settingsForm(), {}}});
+    const auto poi = edit(IChartElement::POI, true, 0, &at, {{POIElement::settingsForm(), {}}});
+    ASSERT_EQ(airway.size(), 1u);
+    ASSERT_EQ(poi.size(), 1u);
+    for (const char* key : {"startLong", "startLat", "endLong", "endLat"}) EXPECT_EQ(airway[0].at(key), "0") << key;
+    EXPECT_FALSE(stored(-1).isAvailable("", "Long"));
+    EXPECT_EQ(poi[0].at("Long"), "11.5");
+    EXPECT_EQ(poi[0].at("Lat"), "48.123456");
+    EXPECT_EQ(stored(-2).get("", "Type"), "POI");
 }
