@@ -19,13 +19,12 @@ private:
     std::string descriptor;
 };
 
-#define VANTORA_CHART_FACTORY(Class)                               \
-    class Class : public BasicChartElementFactory {                \
-    public:                                                        \
-        explicit Class(Context* context);                          \
-        IChartElement* Create(IIndexCorrectionCallback*) override; \
-        void edit(IChart* chart, bool isNew, int elementIndex,     \
-                  ChartPosition* position) override;               \
+#define VANTORA_CHART_FACTORY(Class)                                                              \
+    class Class : public BasicChartElementFactory {                                               \
+    public:                                                                                       \
+        explicit Class(Context* context);                                                         \
+        IChartElement* Create(IIndexCorrectionCallback*) override;                                \
+        void edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) override; \
     };
 
 VANTORA_CHART_FACTORY(AirspaceFactory)

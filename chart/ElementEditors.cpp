@@ -38,8 +38,7 @@ IniEditor* buildForm(Context* context, const ElementForm& table) {
 
 }  // namespace
 
-ElementEditor::ElementEditor(Context* context, std::vector<ElementForm> forms, bool usesPosition,
-                             RootKeys ownRootKeys)
+ElementEditor::ElementEditor(Context* context, std::vector<ElementForm> forms, bool usesPosition, RootKeys ownRootKeys)
     : context(context), tables(std::move(forms)), usesPosition(usesPosition), ownRootKeys(std::move(ownRootKeys)) {}
 
 ElementEditor::~ElementEditor() = default;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/AirportElement.h"
-#include "chart/Runway.h"
 #include "ElementEditorScript.h"
 #include "TempDir.h"
+#include "chart/AirportElement.h"
+#include "chart/Runway.h"
 
 namespace {
 
@@ -37,10 +37,20 @@ const char* const storedAirport =
 
 TEST_F(AirportEditing, TwoRunwaysAndTwoGroupsFollowTheAirportForm) {
     const auto shown = edit(IChartElement::AIRPORT, true, 0, nullptr,
-                            {airportForm({{"Ident", "EDQM"}, {"Name", "Hof"}, {"Ele", "1959"}, {"Towered", "1"},
-                                          {"RunCnt", "2"}, {"FreqCnt", "2"}}),
-                             runwayForm({{"Type", "GRASS"}, {"Len", "2000"}, {"Width", "60"}, {"Dir", "90"},
-                                         {"TP1", "0"}, {"Ele0", "1950"}, {"Name0", "09"}, {"Name1", "27"},
+                            {airportForm({{"Ident", "EDQM"},
+                                          {"Name", "Hof"},
+                                          {"Ele", "1959"},
+                                          {"Towered", "1"},
+                                          {"RunCnt", "2"},
+                                          {"FreqCnt", "2"}}),
+                             runwayForm({{"Type", "GRASS"},
+                                         {"Len", "2000"},
+                                         {"Width", "60"},
+                                         {"Dir", "90"},
+                                         {"TP1", "0"},
+                                         {"Ele0", "1950"},
+                                         {"Name0", "09"},
+                                         {"Name1", "27"},
                                          {"Slope0", "3.5"}}),
                              runwayForm({{"Len", "800"}, {"Name0", "04"}, {"Name1", "22"}}),
                              frequencyForm({{"Name", "TWR"}, {"MHZ0", "118"}, {"KHZ0", "500"}}),
@@ -64,15 +74,15 @@ TEST_F(AirportEditing, TwoRunwaysAndTwoGroupsFollowTheAirportForm) {
     EXPECT_EQ(file.get("", "TPAlt"), "1000");
     EXPECT_EQ(file.get("", "Towered"), "1");
     EXPECT_EQ(file.get("", "Long"), "8");
-    const Section run0{{"Type", "GRASS"}, {"Len", "2000"}, {"Width", "60"}, {"Dir", "90"},  {"TP0", "1"},
-                       {"TP1", "0"},      {"Light", "0"},  {"Lat0", ""},    {"Long0", ""},  {"Lat1", ""},
-                       {"Long1", ""},     {"Ele0", "1950"}, {"Ele1", ""},   {"Name0", "09"}, {"Name1", "27"},
+    const Section run0{{"Type", "GRASS"}, {"Len", "2000"},  {"Width", "60"}, {"Dir", "90"},   {"TP0", "1"},
+                       {"TP1", "0"},      {"Light", "0"},   {"Lat0", ""},    {"Long0", ""},   {"Lat1", ""},
+                       {"Long1", ""},     {"Ele0", "1950"}, {"Ele1", ""},    {"Name0", "09"}, {"Name1", "27"},
                        {"Slope0", "3.5"}, {"Slope1", ""}};
     EXPECT_EQ(sectionOf(file, "Run0"), run0);
     // Runways after the first get their approach counts when they had none.
-    Section run1{{"Type", "SOLID"}, {"Len", "800"}, {"Width", "0"},  {"Dir", "180"}, {"TP0", "1"},
-                 {"TP1", "1"},      {"Light", "0"}, {"Lat0", ""},    {"Long0", ""},  {"Lat1", ""},
-                 {"Long1", ""},     {"Ele0", ""},   {"Ele1", ""},    {"Name0", "04"}, {"Name1", "22"},
+    Section run1{{"Type", "SOLID"}, {"Len", "800"}, {"Width", "0"},   {"Dir", "180"},  {"TP0", "1"},
+                 {"TP1", "1"},      {"Light", "0"}, {"Lat0", ""},     {"Long0", ""},   {"Lat1", ""},
+                 {"Long1", ""},     {"Ele0", ""},   {"Ele1", ""},     {"Name0", "04"}, {"Name1", "22"},
                  {"Slope0", ""},    {"Slope1", ""}, {"App0Cnt", "0"}, {"App1Cnt", "0"}};
     EXPECT_EQ(sectionOf(file, "Run1"), run1);
     EXPECT_EQ(sectionOf(file, "Freq0"), (Section{{"Name", "TWR"}, {"Count", "1"}, {"MHZ0", "118"}, {"KHZ0", "500"}}));
@@ -116,7 +126,8 @@ TEST_F(AirportEditing, TypedCountsDecideTheFormsThatFollow) {
         int runwayForms;
         int frequencyForms;
     };
-    const Case cases[] = {{"0", "0", 0, 0}, {"0", "1", 0, 1}, {"-3", "1", 0, 1}, {"-", "", 0, 0}, {"", "-1", 0, 0}, {"1", "0", 1, 0}};
+    const Case cases[] = {{"0", "0", 0, 0}, {"0", "1", 0, 1}, {"-3", "1", 0, 1},
+                          {"-", "", 0, 0},  {"", "-1", 0, 0}, {"1", "0", 1, 0}};
     int id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.runways) + "/" + c.groups);
@@ -147,8 +158,8 @@ TEST_F(AirportEditing, TypedCountsDecideTheFormsThatFollow) {
 TEST_F(AirportEditing, AnExistingAirportConfirmedUnchanged) {
     ASSERT_EQ(addFromIni(storedAirport), -1);
     ASSERT_EQ(chart->getChartElement(-1)->getType(), IChartElement::AIRPORT);
-    const auto shown =
-        edit(IChartElement::AIRPORT, false, -1, nullptr, {airportForm({}), runwayForm({}), frequencyForm({}), frequencyForm({})});
+    const auto shown = edit(IChartElement::AIRPORT, false, -1, nullptr,
+                            {airportForm({}), runwayForm({}), frequencyForm({}), frequencyForm({})});
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0].at("Ident"), "EDFE");
     EXPECT_EQ(shown[0].at("FreqCnt"), "2");

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "chart/IChartElementFactory.h"
-#include "chart/MarkElement.h"
 #include "ElementEditorScript.h"
 #include "GLTestWindow.h"
 #include "NullChart.h"
 #include "ProgramLook.h"
 #include "TempDir.h"
+#include "chart/IChartElementFactory.h"
+#include "chart/MarkElement.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ TEST(ElementEditorDrawn, FormOverTheGreyBackground) {
             okButton = buttonSaying(form, L"Ok")->getAbsolutePosition();
             frame = win.backBuffer();
         };
-        const auto shown = script.run({{MarkElement::settingsForm(), {}, FormStep::CANCEL}},
-                                      [&] { chart.getChartElementFactory(IChartElement::MARK)->edit(&chart, true, 0, nullptr); });
+        const auto shown = script.run({{MarkElement::settingsForm(), {}, FormStep::CANCEL}}, [&] {
+            chart.getChartElementFactory(IChartElement::MARK)->edit(&chart, true, 0, nullptr);
+        });
         ASSERT_EQ(shown.size(), 1u);
         ASSERT_EQ(frame.size(), 800u * 600u);
         auto at = [&](irr::s32 x, irr::s32 y) { return irr::video::SColor(frame[static_cast<size_t>(y) * 800 + x]); };

@@ -3,6 +3,7 @@
 // loop waits for the next frame, the shown form is read (what each field shows), the script's
 // texts are typed into it and its button is pressed. The fields are found in display order and
 // matched with the form table the element class gives.
+#include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include <cstddef>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ChartTestContext.h"
 #include "GuiTreeSearch.h"
@@ -146,7 +145,8 @@ private:
         if (e->getType() == irr::gui::EGUIET_COMBO_BOX) {
             auto* combo = static_cast<irr::gui::IGUIComboBox*>(e);
             const irr::s32 selected = combo->getSelected();
-            return selected < 0 ? std::string() : convertWStringToUtf8String(combo->getItem(static_cast<irr::u32>(selected)));
+            return selected < 0 ? std::string()
+                                : convertWStringToUtf8String(combo->getItem(static_cast<irr::u32>(selected)));
         }
         return convertWStringToUtf8String(e->getText());
     }
@@ -224,9 +224,9 @@ inline Section sectionOf(const IniFile& ini, const std::string& name) {
 struct EditorRig {
     ChartTestApp app;
     EditorScript script{app};
-    std::unique_ptr<ExtendedChart> chart = std::make_unique<ExtendedChart>(app.context.get(), true, nullptr, 100000, 80);
+    std::unique_ptr<ExtendedChart> chart =
+        std::make_unique<ExtendedChart>(app.context.get(), true, nullptr, 100000, 80);
 };
-
 
 class ChartEditorFixture : public ::testing::Test {
 protected:

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "ElementEditorScript.h"
+#include "NullChart.h"
+#include "TempDir.h"
 #include "chart/AirwayElement.h"
 #include "chart/ElementEditors.h"
 #include "chart/ExtendedChart.h"
@@ -21,9 +24,6 @@
 #include "chart/WaypointElement.h"
 #include "common/ChartPosition.h"
 #include "common/IniFile.h"
-#include "ElementEditorScript.h"
-#include "NullChart.h"
-#include "TempDir.h"
 
 namespace {
 
@@ -56,8 +56,9 @@ public:
 }  // namespace
 
 TEST_F(ElementEditors, NewMarkShowsTheDefaultsAndStoresTheFormsKeys) {
-    const auto shown = edit(IChartElement::MARK, true, 0, nullptr,
-                            {{MarkElement::settingsForm(), {{"Name", "Tower"}, {"Rem", "red light"}}, FormStep::OK, 2}});
+    const auto shown =
+        edit(IChartElement::MARK, true, 0, nullptr,
+             {{MarkElement::settingsForm(), {{"Name", "Tower"}, {"Rem", "red light"}}, FormStep::OK, 2}});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], (ShownValues{{"Long", "8"}, {"Lat", "49"}, {"Name", "Mark"}, {"Rem", "-"}}));
     EXPECT_EQ(script->unexpectedForms, 0);
@@ -135,7 +136,8 @@ TEST_F(ElementEditors, MapPositionFillsLongAndLatExactly) {
         const char* longText;
         const char* latText;
     };
-    const Case cases[] = {{11.5, 48.123456, "11.5", "48.123456"}, {8.6821234, -33.000000123, "8.6821234", "-33.000000123"}};
+    const Case cases[] = {{11.5, 48.123456, "11.5", "48.123456"},
+                          {8.6821234, -33.000000123, "8.6821234", "-33.000000123"}};
     int id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.longText);
@@ -161,8 +163,8 @@ TEST_F(ElementEditors, EditingShowsTheStoredElementAndReplacesItUnderItsId) {
     ChartPosition at;  // a position given with an existing element still wins
     at.longitude = 9.5;
     at.latitude = 47.75;
-    const auto shown = edit(IChartElement::WAYPOINT, false, -1, &at,
-                            {{WaypointElement::settingsForm(), {{"Ident", "NEW"}}}});
+    const auto shown =
+        edit(IChartElement::WAYPOINT, false, -1, &at, {{WaypointElement::settingsForm(), {{"Ident", "NEW"}}}});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].at("Ident"), "OLD");
     EXPECT_EQ(shown[0].at("pub"), "0");  // the Public box shows cleared
@@ -195,9 +197,9 @@ TEST(ElementEditorEnds, WithoutConfirmingTheChartIsNotAsked) {
             EditorScript script(app);
             RecordingChart chart;
             chart.context = app.context.get();
-            const auto shown =
-                script.run({{MarkElement::settingsForm(), {{"Name", "changed"}}, action}},
-                           [&] { chart.getChartElementFactory(IChartElement::MARK)->edit(&chart, isNew, isNew ? 0 : -1, nullptr); });
+            const auto shown = script.run({{MarkElement::settingsForm(), {{"Name", "changed"}}, action}}, [&] {
+                chart.getChartElementFactory(IChartElement::MARK)->edit(&chart, isNew, isNew ? 0 : -1, nullptr);
+            });
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].at("Name"), isNew ? "Mark" : "kept");
             EXPECT_EQ(script.unexpectedForms, 0);
@@ -237,8 +239,10 @@ TEST_F(ElementEditors, AnIdWithoutElementShowsNoForm) {
 }
 
 TEST(ElementEditorCounts, TypedCountsBecomeFormCounts) {
-    const std::pair<const char*, int> cases[] = {{"3", 3},  {"", 0},          {"x", 0},  {"-3", 0},
-                                                 {"2x", 2}, {" 4", 4},        {"0", 0},  {"99999999999", 2147483647},
+    const std::pair<const char*, int> cases[] = {{"3", 3},   {"", 0},
+                                                 {"x", 0},   {"-3", 0},
+                                                 {"2x", 2},  {" 4", 4},
+                                                 {"0", 0},   {"99999999999", 2147483647},
                                                  {"10", 10}, {"-99999999999", 0}};
     for (const auto& [text, count] : cases) EXPECT_EQ(ElementEditor::parseCount(text), count) << text;
 }
@@ -252,25 +256,69 @@ TEST_F(ElementEditors, SingleFormDefaultsAreStoredUnderTheirType) {
         Section file;
     };
     const Case cases[] = {
-        {IChartElement::AIRWAY_SEGMENT, AirwayElement::settingsForm(),
-         {{"Type", "AIRWAY_SEGMENT"}, {"startLong", "0"}, {"startLat", "0"},     {"endLong", "0"},
-          {"endLat", "0"},            {"Name", "Airway"},  {"Rem", "-"},         {"SD", "0"},
-          {"mea", "0"},               {"meaAvail", "0"},   {"moca", "0"},        {"mocaAvail", "0"},
-          {"maa", "0"},               {"maaAvail", "0"},   {"highAltUsage", "0"}, {"lowAltUsage", "0"}}},
-        {IChartElement::OBSTRUCTION, ObstructionElement::settingsForm(),
-         {{"Type", "OBSTRUCTION"}, {"Long", "8"}, {"Lat", "49"}, {"Group", "0"}, {"AGL", "0"}, {"MSL", "0"},
-          {"Rem", "-"}, {"knownLighting", "0"}, {"accuratePosition", "0"}}},
-        {IChartElement::NDB, NDBElement::settingsForm(),
-         {{"Type", "NDB"}, {"Long", "8"}, {"Lat", "49"}, {"Ident", "XXX"}, {"Name", "NDB"}, {"Freq", "0"},
-          {"Rem", "-"}, {"highAltUsage", "0"}, {"lowAltUsage", "0"}, {"usedByAirways", "0"},
+        {IChartElement::AIRWAY_SEGMENT,
+         AirwayElement::settingsForm(),
+         {{"Type", "AIRWAY_SEGMENT"},
+          {"startLong", "0"},
+          {"startLat", "0"},
+          {"endLong", "0"},
+          {"endLat", "0"},
+          {"Name", "Airway"},
+          {"Rem", "-"},
+          {"SD", "0"},
+          {"mea", "0"},
+          {"meaAvail", "0"},
+          {"moca", "0"},
+          {"mocaAvail", "0"},
+          {"maa", "0"},
+          {"maaAvail", "0"},
+          {"highAltUsage", "0"},
+          {"lowAltUsage", "0"}}},
+        {IChartElement::OBSTRUCTION,
+         ObstructionElement::settingsForm(),
+         {{"Type", "OBSTRUCTION"},
+          {"Long", "8"},
+          {"Lat", "49"},
+          {"Group", "0"},
+          {"AGL", "0"},
+          {"MSL", "0"},
+          {"Rem", "-"},
+          {"knownLighting", "0"},
+          {"accuratePosition", "0"}}},
+        {IChartElement::NDB,
+         NDBElement::settingsForm(),
+         {{"Type", "NDB"},
+          {"Long", "8"},
+          {"Lat", "49"},
+          {"Ident", "XXX"},
+          {"Name", "NDB"},
+          {"Freq", "0"},
+          {"Rem", "-"},
+          {"highAltUsage", "0"},
+          {"lowAltUsage", "0"},
+          {"usedByAirways", "0"},
           {"magneticVariation", "-2000"}}},
         // Nothing picked: the first kind of VOR; no variation, unlike the NDB.
-        {IChartElement::VOR, VORElement::settingsForm(),
-         {{"Type", "VOR"}, {"Long", "8"}, {"Lat", "49"}, {"MHZ", "0"}, {"KHZ", "0"}, {"Ident", "XXX"},
-          {"Name", "VOR"}, {"FSS", "-"}, {"Rem", "-"}, {"Tacan", ""}, {"VORType", "VORTAC"}, {"highAltUsage", "0"},
-          {"lowAltUsage", "0"}, {"usedByAirways", "0"}, {"magneticVariation", "0"}}},
+        {IChartElement::VOR,
+         VORElement::settingsForm(),
+         {{"Type", "VOR"},
+          {"Long", "8"},
+          {"Lat", "49"},
+          {"MHZ", "0"},
+          {"KHZ", "0"},
+          {"Ident", "XXX"},
+          {"Name", "VOR"},
+          {"FSS", "-"},
+          {"Rem", "-"},
+          {"Tacan", ""},
+          {"VORType", "VORTAC"},
+          {"highAltUsage", "0"},
+          {"lowAltUsage", "0"},
+          {"usedByAirways", "0"},
+          {"magneticVariation", "0"}}},
         // The form's "type" is the kind of place; the file's "Type" is set apart.
-        {IChartElement::POI, POIElement::settingsForm(),
+        {IChartElement::POI,
+         POIElement::settingsForm(),
          {{"Type", "POI"}, {"type", "country"}, {"name", ""}, {"Long", ""}, {"Lat", ""}, {"Alt", "32767"}}},
     };
     int id = 0;
@@ -294,20 +342,55 @@ TEST_F(ElementEditors, TypedValuesAreReadBackByTheElementClasses) {
         std::map<std::string, std::string> typed;
     };
     const Case cases[] = {
-        {IChartElement::AIRWAY_SEGMENT, AirwayElement::settingsForm(),
-         {{"startLong", "7.125"}, {"startLat", "50.25"}, {"endLong", "8.5"}, {"endLat", "-1.75"}, {"Name", "UL607"},
-          {"Rem", "upper"}, {"SD", "1"}, {"mea", "5000"}, {"meaAvail", "1"}, {"moca", "4000"}, {"mocaAvail", "1"},
-          {"maa", "18000"}, {"maaAvail", "1"}, {"highAltUsage", "1"}}},
-        {IChartElement::OBSTRUCTION, ObstructionElement::settingsForm(),
-         {{"Long", "-0.5"}, {"Lat", "51.25"}, {"Group", "1"}, {"AGL", "350"}, {"MSL", "1200"}, {"Rem", "crane"},
-          {"knownLighting", "1"}, {"accuratePosition", "1"}}},
-        {IChartElement::NDB, NDBElement::settingsForm(),
-         {{"Long", "10.375"}, {"Lat", "49.0625"}, {"Ident", "DKB"}, {"Name", "Dinkelsb\xC3\xBChl"}, {"Freq", "344"},
-          {"Rem", "-"}, {"lowAltUsage", "1"}, {"usedByAirways", "1"}, {"magneticVariation", "2.5"}}},
-        {IChartElement::VOR, VORElement::settingsForm(),
-         {{"MHZ", "114"}, {"KHZ", "300"}, {"Ident", "FFM"}, {"FSS", "Langen"}, {"Tacan", "90X"}, {"VORType", "VORDME"},
-          {"highAltUsage", "1"}, {"magneticVariation", "-1.5"}}},
-        {IChartElement::POI, POIElement::settingsForm(),
+        {IChartElement::AIRWAY_SEGMENT,
+         AirwayElement::settingsForm(),
+         {{"startLong", "7.125"},
+          {"startLat", "50.25"},
+          {"endLong", "8.5"},
+          {"endLat", "-1.75"},
+          {"Name", "UL607"},
+          {"Rem", "upper"},
+          {"SD", "1"},
+          {"mea", "5000"},
+          {"meaAvail", "1"},
+          {"moca", "4000"},
+          {"mocaAvail", "1"},
+          {"maa", "18000"},
+          {"maaAvail", "1"},
+          {"highAltUsage", "1"}}},
+        {IChartElement::OBSTRUCTION,
+         ObstructionElement::settingsForm(),
+         {{"Long", "-0.5"},
+          {"Lat", "51.25"},
+          {"Group", "1"},
+          {"AGL", "350"},
+          {"MSL", "1200"},
+          {"Rem", "crane"},
+          {"knownLighting", "1"},
+          {"accuratePosition", "1"}}},
+        {IChartElement::NDB,
+         NDBElement::settingsForm(),
+         {{"Long", "10.375"},
+          {"Lat", "49.0625"},
+          {"Ident", "DKB"},
+          {"Name", "Dinkelsb\xC3\xBChl"},
+          {"Freq", "344"},
+          {"Rem", "-"},
+          {"lowAltUsage", "1"},
+          {"usedByAirways", "1"},
+          {"magneticVariation", "2.5"}}},
+        {IChartElement::VOR,
+         VORElement::settingsForm(),
+         {{"MHZ", "114"},
+          {"KHZ", "300"},
+          {"Ident", "FFM"},
+          {"FSS", "Langen"},
+          {"Tacan", "90X"},
+          {"VORType", "VORDME"},
+          {"highAltUsage", "1"},
+          {"magneticVariation", "-1.5"}}},
+        {IChartElement::POI,
+         POIElement::settingsForm(),
          {{"type", "peak"}, {"name", "Zugspitze"}, {"Long", "10.984"}, {"Lat", "47.421"}, {"Alt", "9718"}}},
     };
     int id = 0;
@@ -316,7 +399,8 @@ TEST_F(ElementEditors, TypedValuesAreReadBackByTheElementClasses) {
         edit(c.type, true, 0, nullptr, {{c.form, c.typed}});
         --id;
         const Section element = readBack(id);
-        for (const auto& [key, text] : c.typed) EXPECT_EQ(element.count(key) ? element.at(key) : "<absent>", text) << key;
+        for (const auto& [key, text] : c.typed)
+            EXPECT_EQ(element.count(key) ? element.at(key) : "<absent>", text) << key;
     }
     EXPECT_EQ(script->unexpectedForms, 0);
 }

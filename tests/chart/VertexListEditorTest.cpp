@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ElementEditorScript.h"
 #include "chart/AirspaceElement.h"
 #include "chart/GroundGeometryElement.h"
-#include "ElementEditorScript.h"
 
 namespace {
 
@@ -46,12 +46,10 @@ TEST_F(VertexListEditing, NewAirspaceOfFourVertices) {
     for (size_t i = 1; i < 5; ++i) EXPECT_EQ(shown[i], airspaceVertexDefaults) << i;
 
     const IniFile file = stored(-1);
-    EXPECT_EQ(sectionOf(file, ""), (Section{{"Type", "AIRSPACE"},
-                                            {"Top", "5500"},
-                                            {"Bot", "2500"},
-                                            {"Class", "C"},
-                                            {"Rem", "TMA"},
-                                            {"VCount", "4"}}));
+    EXPECT_EQ(
+        sectionOf(file, ""),
+        (Section{
+            {"Type", "AIRSPACE"}, {"Top", "5500"}, {"Bot", "2500"}, {"Class", "C"}, {"Rem", "TMA"}, {"VCount", "4"}}));
     EXPECT_EQ(sectionOf(file, "0"), (Section{{"Long", "11.25"}, {"Lat", "48.5"}, {"Arc", "0"}}));
     EXPECT_EQ(sectionOf(file, "1"), (Section{{"Long", "11.75"}, {"Lat", "48.5"}, {"Arc", "1"}}));
     EXPECT_EQ(sectionOf(file, "3"), (Section{{"Long", "8.5"}, {"Lat", "49.5"}, {"Arc", "0"}}));
@@ -108,9 +106,9 @@ TEST_F(VertexListEditing, AnExistingAirspaceCountedDown) {
     for (int i = 0; i < 6; ++i)
         text += "[" + std::to_string(i) + "]\nLong = " + std::to_string(10 + i) + "\nLat = 50.25\n";
     ASSERT_EQ(addFromIni(text), -1);
-    const auto shown = edit(IChartElement::AIRSPACE, false, -1, nullptr,
-                            {airspaceForm({{"VCount", "3"}}), airspaceVertex({}), airspaceVertex({{"Lat", "50.5"}}),
-                             airspaceVertex({})});
+    const auto shown = edit(
+        IChartElement::AIRSPACE, false, -1, nullptr,
+        {airspaceForm({{"VCount", "3"}}), airspaceVertex({}), airspaceVertex({{"Lat", "50.5"}}), airspaceVertex({})});
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(script->unexpectedForms, 0);
     EXPECT_EQ(shown[0].at("VCount"), "6");
@@ -138,12 +136,10 @@ TEST_F(VertexListEditing, NewGroundGeometrySetsItsOwnRootKeys) {
                             {groundForm({{"type", "3"}, {"width", "46"}, {"name", "Apron"}}),
                              groundVertex({{"Long", "8.625"}}), groundVertex({{"Lat", "49.75"}})});
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], (ShownValues{{"type", "0"},
-                                     {"geotype", "0"},
-                                     {"altitude", "32767"},
-                                     {"width", "0"},
-                                     {"name", "T"},
-                                     {"posCount", "2"}}));
+    EXPECT_EQ(
+        shown[0],
+        (ShownValues{
+            {"type", "0"}, {"geotype", "0"}, {"altitude", "32767"}, {"width", "0"}, {"name", "T"}, {"posCount", "2"}}));
     EXPECT_EQ(shown[1], (ShownValues{{"Long", "8.5"}, {"Lat", "49.5"}}));
     const IniFile file = stored(-1);
     EXPECT_EQ(sectionOf(file, ""), (Section{{"Type", "GROUNDGEOMETRY"},
