@@ -65,10 +65,11 @@ ElementEditor::End ElementEditor::run(IChart* editedChart, bool editNew, int edi
     ini = std::make_unique<IniFile>();
 
     if (!isNew) {
-        IChartElement* element = chart->getChartElement(elementIndex);
+        // Only user-made elements (negative ids) can be replaced; the callers list only existing
+        // ones, and an id that has gone is not edited.
+        IChartElement* element = elementIndex < 0 ? chart->getChartElement(elementIndex) : nullptr;
         if (element == nullptr) {
-            // The callers list only existing elements; an id that has gone is not edited.
-            logLine("Chart element editor: there is no element " + std::to_string(elementIndex) + " to edit");
+            logLine("Chart element editor: there is no user-made element " + std::to_string(elementIndex) + " to edit");
             ini.reset();
             return End::NO_ELEMENT;
         }

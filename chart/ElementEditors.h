@@ -28,7 +28,7 @@ public:
         CANCELLED,       // a form was closed without confirming it
         ABORTED,         // a screen change closed the forms
         DEVICE_STOPPED,  // the program is ending
-        NO_ELEMENT,      // the id to edit names no element: no form was shown
+        NO_ELEMENT,      // the id to edit names no user-made element: no form was shown
     };
 
     // Root keys every edit sets after the stored element has written itself (forms that use

@@ -35,8 +35,9 @@ public:
     IChartElementFactory* getChartElementFactory(IChartElement::Type type) override {
         return context->getChartElementFactories()[type];
     }
+    // -1 and the chart data's 3: a mark.
     IChartElement* getChartElement(int id) override {
-        if (id != -1) return nullptr;
+        if (id != -1 && id != 3) return nullptr;
         mark = std::make_unique<MarkElement>();
         mark->name = "kept";
         return mark.get();
@@ -419,4 +420,17 @@ TEST_F(ElementEditors, TheAirwayIgnoresTheMapPositionThePointOfInterestTakesIt) 
     EXPECT_EQ(poi[0].at("Long"), "11.5");
     EXPECT_EQ(poi[0].at("Lat"), "48.123456");
     EXPECT_EQ(stored(-2).get("", "Type"), "POI");
+}
+
+// Only user-made elements are edited: an element of the chart data shows no form either.
+TEST(ElementEditorEnds, AnElementOfTheChartDataIsNotEdited) {
+    ChartTestApp app;
+    EditorScript script(app);
+    RecordingChart chart;
+    chart.context = app.context.get();
+    const auto shown =
+        script.run({}, [&] { chart.getChartElementFactory(IChartElement::MARK)->edit(&chart, false, 3, nullptr); });
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(script.unexpectedForms, 0);
+    EXPECT_EQ(chart.cacheDeletions + chart.adds + chart.replacements, 0);
 }
