@@ -1,25 +1,25 @@
 #include "chart/ChartElementFactories.h"
 
+#include <utility>
+
+#include "chart/AirportEditor.h"
 #include "chart/AirportElement.h"
 #include "chart/AirspaceElement.h"
 #include "chart/AirwayElement.h"
+#include "chart/ElementEditors.h"
 #include "chart/GroundGeometryElement.h"
 #include "chart/MarkElement.h"
 #include "chart/NDBElement.h"
 #include "chart/ObstructionElement.h"
 #include "chart/POIElement.h"
+#include "chart/Runway.h"
 #include "chart/VORElement.h"
+#include "chart/VertexListEditor.h"
 #include "chart/WaypointElement.h"
 #include "core/Context.h"
-#include "core/StandardDialogs.h"
 
 BasicChartElementFactory::BasicChartElementFactory(Context* context, const wchar_t* name, const char* descriptor)
     : context(context), name(name), descriptor(descriptor) {}
-
-void BasicChartElementFactory::edit(IChart* /*chart*/, bool /*isNew*/, int /*elementIndex*/,
-                                    ChartPosition* /*position*/) {
-    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"Editing chart elements");
-}
 
 #define VANTORA_FACTORY_BODY(Class, wname, desc, make) \
     Class::Class(Context* context) : BasicChartElementFactory(context, wname, desc) {} \
@@ -35,3 +35,68 @@ VANTORA_FACTORY_BODY(VORFactory, L"VOR", "VOR", new VORElement())
 VANTORA_FACTORY_BODY(AirportFactory, L"Airport", "AIRPORT", new AirportElement())
 VANTORA_FACTORY_BODY(GroundGeometryFactory, L"GroundGeometry", "GROUNDGEOMETRY", new GroundGeometryElement())
 VANTORA_FACTORY_BODY(POIFactory, L"POI", "POI", new POIElement())
+
+// The editors build their forms from the element classes' tables. Those that take a map position
+// fill "Long" and "Lat" from it; the airway's ends and the vertex lists are typed in.
+namespace {
+constexpr bool USES_POSITION = true;
+constexpr bool NO_POSITION = false;
+
+void editWithOneForm(Context* context, const ElementForm& form, bool usesPosition, IChart* chart, bool isNew,
+                     int elementIndex, ChartPosition* position, ElementEditor::RootKeys ownRootKeys = {}) {
+    ElementEditor(context, {form}, usesPosition, std::move(ownRootKeys)).run(chart, isNew, elementIndex, position);
+}
+}  // namespace
+
+void AirspaceFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    VertexListEditor(context, AirspaceElement::settingsForm(), AirspaceElement::vertexForm(), "VCount", "")
+        .run(chart, isNew, elementIndex, position);
+}
+
+void AirwayFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    editWithOneForm(context, AirwayElement::settingsForm(), NO_POSITION, chart, isNew, elementIndex, position);
+}
+
+void ObstructionFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    editWithOneForm(context, ObstructionElement::settingsForm(), USES_POSITION, chart, isNew, elementIndex, position);
+}
+
+void WaypointFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    editWithOneForm(context, WaypointElement::settingsForm(), USES_POSITION, chart, isNew, elementIndex, position);
+}
+
+void MarkFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    editWithOneForm(context, MarkElement::settingsForm(), USES_POSITION, chart, isNew, elementIndex, position);
+}
+
+void NDBFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    editWithOneForm(context, NDBElement::settingsForm(), USES_POSITION, chart, isNew, elementIndex, position);
+}
+
+void VORFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    editWithOneForm(context, VORElement::settingsForm(), USES_POSITION, chart, isNew, elementIndex, position);
+}
+
+void AirportFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    AirportEditor(context, AirportElement::settingsForm(), Runway::settingsForm(), AirportElement::frequencyForm())
+        .run(chart, isNew, elementIndex, position);
+}
+
+// The form's "type" is the element's kind: the file's "Type" is set apart, and the keys the form
+// does not show start from nothing in every edit.
+void GroundGeometryFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    VertexListEditor(context, GroundGeometryElement::settingsForm(), GroundGeometryElement::vertexForm(), "posCount",
+                     "p",
+                     {{"Type", "GROUNDGEOMETRY"},
+                      {"additionalData", "0"},
+                      {"description", ""},
+                      {"maxWeight", "0"},
+                      {"maxWeightPerTire", "0"}})
+        .run(chart, isNew, elementIndex, position);
+}
+
+// The form's "type" is the kind of place: the file's "Type" is set apart.
+void POIFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
+    editWithOneForm(context, POIElement::settingsForm(), USES_POSITION, chart, isNew, elementIndex, position,
+                    {{"Type", "POI"}});
+}

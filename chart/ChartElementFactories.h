@@ -4,12 +4,10 @@
 
 class Context;
 
-// What the ten factories share: their names and, until the element editors exist, an edit that
-// tells the pilot so.
+// What the ten factories share: their names. Each runs its own element editor.
 class BasicChartElementFactory : public IChartElementFactory {
 public:
     BasicChartElementFactory(Context* context, const wchar_t* name, const char* descriptor);
-    void edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) override;
     std::wstring getName() override { return name; }
     const std::string& getStringDescriptor() override { return descriptor; }
 
@@ -21,11 +19,12 @@ private:
     std::string descriptor;
 };
 
-#define VANTORA_CHART_FACTORY(Class)                               \
-    class Class : public BasicChartElementFactory {                \
-    public:                                                        \
-        explicit Class(Context* context);                          \
-        IChartElement* Create(IIndexCorrectionCallback*) override; \
+#define VANTORA_CHART_FACTORY(Class)                                                              \
+    class Class : public BasicChartElementFactory {                                               \
+    public:                                                                                       \
+        explicit Class(Context* context);                                                         \
+        IChartElement* Create(IIndexCorrectionCallback*) override;                                \
+        void edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) override; \
     };
 
 VANTORA_CHART_FACTORY(AirspaceFactory)

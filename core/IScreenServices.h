@@ -47,6 +47,8 @@ public:
 
     // The flight plan changed: the panels and the menu follow it.
     virtual void OnProcedureChanged() {}
+    // The user-made chart elements changed: the panels follow them.
+    virtual void OnChartChanged() {}
     // Shows or hides the main menu's replay controls (a recording starts, or the pilot asks).
     virtual void showPlaybackGUI() {}
 

@@ -163,7 +163,7 @@ public:
     void removeRequest(irr::video::ITexture* texture, void* owner, int page);
 
     // --- notifications to the panels ---
-    void OnChartChanged();
+    void OnChartChanged() override;
     void OnChartStyleChanged();
     void OnProcedureChanged() override;
     void OnProcedureNodesDelete();

@@ -8,6 +8,7 @@
 #include <irrlicht.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -454,8 +455,7 @@ TEST_F(MenuTest, ChartElementsForwardingAndManualWindows) {
         ASSERT_GT(m->getSetupListButtons().size(), i);
         click(m->getSetupListButtons()[i]);
     };
-    // Edit Charts: only the type box, "Create New" and "Help" without user-made elements; the
-    // element editors come later.
+    // Edit Charts: only the type box, "Create New" and "Help" without user-made elements.
     setupEntry(5);
     const Menu::ChartElementParts chart = m->getChartElementParts();
     m->render(rect<int>(0, 0, 1280, 720));
@@ -466,11 +466,28 @@ TEST_F(MenuTest, ChartElementsForwardingAndManualWindows) {
     chart.type->setSelected(-1);
     click(chart.create);  // no type chosen: nothing
     EXPECT_TRUE(boxesStartingWith(root(), L"Editing chart elements").empty());
-    chart.type->setSelected(7);
-    click(chart.create);
-    EXPECT_TRUE(boxSays(L"Editing chart elements: this feature"));
-    EXPECT_FALSE(m->getChartElementsWindow()->isVisible());
-    closeBoxes();
+    // "Create New" runs the chosen type's editor: cancelled, it adds nothing; confirmed, the
+    // element is the chart's first user-made one.
+    ASSERT_NE(pm->getChart(), nullptr);
+    std::filesystem::create_directories(dir / "customElements");  // made at the first start
+    for (const char* answer : {"cancellation", "confirmation"}) {
+        SCOPED_TRACE(answer);
+        bool answered = false;
+        clock.onSleep = [&] {
+            if (!answered) answered = clickButton(context(), answer);
+        };
+        chart.type->setSelected(4);
+        ASSERT_EQ(chart.type->getItemData(4), static_cast<irr::u32>(IChartElement::MARK));
+        click(chart.create);
+        clock.onSleep = nullptr;
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(m->getChartElementsWindow()->isVisible());
+        if (answered) setupEntry(5);
+    }
+    ASSERT_EQ(pm->getChart()->getCustomElementCount(), 1);
+    EXPECT_EQ(pm->getChart()->getChartElement(-1)->getType(), IChartElement::MARK);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_TRUE(chart.edit->isVisible());
 
     // Forwarding: "Add" and "Remove" without a choice do nothing.
     setupEntry(6);
