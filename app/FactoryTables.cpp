@@ -1,7 +1,7 @@
 #include "app/FactoryTables.h"
 
 #include "chart/ChartElementFactories.h"
-#include "chart/ChartElementRenderers.h"
+#include "chart/render/ChartElementRenderers.h"
 #include "chart/IChartElement.h"
 #include "core/Context.h"
 #include "menu/ConfigOverrides.h"
