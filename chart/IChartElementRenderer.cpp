@@ -11,9 +11,13 @@ float IChartElementRenderer::renderSketch(IChartElement*, irr::core::rect<int>) 
 
 void IChartElementRenderer::render2DText(IChartElement*, Map2D*, int, bool, bool) {}
 
-int IChartElementRenderer::getPriority(IChartElement*) { return 0; }
+int IChartElementRenderer::getPriority(IChartElement*) {
+    return 0;
+}
 
-int IChartElementRenderer::getSelectPriority(IChartElement*) { return 0; }
+int IChartElementRenderer::getSelectPriority(IChartElement*) {
+    return 0;
+}
 
 void IChartElementRenderer::OnPreRender2D() {}
 
@@ -23,9 +27,13 @@ void IChartElementRenderer::OnPostRender2D() {}
 
 void IChartElementRenderer::OnPostPriority2D(Map2D*, int) {}
 
-bool IChartElementRenderer::will2DMapChange(Map2D*, IChartElement*, double, double) { return false; }
+bool IChartElementRenderer::will2DMapChange(Map2D*, IChartElement*, double, double) {
+    return false;
+}
 
-bool IChartElementRenderer::may2DMapPotentiallyChange(Map2D*, char*, double, double) { return false; }
+bool IChartElementRenderer::may2DMapPotentiallyChange(Map2D*, char*, double, double) {
+    return false;
+}
 
 std::string IChartElementRenderer::getSelectionListLabel(IChartElement* element, units::UnitConverter* converter) {
     return element->getIndicatedLabel(false, converter);

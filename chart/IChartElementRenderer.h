@@ -66,8 +66,7 @@ public:
     // drawnAltitude to currentAltitude (metres). Base: false.
     virtual bool will2DMapChange(Map2D* map, IChartElement* element, double drawnAltitude, double currentAltitude);
     // The same from the static-data bytes alone (the pre-filter of the above). Base: false.
-    virtual bool may2DMapPotentiallyChange(Map2D* map, char* staticData, double drawnAltitude,
-                                           double currentAltitude);
+    virtual bool may2DMapPotentiallyChange(Map2D* map, char* staticData, double drawnAltitude, double currentAltitude);
     virtual ~IChartElementRenderer() = default;
     // The cheap 2D pre-filter: false means the element is not even loaded for this pass. Must
     // not need the element itself.
@@ -79,8 +78,8 @@ public:
     virtual std::string getSelectionListLabel(IChartElement* element, units::UnitConverter* converter);
     // The detail lines under that label (UTF-8); current is true for the row of the selected
     // element. Base: none.
-    virtual std::vector<std::string> getSelectionListDetails(IChartElement* element,
-                                                             units::UnitConverter* converter, bool current);
+    virtual std::vector<std::string> getSelectionListDetails(IChartElement* element, units::UnitConverter* converter,
+                                                             bool current);
     // The two texts naming the element in the long-tap menu and in the title bar shown while a
     // procedure point is dragged onto it. Base: the short label and no subtitle.
     virtual void getTitles(std::wstring& title, std::wstring& subtitle, IChartElement* element,
@@ -88,7 +87,9 @@ public:
 };
 
 // The chart element type of the three static-data bytes: the low six bits of byte 0.
-inline int staticDataType(const char* staticData) { return static_cast<unsigned char>(staticData[0]) & 0x3F; }
+inline int staticDataType(const char* staticData) {
+    return static_cast<unsigned char>(staticData[0]) & 0x3F;
+}
 
 // The renderer of a chart element type in the context's table of ten (indexed by type), or null
 // for a type without renderer: every value outside 0 to 9 (a static-data type can reach 63) and

@@ -23,7 +23,9 @@ constexpr double metresPerDegree = 111194.940345393;
 constexpr double metresPerDegreeForPixel = 111194.9403599124;
 constexpr double degreesPerRadian = 57.29577950560105;
 
-int roundHalfAway(double v) { return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5); }
+int roundHalfAway(double v) {
+    return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5);
+}
 
 // W' and E' of a view: both in [0, 360), E' raised by turns until it lies east of W'.
 void unwrapBounds(double west, double east, double& w, double& e) {
@@ -179,7 +181,8 @@ irr::core::vector2d<int> Map2D::calcScreenCoordinates(double longitude, double l
 
 ChartPosition Map2D::calcChartPositionFromScreenCoordinates(irr::core::vector2d<irr::f32> point, bool rtt) const {
     if (rtt)
-        return ChartPosition{Angle180(point.X * rttLonSpan / rttSize + rttWest), rttNorth - point.Y * rttLatSpan / rttSize};
+        return ChartPosition{Angle180(point.X * rttLonSpan / rttSize + rttWest),
+                             rttNorth - point.Y * rttLatSpan / rttSize};
     return ChartPosition{Angle180(point.X * lonSpan / viewportWidth + viewWest),
                          viewNorth - point.Y * latSpan / viewportHeight};
 }
@@ -256,9 +259,11 @@ void Map2D::drawSingleMapElement(int, irr::video::ITexture* texture, ChartPositi
     const irr::core::vector2d<int> p = calcScreenCoordinates(position.longitude, position.latitude, rtt);
     irr::core::dimension2d<irr::f32> size;
     if (h < w)
-        size = irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(s), static_cast<irr::f32>(static_cast<int>(s / w * h)));
+        size = irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(s),
+                                                static_cast<irr::f32>(static_cast<int>(s / w * h)));
     else
-        size = irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(static_cast<int>(s / h * w)), static_cast<irr::f32>(s));
+        size = irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(static_cast<int>(s / h * w)),
+                                                static_cast<irr::f32>(s));
     drawer->draw(texture, irr::core::vector2d<irr::f32>(static_cast<irr::f32>(p.X), static_cast<irr::f32>(p.Y)), size,
                  0.f, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
 }
@@ -285,12 +290,11 @@ void Map2D::drawLine(irr::core::line2d<irr::f32> line, irr::video::ITexture* tex
         }
     } else if (drawer != nullptr) {
         drawer->setColor(colour);
-        drawer->drawLine(texture,
-                         irr::core::vector2d<irr::s32>(static_cast<int>(line.start.X + 0.5f),
-                                                       static_cast<int>(line.start.Y + 0.5f)),
-                         irr::core::vector2d<irr::s32>(static_cast<int>(line.end.X + 0.5f),
-                                                       static_cast<int>(line.end.Y + 0.5f)),
-                         width, stripCentre);
+        drawer->drawLine(
+            texture,
+            irr::core::vector2d<irr::s32>(static_cast<int>(line.start.X + 0.5f), static_cast<int>(line.start.Y + 0.5f)),
+            irr::core::vector2d<irr::s32>(static_cast<int>(line.end.X + 0.5f), static_cast<int>(line.end.Y + 0.5f)),
+            width, stripCentre);
         drawer->setColor(irr::video::SColor(0xFFFFFFFF));
     }
     if (arrow && drawer != nullptr && oneDirTexture != nullptr) {
@@ -330,8 +334,8 @@ void Map2D::drawText(const std::string& text, int x, int y, irr::video::SColor c
         return;
     }
     // Only a text whose box meets the panel in both directions.
-    const bool across = (0 <= x && x <= viewportWidth) || (0 <= x + w && x + w <= viewportWidth) ||
-                        (x <= 0 && x + w >= viewportWidth);
+    const bool across =
+        (0 <= x && x <= viewportWidth) || (0 <= x + w && x + w <= viewportWidth) || (x <= 0 && x + w >= viewportWidth);
     const bool down = (0 <= y && y <= viewportHeight) || (0 <= y + h && y + h <= viewportHeight) ||
                       (y <= 0 && y + h >= viewportHeight);
     if (!across || !down) return;
@@ -352,9 +356,8 @@ bool Map2D::handleOneTimeRenderLock(int index, bool force) {
 // ---- Labels ----
 
 void Map2D::addRGDText(const std::wstring& text, const ChartPosition& anchor, double direction,
-                       irr::video::SColor textColour, double boxWidth, double boxHeight,
-                       irr::video::SColor* background, bool force, float textScale, bool hasBackground,
-                       bool centreLines, float borderFactor) {
+                       irr::video::SColor textColour, double boxWidth, double boxHeight, irr::video::SColor* background,
+                       bool force, float textScale, bool hasBackground, bool centreLines, float borderFactor) {
     if (text.empty() || !options.descriptions || (!force && currentDegAreaOverScreenArea > 6.0)) return;
     labels.emplace_back();
     RGDContent& label = labels.back();

@@ -79,9 +79,9 @@ public:
         bool centreLines = false;
         float borderFactor = 0.f;
         // Both kinds.
-        ChartPosition position;       // the anchor
-        double angle = 0.0;           // preferred direction from the anchor, degrees clockwise from up
-        double anchorWidth = 0.0;     // the symbol at the anchor that the label keeps clear of
+        ChartPosition position;    // the anchor
+        double angle = 0.0;        // preferred direction from the anchor, degrees clockwise from up
+        double anchorWidth = 0.0;  // the symbol at the anchor that the label keeps clear of
         double anchorHeight = 0.0;
         irr::core::dimension2d<irr::u32> size;  // on the screen, pixels
         ChartPosition placedPosition;           // where the label's centre is drawn

@@ -17,8 +17,8 @@ Map3D::Map3D(Context* context, double viewRange)
                  : nullptr),
       viewRange(viewRange) {}
 
-void Map3D::renderLabel(std::string text, ChartPosition where, double anchorHeight, double labelHeight,
-                        int pixelOffset, bool firstFlag, irr::video::SColor* textColour, bool secondFlag,
+void Map3D::renderLabel(std::string text, ChartPosition where, double anchorHeight, double labelHeight, int pixelOffset,
+                        bool firstFlag, irr::video::SColor* textColour, bool secondFlag,
                         irr::video::SColor* secondColour, double distance) {
     Label label;
     label.text = std::move(text);

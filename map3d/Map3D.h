@@ -70,9 +70,9 @@ public:
     // Queues a text label at the position, drawn after the scene far to near; the queue stays
     // sorted by distance in whole feet (equal distances keep their order). A null colour is the
     // view's default.
-    void renderLabel(std::string text, ChartPosition position, double anchorHeight, double labelHeight,
-                     int pixelOffset, bool firstFlag, irr::video::SColor* textColour, bool secondFlag,
-                     irr::video::SColor* secondColour, double distance);
+    void renderLabel(std::string text, ChartPosition position, double anchorHeight, double labelHeight, int pixelOffset,
+                     bool firstFlag, irr::video::SColor* textColour, bool secondFlag, irr::video::SColor* secondColour,
+                     double distance);
     // Draws the node at once through the video driver, outside the scene manager's pass;
     // transparent selects the transparent pass.
     void renderNode(irr::scene::ISceneNode* node, bool transparent);

@@ -1,8 +1,12 @@
 #include "weather/CachedFISData.h"
 
-CachedFISData::~CachedFISData() { deleteReports(); }
+CachedFISData::~CachedFISData() {
+    deleteReports();
+}
 
-bool CachedFISData::isValid(double now) const { return now - receiveTime < 300.0; }
+bool CachedFISData::isValid(double now) const {
+    return now - receiveTime < 300.0;
+}
 
 bool CachedFISData::replaceReport(IChartElementReport* report, double time) {
     const int slot = report->getType();

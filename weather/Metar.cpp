@@ -19,7 +19,9 @@ std::string joinedLines(const std::list<std::list<std::string>>& lines, const ch
 
 }  // namespace
 
-std::string Metar::calcHTITranslation(bool) const { return joinedLines(lines, "\n"); }
+std::string Metar::calcHTITranslation(bool) const {
+    return joinedLines(lines, "\n");
+}
 
 std::string Metar::calcAMLTranslation(const std::string& textAttributes, bool) const {
     std::string aml;

@@ -8,9 +8,13 @@ bool EmptyChartElementRenderer::isMouseOver2D(Map2D*, IChartElement*, int, const
     return false;
 }
 
-bool EmptyChartElementRenderer::isPotentiallyRenderable(int, Map2D*, char*) { return false; }
+bool EmptyChartElementRenderer::isPotentiallyRenderable(int, Map2D*, char*) {
+    return false;
+}
 
-bool EmptyChartElementRenderer::isPotentiallyRenderable3D(int, Map3D*, char*) { return false; }
+bool EmptyChartElementRenderer::isPotentiallyRenderable3D(int, Map3D*, char*) {
+    return false;
+}
 
 AirspaceRenderer::AirspaceRenderer(Context*) {}
 
