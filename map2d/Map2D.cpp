@@ -236,10 +236,19 @@ bool Map2D::doesCoverScreen(const ChartPosition& northWest, const ChartPosition&
 }
 
 bool Map2D::isMouseOverLine(const irr::core::line2d<irr::f32>& segment, const irr::core::vector2d<int>& point) const {
-    if (!isInside(point, 0)) return false;
+    if (point.X < 0 || point.Y < 0 || point.X >= viewportWidth || point.Y >= viewportHeight) return false;
     const irr::core::vector2d<irr::f32> p(static_cast<irr::f32>(point.X), static_cast<irr::f32>(point.Y));
-    const irr::core::vector2d<irr::f32> nearest = segment.getClosestPoint(p);
-    return nearest.getDistanceFrom(p) <= 0.5f * pickRadius;
+    const irr::core::vector2d<irr::f32> d = segment.end - segment.start;
+    const irr::f32 length = d.getLength();
+    irr::core::vector2d<irr::f32> nearest = segment.start;
+    if (length > 0.f) {
+        const irr::f32 t = (p - segment.start).dotProduct(d) / length;
+        if (t > length)
+            nearest = segment.end;
+        else if (t >= 0.f)
+            nearest = segment.start + d / length * t;
+    }
+    return (p - nearest).getLength() <= static_cast<irr::f32>(symbolRadius / 2);
 }
 
 // ---- Drawing ----

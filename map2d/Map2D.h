@@ -138,7 +138,8 @@ public:
                                                                       const ChartPosition& from, bool rtt) const;
     // Whether the rectangle covers the whole visible panel (turned in track-up mode).
     bool doesCoverScreen(const ChartPosition& northWest, const ChartPosition& southEast) const;
-    // Whether a panel pixel lies within half the pick radius of the segment.
+    // Whether a panel pixel inside the panel lies within half the symbol radius (whole pixels)
+    // of the segment.
     bool isMouseOverLine(const irr::core::line2d<irr::f32>& segment, const irr::core::vector2d<int>& point) const;
 
     // ---- Drawing helpers of the renderers ----

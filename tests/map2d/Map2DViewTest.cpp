@@ -151,3 +151,23 @@ TEST(Map2DView, CoverTest) {
     EXPECT_FALSE(map.doesCoverScreen({8.0, 49.1}, {9.1, 47.9}));  // strictly west
     EXPECT_FALSE(map.doesCoverScreen({7.9, 49.1}, {9.1, 48.5}));
 }
+
+TEST(Map2DView, LinePickWithinHalfTheSymbolRadius) {
+    ViewMap map(1280, 720);  // symbol radius 37: picks within 18 pixels
+    map.bounds(8.0, 49.0, 9.0, 48.0, 400, 300);
+    ASSERT_EQ(map.symbolRadius / 2, 18);
+    const irr::core::line2d<irr::f32> segment(100.f, 100.f, 200.f, 100.f);
+    struct Case {
+        int x, y;
+        bool hit;
+    };
+    const Case cases[] = {{150, 118, true}, {150, 119, false}, {150, 82, true},  // across the middle
+                          {218, 100, true}, {219, 100, false},                   // beyond the end
+                          {90, 110, true},  {87, 113, false},                    // off the start
+                          {-1, 100, false}, {400, 100, false}};                  // outside the panel
+    for (const Case& c : cases)
+        EXPECT_EQ(map.isMouseOverLine(segment, irr::core::vector2d<int>(c.x, c.y)), c.hit) << c.x << "," << c.y;
+    const irr::core::line2d<irr::f32> dot(50.f, 50.f, 50.f, 50.f);
+    EXPECT_TRUE(map.isMouseOverLine(dot, irr::core::vector2d<int>(50, 68)));
+    EXPECT_FALSE(map.isMouseOverLine(dot, irr::core::vector2d<int>(50, 69)));
+}
