@@ -1,5 +1,7 @@
 // Keeping 100, 1,000 and 5,000 text labels (30 to 90 x 14 pixels, each first to the right of its
-// anchor, anchors spread at random over a 1280 x 720 screen) clear of each other.
+// anchor) clear of each other: anchors spread at random over one 1280 x 720 screen (second
+// argument 0: the crowd grows with the count), or over as many screens as there are hundreds of
+// labels (second argument 1: the crowd of 100 labels on a screen everywhere).
 // Ours: OverlapPreventer::overlapSolver(5), the airport diagram's solver (every ordered pair per
 // pass, corners pushed out, five passes).
 // Peer, on the same labels: a plain greedy placement: each label in turn takes the first of 8
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -25,9 +28,15 @@ struct Label {
     double w, h;
 };
 
-std::vector<Label> makeLabels(int count) {
+// The side factor of the area the anchors are spread over.
+double spreadFactor(int count, bool spread) {
+    return spread ? std::sqrt(count / 100.0) : 1.0;
+}
+
+std::vector<Label> makeLabels(int count, bool spread) {
     std::mt19937 random(20261217u + static_cast<unsigned>(count));
-    std::uniform_real_distribution<double> x(0.0, 1280.0), y(0.0, 720.0), w(30.0, 90.0);
+    const double f = spreadFactor(count, spread);
+    std::uniform_real_distribution<double> x(0.0, 1280.0 * f), y(0.0, 720.0 * f), w(30.0, 90.0);
     std::vector<Label> labels(static_cast<size_t>(count));
     for (Label& l : labels) l = Label{x(random), y(random), w(random), 14.0};
     return labels;
@@ -58,10 +67,13 @@ long countOverlaps(std::vector<Rect> rects) {
     return pairs;
 }
 
-// Uniform grid over an area somewhat larger than the screen.
+// Uniform grid over an area somewhat larger than the anchors' area.
 class Grid {
 public:
-    Grid() : cells(static_cast<size_t>(columns * rows)) {}
+    explicit Grid(double factor)
+        : columns(static_cast<int>((1280.0 * factor + 512.0) / cell) + 1),
+          rows(static_cast<int>((720.0 * factor + 512.0) / cell) + 1),
+          cells(static_cast<size_t>(columns * rows)) {}
     bool isFree(const Rect& r, const std::vector<Rect>& placed) const {
         for (int c = column(r.UpperLeftCorner.X); c <= column(r.LowerRightCorner.X); ++c)
             for (int w = row(r.UpperLeftCorner.Y); w <= row(r.LowerRightCorner.Y); ++w)
@@ -78,11 +90,11 @@ public:
 private:
     static constexpr double cell = 64.0;
     static constexpr double origin = -256.0;
-    static constexpr int columns = (1280 + 512) / 64 + 1;
-    static constexpr int rows = (720 + 512) / 64 + 1;
     static int clampTo(int v, int n) { return std::max(0, std::min(n - 1, v)); }
-    static int column(double x) { return clampTo(static_cast<int>((x - origin) / cell), columns); }
-    static int row(double y) { return clampTo(static_cast<int>((y - origin) / cell), rows); }
+    int column(double x) const { return clampTo(static_cast<int>((x - origin) / cell), columns); }
+    int row(double y) const { return clampTo(static_cast<int>((y - origin) / cell), rows); }
+    int columns;
+    int rows;
     std::vector<std::vector<int>> cells;
 };
 
@@ -93,7 +105,7 @@ std::vector<Rect> initialPlaces(const std::vector<Label>& labels) {
 }
 
 void BM_OverlapSolver(benchmark::State& state) {
-    const std::vector<Label> labels = makeLabels(static_cast<int>(state.range(0)));
+    const std::vector<Label> labels = makeLabels(static_cast<int>(state.range(0)), state.range(1) != 0);
     const std::vector<Rect> initial = initialPlaces(labels);
     std::vector<Rect> result;
     for (auto _ : state) {
@@ -112,11 +124,12 @@ void BM_OverlapSolver(benchmark::State& state) {
 }
 
 void BM_GreedyPlacement(benchmark::State& state) {
-    const std::vector<Label> labels = makeLabels(static_cast<int>(state.range(0)));
+    const std::vector<Label> labels = makeLabels(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const double factor = spreadFactor(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::vector<Rect> placed;
     for (auto _ : state) {
         placed.clear();
-        Grid grid;
+        Grid grid(factor);
         for (const Label& l : labels) {
             Rect chosen = place(l, 0);
             for (int i = 0; i < 8; ++i) {
@@ -137,6 +150,6 @@ void BM_GreedyPlacement(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OverlapSolver)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GreedyPlacement)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlapSolver)->ArgsProduct({{100, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GreedyPlacement)->ArgsProduct({{100, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
