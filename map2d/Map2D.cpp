@@ -59,8 +59,6 @@ Map2D::Map2D(Context* context, double symbolFactor, float maxDegAreaOverScreenAr
     iconSize = symbolRadius;
     pickRadius = static_cast<float>(0.025 * screenSize);
     zoom = screenHeight / 83396.20525904474;
-    if (driver != nullptr && context != nullptr)
-        oneDirTexture = driver->getTexture(context->getPath("media/onedir.png").c_str());
 }
 
 Map2D::~Map2D() = default;

@@ -238,6 +238,7 @@ public:
     };
     std::vector<TextDraw> drawnTexts;
 
-private:
+    // The arrow drawLine puts on a line's middle (the picture onedir.png, pointing right); none is
+    // drawn while it is null. The map loads its textures when it becomes a panel.
     irr::video::ITexture* oneDirTexture = nullptr;
 };

@@ -171,3 +171,23 @@ TEST_F(Map2DDrawingTest, CallbackLabelsStandOutsideTheirAnchorBox) {
     EXPECT_NEAR(centre.Y, 250.0, 1e-6);
     EXPECT_EQ(rect, irr::core::rect<int>(100 + 464, 50 + 238, 100 + 488, 50 + 262));
 }
+
+TEST_F(Map2DDrawingTest, ArrowAtTheMiddlePointsAlongTheLine) {
+    FakeTexture band(irr::core::dimension2d<irr::u32>(32, 4));
+    FakeTexture arrow(irr::core::dimension2d<irr::u32>(64, 64));
+    DrawerRecording rec;
+    map.drawLine(irr::core::line2d<irr::f32>(10.f, 10.f, 31.f, 31.f), &band, irr::video::SColor(0xFF0000FF), 0.5f, true,
+                 2, true);  // no arrow texture yet: none drawn
+    EXPECT_TRUE(rec.draws.empty());
+    map.oneDirTexture = &arrow;
+    map.drawLine(irr::core::line2d<irr::f32>(10.f, 10.f, 31.f, 31.f), &band, irr::video::SColor(0xFF0000FF), 0.5f, true,
+                 2, true);
+    ASSERT_EQ(rec.draws.size(), 1u);
+    const Drawer2DCall& d = rec.draws[0];
+    EXPECT_EQ(d.texture, &arrow);
+    EXPECT_EQ(d.pos, irr::core::vector2d<irr::f32>(20.f, 20.f));  // the middle cut to whole pixels
+    EXPECT_EQ(d.size, irr::core::dimension2d<irr::f32>(24.f, 20.f));
+    EXPECT_NEAR(d.rotation, -45.f, 1e-4);  // down and to the right on screen
+    EXPECT_EQ(d.pivot, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+    EXPECT_EQ(d.color, irr::video::SColor(0xFFFFFFFF)) << "after the line, in the reset colour";
+}
