@@ -1,9 +1,5 @@
 #include "chart/area/BackgroundList.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -11,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "common/FileReplace.h"
 #include "common/StringHelpers.h"
 
 std::string bgKindWord(IArea::BgType type) {
@@ -43,50 +40,12 @@ bool isValidBgVendorName(const std::string& vendor) {
     return true;
 }
 
-namespace {
-
-bool writeAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the whole text beside the target and renames it over the target, so a reader sees the
-// old file or the new one, never a part.
-bool replaceFile(const std::string& path, const std::string& text) {
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
-
-}  // namespace
-
 bool writeBgFile(const std::string& path, const std::string& vendor, IArea::BgType type, bool common,
                  const std::list<int>& leaves) {
     std::string text = vendor + "\nPlaceholder\n" + bgKindWord(type) + "\n" + (common ? "1" : "0") + "\n";
     for (int leaf : leaves) text += std::to_string(leaf) + "\n";
     text += "Placeholder";
-    return replaceFile(path, text);
+    return files::replaceFileAtomically(path, text);
 }
 
 namespace {
