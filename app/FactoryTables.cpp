@@ -1,8 +1,8 @@
 #include "app/FactoryTables.h"
 
 #include "chart/ChartElementFactories.h"
-#include "chart/ChartElementRenderers.h"
 #include "chart/IChartElement.h"
+#include "chart/render/ChartElementRenderers.h"
 #include "core/Context.h"
 #include "menu/ConfigOverrides.h"
 #include "panels/Altimeter.h"

@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "common/UnitConstants.h"
+#include "gui/Drawer2DCall.h"
+#include "gui/Drawer2DRecording.h"
 #include "gui/FilledPolygonCache.h"
 
 using namespace irr;
@@ -110,7 +112,15 @@ Drawer2D::~Drawer2D() {
     quadBuffer->drop();
 }
 
+IDrawer2DRecorder* Drawer2D::recorder = nullptr;
+
 void Drawer2D::setColor(video::SColor c) {
+    if (recorder) {
+        Drawer2DCall call;
+        call.kind = Drawer2DCall::SET_COLOR;
+        call.color = c;
+        drawer2drecording::report(call);
+    }
     std::fill(colors, colors + 4, c);
 }
 
@@ -195,6 +205,9 @@ void Drawer2D::renderMeshBuffer(Drawer2DMeshBuffer* mb) {
 
 void Drawer2D::draw(video::ITexture* tex, core::vector2d<f32> pos, core::dimension2d<f32> size, f32 rotation,
                     core::vector2d<f32> centre, const core::vector2d<f32>* tc) {
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer)
+        drawer2drecording::report(drawer2drecording::quad(tex, pos, size, rotation, centre, colors[0]));
     if (!driver) return;
     if (!(size.Width > 0.0001f) || !(size.Height > 0.0001f)) return;
     const core::vector2d<f32>* coords = tc ? tc : texCoords;
@@ -225,6 +238,12 @@ void Drawer2D::draw(video::ITexture* tex, core::vector2d<f32> pos, core::dimensi
 
 void Drawer2D::draw(video::ITexture* tex, core::vector2d<s32> pos, core::dimension2d<s32> size, f32 rotation,
                     core::vector2d<f32> centre) {
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer)
+        drawer2drecording::report(
+            drawer2drecording::quad(tex, core::vector2d<f32>(static_cast<f32>(pos.X), static_cast<f32>(pos.Y)),
+                                    core::dimension2d<f32>(static_cast<f32>(size.Width), static_cast<f32>(size.Height)),
+                                    rotation, centre, colors[0]));
     draw(tex, core::vector2d<f32>(static_cast<f32>(pos.X), static_cast<f32>(pos.Y)),
          core::dimension2d<f32>(static_cast<f32>(size.Width), static_cast<f32>(size.Height)), rotation, centre,
          nullptr);
@@ -233,6 +252,12 @@ void Drawer2D::draw(video::ITexture* tex, core::vector2d<s32> pos, core::dimensi
 void Drawer2D::draw(video::ITexture* tex, const core::rect<s32>& dest, const core::rect<s32>* clip) {
     const core::dimension2d<f32> size(static_cast<f32>(dest.LowerRightCorner.X - dest.UpperLeftCorner.X),
                                       static_cast<f32>(dest.LowerRightCorner.Y - dest.UpperLeftCorner.Y));
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer)
+        drawer2drecording::report(drawer2drecording::quad(
+            tex,
+            core::vector2d<f32>(static_cast<f32>(dest.UpperLeftCorner.X), static_cast<f32>(dest.UpperLeftCorner.Y)),
+            size, 0.f, core::vector2d<f32>(0.f, 0.f), colors[0]));
     if (!clip) {
         draw(tex,
              core::vector2d<f32>(static_cast<f32>(dest.UpperLeftCorner.X), static_cast<f32>(dest.UpperLeftCorner.Y)),
@@ -253,6 +278,9 @@ void Drawer2D::draw(video::ITexture* tex, const core::rect<s32>& dest, const cor
 }
 
 void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<f32> from, core::vector2d<f32> to, f32 width, f32 centre) {
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer)
+        drawer2drecording::report(drawer2drecording::line(tex, from, to, width, centre, colors[0]));
     if (from.X == to.X && from.Y == to.Y) return;
     const core::vector2d<f32> d = to - from;
     const f32 length = static_cast<f32>(std::sqrt(static_cast<double>(d.X) * d.X + static_cast<double>(d.Y) * d.Y));
@@ -263,6 +291,12 @@ void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<f32> from, core::ve
 }
 
 void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<s32> from, core::vector2d<s32> to, s32 width, f32 centre) {
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer)
+        drawer2drecording::report(
+            drawer2drecording::line(tex, core::vector2d<f32>(static_cast<f32>(from.X), static_cast<f32>(from.Y)),
+                                    core::vector2d<f32>(static_cast<f32>(to.X), static_cast<f32>(to.Y)),
+                                    static_cast<f32>(width), centre, colors[0]));
     drawLine(tex, core::vector2d<f32>(static_cast<f32>(from.X), static_cast<f32>(from.Y)),
              core::vector2d<f32>(static_cast<f32>(to.X), static_cast<f32>(to.Y)), static_cast<f32>(width), centre);
 }

@@ -37,12 +37,18 @@ using Drawer2DMeshBuffer = irr::scene::CMeshBuffer<irr::video::S3DVertex>;
 using Drawer2DPoints = irr::core::array<irr::core::vector2d<irr::f32>>;
 
 class FilledPolygonCache;
+class IDrawer2DRecorder;
 
 class Drawer2D {
 public:
     // Forgets the state tied to a previous device (installed transforms, shader materials); call
     // before constructing the drawer of a new device.
     static void initStaticVars();
+
+    // While non-null, every draw, drawLine, drawPolygon, drawFilledPolygon and setColor of any
+    // drawer is reported to it first, as called (a call that another one makes on the way is not
+    // reported again). For tests; the GUI thread only.
+    static IDrawer2DRecorder* recorder;
 
     explicit Drawer2D(irr::IrrlichtDevice* device);
     ~Drawer2D();

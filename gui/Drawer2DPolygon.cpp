@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "gui/Drawer2D.h"
+#include "gui/Drawer2DCall.h"
+#include "gui/Drawer2DRecording.h"
 #include "gui/PolygonShaders.h"
 #include "gui/FilledPolygonCache.h"
 
@@ -294,6 +296,20 @@ void Drawer2D::fillPolygonMeshBuffer(Drawer2DMeshBuffer* mb, const Drawer2DPoint
 
 void Drawer2D::drawPolygon(const Drawer2DPoints& points, video::SColor color, f32 width, f32 texScale,
                            video::ITexture* texture, bool closed, f32 innerFraction, bool joined) {
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer) {
+        Drawer2DCall call;
+        call.kind = Drawer2DCall::DRAW_POLYGON;
+        call.texture = texture;
+        call.color = color;
+        call.points.assign(points.const_pointer(), points.const_pointer() + points.size());
+        call.width = width;
+        call.centre = innerFraction;
+        call.texScale = texScale;
+        call.closed = closed;
+        call.joined = joined;
+        drawer2drecording::report(call);
+    }
     polygonBuffer->Material = material;
     fillPolygonMeshBuffer(polygonBuffer, points, color, width, texScale, texture, closed, innerFraction, joined,
                           defaultPolygonAAValue);
@@ -303,6 +319,18 @@ void Drawer2D::drawPolygon(const Drawer2DPoints& points, video::SColor color, f3
 
 void Drawer2D::drawFilledPolygon(const Drawer2DPoints& points, video::SColor color, core::vector2d<f32> texOrigin,
                                  core::vector2d<f32> texEnd, video::ITexture* texture, f32 texScale) {
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer) {
+        Drawer2DCall call;
+        call.kind = Drawer2DCall::DRAW_FILLED_POLYGON;
+        call.texture = texture;
+        call.color = color;
+        call.points.assign(points.const_pointer(), points.const_pointer() + points.size());
+        call.texOrigin = texOrigin;
+        call.texEnd = texEnd;
+        call.texScale = texScale;
+        drawer2drecording::report(call);
+    }
     if (!driver) return;
     camera.set2DTransforms(device, nullptr, false);
     // Partial results (an outline that is not simple) are drawn as far as they go.

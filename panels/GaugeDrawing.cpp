@@ -15,6 +15,7 @@
 #include "core/Context.h"
 #include "common/IniFile.h"
 #include "gui/Drawer2D.h"
+#include "gui/Drawer2DCall.h"
 #include "gui/FlexibleFont.h"
 #include "core/IniEditor.h"
 #include "sensors/SensorManager.h"
@@ -23,7 +24,6 @@
 
 namespace gauge {
 
-std::vector<ImageDraw>* recorder = nullptr;
 std::vector<TextDraw>* textRecorder = nullptr;
 std::vector<FlagDraw>* flagRecorder = nullptr;
 bool cropToCoverage = true;
@@ -132,14 +132,24 @@ void endSquare(irr::video::IVideoDriver* driver) {
 
 void drawImage(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> pos,
                irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> pivot) {
-    if (recorder) recorder->push_back(ImageDraw{texture, pos, size, rotation, pivot});
     // Without its picture a layer is left out: an untextured quad would cover the layers below
     // with a solid block.
-    if (!texture || !drawer) return;
+    if (!texture || !drawer) {
+        if (Drawer2D::recorder) {
+            Drawer2DCall call;
+            call.pos = pos;
+            call.size = size;
+            call.rotation = rotation;
+            call.pivot = pivot;
+            if (drawer) call.color = drawer->getColor(0);
+            Drawer2D::recorder->record(call);
+        }
+        return;
+    }
     // Only the covered part of the image, where that draws the same pixels: the drawer's texture
     // coordinates are the whole image and the image is not shrunk past the mipmap levels the
     // margin allows for.
-    const Coverage* coverage = cropToCoverage ? findCoverage(texture) : nullptr;
+    const Coverage* coverage = cropToCoverage && !Drawer2D::recorder ? findCoverage(texture) : nullptr;
     const irr::core::dimension2d<irr::u32> texels = texture->getSize();
     if (!coverage || coverage->share.getArea() >= 1.f || !hasDefaultTextureCoordinates(drawer) ||
         4.f * size.Width < static_cast<irr::f32>(texels.Width) ||

@@ -2,7 +2,7 @@
 // The steps every image-stack gauge shares: loading its images, the gauge square and its
 // viewport, the three image placements, value texts and the modal settings-form loop of the
 // factories that have a form. Every image a gauge draws goes through drawImage, so a test can
-// record the placements instead of reading pixels.
+// record the placements (Drawer2D::recorder) instead of reading pixels.
 #include <SColor.h>
 #include <dimension2d.h>
 #include <rect.h>
@@ -34,20 +34,6 @@ namespace gauge {
 // Share of the gauge square that a centred dial image covers (512 of 610 pixels).
 constexpr float dialFraction = 0.839344262295082f;
 
-// One image drawn, as handed to Drawer2D::draw: position of the pivot in pixels of the current
-// viewport, size, rotation in degrees (positive counter-clockwise on screen), pivot as a share
-// of the size.
-struct ImageDraw {
-    irr::video::ITexture* texture = nullptr;
-    irr::core::vector2d<irr::f32> pos;
-    irr::core::dimension2d<irr::f32> size;
-    irr::f32 rotation = 0.f;
-    irr::core::vector2d<irr::f32> pivot;
-};
-
-// While non-null, every drawImage appends its placement here (tests).
-extern std::vector<ImageDraw>* recorder;
-
 // One text drawn by drawCentredText: the text, the rectangle it was centred in (screen
 // coordinates), its colour.
 struct TextDraw {
@@ -71,8 +57,10 @@ void endSquare(irr::video::IVideoDriver* driver);
 // transparent (the reference of the tests).
 extern bool cropToCoverage;
 
-// Draws (and records) one image. A null texture is recorded but not drawn. Only the part of the
-// quad that the picture covers is shaded (see cropToCoverage).
+// Draws one image: the texture's quad with its point pivot (a share of the size) at pos, turned
+// by rotation degrees. A null texture is not drawn, but a recorder (Drawer2D::recorder) sees it
+// as a draw of no texture. Only the part of the quad that the picture covers is shaded (see
+// cropToCoverage), except while a recorder is set: it sees the whole image placed.
 void drawImage(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> pos,
                irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> pivot);
 // Pivot (0.5, 0.5) at (int(0.5 W), int(0.5 H)) of the square, size fraction × the square's

@@ -32,7 +32,7 @@ FaceCache::~FaceCache() {
 }
 
 FaceCache::Step FaceCache::prepare(const core::rect<int>& square, std::uint64_t key) {
-    if (!enabled || recorder || !driver || !drawer || unavailable) return Step::Live;
+    if (!enabled || Drawer2D::recorder || !driver || !drawer || unavailable) return Step::Live;
     const int w = square.getWidth();
     const int h = square.getHeight();
     if (w <= 0 || h <= 0) return Step::Live;

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "chart/IChart.h"
+#include "chart/WaypointElement.h"
 #include "common/IniFile.h"
 #include "core/Context.h"
 #include "core/IScreenServices.h"
@@ -134,4 +136,45 @@ void ProcedureManager::retrieveFlightPlan(const std::string& /*name*/) {}
 
 bool ProcedureManager::saveFlightPlans() {
     return true;
+}
+
+namespace {
+
+constexpr int chartElementLocation = 2;
+
+bool leadsToChartElement(IProcedure* procedure) {
+    return procedure != nullptr && procedure->getLocationType() == chartElementLocation;
+}
+
+}  // namespace
+
+bool ProcedureManager::isProcedureTarget(int index) const {
+    IProcedure* procedure = getCurrentProcedure();
+    return leadsToChartElement(procedure) && procedure->getLocationChartIndex() == index;
+}
+
+bool ProcedureManager::isInFlightplan(int index) const {
+    for (auto it = current; it != flightPlan.end(); ++it)
+        if (leadsToChartElement(*it) && (*it)->getLocationChartIndex() == index) return true;
+    return false;
+}
+
+bool ProcedureManager::isNextInFlightplan(IChart* chart, IChartElement::Type type, int index) const {
+    for (auto it = current; it != flightPlan.end(); ++it) {
+        if (!leadsToChartElement(*it)) continue;
+        const int target = (*it)->getLocationChartIndex();
+        if (target == index) return true;
+        IChartElement* element = chart != nullptr ? chart->getChartElement(target) : nullptr;
+        if (element != nullptr && element->getType() == type) return false;
+    }
+    return false;
+}
+
+bool ProcedureManager::areProceduresPossible(IChartElement* element) const {
+    if (element != nullptr && element->getType() == IChartElement::WAYPOINT &&
+        static_cast<WaypointElement*>(element)->isPublic == 0)
+        return false;
+    for (IProcedureFactory* factory : procedureFactories)
+        if (factory->areProceduresPossible(element)) return true;
+    return false;
 }

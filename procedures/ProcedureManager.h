@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "chart/IChartElement.h"
 #include "core/ICourseSource.h"
 
 class Context;
-class IChartElement;
+class IChart;
 class IniFile;
 class IProcedure;
 class IProcedureFactory;
@@ -70,6 +71,21 @@ public:
     std::string getCurrentProcedureTargetName() const override;
     // The current procedure's guidance; null while the plan is empty.
     const CourseGuidance* getCurrentGuidance() const override;
+
+    // ---- What the chart renderers ask ----
+    // A procedure's target is a chart element when its location type is 2; its id is then the
+    // procedure's location chart index.
+
+    // Whether the current procedure leads to the element of the id.
+    bool isProcedureTarget(int index) const;
+    // Whether a procedure from the current one to the end of the plan leads to the element.
+    bool isInFlightplan(int index) const;
+    // Whether, from the current procedure on, the element is the first target of the given type
+    // (targets the chart does not have count as no type); false without a plan.
+    bool isNextInFlightplan(IChart* chart, IChartElement::Type type, int index) const;
+    // Whether any procedure kind offers something for the element; never for a waypoint that is
+    // not public.
+    bool areProceduresPossible(IChartElement* element) const;
 
 private:
     Context* context;

@@ -2,7 +2,31 @@
 
 #include "core/Context.h"
 #include "core/StandardDialogs.h"
+#include "weather/CachedFISData.h"
+#include "weather/IChartElementReport.h"
+
+FISDataManager::FISDataManager(Context* context) : context(context) {}
+
+FISDataManager::~FISDataManager() = default;
 
 void FISDataManager::OnShowWeatherDialog() {
     showNotAvailableYet(context != nullptr ? context->device : nullptr, L"Weather");
+}
+
+CachedFISData* FISDataManager::getCachedFISData(int index) {
+    const auto found = cache.find(index);
+    if (found == cache.end()) return nullptr;
+    recentlyUsed.splice(recentlyUsed.begin(), recentlyUsed, found->second.use);
+    return found->second.data.get();
+}
+
+void FISDataManager::addReport(int elementIndex, IChartElementReport* report, double time) {
+    if (report == nullptr) return;
+    auto found = cache.find(elementIndex);
+    if (found == cache.end()) {
+        recentlyUsed.push_front(elementIndex);
+        CacheEntry entry{std::make_unique<CachedFISData>(time), recentlyUsed.begin()};
+        found = cache.emplace(elementIndex, std::move(entry)).first;
+    }
+    found->second.data->replaceReport(report->newCopy(), time);
 }

@@ -1,6 +1,13 @@
 #pragma once
 // The weather data manager (station reports and FIS-B). Stand-in until the weather subsystem
-// lands: it holds no data and takes the panel manager's calls.
+// lands: it takes the panel manager's calls and keeps the weather cache, which nothing fills yet
+// but addReport.
+#include <list>
+#include <map>
+#include <memory>
+
+class CachedFISData;
+class IChartElementReport;
 namespace irr {
 struct SEvent;
 }
@@ -8,7 +15,8 @@ class Context;
 
 class FISDataManager {
 public:
-    explicit FISDataManager(Context* context) : context(context) {}
+    explicit FISDataManager(Context* context);
+    ~FISDataManager();
     FISDataManager(const FISDataManager&) = delete;
     FISDataManager& operator=(const FISDataManager&) = delete;
 
@@ -23,6 +31,20 @@ public:
     // The weather dialog; comes with the weather reports (says so until then).
     void OnShowWeatherDialog();
 
+    // The cached weather of the chart element (by id), which becomes the most recently used
+    // entry; null when nothing is cached. The entry stays the manager's.
+    CachedFISData* getCachedFISData(int index);
+    // Files a copy of the report (newCopy) under the element at time (getSecs); the caller
+    // keeps the report.
+    void addReport(int elementIndex, IChartElementReport* report, double time);
+
 private:
+    struct CacheEntry {
+        std::unique_ptr<CachedFISData> data;
+        std::list<int>::iterator use;
+    };
+
     [[maybe_unused]] Context* context;
+    std::map<int, CacheEntry> cache;
+    std::list<int> recentlyUsed;  // element ids, the most recently used first
 };

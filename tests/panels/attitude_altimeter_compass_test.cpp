@@ -88,7 +88,7 @@ struct AttitudeAltimeterCompassTest : ::testing::Test {
 };
 GaugeProgram* AttitudeAltimeterCompassTest::program = nullptr;
 
-void expectDraw(const gauge::ImageDraw& d, irr::video::ITexture* texture, float x, float y, float w, float h,
+void expectDraw(const Drawer2DCall& d, irr::video::ITexture* texture, float x, float y, float w, float h,
                 float rotation, float pivot) {
     EXPECT_EQ(d.texture, texture);
     EXPECT_FLOAT_EQ(d.pos.X, x);
@@ -100,9 +100,9 @@ void expectDraw(const gauge::ImageDraw& d, irr::video::ITexture* texture, float 
     EXPECT_FLOAT_EQ(d.pivot.Y, pivot);
 }
 
-int countOf(const std::vector<gauge::ImageDraw>& draws, irr::video::ITexture* texture) {
+int countOf(const std::vector<Drawer2DCall>& draws, irr::video::ITexture* texture) {
     int n = 0;
-    for (const gauge::ImageDraw& d : draws) n += d.texture == texture;
+    for (const Drawer2DCall& d : draws) n += d.texture == texture;
     return n;
 }
 

@@ -91,7 +91,7 @@ struct Placement {
     float x, y, w, h;
 };
 
-void expectDraws(const std::vector<gauge::ImageDraw>& draws, const std::vector<Placement>& expected) {
+void expectDraws(const std::vector<Drawer2DCall>& draws, const std::vector<Placement>& expected) {
     ASSERT_EQ(draws.size(), expected.size());
     for (size_t i = 0; i < draws.size(); ++i) {
         SCOPED_TRACE(i);

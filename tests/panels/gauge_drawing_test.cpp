@@ -79,7 +79,7 @@ TEST_F(GaugeDrawingTest, CentredAndFullSquarePlacements) {
                            irr::core::vector2d<float>(c.offsetX, c.offsetY));
         gauge::drawFullSquare(context->getDrawer(), nullptr, square);
         ASSERT_EQ(rec.draws.size(), 2u);
-        const gauge::ImageDraw& d = rec.draws[0];
+        const Drawer2DCall& d = rec.draws[0];
         EXPECT_EQ(d.texture, texture);
         EXPECT_FLOAT_EQ(d.pos.X, c.pos + c.offsetX);
         EXPECT_FLOAT_EQ(d.pos.Y, c.pos + c.offsetY);
@@ -89,7 +89,7 @@ TEST_F(GaugeDrawingTest, CentredAndFullSquarePlacements) {
         EXPECT_FLOAT_EQ(d.pivot.X, 0.5f);
         EXPECT_FLOAT_EQ(d.pivot.Y, 0.5f);
         // A missing picture is still recorded (and not drawn).
-        const gauge::ImageDraw& f = rec.draws[1];
+        const Drawer2DCall& f = rec.draws[1];
         EXPECT_EQ(f.texture, nullptr);
         EXPECT_FLOAT_EQ(f.pos.X, 0.f);
         EXPECT_FLOAT_EQ(f.pos.Y, 0.f);

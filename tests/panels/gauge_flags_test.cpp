@@ -128,7 +128,7 @@ struct GaugeFlagsTest : ::testing::Test {
     }
     int drawsOf(const DrawRecording& rec, const std::string& image) const {
         int n = 0;
-        for (const gauge::ImageDraw& d : rec.draws) n += d.texture == program->image(image);
+        for (const Drawer2DCall& d : rec.draws) n += d.texture == program->image(image);
         return n;
     }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "chart/ExtendedChart.h"
+#include "DrawerRecording.h"
 #include "panels/GaugeDrawing.h"
 #include "panels/IPanelFactory.h"
 #include "core/IProgressCallback.h"
@@ -343,8 +344,8 @@ TEST_F(PanelManagerTest, EqualSpansTakeThePartBelow) {
 TEST_F(PanelManagerTest, OverlaysSwitchedByTheirCallers) {
     load({});
     ASSERT_NE(manager->getAttitudeOverlay(), nullptr);
-    std::vector<gauge::ImageDraw> drawn;
-    gauge::recorder = &drawn;
+    auto recording = std::make_unique<DrawerRecording>();
+    std::vector<Drawer2DCall>& drawn = recording->draws;
     manager->RenderAfterGUI();
     EXPECT_TRUE(drawn.empty());  // both start off
     irr::core::rect<int> place(10, 20, 210, 220);
@@ -356,7 +357,7 @@ TEST_F(PanelManagerTest, OverlaysSwitchedByTheirCallers) {
     manager->setCompassOverlay(true, nullptr);
     manager->RenderAfterGUI();
     EXPECT_FALSE(drawn.empty());
-    gauge::recorder = nullptr;
+    recording.reset();
     manager->setCompassOverlay(false, nullptr);
 }
 
@@ -390,10 +391,12 @@ TEST_F(PanelManagerTest, NoSetupFactoryStretchesItsPreviewImage) {
     EXPECT_EQ(settings.toString(), "");
     EXPECT_EQ(kind.getName(), "Side View");
 
-    std::vector<gauge::ImageDraw> drawn;
-    gauge::recorder = &drawn;
-    kind.renderPreview(irr::core::rect<int>(30, 40, 130, 90));
-    gauge::recorder = nullptr;
+    std::vector<Drawer2DCall> drawn;
+    {
+        DrawerRecording recording;
+        kind.renderPreview(irr::core::rect<int>(30, 40, 130, 90));
+        drawn = recording.draws;
+    }
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].pos, irr::core::vector2d<irr::f32>(30, 40));
     EXPECT_EQ(drawn[0].size, irr::core::dimension2d<irr::f32>(100, 50));

@@ -56,7 +56,8 @@ public:
     void draw(const irr::core::stringw& text, const rect<irr::s32>& place, SColor colour, bool, bool,
               const rect<irr::s32>* clip) override {
         Text t{text.c_str(), place, colour, clip != nullptr, clip ? *clip : rect<irr::s32>(), 0};
-        if (gauge::recorder) t.imagesBefore = gauge::recorder->size();
+        if (auto* recording = dynamic_cast<DrawerRecording*>(Drawer2D::recorder))
+            t.imagesBefore = recording->draws.size();
         texts.push_back(t);
     }
     std::vector<Text> texts;
@@ -113,7 +114,7 @@ struct FlightGaugesTest : ::testing::Test {
 };
 GaugeProgram* FlightGaugesTest::program = nullptr;
 
-void expectDraw(const gauge::ImageDraw& d, irr::video::ITexture* texture, float x, float y, float w, float h,
+void expectDraw(const Drawer2DCall& d, irr::video::ITexture* texture, float x, float y, float w, float h,
                 float rotation, float pivot) {
     EXPECT_EQ(d.texture, texture);
     EXPECT_FLOAT_EQ(d.pos.X, x);
@@ -125,9 +126,9 @@ void expectDraw(const gauge::ImageDraw& d, irr::video::ITexture* texture, float 
     EXPECT_FLOAT_EQ(d.pivot.Y, pivot);
 }
 
-int countOf(const std::vector<gauge::ImageDraw>& draws, irr::video::ITexture* texture) {
+int countOf(const std::vector<Drawer2DCall>& draws, irr::video::ITexture* texture) {
     int n = 0;
-    for (const gauge::ImageDraw& d : draws) n += d.texture == texture;
+    for (const Drawer2DCall& d : draws) n += d.texture == texture;
     return n;
 }
 
@@ -249,7 +250,7 @@ TEST_F(FlightGaugesTest, ModernDarkDrawsNoFrame) {
         SCOPED_TRACE(panel->getName());
         DrawRecording rec;
         panel->render(rect<int>(0, 0, 300, 300));
-        for (const gauge::ImageDraw& d : rec.draws)
+        for (const Drawer2DCall& d : rec.draws)
             EXPECT_NE(d.texture, image(TurnRateIndicator::frameImage)) << "frame drawn in Modern Dark";
         EXPECT_FALSE(rec.draws.empty());
     }

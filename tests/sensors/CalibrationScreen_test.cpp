@@ -16,6 +16,7 @@
 #include "gui/CMBox.h"
 #include "app/AppContext.h"
 #include "core/EventReceiver.h"
+#include "DrawerRecording.h"
 #include "GLTestWindow.h"
 #include "gui/GUI.h"
 #include "panels/GaugeDrawing.h"
@@ -270,14 +271,16 @@ TEST_F(CalibrationScreenTest, ScreenHoldsEveryElementHiddenWithItsStyles) {
 // The attitude and compass previews are the panel gauges, drawn into their squares: each
 // gauge's dial sits in the middle of its square at the dial share of its size.
 TEST_F(CalibrationScreenTest, PreviewGaugesAreDrawnIntoTheirSquares) {
-    std::vector<gauge::ImageDraw> draws;
-    gauge::recorder = &draws;
-    sensor->drawPreviews();
-    gauge::recorder = nullptr;
+    std::vector<Drawer2DCall> draws;
+    {
+        DrawerRecording recording;
+        sensor->drawPreviews();
+        draws = recording.draws;
+    }
     for (const core::rect<s32>& square : {sensor->attitudeArea(), sensor->compassArea()}) {
         ASSERT_GT(square.getWidth(), 0);
         const float dial = static_cast<float>(static_cast<int>(gauge::dialFraction * square.getWidth()));
-        const auto inSquare = [&](const gauge::ImageDraw& d) {
+        const auto inSquare = [&](const Drawer2DCall& d) {
             return d.size.Width == dial && d.pos.X == static_cast<float>(square.getWidth() / 2);
         };
         EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), inSquare)) << square.getWidth();

@@ -18,6 +18,7 @@
 
 #include "../sensors/FakeSensors.h"
 #include "CockpitFolder.h"
+#include "DrawerRecording.h"
 #include "app/AppContext.h"
 #include "EngineInput.h"
 #include "core/EventReceiver.h"
@@ -109,19 +110,11 @@ private:
     SensorManager* saved;
 };
 
-// Records the images and the failure flags drawn while it lives.
-struct DrawRecording {
-    DrawRecording() {
-        gauge::recorder = &draws;
-        gauge::flagRecorder = &flags;
-    }
-    ~DrawRecording() {
-        gauge::recorder = nullptr;
-        gauge::flagRecorder = nullptr;
-    }
-    DrawRecording(const DrawRecording&) = delete;
-    DrawRecording& operator=(const DrawRecording&) = delete;
-    std::vector<gauge::ImageDraw> draws;
+// Records what the drawers draw (the images as draws) and the failure flags drawn while it
+// lives.
+struct DrawRecording : DrawerRecording {
+    DrawRecording() { gauge::flagRecorder = &flags; }
+    ~DrawRecording() override { gauge::flagRecorder = nullptr; }
     std::vector<gauge::FlagDraw> flags;
     std::vector<std::wstring> flagLabels() const {
         std::vector<std::wstring> labels;
