@@ -16,8 +16,6 @@ bool EmptyChartElementRenderer::isPotentiallyRenderable3D(int, Map3D*, char*) {
     return false;
 }
 
-AirspaceRenderer::AirspaceRenderer(Context*) {}
-
 AirwayRenderer::AirwayRenderer(Context*) {}
 
 ObstructionRenderer::ObstructionRenderer(Context*) {}
