@@ -30,6 +30,4 @@ VORRenderer::VORRenderer(Context*) {}
 
 AirportRenderer::AirportRenderer(Context*) {}
 
-GroundGeometryRenderer::GroundGeometryRenderer(Context*) {}
-
 POIRenderer::POIRenderer(Context*) {}

@@ -4,6 +4,7 @@
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
 #include "chart/render/AirspaceRenderer.h"
+#include "chart/render/GroundGeometryRenderer.h"
 
 class Context;
 
@@ -50,11 +51,6 @@ public:
 class AirportRenderer : public EmptyChartElementRenderer {
 public:
     explicit AirportRenderer(Context* context);
-};
-
-class GroundGeometryRenderer : public EmptyChartElementRenderer {
-public:
-    explicit GroundGeometryRenderer(Context* context);
 };
 
 class POIRenderer : public EmptyChartElementRenderer {
