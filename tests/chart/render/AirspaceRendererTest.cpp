@@ -3,6 +3,7 @@
 // band, fill, glow and label on the map, the hit test, the side view and the selection texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "GLTestWindow.h"
 #include "MapTestContext.h"
 #include "PanelManagerProbe.h"
+#include "TestFonts.h"
 #include "TestPaths.h"
 #include "chart/AirspaceElement.h"
 #include "chart/RemarkExtensions.h"
@@ -611,6 +613,91 @@ TEST(AirspaceRendering, FillAndBandPixels) {
         EXPECT_GE(bluest, 195) << "no band pixel near x 200";
         EXPECT_LE(bluest, 205);
         window.driver()->endScene();
+    }
+    Drawer2D::initStaticVars();
+}
+
+namespace {
+
+// A map test context whose flexible font is the program's committed one.
+class FontContext : public MapTestContext {
+public:
+    FontContext(irr::IrrlichtDevice* device, std::string folder) : MapTestContext(device, std::move(folder)) {
+        fonts = makeFontManager(device);
+        font = loadCommittedFont(fonts);
+    }
+    ~FontContext() override { fonts->drop(); }
+    FlexibleFont* getFlexibleFont() override { return font; }
+    FlexibleFontManager* fonts = nullptr;
+    FlexibleFont* font = nullptr;
+};
+
+// The columns and rows holding dark pixels on the white background, as a rectangle.
+irr::core::rect<int> inkBox(const GLTestWindow& window, int width, int height) {
+    irr::core::rect<int> box(width, height, -1, -1);
+    const std::vector<irr::u32> pixels = window.backBuffer();
+    if (pixels.size() != static_cast<size_t>(width * height)) return box;
+    for (int y = 0; y < height; y += 1)
+        for (int x = 0; x < width; x += 1) {
+            const SColor p(pixels[static_cast<size_t>(y * width + x)]);
+            if (p.getRed() + p.getGreen() + p.getBlue() > 3 * 128) continue;
+            box.UpperLeftCorner.X = std::min(box.UpperLeftCorner.X, x);
+            box.UpperLeftCorner.Y = std::min(box.UpperLeftCorner.Y, y);
+            box.LowerRightCorner.X = std::max(box.LowerRightCorner.X, x);
+            box.LowerRightCorner.Y = std::max(box.LowerRightCorner.Y, y);
+        }
+    return box;
+}
+
+}  // namespace
+
+// The sketch writes the class as large as the box allows, between the font's default size and
+// twice that, centred in the box.
+TEST(AirspaceRendering, SketchScalesTheClassToTheBox) {
+    const int width = 320, height = 240;
+    GLTestWindow window(irr::core::dimension2d<irr::u32>(width, height));
+    if (!window.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    TempDir dir;
+    {
+        FontContext context(window.device(), dir.path());
+        ASSERT_NE(context.font, nullptr);
+        context.font->setDefaultScale(Vec(0.25f, 0.25f));
+        AirspaceRenderer renderer(&context);
+        AirspaceElement e;
+        e.airspaceClass = "CTR";
+        const std::wstring text = L"CTR";
+        auto ink = [&](irr::core::rect<int> box) {
+            window.driver()->beginScene(true, true, SColor(255, 255, 255, 255));
+            EXPECT_TRUE(std::isnan(renderer.renderSketch(&e, box)));
+            EXPECT_EQ(context.font->getDefaultScale(), Vec(0.25f, 0.25f));
+            const irr::core::rect<int> found = inkBox(window, width, height);
+            window.driver()->endScene();
+            EXPECT_NEAR(found.getCenter().X, box.getCenter().X, 3);
+            EXPECT_NEAR(found.getCenter().Y, box.getCenter().Y, 6);
+            return found;
+        };
+        auto optimal = [&](irr::core::rect<int> box) {
+            return context.font->calculateOptimalScale(
+                text.c_str(), irr::core::dimension2d<unsigned>(box.getWidth(), box.getHeight()), -1);
+        };
+        // A box half as large again as the text at the default size: the text fills it.
+        const irr::core::dimension2d<unsigned> size =
+            context.font->getDimensionWithTabs(text.c_str(), -1, Vec(0.25f, 0.25f));
+        const irr::core::rect<int> middle(40, 40, 40 + static_cast<int>(size.Width * 3 / 2),
+                                          40 + static_cast<int>(size.Height * 3 / 2));
+        const float o = optimal(middle);
+        ASSERT_GT(o, 0.3f);
+        ASSERT_LT(o, 0.45f);
+        const irr::core::rect<int> filled = ink(middle);
+        ASSERT_GT(filled.getWidth(), 10);
+        // A larger box: never beyond twice the default.
+        const irr::core::rect<int> huge(5, 5, 315, 235);
+        ASSERT_GT(optimal(huge), 0.55f);
+        EXPECT_NEAR(static_cast<float>(ink(huge).getWidth()) / filled.getWidth(), 0.5f / o, 0.1f);
+        // A box too narrow: the default size, cut at the box, never smaller.
+        const irr::core::rect<int> narrow(150, 20, 160, 220);
+        ASSERT_LT(optimal(narrow), 0.25f);
+        EXPECT_NEAR(static_cast<float>(ink(narrow).getHeight()) / filled.getHeight(), 0.25f / o, 0.1f);
     }
     Drawer2D::initStaticVars();
 }
