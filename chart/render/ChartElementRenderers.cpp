@@ -16,8 +16,6 @@ bool EmptyChartElementRenderer::isPotentiallyRenderable3D(int, Map3D*, char*) {
     return false;
 }
 
-AirspaceRenderer::AirspaceRenderer(Context*) {}
-
 AirwayRenderer::AirwayRenderer(Context*) {}
 
 ObstructionRenderer::ObstructionRenderer(Context*) {}
@@ -31,7 +29,5 @@ NDBRenderer::NDBRenderer(Context*) {}
 VORRenderer::VORRenderer(Context*) {}
 
 AirportRenderer::AirportRenderer(Context*) {}
-
-GroundGeometryRenderer::GroundGeometryRenderer(Context*) {}
 
 POIRenderer::POIRenderer(Context*) {}

@@ -3,6 +3,8 @@
 // every pre-filter answers false, so the map never loads an element for them, and they draw
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
+#include "chart/render/AirspaceRenderer.h"
+#include "chart/render/GroundGeometryRenderer.h"
 
 class Context;
 
@@ -14,11 +16,6 @@ public:
     bool isMouseOver2D(Map2D* map, IChartElement* element, int index, const irr::core::vector2d<int>& point) override;
     bool isPotentiallyRenderable(int index, Map2D* map, char* staticData) override;
     bool isPotentiallyRenderable3D(int index, Map3D* view, char* staticData) override;
-};
-
-class AirspaceRenderer : public EmptyChartElementRenderer {
-public:
-    explicit AirspaceRenderer(Context* context);
 };
 
 class AirwayRenderer : public EmptyChartElementRenderer {
@@ -54,11 +51,6 @@ public:
 class AirportRenderer : public EmptyChartElementRenderer {
 public:
     explicit AirportRenderer(Context* context);
-};
-
-class GroundGeometryRenderer : public EmptyChartElementRenderer {
-public:
-    explicit GroundGeometryRenderer(Context* context);
 };
 
 class POIRenderer : public EmptyChartElementRenderer {

@@ -5,6 +5,7 @@
 #include <IGUIWindow.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "panels/DetailsPanel.h"
@@ -59,4 +60,6 @@ struct PanelManagerProbe {
     static irr::gui::IGUIButton* manualOkButton(PanelManager& m) { return m.manualOkButton; }
     static const irr::core::rect<int>& manualWindowRect(PanelManager& m) { return m.manualWindowRect; }
     static bool pointerOverGUI(PanelManager& m) { return m.pointerOverGUI; }
+    // The blacklist of irrelevant airspace classes (normally read with the layout).
+    static std::unordered_set<std::string>& irrelevantAirspaces(PanelManager& m) { return m.irrelevantAirspaces; }
 };
