@@ -22,10 +22,6 @@ AirwayRenderer::AirwayRenderer(Context*) {}
 
 ObstructionRenderer::ObstructionRenderer(Context*) {}
 
-WaypointRenderer::WaypointRenderer(Context*) {}
-
-MarkRenderer::MarkRenderer(Context*) {}
-
 NDBRenderer::NDBRenderer(Context*) {}
 
 VORRenderer::VORRenderer(Context*) {}

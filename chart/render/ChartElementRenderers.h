@@ -3,6 +3,8 @@
 // every pre-filter answers false, so the map never loads an element for them, and they draw
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
+#include "chart/render/MarkRenderer.h"
+#include "chart/render/WaypointRenderer.h"
 
 class Context;
 
@@ -29,16 +31,6 @@ public:
 class ObstructionRenderer : public EmptyChartElementRenderer {
 public:
     explicit ObstructionRenderer(Context* context);
-};
-
-class WaypointRenderer : public EmptyChartElementRenderer {
-public:
-    explicit WaypointRenderer(Context* context);
-};
-
-class MarkRenderer : public EmptyChartElementRenderer {
-public:
-    explicit MarkRenderer(Context* context);
 };
 
 class NDBRenderer : public EmptyChartElementRenderer {
