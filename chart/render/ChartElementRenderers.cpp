@@ -22,10 +22,6 @@ AirwayRenderer::AirwayRenderer(Context*) {}
 
 ObstructionRenderer::ObstructionRenderer(Context*) {}
 
-NDBRenderer::NDBRenderer(Context*) {}
-
-VORRenderer::VORRenderer(Context*) {}
-
 AirportRenderer::AirportRenderer(Context*) {}
 
 GroundGeometryRenderer::GroundGeometryRenderer(Context*) {}

@@ -4,6 +4,8 @@
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
 #include "chart/render/MarkRenderer.h"
+#include "chart/render/NDBRenderer.h"
+#include "chart/render/VORRenderer.h"
 #include "chart/render/WaypointRenderer.h"
 
 class Context;
@@ -31,16 +33,6 @@ public:
 class ObstructionRenderer : public EmptyChartElementRenderer {
 public:
     explicit ObstructionRenderer(Context* context);
-};
-
-class NDBRenderer : public EmptyChartElementRenderer {
-public:
-    explicit NDBRenderer(Context* context);
-};
-
-class VORRenderer : public EmptyChartElementRenderer {
-public:
-    explicit VORRenderer(Context* context);
 };
 
 class AirportRenderer : public EmptyChartElementRenderer {

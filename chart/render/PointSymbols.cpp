@@ -50,6 +50,25 @@ bool isProcedureTarget(Context* context, int index) {
            context->procedureManager->isProcedureTarget(index);
 }
 
+bool navaidShown2D(Context* context, Map2D* map, int index, double threshold, bool highAltUsage, bool lowAltUsage,
+                   bool usedByAirways) {
+    const double zoom = map->currentDegAreaOverScreenArea;
+    // Up to the threshold the answer does not depend on the procedure; asking it last keeps the
+    // pre-filter cheap for most elements.
+    if (zoom <= threshold) return true;
+    if (zoom <= 30.0 && usedByAirways &&
+        ((lowAltUsage && map->options.lowIFR) || (highAltUsage && map->options.highIFR)))
+        return true;
+    return isProcedureTarget(context, index);
+}
+
+bool navaidShown3D(Context* context, Map3D* view, int index, bool highAltUsage, bool lowAltUsage, bool usedByAirways) {
+    if (view->options.standAlone) return true;
+    if (usedByAirways && ((lowAltUsage && view->options.lowIFR) || (highAltUsage && view->options.highIFR)))
+        return true;
+    return isProcedureTarget(context, index);
+}
+
 void drawSelectionRing(Map2D* map, irr::video::ITexture* ring, const ChartPosition& position, bool rtt, float factor) {
     if (ring == nullptr || map->drawer == nullptr) return;
     const irr::core::vector2d<int> p = map->calcScreenCoordinates(position.longitude, position.latitude, rtt);

@@ -41,6 +41,19 @@ int styleIndex(Context* context);
 // Whether the current procedure leads to the element of the id.
 bool isProcedureTarget(Context* context, int index);
 
+// The layer rule of the radio navaids on the 2D map: the current procedure's target always;
+// nothing zoomed out beyond 30; beyond the threshold only airway navaids of a chosen IFR layer;
+// everything up to the threshold.
+bool navaidShown2D(Context* context, Map2D* map, int index, double threshold, bool highAltUsage, bool lowAltUsage,
+                   bool usedByAirways);
+// The same in the 3D view: the procedure's target, every navaid with the view's standalone
+// option, else airway navaids of a chosen IFR layer.
+bool navaidShown3D(Context* context, Map3D* view, int index, bool highAltUsage, bool lowAltUsage, bool usedByAirways);
+// The usage bits of static byte 1: 0 high, 1 low, 2 airways (and 3 and 4 the waypoint's own).
+inline bool staticBit(const char* staticData, int n) {
+    return ((static_cast<unsigned char>(staticData[1]) >> n) & 1u) != 0;
+}
+
 // The selection ring centred on the position's screen point (whole pixels, rtt chooses the
 // frame), a square of iconSize x factor pixels cut to whole pixels, not turned.
 void drawSelectionRing(Map2D* map, irr::video::ITexture* ring, const ChartPosition& position, bool rtt, float factor);

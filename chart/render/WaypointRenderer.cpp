@@ -19,7 +19,7 @@ constexpr double everyLabelUpTo = 0.075;
 constexpr float symbolFactor = 0.75f;
 
 bool bit(const char* staticData, int n) {
-    return (static_cast<unsigned char>(staticData[1]) >> n) & 1u;
+    return pointsymbols::staticBit(staticData, n);
 }
 }  // namespace
 

@@ -73,3 +73,21 @@ inline ChartPosition at(double x, double y) {
 }
 
 }  // namespace pointkit
+
+namespace pointkit {
+
+// How many of the 65,536 values of static bytes 1 and 2 the pre-filter answers differently from
+// the loaded element's rule, which sees only the flags of bits 0 to 4 of byte 1.
+template <typename PreFilter, typename LoadedRule>
+int preFilterMismatches(char type, PreFilter preFilter, LoadedRule loadedRule) {
+    bool loaded[32];
+    for (int flags = 0; flags < 32; ++flags) loaded[flags] = loadedRule(flags);
+    int mismatches = 0;
+    for (int v = 0; v < 65536; ++v) {
+        char staticData[3] = {type, static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+        if (preFilter(staticData) != loaded[v & 0x1F]) ++mismatches;
+    }
+    return mismatches;
+}
+
+}  // namespace pointkit
