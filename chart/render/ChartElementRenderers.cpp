@@ -18,8 +18,6 @@ bool EmptyChartElementRenderer::isPotentiallyRenderable3D(int, Map3D*, char*) {
 
 AirspaceRenderer::AirspaceRenderer(Context*) {}
 
-AirwayRenderer::AirwayRenderer(Context*) {}
-
 ObstructionRenderer::ObstructionRenderer(Context*) {}
 
 AirportRenderer::AirportRenderer(Context*) {}

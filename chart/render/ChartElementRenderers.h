@@ -3,6 +3,7 @@
 // every pre-filter answers false, so the map never loads an element for them, and they draw
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
+#include "chart/render/AirwayRenderer.h"
 #include "chart/render/MarkRenderer.h"
 #include "chart/render/NDBRenderer.h"
 #include "chart/render/VORRenderer.h"
@@ -23,11 +24,6 @@ public:
 class AirspaceRenderer : public EmptyChartElementRenderer {
 public:
     explicit AirspaceRenderer(Context* context);
-};
-
-class AirwayRenderer : public EmptyChartElementRenderer {
-public:
-    explicit AirwayRenderer(Context* context);
 };
 
 class ObstructionRenderer : public EmptyChartElementRenderer {
