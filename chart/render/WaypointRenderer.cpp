@@ -56,10 +56,11 @@ bool WaypointRenderer::shallDrawWaypoint(int index, Context* ctx, Map2D* map, in
     if (index < 0) return true;  // made by the user
     const double zoom = map->currentDegAreaOverScreenArea;
     if (zoom > hiddenAbove) return false;
-    const bool target = pointsymbols::isProcedureTarget(ctx, elementIndex);
+    // The procedure is asked last: most points are decided by their flags alone.
     if (zoom <= allPublicUpTo || (isReportingPoint && zoom < reportingPointsBelow))
-        return isPublic || usedByAirways || target;
-    return target || (usedByAirways && ((lowAltUsage && map->options.lowIFR) || (highAltUsage && map->options.highIFR)));
+        return isPublic || usedByAirways || pointsymbols::isProcedureTarget(ctx, elementIndex);
+    return (usedByAirways && ((lowAltUsage && map->options.lowIFR) || (highAltUsage && map->options.highIFR))) ||
+           pointsymbols::isProcedureTarget(ctx, elementIndex);
 }
 
 bool WaypointRenderer::hlp_isRenderable3D(Map3D* view, bool isProcedureTarget, bool isPublic, bool usedByAirways,
