@@ -112,6 +112,11 @@ TEST_F(AirwayRendererTest, PreFilterAgreesWithTheLoadedSegmentForEveryStaticValu
                           return renderer.isMouseOver2D(&scene.map, &airway, 1, {200, 150});
                       }),
                   0);
+        // Never in the 3D view.
+        EXPECT_EQ(pointkit::preFilterMismatches(
+                      1, [&](char* data) { return renderer.isPotentiallyRenderable3D(1, &scene.view, data); },
+                      [&](int) { return false; }),
+                  0);
     }
 }
 

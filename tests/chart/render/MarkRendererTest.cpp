@@ -52,6 +52,23 @@ TEST_F(MarkRendererTest, TheMarksOptionDecidesEverything) {
     EXPECT_TRUE(scene.view.labels.empty());
 }
 
+TEST_F(MarkRendererTest, PreFiltersAgreeWithTheLoadedMarkForEveryStaticValue) {
+    mark.position = at(500.0, 250.0);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        scene.map.options.marks = on;
+        EXPECT_EQ(pointkit::preFilterMismatches(
+                      4, [&](char* data) { return renderer.isPotentiallyRenderable(3, &scene.map, data); },
+                      [&](int) { return renderer.isMouseOver2D(&scene.map, &mark, 3, {500, 250}); }),
+                  0);
+        // Never in the 3D view.
+        EXPECT_EQ(pointkit::preFilterMismatches(
+                      4, [&](char* data) { return renderer.isPotentiallyRenderable3D(3, &scene.view, data); },
+                      [&](int) { return false; }),
+                  0);
+    }
+}
+
 TEST_F(MarkRendererTest, FlagSizeAndTheRingOfASelectedMark) {
     DrawerRecording rec;
     renderer.render2D(&mark, &scene.map, 3, false, true);
