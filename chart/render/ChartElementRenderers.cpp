@@ -16,17 +16,7 @@ bool EmptyChartElementRenderer::isPotentiallyRenderable3D(int, Map3D*, char*) {
     return false;
 }
 
-AirwayRenderer::AirwayRenderer(Context*) {}
-
 ObstructionRenderer::ObstructionRenderer(Context*) {}
-
-WaypointRenderer::WaypointRenderer(Context*) {}
-
-MarkRenderer::MarkRenderer(Context*) {}
-
-NDBRenderer::NDBRenderer(Context*) {}
-
-VORRenderer::VORRenderer(Context*) {}
 
 AirportRenderer::AirportRenderer(Context*) {}
 

@@ -4,7 +4,12 @@
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
 #include "chart/render/AirspaceRenderer.h"
+#include "chart/render/AirwayRenderer.h"
 #include "chart/render/GroundGeometryRenderer.h"
+#include "chart/render/MarkRenderer.h"
+#include "chart/render/NDBRenderer.h"
+#include "chart/render/VORRenderer.h"
+#include "chart/render/WaypointRenderer.h"
 
 class Context;
 
@@ -18,34 +23,9 @@ public:
     bool isPotentiallyRenderable3D(int index, Map3D* view, char* staticData) override;
 };
 
-class AirwayRenderer : public EmptyChartElementRenderer {
-public:
-    explicit AirwayRenderer(Context* context);
-};
-
 class ObstructionRenderer : public EmptyChartElementRenderer {
 public:
     explicit ObstructionRenderer(Context* context);
-};
-
-class WaypointRenderer : public EmptyChartElementRenderer {
-public:
-    explicit WaypointRenderer(Context* context);
-};
-
-class MarkRenderer : public EmptyChartElementRenderer {
-public:
-    explicit MarkRenderer(Context* context);
-};
-
-class NDBRenderer : public EmptyChartElementRenderer {
-public:
-    explicit NDBRenderer(Context* context);
-};
-
-class VORRenderer : public EmptyChartElementRenderer {
-public:
-    explicit VORRenderer(Context* context);
 };
 
 class AirportRenderer : public EmptyChartElementRenderer {
