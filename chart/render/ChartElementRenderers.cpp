@@ -30,8 +30,6 @@ NDBRenderer::NDBRenderer(Context*) {}
 
 VORRenderer::VORRenderer(Context*) {}
 
-AirportRenderer::AirportRenderer(Context*) {}
-
 GroundGeometryRenderer::GroundGeometryRenderer(Context*) {}
 
 POIRenderer::POIRenderer(Context*) {}

@@ -3,6 +3,7 @@
 // every pre-filter answers false, so the map never loads an element for them, and they draw
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
+#include "chart/render/AirportRenderer.h"
 
 class Context;
 
@@ -49,11 +50,6 @@ public:
 class VORRenderer : public EmptyChartElementRenderer {
 public:
     explicit VORRenderer(Context* context);
-};
-
-class AirportRenderer : public EmptyChartElementRenderer {
-public:
-    explicit AirportRenderer(Context* context);
 };
 
 class GroundGeometryRenderer : public EmptyChartElementRenderer {
