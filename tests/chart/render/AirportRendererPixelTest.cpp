@@ -18,6 +18,7 @@
 #include "chart/RunwayEnds.h"
 #include "chart/render/AirportRenderer.h"
 #include "common/mathUtils.h"
+#include "gui/Skin.h"
 #include "map3d/Map3D.h"
 
 namespace {
@@ -121,6 +122,23 @@ TEST_F(AirportPixels, DiagramHalosSurfacesAndLabelBoxes) {
     pixels = window->backBuffer();
     expectBox(L"09", x0, irr::video::SColor(0xFFFFFF21), "end 0, stored but doubtful");
     driver->endScene();
+
+    // The Modern Dark skin has colours of its own.
+    irr::gui::IGUISkin* base = window->device()->getGUIEnvironment()->createSkin(irr::gui::EGST_WINDOWS_CLASSIC);
+    Skin* skin = new Skin(
+        base, window->device(), context->drawer,
+        [](const std::string& name) { return "/nonexistent-skin-folder/" + name; }, Skin::MODERN_DARK);
+    context->skin = skin;
+    airport->accuracy = 3;
+    driver->beginScene(true, true, irr::video::SColor(0xFF808080));
+    renderer->renderSketch(airport.get(), area);
+    pixels = window->backBuffer();
+    window->expectPixels({{"modern dark halo", quarter, y - 6, irr::video::SColor(0xFFDCB652)}}, 24);
+    expectBox(L"09", x0, irr::video::SColor(0xFF3B7B56), "modern dark, accurate");
+    expectBox(L"27", x1, irr::video::SColor(0xFFCB3F57), "modern dark, derived");
+    driver->endScene();
+    context->skin = nullptr;
+    skin->drop();
 }
 
 TEST_F(AirportPixels, RunwayOfThe3DViewShowsItsNumber) {
