@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -39,18 +40,13 @@ const std::string frequencyPriority[8] = {"TWR", "TOWER", "INFO", "CTAF", "UNICO
 constexpr int nameKeyword = 5;
 
 bool isWordSeparator(char c) {
-    switch (c) {
-        case '.': case ':': case ',': case ';': case ' ': case '\t': case '-': case '_': case '/':
-        case '\\': case '(': case ')': case '[': case ']': case '=': case '!': case '?':
-            return true;
-        default:
-            return false;
-    }
+    static constexpr std::string_view separators(".:,; \t-_/\\()[]=!?");
+    return separators.find(c) != std::string_view::npos;
 }
 
 // Static byte 1 of an airport.
-constexpr unsigned char closedBit = 0x01, heliportBit = 0x02, privateBit = 0x04, gliderBit = 0x08,
-                        toweredBit = 0x10, noRunwaysBit = 0x40;
+constexpr unsigned char closedBit = 0x01, heliportBit = 0x02, privateBit = 0x04, gliderBit = 0x08, toweredBit = 0x10,
+                        noRunwaysBit = 0x40;
 
 // Queues the station weather symbol when the weather renderer has something to show for the
 // airport. Written against whatever the weather renderer offers: until it can tell about a
@@ -224,8 +220,8 @@ void AirportRenderer::render2D(IChartElement* element, Map2D* map, int index, bo
     IStyle* style = getStyle(context != nullptr ? context->getStyle2D() : 0);
     const bool raster = map->bgType != 3;
 
-    if (!highlighted && map->metersPerPixel > 1e-8 && map->currentDegAreaOverScreenArea < 2.5 &&
-        context != nullptr && context->procedureManager != nullptr) {
+    if (!highlighted && map->metersPerPixel > 1e-8 && map->currentDegAreaOverScreenArea < 2.5 && context != nullptr &&
+        context->procedureManager != nullptr) {
         IChart* chart = context->panelManager != nullptr ? context->panelManager->getChart() : nullptr;
         if (context->procedureManager->isNextInFlightplan(chart, IChartElement::AIRPORT, index))
             renderCenterLines(airport, map, rtt, firstTime, style, raster);
@@ -247,7 +243,8 @@ void AirportRenderer::renderCenterLines(AirportElement* airport, Map2D* map, boo
                                         bool raster) {
     Drawer2D* drawer = context->drawer;
     const float width = static_cast<float>(0.005 * screenDiagonal);
-    const bool nauticalMiles = context->unitConverter != nullptr && context->unitConverter->defaultUnits[units::DISTANCE] == 3;
+    const bool nauticalMiles =
+        context->unitConverter != nullptr && context->unitConverter->defaultUnits[units::DISTANCE] == 3;
     const double length = (nauticalMiles ? 18520.0 : 10000.0) / map->metersPerPixel;
     for (size_t i = 0; i < airport->runways.size(); ++i) {
         Runway* runway = &airport->runways[i];
@@ -276,12 +273,13 @@ void AirportRenderer::renderCenterLines(AirportElement* airport, Map2D* map, boo
             const irr::video::SColor colour = style->getRunwayLabelColor(raster);
             const ChartPosition at0 = map->calcChartPositionFromScreenCoordinates(far0, rtt);
             const ChartPosition at1 = map->calcChartPositionFromScreenCoordinates(far1, rtt);
-            map->addRGDText(convertUtf8ToWString(runwayLabel(runway->designator0, static_cast<float>(runway->direction))),
-                            at0, 180.0 + d0 + spread, colour, 0, 0, style->getRunwayLabelBgColor(raster), true, 1.f,
-                            true, false, 1.f);
             map->addRGDText(
-                convertUtf8ToWString(runwayLabel(runway->designator1, static_cast<float>(runway->direction + 180))), at1,
-                180.0 + d1 + spread, colour, 0, 0, style->getRunwayLabelBgColor(raster), true, 1.f, true, false, 1.f);
+                convertUtf8ToWString(runwayLabel(runway->designator0, static_cast<float>(runway->direction))), at0,
+                180.0 + d0 + spread, colour, 0, 0, style->getRunwayLabelBgColor(raster), true, 1.f, true, false, 1.f);
+            map->addRGDText(
+                convertUtf8ToWString(runwayLabel(runway->designator1, static_cast<float>(runway->direction + 180))),
+                at1, 180.0 + d1 + spread, colour, 0, 0, style->getRunwayLabelBgColor(raster), true, 1.f, true, false,
+                1.f);
         }
     }
     linePoints.clear();
@@ -299,17 +297,20 @@ irr::video::SColor identifierBoxColour(const AirportElement* airport, const Map2
 
 irr::video::SColor airportSurfaceColour(int surface) {
     switch (surface) {
-        case Runway::WATER: return irr::video::SColor(0xFF0000FF);
-        case Runway::GRASS: return irr::video::SColor(0xFF008000);
+        case Runway::WATER:
+            return irr::video::SColor(0xFF0000FF);
+        case Runway::GRASS:
+            return irr::video::SColor(0xFF008000);
         case Runway::SOLID:
-        case Runway::CRACKED: return irr::video::SColor(0xFF000000);
-        default: return irr::video::SColor(0xFF784600);
+        case Runway::CRACKED:
+            return irr::video::SColor(0xFF000000);
+        default:
+            return irr::video::SColor(0xFF784600);
     }
 }
 
-void AirportRenderer::renderDiagramMode(AirportElement* airport, Map2D* map, bool rtt, bool highlighted,
-                                        bool firstTime, irr::core::vector2d<int> p, int s, bool hasHard, IStyle* style,
-                                        bool raster) {
+void AirportRenderer::renderDiagramMode(AirportElement* airport, Map2D* map, bool rtt, bool highlighted, bool firstTime,
+                                        irr::core::vector2d<int> p, int s, bool hasHard, IStyle* style, bool raster) {
     Drawer2D* drawer = context != nullptr ? context->drawer : nullptr;
     if (drawer == nullptr) return;
     irr::video::ITexture* symbol = hasHard ? (airport->isTowered ? hardSurfaceToweredTexture : hardSurfaceTexture)
@@ -322,8 +323,8 @@ void AirportRenderer::renderDiagramMode(AirportElement* airport, Map2D* map, boo
     }
     if (symbol != nullptr) {
         drawer->setTextureWrap(irr::video::ETC_CLAMP, irr::video::ETC_CLAMP);
-        drawer->draw(symbol, centre, irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(s), static_cast<irr::f32>(s)),
-                     0.f, middle);
+        drawer->draw(symbol, centre,
+                     irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(s), static_cast<irr::f32>(s)), 0.f, middle);
         drawer->setTextureWrap(irr::video::ETC_REPEAT, irr::video::ETC_REPEAT);
     }
     if (highlighted) {
@@ -364,9 +365,10 @@ void AirportRenderer::renderDiagramMode(AirportElement* airport, Map2D* map, boo
             selectRunwayDirection(runway, false, d1);
             const double spread = -5.0 + 10.0 * static_cast<double>(i % 3);
             const irr::video::SColor colour = style->getRunwayLabelColor(raster);
-            map->addRGDText(convertUtf8ToWString(runwayLabel(runway->designator0, static_cast<float>(runway->direction))),
-                            ends[i].p0, 180.0 + d0 + spread, colour, 0, 0, style->getRunwayLabelBgColor(raster), false,
-                            1.f, true, false, 1.f);
+            map->addRGDText(
+                convertUtf8ToWString(runwayLabel(runway->designator0, static_cast<float>(runway->direction))),
+                ends[i].p0, 180.0 + d0 + spread, colour, 0, 0, style->getRunwayLabelBgColor(raster), false, 1.f, true,
+                false, 1.f);
             map->addRGDText(
                 convertUtf8ToWString(runwayLabel(runway->designator1, static_cast<float>(runway->direction + 180))),
                 ends[i].p1, 180.0 + d1 + spread, colour, 0, 0, style->getRunwayLabelBgColor(raster), false, 1.f, true,

@@ -50,10 +50,9 @@ irr::f32 f32(int v) {
 
 float AirportRenderer::renderSketch(IChartElement* element, irr::core::rect<int> area) {
     AirportElement* airport = static_cast<AirportElement*>(element);
-    const bool tinyHeliPad = airport->runways.size() == 1 && airport->runways[0].length >= 0 &&
-                             airport->runways[0].length <= 150;
-    if (airport->runways.empty() || tinyHeliPad || airport->sketch == nullptr)
-        return renderSymbolSketch(airport, area);
+    const bool tinyHeliPad =
+        airport->runways.size() == 1 && airport->runways[0].length >= 0 && airport->runways[0].length <= 150;
+    if (airport->runways.empty() || tinyHeliPad || airport->sketch == nullptr) return renderSymbolSketch(airport, area);
     return renderDiagramSketch(airport, area);
 }
 
@@ -192,8 +191,8 @@ float AirportRenderer::renderDiagramSketch(AirportElement* airport, irr::core::r
     drawer->setColor(irr::video::SColor(0xFFFFFFFF));
     if (georefTexture != nullptr) {
         const irr::f32 g = f32(static_cast<int>(0.0474342 * screenDiagonal));
-        drawer->draw(georefTexture, irr::core::vector2d<irr::f32>(f32(cx), f32(cy)), irr::core::dimension2d<irr::f32>(g, g),
-                     0.f, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+        drawer->draw(georefTexture, irr::core::vector2d<irr::f32>(f32(cx), f32(cy)),
+                     irr::core::dimension2d<irr::f32>(g, g), 0.f, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
     }
     return f;
 }
@@ -231,8 +230,9 @@ void AirportRenderer::render3D(IChartElement* element, Map3D* view, int index) {
             selectThreshholdPosition(airport, &runway, true, p0);
             selectThreshholdPosition(airport, &runway, false, p1);
             const double length = calcDistance2(p1, p0);
-            airportNode->setScale(irr::core::vector3df(static_cast<irr::f32>(std::max(runway.width * 0.3048 + 50.0, 10.0)),
-                                                       10.f, static_cast<irr::f32>(std::max(length, 10.0))));
+            airportNode->setScale(
+                irr::core::vector3df(static_cast<irr::f32>(std::max(runway.width * 0.3048 + 50.0, 10.0)), 10.f,
+                                     static_cast<irr::f32>(std::max(length, 10.0))));
             const float b = static_cast<float>(calcBearing2(p0, p1));
             int n = static_cast<int>(std::trunc(b / 10.f + 0.5f)) % 36;
             const std::string& designator = runway.designator0;

@@ -15,7 +15,8 @@ namespace {
 void drawCentred(Context* context, irr::video::ITexture* texture, irr::core::vector2d<int> at, int width, int height,
                  float rotation = 0.f) {
     if (texture == nullptr || context == nullptr || context->drawer == nullptr) return;
-    context->drawer->draw(texture, irr::core::vector2d<irr::f32>(static_cast<irr::f32>(at.X), static_cast<irr::f32>(at.Y)),
+    context->drawer->draw(texture,
+                          irr::core::vector2d<irr::f32>(static_cast<irr::f32>(at.X), static_cast<irr::f32>(at.Y)),
                           irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(width), static_cast<irr::f32>(height)),
                           rotation, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
 }
@@ -66,7 +67,8 @@ void AirportDarkStyle::render2DIcon(Map2D* map, AirportElement* airport, bool hi
     if (airport->hasGliderActivity) drawCentred(context, gliderLabelTexture, position, w, h);
     Drawer2D* drawer = context != nullptr ? context->drawer : nullptr;
     // A sketch whose runways all lie on one point has no extent to scale.
-    if (airport->sketch != nullptr && airport->sketch->getBCRadius() > 0.f && drawer != nullptr && lineTexture != nullptr) {
+    if (airport->sketch != nullptr && airport->sketch->getBCRadius() > 0.f && drawer != nullptr &&
+        lineTexture != nullptr) {
         AirportSketch* sketch = airport->sketch.get();
         const float k = static_cast<float>(w) * 0.5f / sketch->getBCRadius() * 0.7f;
         const int width = w / 12;
@@ -85,9 +87,9 @@ void AirportDarkStyle::render2DIcon(Map2D* map, AirportElement* airport, bool hi
     if (airport->isClosed) drawCentred(context, closedLabelTexture, position, w, h);
     if (firstTime && !airport->isPrivate) {
         irr::video::SColor background(0xFFC8C8C8);
-        map->addRGDText(convertUtf8ToWString(AirportRenderer::createAirportLabel(airport, map)), airport->position, 80.0,
-                        irr::video::SColor(towered ? 0xFFBDDFFF : 0xFFFFD1EA), w, h, &background, false, 1.f, true,
-                        false, 1.f);
+        map->addRGDText(convertUtf8ToWString(AirportRenderer::createAirportLabel(airport, map)), airport->position,
+                        80.0, irr::video::SColor(towered ? 0xFFBDDFFF : 0xFFFFD1EA), w, h, &background, false, 1.f,
+                        true, false, 1.f);
     }
 }
 
@@ -168,8 +170,8 @@ void AirportLightICAOStyle::render2DIcon(Map2D* map, AirportElement* airport, bo
         if (lit) drawCentred(context, icaoLightTexture, position, w, h);
     }
     if (firstTime && !airport->isPrivate)
-        map->addRGDText(convertUtf8ToWString(AirportRenderer::createAirportLabel(airport, map)), airport->position, 80.0,
-                        irr::video::SColor(0xFF0012B4), w, h, nullptr, false, 0.8f, false, false, 1.f);
+        map->addRGDText(convertUtf8ToWString(AirportRenderer::createAirportLabel(airport, map)), airport->position,
+                        80.0, irr::video::SColor(0xFF0012B4), w, h, nullptr, false, 0.8f, false, false, 1.f);
 }
 
 irr::video::SColor AirportLightICAOStyle::getRunwayLabelColor(bool) const {

@@ -7,8 +7,8 @@
 #include "chart/render/AirportRendererStyles.h"
 #include "common/UnitConverter.h"
 
-using airportkit::AirportRendererTest;
 using airportkit::airport;
+using airportkit::AirportRendererTest;
 using airportkit::runway;
 
 namespace {
@@ -56,8 +56,8 @@ TEST_F(AirportRendererTest, PreFilterAgreesWithTheLoadedAirportForEveryStaticByt
             setOptions(*map, options);
             for (int index : {5, 6})  // in the remaining flight plan, and not
                 for (int value = 0; value < 256; ++value)
-                    ASSERT_TRUE(agree(value, index)) << "byte 1 " << value << ", zoom " << zoom << ", options "
-                                                     << options << ", index " << index;
+                    ASSERT_TRUE(agree(value, index))
+                        << "byte 1 " << value << ", zoom " << zoom << ", options " << options << ", index " << index;
         }
     }
     for (int options : {0, 15}) {
@@ -186,7 +186,8 @@ TEST_F(AirportRendererTest, DarkSymbolMarksAndLabel) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].color, irr::video::SColor(0xFFDCDCDC));
         EXPECT_EQ(lines[0].width, s / 12);
-        EXPECT_NEAR(std::abs(lines[1].from.Y - lines[1].to.Y), 2 * int(s * 0.5f * 0.7f + 0.5f), 2) << "the north-south runway";
+        EXPECT_NEAR(std::abs(lines[1].from.Y - lines[1].to.Y), 2 * int(s * 0.5f * 0.7f + 0.5f), 2)
+            << "the north-south runway";
         EXPECT_EQ(recording.calls.back().kind, Drawer2DCall::DRAW);
         EXPECT_TRUE(map->labels.empty()) << "a highlighted drawing queues no label";
         renderer->render2D(a.get(), map.get(), 2, false, false);

@@ -90,13 +90,15 @@ TEST_F(AirportPixels, DiagramHalosSurfacesAndLabelBoxes) {
     const int x0 = 320 + static_cast<int>(s->end0.X * f), x1 = 320 + static_cast<int>(s->end1.X * f);
     const int y = 240 + static_cast<int>(s->end0.Z * -f);
     const int quarter = x0 + (x1 - x0) / 4;
-    window->expectPixels({
-        {"grass runway", quarter, y, irr::video::SColor(0xFF008000)},
-        {"halo above it", quarter, y - 6, irr::video::SColor(0xFFFFFF00)},
-        {"halo below it", quarter, y + 6, irr::video::SColor(0xFFFFFF00)},
-        {"no halo further out", quarter, y - 12, irr::video::SColor(0xFF808080)},
-        {"water runway", 320, 240 - static_cast<int>(2000 * 0.3048 * f / 4), irr::video::SColor(0xFF0000FF)},
-    }, 24);
+    window->expectPixels(
+        {
+            {"grass runway", quarter, y, irr::video::SColor(0xFF008000)},
+            {"halo above it", quarter, y - 6, irr::video::SColor(0xFFFFFF00)},
+            {"halo below it", quarter, y + 6, irr::video::SColor(0xFFFFFF00)},
+            {"no halo further out", quarter, y - 12, irr::video::SColor(0xFF808080)},
+            {"water runway", 320, 240 - static_cast<int>(2000 * 0.3048 * f / 4), irr::video::SColor(0xFF0000FF)},
+        },
+        24);
     // Label boxes at the ends: end 0 has a stored threshold of good accuracy, end 1 none.
     std::vector<irr::u32> pixels = window->backBuffer();
     irr::gui::IGUIFont* font = window->device()->getGUIEnvironment()->getSkin()->getFont();

@@ -9,8 +9,8 @@
 #include "AirportRendererTestKit.h"
 #include "map3d/Map3D.h"
 
-using airportkit::AirportRendererTest;
 using airportkit::airport;
+using airportkit::AirportRendererTest;
 using airportkit::runway;
 
 namespace {
@@ -173,8 +173,8 @@ TEST_F(Airport3DTest, RunwayNumberFromTheDesignatorOrTheBearing) {
         const char* designator;
         int texture;
     };
-    const Case cases[] = {{356, "", 0}, {83, "", 8}, {87, "", 9}, {90, "36L", 0}, {90, "27", 27},
-                          {90, "7", 9},  {90, "H1", 9}, {90, "09R", 9}};
+    const Case cases[] = {{356, "", 0},   {83, "", 8},  {87, "", 9},   {90, "36L", 0},
+                          {90, "27", 27}, {90, "7", 9}, {90, "H1", 9}, {90, "09R", 9}};
     for (const Case& c : cases) {
         auto a = airport({runway(Runway::SOLID, c.direction, 3000)});
         a->runways[0].designator0 = c.designator;
@@ -195,7 +195,8 @@ TEST_F(Airport3DTest, FilterAgreesWithTheLoadedAirport) {
         for (int index : {5, 6}) {  // the current target, and not
             bool shown[128];
             for (int flags = 0; flags < 128; ++flags) {
-                auto a = airport(flags & 0x40 ? std::vector<Runway>{} : std::vector<Runway>{runway(Runway::GRASS, 0, 900)});
+                auto a =
+                    airport(flags & 0x40 ? std::vector<Runway>{} : std::vector<Runway>{runway(Runway::GRASS, 0, 900)});
                 a->isClosed = flags & 1;
                 a->isHeliport = (flags >> 1) & 1;
                 a->isPrivate = (flags >> 2) & 1;

@@ -1,9 +1,8 @@
 #pragma once
 // Airports made in the test, the airport renderer on the null device with the program's pictures,
 // a map with a view whose pixel scale the test chooses, and a flight plan of chart targets.
-#include <gtest/gtest.h>
-
 #include <IVideoDriver.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>

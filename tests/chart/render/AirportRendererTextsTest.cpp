@@ -65,14 +65,27 @@ TEST(AirportFrequencyChoice, WholeWords) {
         bool inside;
     };
     const Case cases[] = {
-        {"A-TWR", "TWR", true},      {"TW TWR", "TWR", true},       {"ATWR", "TWR", false},
-        {"TWRX", "TWR", false},      {"TWR", "TWR", true},          {"X(TWR)", "TWR", true},
-        {"TWR?", "TWR", true},       {"", "", true},                {"", "TWR", false},
-        {"TW", "TWR", false},        {"CITY TOWER", "CITY TOWER", true},
-        {"BIG LAKE RADIO", "BIG LAKE", true}, {"BIG LAKES", "BIG LAKE", false},
-        {"TTWR", "TWR", false},      {"A\tTWR", "TWR", true},
+        {"A-TWR", "TWR", true},
+        {"TW TWR", "TWR", true},
+        {"ATWR", "TWR", false},
+        {"TWRX", "TWR", false},
+        {"TWR", "TWR", true},
+        {"X(TWR)", "TWR", true},
+        {"TWR?", "TWR", true},
+        {"", "", true},
+        {"", "TWR", false},
+        {"TW", "TWR", false},
+        {"CITY TOWER", "CITY TOWER", true},
+        {"BIG LAKE RADIO", "BIG LAKE", true},
+        {"BIG LAKES", "BIG LAKE", false},
+        {"TTWR", "TWR", false},
+        {"A\tTWR", "TWR", true},
     };
     for (const Case& c : cases) EXPECT_EQ(isWordInside(c.text, c.word), c.inside) << c.text << " / " << c.word;
+    for (char separator : std::string(".:,; \t-_/\\()[]=!?"))
+        EXPECT_TRUE(isWordInside(std::string("A") + separator + "TWR" + separator, "TWR")) << separator;
+    for (char other : std::string("+*#&'\"<>{}|~@0aZ"))
+        EXPECT_FALSE(isWordInside(std::string("A") + other + "TWR", "TWR")) << other;
 }
 
 TEST(AirportTexts, SelectionListRow) {
@@ -104,12 +117,9 @@ TEST(AirportTexts, TitleAndSubtitle) {
         const wchar_t* title;
     };
     const Case cases[] = {
-        {"ABCD", "", false, false, L"ABCD "},
-        {"ABCD", "Lakeside", false, false, L"ABCD Lakeside"},
-        {"", "Zürich", false, false, L"Z\u00fcrich"},
-        {"", "", true, true, L"Private Heliport"},
-        {"", "", true, false, L"Heliport"},
-        {"", "", false, true, L"Private Airport"},
+        {"ABCD", "", false, false, L"ABCD "},         {"ABCD", "Lakeside", false, false, L"ABCD Lakeside"},
+        {"", "Zürich", false, false, L"Z\u00fcrich"}, {"", "", true, true, L"Private Heliport"},
+        {"", "", true, false, L"Heliport"},           {"", "", false, true, L"Private Airport"},
         {"", "", false, false, L"Airport"},
     };
     for (const Case& c : cases) {
