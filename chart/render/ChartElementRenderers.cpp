@@ -18,6 +18,4 @@ bool EmptyChartElementRenderer::isPotentiallyRenderable3D(int, Map3D*, char*) {
 
 ObstructionRenderer::ObstructionRenderer(Context*) {}
 
-AirportRenderer::AirportRenderer(Context*) {}
-
 POIRenderer::POIRenderer(Context*) {}

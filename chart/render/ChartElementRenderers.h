@@ -3,6 +3,7 @@
 // every pre-filter answers false, so the map never loads an element for them, and they draw
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
+#include "chart/render/AirportRenderer.h"
 #include "chart/render/AirspaceRenderer.h"
 #include "chart/render/AirwayRenderer.h"
 #include "chart/render/GroundGeometryRenderer.h"
@@ -26,11 +27,6 @@ public:
 class ObstructionRenderer : public EmptyChartElementRenderer {
 public:
     explicit ObstructionRenderer(Context* context);
-};
-
-class AirportRenderer : public EmptyChartElementRenderer {
-public:
-    explicit AirportRenderer(Context* context);
 };
 
 class POIRenderer : public EmptyChartElementRenderer {
