@@ -20,8 +20,6 @@ AirspaceRenderer::AirspaceRenderer(Context*) {}
 
 AirwayRenderer::AirwayRenderer(Context*) {}
 
-ObstructionRenderer::ObstructionRenderer(Context*) {}
-
 WaypointRenderer::WaypointRenderer(Context*) {}
 
 MarkRenderer::MarkRenderer(Context*) {}

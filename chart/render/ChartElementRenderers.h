@@ -3,6 +3,7 @@
 // every pre-filter answers false, so the map never loads an element for them, and they draw
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
+#include "chart/render/ObstructionRenderer.h"
 
 class Context;
 
@@ -24,11 +25,6 @@ public:
 class AirwayRenderer : public EmptyChartElementRenderer {
 public:
     explicit AirwayRenderer(Context* context);
-};
-
-class ObstructionRenderer : public EmptyChartElementRenderer {
-public:
-    explicit ObstructionRenderer(Context* context);
 };
 
 class WaypointRenderer : public EmptyChartElementRenderer {
