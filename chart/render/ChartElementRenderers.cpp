@@ -31,5 +31,3 @@ VORRenderer::VORRenderer(Context*) {}
 AirportRenderer::AirportRenderer(Context*) {}
 
 GroundGeometryRenderer::GroundGeometryRenderer(Context*) {}
-
-POIRenderer::POIRenderer(Context*) {}

@@ -4,6 +4,7 @@
 // nothing and are never hit.
 #include "chart/IChartElementRenderer.h"
 #include "chart/render/ObstructionRenderer.h"
+#include "chart/render/POIRenderer.h"
 
 class Context;
 
@@ -55,9 +56,4 @@ public:
 class GroundGeometryRenderer : public EmptyChartElementRenderer {
 public:
     explicit GroundGeometryRenderer(Context* context);
-};
-
-class POIRenderer : public EmptyChartElementRenderer {
-public:
-    explicit POIRenderer(Context* context);
 };

@@ -72,10 +72,8 @@ TEST(RendererContract, BaseAnswersOfARendererWithoutHooks) {
 TEST(RendererContract, PlaceholdersNeverLoadAnElement) {
     // Until the renderers land, no element passes a pre-filter, so none is loaded or drawn.
     AirspaceRenderer airspace(nullptr);
-    POIRenderer poi(nullptr);
     char staticData[3] = {0, 0, 0};
-    for (IChartElementRenderer* r :
-         {static_cast<IChartElementRenderer*>(&airspace), static_cast<IChartElementRenderer*>(&poi)}) {
+    for (IChartElementRenderer* r : {static_cast<IChartElementRenderer*>(&airspace)}) {
         EXPECT_FALSE(r->isPotentiallyRenderable(0, nullptr, staticData));
         EXPECT_FALSE(r->isPotentiallyRenderable3D(0, nullptr, staticData));
         EXPECT_FALSE(r->isMouseOver2D(nullptr, nullptr, 0, irr::core::vector2d<int>(0, 0)));
