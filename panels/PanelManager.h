@@ -414,6 +414,7 @@ private:
     RenderTargetPool renderTargets;
     std::unordered_set<std::string> irrelevantAirspaces;
     IProgressCallback* standardLoadingCallback = nullptr;
+    // The shared pointer carries the maker's deleter: a class this folder cannot see is freed.
     std::shared_ptr<WeatherRenderer> weatherRenderer;
     bool layoutLoaded = false;
     ChartPosition interestingPoint;
