@@ -89,6 +89,13 @@ void runPass(benchmark::State& state, irr::video::E_DRIVER_TYPE driverType, bool
         densearea::showEverything(map);
         irr::video::IVideoDriver* driver = device->getVideoDriver();
         PassCounts counts;
+        // Warm-up outside the timing: the first passes upload the textures and have the GL
+        // driver build its programs.
+        for (int i = 0; i < 3; ++i) {
+            driver->beginScene(true, true, irr::video::SColor(255, 40, 40, 40));
+            chartPass(map, context.getChartElementRenderer(), area);
+            driver->endScene();
+        }
         double seconds = 0.0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
@@ -111,7 +118,7 @@ void runPass(benchmark::State& state, irr::video::E_DRIVER_TYPE driverType, bool
 void BM_ChartPassOpenGL(benchmark::State& state) {
     runPass(state, irr::video::EDT_OPENGL);
 }
-BENCHMARK(BM_ChartPassOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChartPassOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // What the frame itself costs on that window: begun, cleared and ended with nothing drawn.
 void BM_EmptyFrameOpenGL(benchmark::State& state) {
