@@ -11,6 +11,7 @@
 #include "chart/IChartElementFactory.h"
 #include "chart/IChartElementRenderer.h"
 #include "chart/MaterialManager.h"
+#include "chart/render/WeatherRenderer.h"
 #include "common/IniFile.h"
 #include "common/LanguageManager.h"
 #include "common/UnitConverter.h"
@@ -114,6 +115,9 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
 
     logLine("cpp: Create Managers\n");
     PanelManager::setMenuFactory([](Context* c, bool coloured) -> IMainMenu* { return new Menu(c, coloured); });
+    PanelManager::setWeatherRendererFactory([](Context* c, FISDataManager* weather) {
+        return std::make_shared<WeatherRenderer>(c, weather);
+    });
     searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
     terrainManagerMaker = [](Context* context, const std::string& folder, bool dirtyCheckPending, int treeType,
                              int treeDepth) -> ITerrainSource* {

@@ -262,6 +262,8 @@ void Map2D::drawSingleMapElement(int, irr::video::ITexture* texture, ChartPositi
         w = texture->getOriginalSize().Width;
         h = texture->getOriginalSize().Height;
     }
+    // A picture without a size (the null driver's textures have none) counts as square.
+    if (!(w > 0.0 && h > 0.0)) w = h = 1.0;
     const int s = roundHalfAway(iconSize * static_cast<double>(scale));
     const irr::core::vector2d<int> p = calcScreenCoordinates(position.longitude, position.latitude, rtt);
     irr::core::dimension2d<irr::f32> size;

@@ -104,8 +104,9 @@ public:
 
     std::string getName() { return "2D-Map"; }
     ChartPosition getPosition() const { return aircraftPosition; }
-    // The own altitude in metres from the default altitude sensor; 0 without a value.
-    double getAltitude();
+    // The own altitude in metres from the default altitude sensor; 0 without a value. Virtual so
+    // tests can fly the map at a given altitude.
+    virtual double getAltitude();
     // The map's rotation in track-up mode, 0 otherwise.
     double getTopTrack() const { return viewMode == TRACK_UP ? topTrack : 0.0; }
 

@@ -3,6 +3,7 @@
 // sees, its options, the label queue and the drawing of single scene nodes. The panel itself
 // (camera, terrain, the element walk, drawing the labels) comes with the 3D view.
 #include <SColor.h>
+#include <vector3d.h>
 
 #include <string>
 #include <vector>
@@ -51,10 +52,13 @@ public:
         long long distanceFeet = 0;
     };
 
-    // One node drawn by renderNode.
+    // One node drawn by renderNode, with where it stood and its scale then (renderers reuse one
+    // node for many drawings).
     struct NodeDraw {
         irr::scene::ISceneNode* node = nullptr;
         bool transparent = false;
+        irr::core::vector3df position;
+        irr::core::vector3df scale;
     };
 
     // viewRange: how far the view sees, in metres (the camera's far plane is twice it).

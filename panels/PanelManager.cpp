@@ -32,10 +32,14 @@
 #include "panels/StdProgressCallback.h"
 #include "core/ITerrainSource.h"
 #include "common/IniFile.h"
-#include "chart/WeatherRenderer.h"
 #include "common/timing.h"
 
 namespace {
+PanelManager::WeatherRendererFactory& registeredWeatherRendererFactory() {
+    static PanelManager::WeatherRendererFactory factory;
+    return factory;
+}
+
 // A panel asking for one more pass on top every frame must not freeze the display: after this
 // many passes the frame goes on.
 constexpr int maxOnTopPasses = 64;
@@ -53,7 +57,8 @@ PanelManager::PanelManager(Context* context) : context(context) {
     videoDriver = device->getVideoDriver();
     renderTargets.setDriver(videoDriver);
     initScreenRelated();
-    weatherRenderer = new WeatherRenderer(context, fisDataManager);
+    if (const WeatherRendererFactory& make = registeredWeatherRendererFactory())
+        weatherRenderer = make(context, fisDataManager);
     lastBandReset = 0.0;
     // Render targets come out upside down only on the OpenGL ES 2 driver, which this engine
     // build does not have.
@@ -69,8 +74,12 @@ PanelManager::~PanelManager() {
     panelFactories.clear();
     delete searchBoxHandler;
     delete standardLoadingCallback;
-    delete weatherRenderer;
+    weatherRenderer.reset();
     delete fisDataManager;
+}
+
+void PanelManager::setWeatherRendererFactory(WeatherRendererFactory factory) {
+    registeredWeatherRendererFactory() = std::move(factory);
 }
 
 void PanelManager::updateSensors() {

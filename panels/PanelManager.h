@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,6 +82,10 @@ public:
     // The maker of every layout's main menu, registered by the application before the first
     // layout load; without one a layout has no menu.
     static void setMenuFactory(MainMenuFactory factory);
+    // The maker of the station weather symbols' renderer (a class above the panels), registered
+    // by the application before the panel manager is made; without one there is none.
+    using WeatherRendererFactory = std::function<std::shared_ptr<WeatherRenderer>(Context*, FISDataManager*)>;
+    static void setWeatherRendererFactory(WeatherRendererFactory factory);
 
     // --- screen, unloading, frame ---
     // Takes the screen size and builds the screen-dependent parts (manual window, overlay places).
@@ -125,7 +130,8 @@ public:
     // The chart container, null before the first layout load.
     ExtendedChart* getChart() { return chart; }
     FISDataManager* getFISDataManager() { return fisDataManager; }
-    WeatherRenderer* getWeatherRenderer() { return weatherRenderer; }
+    // Null when no maker was registered.
+    WeatherRenderer* getWeatherRenderer() { return weatherRenderer.get(); }
 
     // The layout editor; true when the user saved a new layout.
     bool selectPanelSettings();
@@ -408,7 +414,8 @@ private:
     RenderTargetPool renderTargets;
     std::unordered_set<std::string> irrelevantAirspaces;
     IProgressCallback* standardLoadingCallback = nullptr;
-    WeatherRenderer* weatherRenderer = nullptr;
+    // The shared pointer carries the maker's deleter: a class this folder cannot see is freed.
+    std::shared_ptr<WeatherRenderer> weatherRenderer;
     bool layoutLoaded = false;
     ChartPosition interestingPoint;
     bool hasInterestingPoint = false;

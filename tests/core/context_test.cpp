@@ -105,11 +105,12 @@ TEST_F(ContextTest, StartsWithoutLoadingTheSettings) {
     Context& c = start(false);
     EXPECT_EQ(c.sensorManager->getSensorFactoryCount(), 0u);
     EXPECT_TRUE(c.panelManager->getPanelFactories().empty());
-    // The chart tables are always there.
+    // The chart tables are always there, and the station weather symbols.
     for (int t = 0; t < Context::chartElementTypeCount; ++t) {
         EXPECT_NE(c.getChartElementFactories()[t], nullptr);
         EXPECT_NE(c.getChartElementRenderer()[t], nullptr);
     }
+    EXPECT_NE(c.panelManager->getWeatherRenderer(), nullptr);
 }
 
 struct VersionCase {

@@ -68,14 +68,3 @@ TEST(RendererContract, BaseAnswersOfARendererWithoutHooks) {
     renderer.OnPostPriority2D(nullptr, 0);
     renderer.OnPostRender2D();
 }
-
-TEST(RendererContract, PlaceholdersNeverLoadAnElement) {
-    // Until the renderers land, no element passes a pre-filter, so none is loaded or drawn.
-    POIRenderer poi(nullptr);
-    char staticData[3] = {0, 0, 0};
-    for (IChartElementRenderer* r : {static_cast<IChartElementRenderer*>(&poi)}) {
-        EXPECT_FALSE(r->isPotentiallyRenderable(0, nullptr, staticData));
-        EXPECT_FALSE(r->isPotentiallyRenderable3D(0, nullptr, staticData));
-        EXPECT_FALSE(r->isMouseOver2D(nullptr, nullptr, 0, irr::core::vector2d<int>(0, 0)));
-    }
-}
