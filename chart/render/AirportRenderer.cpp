@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <set>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "chart/AirportElement.h"
@@ -19,7 +18,7 @@
 #include "chart/ExtendedChart.h"
 #include "chart/MaterialManager.h"
 #include "chart/RunwayEnds.h"
-#include "chart/WeatherRenderer.h"
+#include "chart/render/WeatherRenderer.h"
 #include "chart/render/AirportRendererStyles.h"
 #include "common/StringHelpers.h"
 #include "common/UnitConverter.h"
@@ -47,23 +46,6 @@ bool isWordSeparator(char c) {
 // Static byte 1 of an airport.
 constexpr unsigned char closedBit = 0x01, heliportBit = 0x02, privateBit = 0x04, gliderBit = 0x08, toweredBit = 0x10,
                         noRunwaysBit = 0x40;
-
-// Queues the station weather symbol when the weather renderer has something to show for the
-// airport. Written against whatever the weather renderer offers: until it can tell about a
-// station and draw as a map label, there is nothing to queue.
-template <typename Weather, typename = void>
-struct StationWeather {
-    static void queue(Weather*, Map2D*, long, const ChartPosition&, int) {}
-};
-template <typename Weather>
-struct StationWeather<Weather, std::void_t<decltype(std::declval<Weather&>().hasRenderableWeather(0)),
-                                           std::enable_if_t<std::is_convertible_v<Weather*, Map2D::IRGDCallback*>>>> {
-    static void queue(Weather* weather, Map2D* map, long index, const ChartPosition& position, int s) {
-        if (weather == nullptr || !weather->hasRenderableWeather(static_cast<int>(index))) return;
-        map->addRGDCallback(weather, index, position, 270.0, s, s,
-                            irr::core::dimension2d<unsigned int>(static_cast<unsigned>(s), static_cast<unsigned>(s)));
-    }
-};
 
 std::string runwayLabel(const std::string& designator, float direction) {
     return designator.empty() ? dir2Label(direction) : designator;
@@ -200,8 +182,11 @@ bool AirportRenderer::isPotentiallyRenderable(int index, Map2D* map, char* stati
 
 void AirportRenderer::queueWeather(Map2D* map, int index, AirportElement* airport, int s) {
     if (context == nullptr || context->panelManager == nullptr) return;
-    StationWeather<WeatherRenderer>::queue(context->panelManager->getWeatherRenderer(), map, index, airport->position,
-                                           s);
+    // The station weather symbol, when the weather renderer has something to show there.
+    WeatherRenderer* weather = context->panelManager->getWeatherRenderer();
+    if (weather == nullptr || !weather->hasRenderableWeather(index)) return;
+    map->addRGDCallback(weather, index, airport->position, 270.0, s, s,
+                        irr::core::dimension2d<unsigned int>(static_cast<unsigned>(s), static_cast<unsigned>(s)));
 }
 
 void AirportRenderer::render2D(IChartElement* element, Map2D* map, int index, bool rtt, bool highlighted) {
