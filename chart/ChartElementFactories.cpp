@@ -1,6 +1,8 @@
 #include "chart/ChartElementFactories.h"
 
 #include "chart/AirportElement.h"
+#include "chart/AirspaceElement.h"
+#include "chart/GroundGeometryElement.h"
 #include "chart/MarkElement.h"
 #include "chart/WaypointElement.h"
 #include "core/Context.h"
@@ -19,7 +21,7 @@ void BasicChartElementFactory::edit(IChart* /*chart*/, bool /*isNew*/, int /*ele
     Class::Class(Context* context) : BasicChartElementFactory(context, wname, desc) {} \
     IChartElement* Class::Create(IIndexCorrectionCallback*) { return make; }
 
-VANTORA_FACTORY_BODY(AirspaceFactory, L"Airspace", "AIRSPACE", nullptr)
+VANTORA_FACTORY_BODY(AirspaceFactory, L"Airspace", "AIRSPACE", new AirspaceElement())
 VANTORA_FACTORY_BODY(AirwayFactory, L"Airway", "AIRWAY_SEGMENT", nullptr)
 VANTORA_FACTORY_BODY(ObstructionFactory, L"Obstruction", "OBSTRUCTION", nullptr)
 VANTORA_FACTORY_BODY(WaypointFactory, L"Waypoint", "WAYPOINT", new WaypointElement())
@@ -27,5 +29,5 @@ VANTORA_FACTORY_BODY(MarkFactory, L"Mark", "MARK", new MarkElement())
 VANTORA_FACTORY_BODY(NDBFactory, L"NDB", "NDB", nullptr)
 VANTORA_FACTORY_BODY(VORFactory, L"VOR", "VOR", nullptr)
 VANTORA_FACTORY_BODY(AirportFactory, L"Airport", "AIRPORT", new AirportElement())
-VANTORA_FACTORY_BODY(GroundGeometryFactory, L"GroundGeometry", "GROUNDGEOMETRY", nullptr)
+VANTORA_FACTORY_BODY(GroundGeometryFactory, L"GroundGeometry", "GROUNDGEOMETRY", new GroundGeometryElement())
 VANTORA_FACTORY_BODY(POIFactory, L"POI", "POI", nullptr)
