@@ -2,8 +2,13 @@
 
 #include "chart/AirportElement.h"
 #include "chart/AirspaceElement.h"
+#include "chart/AirwayElement.h"
 #include "chart/GroundGeometryElement.h"
 #include "chart/MarkElement.h"
+#include "chart/NDBElement.h"
+#include "chart/ObstructionElement.h"
+#include "chart/POIElement.h"
+#include "chart/VORElement.h"
 #include "chart/WaypointElement.h"
 #include "core/Context.h"
 #include "core/StandardDialogs.h"
@@ -22,12 +27,12 @@ void BasicChartElementFactory::edit(IChart* /*chart*/, bool /*isNew*/, int /*ele
     IChartElement* Class::Create(IIndexCorrectionCallback*) { return make; }
 
 VANTORA_FACTORY_BODY(AirspaceFactory, L"Airspace", "AIRSPACE", new AirspaceElement())
-VANTORA_FACTORY_BODY(AirwayFactory, L"Airway", "AIRWAY_SEGMENT", nullptr)
-VANTORA_FACTORY_BODY(ObstructionFactory, L"Obstruction", "OBSTRUCTION", nullptr)
+VANTORA_FACTORY_BODY(AirwayFactory, L"Airway", "AIRWAY_SEGMENT", new AirwayElement())
+VANTORA_FACTORY_BODY(ObstructionFactory, L"Obstruction", "OBSTRUCTION", new ObstructionElement())
 VANTORA_FACTORY_BODY(WaypointFactory, L"Waypoint", "WAYPOINT", new WaypointElement())
 VANTORA_FACTORY_BODY(MarkFactory, L"Mark", "MARK", new MarkElement())
-VANTORA_FACTORY_BODY(NDBFactory, L"NDB", "NDB", nullptr)
-VANTORA_FACTORY_BODY(VORFactory, L"VOR", "VOR", nullptr)
+VANTORA_FACTORY_BODY(NDBFactory, L"NDB", "NDB", new NDBElement())
+VANTORA_FACTORY_BODY(VORFactory, L"VOR", "VOR", new VORElement())
 VANTORA_FACTORY_BODY(AirportFactory, L"Airport", "AIRPORT", new AirportElement())
 VANTORA_FACTORY_BODY(GroundGeometryFactory, L"GroundGeometry", "GROUNDGEOMETRY", new GroundGeometryElement())
-VANTORA_FACTORY_BODY(POIFactory, L"POI", "POI", nullptr)
+VANTORA_FACTORY_BODY(POIFactory, L"POI", "POI", new POIElement())

@@ -1,5 +1,7 @@
 #include "chart/ElementText.h"
 
+#include <cfloat>
+#include <climits>
 #include <cstdlib>
 
 #include "common/IniFile.h"
@@ -22,10 +24,26 @@ double parseDouble(const std::string& text) {
 }
 
 int parseInt(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    // A number beyond the int range reads as the nearest int, not as its low bits.
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+float parseFloat(const std::string& text) {
+    // Narrowing a double beyond the float range is undefined; such values read as the largest float.
+    const double v = parseDouble(text);
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(v);
 }
 
 std::string numberText(double value) {
+    return roundTripNumberText(value);
+}
+
+std::string numberText(float value) {
     return roundTripNumberText(value);
 }
 

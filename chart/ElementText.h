@@ -12,7 +12,11 @@ std::string remarksToLines(const std::string& remarks);
 std::string iniText(IniFile& ini);
 // Reads a decimal number the way the C library does (leading number, 0 without one).
 double parseDouble(const std::string& text);
+// Beyond the int range: the nearest int.
 int parseInt(const std::string& text);
+// Beyond the float range: the largest float of the same sign.
+float parseFloat(const std::string& text);
 // A position or other measured value as INI text, exact on reading back.
 std::string numberText(double value);
+std::string numberText(float value);
 }  // namespace elementtext

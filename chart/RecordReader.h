@@ -15,6 +15,7 @@ public:
     double f64() { return fixed<double>(); }
     float f32() { return fixed<float>(); }
     int32_t i32() { return fixed<int32_t>(); }
+    int16_t i16() { return fixed<int16_t>(); }
     uint32_t u32() { return fixed<uint32_t>(); }
     uint8_t u8() { return fixed<uint8_t>(); }
 

@@ -1,0 +1,50 @@
+#pragma once
+// A non-directional radio beacon.
+#include <cstdint>
+
+#include "chart/IChartElement.h"
+
+struct ElementForm;
+
+class NDBElement : public IChartElement {
+public:
+    NDBElement() { setDefaults(); }
+
+    // Completes this beacon from an equal one (same type, identifier, within 3 km).
+    void merge(IChartElement* other) override;
+    bool equals(IChartElement* other) override;
+    void write(std::ofstream& out) override;
+    void readFromBuffer(char* buffer, unsigned int& offset) override;
+    bool readRecord(const char* buffer, unsigned int& offset, unsigned int size) override;
+    void setFromIni(IniFile* ini) override;
+    void writeToIni(IniFile* ini) override;
+    void setDefaults() override;
+    // The editor's form: every key of the INI form with its label, default and kind.
+    static ElementForm settingsForm();
+    ChartPosition getPosition() override { return position; }
+    std::string getRemarks() override { return remarks; }
+    Type getType() override { return NDB; }
+    std::string createDescriptionString() override;
+    std::string getIndicatedLabel(bool detailed, units::UnitConverter* converter) override;
+    // Found by identifier and by name.
+    int getTrieInsertionNameCount() override { return 2; }
+    std::string getTrieInsertionName(int index) override { return index == 0 ? identifier : name; }
+    int getAreaDefiningPointCount() override { return 1; }
+    ChartPosition getAreaDefiningPoint(int /*index*/) override { return position; }
+    // One key naming the frequency in kHz, shown without a MHz list.
+    std::map<std::string, std::vector<Frequency>> getNavFrequencies() override;
+    std::string createAML(units::UnitConverter* converter, const std::string& headingAttributes) override;
+    void writeStaticData(char* out) override;
+    // The frequency in at least three digits: 7 gives "007".
+    std::string getFormattedFrequency() const;
+
+    ChartPosition position;
+    int32_t frequency = 0;  // kHz
+    std::string identifier;
+    std::string name;
+    std::string remarks;
+    uint8_t highAltUsage = 0;
+    uint8_t lowAltUsage = 0;
+    uint8_t usedByAirways = 0;
+    float magneticVariation = -2000.0f;  // below -1000: not given
+};
