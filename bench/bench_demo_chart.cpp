@@ -47,10 +47,14 @@ void firstLoad(benchmark::State& state, bool withStaticData) {
     state.counters["elements"] = elements;
 }
 
-void BM_DemoChartFirstLoad(benchmark::State& state) { firstLoad(state, true); }
+void BM_DemoChartFirstLoad(benchmark::State& state) {
+    firstLoad(state, true);
+}
 BENCHMARK(BM_DemoChartFirstLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_DemoChartFirstLoadCalculatingStaticData(benchmark::State& state) { firstLoad(state, false); }
+void BM_DemoChartFirstLoadCalculatingStaticData(benchmark::State& state) {
+    firstLoad(state, false);
+}
 BENCHMARK(BM_DemoChartFirstLoadCalculatingStaticData)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_LoadingScreenMinimumPeer(benchmark::State& state) {

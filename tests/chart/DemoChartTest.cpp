@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "ChartTestContext.h"
+#include "TestPaths.h"
 #include "chart/AirportElement.h"
 #include "chart/ExtendedChart.h"
 #include "chart/GroundGeometryElement.h"
 #include "chart/area/AreaTree.h"
 #include "common/UnitConverter.h"
 #include "tools/seed/DemoChartSeed.h"
-#include "ChartTestContext.h"
-#include "TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -222,8 +222,7 @@ TEST(DemoChartSeed, InstallsOnlyIntoChartDataWithoutChartsAndNeverOverwrites) {
 
     ASSERT_TRUE(seeding::installDemoChart(demoChartSource(), chartData));
     EXPECT_EQ(TempDir::read(chartData + "/demo.sci"), committedSci);
-    EXPECT_EQ(TempDir::read(chartData + "/demo/Elements.dat"),
-              TempDir::read(demoChartSource() + "/demo/Elements.dat"));
+    EXPECT_EQ(TempDir::read(chartData + "/demo/Elements.dat"), TempDir::read(demoChartSource() + "/demo/Elements.dat"));
     EXPECT_TRUE(fs::exists(chartData + "/demo/AreaLeafesAcc.dat"));
     EXPECT_FALSE(fs::exists(chartData + "/SOURCES.md"));
 

@@ -141,7 +141,7 @@ def read_package(folder):
         return json.load(f)
 
 
-def notice_text(folder, package):
+def notice_text(folder):
     for name in ('LICENSE', 'LICENSE.md', 'LICENSE.txt', 'license', 'License'):
         path = os.path.join(folder, name)
         if os.path.isfile(path):
@@ -205,7 +205,7 @@ def main(argv):
 
 def sources_text(airports_package, airports_folder, atlas_package, atlas_folder, counts):
     def notice_section(package, folder):
-        text, name = notice_text(folder, package)
+        text, name = notice_text(folder)
         head = '%s %s, licence "%s"' % (package['name'], package['version'], package.get('license', ''))
         author = package.get('author')
         if isinstance(author, dict):
