@@ -234,7 +234,7 @@ bool AirportElement::equals(IChartElement* other) {
 }
 
 void AirportElement::merge(IChartElement* other) {
-    if (other == nullptr || other->getType() != AIRPORT) return;
+    if (other == nullptr || other == this || other->getType() != AIRPORT) return;
     auto* o = static_cast<AirportElement*>(other);
     if (elevation == unknownElevation && o->elevation != unknownElevation) {
         elevation = o->elevation;
@@ -360,7 +360,8 @@ std::string AirportElement::createAML(units::UnitConverter* converter, const std
     if (elevation == unknownElevation) {
         out += "-";
     } else {
-        const unsigned altitudeUnit = units.defaultUnits[units::ALTITUDE] % 5;
+        // An index out of range falls back to the first unit, as the unit label does.
+        const unsigned altitudeUnit = units.defaultUnits[units::ALTITUDE] < 5 ? units.defaultUnits[units::ALTITUDE] : 0;
         out += std::to_string(roundedHalfAway(elevation * units::UnitConverter::lengthFactors[altitudeUnit][1])) + " " +
                convertWStringToUtf8String(units.getDefaultUnitLabel(units::ALTITUDE));
     }

@@ -21,8 +21,12 @@ public:
     AirportElement(const AirportElement&) = delete;
     AirportElement& operator=(const AirportElement&) = delete;
 
-    // The element slot keeps answering 0; this accessor gives the airport's own accuracy.
+    // The element slot keeps answering 0 (callers through IChartElement rank every airport
+    // alike); this accessor, which hides it on purpose, gives the airport's own accuracy.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     int getAccuracy() const { return accuracy; }
+#pragma GCC diagnostic pop
     void merge(IChartElement* other) override;
     bool equals(IChartElement* other) override;
     void write(std::ofstream& out) override;

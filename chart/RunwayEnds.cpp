@@ -1,7 +1,6 @@
 #include "chart/RunwayEnds.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 
 #include "chart/AirportElement.h"
@@ -126,8 +125,5 @@ std::string dir2Label(float direction) {
 }
 
 std::string RunwayDir(int direction) {
-    const float x = static_cast<float>(direction) / 10.0f + 0.5f;
-    // Far beyond any direction the int conversion would be undefined; such values saturate.
-    const int n = x >= 2147483520.0f ? INT32_MAX : (x <= -2147483520.0f ? INT32_MIN : static_cast<int>(x));
-    return twoDigits(n);
+    return twoDigits(static_cast<int>(static_cast<float>(direction) / 10.0f + 0.5f));
 }

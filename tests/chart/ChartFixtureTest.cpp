@@ -42,7 +42,6 @@ TEST(ChartFixture, RefusesWhatItCannotWrite) {
         const char* error;
     } cases[] = {
         {"Type = AIRSPACE\n", "kind \"AIRSPACE\" cannot be written"},
-        {"Type = AIRPORT\n", "kind \"AIRPORT\" cannot be written"},
         {"Type = NOTHING\n", "kind \"NOTHING\" cannot be written"},
         {"Hex = 0a0\n", "Hex is not a string of byte pairs"},
     };

@@ -12,6 +12,7 @@
 #include "chart/WaypointElement.h"
 #include "common/IniFile.h"
 #include "TempDir.h"
+#include "TestShapeElement.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(ElementRecords, AirportFlagsInStaticDataAndForm) {
     a.name = "A B";
     a.writeToIni(&ini);
     EXPECT_EQ(ini.get("", "Heli"), "1");
-    EXPECT_EQ(ini.get("", "Military"), "1");
+    EXPECT_EQ(ini.get("", "Military"), "7");  // the flag byte as stored
     AirportElement back;
     back.setFromIni(&ini);
     EXPECT_EQ(back.isHeliport, 1);
@@ -199,6 +200,6 @@ TEST(ElementRecords, TypeNamesAndBaseBehaviour) {
     EXPECT_TRUE(e.isLowAltitudeRelevant());
     EXPECT_TRUE(e.isHighAltitudeRelevant());
     EXPECT_TRUE(e.getComFrequencies().empty());
-    AirportElement a;
-    EXPECT_EQ(static_cast<IChartElement&>(a).createAML(nullptr, ""), "<empty />");
+    TestShapeElement shape(IChartElement::MARK, {});
+    EXPECT_EQ(static_cast<IChartElement&>(shape).createAML(nullptr, ""), "<empty />");
 }

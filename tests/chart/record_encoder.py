@@ -36,6 +36,59 @@ def golden(name):
 
 # ---- airport, runways and approaches ----------------------------------------------------------
 
+def approach(name, mhz, khz):
+    return s(name) + struct.pack("<ii", mhz, khz)
+
+
+def runway(fixed, designators=("", ""), approaches=((), ()), accuracy=0):
+    """fixed: surface, length, width, direction, pattern0, pattern1, lights, lon0, lat0, has0,
+    lon1, lat1, has1, elevation0, hasElevation0, elevation1, hasElevation1, slope0, hasSlope0,
+    slope1, hasSlope1 (thresholds longitude first)."""
+    return (struct.pack("<6iBddBddBiBiBfBfB", *fixed) + s(designators[0]) + s(designators[1]) +
+            items([approach(*a) for a in approaches[0]]) + items([approach(*a) for a in approaches[1]]) +
+            struct.pack("<B", accuracy))
+
+
+def frequency_groups(groups):
+    return struct.pack("<I", len(groups)) + b"".join(
+        s(name) + struct.pack("<I", len(freqs)) + b"".join(struct.pack("<ii", *f) for f in freqs)
+        for name, freqs in groups)
+
+
+def airport(lat, lon, remarks, runways, elevation, ident, name, fuel, groups, flags, pattern, accuracy):
+    return record(7, struct.pack("<dd", lat, lon) + s(remarks) + items(runways) + struct.pack("<i", elevation) +
+                  s(ident) + s(name) + s(fuel) + frequency_groups(groups) +
+                  struct.pack("<6BiB", *flags, pattern, accuracy))
+
+
+BARE_RUNWAY = (4, 0, 0, 0, 2, 2, 0, 0.0, 0.0, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0.0, 0, 0.0, 0)
+
+
+@golden("airport_empty")
+def airport_empty():
+    return airport(49.5, 8.25, "", [], -6000, "", "", "", [], (0,) * 6, -1, 0)
+
+
+@golden("airport_full")
+def airport_full():
+    first = runway((0, 9843, 148, 72, 1, 0, 2, 13.4910125, 52.3623875, 2, 13.5319875, 52.3752125, 1,
+                    154, 1, 161, 2, 3.0, 1, 2.75, 1),
+                   ("07L", "25R"), ([("ILS", 110, 300), ("LOC/DME", 109, 950)], [("RNP", 0, 0)]), 3)
+    bare = runway(BARE_RUNWAY)
+    return airport(52.3667, 13.5033, "Gras- und Asphaltbahn\x02i=BER;g=Schönefeld", [first, bare], 157,
+                   "EDDB", "Zürich-Süd ✈ Field", "100LL, JET A1",
+                   [("ATIS", [(123, 90)]), ("TOWER", [(118, 705), (121, 5)]), ("Türm", [(120, 25)])],
+                   (0, 2, 0, 1, 255, 0), 1000, 200)
+
+
+# Read only: a group name twice and an empty group; the reader unites and drops them.
+@golden("airport_groups")
+def airport_groups():
+    return airport(-33.9461, 151.1772, "", [runway(BARE_RUNWAY)], 21, "YSSY", "Sydney", "",
+                   [("TWR", [(120, 500)]), ("GND", []), ("TWR", [(124, 700), (120, 500)])],
+                   (1, 0, 0, 0, 0, 0), -1, 0)
+
+
 
 # ---- airspace and ground geometry -------------------------------------------------------------
 
