@@ -69,7 +69,8 @@ T clampedNumber(const std::string& text) {
         if constexpr (!L::is_signed) {
             return 0;
         } else {
-            const unsigned long long limit = static_cast<unsigned long long>(-(static_cast<long long>(L::min()) + 1)) + 1;
+            const unsigned long long limit =
+                static_cast<unsigned long long>(-(static_cast<long long>(L::min()) + 1)) + 1;
             if (overflow || magnitude > limit) return L::min();
             return static_cast<T>(-static_cast<long long>(magnitude - 1) - 1);
         }
@@ -205,7 +206,8 @@ std::string GroundGeometryElement::getIndicatedLabel(bool detailed, units::UnitC
     return label + ": " + name;
 }
 
-std::string GroundGeometryElement::createAML(units::UnitConverter* converter, const std::string& /*headingAttributes*/) {
+std::string GroundGeometryElement::createAML(units::UnitConverter* converter,
+                                             const std::string& /*headingAttributes*/) {
     static const std::string spacer = "<empty space=\"0.1\" />";
     std::string aml = "<text>" + getIndicatedLabel(true, converter) + "</text>";
     if (!description.empty()) aml += spacer + "<text>Remarks: " + description + "</text>";
@@ -222,8 +224,8 @@ std::string GroundGeometryElement::createDescriptionString() {
     std::ostringstream s;
     s << "type: " << kind << "\ngeotype: " << geotype << "\naltitude (ft): " << altitude
       << "\nadditionalData: " << additionalData << "\nmaxWeight (kg): " << maxWeight * 100
-      << "\nmaxWeightPerTire (kg): " << maxWeightPerTire * 100 << "\nname: " << name
-      << "\ndescription: " << description << "\n#vertices: " << vertices.size() << "\nbbArea (m^2): " << bbArea
+      << "\nmaxWeightPerTire (kg): " << maxWeightPerTire * 100 << "\nname: " << name << "\ndescription: " << description
+      << "\n#vertices: " << vertices.size() << "\nbbArea (m^2): " << bbArea
       << "\npolyArea (m^2): " << calcPolyLineArea(vertices) << "\nwidth as area (m^2): " << width * 15258u;
     return s.str();
 }

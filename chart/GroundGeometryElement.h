@@ -43,11 +43,11 @@ public:
 
     void recalculateBoundingBox();
 
-    int32_t kind = 20;     // index into defaultLabel
-    int32_t geotype = 0;   // 1 a closed area, 0 a line
-    int16_t altitude = 32767;  // feet MSL; 32767 unknown
+    int32_t kind = 20;            // index into defaultLabel
+    int32_t geotype = 0;          // 1 a closed area, 0 a line
+    int16_t altitude = 32767;     // feet MSL; 32767 unknown
     uint64_t additionalData = 0;  // low 16 bits: the width in half metres
-    uint16_t maxWeight = 0;        // hundreds of kilograms; 0 none
+    uint16_t maxWeight = 0;       // hundreds of kilograms; 0 none
     uint16_t maxWeightPerTire = 0;
     std::vector<ChartPosition> vertices;
     std::string name;

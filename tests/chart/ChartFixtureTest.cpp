@@ -41,7 +41,6 @@ TEST(ChartFixture, RefusesWhatItCannotWrite) {
         const char* block;
         const char* error;
     } cases[] = {
-        {"Type = AIRSPACE\n", "kind \"AIRSPACE\" cannot be written"},
         {"Type = NOTHING\n", "kind \"NOTHING\" cannot be written"},
         {"Hex = 0a0\n", "Hex is not a string of byte pairs"},
     };

@@ -93,6 +93,43 @@ def airport_groups():
 # ---- airspace and ground geometry -------------------------------------------------------------
 
 
+def positions_lon_lat(points):
+    return items([struct.pack("<dd", lon, lat) for lon, lat in points])
+
+
+@golden("airspace_empty")
+def airspace_empty():
+    # excludes, top reference, bottom reference, top, bottom; class, name, remarks; no vertices
+    return record(0, struct.pack("<BBBii", 0, 1, 1, 0, 0) + s("") + s("") + s("") + positions_lon_lat([]))
+
+
+@golden("airspace_filled")
+def airspace_filled():
+    # An exclusion, flight level top, a bottom reference byte that names no reference, the
+    # surface as -999999, UTF-8 texts and a remark with an extension block.
+    payload = struct.pack("<BBBii", 1, 2, 7, 9500, -999999)
+    payload += s("TSA") + s("Zürich Süd RAS") + s("Nur mit Freigabe\x02t=7000;fr=123.450")
+    payload += positions_lon_lat([(8.5, 49.5), (8.75, 49.25), (8.123456789012345, 49.0)])
+    return record(0, payload)
+
+
+@golden("groundgeometry_empty")
+def groundgeometry_empty():
+    # kind, geotype, altitude, additional data, max weight, max weight per tire, vertex count
+    return record(8, struct.pack("<BBhQHHI", 20, 0, 32767, 0, 0, 0, 0) + s("") + s(""))
+
+
+@golden("groundgeometry_kind200")
+def groundgeometry_kind200():
+    # A kind beyond the label table, an area, weights above the int16 range, UTF-8 texts.
+    vertices = [(-0.125, 51.5), (179.999999999, -45.123456789012), (0.5, 51.25)]
+    payload = struct.pack("<BBhQHHI", 200, 1, -120, 0x123456780000000A, 40000, 65535, len(vertices))
+    payload += b"".join(struct.pack("<dd", lon, lat) for lon, lat in vertices)
+    payload += s("Rhein \u2013 Ufer") + s("Übergang")
+    return record(8, payload)
+
+
+
 # ---- airway, obstruction, POI, VOR, NDB, mark and waypoint ------------------------------------
 
 
