@@ -36,7 +36,8 @@ float parseFloat(const std::string& text) {
     const double v = parseDouble(text);
     if (v > FLT_MAX) return FLT_MAX;
     if (v < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(v);
+    // Read as a float directly: rounding through a double could miss the float the text names.
+    return std::strtof(text.c_str(), nullptr);
 }
 
 std::string numberText(double value) {

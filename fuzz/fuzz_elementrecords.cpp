@@ -1,6 +1,12 @@
-// Element records come with installed chart data. The first byte picks the reader (mark or
-// waypoint), the rest is the record. A record must be read without going past it; one that is
-// taken must write itself back to the same bytes and read back to the same element.
+// Element records come with installed chart data, element settings files from the pilot or from
+// other programs. The first byte picks the input: 0-9 the record reader of that element type, 10-19
+// the settings form of type (byte - 10), larger values the same modulo 20. The rest is the record
+// or the settings text. Elements are made through the factories, so every kind that has a class
+// is covered; a kind without one is skipped.
+//
+// A record must be read without going past it; one that is taken must write itself back to the
+// same bytes and read back to the same element. Whatever was read must answer every text
+// operation, and its settings form must settle after one save and load.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,8 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/MarkElement.h"
-#include "chart/WaypointElement.h"
+#include "chart/ChartElementFactories.h"
+#include "chart/IChartElement.h"
+#include "common/IniFile.h"
+#include "common/UnitConverter.h"
 
 namespace {
 std::string written(IChartElement& e) {
@@ -25,30 +33,124 @@ std::string written(IChartElement& e) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+std::unique_ptr<IChartElement> make(int type) {
+    static std::unique_ptr<IChartElementFactory> factories[] = {
+        std::make_unique<AirspaceFactory>(nullptr),       std::make_unique<AirwayFactory>(nullptr),
+        std::make_unique<ObstructionFactory>(nullptr),    std::make_unique<WaypointFactory>(nullptr),
+        std::make_unique<MarkFactory>(nullptr),           std::make_unique<NDBFactory>(nullptr),
+        std::make_unique<VORFactory>(nullptr),            std::make_unique<AirportFactory>(nullptr),
+        std::make_unique<GroundGeometryFactory>(nullptr), std::make_unique<POIFactory>(nullptr)};
+    return std::unique_ptr<IChartElement>(factories[type]->Create(nullptr));
+}
+
+std::string iniText(IChartElement& e) {
+    IniFile ini;
+    e.writeToIni(&ini);
+    return ini.toString();
+}
+
+// Every text the map, the details panel and the search ask for.
+void answerEverything(IChartElement& e, int type) {
+    static units::UnitConverter aviation(true), metric(false);
+    if (e.getType() != type) std::abort();
+    char bytes[3];
+    e.writeStaticData(bytes);
+    if ((bytes[0] & 0x3F) != type || (bytes[0] & 0xC0) != 0) std::abort();
+    for (units::UnitConverter* c : {&aviation, &metric}) {
+        e.getIndicatedLabel(true, c);
+        e.getIndicatedLabel(false, c);
+        e.createAML(c, " color=\"1\"");
+    }
+    e.getNavFrequencies();
+    e.getComFrequencies();
+    e.getRemarks();
+    e.getPosition();
+    e.createDescriptionString();
+    const int names = e.getTrieInsertionNameCount();
+    for (int i = 0; i < names && i < 10000; ++i) e.getTrieInsertionName(i);
+    const int points = e.getAreaDefiningPointCount();
+    for (int i = 0; i < points && i < 2000000; ++i) e.getAreaDefiningPoint(i);
+}
+
+// A kind whose class cannot read records yet (a stand-in) does not read even its default element.
+bool readsItsOwnRecords(int type) {
+    static int known[10] = {};  // 0 unknown, 1 yes, 2 no
+    if (known[type] == 0) {
+        std::unique_ptr<IChartElement> e = make(type);
+        const std::string record = written(*e);
+        const std::string bytes = record.size() >= 4 ? record.substr(4) : std::string();
+        std::unique_ptr<IChartElement> back = make(type);
+        unsigned offset = 0;
+        known[type] =
+            record.size() >= 4 && back->readRecord(bytes.data(), offset, static_cast<unsigned>(bytes.size())) ? 1 : 2;
+    }
+    return known[type] == 1;
+}
+
+// Saved and loaded twice, the second round changes nothing; the record written after a load
+// reads back to the same bytes.
+void settles(IChartElement& e, int type) {
+    IniFile first;
+    e.writeToIni(&first);
+    std::unique_ptr<IChartElement> once = make(type);
+    once->setFromIni(&first);
+    std::unique_ptr<IChartElement> twice = make(type);
+    IniFile second;
+    once->writeToIni(&second);
+    twice->setFromIni(&second);
+    if (iniText(*twice) != iniText(*once)) std::abort();
+
+    if (!readsItsOwnRecords(type)) return;
+    const std::string bytes = written(*once).substr(4);
+    std::unique_ptr<IChartElement> again = make(type);
+    unsigned offset = 0;
+    if (!again->readRecord(bytes.data(), offset, static_cast<unsigned>(bytes.size())) || offset != bytes.size())
+        std::abort();
+    if (written(*again) != written(*once)) std::abort();
+}
+
+void record(int type, const uint8_t* data, size_t size) {
     // An exact copy, so the address sanitizer sees a read one byte past the record.
-    const std::vector<char> record(data + 1, data + size);
-    auto make = [&]() -> std::unique_ptr<IChartElement> {
-        if (data[0] & 1) return std::make_unique<MarkElement>();
-        return std::make_unique<WaypointElement>();
-    };
-    std::unique_ptr<IChartElement> e = make();
+    const std::vector<char> record(data, data + size);
+    std::unique_ptr<IChartElement> e = make(type);
+    if (!e) return;
     unsigned offset = 0;
     const unsigned n = static_cast<unsigned>(record.size());
     const bool ok = e->readRecord(record.data(), offset, n);
     if (offset > n) std::abort();
-    if (!ok) return 0;
+    if (!ok || !readsItsOwnRecords(type)) return;
     const std::string bytes = written(*e).substr(4);
     const std::string taken(record.data(), offset);
     // Written back byte for byte, and read back to the same element.
-    std::unique_ptr<IChartElement> again = make();
+    std::unique_ptr<IChartElement> again = make(type);
     unsigned offset2 = 0;
     if (!again->readRecord(bytes.data(), offset2, static_cast<unsigned>(bytes.size())) || offset2 != bytes.size())
         std::abort();
     if (written(*again) != written(*e)) std::abort();
     if (bytes != taken) std::abort();
+    answerEverything(*e, type);
+    settles(*e, type);
+}
+
+void settingsText(int type, const uint8_t* data, size_t size) {
+    std::unique_ptr<IChartElement> e = make(type);
+    if (!e) return;
+    const std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated by c_str
+    IniFile ini;
+    ini.setFromString(text.c_str());
+    e->setFromIni(&ini);
+    answerEverything(*e, type);
+    settles(*e, type);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int pick = data[0] % 20;
+    if (pick < 10)
+        record(pick, data + 1, size - 1);
+    else
+        settingsText(pick - 10, data + 1, size - 1);
     return 0;
 }

@@ -132,6 +132,84 @@ def groundgeometry_kind200():
 
 # ---- airway, obstruction, POI, VOR, NDB, mark and waypoint ------------------------------------
 
+# Each kind twice: with every string filled (UTF-8 among them) and flag bytes as stored, and with
+# every string empty (the shortest record of the kind).
+
+@golden("airway")
+def airway():
+    return record(1, struct.pack("<ddddB", 179.5, 50.25, -179.75, 50.5, 2) + s("UL 607 Ü") + s("one-way;          at night")
+                  + struct.pack("<iBiBiBBB", 5000, 1, -300, 1, 45000, 2, 1, 0))
+
+
+@golden("airway_empty")
+def airway_empty():
+    return record(1, struct.pack("<ddddB", 0, 0, 0, 0, 0) + s("") + s("") + struct.pack("<iBiBiBBB", 0, 0, 0, 0, 0, 0, 0, 0))
+
+
+@golden("obstruction")
+def obstruction():
+    return record(2, struct.pack("<ddBiiBB", 48.1234567890123, 11.5678912345678, 2, 394, 1000, 1, 0)
+                  + s("Windrad Süd\\nlit"))
+
+
+@golden("obstruction_empty")
+def obstruction_empty():
+    return record(2, struct.pack("<ddBiiBB", -0.0, 0, 0, 0, -1700, 0, 0) + s(""))
+
+
+@golden("poi")
+def poi():
+    return record(9, struct.pack("<B", 30) + s("Zürichsee") + struct.pack("<ddh", 8.6, 47.25, 1332))
+
+
+@golden("poi_empty")
+def poi_empty():
+    return record(9, struct.pack("<B", 11) + s("") + struct.pack("<ddh", -73.5, 40.75, 32767))
+
+
+@golden("vor")
+def vor():
+    return record(6, struct.pack("<ddii", 50.0526, 8.6334, 114, 200) + s("FFM") + s("Frankfurt ÄÖ") + s("Langen")
+                  + s("DME unusable;          below 3000") + struct.pack("<i", 7) + s("89X")
+                  + struct.pack("<BBBf", 1, 2, 0, 1.5))
+
+
+@golden("vor_empty")
+def vor_empty():
+    return record(6, struct.pack("<ddii", 0, 0, 0, 0) + s("") + s("") + s("") + s("") + struct.pack("<i", 0) + s("")
+                  + struct.pack("<BBBf", 0, 0, 0, -2000.0))
+
+
+@golden("ndb")
+def ndb():
+    return record(5, struct.pack("<ddi", 53.6304, 9.9882, 350) + s("HAM") + s("Hamburg Ö") + s("H24")
+                  + struct.pack("<BBBf", 0, 2, 1, -3.25))
+
+
+@golden("ndb_empty")
+def ndb_empty():
+    return record(5, struct.pack("<ddi", 0, 0, 0) + s("") + s("") + s("") + struct.pack("<BBBf", 0, 0, 0, -2000.0))
+
+
+@golden("mark")
+def mark():
+    return record(4, struct.pack("<dd", 48.5, 11.25) + s("Heimat ☺") + s("Zaun\nTor"))
+
+
+@golden("mark_empty")
+def mark_empty():
+    return record(4, struct.pack("<dd", 0, 0) + s("") + s(""))
+
+
+@golden("waypoint")
+def waypoint():
+    return record(3, struct.pack("<dd", -33.5, 151.25) + s("ÉCHO") + s("r") + struct.pack("<5B", 1, 0, 2, 1, 1))
+
+
+@golden("waypoint_empty")
+def waypoint_empty():
+    return record(3, struct.pack("<dd", 0, 0) + s("") + s("") + struct.pack("<5B", 0, 0, 0, 0, 0))
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 2 or sys.argv[1] not in GOLDEN:
