@@ -239,6 +239,9 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepT
     ASSERT_TRUE(seedDemoReplay(app.path()));
     EXPECT_TRUE(fs::exists(app / firstStartFlagFile()));
     EXPECT_TRUE(TempDir::read(app / ".Vantora/Logs/demo_flight.dat") == TempDir::read(kCommittedRecording));
+    // The new user data hold the demo chart as the program's own vendor's chart.
+    EXPECT_EQ(IniFile(app / ".Vantora/ChartData/demo.sci").get("", "Vendor"), "Vantora");
+    EXPECT_TRUE(fs::exists(app / ".Vantora/ChartData/demo/Elements.dat"));
     IniFile config(app / "data/config.ini");
     EXPECT_EQ(config.get("", "SensorCount"), "2");
     EXPECT_EQ(config.get("S1", "FactoryIndex"), "1");  // the replay sensor

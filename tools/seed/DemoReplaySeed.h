@@ -2,7 +2,8 @@
 // The default run: an application folder after its first start whose sensor setup replays the
 // bundled demo recording (data/demo/demo_flight.dat, a synthetic flight) through the replay
 // sensor, so a first start shows moving instruments without any hardware and without asking
-// anything. The replay loops (the sensor manager's playback starts playing, looped). The start
+// anything, and whose new user data hold the demo chart (DemoChartSeed.h) when they hold no
+// chart data yet. The replay loops (the sensor manager's playback starts playing, looped). The start
 // page is the landscape page of the default layout that holds the attitude indicator.
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "common/IniFile.h"
+#include "tools/seed/DemoChartSeed.h"
 #include "tools/seed/SensorSetupSeed.h"
 
 namespace seeding {
@@ -35,7 +37,9 @@ inline bool seedDemoReplay(const std::string& appFolder, std::string recording =
         std::fprintf(stderr, "The demo recording %s is missing\n", recording.c_str());
         return false;
     }
-    const std::string logs = seeding::runFirstStart(base);
+    std::string chartData;
+    const std::string logs = seeding::runFirstStart(base, &chartData);
+    if (!seeding::installDemoChart(base + seeding::kDemoChartSource, chartData)) return false;
     // A copy: the replay sensor writes into a recording it opens (it indexes one that has no
     // index), and the pilot may delete or replace it like any other recording.
     fs::create_directories(logs, ec);

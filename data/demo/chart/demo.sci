@@ -1,0 +1,5 @@
+AreaName = Demo\ world\ (OurAirports,\ Natural\ Earth)
+ChartVersion = 1
+Location = demo
+Vendor = Vantora
+
