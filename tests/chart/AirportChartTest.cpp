@@ -2,7 +2,6 @@
 // independently packed records, then loaded and searched through the chart container.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -13,21 +12,19 @@
 #include "chart/ExtendedChart.h"
 #include "tools/chartfixture/ChartFixture.h"
 #include "ChartTestContext.h"
+#include "ElementTestKit.h"
 #include "TestPaths.h"
 
 namespace {
 
 std::string goldenHex(const std::string& name) {
-    const std::string command =
-        "python3 '" + testpaths::sourceDir() + "/tests/chart/record_encoder.py' " + name + " 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while (pipe != nullptr && (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    if (pipe != nullptr) pclose(pipe);
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
+    std::string hex;
+    char digits[3];
+    for (unsigned char b : elementkit::golden(name)) {
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        hex += digits;
+    }
+    return hex;
 }
 
 }  // namespace

@@ -19,54 +19,14 @@
 #include "chart/Runway.h"
 #include "common/IniFile.h"
 #include "TempDir.h"
+#include "ElementTestKit.h"
 #include "TestPaths.h"
 
 namespace {
 
-// The named golden record (type tag first) as record_encoder.py packs it. Python starts slowly,
-// so every airport record is fetched in one run and kept.
-std::string golden(const std::string& name) {
-    static std::map<std::string, std::string> records;
-    if (records.empty()) {
-        const std::string command = "python3 -c \"import sys; sys.path.insert(0, '" + testpaths::sourceDir() +
-                                    "/tests/chart'); import record_encoder as r; "
-                                    "[print(n, r.GOLDEN[n]().hex()) for n in sorted(r.GOLDEN) if n.startswith('airport')]\" 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return std::string();
-        std::string text;
-        std::array<char, 4096> buffer{};
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
-        if (pclose(pipe) != 0) ADD_FAILURE() << "record_encoder.py: " << text;
-        std::istringstream lines(text);
-        std::string key, hex;
-        while (lines >> key >> hex) {
-            std::string bytes;
-            for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-            records[key] = bytes;
-        }
-    }
-    auto it = records.find(name);
-    if (it == records.end()) ADD_FAILURE() << "no golden record " << name;
-    return it == records.end() ? std::string() : it->second;
-}
-
-std::string written(AirportElement& e) {
-    TempDir dir;
-    const std::string path = dir / "r.dat";
-    {
-        std::ofstream out(path, std::ios::binary);
-        e.write(out);
-    }
-    return TempDir::read(path);
-}
-
-std::string staticBytes(AirportElement& e) {
-    char b[3] = {9, 9, 9};
-    e.writeStaticData(b);
-    return std::string(b, 3);
-}
+using elementkit::golden;
+using elementkit::staticBytes;
+using elementkit::written;
 
 // Reads a payload (the record without its type tag); the whole payload must be used.
 bool readPayload(AirportElement& a, const std::string& payload) {

@@ -64,6 +64,9 @@ inline std::unique_ptr<IChartElement> create(int type) {
         case IChartElement::NDB: f = std::make_unique<NDBFactory>(nullptr); break;
         case IChartElement::VOR: f = std::make_unique<VORFactory>(nullptr); break;
         case IChartElement::POI: f = std::make_unique<POIFactory>(nullptr); break;
+        case IChartElement::AIRSPACE: f = std::make_unique<AirspaceFactory>(nullptr); break;
+        case IChartElement::AIRPORT: f = std::make_unique<AirportFactory>(nullptr); break;
+        case IChartElement::GROUNDGEOMETRY: f = std::make_unique<GroundGeometryFactory>(nullptr); break;
         default: return nullptr;
     }
     return std::unique_ptr<IChartElement>(f->Create(nullptr));

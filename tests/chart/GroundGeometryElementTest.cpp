@@ -11,6 +11,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "ElementTestKit.h"
 #include "TestPaths.h"
 #include "chart/GroundGeometryElement.h"
 #include "common/IniFile.h"
@@ -18,50 +19,9 @@
 
 namespace {
 
-// A record of tests/chart/record_encoder.py, type tag included. All records come from one run of
-// the encoder: starting the interpreter costs more than the tests.
-std::string golden(const std::string& name) {
-    static const std::map<std::string, std::string> records = [] {
-        const std::string command =
-            "python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import record_encoder as r; "
-            "[print(n, f().hex()) for n, f in sorted(r.GOLDEN.items())]' " +
-            testpaths::sourceDir() + "/tests/chart";
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-            pclose(pipe);
-        }
-        std::map<std::string, std::string> out;
-        std::istringstream lines(text);
-        std::string key, hex;
-        while (lines >> key >> hex) {
-            std::string bytes;
-            for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-            out[key] = bytes;
-        }
-        return out;
-    }();
-    const auto found = records.find(name);
-    return found == records.end() ? std::string() : found->second;
-}
-
-std::string written(IChartElement& e) {
-    TempDir dir;
-    {
-        std::ofstream out(dir / "r.dat", std::ios::binary);
-        e.write(out);
-    }
-    return TempDir::read(dir / "r.dat");
-}
-
-std::string staticBytes(IChartElement& e) {
-    char b[3] = {9, 9, 9};
-    e.writeStaticData(b);
-    return std::string(b, 3);
-}
+using elementkit::golden;
+using elementkit::staticBytes;
+using elementkit::written;
 
 bool readPayload(GroundGeometryElement& g, const std::string& record) {
     const std::string payload = record.substr(4);
