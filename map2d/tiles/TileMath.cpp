@@ -96,8 +96,7 @@ int32_t calcYTileCoord(double latitude, unsigned tilesPerAxis) {
     return truncated(calcYTileCoordDouble(latitude, tilesPerAxis));
 }
 
-void runForEachTile(const TileCallback& callback, ChartPosition northWest, ChartPosition southEast,
-                    unsigned maxZoom) {
+void runForEachTile(const TileCallback& callback, ChartPosition northWest, ChartPosition southEast, unsigned maxZoom) {
     const Span s = normalise(northWest, southEast);
     const unsigned last = maxZoom < kMaxIteratedZoom ? maxZoom : kMaxIteratedZoom;
     for (unsigned zoom = 0; zoom <= last; ++zoom) runForEachTileClean(callback, s, zoom);
@@ -111,8 +110,8 @@ void runForThisAndParents(const TileCallback& callback, OSMTileIndex tile) {
     }
 }
 
-void addBestResolutionTileIndices(std::vector<OSMTileIndex>& tiles, ChartPosition northWest,
-                                  ChartPosition southEast, double a, double b, unsigned maxZoom) {
+void addBestResolutionTileIndices(std::vector<OSMTileIndex>& tiles, ChartPosition northWest, ChartPosition southEast,
+                                  double a, double b, unsigned maxZoom) {
     const Span s = normalise(northWest, southEast);
     double area = (s.east - s.west) * (s.north - s.south);
     if (area > kWorldSquareDegrees) area = kWorldSquareDegrees;

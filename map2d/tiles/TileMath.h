@@ -25,8 +25,7 @@ int32_t calcYTileCoord(double latitude, unsigned tilesPerAxis);
 // Calls the callback for every tile covering the rectangle, for each zoom from 0 to maxZoom in
 // ascending order (within a zoom column by column from the west, each column from the north).
 // An area whose east edge lies west of its west edge crosses the antimeridian.
-void runForEachTile(const TileCallback& callback, ChartPosition northWest, ChartPosition southEast,
-                    unsigned maxZoom);
+void runForEachTile(const TileCallback& callback, ChartPosition northWest, ChartPosition southEast, unsigned maxZoom);
 
 // The tile, then its ancestors down to zoom 1, finest first; the zoom-0 tile only when it is the
 // start tile itself.
@@ -34,8 +33,8 @@ void runForThisAndParents(const TileCallback& callback, OSMTileIndex tile);
 
 // Appends (never clears) the tiles covering the view at the smallest zoom whose tiles hold at
 // least a * b pixels over the view, limited to 0 .. maxZoom.
-void addBestResolutionTileIndices(std::vector<OSMTileIndex>& tiles, ChartPosition northWest,
-                                  ChartPosition southEast, double a, double b, unsigned maxZoom);
+void addBestResolutionTileIndices(std::vector<OSMTileIndex>& tiles, ChartPosition northWest, ChartPosition southEast,
+                                  double a, double b, unsigned maxZoom);
 
 // Content classes of a tile.
 enum TileContent : uint8_t {
