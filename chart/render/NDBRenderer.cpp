@@ -6,7 +6,6 @@
 #include "chart/render/PointSymbols.h"
 #include "common/utf8.h"
 #include "core/Context.h"
-#include "gui/Drawer2D.h"
 #include "map2d/Map2D.h"
 #include "map3d/Map3D.h"
 
@@ -41,13 +40,7 @@ NDBRenderer::NDBRenderer(Context* context) : context(context), driver(pointsymbo
 float NDBRenderer::renderSketch(IChartElement*, irr::core::rect<int> rect) {
     irr::video::ITexture* texture = styles[pointsymbols::styleIndex(context)].symbolTexture;
     const int s = pointsymbols::sketchSide(irr::core::dimension2d<int>(screenWidth, screenHeight), rect);
-    Drawer2D* drawer = context != nullptr ? context->getDrawer() : nullptr;
-    if (texture != nullptr && drawer != nullptr && s > 0) {
-        const int cx = (rect.UpperLeftCorner.X + rect.LowerRightCorner.X) / 2;
-        const int cy = (rect.UpperLeftCorner.Y + rect.LowerRightCorner.Y) / 2;
-        drawer->draw(texture, irr::core::vector2d<irr::s32>(cx - s / 2, cy - s / 2),
-                     irr::core::dimension2d<irr::s32>(s, s));
-    }
+    pointsymbols::drawSketchSymbol(context, texture, rect, s, s);
     return 1.0f;
 }
 

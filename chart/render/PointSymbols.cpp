@@ -89,6 +89,16 @@ int sketchSide(irr::core::dimension2d<int> screen, const irr::core::rect<int>& b
     return std::min(fromScreen, std::min(box.getWidth(), box.getHeight()));
 }
 
+void drawSketchSymbol(Context* context, irr::video::ITexture* texture, const irr::core::rect<int>& box, int width,
+                      int height) {
+    Drawer2D* drawer = context != nullptr ? context->getDrawer() : nullptr;
+    if (texture == nullptr || drawer == nullptr || width <= 0) return;
+    const int cx = (box.UpperLeftCorner.X + box.LowerRightCorner.X) / 2;
+    const int cy = (box.UpperLeftCorner.Y + box.LowerRightCorner.Y) / 2;
+    drawer->draw(texture, irr::core::vector2d<irr::s32>(cx - width / 2, cy - height / 2),
+                 irr::core::dimension2d<irr::s32>(width, height));
+}
+
 void queueLabel3D(Map3D* view, const std::string& text, const ChartPosition& position,
                   irr::video::SColor secondColour) {
     const double distance = calcDistance2(*view->getPosition(), position);

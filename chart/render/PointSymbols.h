@@ -66,6 +66,11 @@ bool hitsSymbol(Map2D* map, const ChartPosition& position, const irr::core::vect
 // the rectangle's smaller side.
 int sketchSide(irr::core::dimension2d<int> screen, const irr::core::rect<int>& box);
 
+// Draws the symbol at the given size centred in the sketch rectangle; nothing without a texture,
+// a drawer or a width above 0.
+void drawSketchSymbol(Context* context, irr::video::ITexture* texture, const irr::core::rect<int>& box, int width,
+                      int height);
+
 // Queues the element's label in the 3D view when it lies within the view's range: at the view's
 // altitude, black text over the given second colour, sorted by its distance.
 void queueLabel3D(Map3D* view, const std::string& text, const ChartPosition& position,

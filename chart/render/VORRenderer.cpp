@@ -67,13 +67,7 @@ float VORRenderer::renderSketch(IChartElement* element, irr::core::rect<int> rec
     irr::video::ITexture* texture = symbolFor(static_cast<VORElement*>(element));
     const int s = pointsymbols::sketchSide(irr::core::dimension2d<int>(screenWidth, screenHeight), rect);
     const int h = static_cast<int>(s * 0.8648649f + 0.5f);
-    Drawer2D* drawer = context != nullptr ? context->getDrawer() : nullptr;
-    if (texture != nullptr && drawer != nullptr && s > 0) {
-        const int cx = (rect.UpperLeftCorner.X + rect.LowerRightCorner.X) / 2;
-        const int cy = (rect.UpperLeftCorner.Y + rect.LowerRightCorner.Y) / 2;
-        drawer->draw(texture, irr::core::vector2d<irr::s32>(cx - s / 2, cy - h / 2),
-                     irr::core::dimension2d<irr::s32>(s, h));
-    }
+    pointsymbols::drawSketchSymbol(context, texture, rect, s, h);
     return 1.0f;
 }
 

@@ -4,7 +4,6 @@
 #include "chart/render/PointSymbols.h"
 #include "common/utf8.h"
 #include "core/Context.h"
-#include "gui/Drawer2D.h"
 #include "map2d/Map2D.h"
 #include "map3d/Map3D.h"
 
@@ -76,13 +75,7 @@ float WaypointRenderer::renderSketch(IChartElement* element, irr::core::rect<int
     const WaypointStyle& style = styles[pointsymbols::styleIndex(context)];
     irr::video::ITexture* texture = waypoint->isReportingPoint ? style.reportingPointTexture : style.waypointTexture;
     const int s = pointsymbols::sketchSide(irr::core::dimension2d<int>(screenWidth, screenHeight), rect);
-    Drawer2D* drawer = context != nullptr ? context->getDrawer() : nullptr;
-    if (texture != nullptr && drawer != nullptr && s > 0) {
-        const int cx = (rect.UpperLeftCorner.X + rect.LowerRightCorner.X) / 2;
-        const int cy = (rect.UpperLeftCorner.Y + rect.LowerRightCorner.Y) / 2;
-        drawer->draw(texture, irr::core::vector2d<irr::s32>(cx - s / 2, cy - s / 2),
-                     irr::core::dimension2d<irr::s32>(s, s));
-    }
+    pointsymbols::drawSketchSymbol(context, texture, rect, s, s);
     return 1.0f;
 }
 
