@@ -1,35 +1,59 @@
 #pragma once
-// The 2D moving map, as far as the chart element renderers meet it: its view (centre, zoom,
-// panel size and the conversions between chart positions and pixels), its options and zoom
-// measure, the drawing helpers the renderers draw through (all through Drawer2D), the
-// once-per-pass label lock and the label queue. Labels are queued and kept in the order given;
-// placing them clear of each other, the panel, its frame, input and the chart drawing pass come
-// with the moving map itself.
+// The 2D moving map panel: background charts or map tiles with the 2D terrain colouring, the
+// chart elements drawn by their renderers into a grid of render targets a slice per frame,
+// overlap-free labels, procedures, traffic, the own aircraft and the map's own controls and
+// dialogs. The renderers meet it through its view (the conversions between chart positions and
+// pixels), its options and zoom measure, its drawing helpers and its label queue.
+//
+// The class is one panel; its source is split by concern into Map2D*.cpp files.
 #include <SColor.h>
 #include <dimension2d.h>
 #include <line2d.h>
 #include <rect.h>
 #include <vector2d.h>
 
+#include <cstdint>
 #include <list>
+#include <map>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "chart/area/IArea.h"
 #include "common/ChartPosition.h"
+#include "panels/IPanel.h"
 
+class AggregateGUIElement;
+class ConcurrentRectangleGradientDescent;
 class Context;
+class GUI;
+class IChart;
+class IChartElement;
+class IProcedure;
+class PanelManager;
 class Drawer2D;
 class IChartElementRenderer;
 namespace irr {
 class IrrlichtDevice;
+namespace gui {
+class IGUIButton;
+class IGUICheckBox;
+class IGUIComboBox;
+class IGUIEditBox;
+class IGUIElement;
+class IGUIEnvironment;
+class IGUIStaticText;
+class IGUIWindow;
+}  // namespace gui
 namespace video {
+class IImage;
 class ITexture;
 class IVideoDriver;
 }  // namespace video
 }  // namespace irr
 
-class Map2D {
+class Map2D : public IPanel {
 public:
     // The view modes; in TRACK_UP the finished drawing is turned by the track.
     enum ViewMode { INTERACTIVE = 0, DRAGGING = 1, IDLE = 2, TRACK_UP = 3 };
@@ -95,14 +119,54 @@ public:
         virtual void render(const RGDContent& label, Map2D* map, const irr::core::rect<int>* clip) = 0;
     };
 
-    // symbolFactor sets symbolRadius (a share of the screen size); the chart pass draws elements
-    // while the zoom measure is at most maxDegAreaOverScreenArea.
-    explicit Map2D(Context* context, double symbolFactor = 0.05, float maxDegAreaOverScreenArea = 10000.f);
-    virtual ~Map2D();
+    // One row of the long-tap menu: a position or a chart element and its buttons.
+    struct LongTapMenuItem {
+        explicit LongTapMenuItem(const ChartPosition& position) : position(position), isPosition(true) {}
+        explicit LongTapMenuItem(int elementIndex) : elementIndex(elementIndex), isPosition(false) {}
+        irr::gui::IGUIButton* infoButton = nullptr;
+        irr::gui::IGUIButton* procedureButton = nullptr;
+        irr::gui::IGUIButton* insertButton = nullptr;
+        ChartPosition position;
+        int elementIndex = -999999999;
+        bool isPosition;
+    };
+
+    // The map's settings in the order Map2DFactory passes them (2, 3, 5, 8, 9 and 10 are its fixed
+    // values). The defaults make a bare map: no background, elements and airspaces only.
+    Map2D(Context* context, double symbolFactor = 0.05, float maxDegAreaOverScreenArea = 10000.f,
+          IArea::BgType bgType = IArea::NONE, double aircraftSymbolFactor = 0.1, bool drawNose = false,
+          int noseLength = 0, bool translucent = false, int translucentAlpha = 128, bool useRTT = true,
+          bool terrainEnable = false, bool lowObstacles = false, bool privateAirports = false,
+          bool heliports = false, bool glider = false, bool closed = false, bool succeedingProcedures = false,
+          bool lowIFR = false, bool highIFR = false, bool airspaces = true, bool irrelevant = false,
+          bool marks = false, bool chartElements = true, bool descriptions = true, int airspacesBelow = 0,
+          bool airways = false, bool taxiways = false, bool highways = false, bool railways = false,
+          bool water = false, bool coastlines = false, bool countryborders = false, bool pois = false,
+          bool cities = false, bool peaks = false, float textSize = 1.f, int trafficFilterAlt = 0);
+    ~Map2D() override;
     Map2D(const Map2D&) = delete;
     Map2D& operator=(const Map2D&) = delete;
 
-    std::string getName() { return "2D-Map"; }
+    // ---- The panel ----
+    void OnPageChange() override;
+    void render(irr::core::rect<int> rect) override;
+    bool renderOnTop(int pass, const irr::core::rect<int>& rect) override;
+    bool overridesRenderOnTop() const override { return true; }
+    bool processEvent(irr::SEvent event) override;
+    std::string getName() override { return "2D-Map"; }
+    void OnChartChanged() override { redrawRequested = true; }
+    void OnChartStyleChanged() override { redrawRequested = true; }
+    void OnProcedureChanged() override { redrawRequested = true; }
+    void OnHideGUI() override;
+    void OnTerrainImageResult(const ChartPosition& northWest, const ChartPosition& southEast,
+                              irr::video::IImage* image, bool noData, float minHeight, float maxHeight,
+                              float midHeight) override;
+    void applyOptimizedSettings(OptimizedSettings settings) override;
+    void OnFISDataChanged(bool changed) override { redrawRequested = changed; }
+    void applyCurrentConfiguration(IniFile* ini, const std::string& section) override;
+    void processPanelEvent(const std::string& name,
+                           const std::unordered_map<std::string, std::string>& parameters) override;
+
     ChartPosition getPosition() const { return aircraftPosition; }
     // The own altitude in metres from the default altitude sensor; 0 without a value. Virtual so
     // tests can fly the map at a given altitude.
@@ -178,22 +242,62 @@ public:
     void calcFinalRGDContentRect(const RGDContent& label, irr::core::vector2d<double>& anchor,
                                  irr::core::rect<int>& rect) const;
 
-    // ---- Values the renderers read ----
+    // ---- Backgrounds, map tiles and 2D terrain ----
+    void renderBackgroundAndTerrain();
+    void requestTerrainImage();
+    // -- backgrounds: further declarations here --
+
+    // ---- Chart drawing into render targets ----
+    void createRTTs();
+    void renderIntoRTTs();
+    void continueRTTRender(double budget);
+    void drawRTTs();
+    bool areRTTsFitting();
+    void renderChartContents(bool intoRTT);
+    // -- render targets: further declarations here --
+
+    // ---- Procedures on the map and the drag overlay ----
+    void drawAllProcedures(bool renderTargetView, int maxSucceeding);
+    // -- procedures: further declarations here --
+
+    // ---- Selection and the long-tap menu ----
+    void askForDirect(ChartPosition position);
+    void checkAreaSelection(IChart* chart, const irr::core::vector2d<int>& point, int areaIndex, ChartPosition nw,
+                            ChartPosition se, std::list<std::pair<int, int>>& candidates);
+    void removeLongTapWin();
+    // -- selection: further declarations here --
+
+    // ---- Input, panel events and the map's dialogs ----
+    void modifyZoom(double value, bool refresh, bool relative);
+    void setButtonsVisibility(bool visible);
+    // -- input: further declarations here --
+
+    // ---- Links, fixed for the map's life ----
     Context* context;
     irr::IrrlichtDevice* device;
     irr::video::IVideoDriver* driver;
     Drawer2D* drawer;
+    PanelManager* panelManager = nullptr;
+    irr::gui::IGUIEnvironment* guiEnvironment = nullptr;
     IChartElementRenderer** renderers;
 
+    // ---- Screen metrics, fixed at construction ----
     int screenWidth = 0;
     int screenHeight = 0;
     double screenSize = 0.0;
+    irr::core::dimension2d<int> aircraftSymbolSize;
     int symbolRadius = 0;  // half edge of a standard map symbol; widens the query box
     int iconSize = 0;      // the renderers' symbol unit: the same as symbolRadius
+    double trafficSymbolSize = 0.0;
     float pickRadius = 0.f;
+    double tapTolerance = 0.0;
+    double longTapTolerance2 = 0.0;
+    double pinchPanThreshold2 = 0.0;
 
+    // ---- View ----
     ChartPosition aircraftPosition{9.1, 48.52};
     double topTrack = 0.0;
+    double topTrackCos = 1.0, topTrackSin = 0.0;
     ChartPosition panOffset;
     ChartPosition liveDragOffset;
     double zoom = 0.0;  // pixels per metre
@@ -205,27 +309,196 @@ public:
     double viewAreaMetric = 0.0;
     double metersPerPixel = 0.0;
     int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+    irr::core::vector2d<double> viewCentre;
     double screenAreaRatio = 1.0;
     // The zoom measure: the view's square degrees over its share of the screen's pixel area;
     // larger means zoomed out.
     double currentDegAreaOverScreenArea = 1.0;
     double maxDegAreaOverScreenArea;
     int viewMode = IDLE;
+    int savedMode = IDLE;
 
     int rttSize = 0;
     double rttLonSpan = 0.0, rttLatSpan = 0.0;
     double rttWest = 0.0, rttNorth = 0.0, rttEast = 0.0, rttSouth = 0.0;
     double rttQueryWest = 0.0, rttQueryNorth = 0.0, rttQueryEast = 0.0, rttQuerySouth = 0.0;
 
-    int bgType = 3;  // IArea::BgType; 3: no background chart
+    // ---- Options ----
+    int bgType = IArea::NONE;  // IArea::BgType
+    bool drawNose = true;
+    int noseLength = 5;  // whole distance units
     int airspacesBelow = 0;
     float textSize = 1.f;
-    MapOptions options;
+    int trafficFilterAlt = 0;  // feet; 0: every target
+    bool translucent = false;
+    int translucentAlpha = 128;
+    MapOptions options;       // live: what the renderers read
+    MapOptions savedOptions;  // as last stored
 
-    // Element indices already labelled in this pass.
+    // ---- Render-target pass ----
+    bool useRTT = true;
+    bool redrawRequested = false;
+    bool restartPending = true;  // the first frame starts a pass
+    double nextRestartTime = 0.0;
+    bool passComplete = false;
+    std::vector<std::vector<irr::video::ITexture*>> rttTiles;  // rows from the north, columns from the west
+    int rttColumns = 0, rttRows = 0, rttPage = 0;
+    int framesSinceRestart = 0;
+    std::map<int, std::list<int>> renderQueue;  // priority -> element indices
+    // Element indices already handled in this pass.
     std::set<int> handledIndices;
+    // -- render targets: further members here --
+
+    // ---- Labels ----
     // The labels in the order queued; entries never move.
     std::list<RGDContent> labels;
+    bool labelsDirty = true;
+    bool labelResultPending = false;
+    double labelRotation = 0.0;
+    ConcurrentRectangleGradientDescent* labelOptimizer = nullptr;  // owned
+    // -- labels: further members here --
+
+    // ---- Terrain ----
+    irr::video::IImage* terrainImage = nullptr;  // owned reference
+    irr::video::ITexture* terrainTexture = nullptr;
+    ChartPosition terrainImageNW, terrainImageSE;
+    bool rasterChartDrawn = false;
+    float terrainMinHeight = 0.f, terrainMaxHeight = 0.f, terrainMidHeight = 0.f;
+    bool terrainNoData = false;
+    // -- backgrounds: further members here --
+
+    // ---- Input and gestures ----
+    uint32_t lastInteractionMs = 0;
+    irr::core::vector2d<int> pressPos;
+    double pressTime = 0.0;
+    irr::core::vector2d<int> lastDragPos{-1, -1};
+    ChartPosition releaseOffset;
+    irr::core::vector2d<double> mouseSpeed;
+    irr::core::vector2d<int> speedSamplePos;
+    double speedSampleTime = 0.0;
+    bool tapArmed = false;
+    bool coasting = false;
+    bool recentreActive = false;
+    double recentreStart = 0.0;
+    ChartPosition recentreFrom, recentreTo;
+    bool touchDown[2] = {false, false};
+    irr::core::vector2d<int> touchPos[2];
+    irr::core::vector2d<int> pinchCentre;
+    double pinchStartDistance = 0.0;
+    double zoomAtPinchStart = 0.0;
+    bool pinchPanning = false;
+    bool mouseAccepted = true;
+    irr::core::rect<int> compassRect, lockRect, centreRect;  // relative to the panel
+    irr::core::rect<int> zoomWidgetRect;                     // on the screen
+    bool compassPressed = false, lockPressed = false, centrePressed = false;
+    bool zoomDragActive = false;
+    bool zoomTapCandidate = false;
+    int zoomPressY = 0;
+    double zoomAtWidgetPress = 0.0;
+    bool longTapCandidate = false;
+    double longTapTime = 0.0;
+    irr::core::vector2d<int> longTapPos;  // on the screen
+    // -- input: further members here --
+
+    // ---- Long-tap menu ----
+    irr::gui::IGUIElement* longTapWindow = nullptr;
+    std::vector<LongTapMenuItem> longTapItems;
+    irr::gui::IGUIButton* longTapCloseButton = nullptr;
+
+    // ---- Procedure drag ----
+    IProcedure* draggedProcedure = nullptr;
+    IProcedure* nextProcedure = nullptr;
+    bool dragExisting = false;
+    irr::core::vector2d<irr::f32> dragPos;
+    ChartPosition dragTarget;
+    int modeBeforeDrag = IDLE;
+    int snappedElement = -999999999;
+    irr::core::rect<int> garbageRect;
+    // -- procedures: further members here --
+
+    // ---- Selection ----
+    std::vector<int> selectionIds;
+    int selectionPriority = -1;
+    ChartPosition selectionCentre;
+    unsigned selectionIndex = 0;
+    unsigned selectedRow = 0;
+    std::vector<irr::core::rect<int>> listRowRects;
+    int listScrollState = 0;
+    int listPressY = 0;
+    int listScrollOffset = 0;
+    int listSelectedId = -999999999;
+    // -- selection: further members here --
+
+    // ---- Textures (not grabbed) ----
+    irr::video::ITexture* planeTexture = nullptr;
+    irr::video::ITexture* crossTexture = nullptr;
+    irr::video::ITexture* crossGreenTexture = nullptr;
+    irr::video::ITexture* terrainGradientTexture = nullptr;
+    irr::video::ITexture* whiteTexture = nullptr;
+    irr::video::ITexture* lineTexture = nullptr;
+    irr::video::ITexture* airspaceLineTexture = nullptr;
+    // The arrow drawLine puts on a line's middle (pointing right); none while it is null.
+    irr::video::ITexture* oneDirTexture = nullptr;
+    irr::video::ITexture* courseTexture = nullptr;
+    irr::video::ITexture* entryTexture = nullptr;
+    irr::video::ITexture* proceedingTexture = nullptr;
+    irr::video::ITexture* trafficTexture = nullptr;
+    irr::video::ITexture* compassBgTexture = nullptr;
+    irr::video::ITexture* compassNeedleTexture = nullptr;
+    irr::video::ITexture* compassNeedle2Texture = nullptr;
+    irr::video::ITexture* zoomWidgetTexture = nullptr;
+    irr::video::ITexture* zoomWidgetPressedTexture = nullptr;
+    irr::video::ITexture* lockClosedTexture = nullptr;
+    irr::video::ITexture* lockOpenTexture = nullptr;
+    irr::video::ITexture* centerButtonTexture = nullptr;
+    irr::video::ITexture* garbageTexture = nullptr;
+    irr::video::ITexture* procKnobTexture = nullptr;
+    irr::video::ITexture* dragTexture = nullptr;
+    irr::video::ITexture* labelTexture = nullptr;
+    irr::video::ITexture* osmLandTexture = nullptr;
+    irr::video::ITexture* osmWaterTexture = nullptr;
+    irr::video::ITexture* osmIceTexture = nullptr;
+    irr::video::ITexture* noseTexture = nullptr;
+    irr::video::ITexture* noseSegmentTexture = nullptr;
+    irr::video::ITexture* noseSegmentBigTexture = nullptr;
+    // Skin button textures (ButtonTexture*), held untyped so this header stays light.
+    void* labelBgTexture = nullptr;
+    void* label3DBgTexture = nullptr;
+    void* sunkenPaneTexture = nullptr;
+    void* drawingTexture = nullptr;
+    int materialVertexAlpha = -1;
+    int materialTerrain2D = -1;
+    int materialTerrain2DForRasterChart = -1;
+    int materialVertexAndTextureColor = -1;
+
+    // ---- The map's GUI ----
+    irr::gui::IGUIButton* menuButton = nullptr;
+    irr::gui::IGUIButton* settingsButton = nullptr;
+    irr::gui::IGUIButton* helpButton = nullptr;
+    irr::gui::IGUIButton* addElementButton = nullptr;
+    irr::gui::IGUIButton* menuCloseButton = nullptr;
+    irr::gui::IGUIButton* directButton = nullptr;
+    irr::gui::IGUIButton* infoButton = nullptr;
+    bool menuOpen = false;
+    int directButtonStyle = -1;
+    int procedureButtonStyle = -1;
+
+    irr::gui::IGUIWindow* optionsWindow = nullptr;
+    GUI* optionsGui = nullptr;  // owned
+    // The options window's elements by identifier ("cnose", "eairspaces", "boptOk", ...).
+    std::unordered_map<std::string, irr::gui::IGUIElement*> optionsElements;
+
+    irr::gui::IGUIWindow* createWindow = nullptr;
+    irr::gui::IGUIComboBox* elementTypeCombo = nullptr;
+    irr::gui::IGUIStaticText* createAtText = nullptr;
+    irr::gui::IGUICheckBox* markedPositionCheckBox = nullptr;
+    irr::gui::IGUICheckBox* aircraftPositionCheckBox = nullptr;
+    irr::gui::IGUIStaticText* positionText = nullptr;
+    irr::gui::IGUIButton* createButton = nullptr;
+    irr::gui::IGUIButton* createCloseButton = nullptr;
+    irr::core::rect<int> createWindowRect;
+    ChartPosition creationCentre;
+    // -- dialogs: further members here --
 
     // Every text drawText wrote (the map's texts go through the font, not the 2D drawer).
     struct TextDraw {
@@ -238,8 +511,4 @@ public:
         irr::video::SColor background;
     };
     std::vector<TextDraw> drawnTexts;
-
-    // The arrow drawLine puts on a line's middle (the picture onedir.png, pointing right); none is
-    // drawn while it is null. The map loads its textures when it becomes a panel.
-    irr::video::ITexture* oneDirTexture = nullptr;
 };

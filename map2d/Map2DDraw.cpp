@@ -1,0 +1,134 @@
+// The drawing helpers the map and its renderers draw through.
+#include "map2d/Map2D.h"
+
+#include <IGUIEnvironment.h>
+#include <IGUIFont.h>
+#include <IGUISkin.h>
+#include <ITexture.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <cmath>
+
+#include "common/mathUtils.h"
+#include "common/utf8.h"
+#include "core/Context.h"
+#include "fusion/Altitude_Data.h"
+#include "gui/Drawer2D.h"
+#include "sensors/ISensor.h"
+#include "sensors/SensorManager.h"
+#include "map2d/Map2DInternal.h"
+
+using namespace map2d_internal;
+
+
+void Map2D::drawSingleMapElement(int, irr::video::ITexture* texture, ChartPosition position, bool rtt,
+                                 irr::core::dimension2d<int>* sourceSize, float scale, bool) {
+    if (drawer == nullptr || (sourceSize == nullptr && texture == nullptr)) return;
+    double w, h;
+    if (sourceSize != nullptr) {
+        w = sourceSize->Width;
+        h = sourceSize->Height;
+    } else {
+        w = texture->getOriginalSize().Width;
+        h = texture->getOriginalSize().Height;
+    }
+    // A picture without a size (the null driver's textures have none) counts as square.
+    if (!(w > 0.0 && h > 0.0)) w = h = 1.0;
+    const int s = roundHalfAway(iconSize * static_cast<double>(scale));
+    const irr::core::vector2d<int> p = calcScreenCoordinates(position.longitude, position.latitude, rtt);
+    irr::core::dimension2d<irr::f32> size;
+    if (h < w)
+        size = irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(s),
+                                                static_cast<irr::f32>(static_cast<int>(s / w * h)));
+    else
+        size = irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(static_cast<int>(s / h * w)),
+                                                static_cast<irr::f32>(s));
+    drawer->draw(texture, irr::core::vector2d<irr::f32>(static_cast<irr::f32>(p.X), static_cast<irr::f32>(p.Y)), size,
+                 0.f, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+}
+
+void Map2D::drawLine(irr::core::line2d<irr::f32> line, irr::video::ITexture* texture, irr::video::SColor colour,
+                     float stripCentre, bool rtt, int width, bool arrow) {
+    if (width < 1) {
+        if (texture == nullptr) return;  // no width to take
+        width = static_cast<int>(texture->getOriginalSize().Height);
+    }
+    if (texture == nullptr) {
+        if (driver == nullptr) return;
+        irr::core::vector2d<int> a(static_cast<int>(line.start.X), static_cast<int>(line.start.Y));
+        irr::core::vector2d<int> b(static_cast<int>(line.end.X), static_cast<int>(line.end.Y));
+        if (rtt) {
+            driver->draw2DLine(a, b, colour);
+        } else {
+            const irr::core::rect<irr::s32> viewport = driver->getViewPort();
+            const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+            driver->setViewPort(irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width),
+                                                          static_cast<irr::s32>(screen.Height)));
+            driver->draw2DLine(a + viewport.UpperLeftCorner, b + viewport.UpperLeftCorner, colour);
+            driver->setViewPort(viewport);
+        }
+    } else if (drawer != nullptr) {
+        drawer->setColor(colour);
+        drawer->drawLine(
+            texture,
+            irr::core::vector2d<irr::s32>(static_cast<int>(line.start.X + 0.5f), static_cast<int>(line.start.Y + 0.5f)),
+            irr::core::vector2d<irr::s32>(static_cast<int>(line.end.X + 0.5f), static_cast<int>(line.end.Y + 0.5f)),
+            width, stripCentre);
+        drawer->setColor(irr::video::SColor(0xFFFFFFFF));
+    }
+    if (arrow && drawer != nullptr && oneDirTexture != nullptr) {
+        const double a = std::atan2(line.end.Y - line.start.Y, line.end.X - line.start.X);
+        const irr::core::vector2d<irr::f32> middle(
+            static_cast<irr::f32>(static_cast<int>((line.start.X + line.end.X) / 2.f)),
+            static_cast<irr::f32>(static_cast<int>((line.start.Y + line.end.Y) / 2.f)));
+        drawer->draw(oneDirTexture, middle,
+                     irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(static_cast<int>(12.f * width)),
+                                                      static_cast<irr::f32>(static_cast<int>(10.f * width))),
+                     static_cast<irr::f32>(-a * degreesPerRadian), irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+    }
+}
+
+void Map2D::drawText(const std::string& text, int x, int y, irr::video::SColor colour, bool rtt,
+                     irr::core::vector2d<irr::f32> align, irr::video::SColor* background) {
+    TextDraw record;
+    record.text = text;
+    record.x = x;
+    record.y = y;
+    record.colour = colour;
+    record.rtt = rtt;
+    record.align = align;
+    record.hasBackground = background != nullptr;
+    if (background != nullptr) record.background = *background;
+    drawnTexts.push_back(record);
+    irr::gui::IGUIFont* font = skinFont(device);
+    if (font == nullptr || driver == nullptr) return;
+    const std::wstring wide = convertUtf8ToWString(text);
+    const irr::core::dimension2d<irr::u32> d = font->getDimension(wide.c_str());
+    const double w = d.Width;
+    const double h = d.Height;
+    irr::core::rect<irr::s32> box(static_cast<int>(x - w * align.X), static_cast<int>(y - h * align.Y),
+                                  static_cast<int>(x + w - w * align.X), static_cast<int>(y + h - h * align.Y));
+    if (rtt) {
+        font->draw(wide.c_str(), box, colour, false, false, nullptr);
+        return;
+    }
+    // Only a text whose box meets the panel in both directions.
+    const bool across =
+        (0 <= x && x <= viewportWidth) || (0 <= x + w && x + w <= viewportWidth) || (x <= 0 && x + w >= viewportWidth);
+    const bool down = (0 <= y && y <= viewportHeight) || (0 <= y + h && y + h <= viewportHeight) ||
+                      (y <= 0 && y + h >= viewportHeight);
+    if (!across || !down) return;
+    const irr::core::rect<irr::s32> viewport = driver->getViewPort();
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width), static_cast<irr::s32>(screen.Height)));
+    box += viewport.UpperLeftCorner;
+    font->draw(wide.c_str(), box, colour, false, false, &viewport);
+    driver->setViewPort(viewport);
+}
+
+bool Map2D::handleOneTimeRenderLock(int index, bool force) {
+    if (force) return true;
+    return !handledIndices.insert(index).second;
+}

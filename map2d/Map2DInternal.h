@@ -1,0 +1,34 @@
+#pragma once
+// Helpers shared by the map's source files.
+#include <IGUIEnvironment.h>
+#include <IGUIFont.h>
+#include <IGUISkin.h>
+#include <IrrlichtDevice.h>
+
+#include "common/mathUtils.h"
+
+namespace map2d_internal {
+
+constexpr double metresPerDegree = 111194.940345393;
+constexpr double metresPerDegreeForPixel = 111194.9403599124;
+constexpr double degreesPerRadian = 57.29577950560105;
+
+inline int roundHalfAway(double v) {
+    return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5);
+}
+
+// W' and E' of a view: both in [0, 360), E' raised by turns until it lies east of W'.
+inline void unwrapBounds(double west, double east, double& w, double& e) {
+    w = Angle0to360(west);
+    e = Angle0to360(east);
+    while (e <= w) e += 360.0;
+}
+
+inline irr::gui::IGUIFont* skinFont(irr::IrrlichtDevice* device) {
+    if (device == nullptr || device->getGUIEnvironment() == nullptr) return nullptr;
+    irr::gui::IGUISkin* skin = device->getGUIEnvironment()->getSkin();
+    return skin == nullptr ? nullptr : skin->getFont();
+}
+
+
+}  // namespace map2d_internal
