@@ -267,6 +267,14 @@ public:
     void removeLongTapWin();
     // -- selection: further declarations here --
 
+    // ---- Label placement and drawing (the frame's label step) ----
+    // Stops the optimiser, forgets its rectangles and empties the queue (a new pass starts).
+    void clearLabels();
+    // The frame's label step: re-place on rotation, start the optimiser or take its result over,
+    // then draw every placed label that overlaps the panel rectangle.
+    void renderLabels(const irr::core::rect<int>& rect);
+    // -- labels: further declarations here --
+
     // ---- Input, panel events and the map's dialogs ----
     void modifyZoom(double value, bool refresh, bool relative);
     void setButtonsVisibility(bool visible);

@@ -44,6 +44,12 @@ void Map2D::checkAreaSelection(IChart*, const irr::core::vector2d<int>&, int, Ch
 
 void Map2D::removeLongTapWin() {}
 
+// ---- Label placement and drawing ----
+
+void Map2D::clearLabels() { labels.clear(); }
+
+void Map2D::renderLabels(const irr::core::rect<int>&) {}
+
 // ---- Input ----
 
 bool Map2D::processEvent(irr::SEvent) { return true; }
