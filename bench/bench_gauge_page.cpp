@@ -9,7 +9,7 @@
 // allocations and bytes per frame, counted by a replaced operator new, with the allocations of
 // the sensor update and of each gauge apart; a steady frame of gauges should allocate nothing.
 // BM_ProgramFrame runs the program's whole loop pass instead (app/FrameLoop's runFrame: sensors,
-// pacing, the start page with these gauges, the menu and the GUI).
+// pacing, the page of these gauges, the menu and the GUI).
 //
 // The device and the Context are made in this process the way app/main.cpp makes them (1280 x
 // 720 OpenGL window, multisampling as the program chooses it for the renderer, everything
@@ -31,21 +31,15 @@
 #include <utility>
 #include <vector>
 
+#include "CockpitProcess.h"
 #include "CountingNew.h"
-#include "tools/seed/DemoReplaySeed.h"
-#include "CockpitFolder.h"
-#include "ConsoleToFile.h"
-#include "app/AppContext.h"
 #include "app/FrameLoop.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 #include "common/IniFile.h"
 #include "panels/IMainMenu.h"
 #include "panels/PanelManager.h"
-#include "core/ProgramEntry.h"
 #include "sensors/SensorManager.h"
-#include "TempDir.h"
-#include "TestPaths.h"
 
 namespace {
 
@@ -55,40 +49,19 @@ constexpr double targetMs = 36.0;
 class GaugePage {
 public:
     GaugePage() {
-        seedCockpitFolder(folder, "", testpaths::sourceDir());
-        const std::string base = folder.path() + "/";
-        folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                          "\nTerrain = " + base + "\nVendor = Vantora\n\n");
-        const ConsoleToFile quiet(folder / "output.txt");
-        if (!seedDemoReplay(folder.path())) return;
-        withDisplay = std::getenv("DISPLAY") != nullptr;
-        irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
-        if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
-        // The program's own choice of multisampling for this renderer.
-        if (withDisplay) {
-            renderer = display.openGLRenderer();
-            fitMultisamplingToRenderer(params, renderer);
-        }
-        antiAlias = params.AntiAlias;
-        device = irr::createDeviceEx(params);
-        if (!device) return;
-        context = new AppContext(device, (folder / "cockpit").c_str(), true);
-        buildGauges();
+        // The program's own loop pass (BM_ProgramFrame) draws the page of these gauges, whatever
+        // the start page is.
+        if (program.started() && program.showPageOf("AttitudeIndicator") >= 0) buildGauges();
     }
     ~GaugePage() {
-        const ConsoleToFile quiet(folder / "output.txt");
+        const ConsoleToFile quiet(program.folder / "output.txt");
         for (auto& gauge : gauges) delete gauge.first;
-        delete context;
-        if (!device) return;
-        device->closeDevice();
-        device->run();
-        device->drop();
     }
     GaugePage(const GaugePage&) = delete;
     GaugePage& operator=(const GaugePage&) = delete;
 
     std::size_t gaugeCount() const { return gauges.size(); }
-    bool hasDisplay() const { return withDisplay; }
+    bool hasDisplay() const { return program.withDisplay; }
 
     // One frame. With counts, the allocations of the sensor update and of each gauge are added
     // to it (the update first, then the gauges in layout order).
@@ -112,7 +85,7 @@ public:
         driver->endScene();
     }
 
-    // The program's own loop pass (app/main.cpp's) on its start page, which holds the same six
+    // The program's own loop pass (app/main.cpp's) on the page of the same six
     // gauges, with the menu and the GUI; it paces itself to the frame period.
     void programFrame() {
         device->run();
@@ -129,9 +102,8 @@ public:
     bool ready() const { return device != nullptr; }
     // "<renderer>, <n>x multisampling" or the null device.
     std::string label() const {
-        if (!withDisplay) return "null device (DISPLAY unset)";
-        return (renderer.empty() ? std::string("OpenGL") : renderer) + " 1280x720, " + std::to_string(antiAlias) +
-               "x multisampling";
+        if (!program.withDisplay) return program.where();
+        return program.where() + ", " + std::to_string(program.antiAlias) + "x multisampling";
     }
 
     std::string gaugeName(std::size_t i) const { return gauges[i].first->getName(); }
@@ -141,7 +113,7 @@ private:
     // sections, as the panel manager makes them.
     void buildGauges() {
         if (!context->panelManager) return;
-        IniFile config(folder / "data/config.ini");
+        IniFile config(program.folder / "data/config.ini");
         const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
         const std::set<std::string> kinds{"AttitudeIndicator", "Altimeter", "Ground/AirSpeedIndicator",
                                           "TurnCoordinator",   "Compass",   "VerticalSpeedIndicator"};
@@ -168,13 +140,9 @@ private:
         }
     }
 
-    TempDir folder;
-    DisplayConnection display;
-    std::string renderer;
-    int antiAlias = 0;
-    bool withDisplay = false;
-    irr::IrrlichtDevice* device = nullptr;
-    Context* context = nullptr;
+    CockpitProcess program;
+    irr::IrrlichtDevice* const& device = program.device;
+    Context* const& context = program.context;
     std::vector<std::pair<IPanel*, irr::core::rect<int>>> gauges;
 };
 

@@ -24,19 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "CockpitProcess.h"
 #include "CountingNew.h"
-#include "CockpitFolder.h"
-#include "ConsoleToFile.h"
-#include "TempDir.h"
-#include "TestPaths.h"
-#include "app/AppContext.h"
 #include "common/IniFile.h"
-#include "core/ProgramEntry.h"
 #include "gui/Skin.h"
 #include "panels/IMainMenu.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
-#include "tools/seed/DemoReplaySeed.h"
 
 namespace {
 
@@ -50,42 +44,17 @@ const char* const stepNames[STEP_COUNT] = {"sensor_update", "panels", "gui", "pr
 class InstrumentPage {
 public:
     InstrumentPage() {
-        seedCockpitFolder(folder, "", testpaths::sourceDir());
-        const std::string base = folder.path() + "/";
-        folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                          "\nTerrain = " + base + "\nVendor = Vantora\n\n");
-        const ConsoleToFile quiet(folder / "output.txt");
-        if (!seedDemoReplay(folder.path())) return;
-        withDisplay = std::getenv("DISPLAY") != nullptr;
-        irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
-        if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
-        if (withDisplay) {
-            renderer = display.openGLRenderer();
-            fitMultisamplingToRenderer(params, renderer);
-        }
-        device = irr::createDeviceEx(params);
-        if (!device) return;
-        context = new AppContext(device, (folder / "cockpit").c_str(), true);
+        if (!program.started()) return;
         PanelManager* panels = context->panelManager;
         if (!panels || !panels->getMenu()) return;
         // The page of the attitude indicator, whatever the start page is.
-        const IniFile config(folder / "data/config.ini");
-        const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
-        for (int i = 0; page >= 0 && i < panels->getPageCount() && panels->getCurrentPage() != page; ++i)
-            panels->nextPage();
-        if (page < 0 || panels->getCurrentPage() != page) return;
+        const int page = program.showPageOf("AttitudeIndicator");
+        if (page < 0) return;
+        const IniFile config(program.folder / "data/config.ini");
         const int count = panels->getPageCount();
         previewPages = "previews of pages " + pageContent(config, (page + count - 1) % count) + " and " +
                        pageContent(config, (page + 1) % count);
         ok = true;
-    }
-    ~InstrumentPage() {
-        const ConsoleToFile quiet(folder / "output.txt");
-        delete context;
-        if (!device) return;
-        device->closeDevice();
-        device->run();
-        device->drop();
     }
     InstrumentPage(const InstrumentPage&) = delete;
     InstrumentPage& operator=(const InstrumentPage&) = delete;
@@ -122,9 +91,7 @@ public:
     }
 
     std::string label() const {
-        const std::string where =
-            withDisplay ? (renderer.empty() ? std::string("OpenGL") : renderer) + " 1280x720" : "null device";
-        return where + "; " + previewPages;
+        return program.where() + "; " + previewPages;
     }
 
 private:
@@ -141,14 +108,11 @@ private:
         return std::to_string(page) + " (" + names + ")";
     }
 
-    TempDir folder;
-    DisplayConnection display;
-    std::string renderer;
+    CockpitProcess program;
+    irr::IrrlichtDevice* const& device = program.device;
+    Context* const& context = program.context;
     std::string previewPages;
-    bool withDisplay = false;
     bool ok = false;
-    irr::IrrlichtDevice* device = nullptr;
-    Context* context = nullptr;
 };
 
 std::unique_ptr<InstrumentPage> page;
