@@ -75,6 +75,12 @@ void answerEverything(IChartElement& e, int type) {
 
 // Saved and loaded twice, the second round changes nothing; the record written after a load
 // reads back to the same bytes.
+// Airports unite frequency groups of one name and drop empty ones, airspaces keep their
+// exclusion flag as a bool: their records settle after one read instead of at once.
+bool normalisesOnRead(int type) {
+    return type == IChartElement::AIRPORT || type == IChartElement::AIRSPACE;
+}
+
 void settles(IChartElement& e, int type) {
     IniFile first;
     e.writeToIni(&first);
@@ -96,7 +102,7 @@ void settles(IChartElement& e, int type) {
             std::abort();
         const std::string back = written(*again).substr(4);
         if (back == bytes) return;
-        if (round == 1 || (type != IChartElement::AIRPORT && type != IChartElement::AIRSPACE)) std::abort();
+        if (round == 1 || !normalisesOnRead(type)) std::abort();
         bytes = back;
     }
 }
@@ -120,10 +126,7 @@ void record(int type, const uint8_t* data, size_t size) {
     if (!again->readRecord(bytes.data(), offset2, static_cast<unsigned>(bytes.size())) || offset2 != bytes.size())
         std::abort();
     if (written(*again) != written(*e)) std::abort();
-    // Airports unite frequency groups of one name and drop empty ones, airspaces keep their
-    // exclusion flag as a bool: their records settle after one read instead.
-    const bool normalises = type == IChartElement::AIRPORT || type == IChartElement::AIRSPACE;
-    if (!normalises && bytes != taken) std::abort();
+    if (!normalisesOnRead(type) && bytes != taken) std::abort();
     answerEverything(*e, type);
     settles(*e, type);
 }
