@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "SourcePicture.h"
 #include "TestPaths.h"
 
 namespace {
@@ -31,45 +32,11 @@ std::string sourcePath(const std::string& name) {
     return testpaths::sourceDir() + "/media/" + name;
 }
 
-class ChartMedia : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        device_ = irr::createDevice(irr::video::EDT_NULL);
-        if (device_) device_->getLogger()->setLogLevel(irr::ELL_ERROR);  // no line per loaded file
-    }
-    static void TearDownTestSuite() {
-        if (device_) device_->drop();
-        device_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(device_, nullptr); }
+using ChartMedia = NullDeviceSuite;
 
-    static irr::IrrlichtDevice* device_;
-};
-
-irr::IrrlichtDevice* ChartMedia::device_ = nullptr;
-
-// The file as the texture cache takes it, and as an image for its pixels (the null driver's
-// textures carry none).
-struct Picture {
-    IImage* image = nullptr;
-    Picture(irr::IrrlichtDevice* device, const std::string& name) {
-        irr::video::IVideoDriver* driver = device->getVideoDriver();
-        const std::string path = sourcePath(name);
-        if (driver->getTexture(path.c_str())) image = driver->createImageFromFile(path.c_str());
-    }
-    ~Picture() {
-        if (image) image->drop();
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    u32 w() const { return image->getDimension().Width; }
-    u32 h() const { return image->getDimension().Height; }
-    // Alpha of the pixel holding the point given as shares of the width and height.
-    u32 alphaAt(double fx, double fy) const {
-        const u32 x = std::min(w() - 1, u32(fx * w())), y = std::min(h() - 1, u32(fy * h()));
-        return image->getPixel(x, y).getAlpha();
-    }
-    u32 alpha(u32 x, u32 y) const { return image->getPixel(x, y).getAlpha(); }
+// A picture of media/.
+struct Picture : SourcePicture {
+    Picture(irr::IrrlichtDevice* device, const std::string& name) : SourcePicture(device, "media/" + name) {}
 };
 
 constexpr u32 kOpaque = 200;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SourcePicture.h"
 #include "TestPaths.h"
 
 namespace {
@@ -24,42 +25,10 @@ using irr::video::SColor;
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string sourcePath(const std::string& name) {
-    return testpaths::sourceDir() + "/" + name;
-}
+using GaugeAssets = NullDeviceSuite;
 
-class GaugeAssets : public testing::Test {
-protected:
-    static void SetUpTestSuite() { device_ = irr::createDevice(irr::video::EDT_NULL); }
-    static void TearDownTestSuite() {
-        if (device_) device_->drop();
-        device_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(device_, nullptr); }
-
-    static irr::IrrlichtDevice* device_;
-};
-
-irr::IrrlichtDevice* GaugeAssets::device_ = nullptr;
-
-// The file as the texture cache takes it and as an image for its pixels (the null driver's
-// textures carry none).
-struct Picture {
-    IImage* image = nullptr;
-    Picture(irr::IrrlichtDevice* device, const std::string& name) {
-        irr::video::IVideoDriver* driver = device->getVideoDriver();
-        const std::string path = sourcePath(name);
-        if (driver->getTexture(path.c_str())) image = driver->createImageFromFile(path.c_str());
-    }
-    ~Picture() {
-        if (image) image->drop();
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    u32 w() const { return image->getDimension().Width; }
-    u32 h() const { return image->getDimension().Height; }
-    // The pixel that contains the point.
-    SColor at(double x, double y) const { return image->getPixel(u32(std::floor(x)), u32(std::floor(y))); }
+struct Picture : SourcePicture {
+    using SourcePicture::SourcePicture;
     // Pixel at radius r (pixels) and angle a (degrees clockwise from the top) around the middle.
     SColor polar(double r, double a) const {
         return at(w() / 2.0 + r * std::sin(a * kPi / 180), h() / 2.0 - r * std::cos(a * kPi / 180));
