@@ -3,6 +3,10 @@
 // Zoom-11 tiles: 90155 own image, 2539528 water, 810739 land, 753882 ice.
 #include "map2d/tiles/TileContentTable.h"
 
+// One string literal is by far the quickest form of the table to compile; every compiler this
+// program builds with takes literals of this length.
+#pragma GCC diagnostic ignored "-Woverlength-strings"
+
 // One byte more than the table for the literal's terminating zero.
 const char tileContentTableBytes[kTileContentTableSize + 1] =
     "\000\000\000\000\000\000\000\000\000\000\000\001@\000\000\000\000\000\000\000\000\004\000\000\000\014\077\000\000U\000UU\025\000\000T\005\000\000@\000\000\000\000\000\000 "

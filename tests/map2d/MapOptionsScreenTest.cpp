@@ -167,8 +167,8 @@ TEST_P(MapOptionsScreen, HoldsEveryElementTheMapUsesLaidOutCleanly) {
 INSTANTIATE_TEST_SUITE_P(Files, MapOptionsScreen,
                          testing::Values(Screen{"2dmapoptions.gui", 1280, 720},
                                          Screen{"2dmapoptions_portrait.gui", 720, 1280}),
-                         [](const testing::TestParamInfo<Screen>& info) {
-                             return info.index == 0 ? std::string("Landscape") : std::string("Portrait");
+                         [](const testing::TestParamInfo<Screen>& param) {
+                             return param.index == 0 ? std::string("Landscape") : std::string("Portrait");
                          });
 
 }  // namespace

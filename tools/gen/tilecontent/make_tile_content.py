@@ -212,6 +212,10 @@ def write_cpp(path, table, counts):
         "// Zoom-11 tiles: %d own image, %d water, %d land, %d ice." % tuple(counts),
         '#include "map2d/tiles/TileContentTable.h"',
         "",
+        "// One string literal is by far the quickest form of the table to compile; every compiler this",
+        "// program builds with takes literals of this length.",
+        '#pragma GCC diagnostic ignored "-Woverlength-strings"',
+        "",
         "// One byte more than the table for the literal's terminating zero.",
         "const char tileContentTableBytes[kTileContentTableSize + 1] =",
     ]
