@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -118,7 +119,9 @@ TEST_P(MapOptionsScreen, HoldsEveryElementTheMapUsesLaidOutCleanly) {
     const double ratio = std::stod(definition.get("", "Ratio"));
     EXPECT_NEAR(double(area.getWidth()) / area.getHeight(), ratio, 0.01);
 
-    GUI gui(null.env(), &definition, area, window, true);
+    // Built and deleted inside the window's lifetime, as the map does it.
+    std::unique_ptr<GUI> screen = std::make_unique<GUI>(null.env(), &definition, area, window, true);
+    GUI& gui = *screen;
     std::vector<irr::core::rect<int>> placed;
     for (const Wanted& w : wanted()) {
         SCOPED_TRACE(w.id);
@@ -161,6 +164,7 @@ TEST_P(MapOptionsScreen, HoldsEveryElementTheMapUsesLaidOutCleanly) {
         EXPECT_TRUE(gui.getElement(w.id)->isVisible()) << w.id;
         EXPECT_TRUE(gui.getElement(w.id)->isEnabled()) << w.id;
     }
+    screen.reset();
     window->remove();
 }
 
