@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/mathUtils.h"
+#include "map2d/tiles/TileContentTable.h"
 
 namespace {
 // The tiling's own constants, the same as the tile corners of OSMTileIndex use, so a corner
@@ -143,7 +144,5 @@ uint8_t tileContentIn(const uint8_t* table, size_t tableSize, const OSMTileIndex
 }
 
 uint8_t getTileContent(const OSMTileIndex& tile) {
-    // No content data is built in yet: every tile counts as having an image of its own, so the map
-    // loads every tile's image and nothing is skipped that a pilot might need.
-    return tileContentIn(nullptr, 0, tile);
+    return tileContentIn(reinterpret_cast<const uint8_t*>(tileContentTableBytes), kTileContentTableSize, tile);
 }
