@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "SourcePicture.h"
 #include "TestPaths.h"
 
 namespace mapmediatest {
@@ -22,41 +23,12 @@ using irr::u32;
 using irr::video::IImage;
 using irr::video::SColor;
 
-class MapMedia : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        device_ = irr::createDevice(irr::video::EDT_NULL);
-        if (device_) device_->getLogger()->setLogLevel(irr::ELL_ERROR);
-    }
-    static void TearDownTestSuite() {
-        if (device_) device_->drop();
-        device_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(device_, nullptr); }
+using MapMedia = NullDeviceSuite;
 
-    static irr::IrrlichtDevice* device_;
-};
-
-irr::IrrlichtDevice* MapMedia::device_ = nullptr;
-
-// The file as the texture cache takes it, and as an image for its pixels.
-struct Picture {
-    IImage* image = nullptr;
-    Picture(irr::IrrlichtDevice* device, const std::string& name) {
-        irr::video::IVideoDriver* driver = device->getVideoDriver();
-        const std::string path = testpaths::sourceDir() + "/media/" + name;
-        if (driver->getTexture(path.c_str())) image = driver->createImageFromFile(path.c_str());
-    }
-    ~Picture() {
-        if (image) image->drop();
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    u32 w() const { return image->getDimension().Width; }
-    u32 h() const { return image->getDimension().Height; }
-    SColor at(double fx, double fy) const {
-        return image->getPixel(std::min(w() - 1, u32(fx * w())), std::min(h() - 1, u32(fy * h())));
-    }
+// A picture of media/; at() takes shares of its width and height.
+struct Picture : SourcePicture {
+    Picture(irr::IrrlichtDevice* device, const std::string& name) : SourcePicture(device, "media/" + name) {}
+    SColor at(double fx, double fy) const { return atShare(fx, fy); }
 };
 
 enum class Art { Drawn, Tinted };

@@ -48,9 +48,9 @@ struct SourcePicture {
         return image->getPixel(irr::u32(std::floor(x)), irr::u32(std::floor(y)));
     }
     irr::u32 alpha(irr::u32 x, irr::u32 y) const { return image->getPixel(x, y).getAlpha(); }
-    // Alpha of the pixel holding the point given as shares of the width and height.
-    irr::u32 alphaAt(double fx, double fy) const {
-        const irr::u32 x = std::min(w() - 1, irr::u32(fx * w())), y = std::min(h() - 1, irr::u32(fy * h()));
-        return alpha(x, y);
+    // The pixel holding the point given as shares of the width and height.
+    irr::video::SColor atShare(double fx, double fy) const {
+        return image->getPixel(std::min(w() - 1, irr::u32(fx * w())), std::min(h() - 1, irr::u32(fy * h())));
     }
+    irr::u32 alphaAt(double fx, double fy) const { return atShare(fx, fy).getAlpha(); }
 };
