@@ -32,6 +32,11 @@ constexpr double snapSearchRadiusNM = 5.0;
 // after a drop: a drop onto a neighbour's own point leaves nothing to fly.
 constexpr double shortestCourseNM = 0.01;
 
+// The map's panel manager; the context's until the map has been handed one.
+PanelManager* panelManagerOf(PanelManager* own, Context* context) {
+    return own != nullptr ? own : (context != nullptr ? context->panelManager : nullptr);
+}
+
 ProcedureManager* proceduresOf(Context* context) {
     return context != nullptr ? context->procedureManager : nullptr;
 }
@@ -49,7 +54,7 @@ IProcedure* following(const std::list<IProcedure*>& plan, std::list<IProcedure*>
 }  // namespace
 
 IChart* Map2D::getChart() {
-    PanelManager* manager = panelManager != nullptr ? panelManager : (context != nullptr ? context->panelManager : nullptr);
+    PanelManager* manager = panelManagerOf(panelManager, context);
     return manager != nullptr ? manager->getChart() : nullptr;
 }
 
@@ -198,7 +203,7 @@ void Map2D::layoutGarbageArea() {
 }
 
 bool Map2D::grabProcedure(irr::core::vector2d<int> point) {
-    PanelManager* manager = panelManager != nullptr ? panelManager : (context != nullptr ? context->panelManager : nullptr);
+    PanelManager* manager = panelManagerOf(panelManager, context);
     if (manager != nullptr && manager->isAccidentalChangeLocked()) return false;
     const irr::core::vector2d<irr::f32> p(static_cast<irr::f32>(point.X), static_cast<irr::f32>(point.Y));
     draggedProcedure = nullptr;

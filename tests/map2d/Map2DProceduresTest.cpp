@@ -420,7 +420,7 @@ TEST_F(Map2DProceduresTest, DropMovesTheLocationOrInsertsADirectToAndTheGarbageD
     };
     for (const Case& c : cases) {
         procedures.deleteAllProcedures();
-        ProcsLeg* a = leg("a", across(250, 0, 900));
+        leg("a", across(250, 0, 900));
         auto* b = new DirectProcedure(procsAt(100, 100), direct);
         procedures.addProcedure(b);
         procedures.setCurrentProcedure(0);
@@ -444,7 +444,6 @@ TEST_F(Map2DProceduresTest, DropMovesTheLocationOrInsertsADirectToAndTheGarbageD
             EXPECT_EQ(moved->getFactory(), direct);
             EXPECT_EQ(procedures.getCurrentProcedure(), moved) << "pulled out of the current leg";
         }
-        (void)a;
     }
 }
 
