@@ -259,6 +259,27 @@ public:
     // ---- Procedures on the map and the drag overlay ----
     void drawAllProcedures(bool renderTargetView, int maxSucceeding);
     // -- procedures: further declarations here --
+    // One procedure's course as textured polylines, one per run of equal course-point flags.
+    void drawProcedure(IProcedure* procedure, bool renderTargetView, bool succeeding);
+    // From the current procedure on (only with succeedingProcedures): the draggable procedure
+    // whose location lies nearest to the panel point within radius pixels, or the one whose
+    // course passes nearest; *next is the procedure after it (null for the last one).
+    IProcedure* getDraggableProcedure(irr::core::vector2d<irr::f32> point, float radius, IProcedure** next);
+    IProcedure* getClosestProcedure(irr::core::vector2d<irr::f32> point, float radius, IProcedure** next);
+    // dragTarget from dragPos, snapped to the nearest element a direct-to can lead to.
+    void determineDragPosAndSnap();
+    // The steps of processEvent that drag procedures, at panel-relative points: a left press on
+    // the map in INTERACTIVE or IDLE while not coasting (true: a procedure was grabbed, the
+    // press is used up), a move while dragging, and the release that drops (onto the garbage
+    // area: delete) and restores the view mode.
+    bool grabProcedure(irr::core::vector2d<int> point);
+    void moveProcedureDrag(irr::core::vector2d<int> point);
+    void dropProcedure(irr::core::vector2d<int> point);
+    // The garbage area in the panel's lower right corner (garbageRect).
+    void layoutGarbageArea();
+    // The chart the element indices refer to: the panel manager's. Virtual so tests can hand
+    // the map a chart of their own.
+    virtual IChart* getChart();
 
     // ---- Selection and the long-tap menu ----
     void askForDirect(ChartPosition position);

@@ -29,12 +29,6 @@ bool Map2D::areRTTsFitting() { return true; }
 
 void Map2D::renderChartContents(bool) {}
 
-// ---- Procedures on the map and the drag overlay ----
-
-void Map2D::drawAllProcedures(bool, int) {}
-
-bool Map2D::renderOnTop(int, const irr::core::rect<int>&) { return false; }
-
 // ---- Selection and the long-tap menu ----
 
 void Map2D::askForDirect(ChartPosition) {}

@@ -1,6 +1,6 @@
 #pragma once
-// Direct-to a chart element. Stand-in until the procedure lands: it names its target element but
-// computes no course yet.
+// Direct-to a chart element or a user position: from wherever the course starts straight to the
+// target. Guidance along it and the starting turn come with the procedures' course geometry.
 #include <string>
 
 #include "procedures/IProcedure.h"
@@ -9,17 +9,23 @@ class IChart;
 
 class DirectProcedure : public IProcedure {
 public:
-    DirectProcedure(IChart* chart, int elementIndex, IProcedureFactory* factory)
-        : IProcedure(factory), chart(chart), elementIndex(elementIndex) {}
+    // To the chart element of the index; its position (0, 0) and the name empty when the chart
+    // does not have it.
+    DirectProcedure(IChart* chart, int elementIndex, IProcedureFactory* factory);
+    // To a position picked by the user.
+    DirectProcedure(ChartPosition position, IProcedureFactory* factory);
 
     bool shallSwitchToNextProc() override { return false; }
-    void calculateCourseList(ChartPosition /*position*/, double /*heading*/, double /*groundSpeed*/) override {}
-    std::string getName() override { return "Direct"; }
+    // The great circle from the start to the location, in pieces of at most an eighth of a
+    // degree; the altitude goes from the start altitude to the target altitude (level when that
+    // is unset).
+    void calculateCourseList(ChartPosition start, double altitude, double heading) override;
+    // "Direct: User Position", or "Direct: " and the element's short label.
+    void recalculateName(IChart* chart) override;
+    std::string getName() override { return name; }
     int getType() override { return 1; }
-    int getLocationType() override { return 2; }
-    int getLocationChartIndex() override { return elementIndex; }
+    bool isLocationAltitudeMutable() override { return true; }
 
 private:
-    [[maybe_unused]] IChart* chart;
-    int elementIndex;
+    std::string name;
 };

@@ -24,22 +24,40 @@ public:
     void Update(bool force);
     // Takes ownership; the position is the procedure type.
     void addProcedureFactory(IProcedureFactory* factory);
+    // The first factory of the type (1: direct-to), or null.
+    IProcedureFactory* findProcedureFactorybyType(int type) const;
     const std::vector<IProcedureFactory*>& getProcedureFactories() const { return procedureFactories; }
     void OnScreenChanged();
 
     // ---- Flight plan ----
+    // The panels hear of every change below (OnProcedureChanged) but those of setCurrentProcedure
+    // and the two moves; none recomputes the courses (callers call calculateCourseList).
 
     // Appends the procedure (ownership taken); it becomes the current one.
     void addProcedure(IProcedure* procedure);
     // Inserts the procedure (ownership taken) after the current one, or first into an empty
     // plan; it becomes the current one.
     void addProcedureAfterCurrent(IProcedure* procedure);
+    // Inserts the procedure (ownership taken) right before other, or at the end when other is
+    // not in the plan. The current procedure stays when it lies before the new one; otherwise
+    // (and in an empty plan) the new one becomes current.
+    void addProcedureBeforeOther(IProcedure* procedure, IProcedure* other);
     // Inserts the procedure (ownership taken) where it lengthens the plan least. Without course
     // lengths yet every place adds the same, so it goes to the end; the current one stays.
     void insertShortest(IProcedure* procedure);
     // Deletes every procedure of the plan.
     void deleteAllProcedures() override;
+    // Deletes the procedure when it is in the plan (as deleteCurrentProcedure when it is the
+    // current one); otherwise nothing happens and nobody is told.
+    void deleteProcedure(IProcedure* procedure);
+    // Deletes every procedure but the current one whose course is shorter than minLengthNM.
+    // A procedure without a course yet has no length to judge and stays. When something was
+    // deleted, recalc recomputes the courses.
+    void removeProceduresWithShortCourseLists(double minLengthNM, bool recalc);
     const std::list<IProcedure*>& getProcedures() const { return flightPlan; }
+    // The current procedure's place in the plan; the end while the plan is empty.
+    std::list<IProcedure*>::const_iterator getProcedureIterator() const { return current; }
+    int getProcedureCount() const { return static_cast<int>(flightPlan.size()); }
     // The current procedure, or the null procedure while the plan is empty.
     IProcedure* getCurrentProcedure() const;
     // Moves the choice of the current procedure; at either end of the plan it stays.
@@ -52,8 +70,12 @@ public:
     void moveCurrentProcedureForwards();
     // Deletes the current procedure; its successor (else its predecessor) becomes current.
     void deleteCurrentProcedure();
-    // Recomputes the courses of the plan; with notify the panels hear that the plan changed.
-    void calculateCourseList(bool notify, bool keepAirspaces);
+    // Recomputes the courses from the current procedure on, each starting where the one before
+    // ends, the first at the aircraft (default position, altitude and heading sensors, else the
+    // GPS with valid fields). Without a known position and altitude the courses stay as they
+    // were. With notify the panels hear of it (not for an empty plan). Answers whether the
+    // aircraft's position and altitude were known.
+    bool calculateCourseList(bool notify, bool keepAirspaces);
     // The modal window that makes a new procedure towards an element (or from the position).
     // Comes with the procedures: for now it says that the feature is not available yet.
     void newProcedure(IChartElement* element, int elementId, bool direct);
@@ -88,6 +110,12 @@ public:
     bool areProceduresPossible(IChartElement* element) const;
 
 private:
+    void notifyPanels();
+    // Deletes the procedure at the place; the following one (else the new last one) becomes
+    // current when it was the current one.
+    void erase(std::list<IProcedure*>::iterator place);
+    void clearPlan();
+
     Context* context;
     std::vector<IProcedureFactory*> procedureFactories;
     std::list<IProcedure*> flightPlan;
