@@ -246,6 +246,24 @@ public:
     void renderBackgroundAndTerrain();
     void requestTerrainImage();
     // -- backgrounds: further declarations here --
+    // The background image of each area depth levels below `area` that overlaps the box.
+    void drawAreaBackgrounds(IChart* chart, int area, bool intoRTT, int depth, ChartPosition northWest,
+                             ChartPosition southEast);
+    // The map tiles of the box at the zoom that gives the panel its share of 921600 pixels.
+    void drawTileBackgrounds(IChart* chart, const ChartPosition& northWest, const ChartPosition& southEast);
+    // The texture stretched between the corners (turned in track-up mode); marks a raster drawn.
+    void drawImage(irr::video::ITexture* texture, ChartPosition northWest, ChartPosition southEast, bool intoRTT);
+    // One element through the renderer of its type.
+    void drawChartElement(IChartElement* element, int id, bool intoRTT);
+    // The area's outline in white.
+    void drawAreaBorder(IArea* area, bool intoRTT);
+    // A blinking cross at the position and, unless direction is -9999, a line in that direction.
+    void drawDebugPoint(ChartPosition position, double direction);
+    // A vector at right angles to v, not normalised.
+    static irr::core::vector2d<irr::f32> calcOrtho(irr::core::vector2d<irr::f32> v);
+    // The chart the map shows: the panel manager's (null without one). Virtual so tests and
+    // benchmarks can show a chart of their own.
+    virtual IChart* getChart();
 
     // ---- Chart drawing into render targets ----
     void createRTTs();
@@ -255,6 +273,28 @@ public:
     bool areRTTsFitting();
     void renderChartContents(bool intoRTT);
     // -- render targets: further declarations here --
+    // Starts an element pass for the target being drawn (intoRTT) or for the view.
+    void prepareRender(bool intoRTT);
+    // Continues the element pass for about budget seconds; true when it has finished.
+    bool continueRender(bool intoRTT, double budget);
+    // The end of an element pass on its own: renderers' end hooks, procedures, area list emptied.
+    void finishRender(bool intoRTT);
+    // Files the renderable elements of the area subtree overlapping the box into renderQueue.
+    void pushMapElementsToRenderQueue(IChart* chart, int area, ChartPosition northWest, ChartPosition southEast,
+                                      bool intoRTT);
+    // Whether changing from rttAltitude to altitude alters an element of the subtree inside the box.
+    bool checkChange(IChart* chart, int area, ChartPosition northWest, ChartPosition southEast, double altitude);
+    // The static-data tests of the i-th element of a leaf, through its renderer.
+    bool isPotentiallyRenderable(class AreaLeaf* leaf, int i);
+    bool mayPotentiallyChangeMap(class AreaLeaf* leaf, int i, double oldAltitude, double newAltitude);
+    // Seconds from a trigger until a new pass may start: long on sparse maps, none on dense ones.
+    double restartHoldOff() const;
+    // The time slice of a pass's frame: 0.03 s growing by 0.004 s a frame to 0.15 s.
+    static double sliceBudget(int framesSinceRestart);
+    // The edge of the render targets for a screen and the driver's largest texture.
+    static int calcRTTSize(int screenWidth, int screenHeight, unsigned maxTextureWidth, unsigned maxTextureHeight);
+    // Columns and rows of targets of that edge for a panel, enough to turn it in track-up mode.
+    static void calcRTTGrid(int panelWidth, int panelHeight, int size, int& columns, int& rows);
 
     // ---- Procedures on the map and the drag overlay ----
     void drawAllProcedures(bool renderTargetView, int maxSucceeding);
@@ -277,9 +317,6 @@ public:
     void dropProcedure(irr::core::vector2d<int> point);
     // The garbage area in the panel's lower right corner (garbageRect).
     void layoutGarbageArea();
-    // The chart the element indices refer to: the panel manager's. Virtual so tests can hand
-    // the map a chart of their own.
-    virtual IChart* getChart();
 
     // ---- Selection and the long-tap menu ----
     void askForDirect(ChartPosition position);
@@ -377,6 +414,22 @@ public:
     // Element indices already handled in this pass.
     std::set<int> handledIndices;
     // -- render targets: further members here --
+    // Grid geometry, fixed at the start of each pass.
+    double lonPerPixel = 0.0, latPerPixel = 0.0;
+    double gridWest = 0.0, gridNorth = 0.0, gridEast = 0.0, gridSouth = 0.0;
+    // The target being drawn and whether the next one starts fresh.
+    int currentRow = 0, currentColumn = 0;
+    bool newCell = true;
+    double rttAltitude = 0.0;  // metres, at the last altitude-change test
+    // The element pass: its box, the areas to file, the queue's cursors.
+    double queryBoxWest = 0.0, queryBoxNorth = 0.0, queryBoxEast = 0.0, queryBoxSouth = 0.0;
+    std::list<int> areaList;
+    std::list<int>::iterator areaCursor = areaList.end();
+    std::map<int, std::list<int>>::iterator priorityCursor = renderQueue.end();
+    std::list<int>::iterator idCursor;
+    bool fillPending = false, drawPending = false, listStart = true;
+    // The switch to direct mode for want of a render target is logged once.
+    bool rttShortageLogged = false;
 
     // ---- Labels ----
     // The labels in the order queued; entries never move.

@@ -14,6 +14,10 @@
 #include "common/utf8.h"
 #include "core/Context.h"
 #include "fusion/Altitude_Data.h"
+#include "chart/IChartElement.h"
+#include "chart/IChartElementRenderer.h"
+#include "common/timing.h"
+#include "gui/ButtonStyle.h"
 #include "gui/Drawer2D.h"
 #include "sensors/ISensor.h"
 #include "sensors/SensorManager.h"
@@ -109,7 +113,28 @@ void Map2D::drawText(const std::string& text, int x, int y, irr::video::SColor c
     const double h = d.Height;
     irr::core::rect<irr::s32> box(static_cast<int>(x - w * align.X), static_cast<int>(y - h * align.Y),
                                   static_cast<int>(x + w - w * align.X), static_cast<int>(y + h - h * align.Y));
+    // The plate under a text with a background colour: without a background chart the flat
+    // label plate in the colour, else the raised one in the colour darkened to a quarter.
+    const auto drawPlate = [&](const irr::core::rect<irr::s32>& textBox, const irr::core::rect<irr::s32>* clip) {
+        if (background == nullptr) return;
+        const int grow = roundHalfAway(0.175 * std::min(textBox.getWidth(), textBox.getHeight()));
+        irr::core::rect<irr::s32> plate(textBox.UpperLeftCorner.X - grow, textBox.UpperLeftCorner.Y - grow,
+                                        textBox.LowerRightCorner.X + grow, textBox.LowerRightCorner.Y + grow);
+        irr::video::SColor tint = *background;
+        ButtonTexture* texture;
+        if (bgType == IArea::NONE) {
+            texture = static_cast<ButtonTexture*>(labelBgTexture);
+        } else {
+            texture = static_cast<ButtonTexture*>(label3DBgTexture);
+            tint.setRed(static_cast<irr::u32>(tint.getRed() * 0.25));
+            tint.setGreen(static_cast<irr::u32>(tint.getGreen() * 0.25));
+            tint.setBlue(static_cast<irr::u32>(tint.getBlue() * 0.25));
+        }
+        tint.setAlpha(255);
+        if (texture != nullptr) texture->drawButton(plate, clip, &tint, false);
+    };
     if (rtt) {
+        drawPlate(box, nullptr);
         font->draw(wide.c_str(), box, colour, false, false, nullptr);
         return;
     }
@@ -124,8 +149,63 @@ void Map2D::drawText(const std::string& text, int x, int y, irr::video::SColor c
     driver->setViewPort(
         irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width), static_cast<irr::s32>(screen.Height)));
     box += viewport.UpperLeftCorner;
+    drawPlate(box, &viewport);
     font->draw(wide.c_str(), box, colour, false, false, &viewport);
     driver->setViewPort(viewport);
+}
+
+void Map2D::drawChartElement(IChartElement* element, int id, bool intoRTT) {
+    if (element == nullptr || renderers == nullptr) return;
+    if (IChartElementRenderer* r = findChartElementRenderer(renderers, element->getType()))
+        r->render2D(element, this, id, intoRTT, false);
+}
+
+void Map2D::drawAreaBorder(IArea* area, bool intoRTT) {
+    if (area == nullptr || driver == nullptr) return;
+    const ChartPosition nw = area->getNWEdge();
+    const ChartPosition se = area->getSEEdge();
+    const irr::core::vector2d<int> a = calcScreenCoordinates(nw.longitude, nw.latitude, intoRTT);
+    const irr::core::vector2d<int> b = calcScreenCoordinates(se.longitude, se.latitude, intoRTT);
+    irr::core::rect<irr::s32> outline(a.X, a.Y, b.X, b.Y);
+    if (intoRTT) {
+        driver->draw2DRectangleOutline(outline, irr::video::SColor(0xffffffff));
+        return;
+    }
+    const irr::core::rect<irr::s32> viewport = driver->getViewPort();
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width), static_cast<irr::s32>(screen.Height)));
+    outline += viewport.UpperLeftCorner;
+    driver->draw2DRectangleOutline(outline, irr::video::SColor(0xffffffff));
+    driver->setViewPort(viewport);
+}
+
+void Map2D::drawDebugPoint(ChartPosition position, double direction) {
+    if (driver == nullptr) return;
+    const irr::core::rect<irr::s32> viewport = driver->getViewPort();
+    const irr::core::vector2d<int> p =
+        calcScreenCoordinates(position.longitude, position.latitude, false) + viewport.UpperLeftCorner;
+    const int r = context != nullptr ? context->getRecommendedButtonHeight() / 2 : 8;
+    const irr::u32 grey = static_cast<irr::u32>(blink() * 255.0);
+    const irr::video::SColor colour(255, grey, grey, grey);
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width), static_cast<irr::s32>(screen.Height)));
+    driver->draw2DLine(irr::core::vector2d<int>(p.X - r, p.Y - r), irr::core::vector2d<int>(p.X + r, p.Y + r), colour);
+    driver->draw2DLine(irr::core::vector2d<int>(p.X - r, p.Y + r), irr::core::vector2d<int>(p.X + r, p.Y - r), colour);
+    if (direction != -9999.0) {
+        const double d = direction / degreesPerRadian;
+        driver->draw2DLine(p,
+                           irr::core::vector2d<int>(p.X + static_cast<int>(2 * r * std::sin(d)),
+                                                    p.Y + static_cast<int>(-2 * r * std::cos(d))),
+                           colour);
+    }
+    driver->setViewPort(viewport);
+}
+
+irr::core::vector2d<irr::f32> Map2D::calcOrtho(irr::core::vector2d<irr::f32> v) {
+    if (std::fabs(v.Y) > std::fabs(v.X)) return irr::core::vector2d<irr::f32>(1.f, -v.X / v.Y);
+    return irr::core::vector2d<irr::f32>(-v.Y / v.X, 1.f);
 }
 
 bool Map2D::handleOneTimeRenderLock(int index, bool force) {

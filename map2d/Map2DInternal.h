@@ -5,6 +5,8 @@
 #include <IGUISkin.h>
 #include <IrrlichtDevice.h>
 
+#include "chart/area/IArea.h"
+#include "common/ChartPosition.h"
 #include "common/mathUtils.h"
 
 namespace map2d_internal {
@@ -30,5 +32,16 @@ inline irr::gui::IGUIFont* skinFont(irr::IrrlichtDevice* device) {
     return skin == nullptr ? nullptr : skin->getFont();
 }
 
+// Closed-interval overlap of an area with a box (longitudes in 0 .. 360); a box whose west lies
+// east of its east is the two intervals west .. 360 and 0 .. east.
+inline bool areaOverlapsBox(IArea* area, const ChartPosition& northWest, const ChartPosition& southEast) {
+    const ChartPosition nw = area->getNWEdge();
+    const ChartPosition se = area->getSEEdge();
+    if (se.latitude > northWest.latitude || nw.latitude < southEast.latitude) return false;
+    const double west = northWest.longitude, east = southEast.longitude;
+    const auto meets = [&](double a, double b) { return nw.longitude <= b && se.longitude >= a; };
+    if (west > east) return meets(west, 360.0) || meets(0.0, east);
+    return meets(west, east);
+}
 
 }  // namespace map2d_internal

@@ -6,28 +6,6 @@
 
 void Map2D::render(irr::core::rect<int>) {}
 
-// ---- Backgrounds, map tiles and 2D terrain ----
-
-void Map2D::renderBackgroundAndTerrain() {}
-
-void Map2D::requestTerrainImage() {}
-
-void Map2D::OnTerrainImageResult(const ChartPosition&, const ChartPosition&, irr::video::IImage*, bool, float, float,
-                                 float) {}
-
-// ---- Chart drawing into render targets ----
-
-void Map2D::createRTTs() {}
-
-void Map2D::renderIntoRTTs() {}
-
-void Map2D::continueRTTRender(double) {}
-
-void Map2D::drawRTTs() {}
-
-bool Map2D::areRTTsFitting() { return true; }
-
-void Map2D::renderChartContents(bool) {}
 
 // ---- Selection and the long-tap menu ----
 

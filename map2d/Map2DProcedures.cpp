@@ -53,11 +53,6 @@ IProcedure* following(const std::list<IProcedure*>& plan, std::list<IProcedure*>
 
 }  // namespace
 
-IChart* Map2D::getChart() {
-    PanelManager* manager = panelManagerOf(panelManager, context);
-    return manager != nullptr ? manager->getChart() : nullptr;
-}
-
 void Map2D::drawAllProcedures(bool renderTargetView, int maxSucceeding) {
     ProcedureManager* procedures = proceduresOf(context);
     if (procedures == nullptr) return;

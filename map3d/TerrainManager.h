@@ -1,6 +1,7 @@
 #pragma once
 // The terrain database of the 3D view and the terrain shading.
 #include <atomic>
+#include <map>
 #include <string>
 
 #include "core/ITerrainSource.h"
@@ -30,6 +31,19 @@ public:
     bool isThreadPaused() const override { return paused; }
     void OnMustFreeMemory() override {}
 
+    // The newest request of each panel is kept; with no terrain database yet none is answered.
+    struct TerrainImageRequest {
+        ChartPosition northWest;
+        ChartPosition southEast;
+        irr::video::IImage* image = nullptr;
+    };
+    void requestTerrainImage(IPanel* panel, const ChartPosition& northWest, const ChartPosition& southEast,
+                             irr::video::IImage* image) override;
+    void forgetTerrainImageRequests(IPanel* panel) override { imageRequests.erase(panel); }
+    // The waiting request of the panel, null when there is none.
+    const TerrainImageRequest* pendingImageRequest(IPanel* panel) const;
+
 private:
+    std::map<IPanel*, TerrainImageRequest> imageRequests;
     std::atomic<bool> paused{false};
 };

@@ -191,3 +191,41 @@ TEST_F(Map2DDrawingTest, ArrowAtTheMiddlePointsAlongTheLine) {
     EXPECT_EQ(d.pivot, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
     EXPECT_EQ(d.color, irr::video::SColor(0xFFFFFFFF)) << "after the line, in the reset colour";
 }
+
+TEST_F(Map2DDrawingTest, ImagesStretchBetweenTheirCornersAndTurnWithTheTrack) {
+    FakeTexture image(irr::core::dimension2d<irr::u32>(16, 16));
+    DrawerRecording rec;
+    map.rasterChartDrawn = false;
+    map.drawImage(&image, {6.0, 52.0}, {7.0, 51.0}, false);
+    map.drawImage(nullptr, {6.0, 52.0}, {7.0, 51.0}, false);  // still counts as a raster drawn
+    EXPECT_TRUE(map.rasterChartDrawn);
+    ASSERT_EQ(rec.draws.size(), 1u);
+    EXPECT_FLOAT_EQ(rec.draws[0].pos.X, 100.f);  // 100 pixels per degree on this map
+    EXPECT_FLOAT_EQ(rec.draws[0].pos.Y, 50.f);
+    EXPECT_FLOAT_EQ(rec.draws[0].size.Width, 100.f);
+    EXPECT_FLOAT_EQ(rec.draws[0].size.Height, 100.f);
+    EXPECT_FLOAT_EQ(rec.draws[0].rotation, 0.f);
+
+    // Track up, turned by 90 degrees: the corner (100, 50) relative to the centre (500, 250) is
+    // (-400, -200); turned it is (-200, 400), then a quarter of the height lower.
+    map.viewMode = Map2D::TRACK_UP;
+    map.topTrack = 90.0;
+    rec.clear();
+    map.drawImage(&image, {6.0, 52.0}, {7.0, 51.0}, false);
+    ASSERT_EQ(rec.draws.size(), 1u);
+    EXPECT_NEAR(rec.draws[0].pos.X, 300.f, 1e-3f);
+    EXPECT_NEAR(rec.draws[0].pos.Y, 775.f, 1e-3f);
+    EXPECT_FLOAT_EQ(rec.draws[0].rotation, 90.f);
+}
+
+TEST(Map2DDrawingOrtho, RightAnglesUnnormalised) {
+    const struct {
+        irr::core::vector2d<irr::f32> v, ortho;
+    } cases[] = {{{2.f, 1.f}, {-0.5f, 1.f}}, {{1.f, 4.f}, {1.f, -0.25f}}, {{-3.f, 3.f}, {1.f, 1.f}}};
+    for (const auto& c : cases) {
+        const irr::core::vector2d<irr::f32> o = Map2D::calcOrtho(c.v);
+        EXPECT_FLOAT_EQ(o.X, c.ortho.X);
+        EXPECT_FLOAT_EQ(o.Y, c.ortho.Y);
+        EXPECT_FLOAT_EQ(o.dotProduct(c.v), 0.f);
+    }
+}

@@ -1,0 +1,240 @@
+// Frame times of the 2D map over 10^5 chart elements in view (the dense area of
+// support/DenseChartArea.h, 7,410 elements of every kind, filled up to 100,000 with obstacles,
+// waypoints and points of interest spread over the same 2.4 x 1 degrees), on a real OpenGL
+// window of 1280 x 720 (run under Xvfb), the map's panel on the whole window.
+// Ours: frames of the render-target pass as the frame runs it (the pass started, then continued
+// one growing time slice per frame, the grid drawn every frame), and frames after the pass (the
+// finished grid drawn); and a whole pass in direct mode, every element drawn straight onto the
+// screen in one frame, as a map without render targets does in every frame.
+// Peer: the 36 ms frame the program paces to. Counters: frame time median, p95 and max in ms,
+// frames per pass, frames over 36 ms, the pass's total drawing time, and the elements queued.
+#include <benchmark/benchmark.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <list>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "NullChart.h"
+#include "TempDir.h"
+#include "chart/area/AreaTree.h"
+#include "support/DenseChartArea.h"
+
+namespace {
+
+constexpr double frameMs = 36.0;
+constexpr size_t elementCount = 100000;
+
+// The elements filed into 0.5-degree leaves under one root, as the world-wide tree holds them.
+class FrameBenchChart : public NullChart {
+public:
+    explicit FrameBenchChart(std::vector<densearea::Element>& elements) : elements(elements) {
+        areas.push_back(std::make_unique<AreaNode>(ChartPosition{0.0, 90.0}, ChartPosition{360.0, -90.0}, -1));
+        for (double lon = 8.5; lon < densearea::east; lon += 0.5)
+            for (double lat = densearea::north; lat > densearea::south; lat -= 0.5) {
+                areas.push_back(std::make_unique<AreaLeaf>(ChartPosition{lon, lat}, ChartPosition{lon + 0.5, lat - 0.5}, 0));
+                static_cast<AreaNode*>(areas[0].get())->addChild(static_cast<int>(areas.size()) - 1);
+            }
+        for (size_t id = 0; id < elements.size(); ++id) {
+            const ChartPosition p = elements[id].element->getPosition();
+            for (size_t a = 1; a < areas.size(); ++a) {
+                auto* leaf = static_cast<AreaLeaf*>(areas[a].get());
+                if (p.longitude >= leaf->nwEdge.longitude && p.longitude < leaf->seEdge.longitude &&
+                    p.latitude <= leaf->nwEdge.latitude && p.latitude > leaf->seEdge.latitude) {
+                    leaf->elementIds.push_back(static_cast<int32_t>(id));
+                    const char* d = elements[id].staticData;
+                    leaf->staticData.insert(leaf->staticData.end(), d, d + 3);
+                    break;
+                }
+            }
+        }
+    }
+    IChartElement* getChartElement(int id) override {
+        return id >= 0 && static_cast<size_t>(id) < elements.size() ? elements[static_cast<size_t>(id)].element.get()
+                                                                    : nullptr;
+    }
+    IArea* getArea(int index) override {
+        return index >= 0 && static_cast<size_t>(index) < areas.size() ? areas[static_cast<size_t>(index)].get()
+                                                                       : nullptr;
+    }
+    std::list<int> getBestFittingAreaList(ChartPosition, ChartPosition, double) override { return {0}; }
+
+private:
+    std::vector<densearea::Element>& elements;
+    std::vector<std::unique_ptr<IArea>> areas;
+};
+
+class FrameBenchMap : public Map2D {
+public:
+    FrameBenchMap(Context* context, IChart* chart) : Map2D(context), chart(chart) {}
+    IChart* getChart() override { return chart; }
+    IChart* chart;
+};
+
+std::vector<densearea::Element> makeElements(Context* context) {
+    std::vector<densearea::Element> elements = densearea::makeArea(context);
+    std::mt19937 random(7u);
+    std::uniform_real_distribution<double> lon(densearea::west, densearea::east),
+        lat(densearea::south, densearea::north);
+    for (size_t i = elements.size(); i < elementCount; ++i) {
+        IChartElement* e;
+        if (i % 3 == 0) {
+            auto* o = new ObstructionElement();
+            o->position = {lon(random), lat(random)};
+            o->altitudeAGL = 60 + static_cast<int>(i % 900);
+            o->altitudeMSL = o->altitudeAGL + 300;
+            e = o;
+        } else if (i % 3 == 1) {
+            auto* p = new POIElement();
+            p->position = {lon(random), lat(random)};
+            p->poiType = static_cast<POIElement::POIType>(i % 25);
+            p->name = "Place";
+            p->altitude = POIElement::noAltitude;
+            e = p;
+        } else {
+            e = densearea::fromIni(context, IChartElement::WAYPOINT,
+                                   "Type = WAYPOINT\nLong = " + densearea::number(lon(random)) +
+                                       "\nLat = " + densearea::number(lat(random)) + "\nIdent = X" +
+                                       std::to_string(i) + "\npub = 1\nrp = 0\nlowAltUsage = 1\n");
+        }
+        elements.push_back(densearea::Element{std::unique_ptr<IChartElement>(e), {}});
+        e->writeStaticData(elements.back().staticData);
+    }
+    return elements;
+}
+
+struct FrameStats {
+    std::vector<double> ms;
+    void report(benchmark::State& state, const char* prefix) const {
+        if (ms.empty()) return;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
+        state.counters[std::string(prefix) + "median_ms"] = at(0.5);
+        state.counters[std::string(prefix) + "p95_ms"] = at(0.95);
+        state.counters[std::string(prefix) + "max_ms"] = sorted.back();
+        state.counters[std::string(prefix) + "over_36ms"] =
+            static_cast<double>(std::count_if(sorted.begin(), sorted.end(), [](double v) { return v > frameMs; }));
+    }
+};
+
+enum class Mode { DuringPass, AfterPass, Direct };
+
+void runFrames(benchmark::State& state, Mode mode) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display (run under xvfb-run)");
+        return;
+    }
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_OPENGL;
+    params.WindowSize = irr::core::dimension2du(1280, 720);
+    params.LoggingLevel = irr::ELL_NONE;
+    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
+    if (device == nullptr) {
+        state.SkipWithError("no device");
+        return;
+    }
+    {
+        TempDir dir;
+        densearea::RendererContext context(device, dir.path());
+        std::vector<densearea::Element> elements = makeElements(&context);
+        FrameBenchChart chart(elements);
+        FrameBenchMap map(&context, &chart);
+        // The area across the panel: 2.4 degrees wide, about 0.87 high.
+        const double zoom = 1280.0 / (2.4 * 111194.94 * std::cos(50.0 / 57.29577950560105));
+        map.setView({0.5 * (densearea::west + densearea::east), 0.5 * (densearea::south + densearea::north)}, zoom,
+                    1280, 720);
+        Map2D::MapOptions& o = map.options;
+        o.lowObstacles = o.chartElements = o.descriptions = o.airspaces = o.marks = o.airways = true;
+        o.privateAirports = o.heliports = o.glider = o.closed = o.lowIFR = true;
+        o.taxiways = o.highways = o.railways = o.water = o.coastlines = o.countryborders = true;
+        o.pois = o.cities = o.peaks = true;
+        irr::video::IVideoDriver* driver = device->getVideoDriver();
+        const irr::core::rect<irr::s32> panel(0, 0, 1280, 720);
+        if (mode != Mode::Direct) {
+            map.createRTTs();
+            if (!map.useRTT) {
+                state.SkipWithError("no render targets");
+                return;
+            }
+        }
+        // One frame of the chart part of the map's frame, timed from begin to end of the scene.
+        const auto frame = [&]() {
+            const auto start = std::chrono::steady_clock::now();
+            driver->beginScene(true, true, irr::video::SColor(255, 40, 40, 40));
+            driver->setViewPort(panel);
+            if (mode == Mode::Direct) {
+                map.renderChartContents(false);
+            } else if (map.restartPending) {
+                map.clearLabels();
+                map.renderIntoRTTs();
+                map.restartPending = false;
+                map.framesSinceRestart = 0;
+            } else if (!map.passComplete) {
+                ++map.framesSinceRestart;
+                map.continueRTTRender(Map2D::sliceBudget(map.framesSinceRestart));
+            }
+            if (mode != Mode::Direct) map.drawRTTs();
+            driver->endScene();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        // Warm-up: one whole pass uploads the textures and has the driver build its programs.
+        map.restartPending = true;
+        for (int i = 0; i < 200 && (map.restartPending || !map.passComplete); ++i) frame();
+        if (mode == Mode::Direct) frame();
+
+        FrameStats stats;
+        double passFrames = 0.0, passMs = 0.0;
+        int passes = 0;
+        for (auto _ : state) {
+            if (mode == Mode::DuringPass) {
+                map.restartPending = true;
+                int frames = 0;
+                double total = 0.0;
+                while ((map.restartPending || !map.passComplete) && frames < 1000) {
+                    const double ms = frame();
+                    stats.ms.push_back(ms);
+                    total += ms;
+                    ++frames;
+                }
+                passFrames += frames;
+                passMs += total;
+                ++passes;
+            } else {
+                stats.ms.push_back(frame());
+            }
+        }
+        stats.report(state, "frame_");
+        state.counters["elements"] = static_cast<double>(elements.size());
+        // What the last element pass (one target, or the view in direct mode) queued for drawing.
+        size_t queued = 0;
+        for (const auto& layer : map.renderQueue) queued += layer.second.size();
+        state.counters["queued"] = static_cast<double>(queued);
+        if (passes > 0) {
+            state.counters["frames_per_pass"] = passFrames / passes;
+            state.counters["pass_total_ms"] = passMs / passes;
+        }
+        map.rttTiles.clear();
+    }
+    device->closeDevice();
+    device->run();
+    device->drop();
+}
+
+void BM_MapFramesDuringPass(benchmark::State& state) { runFrames(state, Mode::DuringPass); }
+BENCHMARK(BM_MapFramesDuringPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_MapFramesAfterPass(benchmark::State& state) { runFrames(state, Mode::AfterPass); }
+BENCHMARK(BM_MapFramesAfterPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+// Direct mode: the whole pass in every frame.
+void BM_MapDirectPass(benchmark::State& state) { runFrames(state, Mode::Direct); }
+BENCHMARK(BM_MapDirectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
