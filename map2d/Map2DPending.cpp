@@ -2,10 +2,6 @@
 // group moves out of this file with its concern.
 #include "map2d/Map2D.h"
 
-// ---- The panel and its frame ----
-
-void Map2D::render(irr::core::rect<int>) {}
-
 // ---- Backgrounds, map tiles and 2D terrain ----
 
 void Map2D::renderBackgroundAndTerrain() {}
@@ -68,6 +64,8 @@ void Map2D::processPanelEvent(const std::string&, const std::unordered_map<std::
 
 void Map2D::setButtonsVisibility(bool) {}
 
-// ---- Options ----
+// ---- Called by the map's construction and frame, built by their concerns ----
 
-void Map2D::applyCurrentConfiguration(IniFile*, const std::string&) {}
+void Map2D::withdrawTerrainImageRequests() {}
+
+void Map2D::drawProcedureDragHandles() {}
