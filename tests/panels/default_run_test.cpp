@@ -248,12 +248,22 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepT
     EXPECT_EQ(config.get("S1", "fileName"), "demo_flight.dat");
     EXPECT_EQ(config.get("S1", "level"), "WRONG");
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) EXPECT_EQ(config.get("", "D" + std::to_string(t)), "1") << t;
-    // The start page is the landscape page that holds the attitude indicator; the other settings
-    // of the built-in device stay.
+    // The start page is the landscape page whose map fills the screen; the other settings of the
+    // built-in device stay. Every map of the layout draws the coastlines.
     const IniFile device(app / "data/builtInConfig.ini");
-    const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
-    ASSERT_GT(page, 0);
+    const int page = seeding::firstFullScreenLandscapePageOf(config, "2D-Map");
+    EXPECT_EQ(page, 3);
     EXPECT_EQ(device.get("", "startPage"), std::to_string(page));
+    const int panels = std::atoi(config.get("", "PanelCount").c_str());
+    int maps = 0;
+    for (int n = 0; n < panels; ++n) {
+        const std::string section = "P" + std::to_string(n);
+        if (config.get(section, "FactoryName") != "2D-Map") continue;
+        ++maps;
+        EXPECT_EQ(config.get(section, "coastlines"), "1") << section;
+        EXPECT_EQ(config.get(section, "useRTT"), "1") << section;  // the seed changes no other key
+    }
+    EXPECT_GT(maps, 10);
     EXPECT_EQ(device.get("", "autoSensors"),
               IniFile(testpaths::sourceDir() + "/data/builtInConfig.ini").get("", "autoSensors"));
 
@@ -277,8 +287,8 @@ using probe::rgbAt;
 const char* const kInstrumentKinds[] = {"Ground/AirSpeedIndicator", "AttitudeIndicator", "Altimeter",
                                         "TurnCoordinator",          "Compass",           "VerticalSpeedIndicator"};
 
-// An application folder seeded the way scripts/run seeds it (the demo replay on the instrument
-// page), with its user data inside it.
+// An application folder seeded the way scripts/run seeds it (the demo replay), with its user
+// data inside it, starting on the instrument page instead of the map.
 void seedDemoFolder(const TempDir& app, const std::string& program, const std::string& seedTool) {
     seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
@@ -288,6 +298,7 @@ void seedDemoFolder(const TempDir& app, const std::string& program, const std::s
     ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
     ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
     ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+    ASSERT_TRUE(seeding::startOnInstrumentPage(base));
 }
 
 // The recorded roll over the first `seconds` of the recording.
@@ -330,6 +341,8 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
         ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
         ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
     }
+    // The demo starts on the map; the instruments are checked on their own page.
+    ASSERT_TRUE(seeding::startOnInstrumentPage(base));
     const IniFile config(app / "data/config.ini");
     ASSERT_EQ(config.get("S1", "FactoryIndex"), "1");
     ASSERT_TRUE(fs::exists(app / ".Vantora/Logs/demo_flight.dat"));
