@@ -22,6 +22,7 @@
 #include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "common/IniFile.h"
+#include "core/StandardConfig.h"
 #include "InstrumentProbe.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -226,7 +227,7 @@ TEST(DemoRecording, FlightIsCoherentAndItsLoopCloses) {
 
 // --- The seeding of the default run -------------------------------------------------------------
 
-TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepTheirSettings) {
+TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheMapPageAndLaterRunsKeepTheirSettings) {
     TempDir app;
     seedCockpitFolder(app, "", testpaths::sourceDir());
     const std::string base = app.path() + "/";
@@ -254,14 +255,22 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepT
     const int page = seeding::firstFullScreenLandscapePageOf(config, "2D-Map");
     EXPECT_EQ(page, 3);
     EXPECT_EQ(device.get("", "startPage"), std::to_string(page));
+    IniFile standard;
+    standard.setFromString(standardConfigINI);
     const int panels = std::atoi(config.get("", "PanelCount").c_str());
     int maps = 0;
     for (int n = 0; n < panels; ++n) {
         const std::string section = "P" + std::to_string(n);
         if (config.get(section, "FactoryName") != "2D-Map") continue;
         ++maps;
+        EXPECT_EQ(standard.get(section, "coastlines"), "0") << section;
         EXPECT_EQ(config.get(section, "coastlines"), "1") << section;
-        EXPECT_EQ(config.get(section, "useRTT"), "1") << section;  // the seed changes no other key
+        // The seed changes no other key of the map sections.
+        IniSectionMap keys = config.getSection(section);
+        keys.erase("coastlines");
+        IniSectionMap built = standard.getSection(section);
+        built.erase("coastlines");
+        EXPECT_EQ(keys, built) << section;
     }
     EXPECT_GT(maps, 10);
     EXPECT_EQ(device.get("", "autoSensors"),

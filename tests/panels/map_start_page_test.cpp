@@ -1,0 +1,79 @@
+// The default run (the demo seed) starts on the page of the full-screen moving map, and that map
+// follows the replayed flight.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tools/seed/DemoReplaySeed.h"
+#include "CockpitFolder.h"
+#include "ConsoleToFile.h"
+#include "EngineInput.h"
+#include "TempDir.h"
+#include "TestPaths.h"
+#include "app/AppContext.h"
+#include "chart/IChartElement.h"
+#include "fusion/Position_Data.h"
+#include "map2d/Map2D.h"
+#include "panels/PanelManager.h"
+#include "sensors/ISensor.h"
+#include "sensors/SensorManager.h"
+
+TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
+    TempDir app;
+    seedCockpitFolder(app, "", testpaths::sourceDir());
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    NullDevice null;
+    std::unique_ptr<AppContext> context;
+    {
+        const ConsoleToFile quiet(app / "output.txt");
+        ASSERT_TRUE(seedDemoReplay(app.path()));
+        context = std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
+    }
+    PanelManager* panels = context->panelManager;
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->getCurrentPage(), 3);
+    Map2D* map = nullptr;
+    for (IPanel* panel : panels->getPanels())
+        if (panels->getPanelPage(panel) == panels->getCurrentPage())
+            if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
+    ASSERT_NE(map, nullptr) << "no map on the start page";
+    EXPECT_TRUE(map->options.coastlines);
+    EXPECT_EQ(map->factory, panels->getPanelFactories()[2]);
+
+    // The element-creation window offers every element kind once, the waypoint first.
+    ASSERT_NE(map->elementTypeCombo, nullptr);
+    ASSERT_EQ(map->elementTypeCombo->getItemCount(), 10u);
+    EXPECT_EQ(map->elementTypeCombo->getItemData(0), static_cast<irr::u32>(IChartElement::WAYPOINT));
+    std::set<irr::u32> kinds;
+    for (irr::u32 i = 0; i < 10; ++i) kinds.insert(map->elementTypeCombo->getItemData(i));
+    EXPECT_EQ(kinds.size(), 10u);
+
+    // A few frames of the replay: the map stands where the recording flies.
+    ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::POSITION);
+    ASSERT_NE(sensor, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        context->sensorManager->Update();
+        panels->Render();
+        if (context->sensorManager->hasCurrentData(ISensorData::POSITION)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    ASSERT_TRUE(context->sensorManager->hasCurrentData(ISensorData::POSITION));
+    panels->Render();
+    const auto* fix = static_cast<Position_Data*>(sensor->getData(ISensorData::POSITION));
+    ASSERT_NE(fix, nullptr);
+    EXPECT_DOUBLE_EQ(map->aircraftPosition.longitude, fix->longitude);
+    EXPECT_DOUBLE_EQ(map->aircraftPosition.latitude, fix->latitude);
+    EXPECT_FALSE(map->aircraftPosition.longitude == 9.1 && map->aircraftPosition.latitude == 48.52);
+    // The layout's map draws its ten-mile nose and says so to the other panels.
+    EXPECT_GT(panels->getMapNoseLength(), 0.0);
+    EXPECT_GT(map->viewportWidth, 0);
+    context.reset();
+}
