@@ -60,7 +60,7 @@ public:
         folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                           "\nTerrain = " + base + "\nVendor = Vantora\n\n");
         const ConsoleToFile quiet(folder / "output.txt");
-        if (!seedDemoReplay(folder.path())) return;
+        if (!seedDemoReplay(folder.path()) || !seeding::startOnInstrumentPage(base)) return;
         withDisplay = std::getenv("DISPLAY") != nullptr;
         irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
         if (!withDisplay) params.DriverType = irr::video::EDT_NULL;

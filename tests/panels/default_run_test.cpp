@@ -1,6 +1,6 @@
 // The default run: the bundled demo recording (a synthetic flight written through the program's
 // own recorder) and, end to end on a virtual X display, the program started the way scripts/run
-// starts it, replaying that recording on the page of flight instruments.
+// starts it, replaying that recording; the instruments are checked on their own page.
 #include <IImage.h>
 #include <IVideoDriver.h>
 #include <gtest/gtest.h>

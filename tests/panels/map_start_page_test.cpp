@@ -1,5 +1,5 @@
 // The default run (the demo seed) starts on the page of the full-screen moving map, and that map
-// follows the replayed flight.
+// follows the replayed flight; the map's settings form.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -13,12 +13,17 @@
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
 #include "EngineInput.h"
+#include "ModalFormClicks.h"
+#include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "app/AppContext.h"
 #include "chart/IChartElement.h"
 #include "fusion/Position_Data.h"
+#include "common/IniFile.h"
+#include "common/timing.h"
 #include "map2d/Map2D.h"
+#include "map2d/Map2DFactory.h"
 #include "panels/PanelManager.h"
 #include "sensors/ISensor.h"
 #include "sensors/SensorManager.h"
@@ -76,4 +81,36 @@ TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     EXPECT_GT(panels->getMapNoseLength(), 0.0);
     EXPECT_GT(map->viewportWidth, 0);
     context.reset();
+}
+
+// The map's settings form on a section: confirmed, it adds the two sensor entries of a map
+// panel; cancelled, it writes nothing.
+TEST(MapSettingsForm, ConfirmingWritesTheSensorEntriesAndCancellingNothing) {
+    HookedClock clock{100000 * 1000};
+    ScopedClock scoped(clock);
+    TempDir dir;
+    seedQuietAppFolder(dir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(dir);
+    IPanelFactory* factory = context.panelManager->getPanelFactories()[2];
+    ASSERT_NE(dynamic_cast<Map2DFactory*>(factory), nullptr);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        IniFile ini;
+        bool clicked = false;
+        clock.onSleep = [&] {
+            if (!clicked) clicked = clickButton(context, ok ? "confirmation" : "cancellation");
+        };
+        EXPECT_EQ(factory->setup(&ini, "P7"), ok);
+        clock.onSleep = nullptr;
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(ini.get("P7", "SensorCount"), ok ? "2" : "");
+        EXPECT_EQ(ini.get("P7", "Sensor0"), ok ? "-1" : "");
+        EXPECT_EQ(ini.get("P7", "Sensor1"), ok ? "-1" : "");
+        // The form stores its thirty keys with their defaults.
+        EXPECT_EQ(ini.get("P7", "airspacesBelow"), ok ? "9999" : "");
+        EXPECT_EQ(ini.get("P7", "bgType"), ok ? "none" : "");
+    }
 }
