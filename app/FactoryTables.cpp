@@ -4,6 +4,7 @@
 #include "chart/IChartElement.h"
 #include "chart/render/ChartElementRenderers.h"
 #include "core/Context.h"
+#include "map2d/Map2DFactory.h"
 #include "menu/ConfigOverrides.h"
 #include "panels/Altimeter.h"
 #include "panels/AttitudeIndicator.h"

@@ -49,9 +49,7 @@ constexpr double targetMs = 36.0;
 class GaugePage {
 public:
     GaugePage() {
-        // The program's own loop pass (BM_ProgramFrame) draws the page of these gauges, whatever
-        // the start page is.
-        if (program.started() && program.showPageOf("AttitudeIndicator") >= 0) buildGauges();
+        if (program.started()) buildGauges();
     }
     ~GaugePage() {
         const ConsoleToFile quiet(program.folder / "output.txt");
@@ -140,7 +138,7 @@ private:
         }
     }
 
-    CockpitProcess program;
+    CockpitProcess program{CockpitProcess::INSTRUMENT_PAGE};
     irr::IrrlichtDevice* const& device = program.device;
     Context* const& context = program.context;
     std::vector<std::pair<IPanel*, irr::core::rect<int>>> gauges;

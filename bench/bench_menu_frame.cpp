@@ -47,9 +47,7 @@ public:
         if (!program.started()) return;
         PanelManager* panels = context->panelManager;
         if (!panels || !panels->getMenu()) return;
-        // The page of the attitude indicator, whatever the start page is.
-        const int page = program.showPageOf("AttitudeIndicator");
-        if (page < 0) return;
+        const int page = panels->getCurrentPage();
         const IniFile config(program.folder / "data/config.ini");
         const int count = panels->getPageCount();
         previewPages = "previews of pages " + pageContent(config, (page + count - 1) % count) + " and " +
@@ -108,7 +106,7 @@ private:
         return std::to_string(page) + " (" + names + ")";
     }
 
-    CockpitProcess program;
+    CockpitProcess program{CockpitProcess::INSTRUMENT_PAGE};
     irr::IrrlichtDevice* const& device = program.device;
     Context* const& context = program.context;
     std::string previewPages;

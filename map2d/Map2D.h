@@ -174,6 +174,33 @@ public:
     // The map's rotation in track-up mode, 0 otherwise.
     double getTopTrack() const { return viewMode == TRACK_UP ? topTrack : 0.0; }
 
+    // ---- Construction and the frame's parts ----
+    // The media file through the context's path; null when it cannot be loaded.
+    irr::video::ITexture* loadTexture(const char* file);
+    void loadTextures();
+    void createMenuButtons();
+    void createOptionsWindow();
+    void createElementCreationWindow();
+    // Withdraws the map's requests for terrain images (built by backgrounds).
+    void withdrawTerrainImageRequests();
+    // The knobs of the procedures that can be dragged (built by procedures).
+    void drawProcedureDragHandles();
+    // The traffic targets of the default traffic sensor.
+    void drawTraffic(const irr::core::rect<int>& rect);
+    // The colour of a target |differenceFeet| above or below: red, yellow, green by style.
+    static irr::video::SColor calcTrafficColor(double differenceFeet, int style);
+    // The scale bar's length in distance units for the wanted length.
+    static double chooseScaleLength(double wanted);
+    // The point of the unturned panel view where it is drawn (turned and moved in TRACK_UP).
+    irr::core::vector2d<double> turnForTrackUp(irr::core::vector2d<double> p) const;
+    void updateCentreSelection(IChart* chart, bool& proceduresPossible);
+    void advanceMotion(double now);
+    void drawOwnShip();
+    void drawButtonsAndZoomWidget(const irr::core::rect<int>& rect, bool proceduresPossible, int bottomReserve);
+    void drawCentreItems(const irr::core::rect<int>& rect, int bottomReserve);
+    // The row height and texts of the map's small texts (distance line, scale bar).
+    int textHeight();
+
     // ---- View ----
     // Spans and metres per pixel from the zoom and the panel size.
     void calculateResolutionParameters();
@@ -582,7 +609,8 @@ public:
     ChartPosition creationCentre;
     // -- dialogs: further members here --
 
-    // Every text drawText wrote (the map's texts go through the font, not the 2D drawer).
+    // The texts of the current frame: those drawText wrote and the frame's own (traffic, distance,
+    // scale, list rows). The frame empties it first, so it holds one frame's texts at most.
     struct TextDraw {
         std::string text;
         int x = 0, y = 0;

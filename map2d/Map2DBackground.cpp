@@ -32,19 +32,6 @@ using namespace map2d_internal;
 
 namespace {
 
-// The terrain shading constants of the map styles (dark, light, light over tiles).
-struct TerrainStyle {
-    irr::video::SColor waterColor;
-    irr::video::SColor minColor;
-    float ambient;
-    float warningAmbient;
-};
-const TerrainStyle kTerrainStyles[3] = {
-    {irr::video::SColor(0xff00326c), irr::video::SColor(0xff000000), 0.5f, 0.5f},
-    {irr::video::SColor(0xffa1cfe6), irr::video::SColor(0xffe8ffdb), 0.0f, 0.5f},
-    {irr::video::SColor(0xffa1cfe6), irr::video::SColor(0xffe8ffdb), 0.0f, 0.5f},
-};
-
 int styleOf(Context* context) {
     if (context == nullptr) return 0;
     const int style = static_cast<int>(context->getStyle2D());
@@ -52,7 +39,7 @@ int styleOf(Context* context) {
 }
 
 // Only the light style over tiles draws map tiles.
-bool styleUsesMapTiles(Context* context) { return styleOf(context) == ChartStyle::STYLE_LIGHT_TILES; }
+bool styleUsesMapTiles(Context* context) { return map2dStyle[styleOf(context)].useMapTiles; }
 
 // Whether the default ground-speed sensor says the aircraft is slower than the warning limit.
 bool slowOnGround(Context* context) {
@@ -115,11 +102,11 @@ void Map2D::renderBackgroundAndTerrain() {
     if (materials != nullptr)
         callback = overRaster ? materials->getTerrain2DForRasterChartCB() : materials->getTerrain2DCB();
     if (callback != nullptr) {
-        const TerrainStyle& style = kTerrainStyles[styleOf(context)];
+        const Map2DStyle& style = map2dStyle[styleOf(context)];
         callback->setAlpha(overRaster ? 0.5f : 1.0f, overRaster ? 0.85f : 1.0f);
-        callback->setAmbientLight(style.ambient, style.warningAmbient);
-        callback->setWaterColor(style.waterColor);
-        callback->setMinColor(style.minColor);
+        callback->setAmbientLight(style.terrainAmbient, style.terrainWarningAmbient);
+        callback->setWaterColor(irr::video::SColor(style.terrainWaterColor));
+        callback->setMinColor(irr::video::SColor(style.terrainMinColor));
         // The callback takes the reference height between the limits.
         callback->setHeightLimits(terrainMinHeight, terrainMidHeight, terrainMaxHeight,
                                   static_cast<float>(getAltitude()));
@@ -217,6 +204,12 @@ void Map2D::requestTerrainImage() {
     ITerrainSource* terrain = chart != nullptr ? chart->getTerrainManager() : nullptr;
     if (terrain == nullptr || terrainImage == nullptr) return;
     terrain->requestTerrainImage(this, northWest, southEast, terrainImage);
+}
+
+void Map2D::withdrawTerrainImageRequests() {
+    IChart* chart = getChart();
+    ITerrainSource* terrain = chart != nullptr ? chart->getTerrainManager() : nullptr;
+    if (terrain != nullptr) terrain->forgetTerrainImageRequests(this);
 }
 
 void Map2D::OnTerrainImageResult(const ChartPosition& northWest, const ChartPosition& southEast,

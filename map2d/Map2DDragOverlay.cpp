@@ -23,11 +23,6 @@ using namespace map2d_internal;
 namespace {
 
 constexpr int noElement = -999999999;
-// The bar behind the snapped element's name.
-const irr::video::SColor dragBgColor(0xf5ffb366);
-// The tint of the drag symbol in the 2D styles dark, light and light over map tiles.
-const irr::video::SColor dragHandleColors[3] = {irr::video::SColor(0x80ffffff), irr::video::SColor(0x40606060),
-                                               irr::video::SColor(0x40606060)};
 const irr::video::SColor white(0xffffffff);
 
 }  // namespace
@@ -80,13 +75,13 @@ bool Map2D::renderOnTop(int pass, const irr::core::rect<int>& rect) {
             record.colour = irr::video::SColor(0xff000000);
             record.align = irr::core::vector2d<irr::f32>(0.5f, 0.5f);
             record.hasBackground = true;
-            record.background = dragBgColor;
+            record.background = irr::video::SColor(dragBgColor);
             drawnTexts.push_back(record);
             if (driver != nullptr) {
                 const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
                 driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(screen.Width),
                                                          static_cast<int>(screen.Height)));
-                driver->draw2DRectangle(dragBgColor, bar, &rect);
+                driver->draw2DRectangle(irr::video::SColor(dragBgColor), bar, &rect);
                 if (font != nullptr) font->draw(title.c_str(), bar, record.colour, true, true, &rect);
                 driver->setViewPort(rect);
             }
@@ -97,7 +92,7 @@ bool Map2D::renderOnTop(int pass, const irr::core::rect<int>& rect) {
                          irr::core::vector2d<irr::f32>(0.5f, 0.5f));
         if (drawer != nullptr && dragTexture != nullptr && context != nullptr) {
             const int style = static_cast<int>(context->getStyle2D());
-            drawer->setColor(dragHandleColors[style >= 0 && style < 3 ? style : 0]);
+            drawer->setColor(irr::video::SColor(map2dStyle[style >= 0 && style < 3 ? style : 0].dragHandleColor));
             const irr::f32 size = 1.5f * static_cast<irr::f32>(context->getRecommendedButtonHeight());
             drawer->draw(dragTexture, dragPos, irr::core::dimension2d<irr::f32>(size, size), 0.f,
                          irr::core::vector2d<irr::f32>(0.5f, 0.5f));

@@ -44,4 +44,33 @@ inline bool areaOverlapsBox(IArea* area, const ChartPosition& northWest, const C
     return meets(west, east);
 }
 
+// The colours of one chart style (indexed by IChartElementRenderer::Style2D).
+struct Map2DStyle {
+    irr::u32 backgroundColor;  // fills the panel before anything else
+    irr::u32 terrainWaterColor;
+    irr::u32 terrainMinColor;
+    float terrainAmbient;
+    float terrainWarningAmbient;
+    irr::u32 trafficNameColor;
+    float trafficTextBorder;  // font border size of the traffic texts
+    irr::u32 zoomWidgetColor;
+    irr::u32 zoomWidgetPressedColor;
+    irr::u32 scaleColor;        // scale bar line and text
+    irr::u32 dragHandleColor;   // tint of a procedure's drag handle
+    bool useMapTiles;           // map tiles are drawn under the charts
+};
+
+inline constexpr Map2DStyle map2dStyle[3] = {
+    {0xff518949, 0xff00326c, 0xff000000, 0.5f, 0.5f, 0xffffffff, 0.0f, 0xa0ffffff, 0xc8ffffff, 0xffffffff,
+     0x80ffffff, false},
+    {0xffe8ffdb, 0xffa1cfe6, 0xffe8ffdb, 0.0f, 0.5f, 0xff202020, 0.02f, 0xff808080, 0xff808080, 0xff000000,
+     0x40606060, false},
+    {0xffe8ffdb, 0xffa1cfe6, 0xffe8ffdb, 0.0f, 0.5f, 0xff202020, 0.02f, 0xff808080, 0xff808080, 0xff000000,
+     0x40606060, true},
+};
+
+constexpr irr::u32 textBgColor = 0xc4ffffff;
+constexpr irr::u32 selectedColor = 0xdcff8a14;
+constexpr irr::u32 dragBgColor = 0xf5ffb366;
+
 }  // namespace map2d_internal

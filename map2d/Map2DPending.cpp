@@ -2,10 +2,6 @@
 // group moves out of this file with its concern.
 #include "map2d/Map2D.h"
 
-// ---- The panel and its frame ----
-
-void Map2D::render(irr::core::rect<int>) {}
-
 
 // ---- Selection and the long-tap menu ----
 
@@ -40,6 +36,3 @@ void Map2D::processPanelEvent(const std::string&, const std::unordered_map<std::
 
 void Map2D::setButtonsVisibility(bool) {}
 
-// ---- Options ----
-
-void Map2D::applyCurrentConfiguration(IniFile*, const std::string&) {}

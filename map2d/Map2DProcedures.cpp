@@ -53,6 +53,31 @@ IProcedure* following(const std::list<IProcedure*>& plan, std::list<IProcedure*>
 
 }  // namespace
 
+void Map2D::drawProcedureDragHandles() {
+    ProcedureManager* procedures = proceduresOf(context);
+    if (procedures == nullptr || drawer == nullptr || procKnobTexture == nullptr) return;
+    // The query box with its east edge and every longitude raised above its west edge.
+    const double west = Angle0to360(queryWest);
+    double east = Angle0to360(queryEast);
+    while (east <= west) east += 360.0;
+    const std::list<IProcedure*>& plan = procedures->getProcedures();
+    for (auto it = procedures->getProcedureIterator(); it != plan.end(); ++it) {
+        IProcedure* procedure = *it;
+        const int type = procedure->getLocationType();
+        if (type != 1 && type != 2) continue;
+        if (procedure == draggedProcedure && dragExisting) continue;
+        const ChartPosition location = procedure->getLocationPosition();
+        double longitude = Angle0to360(location.longitude);
+        while (longitude <= west) longitude += 360.0;
+        if (longitude > east || location.latitude < querySouth || location.latitude > queryNorth) continue;
+        drawer->setColor(irr::video::SColor(procedure->isDraggable() ? 0xffffffff : 0xdcbebebe));
+        drawer->draw(procKnobTexture, calcScreenCoordinatesf32(location.longitude, location.latitude, false),
+                     irr::core::dimension2d<irr::f32>(pickRadius, pickRadius), 0.f,
+                     irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+    }
+    drawer->setColor(irr::video::SColor(0xffffffff));
+}
+
 void Map2D::drawAllProcedures(bool renderTargetView, int maxSucceeding) {
     ProcedureManager* procedures = proceduresOf(context);
     if (procedures == nullptr) return;

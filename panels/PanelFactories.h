@@ -33,11 +33,6 @@ private:
     std::string name;
 };
 
-class Map2DFactory : public PendingPanelFactory {
-public:
-    explicit Map2DFactory(Context* context) : PendingPanelFactory(context, "2D-Map") {}
-};
-
 class Map3DFactory : public PendingPanelFactory {
 public:
     explicit Map3DFactory(Context* context) : PendingPanelFactory(context, "3D-Map") {}

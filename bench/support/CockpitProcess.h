@@ -14,20 +14,22 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "app/AppContext.h"
-#include "common/IniFile.h"
-#include "panels/PanelManager.h"
 #include "core/ProgramEntry.h"
 #include "tools/seed/DemoReplaySeed.h"
 
 class CockpitProcess {
 public:
-    CockpitProcess() {
+    // The page the program starts on: the demo's own, or the page of the six flight gauges.
+    enum StartPage { DEMO_START, INSTRUMENT_PAGE };
+
+    explicit CockpitProcess(StartPage start = DEMO_START) {
         seedCockpitFolder(folder, "", testpaths::sourceDir());
         const std::string base = folder.path() + "/";
         folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                           "\nTerrain = " + base + "\nVendor = Vantora\n\n");
         const ConsoleToFile quiet(folder / "output.txt");
         if (!seedDemoReplay(folder.path())) return;
+        if (start == INSTRUMENT_PAGE && !seeding::startOnInstrumentPage(base)) return;
         withDisplay = std::getenv("DISPLAY") != nullptr;
         irr::SIrrlichtCreationParameters params = cockpitDeviceParameters({1280, 720}, false);
         if (!withDisplay) params.DriverType = irr::video::EDT_NULL;
@@ -52,17 +54,6 @@ public:
     CockpitProcess& operator=(const CockpitProcess&) = delete;
 
     bool started() const { return context != nullptr; }
-    // Turns the pages until the first landscape page holding a panel of the factory shows; its
-    // number, or -1 when there is none.
-    int showPageOf(const std::string& factoryName) {
-        PanelManager* panels = context != nullptr ? context->panelManager : nullptr;
-        if (panels == nullptr) return -1;
-        const IniFile config(folder / "data/config.ini");
-        const int page = seeding::firstLandscapePageOf(config, factoryName);
-        for (int i = 0; page >= 0 && i < panels->getPageCount() && panels->getCurrentPage() != page; ++i)
-            panels->nextPage();
-        return page >= 0 && panels->getCurrentPage() == page ? page : -1;
-    }
     // "<renderer> 1280x720" or the null device.
     std::string where() const {
         if (!withDisplay) return "null device (DISPLAY unset)";

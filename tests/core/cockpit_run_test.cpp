@@ -32,6 +32,12 @@ bool isSkinBackground(irr::video::SColor c) {
     return colour == 0xFF40465Bu || colour == 0xFFD5D6DDu || colour == 0xFF434343u;
 }
 
+// The moving map's own background (dark and light chart styles), where no chart is drawn.
+bool isMapBackground(irr::video::SColor c) {
+    const irr::u32 colour = c.color | 0xFF000000u;
+    return colour == 0xFF518949u || colour == 0xFFE8FFDBu;
+}
+
 // The program in a fresh application folder of its own.
 void prepareAppFolder(const TempDir& app, const std::string& program) {
     seedCockpitFolder(app, program, testpaths::sourceDir());
@@ -117,17 +123,22 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
     EXPECT_EQ(shots[0], app / "Screenshots/1.png");
 
     // The picture is the drawn frame, not a black read of the front buffer: its size is the
-    // window's and the places the panels leave free show the skin's background colour.
+    // window's, the places the panels leave free show the skin's background colour, and the start
+    // page's moving map (its right half) its own.
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
     irr::video::IImage* image = device->getVideoDriver()->createImageFromFile(shots[0].c_str());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getDimension(), irr::core::dimension2d<irr::u32>(1280, 720));
-    const irr::core::vector2d<irr::u32> probes[] = {{640, 360}, {5, 715}, {1275, 715}, {1275, 5}};
+    const irr::core::vector2d<irr::u32> probes[] = {{640, 360}, {320, 360}, {5, 715}, {1275, 715}, {1275, 5}};
     int background = 0;
     for (const auto& p : probes) background += isSkinBackground(image->getPixel(p.X, p.Y)) ? 1 : 0;
     EXPECT_GT(background, 0) << "no probe shows the background; centre pixel " << std::hex
                              << image->getPixel(640, 360).color;
+    int map = 0;
+    for (const auto& p : {irr::core::vector2d<irr::u32>(700, 100), irr::core::vector2d<irr::u32>(1200, 600)})
+        map += isMapBackground(image->getPixel(p.X, p.Y)) ? 1 : 0;
+    EXPECT_GT(map, 0) << "the map's background is not drawn; pixel " << std::hex << image->getPixel(700, 100).color;
     image->drop();
     device->drop();
 }

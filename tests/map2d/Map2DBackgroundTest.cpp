@@ -156,6 +156,8 @@ TEST_F(Map2DBackground, TerrainRequestedForTheViewAndItsResultDrawnUnlessEmpty) 
     BackgroundTerrainSource terrain;
     irr::video::IVideoDriver* driver = app.device->getVideoDriver();
     irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(16, 16));
+    // The map owns its terrain image and drops it with itself.
+    if (map.terrainImage != nullptr) map.terrainImage->drop();
     map.terrainImage = image;
     map.requestTerrainImage();  // no terrain source: nothing asked, nothing broken
     chart.terrain = &terrain;
@@ -199,5 +201,4 @@ TEST_F(Map2DBackground, TerrainRequestedForTheViewAndItsResultDrawnUnlessEmpty) 
         EXPECT_FLOAT_EQ(rec.draws[0].size.Height, 577.f);
         EXPECT_FALSE(map.rasterChartDrawn);
     }
-    image->drop();
 }

@@ -1,6 +1,6 @@
 // The default run: the bundled demo recording (a synthetic flight written through the program's
 // own recorder) and, end to end on a virtual X display, the program started the way scripts/run
-// starts it, replaying that recording on the page of flight instruments.
+// starts it, replaying that recording; the instruments are checked on their own page.
 #include <IImage.h>
 #include <IVideoDriver.h>
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "common/IniFile.h"
+#include "core/StandardConfig.h"
 #include "InstrumentProbe.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -226,7 +227,7 @@ TEST(DemoRecording, FlightIsCoherentAndItsLoopCloses) {
 
 // --- The seeding of the default run -------------------------------------------------------------
 
-TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepTheirSettings) {
+TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheMapPageAndLaterRunsKeepTheirSettings) {
     TempDir app;
     seedCockpitFolder(app, "", testpaths::sourceDir());
     const std::string base = app.path() + "/";
@@ -248,12 +249,30 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheInstrumentPageAndLaterRunsKeepT
     EXPECT_EQ(config.get("S1", "fileName"), "demo_flight.dat");
     EXPECT_EQ(config.get("S1", "level"), "WRONG");
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) EXPECT_EQ(config.get("", "D" + std::to_string(t)), "1") << t;
-    // The start page is the landscape page that holds the attitude indicator; the other settings
-    // of the built-in device stay.
+    // The start page is the landscape page whose map fills the screen; the other settings of the
+    // built-in device stay. Every map of the layout draws the coastlines.
     const IniFile device(app / "data/builtInConfig.ini");
-    const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
-    ASSERT_GT(page, 0);
+    const int page = seeding::firstFullScreenLandscapePageOf(config, "2D-Map");
+    EXPECT_EQ(page, 3);
     EXPECT_EQ(device.get("", "startPage"), std::to_string(page));
+    IniFile standard;
+    standard.setFromString(standardConfigINI);
+    const int panels = std::atoi(config.get("", "PanelCount").c_str());
+    int maps = 0;
+    for (int n = 0; n < panels; ++n) {
+        const std::string section = "P" + std::to_string(n);
+        if (config.get(section, "FactoryName") != "2D-Map") continue;
+        ++maps;
+        EXPECT_EQ(standard.get(section, "coastlines"), "0") << section;
+        EXPECT_EQ(config.get(section, "coastlines"), "1") << section;
+        // The seed changes no other key of the map sections.
+        IniSectionMap keys = config.getSection(section);
+        keys.erase("coastlines");
+        IniSectionMap built = standard.getSection(section);
+        built.erase("coastlines");
+        EXPECT_EQ(keys, built) << section;
+    }
+    EXPECT_GT(maps, 10);
     EXPECT_EQ(device.get("", "autoSensors"),
               IniFile(testpaths::sourceDir() + "/data/builtInConfig.ini").get("", "autoSensors"));
 
@@ -277,8 +296,8 @@ using probe::rgbAt;
 const char* const kInstrumentKinds[] = {"Ground/AirSpeedIndicator", "AttitudeIndicator", "Altimeter",
                                         "TurnCoordinator",          "Compass",           "VerticalSpeedIndicator"};
 
-// An application folder seeded the way scripts/run seeds it (the demo replay on the instrument
-// page), with its user data inside it.
+// An application folder seeded the way scripts/run seeds it (the demo replay), with its user
+// data inside it, starting on the instrument page instead of the map.
 void seedDemoFolder(const TempDir& app, const std::string& program, const std::string& seedTool) {
     seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
@@ -288,6 +307,7 @@ void seedDemoFolder(const TempDir& app, const std::string& program, const std::s
     ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
     ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
     ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+    ASSERT_TRUE(seeding::startOnInstrumentPage(base));
 }
 
 // The recorded roll over the first `seconds` of the recording.
@@ -330,6 +350,8 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
         ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
         ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
     }
+    // The demo starts on the map; the instruments are checked on their own page.
+    ASSERT_TRUE(seeding::startOnInstrumentPage(base));
     const IniFile config(app / "data/config.ini");
     ASSERT_EQ(config.get("S1", "FactoryIndex"), "1");
     ASSERT_TRUE(fs::exists(app / ".Vantora/Logs/demo_flight.dat"));

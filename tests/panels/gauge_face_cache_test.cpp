@@ -71,6 +71,7 @@ TEST(GaugeFaceCache, CachedFacesDrawTheSamePageAsEveryLayerDrawnWhole) {
     {
         const ConsoleToFile quiet(app / "output.txt");
         ASSERT_TRUE(seedDemoReplay(app.path()));
+        ASSERT_TRUE(seeding::startOnInstrumentPage(base));
         context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
     }
     ASSERT_NE(context->panelManager, nullptr);

@@ -1,11 +1,13 @@
 #pragma once
 // The default run: an application folder after its first start whose sensor setup replays the
 // bundled demo recording (data/demo/demo_flight.dat, a synthetic flight) through the replay
-// sensor, so a first start shows moving instruments without any hardware and without asking
+// sensor, so a first start shows the demo flight without any hardware and without asking
 // anything, and whose new user data hold the demo chart (DemoChartSeed.h) when they hold no
 // chart data yet. The replay loops (the sensor manager's playback starts playing, looped). The start
-// page is the landscape page of the default layout that holds the attitude indicator.
+// page is the landscape page of the default layout whose moving map fills the screen, and the
+// maps of the layout draw coastlines (the demo chart's coasts; the built-in layout leaves them off).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,6 +22,42 @@ namespace seeding {
 constexpr const char* kDemoRecordingName = "demo_flight.dat";
 // The committed recording, relative to the application folder (the build copies data/ there).
 constexpr const char* kDemoRecordingSource = "data/demo/demo_flight.dat";
+
+// The Page of the first landscape section of the layout whose FactoryName is factoryName and
+// whose panel covers the whole screen, or -1.
+inline int firstFullScreenLandscapePageOf(const IniFile& config, const std::string& factoryName) {
+    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+    for (int n = 0; n < count; ++n) {
+        const std::string section = "P" + std::to_string(n);
+        if (config.get(section, "FactoryName") != factoryName) continue;
+        if (std::atoi(config.get(section, "Portrait", "0").c_str()) != 0) continue;
+        if (std::atof(config.get(section, "ViewPortSX", "1").c_str()) != 0.0 ||
+            std::atof(config.get(section, "ViewPortSY", "1").c_str()) != 0.0 ||
+            std::atof(config.get(section, "ViewPortTX", "0").c_str()) != 1.0 ||
+            std::atof(config.get(section, "ViewPortTY", "0").c_str()) != 1.0)
+            continue;
+        return std::atoi(config.get(section, "Page", "0").c_str());
+    }
+    return -1;
+}
+
+// The demo run starts on the full-screen map, and every map of the layout draws the coastlines.
+// False when the settings could not be written.
+inline bool startOnMapPage(const std::string& base) {
+    const std::string path = base + "data/config.ini";
+    IniFile config(path);
+    const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+    for (int n = 0; n < count; ++n) {
+        const std::string section = "P" + std::to_string(n);
+        if (config.get(section, "FactoryName") == "2D-Map") config.set(section, "coastlines", "1");
+    }
+    if (!config.save(path)) return false;
+    const std::string builtIn = base + "data/builtInConfig.ini";
+    IniFile device(builtIn);
+    const int page = firstFullScreenLandscapePageOf(config, "2D-Map");
+    if (page >= 0) device.set("", "startPage", std::to_string(page));
+    return device.save(builtIn);
+}
 
 }  // namespace seeding
 
@@ -53,5 +91,5 @@ inline bool seedDemoReplay(const std::string& appFolder, std::string recording =
     if (!seeding::storeTwoSensorSetup(
             base, {{"FactoryIndex", "1"}, {"fileName", seeding::kDemoRecordingName}, {"level", "WRONG"}}))
         return false;
-    return seeding::startOnInstrumentPage(base) && seeding::storeUnattendedPreferences(base);
+    return seeding::startOnMapPage(base) && seeding::storeUnattendedPreferences(base);
 }

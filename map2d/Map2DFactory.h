@@ -1,0 +1,65 @@
+#pragma once
+// Makes the 2D moving maps of the layout from their settings sections, runs the map's settings
+// form and draws its preview. Its option table is the one vocabulary of the map's settings: keys,
+// form labels and defaults, and the map's constructor arguments.
+#include <string>
+
+#include "panels/IPanelFactory.h"
+
+namespace irr {
+namespace video {
+class ITexture;
+}
+}  // namespace irr
+
+class Map2DFactory : public IPanelFactory {
+public:
+    explicit Map2DFactory(Context* context);
+
+    void loadSetupFromIni(IniFile* ini, std::string section) override;
+    bool setup(IniFile* ini, std::string section) override;
+    IPanel* Create() override;
+    std::string getName() override { return "2D-Map"; }
+    void renderPreview(irr::core::rect<int> rect) override;
+
+    // The settings form's specification: the 30 records of the option table in order.
+    static const std::wstring& formSpecification();
+    // The text of a background kind as stored ("vfr", "low ifr", "high ifr", "none", "auto"), and
+    // back; any other text reads as vfr.
+    static const char* bgTypeName(int bgType);
+    static int bgTypeFromName(const std::string& name);
+
+    irr::video::ITexture* previewTexture = nullptr;
+
+    // The options of the section read last, named after their keys.
+    int bgType = 4;
+    bool drawNose = true;
+    int noseLength = 10;
+    bool terrainEnable = true;
+    bool lowObstacles = false;
+    bool privateAirports = false;
+    bool heliports = false;
+    bool glider = false;
+    bool closed = false;
+    bool succeedingProcedures = true;
+    bool lowIFR = true;
+    bool highIFR = false;
+    bool airspaces = true;
+    bool irrelevant = false;
+    bool marks = false;
+    bool chartElements = true;
+    bool descriptions = true;
+    int airspacesBelow = 10000;
+    bool airways = false;
+    bool taxiways = true;
+    bool highways = true;
+    bool railways = true;
+    bool water = true;
+    bool coastlines = true;
+    bool countryborders = true;
+    bool pois = true;
+    bool cities = true;
+    bool peaks = true;
+    float textSize = 1.f;
+    int trafficFilterAlt = 0;
+};

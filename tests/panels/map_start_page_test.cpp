@@ -1,0 +1,116 @@
+// The default run (the demo seed) starts on the page of the full-screen moving map, and that map
+// follows the replayed flight; the map's settings form.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tools/seed/DemoReplaySeed.h"
+#include "CockpitFolder.h"
+#include "ConsoleToFile.h"
+#include "EngineInput.h"
+#include "ModalFormClicks.h"
+#include "QuietAppFolder.h"
+#include "TempDir.h"
+#include "TestPaths.h"
+#include "app/AppContext.h"
+#include "chart/IChartElement.h"
+#include "fusion/Position_Data.h"
+#include "common/IniFile.h"
+#include "common/timing.h"
+#include "map2d/Map2D.h"
+#include "map2d/Map2DFactory.h"
+#include "panels/PanelManager.h"
+#include "sensors/ISensor.h"
+#include "sensors/SensorManager.h"
+
+TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
+    TempDir app;
+    seedCockpitFolder(app, "", testpaths::sourceDir());
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    NullDevice null;
+    std::unique_ptr<AppContext> context;
+    {
+        const ConsoleToFile quiet(app / "output.txt");
+        ASSERT_TRUE(seedDemoReplay(app.path()));
+        context = std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
+    }
+    PanelManager* panels = context->panelManager;
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->getCurrentPage(), 3);
+    Map2D* map = nullptr;
+    for (IPanel* panel : panels->getPanels())
+        if (panels->getPanelPage(panel) == panels->getCurrentPage())
+            if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
+    ASSERT_NE(map, nullptr) << "no map on the start page";
+    EXPECT_TRUE(map->options.coastlines);
+    EXPECT_EQ(map->factory, panels->getPanelFactories()[2]);
+
+    // The element-creation window offers every element kind once, the waypoint first.
+    ASSERT_NE(map->elementTypeCombo, nullptr);
+    ASSERT_EQ(map->elementTypeCombo->getItemCount(), 10u);
+    EXPECT_EQ(map->elementTypeCombo->getItemData(0), static_cast<irr::u32>(IChartElement::WAYPOINT));
+    std::set<irr::u32> kinds;
+    for (irr::u32 i = 0; i < 10; ++i) kinds.insert(map->elementTypeCombo->getItemData(i));
+    EXPECT_EQ(kinds.size(), 10u);
+
+    // A few frames of the replay: the map stands where the recording flies.
+    ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::POSITION);
+    ASSERT_NE(sensor, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        context->sensorManager->Update();
+        panels->Render();
+        if (context->sensorManager->hasCurrentData(ISensorData::POSITION)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    ASSERT_TRUE(context->sensorManager->hasCurrentData(ISensorData::POSITION));
+    panels->Render();
+    const auto* fix = static_cast<Position_Data*>(sensor->getData(ISensorData::POSITION));
+    ASSERT_NE(fix, nullptr);
+    EXPECT_DOUBLE_EQ(map->aircraftPosition.longitude, fix->longitude);
+    EXPECT_DOUBLE_EQ(map->aircraftPosition.latitude, fix->latitude);
+    EXPECT_FALSE(map->aircraftPosition.longitude == 9.1 && map->aircraftPosition.latitude == 48.52);
+    // The layout's map draws its ten-mile nose and says so to the other panels.
+    EXPECT_GT(panels->getMapNoseLength(), 0.0);
+    EXPECT_GT(map->viewportWidth, 0);
+    context.reset();
+}
+
+// The map's settings form on a section: confirmed, it adds the two sensor entries of a map
+// panel; cancelled, it writes nothing.
+TEST(MapSettingsForm, ConfirmingWritesTheSensorEntriesAndCancellingNothing) {
+    HookedClock clock{100000 * 1000};
+    ScopedClock scoped(clock);
+    TempDir dir;
+    seedQuietAppFolder(dir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(dir);
+    IPanelFactory* factory = context.panelManager->getPanelFactories()[2];
+    ASSERT_NE(dynamic_cast<Map2DFactory*>(factory), nullptr);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        IniFile ini;
+        bool clicked = false;
+        clock.onSleep = [&] {
+            if (!clicked) clicked = clickButton(context, ok ? "confirmation" : "cancellation");
+        };
+        EXPECT_EQ(factory->setup(&ini, "P7"), ok);
+        clock.onSleep = nullptr;
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(ini.get("P7", "SensorCount"), ok ? "2" : "");
+        EXPECT_EQ(ini.get("P7", "Sensor0"), ok ? "-1" : "");
+        EXPECT_EQ(ini.get("P7", "Sensor1"), ok ? "-1" : "");
+        // The form stores its thirty keys with their defaults.
+        EXPECT_EQ(ini.get("P7", "airspacesBelow"), ok ? "9999" : "");
+        EXPECT_EQ(ini.get("P7", "bgType"), ok ? "none" : "");
+    }
+}
