@@ -19,14 +19,15 @@ namespace {
 
 // Every tile of the area, zoom by zoom, whose content needs an image: the tile's own class and
 // those of its ancestors down to zoom 1 are 0 (beyond the table, every tile is class 0 by itself).
-std::vector<OSMTileIndex> tilesToFetch(ChartPosition northWest, ChartPosition southEast, unsigned maxZoom) {
+std::vector<OSMTileIndex> tilesToFetch(const TileContentLookup& content, ChartPosition northWest,
+                                       ChartPosition southEast, unsigned maxZoom) {
     std::vector<OSMTileIndex> tiles;
     runForEachTile(
-        [&tiles](const OSMTileIndex& tile) {
+        [&tiles, &content](const OSMTileIndex& tile) {
             bool wanted = true;
             runForThisAndParents(
-                [&wanted](const OSMTileIndex& t) {
-                    if (getTileContent(t) != kTileOwnImage) wanted = false;
+                [&wanted, &content](const OSMTileIndex& t) {
+                    if (content(t) != kTileOwnImage) wanted = false;
                 },
                 tile);
             if (wanted) tiles.push_back(tile);
@@ -39,7 +40,9 @@ std::vector<OSMTileIndex> tilesToFetch(ChartPosition northWest, ChartPosition so
 
 class OSMTileDownloaderPrivate {
 public:
-    explicit OSMTileDownloaderPrivate(TileTransferPolicy p) : policy(std::move(p)) {}
+    OSMTileDownloaderPrivate(TileTransferPolicy p, TileContentLookup c) : policy(std::move(p)), content(std::move(c)) {
+        if (!content) content = getTileContent;
+    }
 
     static void* threadMainWrapper(void* self) {
         static_cast<OSMTileDownloaderPrivate*>(self)->threadMain();
@@ -50,6 +53,7 @@ public:
     static size_t write_callback(char* data, size_t size, size_t count, void* context);
 
     const TileTransferPolicy policy;
+    TileContentLookup content;
     unsigned long workerThread = 0;
     bool workerToJoin = false;  // caller's thread only
     std::vector<OSMTileIndex> tiles;
@@ -177,7 +181,8 @@ void OSMTileDownloaderPrivate::threadMain() {
     progress = 1.0;
 }
 
-OSMTileDownloader::OSMTileDownloader(TileTransferPolicy policy) : d(new OSMTileDownloaderPrivate(std::move(policy))) {}
+OSMTileDownloader::OSMTileDownloader(TileTransferPolicy policy, TileContentLookup content)
+    : d(new OSMTileDownloaderPrivate(std::move(policy), std::move(content))) {}
 
 OSMTileDownloader::~OSMTileDownloader() {
     cancel();
@@ -205,11 +210,11 @@ double OSMTileDownloader::getProgress() const {
 }
 
 uint64_t OSMTileDownloader::estimateSpaceRequirements(ChartPosition northWest, ChartPosition southEast,
-                                                      unsigned maxZoom, uint64_t bytesPerTile) {
+                                                      unsigned maxZoom, uint64_t bytesPerTile) const {
     uint64_t count = 0;
     runForEachTile(
-        [&count](const OSMTileIndex& tile) {
-            if (getTileContent(tile) == kTileOwnImage) ++count;
+        [this, &count](const OSMTileIndex& tile) {
+            if (d->content(tile) == kTileOwnImage) ++count;
         },
         northWest, southEast, maxZoom);
     return count * bytesPerTile;
@@ -230,7 +235,7 @@ bool OSMTileDownloader::downloadTilesForArea(const std::string& targetFolder, co
         pthread_join(static_cast<pthread_t>(d->workerThread), nullptr);
         d->workerToJoin = false;
     }
-    d->tiles = tilesToFetch(northWest, southEast, maxZoom);
+    d->tiles = tilesToFetch(d->content, northWest, southEast, maxZoom);
     d->mirrors = usable;
     d->targetFolder = targetFolder.back() == '/' ? targetFolder : targetFolder + "/";
     {

@@ -4,6 +4,7 @@
 // tiles the content table calls uniformly water, land or ice, keeps tiles already on disk, and
 // estimates the space a download needs.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,16 @@
 #include "map2d/tiles/TileTransfer.h"
 
 class OSMTileDownloaderPrivate;
+struct OSMTileIndex;
+
+// The content class of a tile (0: it has an image of its own; see TileMath.h).
+using TileContentLookup = std::function<uint8_t(const OSMTileIndex&)>;
 
 class OSMTileDownloader {
 public:
-    explicit OSMTileDownloader(TileTransferPolicy policy = TileTransferPolicy());
+    // content: the content classes to go by; empty: the program's built-in table.
+    explicit OSMTileDownloader(TileTransferPolicy policy = TileTransferPolicy(),
+                               TileContentLookup content = TileContentLookup());
     // Cancels a run and waits for it (it stops after its current tile).
     ~OSMTileDownloader();
     OSMTileDownloader(const OSMTileDownloader&) = delete;
@@ -29,8 +36,8 @@ public:
 
     // The expected download size: the tiles of the area up to maxZoom that need an image of
     // their own, times bytesPerTile.
-    static uint64_t estimateSpaceRequirements(ChartPosition northWest, ChartPosition southEast, unsigned maxZoom,
-                                              uint64_t bytesPerTile);
+    uint64_t estimateSpaceRequirements(ChartPosition northWest, ChartPosition southEast, unsigned maxZoom,
+                                       uint64_t bytesPerTile) const;
     // Starts a run; false when one is active, no https mirror or no folder is given, or the
     // worker cannot start. Mirrors that are not https addresses are left out.
     bool downloadTilesForArea(const std::string& targetFolder, const std::vector<std::string>& mirrors,
