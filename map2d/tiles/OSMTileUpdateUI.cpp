@@ -109,7 +109,7 @@ void OSMTileUpdateUI::executeUpdate() {
     while (device->run()) {
         const OSMTileUpdater::Progress progress = updater.getProgress();
         bool end = progress.state > OSMTileUpdater::DOWNLOADING;
-        if (device->isWindowActive()) {
+        if (windowActive ? windowActive() : device->isWindowActive()) {
             const double fraction =
                 progress.tilesToDownload > 0 ? static_cast<double>(progress.tilesDownloaded) / progress.tilesToDownload
                                              : 0.0;

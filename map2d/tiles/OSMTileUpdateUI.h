@@ -2,6 +2,7 @@
 // The tile store's dialog: asks whether to update the map tiles when the tile lists changed,
 // shows the update's progress with a Cancel button, and reports a failed update. Owned by the
 // update manager.
+#include <functional>
 #include <string>
 
 #include "map2d/tiles/OSMTileUpdater.h"
@@ -30,6 +31,9 @@ public:
     static std::wstring progressText(const OSMTileUpdater::Progress& progress);
 
     OSMTileUpdater& getUpdater() { return updater; }
+    // Whether the application window is active (the progress is drawn only then); the engine's
+    // answer unless a test sets its own.
+    std::function<bool()> windowActive;
 
 private:
     Context* context;
