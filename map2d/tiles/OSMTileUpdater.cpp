@@ -133,48 +133,48 @@ bool OSMTileUpdaterPrivate::enterPhase(int newState, uint32_t toDownload, uint32
     return true;
 }
 
-void OSMTileUpdaterPrivate::threadMain() {
-    // Collect. A list or a folder we cannot read would make its tiles look unwanted (and so
-    // deleted) or missing: the run stops before it changes anything.
+bool OSMTileUpdaterPrivate::collect(std::vector<OSMTileIndex>& toDelete, std::vector<OSMTileIndex>& toDownload) const {
+    // A list or a folder we cannot read would make its tiles look unwanted (and so deleted) or
+    // missing: the run stops before it changes anything.
     std::set<OSMTileIndex> wanted, present;
     bool unreadable = !folderReadable(imagesFolder) || !folderReadable(tilesFolder);
-    if (!unreadable) {
-        runForAllFiles(
-            imagesFolder,
-            [&](const std::string& path) {
-                if (!endsWith(path, ".tl")) return;
-                std::ifstream list(path, std::ios::binary);
-                if (!list) {
-                    std::cerr << "Tile list cannot be read: " << path << std::endl;
-                    unreadable = true;
-                    return;
-                }
-                readTileList(list, wanted);
-                if (list.bad()) {
-                    std::cerr << "Tile list cannot be read: " << path << std::endl;
-                    unreadable = true;
-                }
-            },
-            false);
-        runForAllFiles(
-            tilesFolder,
-            [&](const std::string& path) {
-                if (endsWith(path, ".png")) present.insert(parseTileIndex(path));
-            },
-            true);
-    } else {
-        std::cerr << "Tile store cannot be read: " << imagesFolder << " or " << tilesFolder << std::endl;
-    }
     if (unreadable) {
+        std::cerr << "Tile store cannot be read: " << imagesFolder << " or " << tilesFolder << std::endl;
+        return false;
+    }
+    runForAllFiles(
+        imagesFolder,
+        [&](const std::string& path) {
+            if (!endsWith(path, ".tl")) return;
+            std::ifstream list(path, std::ios::binary);
+            if (list) readTileList(list, wanted);
+            if (!list.is_open() || list.bad()) {
+                std::cerr << "Tile list cannot be read: " << path << std::endl;
+                unreadable = true;
+            }
+        },
+        false);
+    if (unreadable) return false;
+    runForAllFiles(
+        tilesFolder,
+        [&](const std::string& path) {
+            if (endsWith(path, ".png")) present.insert(parseTileIndex(path));
+        },
+        true);
+    toDelete.clear();
+    toDownload.clear();
+    std::set_difference(present.begin(), present.end(), wanted.begin(), wanted.end(), std::back_inserter(toDelete));
+    std::set_difference(wanted.begin(), wanted.end(), present.begin(), present.end(), std::back_inserter(toDownload));
+    return true;
+}
+
+void OSMTileUpdaterPrivate::threadMain() {
+    std::vector<OSMTileIndex> toDelete, toDownload;
+    if (!collect(toDelete, toDownload)) {
         std::cerr << "Tile update stopped before any change; it is tried again at the next check." << std::endl;
         setState(OSMTileUpdater::DOWNLOAD_ERROR);
         return;
     }
-    std::vector<OSMTileIndex> toDelete, toDownload;
-    std::set_difference(present.begin(), present.end(), wanted.begin(), wanted.end(), std::back_inserter(toDelete));
-    std::set_difference(wanted.begin(), wanted.end(), present.begin(), present.end(), std::back_inserter(toDownload));
-    wanted.clear();
-    present.clear();
 
     if (!enterPhase(OSMTileUpdater::DELETING, 0, 0)) return;
     for (const OSMTileIndex& tile : toDelete) {

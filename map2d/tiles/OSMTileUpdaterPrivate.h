@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "chart/OSMTileIndex.h"
 #include "map2d/tiles/TileTransfer.h"
@@ -27,6 +28,10 @@ public:
     static OSMTileIndex parseTileIndex(const std::string& text);
     // Adds the tile of every line of a tile list (a blank line too: it names (0, 0, 0)).
     static void readTileList(std::istream& list, std::set<OSMTileIndex>& wanted);
+    // Reads the lists and the store: the stored tiles no list wants and the listed tiles the
+    // store lacks, each in ascending order. False (logged) when the images folder, the tiles
+    // folder or a list cannot be read.
+    bool collect(std::vector<OSMTileIndex>& toDelete, std::vector<OSMTileIndex>& toDownload) const;
     // The tile's image path below the tiles folder.
     std::string tilePath(const OSMTileIndex& tile) const;
 
