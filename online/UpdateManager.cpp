@@ -4,8 +4,15 @@
 
 #include "core/Context.h"
 #include "core/StandardDialogs.h"
+#include "map2d/tiles/OSMTileUpdateUI.h"
 
-UpdateManager::UpdateManager(Context* ctx) : context(ctx) {}
+UpdateManager::UpdateManager(Context* ctx) : context(ctx) {
+    tileUpdateUI = std::make_unique<OSMTileUpdateUI>(context);
+    // Tile lists installed in an earlier run may still wait for their tiles.
+    tileUpdateUI->dirtyCheckEtc(true);
+}
+
+UpdateManager::~UpdateManager() = default;
 
 void UpdateManager::checkInstalled() {}
 

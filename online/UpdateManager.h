@@ -1,11 +1,15 @@
 #pragma once
 // The package catalogue and download manager. For now it keeps the account name and the list of
-// files to delete at the next start; the catalogue, downloads and their window grow here later.
+// files to delete at the next start, and owns the map-tile update dialog, which it lets ask for
+// an update at start when the tile lists have changed; the catalogue, downloads and their window
+// grow here later.
+#include <memory>
 #include <string>
 
 #include "core/IDownloadIndicator.h"
 
 class Context;
+class OSMTileUpdateUI;
 namespace irr {
 struct SEvent;
 }
@@ -18,7 +22,7 @@ bool appendToRemovalList(const std::string& listPath, const std::string& path);
 class UpdateManager : public IDownloadIndicator {
 public:
     explicit UpdateManager(Context* context);
-    ~UpdateManager() override = default;
+    ~UpdateManager() override;
     UpdateManager(const UpdateManager&) = delete;
     UpdateManager& operator=(const UpdateManager&) = delete;
 
@@ -44,6 +48,10 @@ public:
     // The name of the server account (UTF-8).
     std::string accountName;
 
+    // The map-tile update dialog (never null while the manager lives).
+    OSMTileUpdateUI* getTileUpdateUI() const { return tileUpdateUI.get(); }
+
 private:
     Context* context;
+    std::unique_ptr<OSMTileUpdateUI> tileUpdateUI;
 };
