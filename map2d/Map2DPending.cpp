@@ -35,21 +35,6 @@ void Map2D::drawAllProcedures(bool, int) {}
 
 bool Map2D::renderOnTop(int, const irr::core::rect<int>&) { return false; }
 
-// ---- Selection and the long-tap menu ----
-
-void Map2D::askForDirect(ChartPosition) {}
-
-void Map2D::checkAreaSelection(IChart*, const irr::core::vector2d<int>&, int, ChartPosition, ChartPosition,
-                               std::list<std::pair<int, int>>&) {}
-
-void Map2D::removeLongTapWin() {}
-
-// ---- Label placement and drawing ----
-
-void Map2D::clearLabels() { labels.clear(); }
-
-void Map2D::renderLabels(const irr::core::rect<int>&) {}
-
 // ---- Input ----
 
 bool Map2D::processEvent(irr::SEvent) { return true; }
