@@ -280,8 +280,7 @@ public:
     void addRGDCallback(IRGDCallback* callback, long index, const ChartPosition& anchor, double direction,
                         double boxWidth, double boxHeight, irr::core::dimension2d<unsigned int> size);
     // The label's centre (pixels relative to the panel) and its rectangle (absolute screen
-    // pixels). Until labels are placed, a label stands just outside its anchor box in its
-    // preferred direction.
+    // pixels), from its placed position, turned with the map in track-up mode.
     void calcFinalRGDContentRect(const RGDContent& label, irr::core::vector2d<double>& anchor,
                                  irr::core::rect<int>& rect) const;
 
