@@ -22,6 +22,7 @@
 
 #include "chart/area/IArea.h"
 #include "common/ChartPosition.h"
+#include "map2d/labels/RectangleGradientDescent.h"
 #include "panels/IPanel.h"
 
 class AggregateGUIElement;
@@ -33,6 +34,7 @@ class IChartElement;
 class IProcedure;
 class PanelManager;
 class Drawer2D;
+class FlexibleFont;
 class IChartElementRenderer;
 namespace irr {
 class IrrlichtDevice;
@@ -46,10 +48,15 @@ class IGUIEnvironment;
 class IGUIStaticText;
 class IGUIWindow;
 }  // namespace gui
+namespace scene {
+template <class T>
+class CMeshBuffer;
+}  // namespace scene
 namespace video {
 class IImage;
 class ITexture;
 class IVideoDriver;
+struct S3DVertex;
 }  // namespace video
 }  // namespace irr
 
@@ -88,27 +95,63 @@ public:
 
     class IRGDCallback;
 
-    // One queued label: a text (kind 0) or a symbol its callback draws (kind 1).
+    // One queued label: a text (kind 0) or a symbol its callback draws (kind 1). A text label's
+    // glyph quads and background box are built once, at queueing, into its two mesh buffers.
     struct RGDContent {
+        // A callback label without callback: id -1, everything else zero, no rectangle.
+        RGDContent();
+        // A text label. Without a font it keeps a zero size and empty meshes.
+        RGDContent(FlexibleFont* font, const std::wstring& text, const ChartPosition& position, double angle,
+                   irr::video::SColor colour, double anchorWidth, double anchorHeight, float cornerFraction,
+                   float cornerSize, irr::video::ITexture* backgroundTexture,
+                   const irr::video::SColor* backgroundColour, double metersPerPixel, double rotation, float scale,
+                   bool background, bool centreLines, float borderFactor);
+        // A callback label.
+        RGDContent(IRGDCallback* callback, long id, const ChartPosition& position, double angle, double anchorWidth,
+                   double anchorHeight, irr::core::dimension2d<irr::u32> size, double metersPerPixel,
+                   double rotation);
+        // Copies are never linked to the optimiser.
+        RGDContent(const RGDContent& other);
+        RGDContent& operator=(const RGDContent& other);
+        ~RGDContent();
+
+        // Adds the label's rectangle (screen pixels relative to the reference, turned by rotation
+        // degrees) to the optimiser; when the optimiser is running it only unlinks the label.
+        void calculateRGDRect(ConcurrentRectangleGradientDescent* optimizer, double rotation,
+                              const ChartPosition& reference, double metersPerPixel);
+        // Takes the linked rectangle's centre over as the placed position.
+        void backAnnotatePosition(double metersPerPixel);
+
         int kind = 1;
-        IRGDCallback* callback = nullptr;  // kind 1, not owned
-        long id = -1;                      // kind 1: the caller's identifier (an element index)
-        // Kind 0: the text and how it is drawn.
-        std::wstring text;
-        irr::video::SColor colour;
-        bool hasBackgroundColour = false;
-        irr::video::SColor backgroundColour;
-        float scale = 0.f;  // the size factor times the map's text size
+        irr::video::IVideoDriver* videoDriver = nullptr;  // kind 0: holds the meshes' hardware buffers
+        IRGDCallback* callback = nullptr;                 // kind 1, not owned
+        irr::core::dimension2d<irr::u32> textDimension;   // kind 0: at scale 1, tab size 4
+        long id = -1;                                     // kind 1: the caller's identifier (an element index)
+        float scale = 0.f;  // kind 0: the size factor times the map's text size
         bool hasBackground = false;
-        bool centreLines = false;
         float borderFactor = 0.f;
-        // Both kinds.
+        irr::scene::CMeshBuffer<irr::video::S3DVertex>* textMesh = nullptr;        // owned
+        irr::scene::CMeshBuffer<irr::video::S3DVertex>* backgroundMesh = nullptr;  // owned
         ChartPosition position;    // the anchor
         double angle = 0.0;        // preferred direction from the anchor, degrees clockwise from up
         double anchorWidth = 0.0;  // the symbol at the anchor that the label keeps clear of
         double anchorHeight = 0.0;
         irr::core::dimension2d<irr::u32> size;  // on the screen, pixels
-        ChartPosition placedPosition;           // where the label's centre is drawn
+        ChartPosition referencePosition;        // of the rectangle
+        double rotation = 0.0;                  // map rotation the rectangle was built for, degrees
+        RectangleGradientDescent::PlacedRectangle* rectangle = nullptr;  // inside the optimiser; not owned
+        ChartPosition placedPosition;  // where the label's centre is drawn
+
+        // What a text label was queued with, kept for diagnostics and the renderers' tests.
+        std::wstring text;
+        irr::video::SColor colour;
+        bool hasBackgroundColour = false;
+        irr::video::SColor backgroundColour;  // the box's colour (given, or derived from the text's)
+        bool centreLines = false;
+
+    private:
+        void copyFrom(const RGDContent& other);
+        void release();
     };
 
     // A label that draws itself.
@@ -193,7 +236,6 @@ public:
     static double chooseScaleLength(double wanted);
     // The point of the unturned panel view where it is drawn (turned and moved in TRACK_UP).
     irr::core::vector2d<double> turnForTrackUp(irr::core::vector2d<double> p) const;
-    void updateCentreSelection(IChart* chart, bool& proceduresPossible);
     void advanceMotion(double now);
     void drawOwnShip();
     void drawButtonsAndZoomWidget(const irr::core::rect<int>& rect, bool proceduresPossible, int bottomReserve);
@@ -264,8 +306,7 @@ public:
     void addRGDCallback(IRGDCallback* callback, long index, const ChartPosition& anchor, double direction,
                         double boxWidth, double boxHeight, irr::core::dimension2d<unsigned int> size);
     // The label's centre (pixels relative to the panel) and its rectangle (absolute screen
-    // pixels). Until labels are placed, a label stands just outside its anchor box in its
-    // preferred direction.
+    // pixels), from its placed position, turned with the map in track-up mode.
     void calcFinalRGDContentRect(const RGDContent& label, irr::core::vector2d<double>& anchor,
                                  irr::core::rect<int>& rect) const;
 
@@ -351,6 +392,34 @@ public:
                             ChartPosition se, std::list<std::pair<int, int>>& candidates);
     void removeLongTapWin();
     // -- selection: further declarations here --
+    // Adds the element when its renderer reports the point over it and it is not listed yet.
+    void checkSelection(IChartElement* element, const irr::core::vector2d<int>& point, int index,
+                        std::list<std::pair<int, int>>& candidates);
+    // Index of the first list row containing the point (edges inclusive), -1 for none.
+    int getSelectOffsetFromMouseInRectList(irr::core::vector2d<int> point) const;
+    // The elements drawn under a screen point within a quarter degree of the position, best
+    // select priority first (equal priorities in walk order): (priority, element index).
+    std::list<std::pair<int, int>> findElementsAt(const ChartPosition& position,
+                                                  const irr::core::vector2d<int>& point);
+    // The frame's crosshair search: tells the panel manager the point under the crosshair, and
+    // rebuilds the list once the crosshair moved more than 2 m, and highlights the chosen element.
+    // Only while interacting or dragging. True when procedures are possible for that element.
+    bool updateSelection();
+    // The list rows' press, choose and scroll rules (interactive mode only).
+    void processSelectionListInput(const irr::SEvent& event);
+    // A changed highlighted element brings the list back to its unscrolled position.
+    void syncSelectionListScroll();
+    // The map's info button: the details of the highlighted element (nothing without a selection).
+    void showSelectionDetails();
+    // The map's direct button: procedures for the highlighted element when its style says so,
+    // else the long-tap menu at the view centre.
+    bool runDirectButton();
+    // One row of the long-tap menu into the list, its buttons stored in the item.
+    void addLongTapItem(AggregateGUIElement* list, float rowHeight, const std::wstring& title,
+                        const std::wstring& subtitle, bool withInfo, bool withProcedure, bool withInsert,
+                        LongTapMenuItem& item, int aggregationId, int actionButtonStyle);
+    // The long-tap menu's buttons; called first for every GUI event. True when it took the event.
+    bool processLangTapGUIEvents(const irr::SEvent::SGUIEvent& guiEvent);
 
     // ---- Label placement and drawing (the frame's label step) ----
     // Stops the optimiser, forgets its rectangles and empties the queue (a new pass starts).

@@ -218,7 +218,6 @@ void Map2D::render(irr::core::rect<int> rect) {
     double lonExtent = viewEast - viewWest;
     if (lonExtent < 0.0) lonExtent += 360.0;
     currentDegAreaOverScreenArea = std::fabs((viewNorth - viewSouth) * lonExtent) / screenAreaRatio;
-    IChart* chart = panelManager != nullptr ? panelManager->getChart() : nullptr;
 
     // 9. Chart contents.
     if (!useRTT) {
@@ -271,12 +270,7 @@ void Map2D::render(irr::core::rect<int> rect) {
     drawTraffic(rect);
 
     // 13. Point of interest and centre selection.
-    bool proceduresPossible = false;
-    if (viewMode == INTERACTIVE || viewMode == DRAGGING) {
-        updateCentreSelection(chart, proceduresPossible);
-    } else if (panelManager != nullptr) {
-        panelManager->setInterestingPoint(nullptr);
-    }
+    const bool proceduresPossible = updateSelection();
 
     // 14. Motion.
     if (viewMode == INTERACTIVE) advanceMotion(now);
@@ -417,42 +411,6 @@ void Map2D::drawTraffic(const irr::core::rect<int>& rect) {
     }
     drawer->setTextureWrap(irr::video::ETC_REPEAT, irr::video::ETC_REPEAT);
     drawer->setColor(irr::video::SColor(kWhite));
-}
-
-void Map2D::updateCentreSelection(IChart* chart, bool& proceduresPossible) {
-    proceduresPossible = false;
-    ChartPosition centre = calcChartPositionFromScreenCoordinates(f32(viewCentre.X, viewCentre.Y), false);
-    if (panelManager != nullptr) panelManager->setInterestingPoint(&centre);
-    if (calcDistance2(centre, selectionCentre) > 2.0) {
-        selectionPriority = -1;
-        selectionCentre = centre;
-        selectionIds.clear();
-        if (chart != nullptr) {
-            const ChartPosition nw{Angle180(centre.longitude - 0.25), Latitudinize(centre.latitude + 0.25)};
-            const ChartPosition se{Angle180(centre.longitude + 0.25), Latitudinize(centre.latitude - 0.25)};
-            const std::list<int> areas = chart->getBestFittingAreaList(nw, se, 1.0);
-            std::list<std::pair<int, int>> candidates;
-            const irr::core::vector2d<int> point(static_cast<int>(viewCentre.X), static_cast<int>(viewCentre.Y));
-            const ChartPosition boxNW{Angle0to360(nw.longitude), Latitudinize(nw.latitude)};
-            const ChartPosition boxSE{Angle0to360(se.longitude), Latitudinize(se.latitude)};
-            for (int area : areas) checkAreaSelection(chart, point, area, boxNW, boxSE, candidates);
-            candidates.sort([](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first > b.first; });
-            for (const auto& candidate : candidates) selectionIds.push_back(candidate.second);
-            if (!candidates.empty()) selectionPriority = candidates.front().first;
-        }
-        selectedRow = 0;
-    }
-    if (selectionPriority == -1 || restartPending || chart == nullptr) return;
-    selectionIndex = selectionIds.empty() ? 0 : selectedRow % selectionIds.size();
-    if (selectionIds.empty()) return;
-    const int id = selectionIds[selectionIndex];
-    IChartElement* element = chart->getChartElement(id);
-    if (element == nullptr) return;
-    const int type = static_cast<int>(element->getType());
-    if (renderers != nullptr && type >= 0 && type < Context::chartElementTypeCount && renderers[type] != nullptr)
-        renderers[type]->render2D(element, this, id, false, true);
-    if (context->procedureManager != nullptr)
-        proceduresPossible = context->procedureManager->areProceduresPossible(element);
 }
 
 void Map2D::advanceMotion(double now) {

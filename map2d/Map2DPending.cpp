@@ -3,21 +3,6 @@
 #include "map2d/Map2D.h"
 
 
-// ---- Selection and the long-tap menu ----
-
-void Map2D::askForDirect(ChartPosition) {}
-
-void Map2D::checkAreaSelection(IChart*, const irr::core::vector2d<int>&, int, ChartPosition, ChartPosition,
-                               std::list<std::pair<int, int>>&) {}
-
-void Map2D::removeLongTapWin() {}
-
-// ---- Label placement and drawing ----
-
-void Map2D::clearLabels() { labels.clear(); }
-
-void Map2D::renderLabels(const irr::core::rect<int>&) {}
-
 // ---- Input ----
 
 bool Map2D::processEvent(irr::SEvent) { return true; }

@@ -151,27 +151,6 @@ TEST_F(Map2DDrawingTest, TextLabelsQueuedInOrderUnlessSuppressed) {
     EXPECT_TRUE(map.labels.back().centreLines);
 }
 
-TEST_F(Map2DDrawingTest, CallbackLabelsStandOutsideTheirAnchorBox) {
-    struct Symbol : Map2D::IRGDCallback {
-        void render(const Map2D::RGDContent&, Map2D*, const irr::core::rect<int>*) override {}
-    } symbol;
-    map.viewportX = 100;
-    map.viewportY = 50;
-    map.addRGDCallback(&symbol, 1234, {10.0, 50.0}, 270.0, 24.0, 24.0, irr::core::dimension2d<unsigned>(24, 24));
-    ASSERT_EQ(map.labels.size(), 1u);
-    const Map2D::RGDContent& label = map.labels.front();
-    EXPECT_EQ(label.kind, 1);
-    EXPECT_EQ(label.callback, &symbol);
-    EXPECT_EQ(label.id, 1234);
-    irr::core::vector2d<double> centre;
-    irr::core::rect<int> rect;
-    map.calcFinalRGDContentRect(label, centre, rect);
-    // Left of the anchor (500, 250) by half the box and half the label.
-    EXPECT_NEAR(centre.X, 476.0, 1e-6);
-    EXPECT_NEAR(centre.Y, 250.0, 1e-6);
-    EXPECT_EQ(rect, irr::core::rect<int>(100 + 464, 50 + 238, 100 + 488, 50 + 262));
-}
-
 TEST_F(Map2DDrawingTest, ArrowAtTheMiddlePointsAlongTheLine) {
     FakeTexture band(irr::core::dimension2d<irr::u32>(32, 4));
     FakeTexture arrow(irr::core::dimension2d<irr::u32>(64, 64));
