@@ -144,8 +144,9 @@ void fillOptionsControls(Map2D& map) {
             if (combo->getItemData(i) == static_cast<irr::u32>(map.bgType)) combo->setSelected(static_cast<irr::s32>(i));
     }
     setText(map, "tcurrenttextsize", std::to_wstring(roundHalfAwayFromZero(100.0 * map.textSize)) + L"%");
-    setVisible(map, "clowObstacles", isChecked(map, "cterrain"));
-    setVisible(map, "enose", isChecked(map, "cnose"));
+    // All dependents, not only the terrain's and the nose's: a usage profile may have changed
+    // the options since the window was last shown.
+    updateDependentVisibility(map);
 }
 
 // The controls into the map's options, both the live and the stored set.

@@ -218,8 +218,9 @@ TEST_F(InputMap, ZoomStepsBeyondTheLimitsAreRefusedWhole) {
         int y;  // 60 in, 640 out
         bool accepted;
     };
-    for (const Case& c : {Case{0.8, 60, true}, Case{0.9, 60, false}, Case{1.25, 60, false}, Case{0.0019, 640, true},
-                          Case{0.0018, 640, false}}) {
+    // 0.84 x 1.5 = 1.26 and 0.00187 x 2/3 = 0.0012467 lie just beyond the limits.
+    for (const Case& c : {Case{0.8, 60, true}, Case{0.84, 60, false}, Case{1.25, 60, false}, Case{0.0019, 640, true},
+                          Case{0.00187, 640, false}}) {
         SCOPED_TRACE(c.zoom);
         map->zoom = c.zoom;
         map->calculateResolutionParameters();
