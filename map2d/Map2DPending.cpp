@@ -3,21 +3,15 @@
 #include "map2d/Map2D.h"
 
 
-// ---- Input ----
+// ---- Operations the input calls in other concerns ----
 
-bool Map2D::processEvent(irr::SEvent) { return true; }
+void Map2D::processLangTapGUIEvents(const irr::SEvent::SGUIEvent&) {}
 
-void Map2D::modifyZoom(double, bool, bool) {}
+IProcedure* Map2D::getDraggableProcedure(irr::core::vector2d<irr::f32>, float, IProcedure**) { return nullptr; }
 
-// ---- Panel events and page changes ----
+IProcedure* Map2D::getClosestProcedure(irr::core::vector2d<irr::f32>, float, IProcedure**) { return nullptr; }
 
-void Map2D::OnPageChange() {}
+void Map2D::determineDragPosAndSnap() {}
 
-void Map2D::OnHideGUI() {}
-
-void Map2D::applyOptimizedSettings(OptimizedSettings) {}
-
-void Map2D::processPanelEvent(const std::string&, const std::unordered_map<std::string, std::string>&) {}
-
-void Map2D::setButtonsVisibility(bool) {}
+void Map2D::dropDraggedProcedure(irr::core::vector2d<int>) {}
 
