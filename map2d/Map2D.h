@@ -440,28 +440,14 @@ public:
     // events, so only a multi-touch source of the platform or a test calls this; single-finger
     // panning, taps and long taps come through the mouse rules of processEvent.
     bool processTouchEvent(const irrcompat::STouchInput& touch);
-    // Seconds before a redraw asked for now may start: longer when zoomed out (a pass is
-    // expensive there), already due when zoomed in far.
-    double refreshDelay() const;
     // Drag speed in panel pixels per second from the last sample at least 0.01 s old.
     void updateMouseSpeed(int x, int y);
     // Ends a drag gesture's state: DRAGGING becomes INTERACTIVE, no row chosen, no tap armed.
     void resetMouseStates();
-    // Index of the first selection-list row containing the point (edges inclusive), -1 for none.
-    int getSelectOffsetFromMouseInRectList(irr::core::vector2d<int> point) const;
     // The GUI events of the map's menu, options window, creation window and selection buttons;
     // false only after the options were stored (the layout may have been rebuilt: the map may no
     // longer exist when this returns false).
     bool processMapGUIEvent(const irr::SEvent::SGUIEvent& event);
-    // Built by selection (long-tap menu): the long-tap menu's buttons.
-    void processLangTapGUIEvents(const irr::SEvent::SGUIEvent& event);
-    // Built by procedures: grabbing, following and dropping a procedure on the map.
-    IProcedure* getDraggableProcedure(irr::core::vector2d<irr::f32> point, float radius, IProcedure** next);
-    IProcedure* getClosestProcedure(irr::core::vector2d<irr::f32> point, float radius, IProcedure** next);
-    void determineDragPosAndSnap();
-    // Built by procedures: the drop of the dragged procedure at a panel point (the drop's changes
-    // to the flight plan; processEvent restores the mode and ends the drag afterwards).
-    void dropDraggedProcedure(irr::core::vector2d<int> point);
 
     // ---- Links, fixed for the map's life ----
     Context* context;

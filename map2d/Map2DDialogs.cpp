@@ -221,7 +221,7 @@ bool is(irr::gui::IGUIElement* caller, const void* element) {
 }  // namespace
 
 bool Map2D::processMapGUIEvent(const irr::SEvent::SGUIEvent& event) {
-    processLangTapGUIEvents(event);
+    if (processLangTapGUIEvents(event)) return true;
     irr::gui::IGUIElement* caller = event.Caller;
 
     if (event.EventType == irr::gui::EGET_CHECKBOX_CHANGED) {
@@ -290,34 +290,10 @@ bool Map2D::processMapGUIEvent(const irr::SEvent::SGUIEvent& event) {
     } else if (is(caller, helpButton)) {
         showHelpPage(*this, "Map2D.hti");
     } else if (is(caller, infoButton)) {
-        if (selectionPriority != -1 && !selectionIds.empty()) {
-            if (viewMode == INTERACTIVE || viewMode == DRAGGING) {
-                viewMode = savedMode;
-                mouseSpeed.set(0.0, 0.0);
-            }
-            tapArmed = false;
-            if (PanelManager* panels = panelsOf(*this)) {
-                panels->hideAllPanelGUI();
-                panels->showDetails(selectionIds[selectionIndex % selectionIds.size()]);
-            }
-        }
+        showSelectionDetails();
         return true;
     } else if (is(caller, directButton)) {
-        PanelManager* panels = panelsOf(*this);
-        IChart* chart = panels != nullptr ? panels->getChart() : nullptr;
-        if (directButton->getID() == procedureButtonStyle && !selectionIds.empty() && chart != nullptr &&
-            context != nullptr && context->procedureManager != nullptr) {
-            const int index = selectionIds[selectionIndex % selectionIds.size()];
-            if (IChartElement* chartElement = chart->getChartElement(index)) {
-                context->grabResizeLock();
-                context->procedureManager->newProcedure(chartElement, index, true);
-                context->dropResizeLock();
-            }
-        } else {
-            askForDirect(calcChartPositionFromScreenCoordinates(
-                {static_cast<irr::f32>(viewCentre.X), static_cast<irr::f32>(viewCentre.Y)}, false));
-        }
-        return true;
+        return runDirectButton();
     } else if (is(caller, addElementButton)) {
         creationCentre = calcChartPositionFromScreenCoordinates(
             {static_cast<irr::f32>(viewportWidth / 2.0), static_cast<irr::f32>(viewportHeight / 2.0)}, false);

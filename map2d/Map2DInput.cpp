@@ -48,12 +48,6 @@ uint32_t nowMs() {
 
 }  // namespace
 
-double Map2D::refreshDelay() const {
-    if (currentDegAreaOverScreenArea > 100.0) return 0.35;
-    if (currentDegAreaOverScreenArea < 3.0) return -1.0;
-    return 0.25;
-}
-
 void Map2D::modifyZoom(double value, bool refresh, bool relative) {
     const double previous = zoom;
     zoom = relative ? value * zoom : value;
@@ -70,7 +64,7 @@ void Map2D::modifyZoom(double value, bool refresh, bool relative) {
     redrawRequested = true;
     requestTerrainImage();
     lastInteractionMs = nowMs();
-    nextRestartTime = getSecs() + refreshDelay();
+    nextRestartTime = getSecs() + restartHoldOff();
 }
 
 void Map2D::updateMouseSpeed(int x, int y) {
@@ -88,16 +82,6 @@ void Map2D::resetMouseStates() {
     selectedRow = 0;
     tapArmed = false;
     lastDragPos.set(-1, -1);
-}
-
-int Map2D::getSelectOffsetFromMouseInRectList(irr::core::vector2d<int> point) const {
-    for (std::size_t i = 0; i < listRowRects.size(); ++i) {
-        const irr::core::rect<int>& r = listRowRects[i];
-        if (point.X >= r.UpperLeftCorner.X && point.X <= r.LowerRightCorner.X && point.Y >= r.UpperLeftCorner.Y &&
-            point.Y <= r.LowerRightCorner.Y)
-            return static_cast<int>(i);
-    }
-    return -1;
 }
 
 bool Map2D::processEvent(irr::SEvent event) {
@@ -148,7 +132,7 @@ bool Map2D::processEvent(irr::SEvent event) {
             mouseSpeed.set(0.0, 0.0);
             panOffset = ChartPosition();
             liveDragOffset = ChartPosition();
-            nextRestartTime = now + refreshDelay();
+            nextRestartTime = now + restartHoldOff();
         }
         calculateResolutionParameters();
         calculateViewPortParameters();
@@ -178,7 +162,7 @@ bool Map2D::processEvent(irr::SEvent event) {
             }
             selectedRow = 0;
             liveDragOffset = ChartPosition();
-            nextRestartTime = now + refreshDelay();
+            nextRestartTime = now + restartHoldOff();
             consumed = true;
         }
     }
@@ -213,7 +197,7 @@ bool Map2D::processEvent(irr::SEvent event) {
             zoomDragActive = false;
             requestTerrainImage();
             redrawRequested = true;
-            nextRestartTime = now + refreshDelay();
+            nextRestartTime = now + restartHoldOff();
             if (zoomTapCandidate && std::abs(Y - zoomPressY) < tapTolerance) {
                 const int y1 = zoomWidgetRect.UpperLeftCorner.Y;
                 const int y2 = zoomWidgetRect.LowerRightCorner.Y;
@@ -229,65 +213,13 @@ bool Map2D::processEvent(irr::SEvent event) {
     }
 
     // The selection list's rules run only while the user works with the map.
-    if (viewMode == INTERACTIVE) {
-        const bool scrollGesture = leftHeld && !release;
-        if (listScrollState == 0) {
-            if (press && getSelectOffsetFromMouseInRectList({X, Y}) >= 0) {
-                listScrollState = 1;
-                listPressY = Y - listScrollOffset;
-            }
-        } else if (listScrollState == 1) {
-            if (scrollGesture) {
-                if (move && std::abs(listPressY - Y) > 0.02 * screenHeight) listScrollState = 2;
-            } else {
-                const int row = getSelectOffsetFromMouseInRectList({X, Y});
-                if (row >= 0) {
-                    selectedRow = static_cast<unsigned>(row);
-                    if (!selectionIds.empty()) listSelectedId = selectionIds[selectedRow % selectionIds.size()];
-                }
-                listScrollState = 0;
-            }
-        } else {
-            if (scrollGesture) {
-                if (move) listScrollOffset = std::min(0, Y - listPressY);
-            } else {
-                listScrollState = 0;
-            }
-        }
-    } else {
-        listScrollState = 0;
-    }
+    processSelectionListInput(event);
 
     const bool mapSkipped = guiHasFocus(*this) || onCompass || onCentreButton || onLock || onZoomWidget ||
                             zoomDragActive || zoomWasActive;
     if (!mapSkipped) {
-        bool grabbed = false;
-        if (press && (viewMode == INTERACTIVE || viewMode == IDLE) && !coasting &&
-            !(panels != nullptr && panels->isAccidentalChangeLocked())) {
-            // Grabbing a procedure: an existing one's location first, else the closest course.
-            draggedProcedure = nullptr;
-            const irr::core::vector2d<irr::f32> pf(static_cast<irr::f32>(p.X), static_cast<irr::f32>(p.Y));
-            if (options.succeedingProcedures) {
-                draggedProcedure = getDraggableProcedure(pf, pickRadius, &nextProcedure);
-                if (draggedProcedure != nullptr) {
-                    dragExisting = true;
-                    std::cout << "existing proc dragging" << std::endl;
-                } else {
-                    draggedProcedure = getClosestProcedure(pf, pickRadius, &nextProcedure);
-                    dragExisting = false;
-                    if (draggedProcedure != nullptr) std::cout << "new proc dragging" << std::endl;
-                }
-            }
-            snappedElement = -999999999;
-            if (draggedProcedure != nullptr) {
-                modeBeforeDrag = viewMode;
-                viewMode = IDLE;
-                savedMode = IDLE;
-                dragPos = pf;
-                determineDragPosAndSnap();
-                grabbed = true;
-            }
-        }
+        // A press may grab a procedure (an existing location first, else the closest course).
+        const bool grabbed = press && (viewMode == INTERACTIVE || viewMode == IDLE) && !coasting && grabProcedure(p);
         if (press && !grabbed) {
             if (viewMode != INTERACTIVE) resetMouseStates();
             pressPos = p;
@@ -348,14 +280,14 @@ bool Map2D::processEvent(irr::SEvent event) {
                             tapArmed = true;
                             viewMode = INTERACTIVE;
                             lastDragPos.set(-1, -1);
-                            nextRestartTime = now + refreshDelay();
+                            nextRestartTime = now + restartHoldOff();
                             longTapCandidate = false;
                         } else if (move) {
                             lastDragPos = p;
                             if (!leftHeld) viewMode = INTERACTIVE;
                             liveDragOffset.longitude = double(pressPos.X - p.X) / w * lonSpan;
                             liveDragOffset.latitude = double(p.Y - pressPos.Y) / h * latSpan;
-                            nextRestartTime = now + refreshDelay();
+                            nextRestartTime = now + restartHoldOff();
                             updateMouseSpeed(p.X, p.Y);
                         }
                     }
@@ -380,15 +312,10 @@ bool Map2D::processEvent(irr::SEvent event) {
                 }
             }
         } else if (draggedProcedure != nullptr && !grabbed) {
-            if (move) {
-                dragPos.set(static_cast<irr::f32>(p.X), static_cast<irr::f32>(p.Y));
-                determineDragPosAndSnap();
-            } else if (release) {
-                dropDraggedProcedure(p);
-                viewMode = modeBeforeDrag;
-                draggedProcedure = nullptr;
-                longTapCandidate = false;
-            }
+            if (move)
+                moveProcedureDrag(p);
+            else if (release)
+                dropProcedure(p);
         }
 
         if (longTapCandidate && !longTapStarted) {
@@ -402,13 +329,7 @@ bool Map2D::processEvent(irr::SEvent event) {
         }
     }
 
-    if (!selectionIds.empty()) {
-        const int current = selectionIds[selectionIndex % selectionIds.size()];
-        if (listSelectedId != current) {
-            listScrollOffset = 0;
-            listSelectedId = current;
-        }
-    }
+    syncSelectionListScroll();
     return true;
 }
 
@@ -463,7 +384,7 @@ bool Map2D::processTouchEvent(const irrcompat::STouchInput& touch) {
                 } else if (viewportWidth > 0 && viewportHeight > 0) {
                     liveDragOffset.longitude = -double(delta.X) / viewportWidth * lonSpan;
                     liveDragOffset.latitude = double(delta.Y) / viewportHeight * latSpan;
-                    nextRestartTime = now + refreshDelay();
+                    nextRestartTime = now + restartHoldOff();
                 }
             }
             lastInteractionMs = nowMs();
@@ -473,7 +394,7 @@ bool Map2D::processTouchEvent(const irrcompat::STouchInput& touch) {
             if (touchDown[0] && touchDown[1]) {
                 requestTerrainImage();
                 redrawRequested = true;
-                nextRestartTime = now + refreshDelay();
+                nextRestartTime = now + restartHoldOff();
                 selectedRow = 0;
                 tapArmed = false;
                 lastDragPos.set(-1, -1);

@@ -268,8 +268,11 @@ void Map2D::renderLabels(const irr::core::rect<int>& rect) {
     } else if (labelsDirty) {
         labelsDirty = false;
         labelRotation = r;
-        if (labelOptimizer != nullptr) labelOptimizer->start(400, 3.141592654 / 180.0, 0.01, false, 15.0);
-        // Also when the start failed: the rectangles are taken over as they are.
+        // Drawn directly, every frame is a new pass with labels queued anew: they stand where they
+        // were queued, unoptimised, rather than stopping a run every frame.
+        if (labelOptimizer != nullptr && useRTT)
+            labelOptimizer->start(400, 3.141592654 / 180.0, 0.01, false, 15.0);
+        // Also when the start failed or was left out: the rectangles are taken over as they are.
         labelResultPending = true;
     }
     if (labelResultPending && (labelOptimizer == nullptr || !labelOptimizer->isRunning())) {

@@ -3,15 +3,3 @@
 #include "map2d/Map2D.h"
 
 
-// ---- Operations the input calls in other concerns ----
-
-void Map2D::processLangTapGUIEvents(const irr::SEvent::SGUIEvent&) {}
-
-IProcedure* Map2D::getDraggableProcedure(irr::core::vector2d<irr::f32>, float, IProcedure**) { return nullptr; }
-
-IProcedure* Map2D::getClosestProcedure(irr::core::vector2d<irr::f32>, float, IProcedure**) { return nullptr; }
-
-void Map2D::determineDragPosAndSnap() {}
-
-void Map2D::dropDraggedProcedure(irr::core::vector2d<int>) {}
-

@@ -44,6 +44,8 @@ struct LabelsRecordingCallback : Map2D::IRGDCallback {
 
 // Runs the frame's label step until the optimiser's result is taken over (or fails the test).
 inline void labelsRunUntilTakenOver(Map2D& map, const irr::core::rect<int>& panel) {
+    // The optimiser runs for maps drawn through render targets (the null device has none).
+    map.useRTT = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     map.renderLabels(panel);
     while (map.labelResultPending || map.labelsDirty) {

@@ -4,6 +4,7 @@
 #include <irrlicht.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +35,8 @@ TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    // As in the default run, the demo seed chooses the preferences.
+    std::remove((app / "data/preferences.ini").c_str());
     NullDevice null;
     std::unique_ptr<AppContext> context;
     {

@@ -67,7 +67,9 @@ inline bool startOnMapPage(const std::string& base) {
 inline bool seedDemoReplay(const std::string& appFolder, std::string recording = "") {
     namespace fs = std::filesystem;
     const std::string base = seeding::withSlash(appFolder);
-    if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base);
+    // The demo keeps its panels' own settings (the coastlines of the demo chart among them) rather
+    // than a usage profile's.
+    if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base, "0");
     if (recording.empty()) recording = base + seeding::kDemoRecordingSource;
     // Checked before the first start: once that has happened, a later seeding keeps the folder.
     std::error_code ec;
@@ -91,5 +93,5 @@ inline bool seedDemoReplay(const std::string& appFolder, std::string recording =
     if (!seeding::storeTwoSensorSetup(
             base, {{"FactoryIndex", "1"}, {"fileName", seeding::kDemoRecordingName}, {"level", "WRONG"}}))
         return false;
-    return seeding::startOnMapPage(base) && seeding::storeUnattendedPreferences(base);
+    return seeding::startOnMapPage(base) && seeding::storeUnattendedPreferences(base, "0");
 }
