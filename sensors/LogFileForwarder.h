@@ -47,12 +47,18 @@ struct LogFileIndex {
 // before positions that do not fit 32 bits. Reads only; the file position is left anywhere.
 void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index);
 
-// Reads the index stored at indexOffset and checks it against the file: counts that fit the bytes
-// after indexOffset, positions ascending inside [recordsStart, indexOffset), reset numbers inside
-// the record list. False (index emptied) when anything does not fit; a negative count reads as 0.
+// Reads the index stored at indexOffset and checks it against the file, since it is written
+// without waiting for the disk and an interruption may leave it cut short or garbled: counts that
+// account for every byte from indexOffset to the end of the file, positions ascending at least a
+// record header apart inside [recordsStart, indexOffset), reset numbers ascending inside the
+// record list, and, against the records themselves, every entry of the first and last 64 KiB of
+// records, one entry every 4 MiB between and up to 256 of the reset records. False (index
+// emptied) when anything does not fit, a negative count included; the caller lists the records
+// again (scanLogRecords).
 bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint64_t recordsStart, LogFileIndex& index);
 
-// Appends the index to a recording that has none and stores its offset in the header. Messages
+// Appends the index to a recording that has none and stores its offset in the header, the index
+// first; neither is synced to disk (readLogIndex refuses what an interruption leaves). Messages
 // go to standard output; on every error path the file is left as it was.
 void calculateLogIndex(const std::string& path);
 

@@ -271,6 +271,16 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     expected.u32(static_cast<uint32_t>(resets.size()));
     for (uint32_t r : resets) expected.u32(r);
     EXPECT_TRUE(TempDir::read(path) == expected.bytes) << "the indexed file differs";
+
+    // And it reads back as it was written.
+    in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    LogFileIndex stored;
+    EXPECT_TRUE(readLogIndex(in, expected.size(), static_cast<uint32_t>(file.size()), 24, stored));
+    std::fclose(in);
+    EXPECT_EQ(stored.times, times);
+    EXPECT_EQ(stored.positions, positions);
+    EXPECT_EQ(std::vector<uint32_t>(stored.resets.begin(), stored.resets.end()), resets);
 }
 
 TEST_F(RecorderTest, IndexKeepsIncreasingAcrossTheCounterWrap) {
