@@ -98,6 +98,9 @@ public:
     BlockReader(std::FILE* file, uint64_t start, uint64_t end)
         : file(file), at(start), end(end), buffer(kRoom + static_cast<size_t>(std::min<uint64_t>(kBlock, end - start))) {}
 
+    // Continues at offset when that lies beyond the blocks read so far: a long payload is not read.
+    void skipTo(uint64_t offset) { at = std::max(at, std::min(offset, end)); }
+
     // The next block; the one handed out before is overwritten.
     Block next() {
         if (at >= end) return {nullptr, 0, end};
@@ -208,6 +211,7 @@ void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd,
             p += kHeader + static_cast<size_t>(length);
         }
         next += p;
+        blocks.skipTo(next);
         // What is left of the block is a header or attitude payload cut by its end.
         if (next > kMaxPosition || (p < got && got - p > sizeof(tail))) break;
         if (p < got) {

@@ -217,8 +217,8 @@ TEST_F(RecorderTest, IndexingTwiceAndUnknownVersionsLeaveTheFileAlone) {
 }
 
 // A recording of several megabytes, records of every length (attitude records with and without a
-// reset request among them), read and indexed in blocks: record headers and attitude payloads
-// fall across block ends at every offset. The index written to the file and the one built in
+// reset request among them, and a few longer than a block), read and indexed in blocks: record
+// headers and attitude payloads fall across block ends at every offset. The index written to the file and the one built in
 // memory list exactly the records the recording was made of.
 TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     std::mt19937 rng(20240607);
@@ -242,7 +242,8 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
             file.u32(time).i32(ISensorData::ATTITUDE).i32(length + static_cast<int32_t>(extra.size()));
             file.raw(form, static_cast<size_t>(length)).raw(extra.data(), extra.size());
         } else {
-            const std::string payload(rng() % 41, '\x3c');
+            // Now and then a payload longer than the indexer's reads, which it steps over.
+            const std::string payload(positions.size() % 20000 == 0 ? 300000 + rng() % 300000 : rng() % 41, '\x3c');
             file.u32(time).i32(static_cast<int32_t>(rng() % 2 ? ISensorData::ALTITUDE : ISensorData::GPS));
             file.i32(static_cast<int32_t>(payload.size())).raw(payload.data(), payload.size());
         }
