@@ -187,28 +187,44 @@ void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd,
         if (next > kMaxPosition) break;
         // The last offset at which a whole header lies and whose position fits 32 bits.
         const size_t last = static_cast<size_t>(std::min<uint64_t>(got - kHeader, kMaxPosition - next));
+        // Payload bytes the file holds behind the header at offset 0 of the block.
+        const uint64_t room = recordsEnd - next - kHeader;
+        if (count == 0) firstTime = loadU32(data);
+        const uint32_t base = firstTime;
+        uint32_t* o = out;
+        uint32_t n = count;
+        bool lastRecord = false;
         size_t p = 0;
         while (p <= last) {
             const unsigned char* header = data + p;
             const uint32_t time = loadU32(header);
             const int32_t type = static_cast<int32_t>(loadU32(header + 4));
             const int32_t length = static_cast<int32_t>(loadU32(header + 8));
-            const uint64_t position = next + p;
             // A negative length cannot be stepped over and one past the end has no successor:
             // either way this record is the last that can be listed.
-            if (length < 0 || static_cast<uint64_t>(length) > recordsEnd - position - kHeader) {
-                list(position, time);
-                handOver();
-                return;
+            if (length < 0 || static_cast<uint64_t>(length) > room - p) {
+                lastRecord = true;
+                break;
             }
-            if (type == ISensorData::ATTITUDE && length >= static_cast<int32_t>(kAttitude)) {
-                if (p + kHeader + kAttitude > got) break;  // its payload goes on in the next block
-                if (!list(position, time)) return;
-                if (Attitude_Data::serializedResetRequest(header + kHeader) > 0 && !sink.reset(count - 1)) return;
-            } else if (!list(position, time)) {
-                return;
+            const bool attitude = type == ISensorData::ATTITUDE && length >= static_cast<int32_t>(kAttitude);
+            if (attitude && p + kHeader + kAttitude > got) break;  // its payload goes on in the next block
+            if (o == batchEnd) {
+                out = o;
+                if (!handOver()) return;
+                o = out;
             }
+            o[0] = fromLittleEndian(time - base);
+            o[1] = fromLittleEndian(static_cast<uint32_t>(next + p));
+            o += 2;
+            ++n;
+            if (attitude && Attitude_Data::serializedResetRequest(header + kHeader) > 0 && !sink.reset(n - 1)) return;
             p += kHeader + static_cast<size_t>(length);
+        }
+        out = o;
+        count = n;
+        if (lastRecord) {
+            list(next + p, loadU32(data + p));
+            break;
         }
         next += p;
         blocks.skipTo(next);
