@@ -118,22 +118,32 @@ private:
     std::vector<unsigned char> buffer;
 };
 
+bool leftoverIndexAt(std::FILE* file, uint64_t recordsStart, uint64_t at, uint64_t end, uint32_t count);
+
 // Walks the records between recordsStart and recordsEnd and hands their index entries to the
 // sink in batches: sink.entries(words, count) gets count entries as pairs of little-endian words
 // (relative time, position), the form they take in the file; sink.reset(n) names record n as an
 // attitude record that requests a reset, before the batch holding that record is handed over.
-// Either returning false stops the walk. The rules of scanLogRecords apply.
+// Either returning false stops the walk. The rules of scanLogRecords apply, a leftover index
+// included: the walk ends at a record boundary whose bytes to recordsEnd are an index of the
+// records before it (leftoverIndexAt), and returns that offset; otherwise recordsEnd. The check
+// is made only where the boundary's first word equals the number of records walked, so it costs
+// one comparison per record.
 //
 // The file is read in large blocks and the headers are taken from them in place; the few bytes of a
 // record header or attitude payload that straddle a block's end are put in front of the next
 // block. The entries are gathered in a local batch, so the loop keeps its state in registers.
 template <typename Sink>
-void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, Sink& sink) {
+uint64_t walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, Sink& sink) {
     constexpr uint32_t kHeader = logfile::kRecordHeaderSize;
     constexpr uint32_t kAttitude = Attitude_Data::kSerializedLength;
     static_assert(kHeader + kAttitude <= BlockReader::kRoom, "a straddling record fits in front of a block");
     constexpr size_t kBatch = 16 << 10;  // entries
-    if (recordsStart >= recordsEnd || recordsEnd - recordsStart < kHeader || recordsStart > kMaxPosition) return;
+    if (recordsStart >= recordsEnd || recordsStart > kMaxPosition) return recordsEnd;
+    if (recordsEnd - recordsStart < kHeader) {
+        // Too short for a record, but not for the index of none.
+        return leftoverIndexAt(file, recordsStart, recordsStart, recordsEnd, 0) ? recordsStart : recordsEnd;
+    }
     BlockReader blocks(file, recordsStart, recordsEnd);
     std::vector<uint32_t> batch(2 * kBatch);
     uint32_t* const batchStart = batch.data();
@@ -194,10 +204,16 @@ void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd,
         uint32_t* o = out;
         uint32_t n = count;
         bool lastRecord = false;
+        bool leftover = false;
         size_t p = 0;
         while (p <= last) {
             const unsigned char* header = data + p;
             const uint32_t time = loadU32(header);
+            // An index of the records so far starts with their count; the rest is checked only then.
+            if (time == n && leftoverIndexAt(file, recordsStart, next + p, recordsEnd, n)) {
+                leftover = true;
+                break;
+            }
             const int32_t type = static_cast<int32_t>(loadU32(header + 4));
             const int32_t length = static_cast<int32_t>(loadU32(header + 8));
             // A negative length cannot be stepped over and one past the end has no successor:
@@ -210,18 +226,22 @@ void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd,
             if (attitude && p + kHeader + kAttitude > got) break;  // its payload goes on in the next block
             if (o == batchEnd) {
                 out = o;
-                if (!handOver()) return;
+                if (!handOver()) return recordsEnd;
                 o = out;
             }
             o[0] = fromLittleEndian(time - base);
             o[1] = fromLittleEndian(static_cast<uint32_t>(next + p));
             o += 2;
             ++n;
-            if (attitude && Attitude_Data::serializedResetRequest(header + kHeader) > 0 && !sink.reset(n - 1)) return;
+            if (attitude && Attitude_Data::serializedResetRequest(header + kHeader) > 0 && !sink.reset(n - 1)) return recordsEnd;
             p += kHeader + static_cast<size_t>(length);
         }
         out = o;
         count = n;
+        if (leftover) {
+            handOver();
+            return next + p;
+        }
         if (lastRecord) {
             list(next + p, loadU32(data + p));
             break;
@@ -236,6 +256,7 @@ void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd,
         }
     }
     handOver();
+    return recordsEnd;
 }
 
 // Times relative to the first record: modulo 2^32, so a recording across the counter's wrap keeps
@@ -296,10 +317,41 @@ public:
     bool finish() {
         resets.insert(resets.begin(), fromLittleEndian(static_cast<uint32_t>(resets.size())));
         const uint32_t countWord = fromLittleEndian(count);
-        return ok && writeAll(resets.data(), resets.size() * 4, next) && writeAll(&countWord, 4, indexOffset);
+        ok = ok && writeAll(resets.data(), resets.size() * 4, next) && writeAll(&countWord, 4, indexOffset);
+        return ok;
+    }
+
+    // After finish: puts the index at offset instead, over a leftover index there, and cuts the
+    // file behind it. Only the blocks that differ are written, so a leftover index that was
+    // complete is left as it lies and only the copy behind it is cut off. The copy runs forward
+    // from a lower offset, so it never overwrites bytes it has still to read.
+    bool moveTo(uint64_t offset) {
+        const uint64_t size = next + 4 * resets.size() - indexOffset;
+        std::vector<unsigned char> from(static_cast<size_t>(std::min<uint64_t>(size, 256 << 10)));
+        std::vector<unsigned char> to(from.size());
+        for (uint64_t done = 0; ok && done < size;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(from.size(), size - done));
+            if (readAll(from.data(), n, indexOffset + done) != n) return ok = false;
+            if (readAll(to.data(), n, offset + done) != n || std::memcmp(from.data(), to.data(), n) != 0)
+                ok = writeAll(from.data(), n, offset + done);
+            done += n;
+        }
+        ok = ok && ftruncate(fd, static_cast<off_t>(offset + size)) == 0;
+        return ok;
     }
 
 private:
+    size_t readAll(unsigned char* bytes, size_t size, uint64_t at) {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = pread(fd, bytes + done, size - done, static_cast<off_t>(at + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        return done;
+    }
+
     bool writeAll(const void* bytes, size_t size, uint64_t at) {
         const char* data = static_cast<const char*>(bytes);
         while (size > 0) {
@@ -454,12 +506,27 @@ bool readStoredIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, u
     return true;
 }
 
+// Whether the bytes from at to end are exactly an index of the count records before at, one that
+// passes every check readLogIndex makes: what indexing leaves when the index reached the disk and
+// the header's update did not. Its size is checked first (one word read), the entries only when
+// that fits.
+bool leftoverIndexAt(std::FILE* file, uint64_t recordsStart, uint64_t at, uint64_t end, uint32_t count) {
+    const uint64_t entriesEnd = at + 4 + 8 * static_cast<uint64_t>(count);
+    if (at > kMaxPosition || at < recordsStart || end < entriesEnd + 4) return false;
+    uint32_t word = 0;
+    if (!readU32At(file, at, word) || word != count) return false;
+    if (!readU32At(file, entriesEnd, word) || entriesEnd + 4 + 4 * static_cast<uint64_t>(word) != end) return false;
+    LogFileIndex index;
+    return readStoredIndex(file, end, static_cast<uint32_t>(at), recordsStart, index) &&
+           indexMatchesRecords(file, recordsStart, at, index);
+}
+
 }  // namespace
 
-void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index) {
+uint64_t scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index) {
     index.clear();
     IndexInMemory sink{index, recordsStart, recordsEnd};
-    walkLogRecords(file, recordsStart, recordsEnd, sink);
+    return walkLogRecords(file, recordsStart, recordsEnd, sink);
 }
 
 bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint64_t recordsStart,
@@ -524,11 +591,16 @@ void calculateLogIndex(const std::string& path) {
     // write out: the index is derived from the records, so instead of waiting for the disk the
     // reader checks a stored index against the file (its size, its order, a spread of records)
     // and lists the records again when an interruption left it cut short or missing.
+    //
+    // When the index reached the disk and the header's update did not, the file still reads as
+    // "not indexed" with that index behind the records: the walk ends there, and the new index
+    // takes its place rather than following it, so its bytes are never listed as records.
     IndexOnDisk index(fd, fileSize);
-    walkLogRecords(file, recordsStart, fileSize, index);
+    const uint64_t recordsEnd = walkLogRecords(file, recordsStart, fileSize, index);
     bool ok = index.finish();
+    if (ok && recordsEnd < fileSize) ok = index.moveTo(recordsEnd);
     unsigned char offsetBytes[4];
-    putU32(offsetBytes, static_cast<uint32_t>(fileSize));
+    putU32(offsetBytes, static_cast<uint32_t>(recordsEnd));
     ok = ok && pwrite(fd, offsetBytes, 4, 4) == 4;
     if (!ok) {
         // Take back whatever part of the index reached the file.

@@ -7,6 +7,9 @@
 //   records time (ms, low 32 bits of getMilliSecs), type, payload length, payload
 //   index   at indexOffset: record count, (relative time, position) per record, reset count,
 //           the record numbers of the attitude records that carry a reset request
+// The index is written before the header points at it, neither synced: a file that still reads
+// as "not indexed" may end in a complete index whose header update was lost. Listing the
+// records ends at such a leftover index, and indexing puts the new index in its place.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -44,8 +47,12 @@ struct LogFileIndex {
 // Scans the records between recordsStart and recordsEnd of an open file into index, collecting
 // the attitude records whose reset request is above 0. A record whose header is complete is
 // listed even when its payload is cut short; the scan stops there, at a negative length, and
-// before positions that do not fit 32 bits. Reads only; the file position is left anywhere.
-void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index);
+// before positions that do not fit 32 bits. It also stops at a record boundary from which the
+// bytes to recordsEnd are a leftover index of the records before it: their count, entries,
+// reset count and resets ending exactly at recordsEnd, and passing readLogIndex's checks.
+// Returns where the records end: that boundary, or recordsEnd. Reads only; the file position is
+// left anywhere.
+uint64_t scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index);
 
 // Reads the index stored at indexOffset and checks it against the file, since it is written
 // without waiting for the disk and an interruption may leave it cut short or garbled: counts that
@@ -58,8 +65,9 @@ void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd,
 bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint64_t recordsStart, LogFileIndex& index);
 
 // Appends the index to a recording that has none and stores its offset in the header, the index
-// first; neither is synced to disk (readLogIndex refuses what an interruption leaves). Messages
-// go to standard output; on every error path the file is left as it was.
+// first; neither is synced to disk (readLogIndex refuses what an interruption leaves). A leftover
+// index behind the records (see scanLogRecords) is replaced by the new one, the file cut at its
+// end. Messages go to standard output; on every error path the file is left as it was.
 void calculateLogIndex(const std::string& path);
 
 // The typed recording name with every byte other than 0-9, A-Z, a-z, '-' and '_' replaced by

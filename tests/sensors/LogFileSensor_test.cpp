@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sensors/ISensorDataFactory.h"
@@ -400,6 +401,40 @@ TEST_F(ReplayTest, DamagedStoredIndexIsRefusedAndTheRecordsListedAgain) {
         EXPECT_EQ(replay->getRecordCount(), 11) << c.name;
         EXPECT_EQ(replay->getRecordingLength(), 1000u) << c.name;
     }
+}
+
+// The index reached the disk and the header's update did not: the recording reads as "not
+// indexed" with its index behind the records. Opening it indexes it again to exactly the index
+// it had, and the replay delivers exactly what the indexed recording does, none of the index's
+// bytes read as records.
+TEST_F(ReplayTest, LostHeaderUpdateIsIndexedAgainToTheSameIndex) {
+    RecordingBytes records = ramp(6);
+    records.attitude(1600, 1).altitude(1700, 60).attitude(1800, 0).attitude(1900, 2).altitude(2000, 70);
+    const std::string path = dir.write("indexed.dat", records.bytes);
+    testing::internal::CaptureStdout();
+    calculateLogIndex(path);
+    testing::internal::GetCapturedStdout();
+    const std::string indexed = TempDir::read(path);
+    ASSERT_EQ(readU32(indexed, 4), records.size());
+    std::string lost = indexed;
+    lost.replace(4, 4, RecordingBytes().u32(0).bytes);
+
+    auto playThrough = [&](LogFileSensor& replay) {
+        std::vector<std::pair<uint32_t, double>> delivered{{replay.getPlayPositionMs(), altitude(replay)}};
+        for (int i = 0; i < 14; ++i)
+            if (frame(replay, 100)) delivered.emplace_back(replay.getPlayPositionMs(), altitude(replay));
+        return delivered;
+    };
+    manager.setPlaybackLoop(false);
+    auto original = open("original.dat", indexed);
+    const auto expected = playThrough(*original);
+    ASSERT_GE(expected.size(), 5u);
+
+    auto replay = open("lost.dat", lost);
+    EXPECT_TRUE(TempDir::read(dir / "lost.dat") == indexed) << "indexed to another file";
+    EXPECT_EQ(replay->getRecordCount(), 11);
+    EXPECT_EQ(replay->getRecordingLength(), 1000u);
+    EXPECT_EQ(playThrough(*replay), expected);
 }
 
 TEST_F(ReplayTest, MissingRecordingOffersEverythingAndDeliversNothing) {
