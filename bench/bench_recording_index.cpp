@@ -1,9 +1,9 @@
 // Indexing a flight recording (what the replay does to a recording cut short) against the disk's
 // read speed. Peer: a plain sequential read of the same file in 1 MiB blocks; indexing should
 // come close to it, since it reads the record headers in one pass and skips most payloads.
-// The index it writes (8 bytes per record, about an eighth of this recording) must be on disk
-// before the header points at it; BM_IndexSizedWriteAndSync writes and syncs as many bytes
-// alone, the disk's share of the indexing's real time.
+// The index it writes (8 bytes per record, about an eighth of this recording) is left to the
+// kernel to write out, as the reader checks what it finds; BM_IndexSizedWrite writes as many
+// bytes alone, the page cache's share of the indexing's time.
 //
 // The synthetic recording (1 GiB by default; VANTORA_BENCH_RECORDING_MB makes it smaller for
 // quick runs) is written to a temporary folder at start: 50 record groups per second of an
@@ -69,8 +69,8 @@ struct Recording {
             }
         }
         written += std::fwrite(block.data(), 1, block.size(), f);
-        // On disk before the clock starts: the indexer's fsync is to write its own index, not
-        // the recording just generated.
+        // On disk before the clock starts, so the kernel is not still writing the recording out
+        // while the indexing is timed.
         std::fflush(f);
         fsync(fileno(f));
         std::fclose(f);
@@ -133,12 +133,16 @@ void BM_ScanRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_IndexSizedWriteAndSync(benchmark::State& state) {
+void BM_IndexSizedWrite(benchmark::State& state) {
     Recording& r = recording();
     const uint64_t total = indexBytes(r);
     const std::string path = r.dir / "index-sized.dat";
     std::vector<unsigned char> block(256 << 10, 0x5a);
     for (auto _ : state) {
+        // The indexing's removal of its index is not timed either.
+        state.PauseTiming();
+        unlink(path.c_str());
+        state.ResumeTiming();
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) {
             state.SkipWithError("cannot create the scratch file");
@@ -149,14 +153,13 @@ void BM_IndexSizedWriteAndSync(benchmark::State& state) {
             if (pwrite(fd, block.data(), n, static_cast<off_t>(done)) != static_cast<ssize_t>(n)) break;
             done += n;
         }
-        fsync(fd);
         close(fd);
     }
     state.counters["index_MB"] = static_cast<double>(total) / (1 << 20);
     // Per byte of recording, comparable with the indexing's rate.
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(r.size));
 }
-BENCHMARK(BM_IndexSizedWriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IndexSizedWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SequentialRead(benchmark::State& state) {
     Recording& r = recording();

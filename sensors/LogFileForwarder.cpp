@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
-#include "common/ByteReader.h"
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "sensors/ISensor.h"
@@ -34,55 +34,20 @@ void putU32(unsigned char* out, uint32_t v) {
     out[3] = static_cast<unsigned char>(v >> 24);
 }
 
-// Sequential reads of a stored index in blocks, so its entries are not read through a seek each.
-class ChunkReader {
-public:
-    ChunkReader(std::FILE* file, uint64_t start, uint64_t end)
-        : file(file), offset(start), end(end), buffer(std::min<uint64_t>(kBlock, left())) {}
+// Little-endian 32-bit words in host order and back; a plain load or store on most machines.
+uint32_t fromLittleEndian(uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap32(v);
+#else
+    return v;
+#endif
+}
 
-    uint64_t tell() const { return offset; }
-    uint64_t left() const { return offset < end ? end - offset : 0; }
-
-    bool read(void* out, size_t size) {
-        if (size > left()) return false;
-        unsigned char* dst = static_cast<unsigned char*>(out);
-        while (size > 0) {
-            if (offset < bufStart || offset >= bufStart + bufLen) {
-                if (!fill()) return false;
-            }
-            const size_t inBuf = static_cast<size_t>(bufStart + bufLen - offset);
-            const size_t n = size < inBuf ? size : inBuf;
-            std::memcpy(dst, buffer.data() + (offset - bufStart), n);
-            dst += n;
-            offset += n;
-            size -= n;
-        }
-        return true;
-    }
-
-    bool skip(uint64_t size) {
-        if (size > left()) return false;
-        offset += size;
-        return true;
-    }
-
-private:
-    bool fill() {
-        if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-        const uint64_t want64 = left() < buffer.size() ? left() : buffer.size();
-        bufStart = offset;
-        bufLen = std::fread(buffer.data(), 1, static_cast<size_t>(want64), file);
-        return bufLen > 0;
-    }
-
-    std::FILE* file;
-    uint64_t offset;
-    uint64_t end;
-    static constexpr uint64_t kBlock = 1 << 20;
-    std::vector<unsigned char> buffer;
-    uint64_t bufStart = 0;
-    size_t bufLen = 0;
-};
+uint32_t loadU32(const unsigned char* in) {
+    uint32_t v;
+    std::memcpy(&v, in, 4);
+    return fromLittleEndian(v);
+}
 
 uint64_t fileSizeOf(std::FILE* file) {
     if (fseeko(file, 0, SEEK_END) != 0) return 0;
@@ -90,87 +55,208 @@ uint64_t fileSizeOf(std::FILE* file) {
     return size < 0 ? 0 : static_cast<uint64_t>(size);
 }
 
+// Up to size bytes at offset, through the descriptor when the stream has one (no stdio buffer, no
+// seek); the number of bytes read, short only at the end of the file or on an error.
+size_t readAt(std::FILE* file, unsigned char* out, size_t size, uint64_t offset) {
+    const int fd = fileno(file);
+    if (fd < 0) {
+        if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
+        return std::fread(out, 1, size, file);
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 bool readU32At(std::FILE* file, uint64_t offset, uint32_t& value) {
     unsigned char b[4];
-    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 || std::fread(b, 1, 4, file) != 4) return false;
-    value = ByteReader(b, sizeof(b)).le<uint32_t>(0);
+    if (readAt(file, b, 4, offset) != 4) return false;
+    value = loadU32(b);
     return true;
 }
 
 constexpr uint64_t kMaxPosition = std::numeric_limits<uint32_t>::max();
 
-// The records of a recording, read in large blocks with pread (no stdio buffer, no seek per
-// record). A record header or attitude payload that straddles a block's end starts the next block.
-class RecordBlocks {
+// Reads [start, end) of a file in consecutive blocks into one buffer, with room in front of each
+// block for bytes kept from the block before.
+class BlockReader {
 public:
-    RecordBlocks(std::FILE* file, uint64_t start, uint64_t end)
-        : file(file), fd(fileno(file)), end(end), buffer(std::min<uint64_t>(kBlock, start < end ? end - start : 0)) {}
+    struct Block {
+        unsigned char* data;  // kRoom writable bytes lie in front of it
+        size_t size;          // 0: the end of the range, or a read error
+        uint64_t offset;
+    };
+    static constexpr size_t kRoom = 128;
+    // Small enough to stay in the second-level cache between the copy and the scan.
+    static constexpr size_t kBlock = 256 << 10;
 
-    // The size bytes at offset, or nullptr when the file (up to end) does not hold them all.
-    const unsigned char* at(uint64_t offset, size_t size) {
-        // Offsets stay below 2^33 and sizes are small: the sum cannot overflow.
-        if (offset >= bufStart && offset + size <= bufStart + bufLen) return buffer.data() + (offset - bufStart);
-        if (offset > end || size > end - offset || size > buffer.size() || !fill(offset) || size > bufLen)
-            return nullptr;
-        return buffer.data();
+    BlockReader(std::FILE* file, uint64_t start, uint64_t end)
+        : file(file), at(start), end(end), buffer(kRoom + static_cast<size_t>(std::min<uint64_t>(kBlock, end - start))) {}
+
+    // Continues at offset when that lies beyond the blocks read so far: a long payload is not read.
+    void skipTo(uint64_t offset) { at = std::max(at, std::min(offset, end)); }
+
+    // The next block; the one handed out before is overwritten.
+    Block next() {
+        if (at >= end) return {nullptr, 0, end};
+        const uint64_t offset = at;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, end - at));
+        const size_t got = readAt(file, buffer.data() + kRoom, want, offset);
+        at = got == want ? at + want : end;  // an error or a file cut short: nothing further is read
+        return {buffer.data() + kRoom, got, offset};
     }
 
 private:
-    bool fill(uint64_t offset) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), end - offset));
-        bufStart = offset;
-        bufLen = 0;
-        if (fd < 0) {
-            // A stream without a descriptor: the stdio way.
-            if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-            bufLen = std::fread(buffer.data(), 1, want, file);
-            return bufLen > 0;
-        }
-        while (bufLen < want) {
-            const ssize_t got = pread(fd, buffer.data() + bufLen, want - bufLen, static_cast<off_t>(offset + bufLen));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            bufLen += static_cast<size_t>(got);
-        }
-        return bufLen > 0;
-    }
-
-    // Small enough to stay in the second-level cache between the copy and the scan.
-    static constexpr uint64_t kBlock = 256 << 10;
     std::FILE* file;
-    int fd;
+    uint64_t at;
     uint64_t end;
     std::vector<unsigned char> buffer;
-    uint64_t bufStart = 0;
-    size_t bufLen = 0;
 };
 
-// Walks the records between recordsStart and recordsEnd, handing each listed record to
-// sink.record(position, time) (false stops the walk) and calling sink.reset() after the record
-// when it is an attitude record that requests a reset. The rules of scanLogRecords apply.
+bool leftoverIndexAt(std::FILE* file, uint64_t recordsStart, uint64_t at, uint64_t end, uint32_t count);
+
+// Walks the records between recordsStart and recordsEnd and hands their index entries to the
+// sink in batches: sink.entries(words, count) gets count entries as pairs of little-endian words
+// (relative time, position), the form they take in the file; sink.reset(n) names record n as an
+// attitude record that requests a reset, before the batch holding that record is handed over.
+// Either returning false stops the walk. The rules of scanLogRecords apply, a leftover index
+// included: the walk ends at a record boundary whose bytes to recordsEnd are an index of the
+// records before it (leftoverIndexAt), and returns that offset; otherwise recordsEnd. The check
+// is made only where the boundary's first word equals the number of records walked, so it costs
+// one comparison per record.
+//
+// The file is read in large blocks and the headers are taken from them in place; the few bytes of a
+// record header or attitude payload that straddle a block's end are put in front of the next
+// block. The entries are gathered in a local batch, so the loop keeps its state in registers.
 template <typename Sink>
-void walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, Sink& sink) {
-    RecordBlocks blocks(file, recordsStart, recordsEnd);
-    uint64_t position = recordsStart;
-    while (position <= kMaxPosition) {
-        const unsigned char* header = blocks.at(position, logfile::kRecordHeaderSize);
-        if (!header) break;
-        ByteReader fields(header, logfile::kRecordHeaderSize);
-        const uint32_t time = fields.le<uint32_t>(0);
-        const int32_t type = fields.le<int32_t>(4);
-        const int32_t length = fields.le<int32_t>(8);
-        if (!sink.record(static_cast<uint32_t>(position), time)) return;
-        // A negative length cannot be stepped over and one past the end has no successor:
-        // either way this record is the last that can be listed.
-        const uint64_t payload = position + logfile::kRecordHeaderSize;
-        if (length < 0 || static_cast<uint64_t>(length) > recordsEnd - payload) break;
-        if (type == ISensorData::ATTITUDE && length >= Attitude_Data::kSerializedLength) {
-            const unsigned char* bytes = blocks.at(payload, Attitude_Data::kSerializedLength);
-            if (!bytes) break;
-            if (Attitude_Data::serializedResetRequest(bytes) > 0) sink.reset();
-        }
-        position = payload + static_cast<uint64_t>(length);
+uint64_t walkLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, Sink& sink) {
+    constexpr uint32_t kHeader = logfile::kRecordHeaderSize;
+    constexpr uint32_t kAttitude = Attitude_Data::kSerializedLength;
+    static_assert(kHeader + kAttitude <= BlockReader::kRoom, "a straddling record fits in front of a block");
+    constexpr size_t kBatch = 16 << 10;  // entries
+    if (recordsStart >= recordsEnd || recordsStart > kMaxPosition) return recordsEnd;
+    if (recordsEnd - recordsStart < kHeader) {
+        // Too short for a record, but not for the index of none.
+        return leftoverIndexAt(file, recordsStart, recordsStart, recordsEnd, 0) ? recordsStart : recordsEnd;
     }
+    BlockReader blocks(file, recordsStart, recordsEnd);
+    std::vector<uint32_t> batch(2 * kBatch);
+    uint32_t* const batchStart = batch.data();
+    uint32_t* const batchEnd = batchStart + batch.size();
+    uint32_t* out = batchStart;
+    uint32_t count = 0;
+    uint32_t firstTime = 0;
+    auto handOver = [&] {
+        const bool more = sink.entries(batchStart, static_cast<size_t>(out - batchStart) / 2);
+        out = batchStart;
+        return more;
+    };
+    auto list = [&](uint64_t position, uint32_t time) {
+        if (count == 0) firstTime = time;
+        if (out == batchEnd && !handOver()) return false;
+        out[0] = fromLittleEndian(time - firstTime);
+        out[1] = fromLittleEndian(static_cast<uint32_t>(position));
+        out += 2;
+        ++count;
+        return true;
+    };
+
+    uint64_t next = recordsStart;  // where the next record starts
+    unsigned char tail[BlockReader::kRoom];
+    size_t tailSize = 0;  // bytes from next on, kept from the end of the last block
+    for (;;) {
+        const BlockReader::Block block = blocks.next();
+        if (block.size == 0) {
+            // The file ended before a straddling attitude payload (it was cut short under the
+            // reader): its record is still listed, as one whose payload is incomplete.
+            if (tailSize >= kHeader) list(next, loadU32(tail));
+            break;
+        }
+        if (next >= block.offset + block.size) continue;  // inside a payload that is skipped
+        const unsigned char* data;
+        size_t got;
+        if (tailSize > 0) {
+            std::memcpy(block.data - tailSize, tail, tailSize);
+            data = block.data - tailSize;
+            got = tailSize + block.size;
+            tailSize = 0;
+        } else {
+            data = block.data + (next - block.offset);
+            got = static_cast<size_t>(block.offset + block.size - next);
+        }
+        if (got < kHeader) {
+            std::memcpy(tail, data, got);
+            tailSize = got;
+            continue;
+        }
+        if (next > kMaxPosition) break;
+        // The last offset at which a whole header lies and whose position fits 32 bits.
+        const size_t last = static_cast<size_t>(std::min<uint64_t>(got - kHeader, kMaxPosition - next));
+        // Payload bytes the file holds behind the header at offset 0 of the block.
+        const uint64_t room = recordsEnd - next - kHeader;
+        if (count == 0) firstTime = loadU32(data);
+        const uint32_t base = firstTime;
+        uint32_t* o = out;
+        uint32_t n = count;
+        bool lastRecord = false;
+        bool leftover = false;
+        size_t p = 0;
+        while (p <= last) {
+            const unsigned char* header = data + p;
+            const uint32_t time = loadU32(header);
+            // An index of the records so far starts with their count; the rest is checked only then.
+            if (time == n && leftoverIndexAt(file, recordsStart, next + p, recordsEnd, n)) {
+                leftover = true;
+                break;
+            }
+            const int32_t type = static_cast<int32_t>(loadU32(header + 4));
+            const int32_t length = static_cast<int32_t>(loadU32(header + 8));
+            // A negative length cannot be stepped over and one past the end has no successor:
+            // either way this record is the last that can be listed.
+            if (length < 0 || static_cast<uint64_t>(length) > room - p) {
+                lastRecord = true;
+                break;
+            }
+            const bool attitude = type == ISensorData::ATTITUDE && length >= static_cast<int32_t>(kAttitude);
+            if (attitude && p + kHeader + kAttitude > got) break;  // its payload goes on in the next block
+            if (o == batchEnd) {
+                out = o;
+                if (!handOver()) return recordsEnd;
+                o = out;
+            }
+            o[0] = fromLittleEndian(time - base);
+            o[1] = fromLittleEndian(static_cast<uint32_t>(next + p));
+            o += 2;
+            ++n;
+            if (attitude && Attitude_Data::serializedResetRequest(header + kHeader) > 0 && !sink.reset(n - 1)) return recordsEnd;
+            p += kHeader + static_cast<size_t>(length);
+        }
+        out = o;
+        count = n;
+        if (leftover) {
+            handOver();
+            return next + p;
+        }
+        if (lastRecord) {
+            list(next + p, loadU32(data + p));
+            break;
+        }
+        next += p;
+        blocks.skipTo(next);
+        // What is left of the block is a header or attitude payload cut by its end.
+        if (next > kMaxPosition || (p < got && got - p > sizeof(tail))) break;
+        if (p < got) {
+            tailSize = got - p;
+            std::memcpy(tail, data + p, tailSize);
+        }
+    }
+    handOver();
+    return recordsEnd;
 }
 
 // Times relative to the first record: modulo 2^32, so a recording across the counter's wrap keeps
@@ -179,81 +265,95 @@ struct IndexInMemory {
     LogFileIndex& index;
     uint64_t recordsStart;
     uint64_t recordsEnd;
-    uint32_t firstTime = 0;
 
-    bool record(uint32_t position, uint32_t time) {
-        if (index.times.empty()) firstTime = time;
-        if (index.times.size() == kSample) makeRoom(position);
-        index.times.push_back(time - firstTime);
-        index.positions.push_back(position);
+    bool entries(const uint32_t* words, size_t count) {
+        if (count == 0) return true;
+        // Growing the lists of a long recording batch by batch copies them several times over;
+        // after the first batch, room for as many as its spacing suggests (at most what the bytes
+        // could hold).
+        if (index.times.empty()) {
+            const uint64_t walked = fromLittleEndian(words[2 * count - 1]) - recordsStart + 1;
+            const uint64_t most = (recordsEnd - recordsStart) / logfile::kRecordHeaderSize + 1;
+            const uint64_t expected = count * (recordsEnd - recordsStart) / walked;
+            const size_t room = static_cast<size_t>(std::min(expected + expected / 8 + 1, most));
+            index.times.reserve(room);
+            index.positions.reserve(room);
+        }
+        const size_t at = index.times.size();
+        index.times.resize(at + count);
+        index.positions.resize(at + count);
+        uint32_t* times = index.times.data() + at;
+        uint32_t* positions = index.positions.data() + at;
+        for (size_t i = 0; i < count; ++i) {
+            times[i] = fromLittleEndian(words[2 * i]);
+            positions[i] = fromLittleEndian(words[2 * i + 1]);
+        }
+        return true;
+    }
+    bool reset(uint32_t record) {
+        index.resets.push_back(static_cast<int32_t>(record));
+        return true;
+    }
+};
+
+// Writes the index behind the records while they are walked: the entries batch by batch at
+// indexOffset + 4, the record count in front of them and the reset list behind them at the end.
+class IndexOnDisk {
+public:
+    IndexOnDisk(int fd, uint64_t indexOffset) : fd(fd), indexOffset(indexOffset), next(indexOffset + 4) {}
+
+    bool entries(const uint32_t* words, size_t n) {
+        ok = ok && writeAll(words, n * 8, next);
+        next += n * 8;
+        count += static_cast<uint32_t>(n);
+        return ok;
+    }
+    bool reset(uint32_t record) {
+        resets.push_back(fromLittleEndian(record));
         return true;
     }
 
-    // Growing the lists of a long recording entry by entry copies and touches them several times
-    // over; after the first records, room for as many as their spacing suggests (at most what
-    // the bytes could hold).
-    void makeRoom(uint32_t position) {
-        const uint64_t walked = position - recordsStart;
-        const uint64_t most = (recordsEnd - recordsStart) / logfile::kRecordHeaderSize + 1;
-        const uint64_t expected = kSample * (recordsEnd - recordsStart) / walked;
-        const size_t room = static_cast<size_t>(std::min(expected + expected / 8 + 1, most));
-        index.times.reserve(room);
-        index.positions.reserve(room);
-    }
-    static constexpr size_t kSample = 4096;
-
-    void reset() { index.resets.push_back(static_cast<int32_t>(index.positions.size() - 1)); }
-};
-
-// Writes the index behind the records while they are walked: the entries through a buffer at
-// indexOffset + 4, the record count in front of them and the reset list behind them at the end.
-// The kernel is asked to start writing the entries out as they come, so the final fsync waits
-// only for the last part instead of the whole index.
-class IndexOnDisk {
-public:
-    IndexOnDisk(int fd, uint64_t indexOffset)
-        : fd(fd), indexOffset(indexOffset), next(indexOffset + 4), written(next), buffer(kBuffer) {}
-
-    bool record(uint32_t position, uint32_t time) {
-        if (count == 0) firstTime = time;
-        if (used + 8 > buffer.size()) flush();
-        putU32(buffer.data() + used, time - firstTime);
-        putU32(buffer.data() + used + 4, position);
-        used += 8;
-        ++count;
-        return ok;
-    }
-    void reset() { resets.push_back(count - 1); }
-
     // The reset list and the record count; true when every byte was written.
     bool finish() {
-        put(static_cast<uint32_t>(resets.size()));
-        for (uint32_t r : resets) put(r);
-        flush();
-        unsigned char countBytes[4];
-        putU32(countBytes, count);
-        return ok && writeAll(countBytes, 4, indexOffset);
+        resets.insert(resets.begin(), fromLittleEndian(static_cast<uint32_t>(resets.size())));
+        const uint32_t countWord = fromLittleEndian(count);
+        ok = ok && writeAll(resets.data(), resets.size() * 4, next) && writeAll(&countWord, 4, indexOffset);
+        return ok;
+    }
+
+    // After finish: puts the index at offset instead, over a leftover index there, and cuts the
+    // file behind it. Only the blocks that differ are written, so a leftover index that was
+    // complete is left as it lies and only the copy behind it is cut off. The copy runs forward
+    // from a lower offset, so it never overwrites bytes it has still to read.
+    bool moveTo(uint64_t offset) {
+        const uint64_t size = next + 4 * resets.size() - indexOffset;
+        std::vector<unsigned char> from(static_cast<size_t>(std::min<uint64_t>(size, 256 << 10)));
+        std::vector<unsigned char> to(from.size());
+        for (uint64_t done = 0; ok && done < size;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(from.size(), size - done));
+            if (readAll(from.data(), n, indexOffset + done) != n) return ok = false;
+            if (readAll(to.data(), n, offset + done) != n || std::memcmp(from.data(), to.data(), n) != 0)
+                ok = writeAll(from.data(), n, offset + done);
+            done += n;
+        }
+        ok = ok && ftruncate(fd, static_cast<off_t>(offset + size)) == 0;
+        return ok;
     }
 
 private:
-    void put(uint32_t v) {
-        if (used + 4 > buffer.size()) flush();
-        putU32(buffer.data() + used, v);
-        used += 4;
-    }
-
-    void flush() {
-        if (used == 0 || !ok) return;
-        ok = writeAll(buffer.data(), used, next);
-        next += used;
-        used = 0;
-        if (ok && next - written >= kWriteOutStep) {
-            sync_file_range(fd, static_cast<off_t>(written), static_cast<off_t>(next - written), SYNC_FILE_RANGE_WRITE);
-            written = next;
+    size_t readAll(unsigned char* bytes, size_t size, uint64_t at) {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = pread(fd, bytes + done, size - done, static_cast<off_t>(at + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
         }
+        return done;
     }
 
-    bool writeAll(const unsigned char* data, size_t size, uint64_t at) {
+    bool writeAll(const void* bytes, size_t size, uint64_t at) {
+        const char* data = static_cast<const char*>(bytes);
         while (size > 0) {
             const ssize_t put = pwrite(fd, data, size, static_cast<off_t>(at));
             if (put < 0 && errno == EINTR) continue;
@@ -265,68 +365,177 @@ private:
         return true;
     }
 
-    // A small buffer (fresh pages are costly on some machines), handed to the kernel for writing
-    // out every few megabytes.
-    static constexpr size_t kBuffer = 256 << 10;
-    static constexpr uint64_t kWriteOutStep = 4 << 20;
     int fd;
     uint64_t indexOffset;
     uint64_t next;
-    uint64_t written;  // where the last request to write out ended
-    std::vector<unsigned char> buffer;
-    size_t used = 0;
-    std::vector<uint32_t> resets;  // record numbers
+    std::vector<uint32_t> resets;  // little-endian record numbers
     uint32_t count = 0;
-    uint32_t firstTime = 0;
     bool ok = true;
 };
 
+// Bytes of the records at given offsets, for checking a stored index against the records it
+// claims to list; reads in small blocks, so scattered checks stay cheap.
+class RecordProbe {
+public:
+    RecordProbe(std::FILE* file, uint64_t end) : file(file), end(end) {}
+
+    // The size bytes at offset, or nullptr when the file (up to end) does not hold them all.
+    const unsigned char* at(uint64_t offset, size_t size) {
+        if (offset >= bufStart && offset - bufStart <= bufLen && size <= bufLen - (offset - bufStart))
+            return buffer + (offset - bufStart);
+        if (offset > end || size > end - offset || size > sizeof(buffer)) return nullptr;
+        bufStart = offset;
+        bufLen = readAt(file, buffer, static_cast<size_t>(std::min<uint64_t>(sizeof(buffer), end - offset)), offset);
+        return size <= bufLen ? buffer : nullptr;
+    }
+
+private:
+    std::FILE* file;
+    uint64_t end;
+    unsigned char buffer[16 << 10];
+    uint64_t bufStart = 0;
+    size_t bufLen = 0;
+};
+
+// Whether the stored entries and resets agree with the records they list, checked where damage
+// would show first and cheapest: every record of the first and last stretch of the recording, one
+// record every few megabytes between, and a spread of the reset records. An entry checked names a
+// whole record header whose time matches, and whose length leads to the next entry (the last:
+// to the index, or beyond it when the payload was cut short, or to a tail too short for a header).
+bool indexMatchesRecords(std::FILE* file, uint64_t recordsStart, uint64_t indexOffset, const LogFileIndex& index) {
+    constexpr uint64_t kHeader = logfile::kRecordHeaderSize;
+    constexpr uint64_t kEdge = 64 << 10;
+    constexpr uint64_t kStride = 4 << 20;
+    constexpr size_t kResetChecks = 256;
+    const size_t count = index.positions.size();
+    if (count == 0) return indexOffset - recordsStart < kHeader;
+    if (index.positions[0] != recordsStart || index.times[0] != 0) return false;
+    auto probe = std::make_unique<RecordProbe>(file, indexOffset);
+    const unsigned char* first = probe->at(recordsStart, kHeader);
+    if (!first) return false;
+    const uint32_t firstTime = loadU32(first);
+    auto attitudeResets = [&](uint64_t position, int32_t type, int32_t length) {
+        if (type != ISensorData::ATTITUDE || length < Attitude_Data::kSerializedLength) return false;
+        const unsigned char* payload = probe->at(position + kHeader, Attitude_Data::kSerializedLength);
+        return payload && Attitude_Data::serializedResetRequest(payload) > 0;
+    };
+    uint64_t nextSample = recordsStart;
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t position = index.positions[i];
+        const bool edge = position < recordsStart + kEdge || position + kEdge >= indexOffset;
+        if (!edge && position < nextSample) continue;
+        if (!edge) nextSample = position + kStride;
+        const unsigned char* header = probe->at(position, kHeader);
+        if (!header) return false;
+        const uint32_t time = loadU32(header);
+        const int32_t type = static_cast<int32_t>(loadU32(header + 4));
+        const int32_t length = static_cast<int32_t>(loadU32(header + 8));
+        if (time - firstTime != index.times[i]) return false;
+        const uint64_t recordEnd = position + kHeader + static_cast<uint64_t>(length < 0 ? 0 : length);
+        if (i + 1 < count) {
+            if (length < 0 || recordEnd != index.positions[i + 1]) return false;
+        } else if (length >= 0 && recordEnd <= indexOffset && indexOffset - recordEnd >= kHeader) {
+            return false;  // a further record follows that the index leaves out
+        }
+        // A record that lies wholly in the recording is a reset exactly when the list says so.
+        if (length >= 0 && recordEnd <= indexOffset) {
+            const bool listed = std::binary_search(index.resets.begin(), index.resets.end(), static_cast<int32_t>(i));
+            if (attitudeResets(position, type, length) != listed) return false;
+        }
+    }
+    const size_t step = std::max<size_t>(1, index.resets.size() / kResetChecks);
+    for (size_t r = 0; r < index.resets.size(); r += step) {
+        const uint64_t position = index.positions[static_cast<size_t>(index.resets[r])];
+        const unsigned char* header = probe->at(position, kHeader);
+        if (!header) return false;
+        if (!attitudeResets(position, static_cast<int32_t>(loadU32(header + 4)), static_cast<int32_t>(loadU32(header + 8))))
+            return false;
+    }
+    return true;
+}
+
+// The index stored at indexOffset, checked for its own consistency: counts that account for every
+// byte from indexOffset to the end of the file (so an index cut short, or one the file has grown
+// past, is refused), positions ascending at least a record header apart inside
+// [recordsStart, indexOffset), reset numbers ascending inside the record list.
+bool readStoredIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint64_t recordsStart,
+                     LogFileIndex& index) {
+    constexpr uint64_t kHeader = logfile::kRecordHeaderSize;
+    if (indexOffset < recordsStart || indexOffset > fileSize || fileSize - indexOffset < 8) return false;
+    const uint64_t indexSize = fileSize - indexOffset;
+    uint32_t word = 0;
+    if (!readU32At(file, indexOffset, word) || static_cast<int32_t>(word) < 0) return false;
+    const uint64_t count = word;
+    if (count * 8 + 8 > indexSize) return false;
+    uint32_t resetWord = 0;
+    if (!readU32At(file, indexOffset + 4 + count * 8, resetWord) || static_cast<int32_t>(resetWord) < 0) return false;
+    const uint64_t resetCount = resetWord;
+    if (count * 8 + 8 + resetCount * 4 != indexSize) return false;
+
+    index.times.resize(static_cast<size_t>(count));
+    index.positions.resize(static_cast<size_t>(count));
+    index.resets.resize(static_cast<size_t>(resetCount));
+    std::vector<unsigned char> chunk(static_cast<size_t>(std::min<uint64_t>(256 << 10, indexSize)));
+    uint64_t at = indexOffset + 4;
+    uint64_t previousEnd = recordsStart;  // where the previous record's header ended
+    for (size_t i = 0; i < count;) {
+        const size_t entries = static_cast<size_t>(std::min<uint64_t>(chunk.size() / 8, count - i));
+        if (readAt(file, chunk.data(), entries * 8, at) != entries * 8) return false;
+        at += entries * 8;
+        for (size_t k = 0; k < entries; ++k, ++i) {
+            const uint32_t position = loadU32(chunk.data() + 8 * k + 4);
+            if (position < previousEnd || position + kHeader > indexOffset) return false;
+            index.times[i] = loadU32(chunk.data() + 8 * k);
+            index.positions[i] = position;
+            previousEnd = position + kHeader;
+        }
+    }
+    at += 4;
+    int64_t previousReset = -1;
+    for (size_t r = 0; r < resetCount;) {
+        const size_t entries = static_cast<size_t>(std::min<uint64_t>(chunk.size() / 4, resetCount - r));
+        if (readAt(file, chunk.data(), entries * 4, at) != entries * 4) return false;
+        at += entries * 4;
+        for (size_t k = 0; k < entries; ++k, ++r) {
+            const int32_t record = static_cast<int32_t>(loadU32(chunk.data() + 4 * k));
+            if (record <= previousReset || static_cast<uint64_t>(record) >= count) return false;
+            index.resets[r] = record;
+            previousReset = record;
+        }
+    }
+    return true;
+}
+
+// Whether the bytes from at to end are exactly an index of the count records before at, one that
+// passes every check readLogIndex makes: what indexing leaves when the index reached the disk and
+// the header's update did not. Its size is checked first (one word read), the entries only when
+// that fits.
+bool leftoverIndexAt(std::FILE* file, uint64_t recordsStart, uint64_t at, uint64_t end, uint32_t count) {
+    const uint64_t entriesEnd = at + 4 + 8 * static_cast<uint64_t>(count);
+    if (at > kMaxPosition || at < recordsStart || end < entriesEnd + 4) return false;
+    uint32_t word = 0;
+    if (!readU32At(file, at, word) || word != count) return false;
+    if (!readU32At(file, entriesEnd, word) || entriesEnd + 4 + 4 * static_cast<uint64_t>(word) != end) return false;
+    LogFileIndex index;
+    return readStoredIndex(file, end, static_cast<uint32_t>(at), recordsStart, index) &&
+           indexMatchesRecords(file, recordsStart, at, index);
+}
+
 }  // namespace
 
-void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index) {
+uint64_t scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index) {
     index.clear();
     IndexInMemory sink{index, recordsStart, recordsEnd};
-    walkLogRecords(file, recordsStart, recordsEnd, sink);
+    return walkLogRecords(file, recordsStart, recordsEnd, sink);
 }
 
 bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint64_t recordsStart,
                   LogFileIndex& index) {
     index.clear();
-    if (indexOffset < recordsStart || indexOffset > fileSize) return false;
-    ChunkReader reader(file, indexOffset, fileSize);
-    unsigned char word[4];
-    if (!reader.read(word, 4)) return false;
-    int64_t count = ByteReader(word, 4).le<int32_t>(0);
-    if (count < 0) count = 0;
-    // Each entry needs 8 bytes and the reset count 4 more: a larger count is a damaged index.
-    if (static_cast<uint64_t>(count) * 8 + 4 > reader.left()) return false;
-    index.times.resize(static_cast<size_t>(count));
-    index.positions.resize(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
-        unsigned char entry[8];
-        if (!reader.read(entry, 8)) return false;
-        ByteReader fields(entry, sizeof(entry));
-        index.times[static_cast<size_t>(i)] = fields.readLE<uint32_t>();
-        index.positions[static_cast<size_t>(i)] = fields.readLE<uint32_t>();
-    }
-    if (!reader.read(word, 4)) return false;
-    int64_t resets = ByteReader(word, 4).le<int32_t>(0);
-    if (resets < 0) resets = 0;
-    if (static_cast<uint64_t>(resets) * 4 > reader.left()) return false;
-    index.resets.resize(static_cast<size_t>(resets));
-    for (int64_t i = 0; i < resets; ++i) {
-        if (!reader.read(word, 4)) return false;
-        const int32_t r = ByteReader(word, 4).le<int32_t>(0);
-        if (r < 0 || r >= count) return false;
-        index.resets[static_cast<size_t>(i)] = r;
-    }
-    // Every record lies between the header and the index, in file order.
-    for (size_t i = 0; i < index.positions.size(); ++i) {
-        const uint64_t p = index.positions[i];
-        if (p < recordsStart || p + logfile::kRecordHeaderSize > indexOffset) return false;
-        if (i > 0 && p <= index.positions[i - 1]) return false;
-    }
-    return true;
+    const bool sound = readStoredIndex(file, fileSize, indexOffset, recordsStart, index) &&
+                       indexMatchesRecords(file, recordsStart, indexOffset, index);
+    if (!sound) index.clear();
+    return sound;
 }
 
 void calculateLogIndex(const std::string& path) {
@@ -378,17 +587,21 @@ void calculateLogIndex(const std::string& path) {
         std::printf("Error: Unable to open LogFile: %s\n", path.c_str());
         return;
     }
-    // The index goes to disk before the header points at it, so an interruption leaves a file
-    // that still reads as "not indexed" rather than one pointing at half an index: one fsync for
-    // the whole index (written in large buffers while the records were read), one for the header.
+    // The index is written first and the header pointed at it last, both left to the kernel to
+    // write out: the index is derived from the records, so instead of waiting for the disk the
+    // reader checks a stored index against the file (its size, its order, a spread of records)
+    // and lists the records again when an interruption left it cut short or missing.
+    //
+    // When the index reached the disk and the header's update did not, the file still reads as
+    // "not indexed" with that index behind the records: the walk ends there, and the new index
+    // takes its place rather than following it, so its bytes are never listed as records.
     IndexOnDisk index(fd, fileSize);
-    walkLogRecords(file, recordsStart, fileSize, index);
+    const uint64_t recordsEnd = walkLogRecords(file, recordsStart, fileSize, index);
     bool ok = index.finish();
-    if (ok) fsync(fd);
+    if (ok && recordsEnd < fileSize) ok = index.moveTo(recordsEnd);
     unsigned char offsetBytes[4];
-    putU32(offsetBytes, static_cast<uint32_t>(fileSize));
+    putU32(offsetBytes, static_cast<uint32_t>(recordsEnd));
     ok = ok && pwrite(fd, offsetBytes, 4, 4) == 4;
-    if (ok) fsync(fd);
     if (!ok) {
         // Take back whatever part of the index reached the file.
         if (ftruncate(fd, static_cast<off_t>(fileSize)) != 0) {

@@ -7,6 +7,9 @@
 //   records time (ms, low 32 bits of getMilliSecs), type, payload length, payload
 //   index   at indexOffset: record count, (relative time, position) per record, reset count,
 //           the record numbers of the attitude records that carry a reset request
+// The index is written before the header points at it, neither synced: a file that still reads
+// as "not indexed" may end in a complete index whose header update was lost. Listing the
+// records ends at such a leftover index, and indexing puts the new index in its place.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -44,16 +47,27 @@ struct LogFileIndex {
 // Scans the records between recordsStart and recordsEnd of an open file into index, collecting
 // the attitude records whose reset request is above 0. A record whose header is complete is
 // listed even when its payload is cut short; the scan stops there, at a negative length, and
-// before positions that do not fit 32 bits. Reads only; the file position is left anywhere.
-void scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index);
+// before positions that do not fit 32 bits. It also stops at a record boundary from which the
+// bytes to recordsEnd are a leftover index of the records before it: their count, entries,
+// reset count and resets ending exactly at recordsEnd, and passing readLogIndex's checks.
+// Returns where the records end: that boundary, or recordsEnd. Reads only; the file position is
+// left anywhere.
+uint64_t scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index);
 
-// Reads the index stored at indexOffset and checks it against the file: counts that fit the bytes
-// after indexOffset, positions ascending inside [recordsStart, indexOffset), reset numbers inside
-// the record list. False (index emptied) when anything does not fit; a negative count reads as 0.
+// Reads the index stored at indexOffset and checks it against the file, since it is written
+// without waiting for the disk and an interruption may leave it cut short or garbled: counts that
+// account for every byte from indexOffset to the end of the file, positions ascending at least a
+// record header apart inside [recordsStart, indexOffset), reset numbers ascending inside the
+// record list, and, against the records themselves, every entry of the first and last 64 KiB of
+// records, one entry every 4 MiB between and up to 256 of the reset records. False (index
+// emptied) when anything does not fit, a negative count included; the caller lists the records
+// again (scanLogRecords).
 bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint64_t recordsStart, LogFileIndex& index);
 
-// Appends the index to a recording that has none and stores its offset in the header. Messages
-// go to standard output; on every error path the file is left as it was.
+// Appends the index to a recording that has none and stores its offset in the header, the index
+// first; neither is synced to disk (readLogIndex refuses what an interruption leaves). A leftover
+// index behind the records (see scanLogRecords) is replaced by the new one, the file cut at its
+// end. Messages go to standard output; on every error path the file is left as it was.
 void calculateLogIndex(const std::string& path);
 
 // The typed recording name with every byte other than 0-9, A-Z, a-z, '-' and '_' replaced by

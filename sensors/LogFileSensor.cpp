@@ -80,13 +80,13 @@ LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& f
                     // in memory only, up to where the index claims to start.
                     std::printf("Error: LogFile index damaged, rebuilding it for this replay.\n");
                     if (indexOffset > fileSize) recordsEnd = fileSize;
-                    scanLogRecords(file, recordsStart, recordsEnd, index);
+                    recordsEnd = scanLogRecords(file, recordsStart, recordsEnd, index);
                 }
             } else if (headerSound) {
                 // The index could not be written (a read-only recording): replay from an index
-                // built in memory instead of showing nothing.
-                recordsEnd = fileSize;
-                scanLogRecords(file, recordsStart, recordsEnd, index);
+                // built in memory instead of showing nothing. The listing ends at an index left
+                // behind by an indexing whose header update was lost.
+                recordsEnd = scanLogRecords(file, recordsStart, fileSize, index);
             }
             if (headerSound && (indexOffset != 0 || !index.times.empty())) {
                 typesFromHeader = true;

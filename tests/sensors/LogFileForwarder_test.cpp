@@ -217,8 +217,8 @@ TEST_F(RecorderTest, IndexingTwiceAndUnknownVersionsLeaveTheFileAlone) {
 }
 
 // A recording of several megabytes, records of every length (attitude records with and without a
-// reset request among them), read and indexed in blocks: record headers and attitude payloads
-// fall across block ends at every offset. The index written to the file and the one built in
+// reset request among them, and a few longer than a block), read and indexed in blocks: record
+// headers and attitude payloads fall across block ends at every offset. The index written to the file and the one built in
 // memory list exactly the records the recording was made of.
 TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     std::mt19937 rng(20240607);
@@ -242,7 +242,8 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
             file.u32(time).i32(ISensorData::ATTITUDE).i32(length + static_cast<int32_t>(extra.size()));
             file.raw(form, static_cast<size_t>(length)).raw(extra.data(), extra.size());
         } else {
-            const std::string payload(rng() % 41, '\x3c');
+            // Now and then a payload longer than the indexer's reads, which it steps over.
+            const std::string payload(positions.size() % 20000 == 0 ? 300000 + rng() % 300000 : rng() % 41, '\x3c');
             file.u32(time).i32(static_cast<int32_t>(rng() % 2 ? ISensorData::ALTITUDE : ISensorData::GPS));
             file.i32(static_cast<int32_t>(payload.size())).raw(payload.data(), payload.size());
         }
@@ -271,6 +272,47 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     expected.u32(static_cast<uint32_t>(resets.size()));
     for (uint32_t r : resets) expected.u32(r);
     EXPECT_TRUE(TempDir::read(path) == expected.bytes) << "the indexed file differs";
+
+    // And it reads back as it was written.
+    in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    LogFileIndex stored;
+    EXPECT_TRUE(readLogIndex(in, expected.size(), static_cast<uint32_t>(file.size()), 24, stored));
+    std::fclose(in);
+    EXPECT_EQ(stored.times, times);
+    EXPECT_EQ(stored.positions, positions);
+    EXPECT_EQ(std::vector<uint32_t>(stored.resets.begin(), stored.resets.end()), resets);
+
+    // The header's update lost after the index reached the disk: the file reads as "not indexed"
+    // with the index behind the records. Listing them stops there, and indexing again puts the
+    // same index in its place, also where the leftover one differs where readLogIndex does not
+    // look (a time in the middle, a reset left out, so the new index is longer than the old).
+    std::string lost = expected.bytes;
+    lost.replace(4, 4, RecordingBytes().u32(0).bytes);
+    const size_t middle = file.size() + 4 + 8 * (times.size() / 2);
+    std::string otherTime = lost;
+    otherTime[middle] = static_cast<char>(otherTime[middle] ^ 0x01);
+    ASSERT_GE(resets.size(), 3u);
+    RecordingBytes fewerResets;
+    fewerResets.bytes = lost.substr(0, file.size() + 4 + 8 * times.size());
+    fewerResets.u32(static_cast<uint32_t>(resets.size() - 1));
+    for (size_t r = 0; r < resets.size(); ++r)
+        if (r != resets.size() / 2) fewerResets.u32(resets[r]);
+    for (const auto& leftover : {std::make_pair("as written", lost), std::make_pair("a time garbled", otherTime),
+                                 std::make_pair("a reset left out", fewerResets.bytes)}) {
+        const std::string again = dir.write("again.dat", leftover.second);
+        in = std::fopen(again.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(scanLogRecords(in, 24, leftover.second.size(), scanned), file.size()) << leftover.first;
+        std::fclose(in);
+        EXPECT_EQ(scanned.times, times) << leftover.first;
+        EXPECT_EQ(scanned.positions, positions) << leftover.first;
+        EXPECT_EQ(std::vector<uint32_t>(scanned.resets.begin(), scanned.resets.end()), resets) << leftover.first;
+        testing::internal::CaptureStdout();
+        calculateLogIndex(again);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << leftover.first;
+        EXPECT_TRUE(TempDir::read(again) == expected.bytes) << leftover.first << ": the indexed file differs";
+    }
 }
 
 TEST_F(RecorderTest, IndexKeepsIncreasingAcrossTheCounterWrap) {
@@ -321,6 +363,62 @@ TEST_F(RecorderTest, DamagedRecordsEndTheIndexWithoutLoopingOrAllocating) {
         EXPECT_EQ(readU32(bytes, size), c.listed) << c.name;
         EXPECT_EQ(readU32(bytes, size + 4 + 8 * c.listed), 0u) << c.name;  // no resets
         EXPECT_EQ(bytes.size(), size + 8 + 8 * c.listed) << c.name;
+    }
+}
+
+// A record that starts with the number of records before it is where a leftover index would
+// start; it is cut off only when the bytes to the end of the file are exactly such an index, one
+// readLogIndex would take. Three altitude records, then each tail; the first row is the
+// leftover index itself.
+TEST_F(RecorderTest, LastRecordThatOnlyLooksLikeAnIndexIsKept) {
+    RecordingBytes records;
+    records.header(1, 0, {1, 5}).altitude(10, 1).altitude(20, 2).altitude(30, 3);
+    const uint32_t recordsStart = 20;
+    const uint32_t size = static_cast<uint32_t>(records.size());
+    const uint32_t step = (size - recordsStart) / 3;
+    // The index of the three records, with a record's time and a position changed by the caller.
+    auto indexOf = [&](uint32_t time1, uint32_t position2) {
+        RecordingBytes index;
+        index.u32(3).u32(0).u32(recordsStart).u32(time1).u32(recordsStart + step).u32(20).u32(position2).u32(0);
+        return index.bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string tail;
+        bool cut;
+    };
+    RecordingBytes sizeFits;  // count 3, and a reset count of 0 just where it ends the file
+    sizeFits.u32(3).i32(ISensorData::ALTITUDE).i32(20).raw(std::string(20, '\0').data(), 20);
+    const std::vector<Case> cases = {
+        {"the index of the records", indexOf(10, recordsStart + 2 * step), true},
+        {"an altitude record at time 3", RecordingBytes().altitude(3, 4).bytes, false},
+        {"sized like an index, positions out of order", sizeFits.bytes, false},
+        {"an index with another time", indexOf(11, recordsStart + 2 * step), false},
+        {"an index with a position off the records", indexOf(10, recordsStart + 2 * step + 4), false},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = records.bytes + c.tail;
+        const std::string path = dir.write("near.dat", bytes);
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        LogFileIndex scanned;
+        EXPECT_EQ(scanLogRecords(in, recordsStart, bytes.size(), scanned), c.cut ? size : bytes.size()) << c.name;
+        std::fclose(in);
+        const uint32_t listed = c.cut ? 3 : 4;
+        EXPECT_EQ(scanned.times.size(), listed) << c.name;
+
+        testing::internal::CaptureStdout();
+        calculateLogIndex(path);
+        testing::internal::GetCapturedStdout();
+        const std::string indexed = TempDir::read(path);
+        const uint32_t indexAt = c.cut ? size : static_cast<uint32_t>(bytes.size());
+        ASSERT_EQ(readU32(indexed, 4), indexAt) << c.name;
+        EXPECT_EQ(readU32(indexed, indexAt), listed) << c.name;
+        EXPECT_EQ(indexed.size(), indexAt + 8 + 8 * listed) << c.name;
+        EXPECT_EQ(indexed.substr(8, indexAt - 8), bytes.substr(8, indexAt - 8)) << c.name;
+        if (c.cut) {
+            EXPECT_EQ(indexed.substr(indexAt), c.tail);
+        }
     }
 }
 

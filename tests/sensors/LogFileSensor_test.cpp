@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sensors/ISensorDataFactory.h"
@@ -335,6 +336,105 @@ TEST_F(ReplayTest, DamagedRecordingsAreReadSafely) {
             EXPECT_EQ(altitude(*replay), c.lastAltitude) << c.name;
         }
     }
+}
+
+// The index is written without waiting for the disk, so an interruption can leave it cut short,
+// zeroed or garbled, and a recording can grow past it. Any such index is refused, and the replay
+// lists the records again instead of trusting it.
+TEST_F(ReplayTest, DamagedStoredIndexIsRefusedAndTheRecordsListedAgain) {
+    RecordingBytes records = ramp(6);
+    records.attitude(1600, 1).altitude(1700, 60).attitude(1800, 0).attitude(1900, 2).altitude(2000, 70);
+    const std::string path = dir.write("indexed.dat", records.bytes);
+    testing::internal::CaptureStdout();
+    calculateLogIndex(path);
+    testing::internal::GetCapturedStdout();
+    const std::string indexed = TempDir::read(path);
+    const size_t indexAt = records.size();
+    ASSERT_EQ(readU32(indexed, 4), indexAt);
+
+    auto stored = [&](const std::string& bytes, LogFileIndex& index) {
+        const std::string file = dir.write("probe.dat", bytes);
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        const bool ok = in && readLogIndex(in, bytes.size(), readU32(bytes, 4), logfile::kRecorderHeaderSize, index);
+        if (in) std::fclose(in);
+        return ok;
+    };
+    LogFileIndex good;
+    ASSERT_TRUE(stored(indexed, good));
+    ASSERT_EQ(good.times.size(), 11u);
+    EXPECT_EQ(good.resets, (std::vector<int32_t>{6, 9}));
+
+    // Every single flipped bit pattern of the index, at every byte, is noticed.
+    for (size_t at = indexAt; at < indexed.size(); ++at) {
+        for (const char flip : {'\x01', '\x80'}) {
+            std::string garbled = indexed;
+            garbled[at] = static_cast<char>(garbled[at] ^ flip);
+            LogFileIndex index;
+            EXPECT_FALSE(stored(garbled, index)) << "byte " << at - indexAt << " flipped by " << int(flip);
+            EXPECT_TRUE(index.times.empty());
+        }
+    }
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    for (const size_t keep : {size_t(0), size_t(3), size_t(8), size_t(50), indexed.size() - indexAt - 4,
+                              indexed.size() - indexAt - 1})
+        cases.push_back({"cut to " + std::to_string(keep), indexed.substr(0, indexAt + keep)});
+    std::string zeroed = indexed;
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(indexAt), zeroed.end(), '\0');
+    cases.push_back({"zeroed", zeroed});
+    cases.push_back({"grown past", indexed + RecordingBytes().altitude(2100, 80).bytes});
+    std::string otherTimes = indexed;
+    otherTimes[good.positions[3]] ^= 0x10;  // a record's time: the index belongs to another recording
+    cases.push_back({"other recording", otherTimes});
+    std::string flipped = indexed;
+    flipped[indexAt + 4 + 8 * 5 + 4] ^= 0x01;  // a position
+    cases.push_back({"flipped position", flipped});
+    for (const Case& c : cases) {
+        LogFileIndex index;
+        EXPECT_FALSE(stored(c.bytes, index)) << c.name;
+        auto replay = open("damaged-index.dat", c.bytes);
+        // Listed again, up to where the index was meant to start.
+        EXPECT_EQ(replay->getRecordCount(), 11) << c.name;
+        EXPECT_EQ(replay->getRecordingLength(), 1000u) << c.name;
+    }
+}
+
+// The index reached the disk and the header's update did not: the recording reads as "not
+// indexed" with its index behind the records. Opening it indexes it again to exactly the index
+// it had, and the replay delivers exactly what the indexed recording does, none of the index's
+// bytes read as records.
+TEST_F(ReplayTest, LostHeaderUpdateIsIndexedAgainToTheSameIndex) {
+    RecordingBytes records = ramp(6);
+    records.attitude(1600, 1).altitude(1700, 60).attitude(1800, 0).attitude(1900, 2).altitude(2000, 70);
+    const std::string path = dir.write("indexed.dat", records.bytes);
+    testing::internal::CaptureStdout();
+    calculateLogIndex(path);
+    testing::internal::GetCapturedStdout();
+    const std::string indexed = TempDir::read(path);
+    ASSERT_EQ(readU32(indexed, 4), records.size());
+    std::string lost = indexed;
+    lost.replace(4, 4, RecordingBytes().u32(0).bytes);
+
+    auto playThrough = [&](LogFileSensor& replay) {
+        std::vector<std::pair<uint32_t, double>> delivered{{replay.getPlayPositionMs(), altitude(replay)}};
+        for (int i = 0; i < 14; ++i)
+            if (frame(replay, 100)) delivered.emplace_back(replay.getPlayPositionMs(), altitude(replay));
+        return delivered;
+    };
+    manager.setPlaybackLoop(false);
+    auto original = open("original.dat", indexed);
+    const auto expected = playThrough(*original);
+    ASSERT_GE(expected.size(), 5u);
+
+    auto replay = open("lost.dat", lost);
+    EXPECT_TRUE(TempDir::read(dir / "lost.dat") == indexed) << "indexed to another file";
+    EXPECT_EQ(replay->getRecordCount(), 11);
+    EXPECT_EQ(replay->getRecordingLength(), 1000u);
+    EXPECT_EQ(playThrough(*replay), expected);
 }
 
 TEST_F(ReplayTest, MissingRecordingOffersEverythingAndDeliversNothing) {
