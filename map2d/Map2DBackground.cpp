@@ -52,7 +52,7 @@ bool slowOnGround(Context* context) {
 }  // namespace
 
 IChart* Map2D::getChart() {
-    PanelManager* manager = panelManager != nullptr ? panelManager : (context != nullptr ? context->panelManager : nullptr);
+    PanelManager* manager = panelsOf(*this);
     return manager != nullptr ? manager->getChart() : nullptr;
 }
 

@@ -2,6 +2,7 @@
 // options), the help pages, the selection's info and direct buttons and the window that creates
 // a user-made chart element at the view centre or at the aircraft.
 #include "map2d/Map2D.h"
+#include "map2d/Map2DInternal.h"
 
 #include <IGUIButton.h>
 #include <IGUICheckBox.h>
@@ -29,17 +30,9 @@
 #include "panels/UsageProfileOptions.h"
 #include "procedures/ProcedureManager.h"
 
+using namespace map2d_internal;
+
 namespace {
-
-PanelManager* panelsOf(const Map2D& map) {
-    if (map.panelManager != nullptr) return map.panelManager;
-    return map.context != nullptr ? map.context->panelManager : nullptr;
-}
-
-irr::gui::IGUIEnvironment* guiOf(const Map2D& map) {
-    if (map.guiEnvironment != nullptr) return map.guiEnvironment;
-    return map.device != nullptr ? map.device->getGUIEnvironment() : nullptr;
-}
 
 // The options window's check boxes and the option each one edits.
 struct OptionBox {

@@ -1,6 +1,7 @@
 // What the map answers to the panel manager's notices: named panel events ("gotoPos", "zoom"),
 // page changes, hiding of the panels' GUI and the usage profiles.
 #include "map2d/Map2D.h"
+#include "map2d/Map2DInternal.h"
 
 #include <IGUIButton.h>
 #include <IGUIElement.h>
@@ -16,6 +17,8 @@
 #include "core/Context.h"
 #include "panels/PanelManager.h"
 #include "panels/UsageProfileOptions.h"
+
+using namespace map2d_internal;
 
 namespace {
 
@@ -67,11 +70,6 @@ const OptionField optionFields[24] = {
     {"cities", &Map2D::MapOptions::cities},
     {"peaks", &Map2D::MapOptions::peaks},
 };
-
-PanelManager* panelsOf(const Map2D& map) {
-    if (map.panelManager != nullptr) return map.panelManager;
-    return map.context != nullptr ? map.context->panelManager : nullptr;
-}
 
 }  // namespace
 

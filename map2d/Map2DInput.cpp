@@ -2,6 +2,7 @@
 // the zoom widget, the compass, centre and lock buttons, the long-tap candidate, the hand-over to
 // a procedure drag and to the selection list, and the two-finger pinch.
 #include "map2d/Map2D.h"
+#include "map2d/Map2DInternal.h"
 
 #include <IGUIEnvironment.h>
 #include <IrrlichtDevice.h>
@@ -16,19 +17,9 @@
 #include "core/Logger.h"
 #include "panels/PanelManager.h"
 
+using namespace map2d_internal;
+
 namespace {
-
-// The panel manager and the GUI the map works with. The constructor keeps both; a map made
-// without them (tests of single rules) reaches them through its context.
-PanelManager* panelsOf(const Map2D& map) {
-    if (map.panelManager != nullptr) return map.panelManager;
-    return map.context != nullptr ? map.context->panelManager : nullptr;
-}
-
-irr::gui::IGUIEnvironment* guiOf(const Map2D& map) {
-    if (map.guiEnvironment != nullptr) return map.guiEnvironment;
-    return map.device != nullptr ? map.device->getGUIEnvironment() : nullptr;
-}
 
 bool guiHasFocus(const Map2D& map) {
     irr::gui::IGUIEnvironment* gui = guiOf(map);

@@ -9,7 +9,23 @@
 #include "common/ChartPosition.h"
 #include "common/mathUtils.h"
 
+#include "core/Context.h"
+#include "map2d/Map2D.h"
+
 namespace map2d_internal {
+
+// The panel manager and the GUI the map works with. The constructor keeps both; a map made
+// without them (tests of single rules) reaches them through its context.
+inline PanelManager* panelsOf(const Map2D& map) {
+    if (map.panelManager != nullptr) return map.panelManager;
+    return map.context != nullptr ? map.context->panelManager : nullptr;
+}
+
+inline irr::gui::IGUIEnvironment* guiOf(const Map2D& map) {
+    if (map.guiEnvironment != nullptr) return map.guiEnvironment;
+    return map.device != nullptr ? map.device->getGUIEnvironment() : nullptr;
+}
+
 
 constexpr double metresPerDegree = 111194.940345393;
 constexpr double metresPerDegreeForPixel = 111194.9403599124;

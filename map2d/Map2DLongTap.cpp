@@ -27,6 +27,8 @@
 #include "procedures/DirectProcedure.h"
 #include "procedures/ProcedureManager.h"
 
+using namespace map2d_internal;
+
 namespace {
 
 constexpr float buttonShare = 0.15833333f;
@@ -175,7 +177,7 @@ bool Map2D::processLangTapGUIEvents(const irr::SEvent::SGUIEvent& guiEvent) {
             window->grab();
             window->setVisible(false);
             PanelManager* manager =
-                panelManager != nullptr ? panelManager : context != nullptr ? context->panelManager : nullptr;
+                panelsOf(*this);
             if (manager != nullptr) manager->showDetails(row.elementIndex);
             if (longTapWindow == window) window->setVisible(true);
             window->drop();

@@ -32,11 +32,6 @@ constexpr double snapSearchRadiusNM = 5.0;
 // after a drop: a drop onto a neighbour's own point leaves nothing to fly.
 constexpr double shortestCourseNM = 0.01;
 
-// The map's panel manager; the context's until the map has been handed one.
-PanelManager* panelManagerOf(PanelManager* own, Context* context) {
-    return own != nullptr ? own : (context != nullptr ? context->panelManager : nullptr);
-}
-
 ProcedureManager* proceduresOf(Context* context) {
     return context != nullptr ? context->procedureManager : nullptr;
 }
@@ -223,7 +218,7 @@ void Map2D::layoutGarbageArea() {
 }
 
 bool Map2D::grabProcedure(irr::core::vector2d<int> point) {
-    PanelManager* manager = panelManagerOf(panelManager, context);
+    PanelManager* manager = panelsOf(*this);
     if (manager != nullptr && manager->isAccidentalChangeLocked()) return false;
     const irr::core::vector2d<irr::f32> p(static_cast<irr::f32>(point.X), static_cast<irr::f32>(point.Y));
     draggedProcedure = nullptr;

@@ -1,6 +1,7 @@
 // The chart elements under the crosshair (the selection list), the list's input rules and the
 // two buttons that act on the highlighted element.
 #include "map2d/Map2D.h"
+#include "map2d/Map2DInternal.h"
 
 #include <IGUIButton.h>
 
@@ -15,6 +16,8 @@
 #include "core/Context.h"
 #include "panels/PanelManager.h"
 #include "procedures/ProcedureManager.h"
+
+using namespace map2d_internal;
 
 namespace {
 
@@ -94,7 +97,7 @@ std::list<std::pair<int, int>> Map2D::findElementsAt(const ChartPosition& positi
 }
 
 bool Map2D::updateSelection() {
-    PanelManager* manager = panelManager != nullptr ? panelManager : context != nullptr ? context->panelManager : nullptr;
+    PanelManager* manager = panelsOf(*this);
     if (viewMode != INTERACTIVE && viewMode != DRAGGING) {
         if (manager != nullptr) manager->setInterestingPoint(nullptr);
         return false;
@@ -190,7 +193,7 @@ void Map2D::showSelectionDetails() {
         mouseSpeed = irr::core::vector2d<double>(0.0, 0.0);
     }
     tapArmed = false;
-    PanelManager* manager = panelManager != nullptr ? panelManager : context != nullptr ? context->panelManager : nullptr;
+    PanelManager* manager = panelsOf(*this);
     if (manager == nullptr) return;
     manager->hideAllPanelGUI();
     manager->showDetails(selectionIds[selectionIndex % selectionIds.size()]);
