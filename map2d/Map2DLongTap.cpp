@@ -165,8 +165,7 @@ bool Map2D::processLangTapGUIEvents(const irr::SEvent::SGUIEvent& guiEvent) {
     }
     ProcedureManager* procedures = context != nullptr ? context->procedureManager : nullptr;
     IProcedureFactory* directFactory =
-        procedures != nullptr && procedures->getProcedureFactories().size() > 1 ? procedures->getProcedureFactories()[1]
-                                                                                : nullptr;
+        procedures != nullptr ? procedures->findProcedureFactorybyType(DirectProcedure::directToType) : nullptr;
     IChart* chart = getChart();
     bool planChanged = false;
     for (const LongTapMenuItem& row : longTapItems) {
@@ -185,9 +184,8 @@ bool Map2D::processLangTapGUIEvents(const irr::SEvent::SGUIEvent& guiEvent) {
         }
         if (row.procedureButton != nullptr && guiEvent.Caller == row.procedureButton) {
             if (row.isPosition) {
-                // Direct-to a bare position arrives with the grown direct procedure; until then the
-                // menu only closes.
-                std::fputs("Map2D: direct to a position is not available yet\n", stderr);
+                if (procedures != nullptr)
+                    procedures->addProcedureAfterCurrent(new DirectProcedure(row.position, directFactory));
                 planChanged = true;
                 break;
             } else {
@@ -203,11 +201,10 @@ bool Map2D::processLangTapGUIEvents(const irr::SEvent::SGUIEvent& guiEvent) {
             }
         }
         if (row.insertButton != nullptr && guiEvent.Caller == row.insertButton) {
-            if (row.isPosition) {
-                std::fputs("Map2D: a position as a fix is not available yet\n", stderr);
-            } else if (procedures != nullptr) {
-                procedures->insertShortest(new DirectProcedure(chart, row.elementIndex, directFactory));
-            }
+            if (procedures != nullptr)
+                procedures->insertShortest(row.isPosition
+                                               ? new DirectProcedure(row.position, directFactory)
+                                               : new DirectProcedure(chart, row.elementIndex, directFactory));
             planChanged = true;
             break;
         }

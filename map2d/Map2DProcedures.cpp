@@ -25,7 +25,6 @@ using namespace map2d_internal;
 namespace {
 
 constexpr int noElement = -999999999;
-constexpr int directToType = 1;
 // The snap candidates lie within this many NM of the drag point.
 constexpr double snapSearchRadiusNM = 5.0;
 // Procedures other than the current one whose course is shorter than this (NM) are removed
@@ -186,7 +185,7 @@ void Map2D::determineDragPosAndSnap() {
     snappedElement = noElement;
     IChart* chart = getChart();
     ProcedureManager* procedures = proceduresOf(context);
-    IProcedureFactory* direct = procedures != nullptr ? procedures->findProcedureFactorybyType(directToType) : nullptr;
+    IProcedureFactory* direct = procedures != nullptr ? procedures->findProcedureFactorybyType(DirectProcedure::directToType) : nullptr;
     if (chart == nullptr || direct == nullptr) return;
     float best = static_cast<float>(viewportWidth + viewportHeight);
     irr::core::vector2d<irr::f32> snappedPoint;
@@ -262,7 +261,7 @@ void Map2D::dropProcedure(irr::core::vector2d<int> point) {
         bool changed = false;
         if (!garbageRect.isPointInside(point)) {
             determineDragPosAndSnap();
-            IProcedureFactory* direct = procedures->findProcedureFactorybyType(directToType);
+            IProcedureFactory* direct = procedures->findProcedureFactorybyType(DirectProcedure::directToType);
             IChart* chart = getChart();
             if (snappedElement == noElement) {
                 if (dragExisting)

@@ -23,7 +23,9 @@ public:
     // "Direct: User Position", or "Direct: " and the element's short label.
     void recalculateName(IChart* chart) override;
     std::string getName() override { return name; }
-    int getType() override { return 1; }
+    // The direct-to's procedure type (its factory's).
+    static constexpr int directToType = 1;
+    int getType() override { return directToType; }
     bool isLocationAltitudeMutable() override { return true; }
 
 private:

@@ -4,6 +4,8 @@
 #include <IGUIEnvironment.h>
 #include <IGUIWindow.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <irrlicht.h>
 
 #include <map>
@@ -431,4 +433,23 @@ TEST_F(Map2DSelectionTest, LongTapButtons) {
     EXPECT_TRUE(map.processLangTapGUIEvents(click(map.longTapCloseButton).GUIEvent));
     EXPECT_EQ(map.longTapWindow, nullptr);
     EXPECT_FALSE(map.processLangTapGUIEvents(click(other).GUIEvent)) << "no menu, nothing taken";
+
+    // The position row: a direct-to the position itself, after the current procedure and as a fix.
+    const std::size_t before = plan.getProcedures().size();
+    for (bool asFix : {false, true}) {
+        map.askForDirect(selectionCentreAt);
+        const Map2D::LongTapMenuItem& row = map.longTapItems[0];
+        ASSERT_TRUE(row.isPosition);
+        EXPECT_TRUE(map.processLangTapGUIEvents(click(asFix ? row.insertButton : row.procedureButton).GUIEvent));
+        EXPECT_EQ(map.longTapWindow, nullptr);
+    }
+    ASSERT_EQ(plan.getProcedures().size(), before + 2);
+    int toThePosition = 0;
+    for (IProcedure* procedure : plan.getProcedures()) {
+        const ChartPosition target = procedure->getLocationPosition();
+        if (procedure->getLocationType() == 1 && std::fabs(target.longitude - selectionCentreAt.longitude) < 1e-9 &&
+            std::fabs(target.latitude - selectionCentreAt.latitude) < 1e-9)
+            ++toThePosition;
+    }
+    EXPECT_EQ(toThePosition, 2);
 }
