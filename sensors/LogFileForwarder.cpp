@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <condition_variable>
 
 #include "gui/CMBox.h"
 #include "core/Context.h"
@@ -82,8 +86,10 @@ bool readU32At(std::FILE* file, uint64_t offset, uint32_t& value) {
 
 constexpr uint64_t kMaxPosition = std::numeric_limits<uint32_t>::max();
 
-// Reads [start, end) of a file in consecutive blocks into one buffer, with room in front of each
-// block for bytes kept from the block before.
+// Reads [start, end) of a file in consecutive blocks, with room in front of each block for bytes
+// kept from the block before. A range of more than one block is read ahead by a thread of its own
+// into a ring of buffers, so copying out of the page cache overlaps the walk over the records; a
+// smaller one is read in place.
 class BlockReader {
 public:
     struct Block {
@@ -92,30 +98,122 @@ public:
         uint64_t offset;
     };
     static constexpr size_t kRoom = 128;
-    // Small enough to stay in the second-level cache between the copy and the scan.
-    static constexpr size_t kBlock = 256 << 10;
+    // Large enough that the reading thread and the walk seldom wait for each other.
+    static constexpr size_t kBlock = 1 << 20;
 
-    BlockReader(std::FILE* file, uint64_t start, uint64_t end)
-        : file(file), at(start), end(end), buffer(kRoom + static_cast<size_t>(std::min<uint64_t>(kBlock, end - start))) {}
+    BlockReader(std::FILE* file, uint64_t start, uint64_t end) : file(file), at(start), end(end) {
+        const size_t size = kRoom + static_cast<size_t>(std::min<uint64_t>(kBlock, end - start));
+        const bool ahead = end - start > kBlock;
+        slots.resize(ahead ? kSlots : 1);
+        for (Slot& slot : slots) slot.buffer.resize(size);
+        if (ahead) reader = std::thread([this] { readAhead(); });
+    }
+    ~BlockReader() {
+        if (!reader.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+    }
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
 
     // Continues at offset when that lies beyond the blocks read so far: a long payload is not read.
-    void skipTo(uint64_t offset) { at = std::max(at, std::min(offset, end)); }
+    void skipTo(uint64_t offset) {
+        if (!reader.joinable()) {
+            at = std::max(at, std::min(offset, end));
+            return;
+        }
+        uint64_t seen = skipTarget.load(std::memory_order_relaxed);
+        while (offset > seen && !skipTarget.compare_exchange_weak(seen, offset, std::memory_order_relaxed)) {
+        }
+    }
 
     // The next block; the one handed out before is overwritten.
     Block next() {
-        if (at >= end) return {nullptr, 0, end};
-        const uint64_t offset = at;
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, end - at));
-        const size_t got = readAt(file, buffer.data() + kRoom, want, offset);
-        at = got == want ? at + want : end;  // an error or a file cut short: nothing further is read
-        return {buffer.data() + kRoom, got, offset};
+        if (!reader.joinable()) {
+            if (at >= end) return {nullptr, 0, end};
+            Slot& slot = slots[0];
+            read(slot, at);
+            at = slot.size == slot.want ? at + slot.want : end;  // an error or a file cut short ends it
+            return {slot.buffer.data() + kRoom, slot.size, slot.offset};
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        if (handedOut) {
+            // The block handed out before goes back to the reader.
+            slots[taken % kSlots].full = false;
+            ++taken;
+            handedOut = false;
+            changed.notify_all();
+        }
+        Slot& slot = slots[taken % kSlots];
+        changed.wait(lock, [&] { return slot.full; });
+        if (slot.size == 0) return {nullptr, 0, end};
+        handedOut = true;
+        return {slot.buffer.data() + kRoom, slot.size, slot.offset};
     }
 
 private:
+    struct Slot {
+        std::vector<unsigned char> buffer;
+        uint64_t offset = 0;
+        size_t want = 0;
+        size_t size = 0;
+        bool full = false;
+    };
+    static constexpr size_t kSlots = 4;
+
+    void read(Slot& slot, uint64_t offset) {
+        slot.offset = offset;
+        slot.want = static_cast<size_t>(std::min<uint64_t>(kBlock, end - offset));
+        slot.size = readAt(file, slot.buffer.data() + kRoom, slot.want, offset);
+    }
+
+    // Fills the ring in order; the last slot it fills holds size 0 (the end, or a read error).
+    void readAhead() {
+        for (size_t n = 0;; ++n) {
+            Slot& slot = slots[n % kSlots];
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stop || !slot.full; });
+                if (stop) return;
+            }
+            at = std::max(at, std::min(skipTarget.load(std::memory_order_relaxed), end));
+            bool last = at >= end;
+            if (last) {
+                slot.offset = end;
+                slot.size = 0;
+            } else {
+                read(slot, at);
+                last = slot.size != slot.want;  // an error or a file cut short: nothing further is read
+                at += slot.want;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                slot.full = true;
+            }
+            changed.notify_all();
+            if (last && slot.size == 0) return;
+            if (last) {
+                // The short block is handed out; the end follows it.
+                at = end;
+            }
+        }
+    }
+
     std::FILE* file;
-    uint64_t at;
+    uint64_t at;  // the reader's position (the read-ahead thread's alone while it runs)
     uint64_t end;
-    std::vector<unsigned char> buffer;
+    std::vector<Slot> slots;
+    std::atomic<uint64_t> skipTarget{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t taken = 0;        // slots handed out so far
+    bool handedOut = false;  // slots[taken % kSlots] is with the walker
+    bool stop = false;
+    std::thread reader;
 };
 
 bool leftoverIndexAt(std::FILE* file, uint64_t recordsStart, uint64_t at, uint64_t end, uint32_t count);

@@ -217,7 +217,8 @@ TEST_F(RecorderTest, IndexingTwiceAndUnknownVersionsLeaveTheFileAlone) {
 }
 
 // A recording of several megabytes, records of every length (attitude records with and without a
-// reset request among them, and a few longer than a block), read and indexed in blocks: record
+// reset request among them, and a few longer than a block), read and indexed in blocks (ahead of
+// the walk, by the reading thread): record
 // headers and attitude payloads fall across block ends at every offset. The index written to the file and the one built in
 // memory list exactly the records the recording was made of.
 TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
@@ -227,7 +228,7 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     std::vector<uint32_t> times, positions;
     std::vector<uint32_t> resets;
     uint32_t time = 0xFFFF0000u;  // crosses the counter's wrap on the way
-    while (file.size() < (2u << 20)) {
+    while (file.size() < (6u << 20)) {
         positions.push_back(static_cast<uint32_t>(file.size()));
         time += rng() % 50;
         times.push_back(time);
@@ -243,7 +244,7 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
             file.raw(form, static_cast<size_t>(length)).raw(extra.data(), extra.size());
         } else {
             // Now and then a payload longer than the indexer's reads, which it steps over.
-            const std::string payload(positions.size() % 20000 == 0 ? 300000 + rng() % 300000 : rng() % 41, '\x3c');
+            const std::string payload(positions.size() % 20000 == 0 ? (1u << 20) + 100000 + rng() % 500000 : rng() % 41, '\x3c');
             file.u32(time).i32(static_cast<int32_t>(rng() % 2 ? ISensorData::ALTITUDE : ISensorData::GPS));
             file.i32(static_cast<int32_t>(payload.size())).raw(payload.data(), payload.size());
         }
@@ -286,10 +287,11 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     // The header's update lost after the index reached the disk: the file reads as "not indexed"
     // with the index behind the records. Listing them stops there, and indexing again puts the
     // same index in its place, also where the leftover one differs where readLogIndex does not
-    // look (a time in the middle, a reset left out, so the new index is longer than the old).
+    // look (a time a third of the way in, away from the entries it samples; a reset left out, so
+    // the new index is longer than the old).
     std::string lost = expected.bytes;
     lost.replace(4, 4, RecordingBytes().u32(0).bytes);
-    const size_t middle = file.size() + 4 + 8 * (times.size() / 2);
+    const size_t middle = file.size() + 4 + 8 * (times.size() / 3);
     std::string otherTime = lost;
     otherTime[middle] = static_cast<char>(otherTime[middle] ^ 0x01);
     ASSERT_GE(resets.size(), 3u);
