@@ -31,10 +31,16 @@ public:
     }
     ~PtyPair() {
         if (farEnd >= 0) ::close(farEnd);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+        if (pid <= 0) return;
+        // socat ends on SIGTERM after closing its ptys; one that has not ended within two seconds
+        // (busy, or started with SIGTERM ignored) is killed, so a test never waits for it for ever.
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
