@@ -33,7 +33,7 @@ Map2DFactory::Map2DFactory(Context* context) : IPanelFactory(context) {
     }
 }
 
-const std::wstring& Map2DFactory::formSpecification() {
+const std::wstring& Map2DFactory::settingsFormText() {
     static const std::wstring spec =
         L"bgType,Background Map: ,none\\;vfr\\;low ifr\\;high ifr\\;auto,ONE_OF;"
         L"drawNose,Draw distance indicating nose,1,BOOLEAN;"
@@ -118,7 +118,7 @@ void Map2DFactory::loadSetupFromIni(IniFile* ini, std::string section) {
 }
 
 bool Map2DFactory::setup(IniFile* ini, std::string section) {
-    IniEditor form(context, section, formSpecification(), nullptr);
+    IniEditor form(context, section, settingsFormText(), nullptr);
     const bool confirmed = runIniEditorForm(context, &form, ini, true);
     if (confirmed) {
         ini->set(section, "SensorCount", "2");

@@ -22,8 +22,8 @@ public:
     std::string getName() override { return "2D-Map"; }
     void renderPreview(irr::core::rect<int> rect) override;
 
-    // The settings form's specification: the 30 records of the option table in order.
-    static const std::wstring& formSpecification();
+    // The settings form's text: the 30 records of the option table in order.
+    static const std::wstring& settingsFormText();
     // The text of a background kind as stored ("vfr", "low ifr", "high ifr", "none", "auto"), and
     // back; any other text reads as vfr.
     static const char* bgTypeName(int bgType);

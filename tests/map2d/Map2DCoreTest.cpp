@@ -233,8 +233,8 @@ TEST(Map2DCore, ItsWindowsAndButtonsGoWithIt) {
 
 // ---- Options and factory ----
 
-TEST(Map2DCore, TheFormSpecificationHasTheThirtyRecordsInOrder) {
-    const std::wstring& spec = Map2DFactory::formSpecification();
+TEST(Map2DCore, TheSettingsFormHasTheThirtyRecordsInOrder) {
+    const std::wstring& spec = Map2DFactory::settingsFormText();
     std::vector<std::wstring> records;
     std::size_t start = 0;
     for (std::size_t i = 0; i < spec.size(); ++i) {
@@ -320,7 +320,7 @@ TEST(Map2DCore, ReadingSectionsIntoMaps) {
     }
 
     // The form's defaults are not the constructor's: 9999 and no coastlines.
-    const std::wstring& spec = Map2DFactory::formSpecification();
+    const std::wstring& spec = Map2DFactory::settingsFormText();
     IniFile defaults;
     std::size_t start = 0;
     for (std::size_t i = 0; i < spec.size(); ++i) {
