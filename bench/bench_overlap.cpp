@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+#include "PlacementGrid.h"
+
 #include "chart/render/OverlapPreventer.h"
 
 namespace {
@@ -67,37 +69,6 @@ long countOverlaps(std::vector<Rect> rects) {
     return pairs;
 }
 
-// Uniform grid over an area somewhat larger than the anchors' area.
-class Grid {
-public:
-    explicit Grid(double factor)
-        : columns(static_cast<int>((1280.0 * factor + 512.0) / cell) + 1),
-          rows(static_cast<int>((720.0 * factor + 512.0) / cell) + 1),
-          cells(static_cast<size_t>(columns * rows)) {}
-    bool isFree(const Rect& r, const std::vector<Rect>& placed) const {
-        for (int c = column(r.UpperLeftCorner.X); c <= column(r.LowerRightCorner.X); ++c)
-            for (int w = row(r.UpperLeftCorner.Y); w <= row(r.LowerRightCorner.Y); ++w)
-                for (int index : cells[static_cast<size_t>(w * columns + c)])
-                    if (overlap(r, placed[static_cast<size_t>(index)])) return false;
-        return true;
-    }
-    void add(const Rect& r, int index) {
-        for (int c = column(r.UpperLeftCorner.X); c <= column(r.LowerRightCorner.X); ++c)
-            for (int w = row(r.UpperLeftCorner.Y); w <= row(r.LowerRightCorner.Y); ++w)
-                cells[static_cast<size_t>(w * columns + c)].push_back(index);
-    }
-
-private:
-    static constexpr double cell = 64.0;
-    static constexpr double origin = -256.0;
-    static int clampTo(int v, int n) { return std::max(0, std::min(n - 1, v)); }
-    int column(double x) const { return clampTo(static_cast<int>((x - origin) / cell), columns); }
-    int row(double y) const { return clampTo(static_cast<int>((y - origin) / cell), rows); }
-    int columns;
-    int rows;
-    std::vector<std::vector<int>> cells;
-};
-
 std::vector<Rect> initialPlaces(const std::vector<Label>& labels) {
     std::vector<Rect> rects;
     for (const Label& l : labels) rects.push_back(place(l, 0));
@@ -129,12 +100,12 @@ void BM_GreedyPlacement(benchmark::State& state) {
     std::vector<Rect> placed;
     for (auto _ : state) {
         placed.clear();
-        Grid grid(factor);
+        PlacementGrid grid(factor);
         for (const Label& l : labels) {
             Rect chosen = place(l, 0);
             for (int i = 0; i < 8; ++i) {
                 const Rect candidate = place(l, i);
-                if (grid.isFree(candidate, placed)) {
+                if (grid.isFree(candidate, placed, [](const Rect& a, const Rect& b) { return overlap(a, b); })) {
                     chosen = candidate;
                     break;
                 }

@@ -12,6 +12,7 @@
 #include "GuiTreeSearch.h"
 #include "TempDir.h"
 #include "TileServerKit.h"
+#include "ChartTestContext.h"
 #include "common/IniFile.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
@@ -21,33 +22,15 @@ namespace dialogtest {
 
 using std::chrono::milliseconds;
 
-class TileTestContext : public Context {
+// The chart tests' context, whose modal frames a test may act in (the progress dialog's).
+class TileTestContext : public ChartTestContext {
 public:
-    TileTestContext(irr::IrrlichtDevice* device, std::string folder) : Context(device), folder(std::move(folder)) {}
-    std::string getPath(const std::string& relative) override {
-        return !relative.empty() && relative[0] == '/' ? relative : folder + "/" + relative;
-    }
-    FlexibleFont* getFlexibleFont() override { return nullptr; }
-    void reloadAllSettings(IniFile*, bool) override {}
-    void OnMustFreeMemory() override {}
-    const IKnobSettings* getKnobSettings() const override { return nullptr; }
-    const IDownloadIndicator* getDownloadIndicator() const override { return nullptr; }
-    ITerrainSource* getTerrainSource() const override { return nullptr; }
-    // The progress dialog's per-frame work; a test may act in it.
+    using ChartTestContext::ChartTestContext;
     int runModalFrameWork() override {
         if (onFrame) onFrame();
         return 0;
     }
     std::function<void()> onFrame;
-
-protected:
-    void updateBackgroundWork() override {}
-    void onScreenChanged(IniFile*) override {}
-    void onChartStyleChanged() override {}
-    std::string accountName() const override { return std::string(); }
-
-private:
-    std::string folder;
 };
 
 const wchar_t kQuestion[] = L"OpenStreetMap tiles should be updated do you whish to update now?";
