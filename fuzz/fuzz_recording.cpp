@@ -40,23 +40,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(out);
 
     calculateLogIndex(path);
-    // Whatever the indexer wrote must read back as a consistent index.
+    // Nothing of a recording is ever lost: the file is either as it was, or it was not indexed and
+    // now is, with no byte changed but the header's index offset. The index lies behind every
+    // byte of the input, or it is the input's own tail (an index whose header update was lost),
+    // taken as it lies; either way it reads back as a consistent index.
+    std::string after;
     if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-        unsigned char header[12] = {};
-        if (std::fread(header, 1, 12, in) == 12) {
-            const uint32_t version = header[0] | header[1] << 8 | header[2] << 16 | uint32_t(header[3]) << 24;
-            const uint32_t indexOffset = header[4] | header[5] << 8 | header[6] << 16 | uint32_t(header[7]) << 24;
-            const uint32_t typeCount = header[8] | header[9] << 8 | header[10] << 16 | uint32_t(header[11]) << 24;
-            const bool indexedNow =
-                size >= 12 && data[4] == 0 && data[5] == 0 && data[6] == 0 && data[7] == 0 && indexOffset != 0;
-            if (indexedNow) {
-                if (version > 1 || indexOffset != size) std::abort();
-                LogFileIndex index;
-                std::fseek(in, 0, SEEK_END);
-                const uint64_t fileSize = static_cast<uint64_t>(std::ftell(in));
-                if (!readLogIndex(in, fileSize, indexOffset, 12 + uint64_t(typeCount) * 4, index)) std::abort();
-            }
-        }
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), in)) > 0;) after.append(buffer, got);
+        std::fclose(in);
+    }
+    const std::string before(reinterpret_cast<const char*>(data), size);
+    auto u32At = [](const std::string& bytes, size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                                     static_cast<unsigned char>(bytes[at + 2]) << 16 |
+                                     static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24);
+    };
+    if (after != before) {
+        const bool wasUnindexed = size >= 12 && u32At(before, 0) <= 1 && u32At(before, 4) == 0;
+        if (!wasUnindexed || after.size() < size) std::abort();
+        if (after.compare(0, 4, before, 0, 4) != 0 || after.compare(8, size - 8, before, 8, size - 8) != 0)
+            std::abort();
+        const uint32_t indexOffset = u32At(after, 4);
+        const uint64_t recordsStart = 12 + uint64_t(u32At(before, 8)) * 4;
+        if (indexOffset < recordsStart || indexOffset > size) std::abort();
+        if (indexOffset < size && after.size() != size) std::abort();
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) std::abort();
+        LogFileIndex index;
+        if (!readLogIndex(in, after.size(), indexOffset, recordsStart, index)) std::abort();
         std::fclose(in);
     }
 

@@ -419,23 +419,21 @@ public:
         return ok;
     }
 
-    // After finish: puts the index at offset instead, over a leftover index there, and cuts the
-    // file behind it. Only the blocks that differ are written, so a leftover index that was
-    // complete is left as it lies and only the copy behind it is cut off. The copy runs forward
-    // from a lower offset, so it never overwrites bytes it has still to read.
-    bool moveTo(uint64_t offset) {
+    // After finish: whether the index is byte for byte the one that lies at offset and ends the
+    // file as it was, so that one can serve in its place.
+    bool sameAsAt(uint64_t offset) {
         const uint64_t size = next + 4 * resets.size() - indexOffset;
+        if (!ok || offset + size != indexOffset) return false;
         std::vector<unsigned char> from(static_cast<size_t>(std::min<uint64_t>(size, 256 << 10)));
         std::vector<unsigned char> to(from.size());
-        for (uint64_t done = 0; ok && done < size;) {
+        for (uint64_t done = 0; done < size;) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(from.size(), size - done));
-            if (readAll(from.data(), n, indexOffset + done) != n) return ok = false;
-            if (readAll(to.data(), n, offset + done) != n || std::memcmp(from.data(), to.data(), n) != 0)
-                ok = writeAll(from.data(), n, offset + done);
+            if (readAll(from.data(), n, indexOffset + done) != n || readAll(to.data(), n, offset + done) != n ||
+                std::memcmp(from.data(), to.data(), n) != 0)
+                return false;
             done += n;
         }
-        ok = ok && ftruncate(fd, static_cast<off_t>(offset + size)) == 0;
-        return ok;
+        return true;
     }
 
 private:
@@ -497,10 +495,12 @@ private:
 
 // Whether the stored entries and resets agree with the records they list, checked where damage
 // would show first and cheapest: every record of the first and last stretch of the recording, one
-// record every few megabytes between, and a spread of the reset records. An entry checked names a
-// whole record header whose time matches, and whose length leads to the next entry (the last:
-// to the index, or beyond it when the payload was cut short, or to a tail too short for a header).
-bool indexMatchesRecords(std::FILE* file, uint64_t recordsStart, uint64_t indexOffset, const LogFileIndex& index) {
+// record every few megabytes between, and a spread of the reset records; with everyEntry, every
+// record. An entry checked names a whole record header whose time matches, and whose length leads
+// to the next entry (the last: to the index, or beyond it when the payload was cut short, or to a
+// tail too short for a header).
+bool indexMatchesRecords(std::FILE* file, uint64_t recordsStart, uint64_t indexOffset, const LogFileIndex& index,
+                         bool everyEntry = false) {
     constexpr uint64_t kHeader = logfile::kRecordHeaderSize;
     constexpr uint64_t kEdge = 64 << 10;
     constexpr uint64_t kStride = 4 << 20;
@@ -520,7 +520,7 @@ bool indexMatchesRecords(std::FILE* file, uint64_t recordsStart, uint64_t indexO
     uint64_t nextSample = recordsStart;
     for (size_t i = 0; i < count; ++i) {
         const uint64_t position = index.positions[i];
-        const bool edge = position < recordsStart + kEdge || position + kEdge >= indexOffset;
+        const bool edge = everyEntry || position < recordsStart + kEdge || position + kEdge >= indexOffset;
         if (!edge && position < nextSample) continue;
         if (!edge) nextSample = position + kStride;
         const unsigned char* header = probe->at(position, kHeader);
@@ -604,10 +604,12 @@ bool readStoredIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, u
     return true;
 }
 
-// Whether the bytes from at to end are exactly an index of the count records before at, one that
-// passes every check readLogIndex makes: what indexing leaves when the index reached the disk and
-// the header's update did not. Its size is checked first (one word read), the entries only when
-// that fits.
+// Whether the bytes from at to end are, byte for byte, the index of the count records before at
+// that indexing writes: what it leaves when the index reached the disk and the header's update
+// did not. Every entry and every reset is checked against the records, not a sample as
+// readLogIndex does, so taking these bytes as the index changes none of them; bytes that differ
+// anywhere stay records. Its size is checked first (two words read), the entries only when that
+// fits.
 bool leftoverIndexAt(std::FILE* file, uint64_t recordsStart, uint64_t at, uint64_t end, uint32_t count) {
     const uint64_t entriesEnd = at + 4 + 8 * static_cast<uint64_t>(count);
     if (at > kMaxPosition || at < recordsStart || end < entriesEnd + 4) return false;
@@ -616,7 +618,7 @@ bool leftoverIndexAt(std::FILE* file, uint64_t recordsStart, uint64_t at, uint64
     if (!readU32At(file, entriesEnd, word) || entriesEnd + 4 + 4 * static_cast<uint64_t>(word) != end) return false;
     LogFileIndex index;
     return readStoredIndex(file, end, static_cast<uint32_t>(at), recordsStart, index) &&
-           indexMatchesRecords(file, recordsStart, at, index);
+           indexMatchesRecords(file, recordsStart, at, index, true);
 }
 
 }  // namespace
@@ -691,12 +693,17 @@ void calculateLogIndex(const std::string& path) {
     // and lists the records again when an interruption left it cut short or missing.
     //
     // When the index reached the disk and the header's update did not, the file still reads as
-    // "not indexed" with that index behind the records: the walk ends there, and the new index
-    // takes its place rather than following it, so its bytes are never listed as records.
+    // "not indexed" with that index behind the records: the walk ends there when those bytes are
+    // exactly the index of the records before them, and the header points at them instead of a
+    // second copy, so they are never listed as records. Not a byte of the file changes but the
+    // header's offset: bytes that differ from the index in any way stay records.
     IndexOnDisk index(fd, fileSize);
     const uint64_t recordsEnd = walkLogRecords(file, recordsStart, fileSize, index);
     bool ok = index.finish();
-    if (ok && recordsEnd < fileSize) ok = index.moveTo(recordsEnd);
+    if (ok && recordsEnd < fileSize) {
+        // The copy just written goes again; the walk made sure the two agree, this makes sure.
+        ok = index.sameAsAt(recordsEnd) && ftruncate(fd, static_cast<off_t>(fileSize)) == 0;
+    }
     unsigned char offsetBytes[4];
     putU32(offsetBytes, static_cast<uint32_t>(recordsEnd));
     ok = ok && pwrite(fd, offsetBytes, 4, 4) == 4;

@@ -9,7 +9,8 @@
 //           the record numbers of the attitude records that carry a reset request
 // The index is written before the header points at it, neither synced: a file that still reads
 // as "not indexed" may end in a complete index whose header update was lost. Listing the
-// records ends at such a leftover index, and indexing puts the new index in its place.
+// records ends at such a leftover index when it is byte for byte the index of the records before
+// it, and indexing then points the header at it.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -48,10 +49,10 @@ struct LogFileIndex {
 // the attitude records whose reset request is above 0. A record whose header is complete is
 // listed even when its payload is cut short; the scan stops there, at a negative length, and
 // before positions that do not fit 32 bits. It also stops at a record boundary from which the
-// bytes to recordsEnd are a leftover index of the records before it: their count, entries,
-// reset count and resets ending exactly at recordsEnd, and passing readLogIndex's checks.
-// Returns where the records end: that boundary, or recordsEnd. Reads only; the file position is
-// left anywhere.
+// bytes to recordsEnd are a leftover index of the records before it: byte for byte the index
+// calculateLogIndex writes for them (count, every entry, reset count, every reset), ending
+// exactly at recordsEnd; bytes that differ anywhere are listed as records. Returns where the
+// records end: that boundary, or recordsEnd. Reads only; the file position is left anywhere.
 uint64_t scanLogRecords(std::FILE* file, uint64_t recordsStart, uint64_t recordsEnd, LogFileIndex& index);
 
 // Reads the index stored at indexOffset and checks it against the file, since it is written
@@ -66,8 +67,9 @@ bool readLogIndex(std::FILE* file, uint64_t fileSize, uint32_t indexOffset, uint
 
 // Appends the index to a recording that has none and stores its offset in the header, the index
 // first; neither is synced to disk (readLogIndex refuses what an interruption leaves). A leftover
-// index behind the records (see scanLogRecords) is replaced by the new one, the file cut at its
-// end. Messages go to standard output; on every error path the file is left as it was.
+// index behind the records (see scanLogRecords) is byte for byte the new one: the header points
+// at it and nothing is appended. No byte of the file other than the header's index offset ever
+// changes. Messages go to standard output; on every error path the file is left as it was.
 void calculateLogIndex(const std::string& path);
 
 // The typed recording name with every byte other than 0-9, A-Z, a-z, '-' and '_' replaced by

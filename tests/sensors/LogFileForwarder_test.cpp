@@ -285,10 +285,10 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     EXPECT_EQ(std::vector<uint32_t>(stored.resets.begin(), stored.resets.end()), resets);
 
     // The header's update lost after the index reached the disk: the file reads as "not indexed"
-    // with the index behind the records. Listing them stops there, and indexing again puts the
-    // same index in its place, also where the leftover one differs where readLogIndex does not
-    // look (a time a third of the way in, away from the entries it samples; a reset left out, so
-    // the new index is longer than the old).
+    // with the index behind the records. Listing them stops there, and indexing again points the
+    // header at it. A leftover that differs where readLogIndex does not look (a time a third of
+    // the way in, away from the entries it samples; a reset left out) is not that index: its
+    // bytes stay records and the index follows them.
     std::string lost = expected.bytes;
     lost.replace(4, 4, RecordingBytes().u32(0).bytes);
     const size_t middle = file.size() + 4 + 8 * (times.size() / 3);
@@ -300,20 +300,36 @@ TEST_F(RecorderTest, LongRecordingIndexListsEveryRecord) {
     fewerResets.u32(static_cast<uint32_t>(resets.size() - 1));
     for (size_t r = 0; r < resets.size(); ++r)
         if (r != resets.size() / 2) fewerResets.u32(resets[r]);
-    for (const auto& leftover : {std::make_pair("as written", lost), std::make_pair("a time garbled", otherTime),
-                                 std::make_pair("a reset left out", fewerResets.bytes)}) {
-        const std::string again = dir.write("again.dat", leftover.second);
+    struct Leftover {
+        const char* name;
+        std::string bytes;
+        bool taken;
+    };
+    for (const Leftover& leftover : {Leftover{"as written", lost, true}, Leftover{"a time garbled", otherTime, false},
+                                     Leftover{"a reset left out", fewerResets.bytes, false}}) {
+        const std::string again = dir.write("again.dat", leftover.bytes);
+        const size_t recordsEnd = leftover.taken ? file.size() : leftover.bytes.size();
         in = std::fopen(again.c_str(), "rb");
         ASSERT_NE(in, nullptr);
-        EXPECT_EQ(scanLogRecords(in, 24, leftover.second.size(), scanned), file.size()) << leftover.first;
+        EXPECT_EQ(scanLogRecords(in, 24, leftover.bytes.size(), scanned), recordsEnd) << leftover.name;
         std::fclose(in);
-        EXPECT_EQ(scanned.times, times) << leftover.first;
-        EXPECT_EQ(scanned.positions, positions) << leftover.first;
-        EXPECT_EQ(std::vector<uint32_t>(scanned.resets.begin(), scanned.resets.end()), resets) << leftover.first;
+        ASSERT_GE(scanned.times.size(), times.size()) << leftover.name;
+        EXPECT_EQ(scanned.times.size() > times.size(), !leftover.taken) << leftover.name;
+        scanned.times.resize(times.size());
+        scanned.positions.resize(times.size());
+        EXPECT_EQ(scanned.times, times) << leftover.name;
+        EXPECT_EQ(scanned.positions, positions) << leftover.name;
         testing::internal::CaptureStdout();
         calculateLogIndex(again);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << leftover.first;
-        EXPECT_TRUE(TempDir::read(again) == expected.bytes) << leftover.first << ": the indexed file differs";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << leftover.name;
+        const std::string indexed = TempDir::read(again);
+        if (leftover.taken) {
+            EXPECT_TRUE(indexed == expected.bytes) << leftover.name << ": the indexed file differs";
+        } else {
+            EXPECT_EQ(readU32(indexed, 4), recordsEnd) << leftover.name;
+            EXPECT_TRUE(indexed.compare(8, recordsEnd - 8, leftover.bytes, 8, recordsEnd - 8) == 0)
+                << leftover.name << ": a byte of the recording changed";
+        }
     }
 }
 
@@ -421,6 +437,68 @@ TEST_F(RecorderTest, LastRecordThatOnlyLooksLikeAnIndexIsKept) {
         if (c.cut) {
             EXPECT_EQ(indexed.substr(indexAt), c.tail);
         }
+    }
+}
+
+// Trailing bytes that read as an index of the records before them: the recording's tail after
+// an indexing whose header update was lost. They are taken as the index only when they are byte
+// for byte the index of those records, so no byte changes but the header's offset; otherwise
+// they stay records (or a record header cut short) and the index is appended behind them. The
+// first rows are the fuzzing finds: 8 zero bytes behind a header without types, the same behind
+// 20 types, one record and its index.
+TEST_F(RecorderTest, TrailingBytesAreTakenAsTheIndexOnlyWhenTheyAreItExactly) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t indexOffset;  // where the header points after indexing
+        uint32_t listed;       // records in that index
+    };
+    RecordingBytes bare, twentyTypes, lostHeader, otherTime, afterRecord, withReset, resetLeftOut;
+    bare.header(1, 0, {}).u32(0).u32(0);
+    twentyTypes.header(1, 0, {0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).u32(0).u32(0);
+    const char payload[4] = {};
+    lostHeader.header(1, 0, {}).u32(1000).i32(ISensorData::ATTITUDE).i32(4).raw(payload, 4);
+    otherTime = afterRecord = lostHeader;
+    lostHeader.u32(1).u32(0).u32(12).u32(0);
+    otherTime.u32(1).u32(1).u32(12).u32(0);  // the record's time, off by one
+    afterRecord.u32(0).u32(0);               // the index of no records, behind one
+    // An attitude record asking for a reset, with its index, and with the reset left out.
+    withReset.header(1, 0, {1}).attitude(500, 2);
+    resetLeftOut = withReset;
+    withReset.u32(1).u32(0).u32(16).u32(1).u32(0);
+    resetLeftOut.u32(1).u32(0).u32(16).u32(0);  // no reset listed
+    const uint32_t withResetEnd = 16 + 12 + Attitude_Data::kSerializedLength;
+    const std::vector<Case> cases = {
+        {"8 zero bytes behind the header", bare.bytes, 12, 0},
+        {"8 zero bytes behind 20 types", twentyTypes.bytes, 92, 0},
+        {"one record and its index", lostHeader.bytes, 28, 1},
+        {"an attitude record and its index with the reset", withReset.bytes, withResetEnd, 1},
+        // Not the index: the first read as a record cut short, the second as a record header
+        // cut short, the third as a record.
+        {"one record and an index with another time", otherTime.bytes, 44, 2},
+        {"one record and the index of none", afterRecord.bytes, 36, 1},
+        {"an attitude record and its index without the reset", resetLeftOut.bytes,
+         static_cast<uint32_t>(resetLeftOut.size()), 2},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("tail.dat", c.bytes);
+        testing::internal::CaptureStdout();
+        calculateLogIndex(path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        const std::string indexed = TempDir::read(path);
+        ASSERT_EQ(readU32(indexed, 4), c.indexOffset) << c.name;
+        EXPECT_EQ(readU32(indexed, c.indexOffset), c.listed) << c.name;
+        // Every byte of the input is still there, unchanged but for the header's offset.
+        ASSERT_GE(indexed.size(), c.bytes.size()) << c.name;
+        EXPECT_EQ(indexed.substr(0, 4), c.bytes.substr(0, 4)) << c.name;
+        EXPECT_EQ(indexed.substr(8, c.bytes.size() - 8), c.bytes.substr(8)) << c.name;
+        if (c.indexOffset < c.bytes.size()) EXPECT_EQ(indexed.size(), c.bytes.size()) << c.name;
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        LogFileIndex index;
+        EXPECT_TRUE(readLogIndex(in, indexed.size(), c.indexOffset, 12 + 4 * readU32(c.bytes, 8), index)) << c.name;
+        std::fclose(in);
+        EXPECT_EQ(index.positions.size(), c.listed) << c.name;
     }
 }
 
