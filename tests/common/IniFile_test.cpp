@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -178,6 +179,66 @@ TEST(IniModel, SectionOperations) {
     ini.removeSection("C");
     ini.removeSection("nothing");
     EXPECT_FALSE(ini.isSectionAvailable("C"));
+}
+
+// The text written for tricky inputs and edits, byte for byte: stored settings files are read
+// back and diffed by people, so neither order nor escaping may drift.
+TEST(IniModel, TextOfTrickyInputsAndEdits) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::function<void(IniFile&)> change;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"repeated keys and headers: the last value wins",
+         "a = 1\na = 2\n[S]\nk = 1\n[T]\nx = 0\n[S]\nk = 2\nk=3\n", nullptr, "a = 2\n\n[S]\nk = 3\n\n[T]\nx = 0\n\n"},
+        {"names differ by case, upper case first", "[s]\nK = 1\n[S]\nk = 2\nK = 3\n[s]\nk = 4\n", nullptr,
+         "[S]\nK = 3\nk = 2\n\n[s]\nK = 1\nk = 4\n\n"},
+        {"comments", "; c = 1\n# d = 2\n[S] = trailing\nk = v ; not a comment # nor this\n  ;x = 1\nz=\n", nullptr,
+         "[S]\nk = v\\ \\;\\ not\\ a\\ comment\\ \\#\\ nor\\ this\nz = \n\n"},
+        {"empty sections", "[E]\n[F]\n; only a comment\n[G]\nk = v\n",
+         [](IniFile& i) {
+             i.set("H", "a", "1");
+             i.removeValue("H", "a");
+             i.removeValue("I", "none");
+         },
+         "[G]\nk = v\n\n[H]\n\n[I]\n\n"},
+        {"keys set after removal", "[S]\nk = 1\nj = 2\n",
+         [](IniFile& i) {
+             i.removeSection("S");
+             i.set("S", "k", "3");
+             i.removeValue("S", "k");
+             i.set("S", "k", "4");
+             i.set("S", "a", "0");
+         },
+         "[S]\na = 0\nk = 4\n\n"},
+        {"moved sections", "[A]\nk = 1\n[B]\nx = 2\n",
+         [](IniFile& i) {
+             i.moveSection("A", "C");
+             i.set("A", "n", "new");
+             i.moveSection("missing", "B");
+         },
+         "[A]\nn = new\n\n[B]\n\n[C]\nk = 1\n\n"},
+        {"the global section by name", "top = 1\n[]\nk = 2\n[ spaced name ]\nv = a b\n",
+         [](IniFile& i) { i.set("", "z", "3"); }, "k = 2\ntop = 1\nz = 3\n\n[\\ spaced\\ name\\ ]\nv = a\\ b\n\n"},
+        {"replaced sections", "[S]\nk = 1\n",
+         [](IniFile& i) {
+             i.setSection("S", {{"b", "2"}, {"a", "1"}});
+             i.set("S", "c", "3");
+             i.setSection("T", {});
+         },
+         "[S]\na = 1\nb = 2\nc = 3\n\n[T]\n\n"},
+        {"text merged into a model", "[S]\nk = 1\n",
+         [](IniFile& i) { i.setFromString("[S]\nk = 2\nm = 3\n[R]\nq = 4\n"); }, "[R]\nq = 4\n\n[S]\nk = 2\nm = 3\n\n"},
+        {"a header without its bracket", "[Open\nk = 1\n[Shut]\nj = 2", nullptr, "[Open\\nk\\ \\2\\ 1\\n\\0Shut]\nj = 2\n\n"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.setFromString(c.text);
+        if (c.change) c.change(ini);
+        EXPECT_EQ(ini.toString(), c.written) << c.name;
+    }
 }
 
 TEST(IniIterator, WalksEmptySectionsAndStopsAtTheEnd) {
