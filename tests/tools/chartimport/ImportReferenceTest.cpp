@@ -86,7 +86,8 @@ void storeOddTile(irr::video::IVideoDriver* driver, const std::string& out) {
 
 TEST_F(ImportReferenceTest, TilesKeepTheirPixels) {
     double west = 10.9, east = 11.1, south = 48.3, dateWest = 179.6, dateEast = -179.6;
-    irr::core::rect<int> rect(10, 5, 140, 80);
+    double blocksWest = 10.6, blocksEast = 11.4, blocksSouth = 48.1, blocksNorth = 48.4;
+    irr::core::rect<int> rect(10, 5, 140, 80), blocksRect(30, 20, 150, 95);
     const std::vector<double*> none = {nullptr, nullptr, nullptr, nullptr};
     struct Case {
         const char* what;
@@ -117,6 +118,12 @@ TEST_F(ImportReferenceTest, TilesKeepTheirPixels) {
         {"borders and rectangle", nullptr, {"detail.tif", 4, {&west, &east, &south, nullptr}, &rect},
          {"vfr_18165.png 512x512 c7b8d33a2a613695176a98812e450916490f767e882a8728c64c74f82d3daa3f",
           "vfr_18170.png 512x512 ed12c65b58d127901471f6a7ee5283ecd4033198179dbbe09ad52f9149a32d15"}, ""},
+        // Flat colour blocks in a projection, where most sub-samples' colours do not depend on
+        // the last digits of their raster position, cut by borders and a pixel rectangle.
+        {"blocks", nullptr,
+         {"lambert.tif", 4, {&blocksWest, &blocksEast, &blocksSouth, &blocksNorth}, &blocksRect},
+         {"vfr_18165.png 512x512 804776bb204f50a3946c9df2504ca6ed63bc7f24a34d5fe4fe37eb08a409d315",
+          "vfr_18170.png 512x512 0c514e14f03d5f7504f6439db6e9c124eeecc749cec0382ef0ba1456fd067b94"}, ""},
         // Across the 180 meridian: the leaves between the borders, in both rows the chart's
         // north edge touches.
         {"dateline borders", nullptr, {"dateline.tif", 2, {&dateWest, &dateEast, nullptr, nullptr}, nullptr},
