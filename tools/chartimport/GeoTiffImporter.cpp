@@ -188,20 +188,46 @@ public:
             for (std::size_t cx = 0; cx < cellsAcross; ++cx) b.bound[cy * cellsAcross + cx] = cellBound(cx, cy);
     }
 
-    // What the lattice knows of sub-sample (u, v); for Flat, rgb gets the colour.
-    Verdict classify(std::size_t u, std::size_t v, const PixelSource& source, const irr::core::rect<int>* rect,
-                     irr::u32& rgb) const {
-        const std::size_t cx = u / kStep, cy = v / kStep;
-        const double e = b.bound[cy * cellsAcross + cx];
-        if (!(e <= kMaxBound)) return Unsure;
+    // The part of sub-sample column u that lies in cell row cellRow: where its positions run
+    // (linearly in v from the top to the bottom edge of the cell), the error bound, and whether
+    // the whole part lies off the image or needs exact conversions.
+    struct Segment {
+        enum Kind { AllOff, AllUnsure, Mixed } kind;
+        double x, y, dx, dy;  // position at the cell's top edge, and its change per sub-sample row
+        double bound;
+    };
+    std::size_t cellRows() const { return cellsDown; }
+    Segment segment(std::size_t u, std::size_t cellRow, const PixelSource& source,
+                    const irr::core::rect<int>* rect) const {
+        const std::size_t cx = u / kStep;
+        Segment s{Segment::AllUnsure, 0, 0, 0, 0, 0};
+        const double e = b.bound[cellRow * cellsAcross + cx];
+        if (!(e <= kMaxBound)) return s;
         const double tu = static_cast<double>(u - cx * kStep) / kStep;
-        const double tv = static_cast<double>(v - cy * kStep) / kStep;
-        const std::size_t at = 2 * cy * pointsAcross + 2 * cx;
+        const std::size_t at = 2 * cellRow * pointsAcross + 2 * cx;
         const std::size_t below = at + 2 * pointsAcross;
-        const double x = (1 - tv) * ((1 - tu) * b.px[at] + tu * b.px[at + 2]) +
-                         tv * ((1 - tu) * b.px[below] + tu * b.px[below + 2]);
-        const double y = (1 - tv) * ((1 - tu) * b.py[at] + tu * b.py[at + 2]) +
-                         tv * ((1 - tu) * b.py[below] + tu * b.py[below + 2]);
+        const double topX = (1 - tu) * b.px[at] + tu * b.px[at + 2], topY = (1 - tu) * b.py[at] + tu * b.py[at + 2];
+        const double bottomX = (1 - tu) * b.px[below] + tu * b.px[below + 2];
+        const double bottomY = (1 - tu) * b.py[below] + tu * b.py[below + 2];
+        s = {Segment::Mixed, topX, topY, (bottomX - topX) / kStep, (bottomY - topY) / kStep, e};
+        // The positions lie between the two ends: both beyond one side puts all of them there.
+        auto beyond = [&](double low, double high, double a, double c) {
+            return (a + e < low && c + e < low) || (a - e >= high && c - e >= high);
+        };
+        if (beyond(0, source.width, topX, bottomX) || beyond(0, source.height, topY, bottomY)) s.kind = Segment::AllOff;
+        if (rect && (beyond(rect->UpperLeftCorner.X, rect->LowerRightCorner.X, topX, bottomX) ||
+                     beyond(rect->UpperLeftCorner.Y, rect->LowerRightCorner.Y, topY, bottomY)))
+            s.kind = Segment::AllOff;
+        return s;
+    }
+
+    // What the lattice knows of the sub-sample at rows below the top of a Mixed segment; for
+    // Flat, rgb gets the colour.
+    static Verdict classify(const Segment& s, std::size_t rows, const PixelSource& source,
+                            const irr::core::rect<int>* rect, irr::u32& rgb) {
+        const double x = s.x + s.dx * static_cast<double>(rows);
+        const double y = s.y + s.dy * static_cast<double>(rows);
+        const double e = s.bound;
         const double width = source.width, height = source.height;
         if (x + e < 0 || x - e >= width || y + e < 0 || y - e >= height) return Off;
         if (!(x - e >= 0 && x + e < width && y - e >= 0 && y + e < height)) return Unsure;
@@ -677,29 +703,31 @@ bool GeoTiffImporter::fillTile(irr::video::IImage* image, GeoTiffProjection* pro
         b.where.clear();
         b.cx.clear();
         b.cy.clear();
-        for (int y = 0; y < height; ++y) {
-            long* sum = &sums[4 * static_cast<std::size_t>(y)];
-            for (std::size_t i = 0; i < un; ++i) {
-                const std::size_t u = static_cast<std::size_t>(x) * un + i;
-                if (!b.lonKept[u]) continue;
-                for (std::size_t j = 0; j < un; ++j) {
-                    const std::size_t v = static_cast<std::size_t>(y) * un + j;
+        for (std::size_t i = 0; i < un; ++i) {
+            const std::size_t u = static_cast<std::size_t>(x) * un + i;
+            if (!b.lonKept[u]) continue;
+            for (std::size_t cellRow = 0; cellRow < lattice.cellRows(); ++cellRow) {
+                const Lattice::Segment segment = lattice.segment(u, cellRow, source, rect);
+                if (segment.kind == Lattice::Segment::AllOff) continue;
+                const std::size_t first = cellRow * Lattice::kStep;
+                const std::size_t end = std::min(down, first + Lattice::kStep);
+                for (std::size_t v = first; v < end; ++v) {
                     if (!b.latKept[v]) continue;
+                    const std::size_t y = v / un;
                     irr::u32 rgb = 0;
-                    switch (lattice.classify(u, v, source, rect, rgb)) {
-                        case Lattice::Off:
-                            break;
-                        case Lattice::Flat:
-                            sum[0] += (rgb >> 16) & 0xFF;
-                            sum[1] += (rgb >> 8) & 0xFF;
-                            sum[2] += rgb & 0xFF;
-                            ++sum[3];
-                            break;
-                        case Lattice::Unsure:
-                            b.where.push_back(static_cast<std::size_t>(y));
-                            b.cx.push_back(b.lon[u]);
-                            b.cy.push_back(b.lat[v]);
-                            break;
+                    const Lattice::Verdict verdict = segment.kind == Lattice::Segment::AllUnsure
+                                                         ? Lattice::Unsure
+                                                         : Lattice::classify(segment, v - first, source, rect, rgb);
+                    if (verdict == Lattice::Flat) {
+                        long* sum = &sums[4 * y];
+                        sum[0] += (rgb >> 16) & 0xFF;
+                        sum[1] += (rgb >> 8) & 0xFF;
+                        sum[2] += rgb & 0xFF;
+                        ++sum[3];
+                    } else if (verdict == Lattice::Unsure) {
+                        b.where.push_back(y);
+                        b.cx.push_back(b.lon[u]);
+                        b.cy.push_back(b.lat[v]);
                     }
                 }
             }
