@@ -27,16 +27,22 @@ struct Import {
 
 class ImportReferenceTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { engine = new cikit::Engine(); }
-    static void TearDownTestSuite() { delete engine; }
+    // One importer for all imports, as the program's one import: it builds the area tree once.
+    static void SetUpTestSuite() {
+        engine = new cikit::Engine();
+        importer = new GeoTiffImporter(engine->device, "Me", true);
+    }
+    static void TearDownTestSuite() {
+        delete importer;
+        delete engine;
+    }
 
     // Runs the import into out and returns its standard output with out written as "OUT/".
     static std::string import(const Import& what, const std::string& out) {
-        GeoTiffImporter importer(engine->device, "Me", true);
         testing::internal::CaptureStdout();
-        const bool ok = importer.importGeoTiffManually(cikit::fixture(what.chart), IArea::VFR, out, what.count,
-                                                       what.borders[0], what.borders[1], what.borders[2],
-                                                       what.borders[3], what.rect);
+        const bool ok =
+            importer->importGeoTiffManually(cikit::fixture(what.chart), IArea::VFR, out, what.count, what.borders[0],
+                                            what.borders[1], what.borders[2], what.borders[3], what.rect);
         std::string text = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(ok) << text;
         for (std::size_t at = text.find(out); at != std::string::npos; at = text.find(out, at))
@@ -66,8 +72,10 @@ protected:
     }
 
     static cikit::Engine* engine;
+    static GeoTiffImporter* importer;
 };
 cikit::Engine* ImportReferenceTest::engine = nullptr;
+GeoTiffImporter* ImportReferenceTest::importer = nullptr;
 
 // A 300 x 200 tile, its left half transparent and its right half opaque in stripes, stored for
 // leaf 18170 (11-11.5 E, 48-48.5 N) before the import blends into it.
@@ -76,8 +84,9 @@ void storeOddTile(irr::video::IVideoDriver* driver, const std::string& out) {
         driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(300, 200));
     for (irr::u32 y = 0; y < 200; ++y)
         for (irr::u32 x = 0; x < 300; ++x)
-            tile->setPixel(x, y, x < 150 ? irr::video::SColor(0, 0, 0, 0)
-                                         : irr::video::SColor(255, (x * 7) % 256, (y * 5) % 256, 99));
+            tile->setPixel(
+                x, y,
+                x < 150 ? irr::video::SColor(0, 0, 0, 0) : irr::video::SColor(255, (x * 7) % 256, (y * 5) % 256, 99));
     const std::string folder = bgVendorFolder(out, "Me");
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(driver->writeImageToFile(tile, (folder + "vfr_18170.png").c_str()));
@@ -98,12 +107,18 @@ TEST_F(ImportReferenceTest, TilesKeepTheirPixels) {
         std::string progress;
     };
     const std::vector<Case> cases = {
-        {"count 1", nullptr, {"detail.tif", 1, none, nullptr},
+        {"count 1",
+         nullptr,
+         {"detail.tif", 1, none, nullptr},
          {"vfr_18165.png 512x512 c7d863b6bed3d127e21027e5314dcfbd9b4ba2e888910c5aaf2802c2e747bc20",
-          "vfr_18170.png 512x512 2fef61047610adcd3f174dd2d2762bc08122844658709956bcc4323e6950f4e6"}, ""},
-        {"count 4", nullptr, {"detail.tif", 4, none, nullptr},
+          "vfr_18170.png 512x512 2fef61047610adcd3f174dd2d2762bc08122844658709956bcc4323e6950f4e6"},
+         ""},
+        {"count 4",
+         nullptr,
+         {"detail.tif", 4, none, nullptr},
          {"vfr_18165.png 512x512 fb2f206786c9e01be60b275048970745966bf3b7b9f905cae204343f3c07f712",
-          "vfr_18170.png 512x512 b0c1d900e30dfc7ebd9e0c6b6fc9711e75a519bb3ee59c48534b4afbcd57bb92"}, ""},
+          "vfr_18170.png 512x512 b0c1d900e30dfc7ebd9e0c6b6fc9711e75a519bb3ee59c48534b4afbcd57bb92"},
+         ""},
         // Into the tile of an earlier import and into a stored tile of another size; count 3
         // puts the sub-samples elsewhere than the even counts.
         {"blend",
@@ -113,20 +128,28 @@ TEST_F(ImportReferenceTest, TilesKeepTheirPixels) {
          },
          {"detail.tif", 3, none, nullptr},
          {"vfr_18165.png 512x512 28975e5a5aa1d9c20d875cc70800f55e6efff612f5bbadead2fde82a71ab5c5c",
-          "vfr_18170.png 300x200 87e81216a8afbf7f3d89581f83b79a9a2747ebf478d1cef0cc4aa2afc8da2bd8"}, ""},
+          "vfr_18170.png 300x200 87e81216a8afbf7f3d89581f83b79a9a2747ebf478d1cef0cc4aa2afc8da2bd8"},
+         ""},
         // Borders across both leaves, one border open, and a pixel rectangle inside the chart.
-        {"borders and rectangle", nullptr, {"detail.tif", 4, {&west, &east, &south, nullptr}, &rect},
+        {"borders and rectangle",
+         nullptr,
+         {"detail.tif", 4, {&west, &east, &south, nullptr}, &rect},
          {"vfr_18165.png 512x512 c7b8d33a2a613695176a98812e450916490f767e882a8728c64c74f82d3daa3f",
-          "vfr_18170.png 512x512 ed12c65b58d127901471f6a7ee5283ecd4033198179dbbe09ad52f9149a32d15"}, ""},
+          "vfr_18170.png 512x512 ed12c65b58d127901471f6a7ee5283ecd4033198179dbbe09ad52f9149a32d15"},
+         ""},
         // Flat colour blocks in a projection, where most sub-samples' colours do not depend on
         // the last digits of their raster position, cut by borders and a pixel rectangle.
-        {"blocks", nullptr,
+        {"blocks",
+         nullptr,
          {"lambert.tif", 4, {&blocksWest, &blocksEast, &blocksSouth, &blocksNorth}, &blocksRect},
          {"vfr_18165.png 512x512 804776bb204f50a3946c9df2504ca6ed63bc7f24a34d5fe4fe37eb08a409d315",
-          "vfr_18170.png 512x512 0c514e14f03d5f7504f6439db6e9c124eeecc749cec0382ef0ba1456fd067b94"}, ""},
+          "vfr_18170.png 512x512 0c514e14f03d5f7504f6439db6e9c124eeecc749cec0382ef0ba1456fd067b94"},
+         ""},
         // Across the 180 meridian: the leaves between the borders, in both rows the chart's
         // north edge touches.
-        {"dateline borders", nullptr, {"dateline.tif", 2, {&dateWest, &dateEast, nullptr, nullptr}, nullptr},
+        {"dateline borders",
+         nullptr,
+         {"dateline.tif", 2, {&dateWest, &dateEast, nullptr, nullptr}, nullptr},
          {"vfr_217494.png 512x512 707d28aa26ac7dcc81b0379e99b6db74e072fc0425293720b6a331bd1b188043",
           "vfr_217567.png 512x512 379716036370bd442523473a3be70c26c609593c31761b428e1762d0c88acd96",
           "vfr_217638.png 512x512 9ec87fe1167106a3ff8b57d37a5fe59f0087384d658cc9880baaaec0b735f138",
