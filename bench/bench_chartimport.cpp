@@ -75,13 +75,15 @@ Run runChild(const std::vector<std::string>& argv) {
     return run;
 }
 
+// Never destroyed: the cleanup at exit still needs it (a function's static made after the
+// cleanup object would be gone before it).
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("vantora-bench-chartimport-" + std::to_string(::getpid()));
-        fs::create_directories(f);
+    static const fs::path* folder = [] {
+        auto* f = new fs::path(fs::temp_directory_path() / ("vantora-bench-chartimport-" + std::to_string(::getpid())));
+        fs::create_directories(*f);
         return f;
     }();
-    return folder;
+    return *folder;
 }
 
 // West, south, east, north of the 0.5-degree leaves the chart's outline reaches, the outline
