@@ -2,15 +2,21 @@
 // conformal conic, about 6 x 4 degrees (9-15 E, 46-50 N), with colour areas, a grid and text-like
 // speckle so the image compresses like a chart.
 //
-// Peers, on the same file and extent:
-//   - gdalwarp to EPSG:4326 at 1,024 pixels per degree (the resolution of a 512-pixel tile of a
-//     0.5-degree leaf), -r bilinear beside count 1 and -r average beside count 4;
+// Peers, on the same file:
+//   - gdalwarp to EPSG:4326 on the import's output grid: 1,024 pixels per degree (a 512-pixel
+//     tile of a 0.5-degree leaf), pixel centres on the tiles' pixel centres, over the 0.5-degree
+//     leaves the chart's outline reaches (the import writes all but the corner leaves it misses),
+//     with -r bilinear and with -r average (one sample per pixel, and the mean of all source
+//     pixels under it: the peers of counts 1 and 4);
 //   - gdal2tiles.py -p geodetic at the zoom level nearest that resolution (when installed).
-// Each program runs as a child process; the counters give its peak resident memory (peak_MB),
-// the decoded image's size at 4 bytes per pixel (decoded_MB) and, on the chartimport runs, the
-// time ratio to its gdalwarp peer (x_gdalwarp) and to gdal2tiles (x_gdal2tiles).
+// Each program runs as a child process; the counters give its peak resident memory (peak_MB), its
+// processor time (cpu_s, user and system, all threads), the decoded image's size at 4 bytes per
+// pixel (decoded_MB) and, on the chartimport runs, the processors it may use (cores) and the
+// wall-time ratios to gdalwarp -r average (x_average), to gdalwarp -r bilinear (x_bilinear) and
+// to gdal2tiles (x_gdal2tiles). gdalwarp runs on one thread (its default); chartimport on all.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <spawn.h>
@@ -18,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +44,7 @@ constexpr int kHeight = 7000;
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMB = 0;
     int status = -1;
 };
@@ -59,19 +67,52 @@ Run runChild(const std::vector<std::string>& argv) {
         wait4(pid, &status, 0, &usage);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.peakMB = usage.ru_maxrss / 1024.0;
+        run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                         usage.ru_stime.tv_usec / 1e6;
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     return run;
 }
 
+// Never destroyed: the cleanup at exit still needs it (a function's static made after the
+// cleanup object would be gone before it).
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("vantora-bench-chartimport-" + std::to_string(::getpid()));
-        fs::create_directories(f);
+    static const fs::path* folder = [] {
+        auto* f = new fs::path(fs::temp_directory_path() / ("vantora-bench-chartimport-" + std::to_string(::getpid())));
+        fs::create_directories(*f);
         return f;
     }();
-    return folder;
+    return *folder;
+}
+
+// West, south, east, north of the 0.5-degree leaves the chart's outline reaches, the outline
+// taken from points along all four edges of the raster as the import takes it.
+struct Box {
+    double west, south, east, north;
+};
+Box leafBox(OGRCoordinateTransformation* toWgs84, const double* gt) {
+    double west = 1e30, east = -1e30, south = 1e30, north = -1e30;
+    for (int k = 0; k <= 256; ++k) {
+        const double f = k / 256.0;
+        double xs[4] = {f * kWidth, f * kWidth, 0, static_cast<double>(kWidth)};
+        double ys[4] = {0, static_cast<double>(kHeight), f * kHeight, f * kHeight};
+        for (int j = 0; j < 4; ++j) {
+            const double px = xs[j], py = ys[j];
+            xs[j] = gt[0] + gt[1] * px + gt[2] * py;
+            ys[j] = gt[3] + gt[4] * px + gt[5] * py;
+        }
+        toWgs84->Transform(4, xs, ys);
+        for (int j = 0; j < 4; ++j) {
+            west = std::min(west, xs[j]), east = std::max(east, xs[j]);
+            south = std::min(south, ys[j]), north = std::max(north, ys[j]);
+        }
+    }
+    return {std::floor(west * 2) / 2, std::floor(south * 2) / 2, std::ceil(east * 2) / 2, std::ceil(north * 2) / 2};
+}
+Box& chartLeaves() {
+    static Box box{};
+    return box;
 }
 
 // The chart, written once per process.
@@ -125,6 +166,9 @@ const std::string& chartPath() {
             if (ds->RasterIO(GF_Write, 0, y, kWidth, 1, row.data(), kWidth, 1, GDT_Byte, 3, nullptr, 3, 0, 1) != CE_None)
                 break;
         }
+        OGRCoordinateTransformation* back = OGRCreateCoordinateTransformation(&lcc, &wgs84);
+        chartLeaves() = leafBox(back, gt);
+        OGRCoordinateTransformation::DestroyCT(back);
         GDALClose(ds);
         return file;
     }();
@@ -150,21 +194,35 @@ void report(benchmark::State& state, const Run& run, const std::string& name) {
     if (run.status != 0) state.SkipWithError((name + " failed").c_str());
     state.SetIterationTime(run.seconds);
     state.counters["peak_MB"] = run.peakMB;
+    state.counters["cpu_s"] = run.cpuSeconds;
     state.counters["decoded_MB"] = decodedMB();
     seconds()[name] = run.seconds;
 }
 
+std::string number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
 void BM_gdalwarp(benchmark::State& state) {
     const bool average = state.range(0) == 4;
+    const std::string chart = chartPath();
+    const Box box = chartLeaves();
+    // Tile pixel x of a leaf is centred on the fraction x / 512 of it: the grid starts half a
+    // pixel west and north of the leaves' corner.
+    constexpr double kPixel = 1.0 / 1024;
     const std::string out = (workFolder() / "warp.tif").string();
     for (auto _ : state) {
         fs::remove(out);
-        const Run run = runChild({"gdalwarp", "-q", "-overwrite", "-t_srs", "EPSG:4326", "-te", "9", "46", "15", "50",
-                                  "-tr", std::to_string(1.0 / 1024), std::to_string(1.0 / 1024), "-r",
-                                  average ? "average" : "bilinear", chartPath(), out});
-        report(state, run, average ? "gdalwarp4" : "gdalwarp1");
+        const Run run = runChild({"gdalwarp", "-q", "-overwrite", "-t_srs", "EPSG:4326", "-te",
+                                  number(box.west - kPixel / 2), number(box.south + kPixel / 2),
+                                  number(box.east - kPixel / 2), number(box.north + kPixel / 2), "-tr",
+                                  number(kPixel), number(kPixel), "-r", average ? "average" : "bilinear", chart, out});
+        report(state, run, average ? "gdalwarp_average" : "gdalwarp_bilinear");
     }
-    state.SetLabel(average ? "-r average" : "-r bilinear");
+    state.SetLabel(std::string(average ? "-r average" : "-r bilinear") + ", " + number(box.west) + ".." +
+                   number(box.east) + " E x " + number(box.south) + ".." + number(box.north) + " N");
 }
 
 void BM_gdal2tiles(benchmark::State& state) {
@@ -196,8 +254,10 @@ void BM_chartimport(benchmark::State& state) {
         report(state, run, "chartimport" + std::to_string(count));
     }
     const double ours = seconds()["chartimport" + std::to_string(count)];
-    const double warp = seconds()[count == 4 ? "gdalwarp4" : "gdalwarp1"];
-    if (warp > 0) state.counters["x_gdalwarp"] = ours / warp;
+    if (seconds()["gdalwarp_average"] > 0) state.counters["x_average"] = ours / seconds()["gdalwarp_average"];
+    if (seconds()["gdalwarp_bilinear"] > 0) state.counters["x_bilinear"] = ours / seconds()["gdalwarp_bilinear"];
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) state.counters["cores"] = CPU_COUNT(&cpus);
     if (seconds()["gdal2tiles"] > 0) state.counters["x_gdal2tiles"] = ours / seconds()["gdal2tiles"];
     state.counters["rss_per_decoded"] = state.counters["peak_MB"] / decodedMB();
 }

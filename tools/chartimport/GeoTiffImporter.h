@@ -5,6 +5,9 @@
 // written when the image covered any of it. The written leaves are merged into the image's
 // ".bg" list and the vendor's dirty flag is set, so the program rebuilds the vendor's coarser
 // images at its next start (chart/area/BackgroundList.h has the names and formats).
+//
+// Tiles are filled on as many threads as there are processors and written in the leaves' order;
+// the lines printed and the files written do not depend on the number of threads.
 #include <list>
 #include <map>
 #include <memory>
@@ -16,6 +19,7 @@
 
 #include "chart/area/IArea.h"
 #include "common/ChartPosition.h"
+#include "tools/chartimport/GeoTiffProjection.h"
 
 namespace irr {
 class IrrlichtDevice;
@@ -26,7 +30,6 @@ class IVideoDriver;
 }  // namespace irr
 
 class AreaTree;
-class GeoTiffProjection;
 
 class GeoTiffImporter {
 public:
@@ -81,12 +84,25 @@ public:
     // the 180 meridian runs past 180. False when no edge point converts.
     static bool findOutline(const GeoTiffProjection& projection, ChartPosition& northWest, ChartPosition& southEast);
 
+    // Buffers for filling tiles, one set per thread (defined with the code that uses them).
+    struct Scratch;
+
 private:
     // Colours of the tile pixels (x, yFirst) .. (x, yFirst + count - 1), converting all their
-    // sub-samples in one call.
-    void fillColumn(irr::video::IImage* image, GeoTiffProjection* projection, int tileWidth, int tileHeight, int x,
-                    int yFirst, int count, const ChartPosition& leafNorthWest, const ChartPosition& leafSouthEast,
-                    int antiAliasing, const Limits& limits, irr::video::SColor* out);
+    // sub-samples in one call: with the projection itself, or with a converter of the calling
+    // thread when one is given.
+    static void fillColumn(irr::video::IImage* image, GeoTiffProjection* projection,
+                           const GeoTiffProjection::Converter* converter, Scratch& scratch, int tileWidth,
+                           int tileHeight, int x, int yFirst, int count, const ChartPosition& leafNorthWest,
+                           const ChartPosition& leafSouthEast, int antiAliasing, const Limits& limits,
+                           irr::video::SColor* out);
+
+    // Resamples the image onto the tile and blends the result into it; true when the image
+    // covered any of its pixels.
+    static bool fillTile(irr::video::IImage* image, GeoTiffProjection* projection,
+                         const GeoTiffProjection::Converter* converter, Scratch& scratch, irr::video::IImage* tile,
+                         const ChartPosition& leafNorthWest, const ChartPosition& leafSouthEast, int antiAliasing,
+                         const Limits& limits);
 
     // True when every sub-sample of the leaf's tile lies outside the borders.
     static bool leafOutsideBorders(const ChartPosition& leafNorthWest, const ChartPosition& leafSouthEast,
@@ -98,12 +114,8 @@ private:
     bool writeDirtyIni;
     // Built at the first import and kept for the next ones.
     std::unique_ptr<AreaTree> tree;
-    // Buffers of fillColumn, kept from column to column.
-    struct Scratch {
-        std::vector<double> px, py, cx, cy;
-        std::vector<int> converted, ok;
-        std::vector<std::size_t> where;
-    } scratch;
+    // The buffers of the calling thread.
+    std::unique_ptr<Scratch> scratch;
 };
 
 // Leaves of the tree overlapping the box (borders count), every leaf under rootIndex tested; a

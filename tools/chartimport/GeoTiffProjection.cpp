@@ -14,6 +14,14 @@
 namespace {
 // GDAL's drivers are registered once per process.
 bool gdalregistered = false;
+
+// WGS 84 with longitude first.
+OGRSpatialReference* newWgs84() {
+    auto* wgs84 = new OGRSpatialReference();
+    wgs84->SetWellKnownGeogCS("WGS84");
+    wgs84->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return wgs84;
+}
 }  // namespace
 
 void transformGeo(const double* g, double& x, double& y) {
@@ -28,9 +36,7 @@ GeoTiffProjection::GeoTiffProjection() {
         GDALAllRegister();
         gdalregistered = true;
     }
-    wgs84 = new OGRSpatialReference();
-    wgs84->SetWellKnownGeogCS("WGS84");
-    wgs84->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    wgs84 = newWgs84();
 }
 
 GeoTiffProjection::~GeoTiffProjection() {
@@ -39,9 +45,10 @@ GeoTiffProjection::~GeoTiffProjection() {
 }
 
 void GeoTiffProjection::close() {
-    if (toFile) OGRCoordinateTransformation::DestroyCT(toFile);
+    toFile.reset();
     if (toWgs84) OGRCoordinateTransformation::DestroyCT(toWgs84);
-    toFile = toWgs84 = nullptr;
+    toWgs84 = nullptr;
+    fileWkt.clear();
     if (dataset) GDALClose(dataset);
     dataset = nullptr;
     delete fileReference;
@@ -88,18 +95,54 @@ bool GeoTiffProjection::readFromFile(const char* path) {
     if (dataset->GetGeoTransform(geoTransform) != CE_None) return fail(name + " has no geotransform");
     if (!GDALInvGeoTransform(geoTransform, inverseGeoTransform)) return fail(name + " has a singular geotransform");
 
-    toFile = OGRCreateCoordinateTransformation(wgs84, fileReference);
+    fileWkt = projection;
     toWgs84 = OGRCreateCoordinateTransformation(fileReference, wgs84);
-    if (!toFile || !toWgs84) return fail("no coordinate transformation between " + name + " and WGS 84");
-
-    imageWidth = width;
-    imageHeight = height;
-    success = true;
-    double lat = 0;
-    centreLongitude = 0;
-    if (!imgCoords2LongLat(width / 2.0, height / 2.0, centreLongitude, lat) || !std::isfinite(centreLongitude))
+    if (toWgs84) {
+        // Longitudes are placed around the raster's centre, which comes from toWgs84.
+        imageWidth = width;
+        imageHeight = height;
+        success = true;
+        double lat = 0;
         centreLongitude = 0;
+        if (!imgCoords2LongLat(width / 2.0, height / 2.0, centreLongitude, lat) || !std::isfinite(centreLongitude))
+            centreLongitude = 0;
+        toFile = newConverter();
+    }
+    if (!toFile || !toWgs84) {
+        success = false;
+        imageWidth = imageHeight = 0;
+        return fail("no coordinate transformation between " + name + " and WGS 84");
+    }
     return true;
+}
+
+std::unique_ptr<GeoTiffProjection::Converter> GeoTiffProjection::newConverter() const {
+    if (!success) return nullptr;
+    std::unique_ptr<Converter> converter(new Converter());
+    converter->wgs84 = newWgs84();
+    converter->fileReference = new OGRSpatialReference();
+    if (converter->fileReference->importFromWkt(fileWkt.c_str()) != OGRERR_NONE) return nullptr;
+    converter->fileReference->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    converter->toFile = OGRCreateCoordinateTransformation(converter->wgs84, converter->fileReference);
+    if (!converter->toFile) return nullptr;
+    for (int k = 0; k < 6; ++k) converter->inverseGeoTransform[k] = inverseGeoTransform[k];
+    converter->centreLongitude = centreLongitude;
+    return converter;
+}
+
+GeoTiffProjection::Converter::~Converter() {
+    if (toFile) OGRCoordinateTransformation::DestroyCT(toFile);
+    delete fileReference;
+    delete wgs84;
+}
+
+void GeoTiffProjection::Converter::longLat2ImgCoords(std::size_t count, double* x, double* y, int* ok) const {
+    // A geographic file takes longitudes as they come: 350 is not -10 to it. Each longitude is
+    // therefore given within 180 degrees of the raster's centre, on the raster's side of any
+    // meridian it crosses; a projection sees the same point either way.
+    for (std::size_t k = 0; k < count; ++k) x[k] = centreLongitude + transformLongitude(x[k], centreLongitude);
+    toFile->Transform(count, x, y, nullptr, ok);
+    for (std::size_t k = 0; k < count; ++k) transformGeo(inverseGeoTransform, x[k], y[k]);
 }
 
 bool GeoTiffProjection::imgCoords2LongLat(double px, double py, double& lon, double& lat) const {
@@ -133,10 +176,5 @@ void GeoTiffProjection::longLat2ImgCoords(std::size_t count, double* x, double* 
         for (std::size_t k = 0; k < count; ++k) ok[k] = 0;
         return;
     }
-    // A geographic file takes longitudes as they come: 350 is not -10 to it. Each longitude is
-    // therefore given within 180 degrees of the raster's centre, on the raster's side of any
-    // meridian it crosses; a projection sees the same point either way.
-    for (std::size_t k = 0; k < count; ++k) x[k] = centreLongitude + transformLongitude(x[k], centreLongitude);
-    toFile->Transform(count, x, y, nullptr, ok);
-    for (std::size_t k = 0; k < count; ++k) transformGeo(inverseGeoTransform, x[k], y[k]);
+    toFile->longLat2ImgCoords(count, x, y, ok);
 }

@@ -9,6 +9,7 @@
 // authority defines.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class OGRSpatialReference;
@@ -43,6 +44,30 @@ public:
     void longLat2ImgCoords(std::size_t count, double* x, double* y, int* ok) const;
     void imgCoords2LongLat(std::size_t count, double* x, double* y, int* ok) const;
 
+    // The conversion from WGS 84 to raster pixels on its own, for one thread: GDAL's
+    // transformations must not be used by two threads at once. A converter gives the same numbers
+    // as the projection's own longLat2ImgCoords, being made by the same steps.
+    class Converter {
+    public:
+        ~Converter();
+        Converter(const Converter&) = delete;
+        Converter& operator=(const Converter&) = delete;
+        // As GeoTiffProjection::longLat2ImgCoords.
+        void longLat2ImgCoords(std::size_t count, double* x, double* y, int* ok) const;
+
+    private:
+        friend class GeoTiffProjection;
+        Converter() = default;
+        OGRSpatialReference* wgs84 = nullptr;
+        OGRSpatialReference* fileReference = nullptr;
+        OGRCoordinateTransformation* toFile = nullptr;
+        double inverseGeoTransform[6] = {0, 1, 0, 0, 0, 1};
+        double centreLongitude = 0;
+    };
+    // A new converter, made on the thread that will use it; null when the file was not read or
+    // GDAL cannot make the transformation again.
+    std::unique_ptr<Converter> newConverter() const;
+
 private:
     void close();
     bool fail(const std::string& message);
@@ -55,7 +80,10 @@ private:
     OGRSpatialReference* fileReference = nullptr;
     double geoTransform[6] = {0, 1, 0, 0, 0, 1};
     double inverseGeoTransform[6] = {0, 1, 0, 0, 0, 1};
-    OGRCoordinateTransformation* toFile = nullptr;
+    // The file's spatial reference as GDAL gave it, for the converters.
+    std::string fileWkt;
+    // The conversion to raster pixels of longLat2ImgCoords.
+    std::unique_ptr<Converter> toFile;
     OGRCoordinateTransformation* toWgs84 = nullptr;
     GDALDataset* dataset = nullptr;
     // Longitude of the raster's centre; longitudes are converted within 180 degrees of it.

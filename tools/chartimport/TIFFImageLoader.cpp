@@ -4,8 +4,10 @@
 #include <IVideoDriver.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,80 @@ void tiff_Unmap(thandle_t, void*, toff_t) {}
 TIFF* openTiff(irr::io::IReadFile* file) {
     return TIFFClientOpen("File", "r", file, tiff_Read, tiff_Write, tiff_Seek, tiff_Close, tiff_Size, tiff_Map,
                           tiff_Unmap);
+}
+
+// libtiff's RGBA word of an opaque pixel: red in the low byte, then green, blue and alpha.
+inline uint32_t packRgba(const unsigned char* rgb) {
+    return static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]) << 16 |
+           0xFF000000u;
+}
+
+// The common chart layout, 8-bit RGB with the samples of a pixel side by side and the rows from
+// the top, decoded tile by tile (or strip by strip) and packed as TIFFReadRGBAImageOriented packs
+// it, without its general conversion per pixel. False for any other layout, or when a tile or
+// strip cannot be read: the general path then decodes the image, with its own way of going on
+// past what it cannot read.
+bool readPlainRgb(TIFF* tiff, uint32_t width, uint32_t height, uint32_t* pixels) {
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = 0, orientation = 0, format = 0, compression = 0;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (!TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) ||
+        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation) ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format) ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra))
+        return false;
+    if (bits != 8 || samples != 3 || extraCount != 0 || photometric != PHOTOMETRIC_RGB ||
+        planar != PLANARCONFIG_CONTIG || orientation != ORIENTATION_TOPLEFT || format != SAMPLEFORMAT_UINT ||
+        compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        return false;
+
+    if (TIFFIsTiled(tiff)) {
+        uint32_t tileWidth = 0, tileHeight = 0;
+        if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) ||
+            tileWidth == 0 || tileHeight == 0)
+            return false;
+        const tmsize_t size = TIFFTileSize(tiff);
+        // A tile far larger than the image (the tags allow it) is left to libtiff's own checks.
+        if (size < static_cast<tmsize_t>(3ull * tileWidth * tileHeight) ||
+            static_cast<uint64_t>(size) > std::max<uint64_t>(3ull * width * height, 1u << 20))
+            return false;
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(size));
+        for (uint32_t top = 0; top < height; top += tileHeight)
+            for (uint32_t left = 0; left < width; left += tileWidth) {
+                if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, left, top, 0, 0), buffer.data(), size) < 0)
+                    return false;
+                const uint32_t rows = std::min(tileHeight, height - top);
+                const uint32_t columns = std::min(tileWidth, width - left);
+                for (uint32_t r = 0; r < rows; ++r) {
+                    const unsigned char* from = buffer.data() + static_cast<std::size_t>(r) * tileWidth * 3;
+                    uint32_t* to = pixels + static_cast<std::size_t>(top + r) * width + left;
+                    for (uint32_t c = 0; c < columns; ++c, from += 3) to[c] = packRgba(from);
+                }
+            }
+        return true;
+    }
+
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (rowsPerStrip == 0) return false;
+    rowsPerStrip = std::min(rowsPerStrip, height);
+    const tmsize_t size = TIFFStripSize(tiff);
+    if (size < static_cast<tmsize_t>(3ull * width * rowsPerStrip) || static_cast<uint64_t>(size) > 3ull * width * height)
+        return false;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(size));
+    for (uint32_t top = 0; top < height; top += rowsPerStrip) {
+        const uint32_t rows = std::min(rowsPerStrip, height - top);
+        const tmsize_t wanted = static_cast<tmsize_t>(3ull * width * rows);
+        if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, 0), buffer.data(), wanted) < wanted) return false;
+        const unsigned char* from = buffer.data();
+        uint32_t* to = pixels + static_cast<std::size_t>(top) * width;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(width) * rows; ++k, from += 3) to[k] = packRgba(from);
+    }
+    return true;
 }
 
 }  // namespace
@@ -111,7 +187,13 @@ irr::video::IImage* TIFFImageLoader::loadImage(irr::io::IReadFile* file) const {
         return nullptr;
     }
 
-    const int decoded = TIFFReadRGBAImageOriented(tiff, width, height, pixels, ORIENTATION_TOPLEFT, 0);
+    bool plain = false;
+    try {
+        plain = readPlainRgb(tiff, width, height, pixels);
+    } catch (const std::bad_alloc&) {
+        plain = false;
+    }
+    const int decoded = plain || TIFFReadRGBAImageOriented(tiff, width, height, pixels, ORIENTATION_TOPLEFT, 0);
     // libtiff's words hold R, G, B, A in memory order; the engine's hold B, G, R, A.
     const std::size_t count = static_cast<std::size_t>(width) * height;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(pixels);

@@ -16,6 +16,9 @@ Needs Debian's python3 with python3-gdal and the gdal-bin tools; run from anywhe
   huge.tif       georeferenced, declaring 100000 x 100000 pixels, sparse (no pixel data stored)
   nogeo.tif      a plain 8 x 8 RGB TIFF without georeferencing
   notransform.tif  a 4 x 4 RGB TIFF with a spatial reference (EPSG:4326) but no geotransform
+  detail.tif     a Lambert conformal conic (standard parallels 47 and 49 N) about 10.8..11.2 E x
+                 48.1..48.4 N, 150 x 90 pixels of about 200 m, a slightly rotated geotransform, every
+                 pixel its own colour (detail_colour below), so neighbouring pixels differ
   bottomup.tif   2 x 3 RGB, rows stored bottom-up (orientation 4), written by hand below
   notatiff.tif   a text file
 """
@@ -49,6 +52,29 @@ def write_geographic(name, west, north, pixel, width, height, colour_at, options
     for row in range(height):
         for col in range(width):
             bands[:, row, col] = colour_at(col, row)
+    for b in range(3):
+        ds.GetRasterBand(b + 1).WriteArray(bands[b])
+    ds = None
+
+
+def detail_colour(col, row):
+    """Colour of detail.tif's pixel (col, row): a hash, so each sub-sample's neighbours differ."""
+    h = (col * 73856093) ^ (row * 19349663)
+    return (h % 251, (h // 251) % 241, (h // 60491) % 239)
+
+
+def write_detail(name):
+    width, height = 150, 90
+    ds = gdal.GetDriverByName("GTiff").Create(path(name), width, height, 3, gdal.GDT_Byte, ["COMPRESS=DEFLATE"])
+    srs = osr.SpatialReference()
+    srs.ImportFromProj4("+proj=lcc +lat_1=47 +lat_2=49 +lat_0=48 +lon_0=11 +datum=WGS84 +units=m +no_defs")
+    # Top-left corner near 10.8 E, 48.4 N; 200 m pixels, turned by about 1 degree.
+    ds.SetGeoTransform((-14800.0, 200.0, 3.5, 44500.0, 3.5, -200.0))
+    ds.SetProjection(srs.ExportToWkt())
+    bands = np.zeros((3, height, width), dtype=np.uint8)
+    for row in range(height):
+        for col in range(width):
+            bands[:, row, col] = detail_colour(col, row)
     for b in range(3):
         ds.GetRasterBand(b + 1).WriteArray(bands[b])
     ds = None
@@ -96,6 +122,7 @@ def main():
                     path("notransform.tif")], check=True)
 
     write_bottom_up(path("bottomup.tif"))
+    write_detail("detail.tif")
 
     with open(path("notatiff.tif"), "w") as f:
         f.write("This is not a TIFF file.\n")

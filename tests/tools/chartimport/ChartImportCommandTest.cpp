@@ -11,7 +11,6 @@
 #include "ChartImportKit.h"
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
-#include "chart/area/AreaTree.h"
 #include "chart/area/BackgroundList.h"
 #include "tools/chartimport/ImportCommand.h"
 
@@ -147,32 +146,36 @@ TEST_F(ChartImportProgram, OutputThatCannotBeWrittenStopsTheImport) {
         EXPECT_NE(result.first.find("cannot create the folder"), std::string::npos) << result.first;
         EXPECT_EQ(TempDir::read(out), "x");
     }
-    // A folder where one of the four tiles of zero.tif goes: the tiles before it are written
-    // and listed, nothing after it, and no temporary file stays.
+    // A folder where one of the four tiles of zero.tif goes, the last or the second written: the
+    // tiles before it are written and listed, nothing after it (though later tiles may already
+    // be filled on other threads), and no temporary file stays. The order is that of a free run.
+    std::vector<int> order;
     {
-        const std::string out = dir / "tile-out";
-        // zero.tif covers four leaves; the one at 0.75 E, 50.25 N is filled last.
-        int blocked = -1;
-        std::set<int> others;
-        {
-            AreaTree tree;
-            for (const auto& p : std::vector<std::pair<double, double>>{{359.25, 50.25}, {359.75, 50.25}, {0.25, 50.25}, {0.75, 50.25}})
-                for (int k = 0; k < areatree::kAreaCount; ++k) {
-                    IArea* a = tree.get(k);
-                    if (a->isLeaf() && a->getNWEdge().longitude <= p.first && p.first < a->getSEEdge().longitude &&
-                        a->getSEEdge().latitude <= p.second && p.second < a->getNWEdge().latitude) {
-                        if (p.first == 0.75) blocked = k; else others.insert(k);
-                    }
-                }
+        const auto free = runProgram({cikit::fixture("zero.tif"), "Me", "vfr", dir / "free/", "1", "-", "-", "-", "-"});
+        ASSERT_EQ(free.second, 0) << free.first;
+        const std::string mark = "Writing image: ";
+        for (std::size_t at = free.first.find(mark); at != std::string::npos; at = free.first.find(mark, at + 1)) {
+            IArea::BgType type;
+            int index;
+            const std::size_t end = free.first.find("...", at);
+            if (parseBgFileName(fs::path(free.first.substr(at + mark.size(), end - at - mark.size())).filename().string(),
+                                type, index))
+                order.push_back(index);
         }
-        ASSERT_GE(blocked, 0);
+        ASSERT_EQ(order.size(), 4u) << free.first;
+    }
+    for (const std::size_t blockedAt : {std::size_t{3}, std::size_t{1}}) {
+        SCOPED_TRACE(blockedAt);
+        const std::string out = dir / ("tile-out-" + std::to_string(blockedAt));
+        const int blocked = order[blockedAt];
+        const std::set<int> before(order.begin(), order.begin() + static_cast<long>(blockedAt));
         fs::create_directories(out + "/Me_Backgrounds/vfr_" + std::to_string(blocked) + ".png/inside");
         const auto result = runProgram({cikit::fixture("zero.tif"), "Me", "vfr", out + "/", "1", "-", "-", "-", "-"});
         EXPECT_EQ(result.second, 1);
         EXPECT_NE(result.first.find("cannot write the tile"), std::string::npos) << result.first;
         expectNoPartialFiles(out, "zero.tif.bg");
         const std::list<int> listed = parseBgFile(out + "/zero.tif.bg", nullptr, nullptr, nullptr, nullptr, nullptr);
-        EXPECT_EQ(std::set<int>(listed.begin(), listed.end()), others);
+        EXPECT_EQ(std::set<int>(listed.begin(), listed.end()), before);
         EXPECT_TRUE(fs::exists(out + "/zero.tif.bg"));
         EXPECT_EQ(TempDir::read(out + "/Me_Backgrounds/dirty.ini"), "dirty = 1\n");
     }

@@ -39,12 +39,24 @@ TEST_F(TIFFImageLoaderTest, PixelsMatchGdalsDecoding) {
     struct Case {
         const char* name;
         const char* options;
+        const char* layout;  // gdal_translate options that rewrite the file first, or empty
     };
-    // A palette image against GDAL's expansion to RGB; a deflate-compressed RGB chart.
-    for (const Case& c : {Case{"palette.tif", "-expand rgb"}, Case{"geo.tif", ""}, Case{"lambert.tif", ""}}) {
-        SCOPED_TRACE(c.name);
-        const cikit::Ppm reference = cikit::gdalAsPpm(cikit::fixture(c.name), c.options, dir / "ref.ppm");
-        irr::video::IImage* image = load(c.name);
+    // A palette image against GDAL's expansion to RGB; deflate-compressed RGB charts; a chart of
+    // pixels that all differ, as it is (strips), in strips whose last one is short, and in
+    // tiles whose right and bottom ones reach past the image.
+    for (const Case& c : {Case{"palette.tif", "-expand rgb", ""}, Case{"geo.tif", "", ""}, Case{"lambert.tif", "", ""},
+                          Case{"detail.tif", "", ""}, Case{"detail.tif", "", "-co BLOCKYSIZE=7"},
+                          Case{"detail.tif", "", "-co TILED=YES -co BLOCKXSIZE=32 -co BLOCKYSIZE=16 -co COMPRESS=LZW"}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.layout);
+        std::string file = cikit::fixture(c.name);
+        if (*c.layout) {
+            const std::string copy = dir / "layout.tif";
+            ASSERT_EQ(cikit::run("gdal_translate -q " + std::string(c.layout) + " " + cikit::quote(file) + " " +
+                                 cikit::quote(copy)).second, 0);
+            file = copy;
+        }
+        const cikit::Ppm reference = cikit::gdalAsPpm(file, c.options, dir / "ref.ppm");
+        irr::video::IImage* image = engine->driver()->createImageFromFile(file.c_str());
         ASSERT_NE(image, nullptr);
         ASSERT_EQ(static_cast<int>(image->getDimension().Width), reference.width);
         ASSERT_EQ(static_cast<int>(image->getDimension().Height), reference.height);
