@@ -9,7 +9,9 @@
 // allocations and bytes per frame, counted by a replaced operator new, with the allocations of
 // the sensor update and of each gauge apart; a steady frame of gauges should allocate nothing.
 // BM_ProgramFrame runs the program's whole loop pass instead (app/FrameLoop's runFrame: sensors,
-// pacing, the page of these gauges, the menu and the GUI).
+// pacing, the page of these gauges, the menu and the GUI). There a gauge whose values did not
+// change since the last frame comes from its kept picture (the readings arrive 5 to 10 times a
+// second); the counters say how many gauges per frame were drawn and how many copied.
 //
 // The device and the Context are made in this process the way app/main.cpp makes them (1280 x
 // 720 OpenGL window, multisampling as the program chooses it for the renderer, everything
@@ -105,6 +107,9 @@ public:
     }
 
     std::string gaugeName(std::size_t i) const { return gauges[i].first->getName(); }
+    const PagePictureCache* pictures() const {
+        return context && context->panelManager ? &context->panelManager->getPagePictures() : nullptr;
+    }
 
 private:
     // The six gauges of the layout's instrument page, made by their factories from their
@@ -187,9 +192,16 @@ void BM_ProgramFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) page->programFrame();
     const unsigned long long count0 = allocations::count.load();
     const unsigned long long bytes0 = allocations::bytes.load();
+    const PagePictureCache* pictures = page->pictures();
+    const unsigned long drawn0 = pictures ? pictures->drawnCount() : 0;
+    const unsigned long copied0 = pictures ? pictures->copiedCount() : 0;
     for (auto _ : state) page->programFrame();
     const double frames = static_cast<double>(state.iterations());
     state.counters["target_ms"] = targetMs;
+    if (pictures) {
+        state.counters["gauges_drawn_per_frame"] = static_cast<double>(pictures->drawnCount() - drawn0) / frames;
+        state.counters["gauges_copied_per_frame"] = static_cast<double>(pictures->copiedCount() - copied0) / frames;
+    }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations::count.load() - count0) / frames;
     state.counters["bytes_per_frame"] = static_cast<double>(allocations::bytes.load() - bytes0) / frames;
 }

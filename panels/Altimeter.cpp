@@ -4,6 +4,7 @@
 #include <IrrlichtDevice.h>
 
 #include "core/Context.h"
+#include "common/flightMath.h"
 #include "gui/Drawer2D.h"
 #include "gui/FlexibleFont.h"
 #include "panels/GaugeDrawing.h"
@@ -34,14 +35,38 @@ float Altimeter::pointerRotation(double altitude, double unit) {
     return -36.f * turns;
 }
 
-void Altimeter::render(irr::core::rect<int> rect) {
-    SensorManager* sensors = context->sensorManager;
-    const bool current = sensors && sensors->hasCurrentIndicatedAltitude();
+double Altimeter::shownAltitude(SensorManager* sensors) const {
     double altitude = sensors ? sensors->getIndicatedAltitude() : 0.0;
     if (const units::UnitConverter* converter = context->unitConverter) {
         const unsigned unit = converter->defaultUnits[units::ALTITUDE];
         if (unit < 5) altitude *= units::UnitConverter::lengthFactors[unit][0];
     }
+    return altitude;
+}
+
+bool Altimeter::pictureKey(const irr::core::rect<int>& rect, PictureKey& key) {
+    SensorManager* sensors = context->sensorManager;
+    // A tap reaches the gauge also while its picture is kept.
+    tapArea = makeQuadratic(rect);
+    key.add(rect);
+    key.add(preview);
+    key.add(sensors && sensors->hasCurrentIndicatedAltitude());
+    key.add(shownAltitude(sensors));
+    if (!preview) {
+        if (sensors)
+            sensors->getAltimeterSetting(setting);
+        else
+            setting.clear();
+        key.add(setting);
+    }
+    gauge::addLookKey(context, key);
+    return true;
+}
+
+void Altimeter::render(irr::core::rect<int> rect) {
+    SensorManager* sensors = context->sensorManager;
+    const bool current = sensors && sensors->hasCurrentIndicatedAltitude();
+    const double altitude = shownAltitude(sensors);
 
     gauge::beginSquare(driver, rect);
     tapArea = rect;

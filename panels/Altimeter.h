@@ -26,6 +26,7 @@ public:
 
     void OnPageChange() override { tapArea = irr::core::rect<int>(0, 0, 0, 0); }
     void render(irr::core::rect<int> rect) override;
+    bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) override;
     // A left-button release on the drawn gauge opens the altimeter-setting window; the event is
     // never consumed.
     bool processEvent(irr::SEvent event) override;
@@ -37,6 +38,8 @@ public:
     // Rotation (degrees, counter-clockwise positive) of the pointer that turns 36 degrees
     // clockwise per unit of altitude.
     static float pointerRotation(double altitude, double unit);
+    // The indicated altitude in the default altitude unit.
+    double shownAltitude(SensorManager* sensors) const;
 
 private:
     Context* context;

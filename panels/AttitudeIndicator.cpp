@@ -64,6 +64,20 @@ bool AttitudeIndicator::readAttitude(SensorManager* sensors, double& pitch, doub
     return true;
 }
 
+bool AttitudeIndicator::pictureKey(const irr::core::rect<int>& rect, PictureKey& key) {
+    // The outline is drawn on the rectangle's far edges, just outside it.
+    if (outline) return false;
+    double pitch = 0.0;
+    double roll = 0.0;
+    key.add(rect);
+    key.add(readAttitude(context->sensorManager, pitch, roll));
+    key.add(pitch);
+    key.add(roll);
+    key.add(mainColor.color);
+    gauge::addLookKey(context, key);
+    return true;
+}
+
 void AttitudeIndicator::render(irr::core::rect<int> rect) {
     double pitch = 0.0;
     double roll = 0.0;

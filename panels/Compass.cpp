@@ -48,6 +48,28 @@ void Compass::setStyle(irr::video::SColor tintColour, irr::video::SColor outline
     setStyle(&tintColour, &outlineColour);
 }
 
+bool Compass::pictureKey(const irr::core::rect<int>& rect, PictureKey& key) {
+    // The outline is drawn on the rectangle's far edges, just outside it.
+    if (outline) return false;
+    // What render keeps for the taps, also while the picture is kept.
+    tapArea = rect;
+    if (SensorManager* sensors = context->sensorManager) track = sensors->getDesiredTrack();
+    const bool current = gauge::hasSource(context->sensorManager, ISensorData::HEADING);
+    key.add(rect);
+    key.add(current);
+    key.add(track);
+    key.add(bugOffset);
+    ProcedureManager* procedures = context->procedureManager;
+    IProcedure* procedure = procedures ? procedures->getCurrentProcedure() : nullptr;
+    const bool bearing = current && procedure && procedure != procedures->getNullProcedure();
+    key.add(bearing);
+    if (bearing) key.add(procedure->getDesiredBearing(context->sensorManager));
+    key.add(tint);
+    key.add(tintColor.color);
+    gauge::addLookKey(context, key);
+    return true;
+}
+
 void Compass::render(irr::core::rect<int> rect) {
     tapArea = rect;
     if (SensorManager* sensors = context->sensorManager) track = sensors->getDesiredTrack();

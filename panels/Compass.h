@@ -32,6 +32,7 @@ public:
 
     void OnPageChange() override {}
     void render(irr::core::rect<int> rect) override;
+    bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) override;
     // A release, or a drag with the left button held, inside the panel sets the heading bug and
     // is consumed; everything else goes on.
     bool processEvent(irr::SEvent event) override;

@@ -21,6 +21,8 @@
 #include "sensors/SensorManager.h"
 #include "gui/Skin.h"
 #include "common/flightMath.h"
+#include "panels/IPanel.h"
+#include "panels/PanelManager.h"
 
 namespace gauge {
 
@@ -128,6 +130,12 @@ void beginSquare(irr::video::IVideoDriver* driver, irr::core::rect<int>& rect) {
 void endSquare(irr::video::IVideoDriver* driver) {
     const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
     driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(screen.Width), static_cast<int>(screen.Height)));
+}
+
+irr::video::ITexture* pageTarget = nullptr;
+
+void restoreRenderTarget(irr::video::IVideoDriver* driver) {
+    driver->setRenderTarget(pageTarget, false, false);
 }
 
 void drawImage(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> pos,
@@ -316,6 +324,20 @@ void drawFailureFlag(Context* context, const irr::core::rect<int>& area, const s
     } else if (irr::gui::IGUIFont* font = defaultFont(context)) {
         font->draw(irr::core::stringw(label.c_str()), box, red, true, true, &box);
     }
+}
+
+void addLookKey(Context* context, PictureKey& key) {
+    key.add(context->skin ? static_cast<int>(context->skin->getMode()) : -1);
+    key.add(context->skin);
+    key.add(defaultFont(context));
+    auto addFont = [&](FlexibleFont* font) {
+        key.add(font);
+        if (!font) return;
+        key.add(font->getDefaultScale().X);
+        key.add(font->getDefaultScale().Y);
+    };
+    addFont(context->getFlexibleFont());
+    addFont(context->panelManager ? context->panelManager->getFlexibleFont() : nullptr);
 }
 
 bool runSettingsForm(Context* context, IniFile* ini, const std::string& section, int count, std::string* keys,

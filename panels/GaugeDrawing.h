@@ -27,6 +27,7 @@ class Context;
 class Drawer2D;
 class FlexibleFont;
 class IniFile;
+class PictureKey;
 class SensorManager;
 
 namespace gauge {
@@ -52,6 +53,12 @@ irr::video::ITexture* loadImage(Context* context, const std::string& relativePat
 void beginSquare(irr::video::IVideoDriver* driver, irr::core::rect<int>& rect);
 // The viewport back to the whole screen.
 void endSquare(irr::video::IVideoDriver* driver);
+
+// The render target the page is being drawn into (the page picture cache), null for the screen.
+// A gauge that draws into a texture of its own goes back to it afterwards (restoreRenderTarget),
+// not to the screen.
+extern irr::video::ITexture* pageTarget;
+void restoreRenderTarget(irr::video::IVideoDriver* driver);
 
 // Off: drawImage shades the whole quad of every image, also where its picture is fully
 // transparent (the reference of the tests).
@@ -93,6 +100,10 @@ void drawCentredText(FlexibleFont* font, const std::wstring& text, const irr::co
                      irr::video::SColor colour, const irr::core::rect<int>& clip);
 // The skin's default font of the device's GUI environment.
 irr::gui::IGUIFont* defaultFont(Context* context);
+
+// Adds to key what every gauge's picture depends on besides its own values: the skin mode and
+// the fonts of texts and failure flags, with their scales.
+void addLookKey(Context* context, PictureKey& key);
 
 // ---- Values without a source ----
 // A value whose sensor has nothing current (no sensor, nothing measured yet, a receiver gone

@@ -96,7 +96,7 @@ void FaceCache::endRecording() {
     material.MaterialType = saved.MaterialType;
     material.MaterialTypeParam = saved.MaterialTypeParam;
     material.ColorMask = saved.ColorMask;
-    driver->setRenderTarget(nullptr, false, false);
+    restoreRenderTarget(driver);
     driver->setViewPort(viewport);
     recorded = true;
 }

@@ -7,6 +7,7 @@
 #include <rect.h>
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 namespace irr {
@@ -17,6 +18,36 @@ class IImage;
 struct ChartPosition;
 class IPanelFactory;
 class IniFile;
+
+// Everything a panel's picture is drawn from, as bytes: two equal keys stand for the same
+// pixels. Built up by IPanel::pictureKey one value at a time; the storage is reused.
+class PictureKey {
+public:
+    void clear() { bytes.clear(); }
+    // Plain values only (numbers, colours, pointers): their bytes are the value.
+    template <typename T>
+    void add(const T& value) {
+        static_assert(std::is_arithmetic<T>::value || std::is_enum<T>::value || std::is_pointer<T>::value,
+                      "a value without padding bytes");
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void add(const std::wstring& text) {
+        add(text.size());
+        bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    }
+    void add(const irr::core::rect<int>& r) {
+        add(r.UpperLeftCorner.X);
+        add(r.UpperLeftCorner.Y);
+        add(r.LowerRightCorner.X);
+        add(r.LowerRightCorner.Y);
+    }
+    bool operator==(const PictureKey& other) const { return bytes == other.bytes; }
+    bool operator!=(const PictureKey& other) const { return bytes != other.bytes; }
+    void swap(PictureKey& other) { bytes.swap(other.bytes); }
+
+private:
+    std::string bytes;
+};
 
 class IPanel {
 public:
@@ -30,6 +61,12 @@ public:
     // Called on every loaded panel after the shown page changed.
     virtual void OnPageChange() = 0;
     virtual void render(irr::core::rect<int> rect) = 0;
+    // A panel whose picture in rect follows from a few values (an instrument) adds to key every
+    // value render(rect) would draw from this frame (readings, texts, fonts, colours, settings)
+    // and returns true: while the key stays the same, the manager shows the picture drawn last
+    // instead of drawing it again. Such a panel draws only inside rect, over the page's
+    // background, and the same pixels for the same key. Default: false, drawn every frame.
+    virtual bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) { return false; }
     // Default: the factory draws the preview (see IPanelFactory::renderPreview).
     virtual void renderPreview(irr::core::rect<int> rect);
     // Drawn after every panel of the page; false asks for a further pass. Only panels that

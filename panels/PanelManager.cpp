@@ -30,6 +30,7 @@
 #include "core/ISearchBoxHandler.h"
 #include "sensors/SensorManager.h"
 #include "panels/StdProgressCallback.h"
+#include "gui/Skin.h"
 #include "core/ITerrainSource.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
@@ -56,6 +57,7 @@ PanelManager::PanelManager(Context* context) : context(context) {
     guiEnvironment = device->getGUIEnvironment();
     videoDriver = device->getVideoDriver();
     renderTargets.setDriver(videoDriver);
+    pictures.setDriver(videoDriver);
     initScreenRelated();
     if (const WeatherRendererFactory& make = registeredWeatherRendererFactory())
         weatherRenderer = make(context, fisDataManager);
@@ -163,6 +165,7 @@ void PanelManager::initScreenRelated() {
 
 void PanelManager::unload(bool withChart) {
     fullScreenPanel = nullptr;
+    pictures.clear();
     delete detailsPanel;
     detailsPanel = nullptr;
     runDevice();
@@ -199,6 +202,7 @@ void PanelManager::OnScreenChanged(IniFile* ini) {
     if (layoutLoaded) unload(false);
     fisDataManager->OnScreenChanged();
     removeManualWindow();
+    pictures.clear();
     initScreenRelated();
     if (layoutLoaded) {
         loadPanelSettingsFromIni(ini, nullptr, false, true);
@@ -234,7 +238,18 @@ void PanelManager::Render() {
             lastBandReset = now;
         }
 
-        for (const PanelQueueElement& element : renderQueue) element.panel->render(element.rect);
+        // A panel alone in its rectangle may come from its kept picture; where panels overlap,
+        // each draws over what the one before it left.
+        const irr::video::SColor background = context->skin != nullptr
+                                                  ? context->skin->getBackgroundColor()
+                                                  : irr::video::SColor(0xFF000000);
+        for (const PanelQueueElement& element : renderQueue) {
+            bool alone = true;
+            for (const PanelQueueElement& other : renderQueue)
+                if (other.panel != element.panel && other.rect.isRectCollided(element.rect)) alone = false;
+            if (alone && pictures.draw(element.panel, element.rect, background, context->getDrawer())) continue;
+            element.panel->render(element.rect);
+        }
 
         // Passes on top: a pass stops at the first panel that asks for another pass; the
         // passes end once every panel of one pass is done.

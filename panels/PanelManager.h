@@ -23,6 +23,7 @@
 #include "core/IScreenServices.h"
 #include "panels/IPanel.h"
 #include "sensors/ISensorDataReceiver.h"
+#include "panels/PagePictureCache.h"
 #include "panels/RenderTargetPool.h"
 
 namespace irr {
@@ -122,6 +123,8 @@ public:
     IProgressCallback* getStandardLoadingCallback() { return standardLoadingCallback; }
     // The scalable user-interface font; null when it could not be loaded.
     FlexibleFont* getFlexibleFont() { return font; }
+    // The instruments' kept pictures (tests, benchmarks).
+    const PagePictureCache& getPagePictures() const { return pictures; }
     bool shallMirrorRTTsVertically() const { return mirrorRTTs; }
     int getTerrainDetailLevel() const { return terrainDetailLevel; }
     ISearchBoxHandler* getSearchBoxHandler() { return searchBoxHandler; }
@@ -412,6 +415,8 @@ private:
     DetailsPanel* detailsPanel = nullptr;
     IPanel* fullScreenPanel = nullptr;
     RenderTargetPool renderTargets;
+    // The instruments' pictures between frames (see PagePictureCache).
+    PagePictureCache pictures;
     std::unordered_set<std::string> irrelevantAirspaces;
     IProgressCallback* standardLoadingCallback = nullptr;
     // The shared pointer carries the maker's deleter: a class this folder cannot see is freed.

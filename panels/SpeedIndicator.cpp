@@ -212,7 +212,7 @@ void SpeedIndicator::drawFace() {
     const rect<int> savedViewport = driver->getViewPort();
     driver->setRenderTarget(face, true, true, SColor(0xFF000000));
     renderGauge(rect<int>(0, 0, faceSize, faceSize));
-    driver->setRenderTarget(nullptr, false, false);
+    gauge::restoreRenderTarget(driver);
     driver->setViewPort(savedViewport);
 }
 
@@ -237,6 +237,20 @@ SpeedIndicator::Reading SpeedIndicator::readSpeed(SensorManager* sensors) {
     }
     if (!ground) return Reading{0.0, false, false};
     return Reading{ground->groundSpeed, true};
+}
+
+bool SpeedIndicator::pictureKey(const rect<int>& r, PictureKey& key) {
+    const Reading reading = readSpeed(sensorManager);
+    key.add(r);
+    key.add(faceDrawn);
+    key.add(reading.available);
+    key.add(reading.groundSpeed);
+    key.add(reading.knots);
+    key.add(unitFactor);
+    key.add(context->panelManager && context->panelManager->shallMirrorRTTsVertically());
+    key.add(tint.color);
+    gauge::addLookKey(context, key);
+    return true;
 }
 
 void SpeedIndicator::render(rect<int> r) {

@@ -50,6 +50,7 @@ public:
 
     void OnPageChange() override {}
     void render(irr::core::rect<int> rect) override;
+    bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) override;
     bool processEvent(irr::SEvent event) override { return true; }
     std::string getName() override { return "Ground/AirSpeedIndicator"; }
 

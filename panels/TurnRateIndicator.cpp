@@ -101,6 +101,19 @@ irr::core::rect<int> TurnRateIndicator::ballFlagArea(const irr::core::rect<int>&
                                 static_cast<int>(y + tube[3] / dialPixels * dh));
 }
 
+bool TurnRateIndicator::pictureKey(const irr::core::rect<int>& rect, PictureKey& key) {
+    double rate = 0.0;
+    double lateral = 0.0;
+    key.add(rect);
+    key.add(readTurnRate(sensorManager, rate));
+    key.add(rate);
+    key.add(readLateral(sensorManager, lateral));
+    key.add(lateral);
+    key.add(drawText);
+    gauge::addLookKey(context, key);
+    return true;
+}
+
 void TurnRateIndicator::render(irr::core::rect<int> rect) {
     double rate = 0.0;
     const bool hasRate = readTurnRate(sensorManager, rate);

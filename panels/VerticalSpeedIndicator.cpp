@@ -62,6 +62,16 @@ void VerticalSpeedIndicator::valueText(double feetPerMinute, bool metresPerSecon
     for (const char* c = buffer; *c; ++c) out.push_back(static_cast<wchar_t>(*c));
 }
 
+bool VerticalSpeedIndicator::pictureKey(const irr::core::rect<int>& rect, PictureKey& key) {
+    key.add(rect);
+    key.add(preview);
+    key.add(sensorManager ? sensorManager->getFilteredVerticalSpeed() : 0.0);
+    key.add(sensorManager && sensorManager->hasCurrentVerticalSpeed());
+    key.add(unitIsMetresPerSecond());
+    gauge::addLookKey(context, key);
+    return true;
+}
+
 void VerticalSpeedIndicator::render(irr::core::rect<int> rect) {
     const double v = sensorManager ? sensorManager->getFilteredVerticalSpeed() * kFeetPerMetre * 60.0 : 0.0;
     const bool current = sensorManager && sensorManager->hasCurrentVerticalSpeed();

@@ -1,0 +1,118 @@
+// The instrument page of the default run in a real OpenGL window: a frame whose gauges come from
+// their kept pictures has exactly the pixels of the same frame with every gauge drawn again, and
+// a gauge whose values change is drawn again.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CockpitFolder.h"
+#include "ConsoleToFile.h"
+#include "GLTestWindow.h"
+#include "TempDir.h"
+#include "TestPaths.h"
+#include "app/AppContext.h"
+#include "gui/Skin.h"
+#include "panels/PagePictureCache.h"
+#include "panels/PanelManager.h"
+#include "sensors/ISensor.h"
+#include "sensors/SensorManager.h"
+#include "tools/seed/DemoReplaySeed.h"
+
+namespace {
+
+struct PageCacheSwitch {
+    ~PageCacheSwitch() { PagePictureCache::enabled = true; }
+};
+
+struct PictureDifference {
+    std::size_t pixels = 0;  // with any colour channel off
+    int largest = 0;         // over the colour channels of all pixels
+};
+
+PictureDifference comparePictures(const std::vector<irr::u32>& a, const std::vector<irr::u32>& b) {
+    PictureDifference d;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        int worst = 0;
+        for (int shift : {0, 8, 16}) {
+            const int x = static_cast<int>((a[i] >> shift) & 0xFF);
+            const int y = static_cast<int>((b[i] >> shift) & 0xFF);
+            worst = std::max(worst, std::abs(x - y));
+        }
+        if (worst > 0) ++d.pixels;
+        d.largest = std::max(d.largest, worst);
+    }
+    return d;
+}
+
+}  // namespace
+
+TEST(PagePictureCache, KeptPicturesGiveThePixelsOfGaugesDrawnAgain) {
+    GLTestWindow win(irr::core::dimension2d<irr::u32>(1280, 720));
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+    TempDir app;
+    seedCockpitFolder(app, "", testpaths::sourceDir());
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    std::unique_ptr<AppContext> context;
+    {
+        const ConsoleToFile quiet(app / "output.txt");
+        ASSERT_TRUE(seedDemoReplay(app.path()));
+        ASSERT_TRUE(seeding::startOnInstrumentPage(base));
+        context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
+    }
+    ASSERT_NE(context->panelManager, nullptr);
+    SensorManager* sensors = context->sensorManager;
+    ASSERT_NE(sensors, nullptr);
+    ISeekableSensor* replay = sensors->getPrimarySeekableSensor();
+    ASSERT_NE(replay, nullptr);
+    // Held still, the replay shows what the position says, however slow the machine.
+    sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
+    irr::video::IVideoDriver* driver = win.driver();
+    const PagePictureCache& pictures = context->panelManager->getPagePictures();
+
+    PageCacheSwitch cacheSwitch;
+    auto frame = [&](bool kept) {
+        PagePictureCache::enabled = kept;
+        driver->beginScene(true, true, context->skin->getBackgroundColor());
+        context->panelManager->Render();
+        std::vector<irr::u32> pixels = win.backBuffer();
+        driver->endScene();
+        return pixels;
+    };
+
+    for (const Skin::Mode mode : {Skin::MODERN_DARK, Skin::DARK}) {
+        context->skin->setMode(mode);
+        // Two places of the flight and back: the values change between them and stay at each.
+        for (const float position : {0.1f, 0.45f, 0.1f}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " at " + std::to_string(position));
+            replay->setPlayPosition(position);
+            for (int i = 0; i < 3; ++i) sensors->Update();
+            const unsigned long drawn = pictures.drawnCount();
+            frame(true);  // new values: the gauges are drawn into their pictures
+            EXPECT_GT(pictures.drawnCount(), drawn) << "changed values draw the gauges again";
+            frame(true);  // the faces settle (drawn, recorded, reused)
+            frame(true);
+            const unsigned long copied = pictures.copiedCount();
+            const std::vector<irr::u32> kept = frame(true);
+            EXPECT_GE(pictures.copiedCount() - copied, 4u) << "most gauges come from their pictures";
+            const std::vector<irr::u32> drawnAgain = frame(false);
+            ASSERT_FALSE(kept.empty());
+            ASSERT_EQ(kept.size(), drawnAgain.size());
+            const std::size_t background = std::count(drawnAgain.begin(), drawnAgain.end(),
+                                                      context->skin->getBackgroundColor().color | 0xFF000000u);
+            EXPECT_LT(background, drawnAgain.size() * 3 / 4) << "the gauges are on the page";
+            // A face recorded in the frame before differs from one drawn straight away by the
+            // rounding of its premultiplied layers (see GaugeFaceCache); nothing else may differ.
+            const PictureDifference d = comparePictures(kept, drawnAgain);
+            EXPECT_LE(d.largest, 4) << d.pixels << " pixels differ";
+            EXPECT_LT(d.pixels, kept.size() / 1000);
+        }
+    }
+}
