@@ -153,7 +153,10 @@ void Runway::write(std::ostream& out) const {
 }
 
 void Runway::setFromIni(const std::string& section, IniFile* ini) {
-    auto get = [&](const char* key) -> const std::string& { return ini->get(section, key); };
+    // The runway's section is found once, not once per key: an airport may have thousands.
+    static const std::string none;
+    const IniSectionMap& pairs = ini->getSection(section);
+    auto get = [&](const char* key) -> const std::string& { return getFromIniSection(pairs, key, none); };
     surface = UNKNOWN;
     for (int i = 0; i < 4; ++i)
         if (get("Type") == surfaceWords[i]) surface = static_cast<Surface>(i);

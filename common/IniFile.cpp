@@ -100,17 +100,25 @@ void IniFile::setFromString(const char* text) {
 }
 
 std::string IniFile::toString() const {
+    // Sized first and escaped in place: a settings form of many thousand pairs (an airport with
+    // every runway) is written without a temporary per field or a regrowing buffer.
+    size_t size = 0;
+    for (const auto& section : sections) {
+        size += section.first.size() + 4;
+        for (const auto& pair : section.second) size += pair.first.size() + pair.second.size() + 4;
+    }
     std::string out;
+    out.reserve(size + size / 16);
     for (const auto& section : sections) {
         if (!section.first.empty()) {
             out += '[';
-            out += escapeIniStrings(section.first);
+            appendEscapedIniString(out, section.first);
             out += "]\n";
         }
         for (const auto& pair : section.second) {
-            out += escapeIniStrings(pair.first);
+            appendEscapedIniString(out, pair.first);
             out += " = ";
-            out += escapeIniStrings(pair.second);
+            appendEscapedIniString(out, pair.second);
             out += '\n';
         }
         out += '\n';
@@ -260,9 +268,7 @@ void setToIniSection(IniSectionMap& section, const std::string& key, const wchar
     setToIniSection(section, key, std::wstring(value == nullptr ? L"" : value));
 }
 
-std::string escapeIniStrings(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
+void appendEscapedIniString(std::string& out, const std::string& s) {
     for (const char c : s) {
         switch (c) {
             case ' ':
@@ -295,6 +301,12 @@ std::string escapeIniStrings(const std::string& s) {
                 break;
         }
     }
+}
+
+std::string escapeIniStrings(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    appendEscapedIniString(out, s);
     return out;
 }
 

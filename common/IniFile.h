@@ -96,4 +96,6 @@ void setToIniSection(IniSectionMap& section, const std::string& key, T value) {
 // Escaping of names, keys and values for the text form, and its inverse. A field with a lone
 // final backslash or an unknown escape is taken unchanged by unescapeIniStrings.
 std::string escapeIniStrings(const std::string& s);
+// The same escaping, appended to out.
+void appendEscapedIniString(std::string& out, const std::string& s);
 std::string unescapeIniStrings(const std::string& s);
