@@ -14,7 +14,11 @@ function(vantora_folder_library folder)
   add_library(vantora_${name} STATIC ${srcs})
   target_include_directories(vantora_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   vantora_warnings(vantora_${name})
-  if(VANTORA_LIB_PCH)
+  # One precompiled header, the first library's, serves all of them: they are compiled with the
+  # same options, and a precompiled header takes about as long as two of the folders' files.
+  if(VANTORA_LIB_PCH AND TARGET vantora_common AND NOT name STREQUAL "common")
+    target_precompile_headers(vantora_${name} REUSE_FROM vantora_common)
+  elseif(VANTORA_LIB_PCH)
     target_precompile_headers(vantora_${name} PRIVATE <irrlicht.h> <algorithm> <functional> <iostream> <map>
       <memory> <sstream> <string> <vector>)
   endif()

@@ -13,6 +13,8 @@
 #include "common/UnitConverter.h"
 #include "ElementTestKit.h"
 
+namespace airway_obstruction_poi_test {
+
 namespace {
 units::UnitConverter feet() {
     return units::UnitConverter(true);  // altitudes in ft
@@ -262,3 +264,5 @@ TEST(ObstructionElement, FlagsBeyondTheIntRangeStaySet) {
     w->setFromIni(&ini);
     EXPECT_EQ(w->getTrieInsertionNameCount(), 1);  // public
 }
+
+}  // namespace airway_obstruction_poi_test

@@ -14,6 +14,8 @@
 #include "TempDir.h"
 #include "TestShapeElement.h"
 
+namespace element_records_test {
+
 namespace {
 
 std::string le32(uint32_t v) {
@@ -203,3 +205,5 @@ TEST(ElementRecords, TypeNamesAndBaseBehaviour) {
     TestShapeElement shape(IChartElement::MARK, {});
     EXPECT_EQ(static_cast<IChartElement&>(shape).createAML(nullptr, ""), "<empty />");
 }
+
+}  // namespace element_records_test

@@ -17,6 +17,8 @@
 #include "common/IniFile.h"
 #include "common/UnitConverter.h"
 
+namespace ground_geometry_element_test {
+
 namespace {
 
 using elementkit::golden;
@@ -247,3 +249,5 @@ TEST(GroundGeometryElement, SettingsFormValuesThatDoNotFit) {
         }
     }
 }
+
+}  // namespace ground_geometry_element_test

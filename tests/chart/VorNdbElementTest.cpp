@@ -11,6 +11,8 @@
 #include "common/mathUtils.h"
 #include "ElementTestKit.h"
 
+namespace vor_ndb_element_test {
+
 namespace {
 using Freqs = std::map<std::string, std::vector<std::pair<int, int>>>;
 Freqs plain(const std::map<std::string, std::vector<Frequency>>& m) {
@@ -266,3 +268,5 @@ TEST(NDBElement, MergeAndSettingsForm) {
     EXPECT_STREQ(form.fields[10].defaultValue, "-2000");
     for (const ElementFormField& f : form) EXPECT_TRUE(out.isAvailable("", f.key)) << f.key;
 }
+
+}  // namespace vor_ndb_element_test

@@ -10,6 +10,8 @@
 #include "common/mathUtils.h"
 #include "TestPaths.h"
 
+namespace geodesy_test {
+
 using vec64 = irr::core::vector3d<irr::f64>;
 
 namespace {
@@ -406,3 +408,5 @@ TEST(Angles, TimeDiffIsModularAcrossTheClockWrap) {
     };
     for (const Case& c : cases) EXPECT_EQ(TimeDiff(c.now, c.earlier), c.elapsed) << c.now << " " << c.earlier;
 }
+
+}  // namespace geodesy_test

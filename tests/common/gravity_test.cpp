@@ -6,6 +6,8 @@
 #include "common/GravityHelpers.h"
 #include "common/Matrix3x3.h"
 
+namespace gravity_test {
+
 using V = irr::core::vector3d<double>;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(MagneticHeading, CardinalFieldsAndTheRotationApplied) {
     EXPECT_LT(h, 360.0);
     EXPECT_GT(h, 359.9);
 }
+
+}  // namespace gravity_test

@@ -13,6 +13,8 @@
 #include "TestPaths.h"
 #include "TestPaths.h"
 
+namespace json_test {
+
 namespace {
 
 struct Parsed {
@@ -392,3 +394,5 @@ for name in sorted(os.listdir(src)):
     }
     EXPECT_GT(checked, 50);
 }
+
+}  // namespace json_test

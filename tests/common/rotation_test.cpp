@@ -7,6 +7,8 @@
 #include "common/Matrix3x3.h"
 #include "common/Quaternion.h"
 
+namespace rotation_test {
+
 using irr::core::vector3d;
 using V = vector3d<double>;
 
@@ -435,3 +437,5 @@ TEST(RotationQuaternion, SubtractRotationAroundAnAxis) {
     EXPECT_TRUE(sameRotation(scaled.subtractRotationAround(1, 0, 0), Quaternion(), 0.0));
     EXPECT_EQ(scaled.w, 1.0);
 }
+
+}  // namespace rotation_test

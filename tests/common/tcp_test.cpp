@@ -17,6 +17,8 @@
 #include "NetTestKit.h"
 #include "common/SimpleSockets.h"
 
+namespace tcp_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -326,3 +328,5 @@ TEST(NameResolution, CreateSocketForHostName) {
 }
 
 }  // namespace
+
+}  // namespace tcp_test

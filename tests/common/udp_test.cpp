@@ -19,6 +19,8 @@
 #include "NetTestKit.h"
 #include "common/SimpleSockets.h"
 
+namespace udp_test {
+
 namespace {
 
 bool waitReadable(int handle, int ms = 500) {
@@ -318,3 +320,5 @@ TEST(SocketErrorReport, PrintsNumberTextAndBacktrace) {
 }
 
 }  // namespace
+
+}  // namespace udp_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+namespace utf8_test {
+
 namespace {
 
 std::string readFile(const std::string& path) {
@@ -173,3 +175,5 @@ TEST(Utf8, ValidTextMatchesPythonCodec) {
     EXPECT_EQ(mine, reference);
     EXPECT_EQ(convertWStringToUtf8String(text), bytes);
 }
+
+}  // namespace utf8_test

@@ -30,6 +30,8 @@
 #include "sensors/UDPForwarder.h"
 #include "TestPaths.h"
 
+namespace wifi_control_test {
+
 using namespace irr;
 
 namespace {
@@ -431,3 +433,5 @@ TEST(SetupDialogDrawn, ChoiceWindowOnGrey) {
 }
 
 }  // namespace
+
+}  // namespace wifi_control_test

@@ -14,6 +14,8 @@
 #include "gui/GUIUtils.h"
 #include "TempDir.h"
 
+namespace filesearch_test {
+
 namespace {
 
 // Writes every visitor call as one line, so whole walks can be compared.
@@ -362,3 +364,5 @@ TEST(HumanReadableSpace, UnitsChangeAtFixedByteCounts) {
 }
 
 }  // namespace
+
+}  // namespace filesearch_test

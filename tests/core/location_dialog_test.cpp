@@ -26,6 +26,8 @@
 #include "TestPaths.h"
 #include "XWindowClient.h"  // last: see there
 
+namespace location_dialog_test {
+
 namespace fs = std::filesystem;
 using namespace irr;
 
@@ -373,3 +375,5 @@ TEST(LocationDialogRun, FirstStartAsksBeforeWritingTheLocations) {
 }
 
 }  // namespace
+
+}  // namespace location_dialog_test

@@ -15,6 +15,8 @@
 #include "common/RPCValues.h"
 #include "common/timing.h"
 
+namespace procedure_callers_test {
+
 namespace {
 
 // Reports its own destruction, so a test sees who deleted a reply value.
@@ -337,3 +339,5 @@ TEST(ProcedureCallAdapter, DeletesItselfAfterOneAnswer) {
         EXPECT_TRUE(watch.expired());
     }
 }
+
+}  // namespace procedure_callers_test

@@ -10,6 +10,8 @@
 #include "gui/IAggregatableGUIElement.h"
 #include "LayoutTestKit.h"
 
+namespace aggregate_layout_test {
+
 namespace {
 
 using namespace irr;
@@ -680,3 +682,5 @@ TEST(AggregateDrawing, PaneComesFromTheExtensionForTheId) {
 }
 
 }  // namespace
+
+}  // namespace aggregate_layout_test

@@ -14,6 +14,8 @@
 #include "GLTestWindow.h"
 #include "LayoutTestKit.h"
 
+namespace beautiful_image_test {
+
 using namespace irr;
 
 namespace {
@@ -220,3 +222,5 @@ TEST(BeautifulImageRendering, PictureLandsInItsRectangleTintedAndClipped) {
 }
 
 }  // namespace
+
+}  // namespace beautiful_image_test

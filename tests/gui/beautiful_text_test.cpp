@@ -23,6 +23,8 @@
 #include "TestFonts.h"
 #include "TestPaths.h"
 
+namespace beautiful_text_test {
+
 using namespace irr;
 
 namespace {
@@ -374,3 +376,5 @@ TEST(BeautifulTextRendering, GlyphsInTheirColourAtTheirPlaceAndScale) {
 }
 
 }  // namespace
+
+}  // namespace beautiful_text_test

@@ -22,6 +22,8 @@
 #include "gui/OutsideCancelWindow.h"
 #include "common/timing.h"
 
+namespace choose_list_test {
+
 namespace {
 
 using namespace irr;
@@ -274,3 +276,5 @@ TEST_F(ChooseListTest, TheRebuiltDialogIsCentredOnTheNewScreen) {
 }
 
 }  // namespace
+
+}  // namespace choose_list_test

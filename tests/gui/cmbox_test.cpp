@@ -35,6 +35,8 @@
 #include "TestFonts.h"
 #include "gui/WordWrap.h"
 
+namespace cmbox_test {
+
 namespace {
 
 using namespace irr;
@@ -516,3 +518,5 @@ TEST(MessageBoxDrawn, ShowsWindowTextAndButton) {
 }
 
 }  // namespace
+
+}  // namespace cmbox_test

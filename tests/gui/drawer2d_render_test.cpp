@@ -12,6 +12,8 @@
 #include "GLTestWindow.h"
 #include "gui/PolygonShaders.h"
 
+namespace drawer2d_render_test {
+
 using namespace irr;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(DrawerRendering, UnbuildableStrokeShaderFallsBackToAlphaChannel) {
 }
 
 }  // namespace
+
+}  // namespace drawer2d_render_test

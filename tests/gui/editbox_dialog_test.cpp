@@ -15,6 +15,8 @@
 #include "FakeAppContext.h"
 #include "gui/GUI.h"
 
+namespace editbox_dialog_test {
+
 namespace {
 
 using namespace irr;
@@ -302,3 +304,5 @@ TEST(StartEditBoxDialogWithoutApplication, ReturnsFalseAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace editbox_dialog_test

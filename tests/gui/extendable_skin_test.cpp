@@ -12,6 +12,8 @@
 #include "gui/IExtendableSkin.h"
 #include "MockGUISkin.h"
 
+namespace extendable_skin_test {
+
 namespace {
 
 using namespace irr;
@@ -220,3 +222,5 @@ TEST(ExtendableSkin, KnowsWhichSkinsAreLiveExtendableSkins) {
 }
 
 }  // namespace
+
+}  // namespace extendable_skin_test

@@ -12,6 +12,8 @@
 #include "gui/Drawer2D.h"
 #include "gui/FilledPolygonCache.h"
 
+namespace filled_polygon_cache_test {
+
 using namespace irr;
 
 namespace {
@@ -153,3 +155,5 @@ TEST(FilledPolygonCache, TheDrawerDrawsEveryTriangleOfALargeOutline) {
     Drawer2D::initStaticVars();
     device->drop();
 }
+
+}  // namespace filled_polygon_cache_test

@@ -11,6 +11,8 @@
 #include "gui/FlexibleFont.h"
 #include "gui/FlexibleFontManager.h"
 
+namespace flexiblefont_layout_test {
+
 using namespace irr;
 
 namespace {
@@ -282,3 +284,5 @@ TEST(FlexibleFontEmpty, AFontWithoutGlyphsMeasuresAndDrawsNothing) {
 }
 
 }  // namespace
+
+}  // namespace flexiblefont_layout_test

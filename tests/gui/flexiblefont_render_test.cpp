@@ -15,6 +15,8 @@
 #include "TestFonts.h"
 #include "TestPaths.h"
 
+namespace flexiblefont_render_test {
+
 using namespace irr;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(FontRendering, CentredMeshLandsInTheRectangleWithAndWithoutClipping) {
 }
 
 }  // namespace
+
+}  // namespace flexiblefont_render_test

@@ -15,6 +15,8 @@
 #include "gui/HyperTextDocument.h"
 #include "gui/HyperTextElements.h"
 
+namespace hypertext_render_test {
+
 using namespace irr;
 
 namespace {
@@ -156,3 +158,5 @@ TEST_F(HyperTextRendering, PressedLinkDrawsItsTextOnePixelLower) {
 }
 
 }  // namespace
+
+}  // namespace hypertext_render_test

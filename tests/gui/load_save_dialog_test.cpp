@@ -24,6 +24,8 @@
 #include "gui/ItemSelectElement.h"
 #include "gui/LoadSaveSettingsDialog.h"
 
+namespace load_save_dialog_test {
+
 namespace {
 
 using namespace irr;
@@ -485,3 +487,5 @@ TEST(LoadSaveDialog, ADialogRemovedWithItsBrowserOpenTakesTheBrowserAlong) {
 }
 
 }  // namespace
+
+}  // namespace load_save_dialog_test

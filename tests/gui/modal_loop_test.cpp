@@ -15,6 +15,8 @@
 #include "GLTestWindow.h"
 #include "gui/ModalLoop.h"
 
+namespace modal_loop_test {
+
 namespace {
 
 using namespace irr;
@@ -244,3 +246,5 @@ TEST(ModalLoopDrawn, ClearColourAndGUIPass) {
 }
 
 }  // namespace
+
+}  // namespace modal_loop_test

@@ -10,6 +10,8 @@
 #include "gui/IScrollable.h"
 #include "LayoutTestKit.h"
 
+namespace scrollbar_test {
+
 namespace {
 
 using namespace irr;
@@ -247,3 +249,5 @@ TEST(ScrollBar, LinkIsTwoWayAndEndsWithEitherSide) {
 }
 
 }  // namespace
+
+}  // namespace scrollbar_test

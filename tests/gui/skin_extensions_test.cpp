@@ -20,6 +20,8 @@
 #include "gui/RectangularAggregation.h"
 #include "gui/ScrollBarImageSkinExtension.h"
 
+namespace skin_extensions_test {
+
 namespace {
 
 using namespace irr;
@@ -357,3 +359,5 @@ TEST_F(SkinExtensionsFrame, ScrollBarsAndPanesPutTheirPixelsWhereExpected) {
 }
 
 }  // namespace
+
+}  // namespace skin_extensions_test

@@ -12,6 +12,8 @@
 #include "gui/SpinningGUIImage.h"
 #include "common/timing.h"
 
+namespace spinning_image_test {
+
 using namespace irr;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(SpinningGUIImageRendering, HalfTurnSwapsTheSidesAndTheParentClips) {
 }
 
 }  // namespace
+
+}  // namespace spinning_image_test

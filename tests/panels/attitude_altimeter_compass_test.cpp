@@ -21,6 +21,8 @@
 #include "common/IniFile.h"
 #include "common/UnitConverter.h"
 
+namespace attitude_altimeter_compass_test {
+
 using irr::core::rect;
 using irr::video::SColor;
 
@@ -549,3 +551,5 @@ TEST_F(AttitudeAltimeterCompassTest, FactoriesWriteFixedKeysAndMakeTheirPanels) 
     gauge::textRecorder = nullptr;
     EXPECT_EQ(texts.size(), 1u);
 }
+
+}  // namespace attitude_altimeter_compass_test

@@ -13,6 +13,8 @@
 #include "menu/HWInputManager.h"
 #include "gui/Skin.h"
 
+namespace battery_panel_test {
+
 using irr::core::rect;
 using irr::video::SColor;
 
@@ -363,3 +365,5 @@ TEST_F(BatteryPanelTest, SetupWritesSensorCountOnlyWhenConfirmed) {
         EXPECT_EQ(ini.get("P3", "fillBackground"), "1");
     }
 }
+
+}  // namespace battery_panel_test

@@ -29,6 +29,8 @@
 #include "panels/TurnRateIndicator.h"
 #include "panels/VerticalSpeedIndicator.h"
 
+namespace gauge_flags_test {
+
 using irr::core::rect;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_F(GaugeFlagsTest, AirspeedIndicatorShowsAGroundSpeedUnflagged) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, L"GroundSpeed");
 }
+
+}  // namespace gauge_flags_test

@@ -36,6 +36,8 @@
 #include "common/UnitConverter.h"
 #include "TestPaths.h"
 
+namespace instrument_render_test {
+
 using irr::core::rect;
 using irr::video::SColor;
 
@@ -251,3 +253,5 @@ TEST(InstrumentRender, GaugesWithoutASourceShowARedCross) {
         }
     }
 }
+
+}  // namespace instrument_render_test

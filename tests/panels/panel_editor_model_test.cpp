@@ -10,6 +10,8 @@
 #include "PanelEditorTestKit.h"
 #include "panels/PanelLayoutModel.h"
 
+namespace panel_editor_model_test {
+
 using editorkit::kAlpha;
 using editorkit::kBeta;
 using editorkit::panel;
@@ -530,3 +532,5 @@ TEST_F(PanelEditorModel, AHugeStoredPanelCountNeitherHangsNorLeavesEmptySections
 }
 
 }  // namespace
+
+}  // namespace panel_editor_model_test

@@ -23,6 +23,8 @@
 #include "TempDir.h"
 #include "common/timing.h"
 
+namespace panel_input_test {
+
 using irr::core::rect;
 
 namespace {
@@ -382,3 +384,5 @@ TEST_F(PanelInputTest, VisibleElementHitTest) {
 }
 
 }  // namespace
+
+}  // namespace panel_input_test

@@ -15,6 +15,8 @@
 #include "PanelTestKit.h"
 #include "TempDir.h"
 
+namespace panel_layout_test {
+
 using namespace paneltest;
 
 namespace {
@@ -361,3 +363,5 @@ TEST(PanelSettingsForm, CancelledFormStillMarksTheSectionSensorless) {
     EXPECT_EQ(settings.get("P4", "SensorCount"), "0");
     EXPECT_EQ(settings.get("P4", "Scale"), "7");
 }
+
+}  // namespace panel_layout_test

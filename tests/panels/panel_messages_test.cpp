@@ -16,6 +16,8 @@
 #include "TempDir.h"
 #include "common/timing.h"
 
+namespace panel_messages_test {
+
 using irr::core::rect;
 
 namespace {
@@ -367,3 +369,5 @@ TEST_F(PanelMessagesTest, TapOnTheBoxClosesItAndDeletesEveryMessage) {
 }
 
 }  // namespace
+
+}  // namespace panel_messages_test

@@ -23,6 +23,8 @@
 #include "panels/VerticalSpeedIndicator.h"
 #include "fusion/VerticalSpeed_Data.h"
 
+namespace turn_slip_vsi_gmeter_test {
+
 using irr::core::rect;
 using irr::video::SColor;
 
@@ -685,3 +687,5 @@ TEST_F(FlightGaugesTest, NamesAndEventsPassOn) {
         EXPECT_TRUE(panel->processEvent(click));
     }
 }
+
+}  // namespace turn_slip_vsi_gmeter_test

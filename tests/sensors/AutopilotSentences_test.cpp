@@ -17,6 +17,8 @@
 #include "fusion/NMEA_Parser.h"
 #include "fusion/VerticalSpeed_Data.h"
 
+namespace autopilot_sentences_test {
+
 namespace {
 
 using namespace autopilot;
@@ -310,3 +312,5 @@ TEST(AutopilotSentences, UnsetFieldsSuppressTheSentence) {
 }
 
 }  // namespace
+
+}  // namespace autopilot_sentences_test

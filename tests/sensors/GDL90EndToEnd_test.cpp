@@ -30,6 +30,8 @@
 #include "SkipOrFailInCi.h"
 #include "XCockpitSession.h"  // last: it includes the X headers
 
+namespace gdl90_end_to_end_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -293,3 +295,5 @@ TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
     for (irr::video::IImage* shot : shots) shot->drop();
     device->drop();
 }
+
+}  // namespace gdl90_end_to_end_test

@@ -17,6 +17,8 @@
 #include "sensors/GDL90Helpers.h"
 #include "fusion/RecordBytes.h"
 
+namespace gdl90_parser_test {
+
 namespace {
 
 using gdl90decode::decodeAll;
@@ -768,3 +770,5 @@ TEST(GDL90Decode, TalosFieldsAreKeptEvenWhenInvalid) {
     EXPECT_EQ(aoa->cleanAoA, -1.0f);
     EXPECT_EQ(aoa->dirtyAoA, 15.0f);
 }
+
+}  // namespace gdl90_parser_test

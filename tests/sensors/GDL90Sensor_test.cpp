@@ -37,6 +37,8 @@
 #include "fusion/UATUplink_Data.h"
 #include "common/timing.h"
 
+namespace gdl90_sensor_test {
+
 using gdl90stream::Bytes;
 
 namespace {
@@ -747,3 +749,5 @@ TEST(GDL90SensorFactoryInTheProgram, SettingsFormAndCreate) {
 }
 
 }  // namespace
+
+}  // namespace gdl90_sensor_test

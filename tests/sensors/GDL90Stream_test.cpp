@@ -35,6 +35,8 @@
 #include "fusion/VerticalSpeed_Data.h"
 #include "common/timing.h"
 
+namespace gdl90_stream_test {
+
 namespace gs = gdl90stream;
 using gs::Bytes;
 using gdl90decode::decodeAll;
@@ -642,3 +644,5 @@ TEST_F(GDL90StreamPlayback, TrafficAgesOutAfterTwentySeconds) {
     }
     EXPECT_EQ(data<Traffic_Data>(ISensorData::TRAFFIC)->traffic.size(), 1u);
 }
+
+}  // namespace gdl90_stream_test

@@ -15,6 +15,8 @@
 #include "sensors/SensorManager.h"
 #include "sensors/UDPForwarder.h"
 
+namespace sdat_reader_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -203,3 +205,5 @@ TEST(SDatScan, MagicInsideAPayloadIsNotARecord) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scanSDatDatagram(nullptr, 10, nullptr), 0);
 }
+
+}  // namespace sdat_reader_test

@@ -35,6 +35,8 @@
 #include "common/timing.h"
 #include "TestPaths.h"
 
+namespace sensor_preset_chooser_test {
+
 using namespace irr;
 
 namespace {
@@ -529,3 +531,5 @@ TEST(ChooserInProgram, UnattendedFolderStoresTwoSensors) {
 }
 
 }  // namespace
+
+}  // namespace sensor_preset_chooser_test

@@ -18,6 +18,8 @@
 #include "sensors/SensorSetupScreen.h"
 #include "TempDir.h"
 
+namespace sensor_setup_screenshot_test {
+
 using namespace irr;
 
 namespace {
@@ -101,3 +103,5 @@ TEST(SensorSetupScreenshot, SimpleViewShowsKindsSourceAndButtonsOverTheWholeScre
 }
 
 }  // namespace
+
+}  // namespace sensor_setup_screenshot_test

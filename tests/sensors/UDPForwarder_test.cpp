@@ -39,6 +39,8 @@
 #include "common/timing.h"
 #include "TestPaths.h"
 
+namespace udp_forwarder_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -655,3 +657,5 @@ TEST(UDPForwarderInProgram, StoredForwarderSendsTheDefaultSensorsFromTheFrameUpd
 }
 
 }  // namespace
+
+}  // namespace udp_forwarder_test

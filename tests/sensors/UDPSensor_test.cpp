@@ -42,6 +42,8 @@
 #include "core/WifiControl.h"
 #include "common/timing.h"
 
+namespace udp_sensor_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -683,3 +685,5 @@ TEST(UDPSensorInTheProgram, SettingsFormWritesTheSectionOnlyWhenConfirmed) {
 }
 
 }  // namespace
+
+}  // namespace udp_sensor_test

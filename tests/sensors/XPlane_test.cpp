@@ -42,6 +42,8 @@
 #include "sensors/XPlaneSensorFactory.h"
 #include "common/timing.h"
 
+namespace xplane_test {
+
 namespace {
 
 struct Group {
@@ -578,3 +580,5 @@ TEST(XPlaneInTheProgram, TheOwnAircraftIsNoTrafficTarget) {
 }
 
 }  // namespace
+
+}  // namespace xplane_test

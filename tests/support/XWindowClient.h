@@ -239,3 +239,9 @@ Window waitForDrawingWindow(const XLib& x, Display* display, Ended ended, std::c
         limit);
     return seen ? window : 0;
 }
+
+// Nothing after this header needs the X headers' clashing macros; a test file compiled in one batch
+// with others (unity build) would otherwise hand them to the next file's headers.
+#undef None
+#undef Status
+#undef Bool

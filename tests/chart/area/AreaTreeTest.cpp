@@ -15,6 +15,8 @@
 #include "chart/area/AreaLog.h"
 #include "chart/area/AreaTree.h"
 
+namespace area_tree_test {
+
 namespace {
 
 std::vector<std::string> loggedLines;
@@ -262,3 +264,5 @@ TEST_F(AreaTreeTest, AreaLeafesFileCases) {
 }
 
 }  // namespace
+
+}  // namespace area_tree_test

@@ -12,6 +12,8 @@
 #include "chart/area/IIndexCorrectionCallback.h"
 #include "chart/area/Trie.h"
 
+namespace trie_test {
+
 namespace {
 
 std::vector<std::string> loggedLines;
@@ -195,3 +197,5 @@ TEST_F(TrieTest, DamagedFilesStopTheirMerge) {
 }
 
 }  // namespace
+
+}  // namespace trie_test

@@ -10,6 +10,8 @@
 #include "chart/render/AirwayRenderer.h"
 #include "common/mathUtils.h"
 
+namespace airway_renderer_test {
+
 using pointkit::at;
 
 namespace {
@@ -265,3 +267,5 @@ TEST_F(AirwayRendererTest, Texts) {
     EXPECT_EQ(renderer.getSelectionListLabel(&airway, nullptr), airway.getIndicatedLabel(false, nullptr));
     EXPECT_TRUE(renderer.getSelectionListDetails(&airway, nullptr, true).empty());
 }
+
+}  // namespace airway_renderer_test

@@ -19,6 +19,7 @@
 #include "chart/ExtendedChart.h"
 #include "chart/MaterialManager.h"
 #include "chart/render/AirportRenderer.h"
+#include "common/mathUtils.h"
 #include "map2d/Map2D.h"
 #include "map2d/tiles/TileMath.h"
 #include "panels/PanelManager.h"

@@ -7,6 +7,8 @@
 #include "chart/NDBElement.h"
 #include "chart/render/NDBRenderer.h"
 
+namespace ndb_renderer_test {
+
 using pointkit::at;
 
 namespace {
@@ -202,3 +204,5 @@ TEST_F(NDBRendererTest, Texts) {
     EXPECT_EQ(title, L"SBG Salzach");
     EXPECT_EQ(subtitle, L"NDB: 345 kHz ");
 }
+
+}  // namespace ndb_renderer_test

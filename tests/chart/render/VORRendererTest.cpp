@@ -7,6 +7,8 @@
 #include "chart/render/VORRenderer.h"
 #include "common/mathUtils.h"
 
+namespace vor_renderer_test {
+
 using pointkit::at;
 
 namespace {
@@ -329,3 +331,5 @@ TEST_F(VORRendererTest, Texts) {
     renderer.getTitles(title, subtitle, &vor, nullptr);
     EXPECT_EQ(title, L"TG\u00d6 ");
 }
+
+}  // namespace vor_renderer_test

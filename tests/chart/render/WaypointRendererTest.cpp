@@ -8,6 +8,8 @@
 #include "chart/render/WaypointRenderer.h"
 #include "common/mathUtils.h"
 
+namespace waypoint_renderer_test {
+
 using pointkit::at;
 
 namespace {
@@ -319,3 +321,5 @@ TEST_F(WaypointRendererTest, SketchAndTexts) {
     EXPECT_EQ(title, L"\u00d6STER");
     EXPECT_EQ(subtitle, L"Waypoint");
 }
+
+}  // namespace waypoint_renderer_test

@@ -5,6 +5,8 @@
 
 #include "map2d/labels/RectangleGradientDescent.h"
 
+namespace rectangle_gradient_descent_test {
+
 namespace {
 using Rect = irr::core::rect<double>;
 using Label = RectangleGradientDescent::Rectangle;
@@ -227,3 +229,5 @@ TEST(RectangleGradientDescent, SpreadsOverlappingLabels) {
         EXPECT_LE(total(), c.leftOver * before);
     }
 }
+
+}  // namespace rectangle_gradient_descent_test
