@@ -353,8 +353,9 @@ void Map2D::drawRTTs() {
     if (mirror) drawer->setMirroring(false, true);
 }
 
-std::vector<irr::core::rect<int>> Map2D::screenBoxesOf(const RTTCoverage& coverage, irr::core::vector2d<irr::f32> corner,
-                                                       irr::f32 scaleX, irr::f32 scaleY, irr::f32 rotation) {
+std::vector<irr::core::rect<int>> Map2D::screenBoxesOf(const RTTCoverage& coverage,
+                                                       irr::core::vector2d<irr::f32> corner, irr::f32 scaleX,
+                                                       irr::f32 scaleY, irr::f32 rotation) {
     std::vector<irr::core::rect<int>> boxes;
     if (coverage.parts.empty()) return boxes;
     if (rotation == 0.f) {

@@ -5,6 +5,7 @@
 #include <irrlicht.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 #include "TestPaths.h"
 #include "app/AppContext.h"
 #include "chart/IChartElement.h"
+#include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
@@ -130,42 +132,56 @@ TEST(MapStartPage, TheGridDrawnWhereItHoldsAnythingLooksAsDrawnWhole) {
         driver->endScene();
         return pixels;
     };
-    // The replay's position, then frames until the chart pass is done and its labels are placed.
+    // The replay's position and track, then frames until the chart pass is done and its labels are placed.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!context->sensorManager->hasCurrentData(ISensorData::POSITION) && std::chrono::steady_clock::now() < until) {
+    // A track other than north, so that track-up mode turns the map.
+    auto located = [&] {
+        ISensor* heading = context->sensorManager->getDefaultSensor(ISensorData::HEADING);
+        const auto* track = heading != nullptr ? static_cast<Heading_Data*>(heading->getData(ISensorData::HEADING)) : nullptr;
+        return context->sensorManager->hasCurrentData(ISensorData::POSITION) && track != nullptr &&
+               std::fabs(track->heading) > 1.0;
+    };
+    while (!located() && std::chrono::steady_clock::now() < until) {
         context->sensorManager->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(context->sensorManager->hasCurrentData(ISensorData::POSITION));
+    ASSERT_TRUE(located());
     auto settled = [&] {
         return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
                !map->labelOptimizer->isRunning();
     };
-    do {
+    // North up as the demo starts, then turned with the replayed track (one box around the parts).
+    for (const Map2D::ViewMode mode : {Map2D::IDLE, Map2D::TRACK_UP}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        map->viewMode = map->savedMode = mode;
+        map->redrawRequested = true;
+        do {
+            frame(false);
+        } while (!settled() && std::chrono::steady_clock::now() < until);
+        ASSERT_TRUE(settled());
         frame(false);
-    } while (!settled() && std::chrono::steady_clock::now() < until);
-    ASSERT_TRUE(settled());
-    frame(false);
-    EXPECT_EQ(drawer->getMaterial().TextureLayer[0].AnisotropicFilter, anisotropy);
+        EXPECT_EQ(drawer->getMaterial().TextureLayer[0].AnisotropicFilter, anisotropy);
+        if (mode == Map2D::TRACK_UP) EXPECT_NE(map->topTrack, 0.0);
 
-    // The target holds the airports near the flight, a small part of it.
-    ASSERT_EQ(map->rttCoverage.size(), 1u);
-    ASSERT_EQ(map->rttCoverage[0].size(), 1u);
-    const RTTCoverage& coverage = map->rttCoverage[0][0];
-    ASSERT_TRUE(coverage.measured);
-    ASSERT_FALSE(coverage.parts.empty());
-    long covered = 0;
-    for (const irr::core::rect<int>& part : coverage.parts) covered += part.getArea();
-    EXPECT_LT(covered, map->rttSize * map->rttSize / 4);
+        // The target holds the airports near the flight, a small part of it.
+        ASSERT_EQ(map->rttCoverage.size(), 1u);
+        ASSERT_EQ(map->rttCoverage[0].size(), 1u);
+        const RTTCoverage& coverage = map->rttCoverage[0][0];
+        ASSERT_TRUE(coverage.measured);
+        ASSERT_FALSE(coverage.parts.empty());
+        long covered = 0;
+        for (const irr::core::rect<int>& part : coverage.parts) covered += part.getArea();
+        EXPECT_LT(covered, map->rttSize * map->rttSize / 4);
 
-    const std::vector<irr::u32> cut = frame(true);
-    map->forgetCoverage();
-    const std::vector<irr::u32> whole = frame(true);
-    ASSERT_FALSE(cut.empty());
-    ASSERT_EQ(cut.size(), whole.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < cut.size(); ++i) differing += cut[i] != whole[i];
-    EXPECT_EQ(differing, 0u);
+        const std::vector<irr::u32> cut = frame(true);
+        map->forgetCoverage();
+        const std::vector<irr::u32> whole = frame(true);
+        ASSERT_FALSE(cut.empty());
+        ASSERT_EQ(cut.size(), whole.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < cut.size(); ++i) differing += cut[i] != whole[i];
+        EXPECT_EQ(differing, 0u);
+    }
     context.reset();
 }
 
