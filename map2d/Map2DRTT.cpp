@@ -162,6 +162,9 @@ RTTCoverage* Map2D::coverageOf(int row, int column) {
 
 void Map2D::measureCoverage(RTTCoverage* coverage) {
     if (coverage == nullptr) return;
+    size_t filed = 0;
+    for (const auto& priority : renderQueue) filed += priority.second.size();
+    if (filed > rttcoverage::maxMeasuredElements) return;
     std::vector<unsigned char> texels;
     if (!rttcoverage::readBoundTarget(driver, rttSize, texels)) return;
     coverage->parts = rttcoverage::coveredParts(texels.data() + 3, rttSize, 4);

@@ -38,6 +38,10 @@ namespace rttcoverage {
 // more than the filter reaches while the grid is drawn at about its own size.
 constexpr int cellSize = 32;
 constexpr int marginCells = 1;
+// A target whose part of the pass filed more elements than this is drawn whole without being
+// measured: it is rarely sparse, and reading it back (a copy of the whole target once per pass)
+// would be spent for nothing.
+constexpr size_t maxMeasuredElements = 2000;
 
 // The covered parts of a square target of `size` texels from its alpha channel (one byte per
 // texel, `stride` bytes from one texel to the next, rows bottom-up as OpenGL reads them): the

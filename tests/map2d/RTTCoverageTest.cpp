@@ -38,6 +38,18 @@ int coveringParts(const std::vector<Rect>& parts, int x, int y) {
     return n;
 }
 
+// Every texel within a cell of a shown one lies in exactly one part.
+void expectMarginsCoveredOnce(const std::vector<Rect>& parts, const std::vector<std::pair<int, int>>& shown,
+                              int size) {
+    for (auto [x, y] : shown)
+        for (int dy : {-cellSize, 0, cellSize})
+            for (int dx : {-cellSize, 0, cellSize}) {
+                const int px = x + dx, py = y + dy;
+                if (px < 0 || py < 0 || px >= size || py >= size) continue;
+                ASSERT_EQ(coveringParts(parts, px, py), 1) << px << "," << py;
+            }
+}
+
 }  // namespace
 
 TEST(RTTCoverage, SmallCases) {
@@ -100,14 +112,7 @@ TEST(RTTCoverage, PartsHoldEveryVisibleTexelWithItsMarginOnceAndNoMore) {
         }
         const std::vector<Rect> parts = plane.parts();
         ASSERT_FALSE(parts.empty());
-        // Every texel within the margin of a visible one is covered exactly once.
-        for (auto [x, y] : shown)
-            for (int dy : {-cellSize, 0, cellSize})
-                for (int dx : {-cellSize, 0, cellSize}) {
-                    const int px = x + dx, py = y + dy;
-                    if (px < 0 || py < 0 || px >= size || py >= size) continue;
-                    ASSERT_EQ(coveringParts(parts, px, py), 1) << px << "," << py;
-                }
+        expectMarginsCoveredOnce(parts, shown, size);
         // No part reaches further than the margin from a visible texel's cell.
         for (const Rect& part : parts)
             for (int y = part.UpperLeftCorner.Y; y < part.LowerRightCorner.Y; y += cellSize)
