@@ -8,6 +8,17 @@
 // screen in one frame, as a map without render targets does in every frame.
 // Peer: the 36 ms frame the program paces to. Counters: frame time median, p95 and max in ms,
 // frames per pass, frames over 36 ms, the pass's total drawing time, and the elements queued.
+//
+// The demo start page: the program made in this process as main makes it (support/
+// CockpitProcess.h: the folder seeded like scripts/run, 1280 x 720), on the page it starts on,
+// the full-screen map following the replayed flight, one iteration being one pass of the
+// program's frame loop (app/FrameLoop's runFrame: sensors, pacing, the page, the GUI, the swap).
+// The CPU column is the process's CPU time per frame, every thread counted: with Mesa's software
+// rasteriser (llvmpipe) the drawing runs on the CPU in threads of its own, and the budget is half
+// the 36 ms frame period (budget_ms). First with the replay's notice ("A logfile is in use.") up,
+// then after its Ok; beside them the page of the six flight gauges in the same loop and the bare
+// engine clearing and swapping the window. Counters: the render-target passes started while
+// measured.
 #include <benchmark/benchmark.h>
 #include <irrlicht.h>
 
@@ -21,7 +32,12 @@
 
 #include "NullChart.h"
 #include "TempDir.h"
+#include "app/FrameLoop.h"
 #include "chart/area/AreaTree.h"
+#include "map2d/Map2D.h"
+#include "map2d/labels/ConcurrentRectangleGradientDescent.h"
+#include "panels/PanelManager.h"
+#include "support/CockpitProcess.h"
 #include "support/DenseChartArea.h"
 
 namespace {
@@ -235,6 +251,120 @@ BENCHMARK(BM_MapFramesAfterPass)->Unit(benchmark::kMillisecond)->UseRealTime()->
 void BM_MapDirectPass(benchmark::State& state) { runFrames(state, Mode::Direct); }
 BENCHMARK(BM_MapDirectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// ---- The program's pages ----
+
+constexpr double budgetMs = frameMs / 2;
+
+// One program at a time, on the page asked for; a different page makes a new program.
+std::unique_ptr<CockpitProcess> program;
+CockpitProcess::StartPage programPage = CockpitProcess::DEMO_START;
+
+CockpitProcess* programOn(CockpitProcess::StartPage page) {
+    if (!program || programPage != page) {
+        program.reset();
+        program = std::make_unique<CockpitProcess>(page);
+        programPage = page;
+    }
+    return program->started() ? program.get() : nullptr;
+}
+
+void loopPass(CockpitProcess& p) {
+    p.device->run();
+    runFrame(p.context, -1);
+}
+
+Map2D* startPageMap(CockpitProcess& p) {
+    PanelManager* panels = p.context->panelManager;
+    for (IPanel* panel : panels->getPanels())
+        if (panels->getPanelPage(panel) == panels->getCurrentPage())
+            if (auto* map = dynamic_cast<Map2D*>(panel)) return map;
+    return nullptr;
+}
+
+void label(benchmark::State& state, const CockpitProcess& p) {
+    state.SetLabel(p.where() + ", " + std::to_string(p.antiAlias) + "x multisampling");
+    state.counters["budget_ms"] = budgetMs;
+}
+
+// The demo start page; afterOk answers the notice first.
+void runStartPage(benchmark::State& state, bool afterOk) {
+    CockpitProcess* p = programOn(CockpitProcess::DEMO_START);
+    Map2D* map = p ? startPageMap(*p) : nullptr;
+    if (!map) {
+        state.SkipWithError("the program did not start on its map page");
+        return;
+    }
+    label(state, *p);
+    const ConsoleToFile quiet(p->folder / "output.txt");
+    for (int i = 0; i < 30; ++i) loopPass(*p);
+    if (afterOk) {
+        // Return answers the notice, as the pilot would.
+        for (bool down : {true, false}) {
+            irr::SEvent key{};
+            key.EventType = irr::EET_KEY_INPUT_EVENT;
+            key.KeyInput.Key = irr::KEY_RETURN;
+            key.KeyInput.Char = L'\r';
+            key.KeyInput.PressedDown = down;
+            p->device->postEventFromUser(key);
+        }
+    }
+    // The first pass, its labels placed, and the textures and shaders settled.
+    for (int i = 0; i < 30 || ((map->restartPending || !map->passComplete) && i < 600); ++i) loopPass(*p);
+    double passes = 0;
+    for (auto _ : state) {
+        if (map->restartPending) ++passes;
+        loopPass(*p);
+    }
+    state.counters["passes"] = passes;
+}
+
+void BM_DemoStartPageWithNotice(benchmark::State& state) { runStartPage(state, false); }
+BENCHMARK(BM_DemoStartPageWithNotice)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(10);
+
+void BM_DemoStartPageAfterOk(benchmark::State& state) { runStartPage(state, true); }
+BENCHMARK(BM_DemoStartPageAfterOk)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(10);
+
+// The page of the six flight gauges in the same loop.
+void BM_GaugePageLoop(benchmark::State& state) {
+    CockpitProcess* p = programOn(CockpitProcess::INSTRUMENT_PAGE);
+    if (!p) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    label(state, *p);
+    const ConsoleToFile quiet(p->folder / "output.txt");
+    for (int i = 0; i < 30; ++i) loopPass(*p);
+    for (auto _ : state) loopPass(*p);
+}
+BENCHMARK(BM_GaugePageLoop)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(10);
+
+// The peer: the bare engine clearing the same window and swapping it.
+void BM_BareClear(benchmark::State& state) {
+    CockpitProcess* p = programOn(programPage);
+    if (!p) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    label(state, *p);
+    irr::video::IVideoDriver* driver = p->device->getVideoDriver();
+    auto clear = [&] {
+        p->device->run();
+        driver->beginScene(true, true, irr::video::SColor(0xFF000000));
+        driver->endScene();
+    };
+    for (int i = 0; i < 30; ++i) clear();
+    for (auto _ : state) clear();
+}
+BENCHMARK(BM_BareClear)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    // The program goes before the process ends, as in app/main.cpp.
+    program.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -22,6 +22,7 @@
 
 #include "chart/area/IArea.h"
 #include "common/ChartPosition.h"
+#include "map2d/RTTCoverage.h"
 #include "map2d/labels/RectangleGradientDescent.h"
 #include "panels/IPanel.h"
 
@@ -366,6 +367,16 @@ public:
     static int calcRTTSize(int screenWidth, int screenHeight, unsigned maxTextureWidth, unsigned maxTextureHeight);
     // Columns and rows of targets of that edge for a panel, enough to turn it in track-up mode.
     static void calcRTTGrid(int panelWidth, int panelHeight, int size, int& columns, int& rows);
+    // The coverage record of a target (null outside the grid); measuring it reads the target
+    // bound now; forgetting all makes the grid be drawn whole until the next pass measures it.
+    RTTCoverage* coverageOf(int row, int column);
+    void measureCoverage(RTTCoverage* coverage);
+    void forgetCoverage();
+    // The screen boxes that a target drawn from `corner` at that scale, turned by `rotation`
+    // degrees about the corner as Drawer2D turns it, needs for its covered parts.
+    static std::vector<irr::core::rect<int>> screenBoxesOf(const RTTCoverage& coverage,
+                                                           irr::core::vector2d<irr::f32> corner, irr::f32 scaleX,
+                                                           irr::f32 scaleY, irr::f32 rotation);
 
     // ---- Procedures on the map and the drag overlay ----
     void drawAllProcedures(bool renderTargetView, int maxSucceeding);
@@ -541,6 +552,8 @@ public:
     bool fillPending = false, drawPending = false, listStart = true;
     // The switch to direct mode for want of a render target is logged once.
     bool rttShortageLogged = false;
+    // What each target of rttTiles holds, measured when its part of a pass is done.
+    std::vector<std::vector<RTTCoverage>> rttCoverage;
 
     // ---- Labels ----
     // The labels in the order queued; entries never move.

@@ -101,6 +101,8 @@ void Map2D::processPanelEvent(const std::string& name,
 void Map2D::OnPageChange() {
     OnHideGUI();
     redrawRequested = true;
+    // The targets may be lent to a panel of the other page meanwhile.
+    forgetCoverage();
     removeLongTapWin();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "chart/IChart.h"
@@ -33,6 +34,32 @@ PanelManager* managerOf(Map2D* map) {
 }
 
 double clampLatitude(double v) { return std::max(-89.0, std::min(89.0, v)); }
+
+// The element pass filters its textures trilinearly and with anisotropy 16 (continueRender). The
+// drawer is shared by everything the program draws; left so, it would filter every later image
+// that way, on every page, once a map had drawn a pass. The drawer gets back the filtering it
+// had before the slice.
+class DrawerFilteringKept {
+public:
+    explicit DrawerFilteringKept(Drawer2D* drawer) : drawer(drawer) {
+        if (drawer == nullptr) return;
+        const irr::video::SMaterialLayer& layer = drawer->getMaterial().TextureLayer[0];
+        bilinear = layer.BilinearFilter;
+        trilinear = layer.TrilinearFilter;
+        anisotropic = layer.AnisotropicFilter;
+    }
+    ~DrawerFilteringKept() {
+        if (drawer != nullptr) drawer->setFiltering(bilinear, trilinear, anisotropic);
+    }
+    DrawerFilteringKept(const DrawerFilteringKept&) = delete;
+    DrawerFilteringKept& operator=(const DrawerFilteringKept&) = delete;
+
+private:
+    Drawer2D* drawer;
+    bool bilinear = true;
+    bool trilinear = true;
+    irr::s32 anisotropic = 0;
+};
 
 }  // namespace
 
@@ -108,12 +135,15 @@ void Map2D::createRTTs() {
                 rttTiles.back().push_back(texture);
         }
     }
+    rttCoverage.assign(rttTiles.size(), std::vector<RTTCoverage>());
+    for (size_t r = 0; r < rttTiles.size(); ++r) rttCoverage[r].resize(rttTiles[r].size());
     if (!complete) {
         // Without every target the grid would show holes: draw the chart directly from now on.
         for (auto& row : rttTiles)
             for (irr::video::ITexture* texture : row)
                 if (manager != nullptr) manager->removeRequest(texture, this, rttPage);
         rttTiles.clear();
+        rttCoverage.clear();
         useRTT = false;
         if (!rttShortageLogged) {
             rttShortageLogged = true;
@@ -122,6 +152,28 @@ void Map2D::createRTTs() {
         }
     }
     redrawRequested = true;
+}
+
+RTTCoverage* Map2D::coverageOf(int row, int column) {
+    if (row < 0 || column < 0 || static_cast<size_t>(row) >= rttCoverage.size()) return nullptr;
+    std::vector<RTTCoverage>& cells = rttCoverage[static_cast<size_t>(row)];
+    return static_cast<size_t>(column) < cells.size() ? &cells[static_cast<size_t>(column)] : nullptr;
+}
+
+void Map2D::measureCoverage(RTTCoverage* coverage) {
+    if (coverage == nullptr) return;
+    size_t filed = 0;
+    for (const auto& priority : renderQueue) filed += priority.second.size();
+    if (filed > rttcoverage::maxMeasuredElements) return;
+    std::vector<unsigned char> texels;
+    if (!rttcoverage::readBoundTarget(driver, rttSize, texels)) return;
+    coverage->parts = rttcoverage::coveredParts(texels.data() + 3, rttSize, 4);
+    coverage->measured = true;
+}
+
+void Map2D::forgetCoverage() {
+    for (auto& row : rttCoverage)
+        for (RTTCoverage& coverage : row) coverage.forget();
 }
 
 void Map2D::renderIntoRTTs() {
@@ -151,6 +203,8 @@ void Map2D::renderIntoRTTs() {
                 if (texture != nullptr) driver->setRenderTarget(texture, true, false, irr::video::SColor(0x00c0c0c0));
         driver->setRenderTarget(nullptr, false, false, irr::video::SColor(0));
         driver->setViewPort(viewport);
+        for (auto& row : rttCoverage)
+            for (RTTCoverage& coverage : row) coverage.setEmpty();
     }
     currentRow = currentColumn = 0;
     newCell = true;
@@ -163,6 +217,7 @@ void Map2D::continueRTTRender(double budget) {
         passComplete = true;
         return;
     }
+    const DrawerFilteringKept filtering(drawer);
     double start = getSecs();
     irr::core::rect<irr::s32> viewport;
     if (driver != nullptr) viewport = driver->getViewPort();
@@ -196,6 +251,8 @@ void Map2D::continueRTTRender(double budget) {
             prepareRender(true);
             newCell = false;
         }
+        RTTCoverage* coverage = coverageOf(currentRow, currentColumn);
+        if (coverage != nullptr) coverage->forget();
         if (options.chartElements && currentDegAreaOverScreenArea <= maxDegAreaOverScreenArea) {
             const double before = getSecs();
             const bool done = continueRender(true, remaining);
@@ -207,6 +264,7 @@ void Map2D::continueRTTRender(double budget) {
             if (IChartElementRenderer* r = renderers != nullptr ? findChartElementRenderer(renderers, t) : nullptr)
                 r->OnPostRender2D();
         drawAllProcedures(true, 0);
+        measureCoverage(coverage);
         areaList.clear();
         areaCursor = areaList.end();
         newCell = true;
@@ -239,8 +297,22 @@ void Map2D::drawRTTs() {
         drawer->setMaterialType(static_cast<irr::video::E_MATERIAL_TYPE>(materialVertexAlpha));
         drawer->setColor(irr::video::SColor((static_cast<irr::u32>(translucentAlpha) << 24) | 0xffffffu));
     }
+    // The targets are filtered as the pass that drew them filters its images.
+    const DrawerFilteringKept filtering(drawer);
+    drawer->setFiltering(true, true, 16);
     const double w = viewportWidth, h = viewportHeight;
     const double t = topTrack / degreesPerRadian;
+    // A target is drawn only inside the parts that hold anything (see RTTCoverage.h) while it
+    // lands at about its own size with the whole texture upright on it; stretched far during a
+    // zoom, the filter could reach beyond the parts' margin.
+    const irr::f32 scale = rttSize > 0 ? width / static_cast<irr::f32>(rttSize) : 0.f;
+    const irr::f32 scaleY = rttSize > 0 ? height / static_cast<irr::f32>(rttSize) : 0.f;
+    static const irr::core::vector2d<irr::f32> upright[4] = {{0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}};
+    const irr::core::vector2d<irr::f32>* coords = drawer->getTextureCoordinates();
+    const bool mayCut = !mirror && scale >= 0.5f && scale <= 2.f && scaleY >= 0.5f && scaleY <= 2.f &&
+                        std::equal(coords, coords + 4, upright);
+    std::unique_ptr<rttcoverage::ScreenScissor> scissor;
+    const irr::core::rect<int> panel(viewportX, viewportY, viewportX + viewportWidth, viewportY + viewportHeight);
     for (int r = 0; r < rttRows && r < static_cast<int>(rttTiles.size()); ++r) {
         for (int c = 0; c < rttColumns && c < static_cast<int>(rttTiles[static_cast<size_t>(r)].size()); ++c) {
             irr::video::ITexture* texture = rttTiles[static_cast<size_t>(r)][static_cast<size_t>(c)];
@@ -254,15 +326,69 @@ void Map2D::drawRTTs() {
                     static_cast<irr::f32>(y * std::cos(t) - std::sin(t) * x + h / 2 + 0.25 * h));
                 rotation = static_cast<irr::f32>(topTrack);
             }
-            drawer->draw(texture, p, irr::core::dimension2d<irr::f32>(width, height), rotation,
-                         irr::core::vector2d<irr::f32>(0.f, 0.f));
+            const irr::core::dimension2d<irr::f32> size(width, height);
+            const RTTCoverage* coverage = mayCut ? coverageOf(r, c) : nullptr;
+            if (coverage == nullptr || !coverage->measured) {
+                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                continue;
+            }
+            if (!scissor) scissor = std::make_unique<rttcoverage::ScreenScissor>(driver);
+            if (!scissor->ok()) {
+                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                continue;
+            }
+            // The same quad each time, cut to the screen pixels of one part: a pixel is shaded
+            // as the whole draw would shade it, or left as it is where the target holds nothing.
+            for (const irr::core::rect<int>& box : screenBoxesOf(*coverage, p, scale, scaleY, rotation)) {
+                irr::core::rect<int> cut = box;
+                cut.clipAgainst(panel);
+                if (cut.getWidth() <= 0 || cut.getHeight() <= 0) continue;
+                scissor->cut(cut);
+                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+            }
         }
     }
+    scissor.reset();
     if (translucent) {
         drawer->setMaterialType(material);
         drawer->setColor(irr::video::SColor(0xffffffff));
     }
     if (mirror) drawer->setMirroring(false, true);
+}
+
+std::vector<irr::core::rect<int>> Map2D::screenBoxesOf(const RTTCoverage& coverage,
+                                                       irr::core::vector2d<irr::f32> corner, irr::f32 scaleX,
+                                                       irr::f32 scaleY, irr::f32 rotation) {
+    std::vector<irr::core::rect<int>> boxes;
+    if (coverage.parts.empty()) return boxes;
+    if (rotation == 0.f) {
+        // Neighbouring parts share their edges, and so do their boxes: no pixel is drawn twice.
+        auto x = [&](int texel) { return static_cast<int>(std::floor(corner.X + texel * scaleX + 0.5f)); };
+        auto y = [&](int texel) { return static_cast<int>(std::floor(corner.Y + texel * scaleY + 0.5f)); };
+        for (const irr::core::rect<int>& part : coverage.parts)
+            boxes.emplace_back(x(part.UpperLeftCorner.X), y(part.UpperLeftCorner.Y), x(part.LowerRightCorner.X),
+                               y(part.LowerRightCorner.Y));
+        return boxes;
+    }
+    // Turned, the parts' boxes would overlap: one box around all of them. The corners are
+    // turned as the drawer turns the quad about its corner.
+    const double radians = rotation / degreesPerRadian;
+    const double cs = std::cos(radians), sn = std::sin(radians);
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const irr::core::rect<int>& part : coverage.parts)
+        for (int k = 0; k < 4; ++k) {
+            const double u = (k & 1 ? part.LowerRightCorner.X : part.UpperLeftCorner.X) * scaleX;
+            const double v = (k & 2 ? part.LowerRightCorner.Y : part.UpperLeftCorner.Y) * scaleY;
+            const double sx = corner.X + u * cs + v * sn;
+            const double sy = corner.Y - u * sn + v * cs;
+            left = std::min(left, sx);
+            right = std::max(right, sx);
+            top = std::min(top, sy);
+            bottom = std::max(bottom, sy);
+        }
+    boxes.emplace_back(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                       static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom)));
+    return boxes;
 }
 
 bool Map2D::areRTTsFitting() {
@@ -477,6 +603,7 @@ void Map2D::renderChartContents(bool intoRTT) {
     // Every direct pass is a whole pass: the labels and the once-per-pass marks start afresh.
     clearLabels();
     handledIndices.clear();
+    const DrawerFilteringKept filtering(drawer);
     prepareRender(intoRTT);
     if (options.chartElements && currentDegAreaOverScreenArea <= maxDegAreaOverScreenArea)
         continueRender(intoRTT, 300.0);

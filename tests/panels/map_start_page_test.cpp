@@ -1,30 +1,37 @@
 // The default run (the demo seed) starts on the page of the full-screen moving map, and that map
-// follows the replayed flight; the map's settings form.
+// follows the replayed flight; in a real OpenGL window the map drawn from what its render target
+// holds looks as drawn whole; the map's settings form.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
 #include "EngineInput.h"
+#include "GLTestWindow.h"
 #include "ModalFormClicks.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "app/AppContext.h"
 #include "chart/IChartElement.h"
+#include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
 #include "map2d/Map2D.h"
 #include "map2d/Map2DFactory.h"
+#include "map2d/labels/ConcurrentRectangleGradientDescent.h"
+#include "gui/Drawer2D.h"
 #include "panels/PanelManager.h"
 #include "sensors/ISensor.h"
 #include "sensors/SensorManager.h"
@@ -83,6 +90,98 @@ TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     // The layout's map draws its ten-mile nose and says so to the other panels.
     EXPECT_GT(panels->getMapNoseLength(), 0.0);
     EXPECT_GT(map->viewportWidth, 0);
+    context.reset();
+}
+
+// The start page's map in a real window, over the replayed flight's airports. Its render target
+// is drawn only inside the parts that hold anything: the page looks exactly as with the target
+// drawn whole. And the chart pass leaves the drawer's filtering as it found it, so the images
+// drawn after the map (and on every other page) are filtered as the drawer says.
+TEST(MapStartPage, TheGridDrawnWhereItHoldsAnythingLooksAsDrawnWhole) {
+    GLTestWindow win(irr::core::dimension2d<irr::u32>(1280, 720));
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+    TempDir app;
+    seedCockpitFolder(app, "", testpaths::sourceDir());
+    const std::string base = app.path() + "/";
+    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
+                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    std::unique_ptr<AppContext> context;
+    {
+        const ConsoleToFile quiet(app / "output.txt");
+        ASSERT_TRUE(seedDemoReplay(app.path()));
+        context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
+    }
+    PanelManager* panels = context->panelManager;
+    ASSERT_NE(panels, nullptr);
+    Map2D* map = nullptr;
+    for (IPanel* panel : panels->getPanels())
+        if (panels->getPanelPage(panel) == panels->getCurrentPage())
+            if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
+    ASSERT_NE(map, nullptr);
+    Drawer2D* drawer = context->getDrawer();
+    ASSERT_NE(drawer, nullptr);
+    const int anisotropy = drawer->getMaterial().TextureLayer[0].AnisotropicFilter;
+
+    irr::video::IVideoDriver* driver = win.driver();
+    auto frame = [&](bool read) {
+        std::vector<irr::u32> pixels;
+        driver->beginScene(true, true, irr::video::SColor(0xff000000));
+        panels->Render();
+        if (read) pixels = win.backBuffer();
+        driver->endScene();
+        return pixels;
+    };
+    // The replay's position and track, then frames until the chart pass is done and its labels are placed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // A track other than north, so that track-up mode turns the map.
+    auto located = [&] {
+        ISensor* heading = context->sensorManager->getDefaultSensor(ISensorData::HEADING);
+        const auto* track = heading != nullptr ? static_cast<Heading_Data*>(heading->getData(ISensorData::HEADING)) : nullptr;
+        return context->sensorManager->hasCurrentData(ISensorData::POSITION) && track != nullptr &&
+               std::fabs(track->heading) > 1.0;
+    };
+    while (!located() && std::chrono::steady_clock::now() < until) {
+        context->sensorManager->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(located());
+    auto settled = [&] {
+        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
+               !map->labelOptimizer->isRunning();
+    };
+    // North up as the demo starts, then turned with the replayed track (one box around the parts).
+    for (const Map2D::ViewMode mode : {Map2D::IDLE, Map2D::TRACK_UP}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        map->viewMode = map->savedMode = mode;
+        map->redrawRequested = true;
+        do {
+            frame(false);
+        } while (!settled() && std::chrono::steady_clock::now() < until);
+        ASSERT_TRUE(settled());
+        frame(false);
+        EXPECT_EQ(drawer->getMaterial().TextureLayer[0].AnisotropicFilter, anisotropy);
+        if (mode == Map2D::TRACK_UP) EXPECT_NE(map->topTrack, 0.0);
+
+        // The target holds the airports near the flight, a small part of it.
+        ASSERT_EQ(map->rttCoverage.size(), 1u);
+        ASSERT_EQ(map->rttCoverage[0].size(), 1u);
+        const RTTCoverage& coverage = map->rttCoverage[0][0];
+        ASSERT_TRUE(coverage.measured);
+        ASSERT_FALSE(coverage.parts.empty());
+        long covered = 0;
+        for (const irr::core::rect<int>& part : coverage.parts) covered += part.getArea();
+        EXPECT_LT(covered, map->rttSize * map->rttSize / 4);
+
+        const std::vector<irr::u32> cut = frame(true);
+        map->forgetCoverage();
+        const std::vector<irr::u32> whole = frame(true);
+        ASSERT_FALSE(cut.empty());
+        ASSERT_EQ(cut.size(), whole.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < cut.size(); ++i) differing += cut[i] != whole[i];
+        EXPECT_EQ(differing, 0u);
+    }
     context.reset();
 }
 
