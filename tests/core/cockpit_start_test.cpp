@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CockpitFolder.h"
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
 #include "TestPaths.h"
+#include "WaitLimits.h"
 #include "XWindowClient.h"  // last: see there
 
 namespace {
@@ -58,7 +58,7 @@ TEST(CockpitStart, TwentyStartsInARowAsTheServersOnlyClient) {
     for (int start = 1; start <= 20; ++start) {
         ProgramRun run;  // killed at the end of the pass
         ASSERT_TRUE(run.start(app.path(), {}));
-        EXPECT_TRUE(waitForOutput(app, run, kWindowOpen, std::chrono::seconds(60))) << "start " << start << ":\n"
+        EXPECT_TRUE(waitForOutput(app, run, kWindowOpen, waitlimits::kStart)) << "start " << start << ":\n"
                                                                                     << outputOf(app);
         EXPECT_EQ(run.poll(), -1) << "start " << start << " ended:\n" << outputOf(app);
     }
@@ -83,23 +83,23 @@ TEST(CockpitStart, LoadingScreenShowsWithoutAWindowManager) {
 
     Window window = 0;
     ASSERT_TRUE(waitFor([&] { return (window = findProgramWindow(x, display)) != 0 || run.poll() >= 0; },
-                        std::chrono::seconds(60)));
+                        waitlimits::kStart));
     ASSERT_NE(window, 0u) << outputOf(app);
-    // The loading screen stays at least four seconds before the frame loop starts (and the title
-    // shows the frame rate): a picture taken in the first three seconds is the loading screen's.
-    const auto found = std::chrono::steady_clock::now();
+    // The picture is read before the title: a lit picture under a title without the frame rate
+    // (which the frame loop sets right after its first frame) is the loading screen's.
+    // Until the loading screen's first draw the window is black, on a busy machine for seconds.
     int lit = 0, samples = 0;
     bool loading = true;
-    while (lit * 2 <= samples || samples == 0) {
-        if (std::chrono::steady_clock::now() - found > std::chrono::seconds(3)) break;
-        const std::vector<unsigned long> picture = windowSamples(x, display, window, 8, 8);
-        loading = windowTitle(x, display, window).find("FPS:") == std::string::npos;
-        if (!loading) break;
-        samples = static_cast<int>(picture.size());
-        lit = 0;
-        for (unsigned long pixel : picture) lit += (pixel & 0xFFFFFFul) != 0 ? 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    waitFor(
+        [&] {
+            const std::vector<unsigned long> picture = windowSamples(x, display, window, 8, 8);
+            loading = windowTitle(x, display, window).find("FPS:") == std::string::npos;
+            samples = static_cast<int>(picture.size());
+            lit = 0;
+            for (unsigned long pixel : picture) lit += (pixel & 0xFFFFFFul) != 0 ? 1 : 0;
+            return !loading || run.poll() >= 0 || (samples > 0 && lit * 2 > samples);
+        },
+        waitlimits::kStart);
     EXPECT_TRUE(loading) << "the frame loop had started";
     EXPECT_GT(lit * 2, samples) << lit << " of " << samples << " points not black";
     EXPECT_EQ(run.poll(), -1) << outputOf(app);
@@ -128,7 +128,7 @@ TEST(CockpitStart, WindowLargerThanTheScreenOpensAtTheScreenSize) {
             window = findProgramWindow(x, display);
             return window && windowTitle(x, display, window).find("FPS:") != std::string::npos;
         },
-        std::chrono::seconds(90));
+        waitlimits::kStart);
     ASSERT_EQ(run.poll(), -1) << "ended:\n" << outputOf(app);
     ASSERT_NE(window, 0u) << outputOf(app);
 
@@ -154,11 +154,11 @@ TEST(CockpitStart, SecondStartOnTheSameFolderEndsWithAMessage) {
 
     auto first = std::make_unique<ProgramRun>();
     ASSERT_TRUE(first->start(app.path(), {"1280", "720"}));
-    ASSERT_TRUE(waitForOutput(app, *first, kWindowOpen, std::chrono::seconds(60))) << outputOf(app);
+    ASSERT_TRUE(waitForOutput(app, *first, kWindowOpen, waitlimits::kStart)) << outputOf(app);
 
     ProgramRun second;
     ASSERT_TRUE(second.start(app.path(), {"1280", "720"}));
-    ASSERT_TRUE(waitFor([&] { return second.poll() >= 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitFor([&] { return second.poll() >= 0; }, waitlimits::kStart));
     EXPECT_NE(second.poll(), 0);
     EXPECT_NE(outputOf(app).find("Vantora is already running from " + app.path() + "/"), std::string::npos)
         << outputOf(app);
@@ -167,6 +167,6 @@ TEST(CockpitStart, SecondStartOnTheSameFolderEndsWithAMessage) {
     first.reset();  // killed, without a chance to clean up
     ProgramRun third;
     ASSERT_TRUE(third.start(app.path(), {"1280", "720"}));
-    EXPECT_TRUE(waitForOutput(app, third, kWindowOpen, std::chrono::seconds(60))) << outputOf(app);
+    EXPECT_TRUE(waitForOutput(app, third, kWindowOpen, waitlimits::kStart)) << outputOf(app);
     EXPECT_EQ(third.poll(), -1) << outputOf(app);
 }

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CockpitFolder.h"
@@ -14,26 +13,10 @@
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
 #include "TestPaths.h"
+#include "WaitLimits.h"
 #include "XCockpitSession.h"  // last: see XWindowClient.h
 
 namespace {
-
-class KeyDriver {
-public:
-    KeyDriver(const XLib& x, Display* display, Window window) : x(x), display(display), window(window) {}
-    void press(KeySym key) {
-        sendKey(x, display, window, key, true, time);
-        sendKey(x, display, window, key, false, time + 50);
-        time += 500;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    }
-
-private:
-    const XLib& x;
-    Display* display;
-    Window window;
-    Time time = 100000;
-};
 
 // The colours across the bar row (ten samples, one per bar button).
 std::vector<unsigned long> barRow(const XLib& x, Display* display, Window window) {
@@ -62,7 +45,7 @@ TEST(MenuKeys, BarKeysPagesAndTheLayoutEditorByKeyboard) {
     {
         ProgramRun seed;
         ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
-        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
         ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
     }
 
@@ -72,36 +55,45 @@ TEST(MenuKeys, BarKeysPagesAndTheLayoutEditorByKeyboard) {
     ASSERT_NE(display, nullptr);
     const Window window = findProgramWindow(x, display);
     ASSERT_NE(window, 0u);
-    KeyDriver keys(x, display, window);
+    // Each key is followed by a picture: it is taken in a frame after the key was handled, so the
+    // next key meets the screen the last one led to, however slowly the frames come.
+    int shots = 0;
+    const auto press = [&](KeySym key) {
+        run.key(key);
+        return run.screenshot(std::to_string(++shots) + ".png");
+    };
 
     // The replay's warning box is up from the first frame on and, modal, covers the bar: its
     // keys act only once the pilot has answered it (Return on its focused Ok).
-    keys.press(XK_Return);
+    ASSERT_TRUE(press(XK_Return)) << run.output();
     // F5 opens the flight plan window, which lists the plan on opening.
-    keys.press(XK_F5);
+    ASSERT_TRUE(press(XK_F5)) << run.output();
     EXPECT_TRUE(waitFor([&] { return run.output().find("updateProcedureListBox") != std::string::npos; },
-                        std::chrono::seconds(10)))
+                        waitlimits::kAnswer))
         << run.output();
-    keys.press(XK_F5);
+    ASSERT_TRUE(press(XK_F5)) << run.output();
 
     // Round the pages and back.
-    for (int i = 0; i < 12; ++i) keys.press(XK_F8);
-    keys.press(XK_F7);
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    ASSERT_TRUE(press(XK_F7)) << run.output();
+    // A picture is read before its frame is shown: one more picture, and the window shows a frame
+    // after F7's.
+    ASSERT_TRUE(run.screenshot(std::to_string(++shots) + ".png")) << run.output();
 
     const std::vector<unsigned long> before = barRow(x, display, window);
     ASSERT_EQ(before.size(), 10u);
     // The open menu's Escape is its Setup; the third entry is the layout editor.
-    keys.press(XK_F10);
-    keys.press(XK_Escape);
-    keys.press(XK_Tab);
-    keys.press(XK_Tab);
-    keys.press(XK_Tab);
-    keys.press(XK_Return);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::vector<unsigned long> inEditor = barRow(x, display, window);
-    ASSERT_EQ(inEditor.size(), 10u);
+    for (KeySym key : {XK_F10, XK_Escape, XK_Tab, XK_Tab, XK_Tab, XK_Return}) ASSERT_TRUE(press(key)) << run.output();
     int changed = 0;
-    for (size_t i = 0; i < 10; ++i) changed += before[i] != inEditor[i] ? 1 : 0;
+    waitFor(
+        [&] {
+            const std::vector<unsigned long> inEditor = barRow(x, display, window);
+            if (inEditor.size() != 10u) return false;
+            changed = 0;
+            for (size_t i = 0; i < 10; ++i) changed += before[i] != inEditor[i] ? 1 : 0;
+            return changed >= 3;
+        },
+        waitlimits::kAnswer);
     EXPECT_GE(changed, 3) << "the layout editor's bar replaces the menu's";
 
     x.closeDisplay(display);
