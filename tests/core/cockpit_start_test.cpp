@@ -64,25 +64,30 @@ TEST(CockpitStart, TwentyStartsInARowAsTheServersOnlyClient) {
     }
 }
 
+// One folder, three starts, each check on the start that shows it (a fresh program each time).
 // Nothing activates the window without a window manager: the loading screen must be drawn all the
-// same, not a black window until the instruments appear.
-TEST(CockpitStart, LoadingScreenShowsWithoutAWindowManager) {
+// same, not a black window until the instruments appear. Two programs on one application folder
+// would write the same settings and log: the second start says so and ends with a failure, the
+// first runs on, and once the first is gone (even killed) the folder is free again. A window
+// larger than the screen is refused by the X server: the third start, asking for one, says so in
+// one line and opens the largest window that fits.
+TEST(CockpitStart, LoadingScreenSecondStartAndAWindowLargerThanTheScreen) {
     if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
     TempDir app;
     if (!prepare(app)) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
     XLib x;
     ASSERT_TRUE(x.load()) << "X library functions not found";
     PrivateXServer xserver;
-    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
+    ASSERT_TRUE(xserver.start("1280x720x24")) << "could not start a virtual X server of the test's own";
 
-    ProgramRun run;
-    ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
+    auto first = std::make_unique<ProgramRun>();
+    ASSERT_TRUE(first->start(app.path(), {"1280", "720"}));
     std::unique_ptr<Display, int (*)(Display*)> connection(x.openDisplay(nullptr), x.closeDisplay);
     ASSERT_NE(connection, nullptr);
     Display* display = connection.get();
 
     Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = findProgramWindow(x, display)) != 0 || run.poll() >= 0; },
+    ASSERT_TRUE(waitFor([&] { return (window = findProgramWindow(x, display)) != 0 || first->poll() >= 0; },
                         waitlimits::kStart));
     ASSERT_NE(window, 0u) << outputOf(app);
     // The picture is read before the title: a lit picture under a title without the frame rate
@@ -97,63 +102,12 @@ TEST(CockpitStart, LoadingScreenShowsWithoutAWindowManager) {
             samples = static_cast<int>(picture.size());
             lit = 0;
             for (unsigned long pixel : picture) lit += (pixel & 0xFFFFFFul) != 0 ? 1 : 0;
-            return !loading || run.poll() >= 0 || (samples > 0 && lit * 2 > samples);
+            return !loading || first->poll() >= 0 || (samples > 0 && lit * 2 > samples);
         },
         waitlimits::kStart);
     EXPECT_TRUE(loading) << "the frame loop had started";
     EXPECT_GT(lit * 2, samples) << lit << " of " << samples << " points not black";
-    EXPECT_EQ(run.poll(), -1) << outputOf(app);
-}
-
-// A window larger than the screen is refused by the X server; the program says so in one line and
-// opens the largest window that fits.
-TEST(CockpitStart, WindowLargerThanTheScreenOpensAtTheScreenSize) {
-    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
-    TempDir app;
-    if (!prepare(app)) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
-    XLib x;
-    ASSERT_TRUE(x.load()) << "X library functions not found";
-    PrivateXServer xserver;
-    ASSERT_TRUE(xserver.start("1280x720x24")) << "could not start a virtual X server of the test's own";
-
-    ProgramRun run;
-    ASSERT_TRUE(run.start(app.path(), {"99999", "99999"}));
-    std::unique_ptr<Display, int (*)(Display*)> connection(x.openDisplay(nullptr), x.closeDisplay);
-    ASSERT_NE(connection, nullptr);
-    Display* display = connection.get();
-    Window window = 0;
-    waitFor(
-        [&] {
-            if (run.poll() >= 0) return true;  // ended, with or without a window
-            window = findProgramWindow(x, display);
-            return window && windowTitle(x, display, window).find("FPS:") != std::string::npos;
-        },
-        waitlimits::kStart);
-    ASSERT_EQ(run.poll(), -1) << "ended:\n" << outputOf(app);
-    ASSERT_NE(window, 0u) << outputOf(app);
-
-    const WindowExtent size = windowExtent(x, display, window);
-    EXPECT_EQ(size.width, 1280u);
-    EXPECT_EQ(size.height, 720u);
-    const std::string output = outputOf(app);
-    const std::string notice =
-        "The window size 99999x99999 is larger than the screen (1280x720); opening 1280x720 instead.\n";
-    ASSERT_NE(output.find(notice), std::string::npos) << output;
-    EXPECT_EQ(output.find(notice, output.find(notice) + 1), std::string::npos) << "said once";
-}
-
-// Two programs on one application folder would write the same settings and log: the second start
-// says so and ends with a failure, the first runs on, and once the first is gone (even killed) the
-// folder is free again.
-TEST(CockpitStart, SecondStartOnTheSameFolderEndsWithAMessage) {
-    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
-    TempDir app;
-    if (!prepare(app)) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
-    PrivateXServer xserver;
-    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
-
-    auto first = std::make_unique<ProgramRun>();
-    ASSERT_TRUE(first->start(app.path(), {"1280", "720"}));
+    ASSERT_EQ(first->poll(), -1) << outputOf(app);
     ASSERT_TRUE(waitForOutput(app, *first, kWindowOpen, waitlimits::kStart)) << outputOf(app);
 
     ProgramRun second;
@@ -166,7 +120,25 @@ TEST(CockpitStart, SecondStartOnTheSameFolderEndsWithAMessage) {
 
     first.reset();  // killed, without a chance to clean up
     ProgramRun third;
-    ASSERT_TRUE(third.start(app.path(), {"1280", "720"}));
-    EXPECT_TRUE(waitForOutput(app, third, kWindowOpen, waitlimits::kStart)) << outputOf(app);
-    EXPECT_EQ(third.poll(), -1) << outputOf(app);
+    ASSERT_TRUE(third.start(app.path(), {"99999", "99999"}));
+    window = 0;
+    waitFor(
+        [&] {
+            if (third.poll() >= 0) return true;  // ended, with or without a window
+            window = findProgramWindow(x, display);
+            return window && windowTitle(x, display, window).find("FPS:") != std::string::npos;
+        },
+        waitlimits::kStart);
+    ASSERT_EQ(third.poll(), -1) << "ended:\n" << outputOf(app);
+    ASSERT_NE(window, 0u) << outputOf(app);
+    EXPECT_NE(outputOf(app).find(kWindowOpen), std::string::npos) << outputOf(app);
+
+    const WindowExtent size = windowExtent(x, display, window);
+    EXPECT_EQ(size.width, 1280u);
+    EXPECT_EQ(size.height, 720u);
+    const std::string output = outputOf(app);
+    const std::string notice =
+        "The window size 99999x99999 is larger than the screen (1280x720); opening 1280x720 instead.\n";
+    ASSERT_NE(output.find(notice), std::string::npos) << output;
+    EXPECT_EQ(output.find(notice, output.find(notice) + 1), std::string::npos) << "said once";
 }

@@ -328,8 +328,8 @@ std::pair<double, double> recordedRollRange(double seconds) {
 // scripts/run's start: the seeding tool with --demo on a folder whose user data lie inside it,
 // then the program. Its first frames show the replayed flight on the instrument page: the
 // attitude indicator's horizon tilts as the recorded roll says, and the altimeter's pointers turn
-// while the recording climbs.
-TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
+// while the recording climbs. Then the pilot's keys drive the menu (one start serves both).
+TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
     const std::string program = builtCockpitProgram();
     const std::string seedTool = builtSeedTool();
     if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
@@ -434,6 +434,52 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
         return good;
     });
     ASSERT_FALSE(secondPath.empty()) << run.output();
+
+    // The same run goes on driven by X key events alone: the replay's warning is answered, the
+    // bar's keys reach the menu, the pages go round, and the open menu's Escape, Tab and Return
+    // lead into the layout editor. Each key is followed by a picture, taken in a frame after the
+    // key was handled, so the next key meets the screen the last one led to, however slowly the
+    // frames come.
+    const auto press = [&](KeySym key) {
+        run.key(key);
+        return run.nextScreenshot();
+    };
+    // The colours across the bar row (ten samples, one per bar button).
+    const auto barRow = [&] {
+        const std::vector<unsigned long> all = windowSamples(x, run.display(), run.programWindow(), 10, 30);
+        return all.size() < 10 ? std::vector<unsigned long>() : std::vector<unsigned long>(all.end() - 10, all.end());
+    };
+    // The replay's warning box is up from the first frame on and, modal, covers the bar: its keys
+    // act only once the pilot has answered it (Return on its focused Ok).
+    ASSERT_TRUE(press(XK_Return)) << run.output();
+    // F5 opens the flight plan window, which lists the plan on opening.
+    ASSERT_TRUE(press(XK_F5)) << run.output();
+    EXPECT_TRUE(waitFor([&] { return run.output().find("updateProcedureListBox") != std::string::npos; },
+                        waitlimits::kAnswer))
+        << run.output();
+    ASSERT_TRUE(press(XK_F5)) << run.output();
+    // Round the pages and back.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    ASSERT_TRUE(press(XK_F7)) << run.output();
+    // A picture is read before its frame is shown: one more picture, and the window shows a frame
+    // after F7's.
+    ASSERT_TRUE(run.nextScreenshot()) << run.output();
+    const std::vector<unsigned long> before = barRow();
+    ASSERT_EQ(before.size(), 10u);
+    // The open menu's Escape is its Setup; the third entry is the layout editor.
+    for (KeySym key : {XK_F10, XK_Escape, XK_Tab, XK_Tab, XK_Tab, XK_Return}) ASSERT_TRUE(press(key)) << run.output();
+    int changed = 0;
+    waitFor(
+        [&] {
+            const std::vector<unsigned long> inEditor = barRow();
+            if (inEditor.size() != 10u) return false;
+            changed = 0;
+            for (size_t i = 0; i < 10; ++i) changed += before[i] != inEditor[i] ? 1 : 0;
+            return changed >= 3;
+        },
+        waitlimits::kAnswer);
+    EXPECT_GE(changed, 3) << "the layout editor's bar replaces the menu's";
+
     EXPECT_EQ(run.close(), 0) << run.output();
     if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
         for (const auto& [path, name] : {std::pair{firstPath, "1.png"}, std::pair{secondPath, "2.png"}})

@@ -56,6 +56,9 @@ public:
         return waitFor([&] { return isCompletePicture(path); }, waitlimits::kAnswer);
     }
 
+    // The next picture in order (see screenshot).
+    bool nextScreenshot() { return screenshot(std::to_string(taken + 1) + ".png"); }
+
     // Takes pictures (the next numbers in order) until accept(path) holds for one or the limit
     // passes; the path of the last picture, empty when one was not written. For a state that comes
     // some time after its cause (values sent reaching the instruments, a flag, a replay moving the
@@ -65,9 +68,8 @@ public:
         const auto end = std::chrono::steady_clock::now() + limit;
         std::string path;
         do {
-            const std::string name = std::to_string(taken + 1) + ".png";
-            if (!screenshot(name)) return "";
-            path = (shots() / name).string();
+            path = (shots() / (std::to_string(taken + 1) + ".png")).string();
+            if (!nextScreenshot()) return "";
             if (accept(path)) break;
         } while (std::chrono::steady_clock::now() < end);
         return path;
@@ -80,6 +82,10 @@ public:
         connection.reset();
         return run.poll();
     }
+
+    // The X connection and the program's window, for reading its pixels.
+    Display* display() const { return connection.get(); }
+    Window programWindow() const { return window; }
 
     std::filesystem::path shots() const { return std::filesystem::path(folder) / "Screenshots"; }
     std::string output() const { return TempDir::read(folder + "/output.txt"); }
