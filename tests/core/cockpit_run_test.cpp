@@ -20,6 +20,7 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "SkipOrFailInCi.h"
+#include "WaitLimits.h"
 #include "XWindowClient.h"  // last: see there
 
 namespace fs = std::filesystem;
@@ -44,7 +45,7 @@ void prepareAppFolder(const TempDir& app, const std::string& program) {
 }
 
 int runToEnd(ProgramRun& run) {
-    waitFor([&] { return run.poll() >= 0; }, std::chrono::seconds(60));
+    waitFor([&] { return run.poll() >= 0; }, waitlimits::kStart);
     return run.poll();
 }
 
@@ -103,17 +104,17 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
     Display* display = connection.get();
     ASSERT_NE(display, nullptr);
 
-    const Window window = waitForDrawingWindow(x, display, [&] { return run.poll() >= 0; }, std::chrono::seconds(90));
+    const Window window = waitForDrawingWindow(x, display, [&] { return run.poll() >= 0; }, waitlimits::kStart);
     ASSERT_TRUE(window) << TempDir::read(app / "output.txt");
     ASSERT_EQ(run.poll(), -1) << "ended early:\n" << TempDir::read(app / "output.txt");
 
     sendKey(x, display, window, XK_Insert, true, 1000);
     sendKey(x, display, window, XK_Insert, false, 1100);
-    ASSERT_TRUE(waitFor([&] { return !screenshotsBelow(app.path()).empty(); }, std::chrono::seconds(30)))
+    ASSERT_TRUE(waitFor([&] { return isCompletePicture(app / "Screenshots/1.png"); }, waitlimits::kAnswer))
         << TempDir::read(app / "output.txt");
 
     sendCloseRequest(x, display, window);
-    ASSERT_TRUE(waitFor([&] { return run.poll() >= 0; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(waitFor([&] { return run.poll() >= 0; }, waitlimits::kAnswer))
         << TempDir::read(app / "output.txt");
     EXPECT_EQ(run.poll(), 0) << TempDir::read(app / "output.txt");
     connection.reset();

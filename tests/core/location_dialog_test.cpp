@@ -24,6 +24,7 @@
 #include "TempDir.h"
 #include "TestFonts.h"
 #include "TestPaths.h"
+#include "WaitLimits.h"
 #include "XWindowClient.h"  // last: see there
 
 namespace location_dialog_test {
@@ -338,7 +339,7 @@ TEST(LocationDialogRun, FirstStartAsksBeforeWritingTheLocations) {
     const std::string shot = app / "Screenshots/1.png";
     Window window = 0;
     Time time = 1000;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto end = std::chrono::steady_clock::now() + waitlimits::kStart;
     while (!fs::exists(shot) && run.poll() < 0 && std::chrono::steady_clock::now() < end) {
         if (!window) window = findProgramWindow(x, display);
         if (window) {
@@ -354,7 +355,7 @@ TEST(LocationDialogRun, FirstStartAsksBeforeWritingTheLocations) {
     EXPECT_EQ(windowTitle(x, display, window).find("FPS:"), std::string::npos) << "no frame loop yet";
 
     sendCloseRequest(x, display, window);
-    const auto exitBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto exitBy = std::chrono::steady_clock::now() + waitlimits::kAnswer;
     while (run.poll() < 0 && std::chrono::steady_clock::now() < exitBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     connection.reset();

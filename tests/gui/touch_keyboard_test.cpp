@@ -434,6 +434,10 @@ TEST(HardwareKeys, LetEveryEventPassAndOnlyAskForThePlatformKeyboard) {
 TEST(TouchKeyboardFrame, DrawsKeysLabelsIconsPreviewAndSideAreas) {
     GLTestWindow win({640, 480});
     if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    // The held key repeats on the program clock: on the system clock a slow frame (a busy machine)
+    // let it type a second "w" into the box before the frame was read.
+    ManualClock clock;
+    ScopedClock useClock(clock);
     IrrlichtDevice* device = win.device();
     device->getLogger()->setLogLevel(ELL_ERROR);
     video::IVideoDriver* driver = win.driver();

@@ -17,6 +17,7 @@
 #include "PtyPair.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
+#include "WaitLimits.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
 #include "core/EventReceiver.h"
@@ -79,9 +80,9 @@ protected:
         hw = app.context->hwInputManager;
         ASSERT_NE(hw, nullptr);
     }
-    // Runs the manager's pass until the condition holds or two seconds passed.
+    // Runs the manager's pass until the condition holds or the limit passed.
     bool updateUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + waitlimits::kAnswer;
         while (std::chrono::steady_clock::now() < end) {
             hw->update();
             if (done()) return true;

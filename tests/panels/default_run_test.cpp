@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/gen/demo/DemoFlight.h"
@@ -27,6 +26,7 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "SkipOrFailInCi.h"
+#include "WaitLimits.h"
 #include "XCockpitSession.h"  // last: see XWindowClient.h
 
 namespace fs = std::filesystem;
@@ -305,7 +305,7 @@ void seedDemoFolder(const TempDir& app, const std::string& program, const std::s
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
     ProgramRun seed;
     ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
-    ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
     ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
     ASSERT_TRUE(seeding::startOnInstrumentPage(base));
 }
@@ -328,8 +328,8 @@ std::pair<double, double> recordedRollRange(double seconds) {
 // scripts/run's start: the seeding tool with --demo on a folder whose user data lie inside it,
 // then the program. Its first frames show the replayed flight on the instrument page: the
 // attitude indicator's horizon tilts as the recorded roll says, and the altimeter's pointers turn
-// while the recording climbs.
-TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
+// while the recording climbs. Then the pilot's keys drive the menu (one start serves both).
+TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
     const std::string program = builtCockpitProgram();
     const std::string seedTool = builtSeedTool();
     if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
@@ -347,7 +347,7 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
     {
         ProgramRun seed;
         ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
-        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
         ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
     }
     // The demo starts on the map; the instruments are checked on their own page.
@@ -356,89 +356,140 @@ TEST(DefaultRun, ReplayTiltsTheHorizonAndTurnsTheAltimeter) {
     ASSERT_EQ(config.get("S1", "FactoryIndex"), "1");
     ASSERT_TRUE(fs::exists(app / ".Vantora/Logs/demo_flight.dat"));
 
-    ProgramRun run;
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
-    std::unique_ptr<Display, int (*)(Display*)> connection(x.openDisplay(nullptr), x.closeDisplay);
-    Display* display = connection.get();
-    ASSERT_NE(display, nullptr);
-    const Window window = waitForDrawingWindow(
-        x, display, [&] { return run.poll() >= 0; }, std::chrono::seconds(90));
-    ASSERT_TRUE(window) << TempDir::read(app / "output.txt");
-    ASSERT_EQ(run.poll(), -1) << "ended early:\n" << TempDir::read(app / "output.txt");
-
-    // Two pictures a few seconds apart.
-    const fs::path shots = app / "Screenshots";
-    Time keyTime = 1000;
-    auto screenshot = [&](const char* name) {
-        sendKey(x, display, window, XK_Insert, true, keyTime);
-        sendKey(x, display, window, XK_Insert, false, keyTime + 100);
-        keyTime += 1000;
-        return waitFor([&] { return fs::exists(shots / name); }, std::chrono::seconds(30));
-    };
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(screenshot("1.png")) << TempDir::read(app / "output.txt");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    ASSERT_TRUE(screenshot("2.png")) << TempDir::read(app / "output.txt");
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    sendCloseRequest(x, display, window);
-    ASSERT_TRUE(waitFor([&] { return run.poll() >= 0; }, std::chrono::seconds(60)))
-        << TempDir::read(app / "output.txt");
-    EXPECT_EQ(run.poll(), 0) << TempDir::read(app / "output.txt");
-    connection.reset();
-    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
-        for (const char* name : {"1.png", "2.png"})
-            fs::copy_file(shots / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
-    irr::video::IImage* first = device->getVideoDriver()->createImageFromFile((shots / "1.png").c_str());
-    irr::video::IImage* second = device->getVideoDriver()->createImageFromFile((shots / "2.png").c_str());
-    ASSERT_TRUE(first && second);
-    const int width = static_cast<int>(first->getDimension().Width);
-    const int height = static_cast<int>(first->getDimension().Height);
-
-    // The attitude indicator: its columns come from the layout, its dial from the ring around it
-    // (see findAttitudeDial: the replay's message box may hide the lower part).
+    const auto load = [&](const std::string& path) { return device->getVideoDriver()->createImageFromFile(path.c_str()); };
+    const int width = 1280, height = 720;
     const Columns ai = landscapeColumnsOf(config, "AttitudeIndicator", width);
     ASSERT_GT(ai.right, ai.left);
-    const probe::Dial dial = probe::findAttitudeDial(first, ai);
-    ASSERT_GT(dial.diameter, (ai.right - ai.left) / 2)
-        << "no attitude indicator in columns " << ai.left << "-" << ai.right;
-    const int dialTop = dial.top;
-    const int dialBottom = dial.top + dial.diameter;
-    // Beside the wings of the fixed symbol, inside the ring; a right bank lifts the right end.
-    const double tilt = probe::horizonTilt(first, dial);
-    ASSERT_FALSE(std::isnan(tilt)) << "no horizon beside the attitude indicator's centre";
-    const auto [low, high] = recordedRollRange(elapsed);
-    // The replay began after the start, so the shown roll lies among those recorded up to now;
-    // the recording opens with a left orbit, so that is a clear left bank.
-    EXPECT_GE(tilt, low - 2.5) << "recorded roll " << low << " to " << high;
-    EXPECT_LE(tilt, high + 2.5) << "recorded roll " << low << " to " << high;
-    if (elapsed < 100.0) {
-        EXPECT_LT(tilt, -4.0) << "the horizon stays level: " << tilt;
-    }
-
-    // The altimeter stands on the same row of the layout: the recording climbs all the while, so
-    // its pointers have moved between the two pictures.
     const Columns alt = landscapeColumnsOf(config, "Altimeter", width);
     ASSERT_GT(alt.right, alt.left);
-    int changed = 0;
-    for (int y = dialTop; y <= std::min(dialBottom, height - 1); ++y)
-        for (int px = alt.left; px < alt.right; ++px) {
-            const Rgb a = rgbAt(first, px, y), b = rgbAt(second, px, y);
-            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++changed;
-        }
-    EXPECT_GT(changed, 50) << "the altimeter did not move";
-
-    // Every instrument of the page shows a value of the recording: no failure flag on any.
     const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
-    for (const char* kind : kInstrumentKinds) {
-        const irr::core::rect<int> panel = probe::landscapePanelOn(config, kind, page, width, height);
-        ASSERT_GT(panel.getArea(), 0) << kind << " is not on the start page";
-        EXPECT_EQ(probe::flagRedInGauge(second, panel), 0) << kind;
-    }
+
+    // What is wrong with the first picture (empty when nothing is), `elapsed` seconds after the
+    // start at most. The attitude indicator: its columns come from the layout, its dial from the
+    // ring around it (see findAttitudeDial: the replay's message box may hide the lower part);
+    // beside the wings of the fixed symbol, inside the ring, a right bank lifts the right end.
+    // The replay began after the start, so the shown roll lies among those recorded up to then;
+    // the recording opens with a left orbit, so that is a clear left bank.
+    const auto horizonFault = [&](irr::video::IImage* shot, double elapsed) -> std::string {
+        const probe::Dial dial = probe::findAttitudeDial(shot, ai);
+        if (dial.diameter <= (ai.right - ai.left) / 2)
+            return "no attitude indicator in columns " + std::to_string(ai.left) + "-" + std::to_string(ai.right);
+        const double tilt = probe::horizonTilt(shot, dial);
+        if (std::isnan(tilt)) return "no horizon beside the attitude indicator's centre";
+        const auto [low, high] = recordedRollRange(elapsed);
+        const std::string seen = "tilt " + std::to_string(tilt) + ", recorded roll " + std::to_string(low) + " to " +
+                                 std::to_string(high) + " in the first " + std::to_string(elapsed) + " s";
+        if (tilt < low - 2.5 || tilt > high + 2.5) return seen;
+        if (elapsed < 100.0 && tilt >= -4.0) return "the horizon stays level: " + seen;
+        return "";
+    };
+    // Every instrument of the page shows a value of the recording: no failure flag on any.
+    const auto flagged = [&](irr::video::IImage* shot) {
+        std::string kinds;
+        for (const char* kind : kInstrumentKinds) {
+            const irr::core::rect<int> panel = probe::landscapePanelOn(config, kind, page, width, height);
+            if (panel.getArea() <= 0 || probe::flagRedInGauge(shot, panel) != 0) kinds += std::string(kind) + " ";
+        }
+        return kinds;
+    };
+    // The altimeter stands on the same row of the layout as the attitude indicator: the recording
+    // climbs all the while, so its pointers move between two pictures.
+    const auto altimeterChange = [&](irr::video::IImage* first, irr::video::IImage* second) {
+        const probe::Dial dial = probe::findAttitudeDial(first, ai);
+        int changed = 0;
+        for (int y = dial.top; y <= std::min(dial.top + dial.diameter, height - 1); ++y)
+            for (int px = alt.left; px < alt.right; ++px) {
+                const Rgb a = rgbAt(first, px, y), b = rgbAt(second, px, y);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++changed;
+            }
+        return changed;
+    };
+
+    probe::RunningCockpit run;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.start(app, x)) << run.error();
+    const auto secondsSinceStart = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+
+    // Pictures until the replayed flight shows: the first with the horizon tilted as recorded,
+    // then one in which the altimeter has moved and no instrument is flagged.
+    double firstElapsed = 0.0;
+    const std::string firstPath = run.screenshotUntil([&](const std::string& path) {
+        firstElapsed = secondsSinceStart();  // taken before this moment
+        irr::video::IImage* shot = load(path);
+        const bool good = shot && horizonFault(shot, firstElapsed).empty();
+        if (shot) shot->drop();
+        return good;
+    });
+    ASSERT_FALSE(firstPath.empty()) << run.output();
+    irr::video::IImage* first = load(firstPath);
+    ASSERT_NE(first, nullptr);
+    const std::string secondPath = run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        const bool good = shot && altimeterChange(first, shot) > 50 && flagged(shot).empty();
+        if (shot) shot->drop();
+        return good;
+    });
+    ASSERT_FALSE(secondPath.empty()) << run.output();
+
+    // The same run goes on driven by X key events alone: the replay's warning is answered, the
+    // bar's keys reach the menu, the pages go round, and the open menu's Escape, Tab and Return
+    // lead into the layout editor. Each key is followed by a picture, taken in a frame after the
+    // key was handled, so the next key meets the screen the last one led to, however slowly the
+    // frames come.
+    const auto press = [&](KeySym key) {
+        run.key(key);
+        return run.nextScreenshot();
+    };
+    // The colours across the bar row (ten samples, one per bar button).
+    const auto barRow = [&] {
+        const std::vector<unsigned long> all = windowSamples(x, run.display(), run.programWindow(), 10, 30);
+        return all.size() < 10 ? std::vector<unsigned long>() : std::vector<unsigned long>(all.end() - 10, all.end());
+    };
+    // The replay's warning box is up from the first frame on and, modal, covers the bar: its keys
+    // act only once the pilot has answered it (Return on its focused Ok).
+    ASSERT_TRUE(press(XK_Return)) << run.output();
+    // F5 opens the flight plan window, which lists the plan on opening.
+    ASSERT_TRUE(press(XK_F5)) << run.output();
+    EXPECT_TRUE(waitFor([&] { return run.output().find("updateProcedureListBox") != std::string::npos; },
+                        waitlimits::kAnswer))
+        << run.output();
+    ASSERT_TRUE(press(XK_F5)) << run.output();
+    // Round the pages and back.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    ASSERT_TRUE(press(XK_F7)) << run.output();
+    // A picture is read before its frame is shown: one more picture, and the window shows a frame
+    // after F7's.
+    ASSERT_TRUE(run.nextScreenshot()) << run.output();
+    const std::vector<unsigned long> before = barRow();
+    ASSERT_EQ(before.size(), 10u);
+    // The open menu's Escape is its Setup; the third entry is the layout editor.
+    for (KeySym key : {XK_F10, XK_Escape, XK_Tab, XK_Tab, XK_Tab, XK_Return}) ASSERT_TRUE(press(key)) << run.output();
+    int changed = 0;
+    waitFor(
+        [&] {
+            const std::vector<unsigned long> inEditor = barRow();
+            if (inEditor.size() != 10u) return false;
+            changed = 0;
+            for (size_t i = 0; i < 10; ++i) changed += before[i] != inEditor[i] ? 1 : 0;
+            return changed >= 3;
+        },
+        waitlimits::kAnswer);
+    EXPECT_GE(changed, 3) << "the layout editor's bar replaces the menu's";
+
+    EXPECT_EQ(run.close(), 0) << run.output();
+    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
+        for (const auto& [path, name] : {std::pair{firstPath, "1.png"}, std::pair{secondPath, "2.png"}})
+            fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+
+    irr::video::IImage* second = load(secondPath);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(horizonFault(first, firstElapsed), "");
+    EXPECT_GT(altimeterChange(first, second), 50) << "the altimeter did not move";
+    EXPECT_EQ(flagged(second), "") << "flagged instruments";
 
     first->drop();
     second->drop();
@@ -462,26 +513,39 @@ TEST(DefaultRun, WithoutItsRecordingEveryInstrumentIsFlagged) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(fs::remove(app / ".Vantora/Logs/demo_flight.dat"));
 
-    probe::RunningCockpit run;
-    ASSERT_TRUE(run.start(app, x)) << run.error();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(run.screenshot("1.png")) << run.output();
-    EXPECT_EQ(run.close(), 0) << run.output();
-    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
-        fs::copy_file(run.shots() / "1.png", fs::path(keep) / "no-recording.png", fs::copy_options::overwrite_existing);
-
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
-    irr::video::IImage* shot = device->getVideoDriver()->createImageFromFile((run.shots() / "1.png").c_str());
-    ASSERT_NE(shot, nullptr);
     const IniFile config(app / "data/config.ini");
     const int page = seeding::firstLandscapePageOf(config, "AttitudeIndicator");
-    for (const char* kind : kInstrumentKinds) {
-        const irr::core::rect<int> panel = probe::landscapePanelOn(
-            config, kind, page, static_cast<int>(shot->getDimension().Width), static_cast<int>(shot->getDimension().Height));
-        ASSERT_GT(panel.getArea(), 0) << kind << " is not on the start page";
-        EXPECT_GT(probe::flagRedInGauge(shot, panel), 100) << kind << " shows no flag";
-    }
+    // The instruments not (yet) flagged in a picture, by kind.
+    const auto unflagged = [&](irr::video::IImage* shot) {
+        std::string kinds;
+        for (const char* kind : kInstrumentKinds) {
+            const irr::core::rect<int> panel = probe::landscapePanelOn(
+                config, kind, page, static_cast<int>(shot->getDimension().Width),
+                static_cast<int>(shot->getDimension().Height));
+            if (panel.getArea() <= 0 || probe::flagRedInGauge(shot, panel) <= 100) kinds += std::string(kind) + " ";
+        }
+        return kinds;
+    };
+
+    probe::RunningCockpit run;
+    ASSERT_TRUE(run.start(app, x)) << run.error();
+    // Pictures until every instrument is flagged (or the limit passes).
+    const std::string path = run.screenshotUntil([&](const std::string& p) {
+        irr::video::IImage* shot = device->getVideoDriver()->createImageFromFile(p.c_str());
+        const bool all = shot && unflagged(shot).empty();
+        if (shot) shot->drop();
+        return all;
+    });
+    ASSERT_FALSE(path.empty()) << run.output();
+    EXPECT_EQ(run.close(), 0) << run.output();
+    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
+        fs::copy_file(path, fs::path(keep) / "no-recording.png", fs::copy_options::overwrite_existing);
+
+    irr::video::IImage* shot = device->getVideoDriver()->createImageFromFile(path.c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(unflagged(shot), "") << "instruments that show no flag";
     shot->drop();
     device->drop();
 }

@@ -16,6 +16,7 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "SkipOrFailInCi.h"
+#include "WaitLimits.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(CockpitReplay, SettingsAloneStartAReplayOfTheRecording) {
     ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
     // Opening the recording indexes it: the replay sensor appends the index to the file (the
     // program's console output is buffered, so the file tells first).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto end = std::chrono::steady_clock::now() + waitlimits::kStart;
     auto indexed = [&] { return TempDir::read(path).size() > recording.bytes.size(); };
     while (std::chrono::steady_clock::now() < end && run.poll() < 0 && !indexed())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -28,6 +28,7 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "SkipOrFailInCi.h"
+#include "WaitLimits.h"
 #include "XCockpitSession.h"  // last: it includes the X headers
 
 namespace gdl90_end_to_end_test {
@@ -226,7 +227,7 @@ TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
     {
         ProgramRun seed;
         ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--gdl90", std::to_string(port), app.path()}, false));
-        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
         ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
     }
     const IniFile config(app / "data/config.ini");
@@ -238,61 +239,73 @@ TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
     DeviceStream stream(port, level);
     ASSERT_TRUE(stream.isOpen());
 
-    probe::RunningCockpit run;
-    ASSERT_TRUE(run.start(app, x)) << run.error();
-    // Long enough for several datagrams and frames after the window first drew.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_TRUE(run.screenshot("1.png")) << run.output();
-    stream.set(banked);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_TRUE(run.screenshot("2.png")) << run.output();
-    EXPECT_EQ(run.close(), 0) << run.output();
-    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
-        for (const char* name : {"1.png", "2.png"})
-            fs::copy_file(run.shots() / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
-    irr::video::IImage* shots[2] = {device->getVideoDriver()->createImageFromFile((run.shots() / "1.png").c_str()),
-                                    device->getVideoDriver()->createImageFromFile((run.shots() / "2.png").c_str())};
-    ASSERT_TRUE(shots[0] && shots[1]);
-    const int width = static_cast<int>(shots[0]->getDimension().Width);
-
-    const probe::Columns ai = probe::landscapeColumnsOf(config, "AttitudeIndicator", width);
-    const probe::Columns alt = probe::landscapeColumnsOf(config, "Altimeter", width);
+    const probe::Columns ai = probe::landscapeColumnsOf(config, "AttitudeIndicator", 1280);
+    const probe::Columns alt = probe::landscapeColumnsOf(config, "Altimeter", 1280);
     ASSERT_GT(ai.right, ai.left);
     ASSERT_GT(alt.right, alt.left);
-    const Phase phases[2] = {level, banked};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE("screenshot " + std::to_string(i + 1));
-        irr::video::IImage* shot = shots[i];
+    // What is wrong with a picture of the instruments for the phase sent (empty when nothing is):
+    // the horizon at the bank sent and the altimeter's pointers where that altitude puts them,
+    // not where the other phase's would be.
+    const auto misreading = [&](const std::string& path, const Phase& phase, const Phase& other) -> std::string {
+        irr::video::IImage* shot = device->getVideoDriver()->createImageFromFile(path.c_str());
+        if (!shot) return "no picture " + path;
+        std::string wrong;
         const probe::Dial dial = probe::findAttitudeDial(shot, ai);
-        ASSERT_GT(dial.diameter, (ai.right - ai.left) / 2) << "no attitude indicator";
-        const double tilt = probe::horizonTilt(shot, dial);
-        ASSERT_FALSE(std::isnan(tilt)) << "no horizon beside the fixed symbol";
-        EXPECT_NEAR(tilt, phases[i].rollDeg, 2.5);
+        const double tilt = dial.diameter > (ai.right - ai.left) / 2 ? probe::horizonTilt(shot, dial) : std::nan("");
+        if (dial.diameter <= (ai.right - ai.left) / 2) {
+            wrong = "no attitude indicator";
+        } else if (std::isnan(tilt)) {
+            wrong = "no horizon beside the fixed symbol";
+        } else {
+            if (std::abs(tilt - phase.rollDeg) > 2.5)
+                wrong += "horizon tilted " + std::to_string(tilt) + " for a bank of " + std::to_string(phase.rollDeg) + "; ";
+            // The altimeter shares the row of the attitude indicator; its pointers turn clockwise
+            // from the top: the long one once per 1000 ft, the short one once per 10000 ft.
+            // Between the hub and the numbers only the pointers are light.
+            const int cx = (alt.left + alt.right) / 2;
+            const int radius = std::min(alt.right - alt.left, dial.diameter) / 2;
+            const int from = radius * 2 / 5, to = radius * 11 / 20;
+            const auto share = [&](double angle) {
+                return probe::pointerShareOnRay(shot, cx, dial.centreY, angle, from, to);
+            };
+            const auto pointers = [](double feet) {
+                return std::pair<double, double>{std::fmod(feet / 1000.0, 1.0) * 360.0,
+                                                 std::fmod(feet / 10000.0, 1.0) * 360.0};
+            };
+            const auto [longPointer, shortPointer] = pointers(phase.altitudeFt);
+            const auto [otherLong, otherShort] = pointers(other.altitudeFt);
+            std::string pointerFault;
+            for (double angle : {longPointer, shortPointer})
+                if (share(angle) <= 0.6) pointerFault += "no pointer at " + std::to_string(angle) + "; ";
+            for (double angle : {otherLong, otherShort})
+                if (share(angle) >= 0.2) pointerFault += "a pointer at " + std::to_string(angle) + "; ";
+            if (!pointerFault.empty())
+                wrong += pointerFault + "pointers seen at " +
+                         probe::pointerDirections(shot, cx, dial.centreY, from, to);
+        }
+        shot->drop();
+        return wrong;
+    };
 
-        // The altimeter shares the row of the attitude indicator; its pointers turn clockwise
-        // from the top: the long one once per 1000 ft, the short one once per 10000 ft. Between the
-        // hub and the numbers only the pointers are light.
-        const int cx = (alt.left + alt.right) / 2;
-        const int radius = std::min(alt.right - alt.left, dial.diameter) / 2;
-        const int from = radius * 2 / 5, to = radius * 11 / 20;
-        const double feet = phases[i].altitudeFt;
-        const double longPointer = std::fmod(feet / 1000.0, 1.0) * 360.0;
-        const double shortPointer = std::fmod(feet / 10000.0, 1.0) * 360.0;
-        const double otherLong = std::fmod(phases[1 - i].altitudeFt / 1000.0, 1.0) * 360.0;
-        const double otherShort = std::fmod(phases[1 - i].altitudeFt / 10000.0, 1.0) * 360.0;
-        const std::string seen = "pointers seen at " + probe::pointerDirections(shot, cx, dial.centreY, from, to);
-        const auto share = [&](double angle) {
-            return probe::pointerShareOnRay(shot, cx, dial.centreY, angle, from, to);
-        };
-        EXPECT_GT(share(longPointer), 0.6) << longPointer << "; " << seen;
-        EXPECT_GT(share(shortPointer), 0.6) << shortPointer << "; " << seen;
-        EXPECT_LT(share(otherLong), 0.2) << otherLong << "; " << seen;
-        EXPECT_LT(share(otherShort), 0.2) << otherShort << "; " << seen;
-    }
-    for (irr::video::IImage* shot : shots) shot->drop();
+    probe::RunningCockpit run;
+    ASSERT_TRUE(run.start(app, x)) << run.error();
+    // Pictures until the values sent are on the instruments: the stream and the frames take their
+    // time on a busy machine.
+    const std::string first = run.screenshotUntil([&](const std::string& p) { return misreading(p, level, banked).empty(); });
+    ASSERT_FALSE(first.empty()) << run.output();
+    stream.set(banked);
+    const std::string second =
+        run.screenshotUntil([&](const std::string& p) { return misreading(p, banked, level).empty(); });
+    ASSERT_FALSE(second.empty()) << run.output();
+    EXPECT_EQ(run.close(), 0) << run.output();
+    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
+        for (const std::string& shot : {first, second})
+            fs::copy_file(shot, fs::path(keep) / fs::path(shot).filename(), fs::copy_options::overwrite_existing);
+
+    EXPECT_EQ(misreading(first, level, banked), "") << "level at 1000 ft";
+    EXPECT_EQ(misreading(second, banked, level), "") << "banked at 2500 ft";
     device->drop();
 }
 

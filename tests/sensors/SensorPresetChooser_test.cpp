@@ -34,6 +34,7 @@
 #include "TempDir.h"
 #include "common/timing.h"
 #include "TestPaths.h"
+#include "WaitLimits.h"
 
 namespace sensor_preset_chooser_test {
 
@@ -500,7 +501,7 @@ TEST(ChooserInProgram, FirstStartOffersTheChooser) {
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
     ProgramRun run;
     ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto end = std::chrono::steady_clock::now() + waitlimits::kStart;
     std::string output;
     while (std::chrono::steady_clock::now() < end && run.poll() < 0) {
         output = TempDir::read(app / "output.txt");

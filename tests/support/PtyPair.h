@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "WaitLimits.h"
+
 extern char** environ;
 
 class PtyPair {
@@ -24,7 +26,8 @@ public:
         const std::string right = "pty,raw,echo=0,link=" + b;
         const char* argv[] = {"socat", left.c_str(), right.c_str(), nullptr};
         if (posix_spawnp(&pid, "socat", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid = -1;
-        for (int i = 0; pid > 0 && i < 500 && !ready(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + waitlimits::kAnswer;
+        while (pid > 0 && !ready() && std::chrono::steady_clock::now() < end) {
             if (waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;  // it gave up
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -61,10 +64,10 @@ public:
         return farEnd;
     }
     bool write(const std::string& bytes) { return ::write(far(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()); }
-    // What arrived at the far end until `lines` line ends came or two seconds passed.
+    // What arrived at the far end until `lines` line ends came or the limit passed.
     std::string readLines(int lines) {
         std::string text;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + waitlimits::kAnswer;
         int seen = 0;
         while (seen < lines && std::chrono::steady_clock::now() < end) {
             pollfd p{far(), POLLIN, 0};

@@ -3,7 +3,9 @@
 // folder somewhere below the application folder.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,4 +31,15 @@ inline std::vector<std::string> screenshotsBelow(const std::string& folder) {
 inline std::string newestScreenshotBelow(const std::string& folder) {
     const std::vector<std::string> shots = screenshotsBelow(folder);
     return shots.empty() ? std::string() : shots.back();
+}
+
+// True once the picture at the path is written whole: a PNG file ends with its IEND chunk. The
+// program writes a screenshot straight into its file, so one that exists may still be growing.
+inline bool isCompletePicture(const std::string& path) {
+    static const unsigned char end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() < static_cast<std::streamoff>(sizeof end)) return false;
+    in.seekg(-static_cast<std::streamoff>(sizeof end), std::ios::end);
+    char last[sizeof end] = {};
+    return static_cast<bool>(in.read(last, sizeof last)) && std::memcmp(last, end, sizeof end) == 0;
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "CockpitFolder.h"
+#include "Screenshots.h"
 #include "TempDir.h"
+#include "WaitLimits.h"
 #include "XWindowClient.h"
 
 namespace probe {
@@ -23,7 +25,7 @@ public:
 
     // False (with the reason in error()) when the X library, the display or the window is missing
     // or the program ended early.
-    bool start(const TempDir& app, const XLib& x, std::chrono::seconds limit = std::chrono::seconds(90)) {
+    bool start(const TempDir& app, const XLib& x, std::chrono::seconds limit = waitlimits::kStart) {
         folder = app.path();
         if (!run.start(folder, {"1280", "720"})) return fail("could not start the program");
         connection.close = x.closeDisplay;
@@ -37,21 +39,53 @@ public:
         return true;
     }
 
-    // Presses the screenshot key and waits for the picture name (1.png, 2.png, ... in order).
+    // Presses a key and lets it go, as one keystroke on the window.
+    void key(KeySym key) {
+        sendKey(*xlib, connection.get(), window, key, true, keyTime);
+        sendKey(*xlib, connection.get(), window, key, false, keyTime + 50);
+        keyTime += 500;
+    }
+
+    // Presses the screenshot key and waits for the picture name (1.png, 2.png, ... in order) to be
+    // written whole. The picture is of a frame drawn after every key sent before it was handled,
+    // so it also tells that the program has taken those keys.
     bool screenshot(const std::string& name) {
-        sendKey(*xlib, connection.get(), window, XK_Insert, true, keyTime);
-        sendKey(*xlib, connection.get(), window, XK_Insert, false, keyTime + 100);
-        keyTime += 1000;
-        return waitFor([&] { return std::filesystem::exists(shots() / name); }, std::chrono::seconds(30));
+        key(XK_Insert);
+        ++taken;
+        const std::string path = (shots() / name).string();
+        return waitFor([&] { return isCompletePicture(path); }, waitlimits::kAnswer);
+    }
+
+    // The next picture in order (see screenshot).
+    bool nextScreenshot() { return screenshot(std::to_string(taken + 1) + ".png"); }
+
+    // Takes pictures (the next numbers in order) until accept(path) holds for one or the limit
+    // passes; the path of the last picture, empty when one was not written. For a state that comes
+    // some time after its cause (values sent reaching the instruments, a flag, a replay moving the
+    // pointers): the test waits for the state, not for a time.
+    template <typename Accept>
+    std::string screenshotUntil(Accept accept, std::chrono::seconds limit = waitlimits::kAnswer) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::string path;
+        do {
+            path = (shots() / (std::to_string(taken + 1) + ".png")).string();
+            if (!nextScreenshot()) return "";
+            if (accept(path)) break;
+        } while (std::chrono::steady_clock::now() < end);
+        return path;
     }
 
     // Closes the window as a window manager does; the exit status, or -1 when it did not end.
     int close() {
         sendCloseRequest(*xlib, connection.get(), window);
-        if (!waitFor([&] { return run.poll() >= 0; }, std::chrono::seconds(60))) return -1;
+        if (!waitFor([&] { return run.poll() >= 0; }, waitlimits::kAnswer)) return -1;
         connection.reset();
         return run.poll();
     }
+
+    // The X connection and the program's window, for reading its pixels.
+    Display* display() const { return connection.get(); }
+    Window programWindow() const { return window; }
 
     std::filesystem::path shots() const { return std::filesystem::path(folder) / "Screenshots"; }
     std::string output() const { return TempDir::read(folder + "/output.txt"); }
@@ -83,6 +117,7 @@ private:
     } connection;
     Window window = 0;
     Time keyTime = 1000;
+    int taken = 0;  // pictures asked for
 };
 
 }  // namespace probe

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "WaitLimits.h"
+
 extern char** environ;
 
 // A virtual X server of the test's own, so tests that look windows up by title and send them
@@ -64,7 +66,8 @@ public:
         // The server writes its display number once it accepts connections.
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+        const int limit = static_cast<int>(std::chrono::milliseconds(waitlimits::kStart).count());
+        while (number.find('\n') == std::string::npos && poll(&p, 1, limit) > 0) {
             char buffer[16];
             const ssize_t n = read(fds[0], buffer, sizeof(buffer));
             if (n <= 0) break;
