@@ -230,9 +230,7 @@ TEST(DemoRecording, FlightIsCoherentAndItsLoopCloses) {
 TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheMapPageAndLaterRunsKeepTheirSettings) {
     TempDir app;
     seedCockpitFolder(app, "", testpaths::sourceDir());
-    const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
     // Without the recording nothing happens, so a later seeding can still do its work.
     EXPECT_FALSE(seedDemoReplay(app.path(), app / "nowhere.dat"));
     EXPECT_FALSE(fs::exists(app / firstStartFlagFile()));
@@ -301,8 +299,7 @@ const char* const kInstrumentKinds[] = {"Ground/AirSpeedIndicator", "AttitudeInd
 void seedDemoFolder(const TempDir& app, const std::string& program, const std::string& seedTool) {
     seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
     ProgramRun seed;
     ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));
     ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
@@ -342,8 +339,7 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
     TempDir app;
     seedCockpitFolder(app, program, testpaths::sourceDir());
     const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
     {
         ProgramRun seed;
         ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--demo", app.path()}, false));

@@ -65,8 +65,7 @@ TEST(GaugeFaceCache, CachedFacesDrawTheSamePageAsEveryLayerDrawnWhole) {
     TempDir app;
     seedCockpitFolder(app, "", testpaths::sourceDir());
     const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
     std::unique_ptr<AppContext> context;
     {
         const ConsoleToFile quiet(app / "output.txt");

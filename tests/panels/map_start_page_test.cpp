@@ -39,9 +39,7 @@
 TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     TempDir app;
     seedCockpitFolder(app, "", testpaths::sourceDir());
-    const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
     // As in the default run, the demo seed chooses the preferences.
     std::remove((app / "data/preferences.ini").c_str());
     NullDevice null;
@@ -103,9 +101,7 @@ TEST(MapStartPage, TheGridDrawnWhereItHoldsAnythingLooksAsDrawnWhole) {
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
     seedCockpitFolder(app, "", testpaths::sourceDir());
-    const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
     std::unique_ptr<AppContext> context;
     {
         const ConsoleToFile quiet(app / "output.txt");

@@ -40,9 +40,7 @@ namespace {
 // A scratch application folder whose user data lie inside it, as scripts/run sets it up.
 void prepareFolder(const TempDir& app, const std::string& program) {
     seedCockpitFolder(app, program, testpaths::sourceDir());
-    const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
 }
 
 // A UDP port that is free on loopback now: bound as port 0 and read back, then given up so the

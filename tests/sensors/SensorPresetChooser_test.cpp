@@ -496,9 +496,7 @@ TEST(ChooserInProgram, FirstStartOffersTheChooser) {
     if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the cockpit program is not built next to the test folder";
     TempDir app;
     seedCockpitFolder(app, program, testpaths::sourceDir());
-    const std::string base = app.path() + "/";
-    app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
-                                   "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+    writeUserDataLocations(app);
     ProgramRun run;
     ASSERT_TRUE(run.start(app.path(), {"1280", "720"}));
     const auto end = std::chrono::steady_clock::now() + waitlimits::kStart;

@@ -43,13 +43,17 @@ inline void seedCockpitFolder(const TempDir& app, const std::string& program, co
     seeding::storeUnattendedPreferences(app.path() + "/");
 }
 
-// Points the four user-data locations into the folder itself and makes its first start with a
-// stored setup of two sensors, so a start asks for nothing: no location dialog, no sensor preset
-// chooser.
-inline void pointUserDataIntoFolder(const TempDir& app) {
+// Points the four user-data locations into the folder itself, so a start shows no location dialog.
+inline void writeUserDataLocations(const TempDir& app) {
     const std::string base = app.path() + "/";
     app.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +
                                    "\nTerrain = " + base + "\nVendor = Vantora\n\n");
+}
+
+// The user-data locations in the folder itself and a first start with a stored setup of two
+// sensors, so a start asks for nothing: no location dialog, no sensor preset chooser.
+inline void pointUserDataIntoFolder(const TempDir& app) {
+    writeUserDataLocations(app);
     seedSensorSetup(app.path());
 }
 
