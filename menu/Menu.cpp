@@ -60,7 +60,9 @@ void renderAllStuffForMsgs(Context* context) {
 }
 
 bool checkGUIOverlap(irr::gui::IGUIElement* element, const rect<int>& r) {
-    if (element == nullptr) return false;
+    // Nothing under a hidden element is truly visible: the hidden menu windows and their many
+    // children need not be walked, twice a frame, for the page previews.
+    if (element == nullptr || !element->isVisible()) return false;
     if (element->getType() == irr::gui::EGUIET_WINDOW && isTrulyVisible(element)) {
         const rect<int> w = element->getAbsolutePosition();
         auto axis = [](int a1, int a2, int b1, int b2) {

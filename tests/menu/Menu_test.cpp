@@ -905,3 +905,45 @@ TEST(NotAvailableYet, OneTextForEveryFeature) {
 }
 
 }  // namespace
+
+// A preview is skipped only under a window the pilot can see: a window hidden itself or inside a
+// hidden element does not count, whatever its own flag says; other elements only pass the
+// question on to their children.
+TEST(CheckGUIOverlap, OnlyTrulyVisibleWindowsCover) {
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    ASSERT_NE(device, nullptr);
+    irr::gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    IGUIElement* root = env->getRootGUIElement();
+    const rect<int> preview(100, 100, 200, 150);
+    irr::gui::IGUIWindow* window = env->addWindow(rect<int>(150, 120, 300, 300));
+    EXPECT_TRUE(checkGUIOverlap(root, preview));
+    window->setVisible(false);
+    EXPECT_FALSE(checkGUIOverlap(root, preview));
+    window->remove();
+
+    struct Case {
+        const char* what;
+        rect<int> window;
+        bool parentHidden;
+        bool parentIsWindow;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"apart", {300, 100, 400, 150}, false, false, false},
+        {"touching the right edge", {200, 100, 260, 150}, false, false, true},
+        {"spanning the preview", {0, 0, 640, 480}, false, false, true},
+        {"inside a visible group", {150, 120, 300, 300}, false, false, true},
+        {"inside a hidden group", {150, 120, 300, 300}, true, false, false},
+        {"inside a hidden window", {150, 120, 300, 300}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        IGUIElement* parent = c.parentIsWindow
+                                  ? static_cast<IGUIElement*>(env->addWindow(rect<int>(0, 0, 640, 480)))
+                                  : static_cast<IGUIElement*>(env->addTab(rect<int>(0, 0, 640, 480)));
+        parent->setVisible(!c.parentHidden);
+        env->addWindow(c.window, false, L"", parent);
+        EXPECT_EQ(checkGUIOverlap(root, preview), c.covers) << c.what;
+        parent->remove();
+    }
+    device->drop();
+}
