@@ -100,15 +100,9 @@ void IniFile::setFromString(const char* text) {
 }
 
 std::string IniFile::toString() const {
-    // Sized first and escaped in place: a settings form of many thousand pairs (an airport with
-    // every runway) is written without a temporary per field or a regrowing buffer.
-    size_t size = 0;
-    for (const auto& section : sections) {
-        size += section.first.size() + 4;
-        for (const auto& pair : section.second) size += pair.first.size() + pair.second.size() + 4;
-    }
+    // Escaped in place: a settings form of many thousand pairs (an airport with every runway) is
+    // written without a temporary text per field.
     std::string out;
-    out.reserve(size + size / 16);
     for (const auto& section : sections) {
         if (!section.first.empty()) {
             out += '[';
