@@ -191,7 +191,9 @@ void Runway::setFromIni(const std::string& section, IniFile* ini) {
 }
 
 void Runway::writeToIni(const std::string& section, IniFile* ini) const {
-    auto set = [&](const char* key, const std::string& value) { ini->set(section, key, value); };
+    // The runway's section is found once, not once per key: an airport may have thousands.
+    IniSectionMap& pairs = ini->sectionToWrite(section);
+    auto set = [&](const char* key, const std::string& value) { pairs[key] = value; };
     set("Type", surface >= SOLID && surface <= WATER ? surfaceWords[surface] : "UNKNOWN");
     set("Len", std::to_string(length));
     set("Width", std::to_string(width));

@@ -186,6 +186,10 @@ void IniFile::set(const std::string& section, const std::string& key, const std:
     sections[section][key] = value;
 }
 
+IniSectionMap& IniFile::sectionToWrite(const std::string& section) {
+    return sections[section];
+}
+
 void IniFile::setSection(const std::string& section, const IniSectionMap& map) {
     sections[section] = map;
 }

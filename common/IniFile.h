@@ -46,6 +46,9 @@ public:
 
     void set(const std::string& section, const std::string& key, const std::string& value);
     void setSection(const std::string& section, const IniSectionMap& map);
+    // The section itself, created empty when missing, for a writer that sets many keys of one
+    // section: set() finds the section again for every key.
+    IniSectionMap& sectionToWrite(const std::string& section);
     void removeSection(const std::string& section);
     // Creates the section (empty) when it is missing; it stays.
     void removeValue(const std::string& section, const std::string& key);
