@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "fusion/Traffic_Data.h"
 #include "sensors/UDPForwarder.h"
 #include "common/timing.h"

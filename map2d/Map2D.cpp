@@ -36,7 +36,7 @@
 #include "map2d/Map2DInternal.h"
 #include "map2d/labels/ConcurrentRectangleGradientDescent.h"
 #include "panels/PanelManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
 using namespace map2d_internal;

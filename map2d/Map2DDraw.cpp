@@ -19,7 +19,7 @@
 #include "common/timing.h"
 #include "gui/ButtonStyle.h"
 #include "gui/Drawer2D.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 #include "map2d/Map2DInternal.h"
 

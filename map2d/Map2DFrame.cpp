@@ -36,7 +36,7 @@
 #include "map2d/Map2D.h"
 #include "map2d/Map2DInternal.h"
 #include "procedures/ProcedureManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 #include "panels/PanelManager.h"
 

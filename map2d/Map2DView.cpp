@@ -15,7 +15,7 @@
 #include "core/Context.h"
 #include "fusion/Altitude_Data.h"
 #include "gui/Drawer2D.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 #include "map2d/Map2DInternal.h"
 

@@ -32,7 +32,7 @@
 #include "online/AppTracker.h"
 #include "online/SyncManager.h"
 #include "panels/PanelManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
 using irr::core::rect;

@@ -28,7 +28,7 @@
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
 using irr::core::rect;

@@ -22,7 +22,7 @@
 #include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "procedures/ProcedureManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/ISensorForwarder.h"
 #include "sensors/SensorManager.h"
 

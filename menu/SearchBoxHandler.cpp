@@ -21,7 +21,7 @@
 #include "procedures/DirectProcedure.h"
 #include "procedures/IProcedureFactory.h"
 #include "procedures/ProcedureManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
 using namespace irr;

@@ -11,7 +11,7 @@
 
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 
 namespace irr {
 class IrrlichtDevice;

@@ -8,7 +8,7 @@
 #include "fusion/Acceleration_Data.h"
 #include "core/Context.h"
 #include "panels/GaugeDrawing.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "common/IniFile.h"
 #include "common/UnitConstants.h"
 #include "sensors/SensorManager.h"

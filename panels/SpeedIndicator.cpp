@@ -14,7 +14,7 @@
 #include "gui/FlexibleFont.h"
 #include "panels/GaugeDrawing.h"
 #include "fusion/GroundSpeed_Data.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "common/IniFile.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"

@@ -8,7 +8,7 @@
 #include "gui/Drawer2D.h"
 #include "panels/GaugeDrawing.h"
 #include "procedures/IProcedure.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "procedures/ProcedureManager.h"

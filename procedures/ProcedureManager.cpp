@@ -17,7 +17,7 @@
 #include "fusion/Position_Data.h"
 #include "procedures/IProcedureFactory.h"
 #include "procedures/NullProcedure.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
 // Stand-in until the procedures land: it keeps the factories and the plan with its placement

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 
 class Context;
 class ISensorFactory;

@@ -18,7 +18,7 @@
 #include "common/IniFile.h"
 #include "core/Logger.h"
 #include "core/ScreenLoop.h"
-#include "sensors/SampleList.h"
+#include "fusion/SampleList.h"
 #include "gui/Skin.h"
 #include "common/StringHelpers.h"
 #include "common/TextHelpers.h"

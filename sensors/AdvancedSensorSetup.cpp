@@ -14,7 +14,7 @@
 #include "core/EventReceiver.h"
 #include "gui/GUIUtils.h"
 #include "core/IScreenServices.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/ISensorFactory.h"
 #include "common/IniFile.h"

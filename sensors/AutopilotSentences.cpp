@@ -13,7 +13,7 @@
 #include "fusion/GPS_Data.h"
 #include "common/Geoid.h"
 #include "fusion/GroundSpeed_Data.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "fusion/NMEA_Parser.h"
 #include "sensors/SensorManager.h"
 #include "core/ITerrainSource.h"

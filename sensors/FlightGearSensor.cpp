@@ -9,7 +9,7 @@
 #include "common/SimpleSockets.h"
 #include "sensors/Freshness.h"
 #include "common/UnitConstants.h"
-#include "sensors/SampleList.h"
+#include "fusion/SampleList.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
 

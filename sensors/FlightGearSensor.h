@@ -15,7 +15,7 @@
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorProblems.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"

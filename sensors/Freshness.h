@@ -3,7 +3,7 @@
 // within the sensor's silence time, silent after it. Every sensor keeps its own silence time and
 // its own boundary, that is whether a record exactly as old as the silence time is still fresh.
 // Ages and silence times are in whatever unit the sensor counts (milliseconds, seconds).
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 
 class Freshness {
 public:

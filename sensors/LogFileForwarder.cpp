@@ -19,7 +19,7 @@
 
 #include "gui/CMBox.h"
 #include "core/Context.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "gui/InputSystem.h"
 #include "fusion/Attitude_Data.h"
 #include "fusion/SensorData.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/ISensorFactory.h"
 #include "sensors/LogFileForwarder.h"
 #include "sensors/SensorProblems.h"

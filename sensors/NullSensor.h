@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 
 class SensorManager;
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "fusion/ISensorData.h"
 
 class SensorManager;

@@ -1,6 +1,6 @@
 #include "sensors/SensorForwarderBase.h"
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
 

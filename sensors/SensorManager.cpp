@@ -30,7 +30,7 @@
 #include "core/Logger.h"
 #include "sensors/NullSensor.h"
 #include "sensors/RPCSensorAPI.h"
-#include "sensors/SampleList.h"
+#include "fusion/SampleList.h"
 #include "fusion/SensorData.h"
 #include "common/StringHelpers.h"
 #include "common/UnitConstants.h"

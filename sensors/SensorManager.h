@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/ChartPosition.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "fusion/ISensorData.h"
 
 namespace irr {

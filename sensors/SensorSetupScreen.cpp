@@ -11,7 +11,7 @@
 #include "core/Context.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/ISensorFactory.h"
 #include "common/IniFile.h"
 #include "core/Logger.h"

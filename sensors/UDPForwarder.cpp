@@ -7,7 +7,7 @@
 
 #include "core/Context.h"
 #include "core/IScreenServices.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "core/IniEditor.h"
 #include "common/IniFile.h"
 #include "core/Logger.h"

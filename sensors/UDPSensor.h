@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorProblems.h"
 
 class Context;

@@ -22,7 +22,7 @@
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "fusion/RecordBytes.h"
-#include "sensors/SampleList.h"
+#include "fusion/SampleList.h"
 #include "sensors/SensorManager.h"
 #include "common/SimpleSockets.h"
 #include "fusion/Temperature_Data.h"

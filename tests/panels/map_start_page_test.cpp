@@ -33,7 +33,7 @@
 #include "map2d/labels/ConcurrentRectangleGradientDescent.h"
 #include "gui/Drawer2D.h"
 #include "panels/PanelManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
 TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {

@@ -19,7 +19,7 @@
 #include "gui/Skin.h"
 #include "panels/PagePictureCache.h"
 #include "panels/PanelManager.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 #include "tools/seed/DemoReplaySeed.h"
 

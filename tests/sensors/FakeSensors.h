@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "fusion/ISensorData.h"
 #include "sensors/ISensorFactory.h"
 #include "sensors/ISensorForwarder.h"

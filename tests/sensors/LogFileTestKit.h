@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "fusion/SensorData.h"
 
 // A sensor that reports what the test put into it.

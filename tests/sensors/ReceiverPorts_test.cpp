@@ -20,7 +20,7 @@
 #include "QuietAppFolder.h"
 #include "sensors/FlightGearSensorFactory.h"
 #include "sensors/GDL90SensorFactory.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/ISensorForwarder.h"
 #include "sensors/SensorManager.h"
 #include "sensors/UDPForwarder.h"

@@ -32,7 +32,7 @@
 #include "core/Context.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
-#include "sensors/SampleList.h"
+#include "fusion/SampleList.h"
 #include "sensors/SensorManager.h"
 #include "fusion/Temperature_Data.h"
 #include "fusion/Traffic_Data.h"

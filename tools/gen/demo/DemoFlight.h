@@ -21,7 +21,7 @@
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
-#include "sensors/ISensor.h"
+#include "fusion/ISensor.h"
 #include "sensors/LogFileForwarder.h"
 #include "common/Matrix3x3.h"
 #include "fusion/Position_Data.h"

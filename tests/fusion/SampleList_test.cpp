@@ -1,4 +1,4 @@
-#include "sensors/SampleList.h"
+#include "fusion/SampleList.h"
 
 #include <gtest/gtest.h>
 #include <vector3d.h>
