@@ -56,7 +56,7 @@ TEST(GPSLowPassFilter, MeansHoldAcrossTheNorthTrackAndTheAntimeridian) {
     lp.filter(&a);
     const GPS_Data out = lp.filter(&b);
     EXPECT_LT(headingDiff(out.groundTrack, 0.0), 3.0);  // near north, never south
-    EXPECT_GT(std::fabs(out.longitude), 179.999);      // on the meridian, not at 0
+    EXPECT_GT(std::fabs(out.longitude), 179.999);       // on the meridian, not at 0
     EXPECT_LE(out.longitude, 180.0);
     EXPECT_GE(out.longitude, -180.0);
     // Seen from the newer fix the mean lies a little west, across the seam.
@@ -101,10 +101,10 @@ TEST(GPSLowPassFilter, ExtrapolateTimeCarriesUpToTheHour) {
         unsigned add;
         int eh, em, es, ems;
     } cases[] = {
-        {23, 59, 59, 500, 1000, 0, 0, 0, 500},        // past midnight, the date stays
-        {10, 59, 59, 999, 3600001, 12, 0, 0, 0},      // every carry at once
-        {10, 0, 0, 0, 0, 10, 0, 0, 0},                //
-        {7, 30, 15, 250, 90061001, 8, 31, 16, 251},   // a day and more
+        {23, 59, 59, 500, 1000, 0, 0, 0, 500},       // past midnight, the date stays
+        {10, 59, 59, 999, 3600001, 12, 0, 0, 0},     // every carry at once
+        {10, 0, 0, 0, 0, 10, 0, 0, 0},               //
+        {7, 30, 15, 250, 90061001, 8, 31, 16, 251},  // a day and more
     };
     for (const auto& c : cases) {
         GPS_Data in = fixAt(1000, 0, 0);
@@ -145,9 +145,15 @@ FlightRun runThrough(const flighttrace::Trace& trace, GPS_Filter& filter, Extend
         if (!s.hasFix || s.fix.fixQuality == 0) continue;
         GPS_Data fix = s.fix;
         switch (filter.filter(&fix, 1000.0 + s.time)) {
-            case GPS_Filter::ACCEPTED: ++run.accepted; break;
-            case GPS_Filter::REJECTED: ++run.rejected; break;
-            case GPS_Filter::SAME_SAMPLE: ++run.same; break;
+            case GPS_Filter::ACCEPTED:
+                ++run.accepted;
+                break;
+            case GPS_Filter::REJECTED:
+                ++run.rejected;
+                break;
+            case GPS_Filter::SAME_SAMPLE:
+                ++run.same;
+                break;
         }
     }
     return run;
@@ -310,8 +316,8 @@ TEST(GPSExtrapolation, PredictsAlongTheDecayingAccelerationAfterThreeGoodFixes) 
         p += (v + aMid * (h / 2)) * h;
         v += aMid * h;
     }
-    const vec moved = ChartPosition2Vector3df64(ChartPosition{10, latitude}, ChartPosition{position.longitude, position.latitude},
-                                                0, 10000.0);
+    const vec moved = ChartPosition2Vector3df64(ChartPosition{10, latitude},
+                                                ChartPosition{position.longitude, position.latitude}, 0, 10000.0);
     EXPECT_NEAR(moved.Z, p.Z, 0.05);
     EXPECT_NEAR(moved.X, p.X, 0.05);
     EXPECT_NEAR(altitude.altitude, 506.0 + p.Y, 0.01);
@@ -338,7 +344,12 @@ TEST(GPSExtrapolation, GradesFixes) {
         {"status 0", [](GPS_Data& f) { f.status = 0; }, false},
         {"no altitude", [](GPS_Data& f) { f.altitudeAvail = false; }, false},
         {"no track, fast", [](GPS_Data& f) { f.trackAvail = false; }, true},
-        {"no track, slow", [](GPS_Data& f) { f.trackAvail = false; f.groundSpeed = 5.0; }, false},
+        {"no track, slow",
+         [](GPS_Data& f) {
+             f.trackAvail = false;
+             f.groundSpeed = 5.0;
+         },
+         false},
     };
     for (const auto& c : cases) {
         ManualClock clock(1000000000);

@@ -1,5 +1,7 @@
 // The magnetometer fit: the grid store of readings, the four-point sphere against numpy, the
 // consensus search on noisy readings and the ellipsoid refinement.
+#include "fusion/Ransac.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 
 #include "TestPaths.h"
 #include "common/timing.h"
-#include "fusion/Ransac.h"
 #include "tools/flighttrace/FlightTrace.h"
 
 namespace ransac_test {
@@ -49,10 +50,10 @@ TEST(Ransac, CellsReplaceAndOrderTheirReadings) {
 
 TEST(Ransac, AFullStoreEvictsTheClosestNeighbourElseTheOldest) {
     Ransac r(10.0, 3);
-    r.addSample(vec(100, 0, 0));   // oldest
+    r.addSample(vec(100, 0, 0));  // oldest
     r.addSample(vec(0, 100, 0));
     r.addSample(vec(0, 0, 100));
-    r.addSample(vec(0, 9, 100));   // a new cell 9 away from the third: that one goes
+    r.addSample(vec(0, 9, 100));  // a new cell 9 away from the third: that one goes
     auto m = r.getMeasurements();
     EXPECT_EQ(r.getSampleCount(), 3);
     EXPECT_THAT(m, ::testing::UnorderedElementsAre(vec(100, 0, 0), vec(0, 100, 0), vec(0, 9, 100)));
