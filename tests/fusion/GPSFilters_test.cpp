@@ -215,7 +215,9 @@ TEST(GPS_Filter, RejectsAJumpUntilThreeAndAHalfSecondsHavePassed) {
             if (s.time >= 10) fix.latitude += c.jump * metre;
             results.push_back(filter.filter(&fix, s.time));
             // The same fix again is refused at once.
-            if (s.time == 10) EXPECT_EQ(filter.filter(&fix, s.time), GPS_Filter::REJECTED);
+            if (s.time == 10) {
+                EXPECT_EQ(filter.filter(&fix, s.time), GPS_Filter::REJECTED);
+            }
         }
         ASSERT_EQ(results.size(), 20u);
         for (int second = 0; second < 20; ++second) {
@@ -297,7 +299,9 @@ TEST(GPSExtrapolation, PredictsAlongTheDecayingAccelerationAfterThreeGoodFixes) 
         }
         gps = fixAt(0, 10, latitude, knots[i], 0.0, 500 + 2.0 * i);
         EXPECT_FALSE(x.update(true, &gps, &position, &speed, &altitude));
-        if (i < 2) EXPECT_FALSE(x.update(false, &gps, &position, &speed, &altitude));
+        if (i < 2) {
+            EXPECT_FALSE(x.update(false, &gps, &position, &speed, &altitude));
+        }
     }
     EXPECT_EQ(position.longitude, 1);  // untouched while collecting
     const vec V = x.getSmoothedVelocity(), A = x.getAcceleration();

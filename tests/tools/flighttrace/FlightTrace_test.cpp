@@ -78,8 +78,9 @@ TEST(FlightTrace, RightTurnsTurnAboutPositiveYWithoutLateralAcceleration) {
         EXPECT_NEAR(truth.roll, c.bank, 0.1);
         // The whole specific force lies along the sensor's up and forward axes.
         EXPECT_NEAR(s.acceleration.getLength(), (truth.acceleration + vec(0, 9.81, 0)).getLength(), 1e-9);
-        if (c.scenario != Scenario::ClimbingTurn)  // level: the load of g / cos(bank) on the up axis
+        if (c.scenario != Scenario::ClimbingTurn) {  // level: the load of g / cos(bank) on the up axis
             EXPECT_NEAR(-s.acceleration.Y, 9.81 / std::cos(c.bank * kDeg), 0.01);
+        }
         // The nose follows the path.
         const vec forward = truth.attitude.getColumn(2);
         const vec v = truth.velocity / truth.velocity.getLength();
