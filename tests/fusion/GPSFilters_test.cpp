@@ -262,6 +262,43 @@ TEST(Extended_Acceleration_Subfilter, AllowanceFallsWithTheSquareOfTheFixPeriod)
     EXPECT_FALSE(sub.accept(6.0, nullptr));
 }
 
+TEST(Extended_Acceleration_Subfilter, RatesTheTurnOfTheSpecificForceLine) {
+    // Fixes 4 s apart (older specific forces weigh e^-8 in the blur), each with a chosen GNSS
+    // acceleration; the limit so wide that every fix passes.
+    const vec q[] = {
+        vec(0, 0, 0),        // 2: straight down, the first direction
+        vec(26.9, 0, 0),     // 3: 70 degrees off: medium
+        vec(0, -9.81, 1.0),  // 4: a specific force of 1 m/s², below a quarter g: nothing changes
+        vec(26.9, 0, 0),     // 5: the line of fix 3 again: good (fix 4 left no direction)
+        vec(0, 0, 0),        // 6: 70 degrees off again: medium
+        vec(0, -19.62, 0),   // 7: straight up, opposite to fix 6: the same line, good
+    };
+    const GPS_Filter::QualityRating expected[] = {GPS_Filter::QUALITY_GOOD,   GPS_Filter::QUALITY_MEDIUM,
+                                                  GPS_Filter::QUALITY_MEDIUM, GPS_Filter::QUALITY_GOOD,
+                                                  GPS_Filter::QUALITY_MEDIUM, GPS_Filter::QUALITY_GOOD};
+    Extended_Acceleration_Subfilter sub(1e9);
+    const ChartPosition origin{10, 50};
+    vec before(0, 500, 0), last(0, 500, 0);
+    auto fixFor = [&](const vec& local) {
+        const ChartPosition p = Vector3df642ChartPosition(origin, local);
+        GPS_Data f = fixAt(0, p.longitude, p.latitude);
+        f.altitude = local.Y;
+        return f;
+    };
+    GPS_Data f = fixFor(before);
+    EXPECT_TRUE(sub.accept(1000.0, &f));
+    f = fixFor(last);
+    EXPECT_TRUE(sub.accept(1004.0, &f));
+    for (int k = 0; k < 6; ++k) {
+        const vec next = last * 2.0 - before + q[k] * 16.0;
+        before = last;
+        last = next;
+        f = fixFor(next);
+        EXPECT_TRUE(sub.accept(1008.0 + 4.0 * k, &f)) << k + 2;
+        EXPECT_EQ(sub.getGPSQualityRating(), expected[k]) << "fix " << k + 2;
+    }
+}
+
 TEST(Acceleration_Subfilter, BoundsTheGnssAcceleration) {
     // Fixes 1 s apart along a meridian, the third moving on by 20 m more than the second.
     Acceleration_Subfilter sub(10.0, 5.0);
