@@ -177,12 +177,23 @@ TEST(Ransac, FindsTheHardIronCentreOfNoisyReadings) {
     ScopedClock scoped(clock);
     const vec centre(6, -4, 3);
     for (uint64_t seed : {1u, 2u, 3u}) {
+        const std::vector<vec> all = readings(200, centre, 50.0, 0.3, seed);
         Ransac r(10.0, 100);
-        for (const vec& v : readings(200, centre, 50.0, 0.3, seed)) r.addSample(v);
+        for (const vec& v : all) r.addSample(v);
         EXPECT_EQ(r.getSampleCount(), 100);
         SphereModel s;
         const auto best = r.detectModel(&s, 1.0, 100);
         ASSERT_EQ(best.size(), 4u);
+        // Seeded from the program clock's calendar time: on the test clock a search repeats.
+        Ransac again(10.0, 100);
+        for (const vec& v : all) again.addSample(v);
+        SphereModel s2;
+        EXPECT_EQ(again.detectModel(&s2, 1.0, 100), best);
+        clock.setEpochSeconds(1766000000 + static_cast<int64_t>(seed));  // another second, another search
+        Ransac later(10.0, 100);
+        for (const vec& v : all) later.addSample(v);
+        EXPECT_NE(later.detectModel(&s2, 1.0, 100), best);
+        clock.setEpochSeconds(1766000000);
         EXPECT_LT((vec(s.centerX, s.centerY, s.centerZ) - centre).getLength(), 1.0) << seed;
         EXPECT_NEAR(s.radius, 50.0, 1.0);
         // The ellipsoid refinement starts from the sphere; no steps leave it a sphere.
