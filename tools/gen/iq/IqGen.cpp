@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -12,7 +11,6 @@ namespace iqgen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSampleRate = 2000000.0;
 constexpr double kMetresPerDegree = 111320.0;
 constexpr double kKnots = 0.514444444;
 
@@ -273,8 +271,9 @@ Scene makeScene(const SceneOptions& o) {
         plan = spaced;
     }
 
-    const size_t count = static_cast<size_t>(o.seconds * kSampleRate);
-    std::vector<std::complex<double>> signal(count);
+    const double rate = o.sampleRate;
+    const size_t count = static_cast<size_t>(o.seconds * rate);
+    std::vector<float> signal(2 * count);  // I, Q
     Scene scene;
     // Kinds in turn: identification first, so the address is known before the replies that carry
     // it only in their parity.
@@ -309,24 +308,27 @@ Scene makeScene(const SceneOptions& o) {
         row.odd = kind == 3;
         scene.truth.push_back(row);
 
-        // Pulse positions in half-microsecond samples: preamble, then one pulse per bit.
+        // Pulse positions in half microseconds: preamble, then one pulse per bit. Each pulse adds
+        // to the samples it overlaps by the share of the sample it covers.
         std::vector<int> pulses = {0, 2, 7, 9};
         const int bits = static_cast<int>(f.size()) * 8;
         for (int b = 0; b < bits; ++b) {
             const bool one = (f[static_cast<size_t>(b / 8)] >> (7 - b % 8)) & 1;
             pulses.push_back(16 + 2 * b + (one ? 0 : 1));
         }
-        const double start = p.time * kSampleRate;
-        const double base = std::floor(start);
-        const double frac = (start - base) * o.timingJitter;
+        const double halfMicro = 0.5e-6;
+        const double whole = std::floor(p.time / halfMicro);
+        const double start = (whole + (p.time / halfMicro - whole) * o.timingJitter) * halfMicro;
         for (int pulse : pulses) {
-            for (int part = 0; part < 2; ++part) {
-                const double weight = part == 0 ? 1.0 - frac : frac;
-                const size_t n = static_cast<size_t>(base) + static_cast<size_t>(pulse + part);
-                if (weight <= 0.0 || n >= count) continue;
-                const double t = static_cast<double>(n) / kSampleRate;
+            const double s0 = (start + pulse * halfMicro) * rate;
+            const double s1 = s0 + halfMicro * rate;
+            for (size_t n = static_cast<size_t>(std::floor(s0)); static_cast<double>(n) < s1 && n < count; ++n) {
+                const double weight = std::min(s1, static_cast<double>(n + 1)) - std::max(s0, static_cast<double>(n));
+                if (weight <= 0.0) continue;
+                const double t = static_cast<double>(n) / rate;
                 const double ph = a.phase + 2.0 * kPi * a.offsetHz * t;
-                signal[n] += a.amplitude * weight * std::complex<double>(std::cos(ph), std::sin(ph));
+                signal[2 * n] += static_cast<float>(a.amplitude * weight * std::cos(ph));
+                signal[2 * n + 1] += static_cast<float>(a.amplitude * weight * std::sin(ph));
             }
         }
     }
@@ -338,8 +340,8 @@ Scene makeScene(const SceneOptions& o) {
     }
     scene.iq.resize(2 * count);
     for (size_t n = 0; n < count; ++n) {
-        scene.iq[2 * n] = toByte(signal[n].real() + sigma * noise.gaussian());
-        scene.iq[2 * n + 1] = toByte(signal[n].imag() + sigma * noise.gaussian());
+        scene.iq[2 * n] = toByte(signal[2 * n] + sigma * noise.gaussian());
+        scene.iq[2 * n + 1] = toByte(signal[2 * n + 1] + sigma * noise.gaussian());
     }
     return scene;
 }

@@ -32,6 +32,9 @@ struct SceneOptions {
     double timingJitter = 1.0;       // start times anywhere within this fraction of a sample
     bool overlaps = false;           // let frames overlap in time
     double framesPerSecond = 6.0;    // each aircraft, on average
+    // Samples a second: 2 MS/s for our receivers; the same scene (frames and times) renders at
+    // 2.4 MS/s for a peer decoder that reads only that rate.
+    double sampleRate = 2000000.0;
 };
 
 struct TruthRow {
@@ -45,7 +48,7 @@ struct TruthRow {
 };
 
 struct Scene {
-    std::vector<uint8_t> iq;  // UC8, 2 MS/s, 127.5 is zero
+    std::vector<uint8_t> iq;  // UC8 at the scene's sample rate, 127.5 is zero
     std::vector<TruthRow> truth;
 };
 

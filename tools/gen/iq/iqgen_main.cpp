@@ -1,6 +1,7 @@
 // iqgen: writes test signals for the radio receivers.
 //   iqgen adsb [--seed N] [--seconds S] [--aircraft N] [--snr DB] [--level DB] [--spread DB]
-//              [--offset HZ] [--jitter F] [--overlaps] [--rate FPS] --out FILE.uc8 [--truth FILE.csv]
+//              [--offset HZ] [--jitter F] [--overlaps] [--rate FPS] [--sample-rate HZ] --out FILE.uc8
+//              [--truth FILE.csv]
 //              [--text FILE.txt]
 //   iqgen ils  [--seed N] [--seconds S] [--carrier LEVEL] [--depth90 M] [--depth150 M] [--ident TEXT]
 //              [--ident-depth M] [--snr DB] [--offset HZ] --out FILE.uc8
@@ -17,7 +18,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: iqgen adsb|ils [--option value ...] --out FILE\n"
-                 "  adsb: --seed --seconds --aircraft --snr --level --spread --offset --jitter --rate --overlaps\n"
+                 "  adsb: --seed --seconds --aircraft --snr --level --spread --offset --jitter --rate --sample-rate --overlaps\n"
                  "        --truth FILE.csv --text FILE.txt\n"
                  "  ils:  --seed --seconds --carrier --depth90 --depth150 --ident --ident-depth --snr --offset\n");
     return 2;
@@ -71,8 +72,10 @@ int main(int argc, char** argv) {
         o.carrierOffsetHz = number("--offset", o.carrierOffsetHz);
         o.timingJitter = number("--jitter", o.timingJitter);
         o.framesPerSecond = number("--rate", o.framesPerSecond);
+        o.sampleRate = number("--sample-rate", o.sampleRate);
         o.overlaps = opt.count("--overlaps") != 0;
-        if (o.seconds <= 0 || o.seconds > 3600 || o.aircraft < 1 || o.aircraft > 10000 || o.framesPerSecond <= 0) {
+        if (o.seconds <= 0 || o.seconds > 3600 || o.aircraft < 1 || o.aircraft > 10000 || o.framesPerSecond <= 0 ||
+            o.sampleRate < 2000000 || o.sampleRate > 20000000) {
             std::fprintf(stderr, "iqgen: seconds, aircraft or rate out of range\n");
             return 2;
         }
