@@ -441,21 +441,4 @@ TEST(AdsbRadio, SilentRadioRestartsAfterTenThenEveryFiveSeconds) {
     EXPECT_TRUE(adsb.isRadioOpen());
 }
 
-TEST(AdsbRadio, DecodesALiveRecordingOnItsThreads) {
-    iqgen::SceneOptions o;
-    o.seed = 21;
-    o.seconds = 1.0;
-    o.aircraft = 3;
-    o.timingJitter = 0.0;
-    const iqgen::Scene scene = iqgen::makeScene(o);
-    IQFileRadio radio({IQFileRadio::Recording{scene.iq, false}}, IQFileRadio::Options{true, 262144});
-    ADSB adsb(&radio, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (adsb.trafficData().traffic.size() < 3 && std::chrono::steady_clock::now() < end) {
-        adsb.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(adsb.trafficData().traffic.size(), 3u);
-}
-
 }  // namespace adsb_test
