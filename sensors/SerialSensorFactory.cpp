@@ -30,10 +30,10 @@ void SerialSensorSettings::load(IniFile* ini, const std::string& section) {
 
 bool SerialSensorSettings::edit(Context* context, IniFile* ini, const std::string& section, const char* defaultDevice) {
     if (context == nullptr || context->getIrrlichtDevice() == nullptr || ini == nullptr) return false;
-    const std::wstring spec = L"device,Device: ," + convertUtf8ToWString(defaultDevice) +
+    const std::wstring formSpec = L"device,Device: ," + convertUtf8ToWString(defaultDevice) +
                               L",STRING;bufferSize,BufferSize: ,256,INT;timeoutMs,Timeout (milliseconds): ,1100,INT;"
                               L"baudRate,BaudRate: ,4800,INT;";
-    IniEditor form(context, section, spec, nullptr);
+    IniEditor form(context, section, formSpec, nullptr);
     return runIniEditorForm(context, &form, ini, false);
 }
 
