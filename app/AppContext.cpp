@@ -2,6 +2,7 @@
 
 #include <irrlicht.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,9 @@
 #include "menu/RateMeManager.h"
 #include "menu/ShortcutManager.h"
 #include "menu/WipeInput.h"
-#include "online/CURLRequestSender.h"
-#include "online/RequestBasedJSONRPC2Client.h"
+#include "net/CURLRequestSender.h"
+#include "net/Transfer.h"
+#include "net/RequestBasedJSONRPC2Client.h"
 #include "online/UpdateManager.h"
 #include "online/VantoraAppTracker.h"
 #include "panels/IPanelFactory.h"
@@ -94,11 +96,19 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     std::string versionMessage;
     IniFile* config = openStartupConfiguration(versionMessage);
 
-    // The server channel. Its address is a setting without a default: with none configured the
-    // channel answers every call with an error and nothing leaves the machine.
+    // The server channel. Its address is a setting without a default, https only: with none (or
+    // another scheme) the server is not configured, its users say so and nothing leaves the
+    // machine. Strings are sent with control bytes escaped: a line break in feedback or INI text
+    // must stay valid JSON.
     readServerAddresses(*config);
-    requestSender = new CURLRequestSender(serverRpcAddress, false, false, false);
-    rpc = new RequestBasedJSONRPC2Client(requestSender, 1, false);
+    if (!serverRpcAddress.empty() && !isHttpsAddress(serverRpcAddress)) {
+        std::printf("serverRpcAddress is not an https address: the server is not configured\n");
+        serverRpcAddress.clear();
+    }
+    TransferPolicy serverPolicy = CURLRequestSender::defaultPolicy();
+    serverPolicy.caBundleFile = config->get("", "caBundleFile");
+    requestSender = new CURLRequestSender(serverRpcAddress, false, false, false, serverPolicy);
+    rpc = new RequestBasedJSONRPC2Client(requestSender, 1, true);
 
     irr::video::ITexture* waiting = driver->getTexture(getPath("media/waiting.png").c_str());
     blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
