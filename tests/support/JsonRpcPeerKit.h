@@ -18,7 +18,7 @@ namespace rpcpeer {
 
 class Peer {
 public:
-    explicit Peer(bool zlib = false) {
+    explicit Peer(bool zlib = false, bool answer = false) {
         int in[2], out[2];
         if (pipe(in) != 0) return;
         if (pipe(out) != 0) return;
@@ -28,7 +28,8 @@ public:
             dup2(in[0], 0);
             dup2(out[1], 1);
             for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-            execlp("python3", "python3", "-u", script.c_str(), zlib ? "--zlib" : "", static_cast<char*>(nullptr));
+            execlp("python3", "python3", "-u", script.c_str(), zlib ? "--zlib" : "", answer ? "--answer" : "",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);

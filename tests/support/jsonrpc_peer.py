@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """A loopback TCP peer for the socket JSON-RPC client's tests and benchmarks.
 
-Usage: jsonrpc_peer.py [--zlib]
+Usage: jsonrpc_peer.py [--zlib] [--answer]
 
 Listens on 127.0.0.1 (a free port, printed as "port N" on the first line of standard output) and
 serves one connection at a time, the next one after the last has closed. With --zlib both
-directions are one zlib stream each, every write ended by a sync flush.
+directions are one zlib stream each, every write ended by a sync flush. --answer starts with
+{"answerCalls": true}.
 
 Standard input takes one JSON command per line:
   {"send": TEXT}              writes TEXT's bytes (UTF-8) in one write
   {"sendParts": [TEXT, ...]}  writes each piece with a 20 ms pause between them
   {"close": true}             closes the current connection
   {"answerCalls": true}       from now on answers every call with id itself: "echo" with its params,
-                              "rc:ping" with null (for benchmarks); {"answerCalls": false} stops it
+                              "rc:ping" with null, without "recv" lines (for benchmarks);
+                              {"answerCalls": false} stops it
 Standard output gets one line per event: "connected", "closed", and "recv " followed by the
 compact JSON of each value received (cut from the stream with json.JSONDecoder.raw_decode), or
 "bad " and the bytes that could not be read as JSON.
@@ -25,7 +27,7 @@ import zlib
 
 USE_ZLIB = "--zlib" in sys.argv[1:]
 lock = threading.Lock()
-current = {"conn": None, "deflate": None, "answer": False}
+current = {"conn": None, "deflate": None, "answer": "--answer" in sys.argv[1:]}
 
 
 def out(line):
@@ -112,8 +114,9 @@ def serve(listener):
                         text = stripped
                     break
                 text = stripped[end:]
-                out("recv " + json.dumps(value, separators=(",", ":")))
-                if current["answer"] and isinstance(value, dict) and "id" in value and "method" in value:
+                if not current["answer"]:
+                    out("recv " + json.dumps(value, separators=(",", ":")))
+                elif isinstance(value, dict) and "id" in value and "method" in value:
                     result = value.get("params") if value["method"] == "echo" else None
                     reply = {"jsonrpc": "2.0", "result": result, "id": value["id"]}
                     write(json.dumps(reply).encode("utf-8"))
