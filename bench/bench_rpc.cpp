@@ -110,7 +110,7 @@ void BM_ServerChannelFrames(benchmark::State& state) {
         for (int i = 0; i < perFrame; ++i) client.callRemoteProcedure("echo", {new LongValue(i)}, &counter, 1, true);
         while (counter.answers < target) {
             client.update();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            std::this_thread::yield();
         }
     }
     state.SetItemsProcessed(state.iterations() * perFrame);

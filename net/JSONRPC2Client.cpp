@@ -1,5 +1,10 @@
 #include "net/JSONRPC2Client.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -77,7 +82,14 @@ void JSONStreamFramer::feed(const char* data, size_t length, const std::function
     }
 }
 
-JSONRPC2Client::JSONRPC2Client(bool e) : escape(e) {}
+JSONRPC2Client::JSONRPC2Client(bool e) : escape(e), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+void JSONRPC2Client::wakeThread() {
+    if (wakeFd < 0) return;
+    const uint64_t one = 1;
+    ssize_t ignored = write(wakeFd, &one, sizeof one);
+    (void)ignored;
+}
 
 JSONRPC2Client::~JSONRPC2Client() {
     calls.clear();
@@ -90,6 +102,7 @@ JSONRPC2Client::~JSONRPC2Client() {
     for (IRPCValue* v : sharedReceiveQueue) delete v;
     sharedReceiveQueue.clear();
     sharedSendQueue.clear();
+    if (wakeFd >= 0) close(wakeFd);
 }
 
 void JSONRPC2Client::stopThread() {
@@ -98,6 +111,7 @@ void JSONRPC2Client::stopThread() {
         std::lock_guard<std::mutex> lock(mutex);
         stopFlag = true;
     }
+    wakeThread();
     thread.join();
     std::lock_guard<std::mutex> lock(mutex);
     threadEnded = false;
@@ -198,6 +212,7 @@ void JSONRPC2Client::removeProcedureCaller(IRemoteProcedureCaller* caller) {
 
 void JSONRPC2Client::update() {
     bool join = false;
+    const bool handOver = !guiSendQueue.empty();
     {
         std::lock_guard<std::mutex> lock(mutex);
         state = threadState;
@@ -209,6 +224,7 @@ void JSONRPC2Client::update() {
             join = true;
         }
     }
+    if (handOver) wakeThread();
     if (join && thread.joinable()) thread.join();
     // Each value leaves the list before it is handled: a receiver or caller may call update again.
     while (!guiReceiveList.empty()) {
@@ -286,6 +302,9 @@ void JSONRPC2Client::threadMain() {
             connected = false;
         }
     }
+    // The socket below any compression, waited on between passes.
+    const ISocket* socket = connected ? dynamic_cast<const ISocket*>(endpoint) : nullptr;
+    const int socketFd = socket != nullptr ? socket->getSocketHandle() : -1;
     if (connected && handler != nullptr) {
         if (!handler->tryNegotiate(endpoint)) {
             connected = false;
@@ -323,6 +342,7 @@ void JSONRPC2Client::threadMain() {
         const auto sendText = [this](const std::string& text) {
             endpoint->send(text.data(), static_cast<int>(text.size()));
         };
+        bool socketSaidReadable = false;
         for (;;) {
             double now = getSecs();
             bool stopping;
@@ -366,8 +386,31 @@ void JSONRPC2Client::threadMain() {
                 sendText(kJSONRPCPing);
                 lastSend = now;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (stopping || timedOut) break;
+            // Values to hand over or answers to send go out in the next pass, without waiting.
+            if (!threadReceiveList.empty() || !threadSendList.empty()) continue;
+            // Wait for bytes, for texts to send or the stop (the GUI thread's wake), or for the
+            // next ping or time-out, whichever comes first; at most 50 ms, so a changed clock is
+            // seen. A socket that stays readable but gives nothing (closed by the peer) is not
+            // waited on again, or the loop would spin until the time-out.
+            double untilDue = timeoutSeconds - (now - lastReceive);
+            if (pings) untilDue = std::min(untilDue, pingSeconds - (now - lastSend));
+            const int waitMs = std::max(1, std::min(50, static_cast<int>(untilDue * 1000.0) + 1));
+            const bool watchSocket = socketFd >= 0 && !(receivedNothing && socketSaidReadable);
+            if (wakeFd < 0 || socketFd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {watchSocket ? socketFd : -1, POLLIN, 0}};
+            socketSaidReadable = false;
+            if (poll(fds, 2, waitMs) > 0) {
+                if (fds[0].revents & POLLIN) {
+                    uint64_t count;
+                    ssize_t ignored = read(wakeFd, &count, sizeof count);
+                    (void)ignored;
+                }
+                socketSaidReadable = (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+            }
         }
     }
     std::cout << "JSONRPC2Client Thread exiting..." << std::endl;

@@ -84,6 +84,8 @@ public:
 private:
     bool startThread();
     void stopThread();
+    // Wakes the client thread from its wait (texts to send, or stop).
+    void wakeThread();
     void threadMain();
     void dispatch(IRPCValue* value);
 
@@ -96,6 +98,9 @@ private:
     std::map<std::string, IRemoteProcedureCallReceiver*> receivers;
     const bool escape;
     std::thread thread;
+    // An eventfd the GUI thread writes to wake the client thread, which waits on it and on the
+    // socket instead of polling: the link answers at once and an idle client uses no CPU.
+    int wakeFd = -1;
 
     // Shared, under the mutex.
     std::mutex mutex;

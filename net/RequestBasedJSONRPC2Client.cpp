@@ -1,6 +1,6 @@
 #include "net/RequestBasedJSONRPC2Client.h"
 
-#include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <list>
 #include <mutex>
@@ -49,6 +49,8 @@ public:
     std::list<WorkerReply> guiReplies;
 
     std::mutex mutex;
+    // Wakes the worker when requests arrive or it is to stop: an idle worker uses no CPU.
+    std::condition_variable wake;
     bool stop = false;
     std::list<JSONRequest> workerRequests;
     std::list<WorkerReply> workerReplies;
@@ -68,19 +70,16 @@ void RequestBasedJSONRPC2ClientPrivate::threadMain() {
     for (;;) {
         bool stopping;
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
+            workerReplies.splice(workerReplies.end(), replies);
+            wake.wait(lock, [this] { return stop || !workerRequests.empty(); });
             stopping = stop;
             batch.splice(batch.end(), workerRequests);
-            workerReplies.splice(workerReplies.end(), replies);
         }
         if (stopping) {
             freeRequests(batch);
             freeReplies(replies);
             return;
-        }
-        if (batch.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
         }
         body.clear();
         WorkerReply end;
@@ -122,11 +121,14 @@ void RequestBasedJSONRPC2ClientPrivate::threadMain() {
 }
 
 void RequestBasedJSONRPC2ClientPrivate::updateMainThread() {
+    bool handedOver = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        handedOver = !guiRequests.empty();
         workerRequests.splice(workerRequests.end(), guiRequests);
         guiReplies.splice(guiReplies.end(), workerReplies);
     }
+    if (handedOver) wake.notify_one();
     // Each reply leaves the list before its caller hears of it: a callback may run a nested loop
     // that calls update again.
     while (!guiReplies.empty()) {
@@ -158,6 +160,7 @@ RequestBasedJSONRPC2Client::~RequestBasedJSONRPC2Client() {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->stop = true;
     }
+    d->wake.notify_one();
     if (d->worker.joinable()) d->worker.join();
     freeReplies(d->workerReplies);
     freeReplies(d->guiReplies);
