@@ -12,6 +12,7 @@
 #include "RpcServerKit.h"
 #include "WaitLimits.h"
 #include "common/RPCValues.h"
+#include "common/sha2.h"
 #include "net/CURLRequestSender.h"
 #include "net/RequestBasedJSONRPC2Client.h"
 #include "net/URLRetriever.h"
@@ -197,6 +198,48 @@ TEST_F(ServerChannel, FailuresReachEveryCallerOnce) {
             if (expected == "Server error.") EXPECT_EQ(a.value, "{\"detail\":\"switch\"}");
         }
     }
+}
+
+// The test server's account methods, as the sync window will use them: a nonce, its answer, the
+// account check and the stored payload.
+TEST_F(ServerChannel, TheTestServersAccountMethodsKeepAndReturnAPayload) {
+    rpcserver::RpcServer& server = sharedServer();
+    REQUIRE_RPC_SERVER(server);
+    CURLRequestSender sender(server.url(), false, false, false, testPolicy());
+    RequestBasedJSONRPC2Client client(&sender, 1, true);
+    const auto call = [&](const std::string& method, std::vector<IRPCValue*> params) {
+        Recorder caller;
+        client.callRemoteProcedure(method, params, &caller, 1, true);
+        EXPECT_TRUE(updateUntil(client, [&] { return !caller.answers.empty(); }));
+        return caller.answers.empty() ? Answer{true, 0, "no answer", "", 0} : caller.answers[0];
+    };
+    const auto nonce = [&] {
+        const Answer a = call("getNonce", {});
+        return a.value.size() > 2 ? a.value.substr(1, a.value.size() - 2) : std::string();
+    };
+    const std::string suffix = "01234567890123456789";
+    std::string n = nonce();
+    EXPECT_EQ(call("uploadUserData", {new StringValue("acc"), new StringValue("pw"), new StringValue("export.panel"),
+                                      new StringValue("AAAA"), new StringValue(n), new StringValue(sha256(n + suffix))})
+                  .value,
+              "0");
+    n = nonce();
+    const Answer got = call("downloadUserData", {new StringValue("acc"), new StringValue("pw"),
+                                                 new StringValue("export.panel"), new StringValue(n),
+                                                 new StringValue(sha256(n + suffix))});
+    EXPECT_NE(got.value.find("\"resultCode\":0"), std::string::npos) << got.value;
+    EXPECT_NE(got.value.find("\"content\":\"AAAA\""), std::string::npos) << got.value;
+    n = nonce();
+    const Answer wrong = call("downloadUserData", {new StringValue("acc"), new StringValue("other"),
+                                                   new StringValue("export.panel"), new StringValue(n),
+                                                   new StringValue(sha256(n + suffix))});
+    EXPECT_NE(wrong.value.find("\"resultCode\":3"), std::string::npos) << wrong.value;
+    // A nonce is good once, and only with the right answer.
+    const Answer reused = call("downloadUserData", {new StringValue("acc"), new StringValue("pw"),
+                                                    new StringValue("export.panel"), new StringValue(n),
+                                                    new StringValue(sha256(n + suffix))});
+    EXPECT_EQ(reused.code, -32001);
+    EXPECT_EQ(reused.message, "Invalid nonce.");
 }
 
 TEST_F(ServerChannel, FetchJobsReturnTheBodyOnlyFor200WithinTheLimits) {
