@@ -2,7 +2,6 @@
 
 #include <irrlicht.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -101,10 +100,8 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     // machine. Strings are sent with control bytes escaped: a line break in feedback or INI text
     // must stay valid JSON.
     readServerAddresses(*config);
-    if (!serverRpcAddress.empty() && !isHttpsAddress(serverRpcAddress)) {
-        std::printf("serverRpcAddress is not an https address: the server is not configured\n");
-        serverRpcAddress.clear();
-    }
+    const bool serverAddressRefused = !serverRpcAddress.empty() && !isHttpsAddress(serverRpcAddress);
+    if (serverAddressRefused) serverRpcAddress.clear();
     TransferPolicy serverPolicy = CURLRequestSender::defaultPolicy();
     serverPolicy.caBundleFile = config->get("", "caBundleFile");
     requestSender = new CURLRequestSender(serverRpcAddress, false, false, false, serverPolicy);
@@ -119,6 +116,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     // The logger's first entry, its folder, ends without a line break; the file gets one so each
     // entry below starts a line of its own (the console echo has its own already).
     appLogger->log("\n", 1, 0);
+    if (serverAddressRefused) logLine("serverRpcAddress is not an https address: the server is not configured\n");
     unitConverter = new units::UnitConverter(true);
     languageManager = new LanguageManager(this, getPath("media/GUI/lang"), getPath("data/language.ini"), 0);
     lmgr = languageManager;

@@ -596,6 +596,9 @@ TEST_F(ContextTest, AServerAddressThatIsNotHttpsIsNotConfigured) {
     Context& c = start(false);
     EXPECT_TRUE(c.serverRpcAddress.empty());
     EXPECT_FALSE(c.sendFeedback("hello"));
+    const std::string log = TempDir::read(dir.path() + "/.Vantora/Logs/log.txt");
+    EXPECT_NE(log.find("serverRpcAddress is not an https address: the server is not configured\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(ContextTest, TheInstallationIdIsRandomAndKept) {
