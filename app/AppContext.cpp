@@ -42,8 +42,9 @@
 #include "menu/RateMeManager.h"
 #include "menu/ShortcutManager.h"
 #include "menu/WipeInput.h"
-#include "online/CURLRequestSender.h"
-#include "online/RequestBasedJSONRPC2Client.h"
+#include "net/CURLRequestSender.h"
+#include "net/Transfer.h"
+#include "net/RequestBasedJSONRPC2Client.h"
 #include "online/UpdateManager.h"
 #include "online/VantoraAppTracker.h"
 #include "panels/IPanelFactory.h"
@@ -94,11 +95,17 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     std::string versionMessage;
     IniFile* config = openStartupConfiguration(versionMessage);
 
-    // The server channel. Its address is a setting without a default: with none configured the
-    // channel answers every call with an error and nothing leaves the machine.
+    // The server channel. Its address is a setting without a default, https only: with none (or
+    // another scheme) the server is not configured, its users say so and nothing leaves the
+    // machine. Strings are sent with control bytes escaped: a line break in feedback or INI text
+    // must stay valid JSON.
     readServerAddresses(*config);
-    requestSender = new CURLRequestSender(serverRpcAddress, false, false, false);
-    rpc = new RequestBasedJSONRPC2Client(requestSender, 1, false);
+    const bool serverAddressRefused = !serverRpcAddress.empty() && !isHttpsAddress(serverRpcAddress);
+    if (serverAddressRefused) serverRpcAddress.clear();
+    TransferPolicy serverPolicy = CURLRequestSender::defaultPolicy();
+    serverPolicy.caBundleFile = config->get("", "caBundleFile");
+    requestSender = new CURLRequestSender(serverRpcAddress, false, false, false, serverPolicy);
+    rpc = new RequestBasedJSONRPC2Client(requestSender, 1, true);
 
     irr::video::ITexture* waiting = driver->getTexture(getPath("media/waiting.png").c_str());
     blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
@@ -109,6 +116,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     // The logger's first entry, its folder, ends without a line break; the file gets one so each
     // entry below starts a line of its own (the console echo has its own already).
     appLogger->log("\n", 1, 0);
+    if (serverAddressRefused) logLine("serverRpcAddress is not an https address: the server is not configured\n");
     unitConverter = new units::UnitConverter(true);
     languageManager = new LanguageManager(this, getPath("media/GUI/lang"), getPath("data/language.ini"), 0);
     lmgr = languageManager;

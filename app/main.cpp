@@ -18,7 +18,7 @@
 #include "app/AppContext.h"
 #include "app/FrameLoop.h"
 #include "core/ProgramEntry.h"
-#include "online/URLRetriever.h"
+#include "net/URLRetriever.h"
 #include "online/UpdateManager.h"
 #include "common/timing.h"
 

@@ -32,7 +32,7 @@
 #include "core/ProgramEntry.h"
 #include "gui/Skin.h"
 #include "TempDir.h"
-#include "online/URLRetriever.h"
+#include "net/URLRetriever.h"
 #include "online/UpdateManager.h"
 #include "TestPaths.h"
 

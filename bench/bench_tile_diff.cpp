@@ -55,7 +55,7 @@ const TileTree& tree() {
 
 void BM_TileStoreDiff(benchmark::State& state) {
     const TileTree& t = tree();
-    const OSMTileUpdaterPrivate store(t.tiles(), t.images(), "https://127.0.0.1/", TileTransferPolicy());
+    const OSMTileUpdaterPrivate store(t.tiles(), t.images(), "https://127.0.0.1/", TransferPolicy());
     std::vector<OSMTileIndex> toDelete, toDownload;
     for (auto _ : state) {
         if (!store.collect(toDelete, toDownload)) state.SkipWithError("the tree cannot be read");

@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const OSMTileUpdaterPrivate store("/store/Images/tiles/", "/store/Images/", "https://127.0.0.1/",
-                                             TileTransferPolicy());
+                                             TransferPolicy());
     std::istringstream list(std::string(reinterpret_cast<const char*>(data), size));
     std::set<OSMTileIndex> wanted;
     OSMTileUpdaterPrivate::readTileList(list, wanted);

@@ -20,7 +20,7 @@
 #include "gui/Skin.h"
 #include "menu/Menu.h"
 #include "panels/PanelManager.h"
-#include "sensors/IRadioManager.h"
+#include "sensors/radio/IRadioManager.h"
 #include "sensors/SensorManager.h"
 
 namespace {

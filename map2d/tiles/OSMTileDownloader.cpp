@@ -40,7 +40,7 @@ std::vector<OSMTileIndex> tilesToFetch(const TileContentLookup& content, ChartPo
 
 class OSMTileDownloaderPrivate {
 public:
-    OSMTileDownloaderPrivate(TileTransferPolicy p, TileContentLookup c) : policy(std::move(p)), content(std::move(c)) {
+    OSMTileDownloaderPrivate(TransferPolicy p, TileContentLookup c) : policy(std::move(p)), content(std::move(c)) {
         if (!content) content = getTileContent;
     }
 
@@ -52,7 +52,7 @@ public:
     void threadMain();
     static size_t write_callback(char* data, size_t size, size_t count, void* context);
 
-    const TileTransferPolicy policy;
+    const TransferPolicy policy;
     TileContentLookup content;
     unsigned long workerThread = 0;
     bool workerToJoin = false;  // caller's thread only
@@ -77,7 +77,7 @@ void* OSMTileDownloaderPrivate::setupCURL() {
     std::cout << "choosing mirror: " << currentMirror << std::endl;
     CURL* easy = curl_easy_init();
     if (easy == nullptr) return nullptr;
-    setupTileTransfer(easy, policy, &abortTransfer);
+    setupTransfer(easy, policy, &abortTransfer);
     curl_assert(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OSMTileDownloaderPrivate::write_callback));
     curl_assert(curl_easy_setopt(easy, CURLOPT_WRITEDATA, this));
     return easy;
@@ -148,7 +148,7 @@ void OSMTileDownloaderPrivate::threadMain() {
                     failed = true;
                     break;
                 }
-                std::chrono::milliseconds wait = tileBackoffDelay(policy, attempt, transferRetryAfter(easy));
+                std::chrono::milliseconds wait = backoffDelay(policy, attempt, transferRetryAfter(easy));
                 std::cout << "waiting " << wait.count() << " ms before the next attempt" << std::endl;
                 if (policy.waitHook) wait = policy.waitHook(wait);
                 if (!waitUnlessCancelled(progressMutex, cancelWake, cancelRequested, wait) || abortTransfer) {
@@ -181,7 +181,7 @@ void OSMTileDownloaderPrivate::threadMain() {
     progress = 1.0;
 }
 
-OSMTileDownloader::OSMTileDownloader(TileTransferPolicy policy, TileContentLookup content)
+OSMTileDownloader::OSMTileDownloader(TransferPolicy policy, TileContentLookup content)
     : d(new OSMTileDownloaderPrivate(std::move(policy), std::move(content))) {}
 
 OSMTileDownloader::~OSMTileDownloader() {

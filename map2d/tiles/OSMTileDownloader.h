@@ -20,7 +20,7 @@ using TileContentLookup = std::function<uint8_t(const OSMTileIndex&)>;
 class OSMTileDownloader {
 public:
     // content: the content classes to go by; empty: the program's built-in table.
-    explicit OSMTileDownloader(TileTransferPolicy policy = TileTransferPolicy(),
+    explicit OSMTileDownloader(TransferPolicy policy = TransferPolicy(),
                                TileContentLookup content = TileContentLookup());
     // Cancels a run and waits for it (it stops after its current tile).
     ~OSMTileDownloader();

@@ -30,8 +30,8 @@ std::string globalSetting(Context* context, const char* key) {
     return config.get("", key);
 }
 
-TileTransferPolicy configuredPolicy(Context* context) {
-    TileTransferPolicy policy;
+TransferPolicy configuredPolicy(Context* context) {
+    TransferPolicy policy;
     policy.caBundleFile = globalSetting(context, "caBundleFile");
     return policy;
 }
@@ -45,7 +45,7 @@ const wchar_t* describe(int state) {
 OSMTileUpdateUI::OSMTileUpdateUI(Context* ctx)
     : OSMTileUpdateUI(ctx, globalSetting(ctx, "tileServerAddress"), configuredPolicy(ctx)) {}
 
-OSMTileUpdateUI::OSMTileUpdateUI(Context* ctx, const std::string& baseUrl, TileTransferPolicy policy)
+OSMTileUpdateUI::OSMTileUpdateUI(Context* ctx, const std::string& baseUrl, TransferPolicy policy)
     : context(ctx),
       updater(ctx->getPath("Images/tiles/"), ctx->getPath("Images/"), baseUrl, std::move(policy)) {}
 

@@ -18,7 +18,7 @@ public:
     // global section of "data/config.ini"; an empty address leaves the tile store alone.
     explicit OSMTileUpdateUI(Context* context);
     // With the server and the transfer policy given (tests).
-    OSMTileUpdateUI(Context* context, const std::string& baseUrl, TileTransferPolicy policy);
+    OSMTileUpdateUI(Context* context, const std::string& baseUrl, TransferPolicy policy);
     OSMTileUpdateUI(const OSMTileUpdateUI&) = delete;
     OSMTileUpdateUI& operator=(const OSMTileUpdateUI&) = delete;
 

@@ -53,7 +53,7 @@ struct Slot {
 }  // namespace
 
 OSMTileUpdaterPrivate::OSMTileUpdaterPrivate(const std::string& tiles, const std::string& images,
-                                             const std::string& url, TileTransferPolicy p)
+                                             const std::string& url, TransferPolicy p)
     : tilesFolder(appendMissingPathDelimeter(tiles)),
       imagesFolder(appendMissingPathDelimeter(images)),
       baseUrl(appendMissingPathDelimeter(url)),
@@ -195,7 +195,7 @@ void OSMTileUpdaterPrivate::threadMain() {
         for (Slot& slot : slots) {
             slot.owner = this;
             slot.easy = curl_easy_init();
-            setupTileTransfer(slot.easy, policy, &abortTransfers);
+            setupTransfer(slot.easy, policy, &abortTransfers);
             curl_assert(curl_easy_setopt(slot.easy, CURLOPT_WRITEFUNCTION, &OSMTileUpdaterPrivate::write_callback));
             curl_assert(curl_easy_setopt(slot.easy, CURLOPT_WRITEDATA, &slot));
         }
@@ -298,7 +298,7 @@ void OSMTileUpdaterPrivate::threadMain() {
                 }
                 // The server is struggling or the line is bad: give it time before the batch
                 // is tried again.
-                std::chrono::milliseconds wait = tileBackoffDelay(policy, attempt, retryAfter);
+                std::chrono::milliseconds wait = backoffDelay(policy, attempt, retryAfter);
                 std::cout << "waiting " << wait.count() << " ms before the next attempt" << std::endl;
                 if (policy.waitHook) wait = policy.waitHook(wait);
                 if (!waitUnlessCancelled(progressMutex, cancelWake, cancelRequested, wait)) {
@@ -328,7 +328,7 @@ void OSMTileUpdaterPrivate::threadMain() {
 }
 
 OSMTileUpdater::OSMTileUpdater(const std::string& tilesFolder, const std::string& imagesFolder,
-                               const std::string& baseUrl, TileTransferPolicy policy)
+                               const std::string& baseUrl, TransferPolicy policy)
     : d(new OSMTileUpdaterPrivate(tilesFolder, imagesFolder, baseUrl, std::move(policy))) {
     mkdir(imagesFolder.c_str(), 0770);
     mkdir(tilesFolder.c_str(), 0770);

@@ -37,7 +37,7 @@ public:
     // Creates the images folder and the tiles folder (failures ignored). baseUrl is the tile
     // server's https address; anything else leaves the updater unconfigured: no run starts.
     OSMTileUpdater(const std::string& tilesFolder, const std::string& imagesFolder, const std::string& baseUrl,
-                   TileTransferPolicy policy = TileTransferPolicy());
+                   TransferPolicy policy = TransferPolicy());
     // Cancels and waits for a running worker.
     ~OSMTileUpdater();
     OSMTileUpdater(const OSMTileUpdater&) = delete;

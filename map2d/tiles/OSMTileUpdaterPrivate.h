@@ -16,7 +16,7 @@
 class OSMTileUpdaterPrivate {
 public:
     OSMTileUpdaterPrivate(const std::string& tilesFolder, const std::string& imagesFolder, const std::string& baseUrl,
-                          TileTransferPolicy policy);
+                          TransferPolicy policy);
 
     static void* threadMainWrapper(void* self);
     void threadMain();
@@ -36,7 +36,7 @@ public:
     std::string tilePath(const OSMTileIndex& tile) const;
 
     const std::string tilesFolder, imagesFolder, baseUrl;
-    const TileTransferPolicy policy;
+    const TransferPolicy policy;
     unsigned long workerThread = 0;
 
     std::mutex progressMutex;  // guards the four fields below

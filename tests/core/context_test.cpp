@@ -32,6 +32,7 @@
 #include "sensors/SensorManager.h"
 #include "GuiTreeSearch.h"
 #include "QuietAppFolder.h"
+#include "RpcServerKit.h"
 #include "TempDir.h"
 #include "common/timing.h"
 
@@ -575,6 +576,29 @@ TEST_F(ContextTest, NothingGoesToTheServerWithoutAnAddress) {
     EXPECT_TRUE(c.appStorePageAddress.empty());
     // Returns at once instead of waiting for a reply.
     EXPECT_FALSE(c.sendFeedback("hello"));
+}
+
+TEST_F(ContextTest, FeedbackReachesTheServerWithItsLineBreaksIntact) {
+    rpcserver::RpcServer server;
+    REQUIRE_RPC_SERVER(server);
+    // The blocking wait runs on the real clock, like the request worker.
+    scopedClock.reset();
+    writeConfig("3", "3", "serverRpcAddress = " + server.url() + "\ncaBundleFile = " + server.caFile());
+    Context& c = start(false);
+    EXPECT_TRUE(c.sendFeedback("first line\nsecond \"line\""));
+    // Python's json read the text back with its line break (a raw one would have been refused).
+    EXPECT_NE(server.stateText().find("Feedback: first line\\nsecond \\\"line\\\""), std::string::npos)
+        << server.stateText();
+}
+
+TEST_F(ContextTest, AServerAddressThatIsNotHttpsIsNotConfigured) {
+    writeConfig("3", "3", "serverRpcAddress = http://127.0.0.1:9/rpc");
+    Context& c = start(false);
+    EXPECT_TRUE(c.serverRpcAddress.empty());
+    EXPECT_FALSE(c.sendFeedback("hello"));
+    const std::string log = TempDir::read(dir.path() + "/.Vantora/Logs/log.txt");
+    EXPECT_NE(log.find("serverRpcAddress is not an https address: the server is not configured\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(ContextTest, TheInstallationIdIsRandomAndKept) {

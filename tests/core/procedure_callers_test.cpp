@@ -38,6 +38,8 @@ public:
                              bool) override {
         return true;
     }
+    void registerCallReceiver(const std::string&, IRemoteProcedureCallReceiver*) override {}
+    void unregisterCallReceiver(const std::string&, IRemoteProcedureCallReceiver*) override {}
     void removeProcedureCaller(IRemoteProcedureCaller* caller) override { removed.push_back(caller); }
     void update() override {
         ++updates;

@@ -34,7 +34,7 @@
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
-#include "sensors/IRadioManager.h"
+#include "sensors/radio/IRadioManager.h"
 #include "sensors/SensorManager.h"
 #include "tools/seed/DemoReplaySeed.h"
 
@@ -89,6 +89,10 @@ public:
         switches.push_back(std::to_string(i) + ":" + std::to_string(use) + ":" + std::to_string(hz));
         receivers[static_cast<size_t>(i)] = {use, hz};
     }
+    uint64_t getReceiverCapabilities(int) override { return 15; }
+    unsigned getReceiverDataTypeCount(int) override { return 0; }
+    ISensorData* getReceiverData(int, unsigned) override { return nullptr; }
+    void Update() override {}
     std::vector<Receiver> receivers;
     std::vector<std::string> switches;
 };

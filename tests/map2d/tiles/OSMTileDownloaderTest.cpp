@@ -75,8 +75,8 @@ struct AreaRun {
     TempDir dir;
     OSMTileDownloader downloader;
     explicit AreaRun(TileContentLookup content = TileContentLookup()) : downloader(policy(), std::move(content)) {}
-    TileTransferPolicy policy() {
-        TileTransferPolicy p;
+    TransferPolicy policy() {
+        TransferPolicy p;
         p.caBundleFile = tileserver::certificates().caFile();
         p.backoffBase = milliseconds(100);
         p.backoffCap = milliseconds(150);
@@ -206,7 +206,7 @@ TEST(AreaTiles, SpaceEstimateCountsTilesWithImagesOfTheirOwn) {
         if (t.zoom == 5) table.set(t, kTileWater);
         if (t.zoom == 3) table.set(t, kTileLand);
     }, nw, se, 12);
-    const OSMTileDownloader downloader(TileTransferPolicy(), table.lookup());
+    const OSMTileDownloader downloader(TransferPolicy(), table.lookup());
     const auto tiles = [&](unsigned from, unsigned to) {
         size_t n = 0;
         for (unsigned z = from; z <= to; ++z) n += perZoom[z];

@@ -74,7 +74,7 @@ struct DialogApp {
         device->drop();
     }
     void makeUI(const std::string& base) {
-        TileTransferPolicy policy;
+        TransferPolicy policy;
         policy.caBundleFile = tileserver::certificates().caFile();
         policy.backoffBase = milliseconds(1);
         policy.backoffCap = milliseconds(1);

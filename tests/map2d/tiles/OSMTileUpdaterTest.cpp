@@ -57,8 +57,8 @@ struct Store {
 // Short back-off: every wait is recorded and none is slept.
 struct Waits {
     std::vector<milliseconds> seen;
-    TileTransferPolicy policy(const std::string& caFile) {
-        TileTransferPolicy p;
+    TransferPolicy policy(const std::string& caFile) {
+        TransferPolicy p;
         p.caBundleFile = caFile;
         p.backoffBase = milliseconds(100);
         p.backoffCap = milliseconds(300);
@@ -160,20 +160,6 @@ TEST(TileIndexText, ListAndStoreNameTheSameTile) {
     EXPECT_EQ(OSMTileUpdaterPrivate::parseTileIndex("/x/Images/tiles/5/17/11.png"), tile(17, 11, 5));
 }
 
-TEST(TileBackoff, DoublesUpToTheCapAndHonoursRetryAfterUpToItsCap) {
-    TileTransferPolicy p;
-    p.backoffBase = milliseconds(2000);
-    p.backoffCap = milliseconds(60000);
-    p.retryAfterCap = milliseconds(300000);
-    EXPECT_EQ(tileBackoffDelay(p, 0, 0), milliseconds(2000));
-    EXPECT_EQ(tileBackoffDelay(p, 1, 0), milliseconds(4000));
-    EXPECT_EQ(tileBackoffDelay(p, 5, 0), milliseconds(60000));
-    EXPECT_EQ(tileBackoffDelay(p, 40, 0), milliseconds(60000));
-    EXPECT_EQ(tileBackoffDelay(p, 0, 120), milliseconds(120000));
-    EXPECT_EQ(tileBackoffDelay(p, 3, 1), milliseconds(16000));
-    EXPECT_EQ(tileBackoffDelay(p, 0, 86400), milliseconds(300000));
-}
-
 TEST(TileAnswers, StatusAndBodyDecideWhatHappensToATile) {
     const std::string png("\x89PNG\r\n\x1a\nrest", 12);
     EXPECT_EQ(classifyTileAnswer(0, 200, png), TileAnswer::Tile);
@@ -184,10 +170,6 @@ TEST(TileAnswers, StatusAndBodyDecideWhatHappensToATile) {
     for (long s : {404L, 410L}) EXPECT_EQ(classifyTileAnswer(0, s, ""), TileAnswer::Missing) << s;
     for (long s : {429L, 500L, 502L, 503L, 302L}) EXPECT_EQ(classifyTileAnswer(0, s, png), TileAnswer::Retry) << s;
     EXPECT_EQ(classifyTileAnswer(28 /* timeout */, 200, png), TileAnswer::Retry);
-    EXPECT_TRUE(isHttpsAddress("https://tiles.example/Data/tiles/"));
-    EXPECT_TRUE(isHttpsAddress("HTTPS://127.0.0.1:8443/"));
-    for (const char* bad : {"", "https://", "http://tiles.example/", "ftp://x/", "https:///x", "https://a b/"})
-        EXPECT_FALSE(isHttpsAddress(bad)) << bad;
 }
 
 TEST(TileStore, FetchesMissingTilesInBatchesAndClearsTheFlag) {

@@ -1,7 +1,6 @@
 #pragma once
 // A loopback HTTPS tile server for the tile tests: python's http.server (tile_server.py) with a
-// certificate of a throwaway CA that the kit makes with the openssl tool, plus a second CA that
-// signed nothing the server shows (a "foreign" bundle).
+// certificate of the tests' throwaway CA (TestCertificates.h).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,47 +15,19 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "TestCertificates.h"
 #include "TestPaths.h"
 
 namespace tileserver {
 
-inline bool haveTools() {
-    return std::system("command -v python3 >/dev/null 2>&1 && command -v openssl >/dev/null 2>&1") == 0;
-}
-
-// The CA and server files, made once per test program.
-struct Certificates {
-    TempDir dir;
-    bool ok = false;
-    std::string caFile() const { return dir / "ca.pem"; }
-    std::string foreignCaFile() const { return dir / "foreign.pem"; }
-    std::string certFile() const { return dir / "server.pem"; }
-    std::string keyFile() const { return dir / "server.key"; }
-
-    Certificates() {
-        const std::string d = dir.path();
-        dir.write("ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
-        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-        const std::string ca = " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign";
-        const std::string cmd = "cd '" + d + "' && openssl req -x509" + ec + "-keyout ca.key -out ca.pem -days 2 -subj /CN=TileTestCA" + ca +
-                                " && openssl req -x509" + ec + "-keyout foreign.key -out foreign.pem -days 2 -subj /CN=OtherCA" + ca +
-                                " && openssl req" + ec + "-keyout server.key -out server.csr -subj /CN=localhost" +
-                                " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
-                                " -out server.pem -days 2 -extfile ext.cnf";
-        ok = std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
-    }
-};
-
-inline const Certificates& certificates() {
-    static const Certificates made;
-    return made;
-}
+using testcerts::certificates;
+using testcerts::haveTools;
 
 // One server process, ended (by its id) when the object goes.
 class TileServer {
 public:
     TileServer() {
-        const Certificates& certs = certificates();
+        const testcerts::Certificates& certs = certificates();
         if (!certs.ok) return;
         setRules(R"({"default": "png"})");
         std::ofstream(logFile()).flush();

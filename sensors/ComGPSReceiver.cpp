@@ -1,0 +1,107 @@
+#include "sensors/ComGPSReceiver.h"
+
+#include "common/mathUtils.h"
+#include "common/timing.h"
+
+ComGPSReceiver::ComGPSReceiver(std::string device, int bufferSize, int timeoutMs, int baudRate, double blurWidth,
+                               double sampleRate)
+    : device(std::move(device)),
+      parser(NMEA_Parser::NMEA_ANY_TALKER, 5000),
+      timeoutMs(timeoutMs),
+      baudRate(baudRate) {
+    lastSentence = static_cast<uint32_t>(getMilliSecs());
+    if (bufferSize < 0) {
+        std::fprintf(stderr, "ComGPSReceiver: buffer size %d read as %d\n", bufferSize, kDefaultBufferSize);
+        bufferSize = kDefaultBufferSize;
+    }
+    buffer.resize(static_cast<size_t>(bufferSize));
+    const double step = 1.0 / sampleRate;
+    altitudeList = std::make_unique<SampleList<double, double>>(
+        0.0, 0.0, nullptr, new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0), step,
+        blurWidth, false, blurWidth);
+    trackList = std::make_unique<SampleList<double, double>>(
+        0.0, 0.0, nullptr, new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0), step,
+        blurWidth, true, blurWidth);
+    connected = serial.open(baudRate, this->device, false, false);
+}
+
+ComGPSReceiver::~ComGPSReceiver() { serial.close(); }
+
+bool ComGPSReceiver::Update() {
+    updated = false;
+    if (!connected || buffer.empty()) return false;
+    const int n = serial.recv(buffer.data(), static_cast<int>(buffer.size()));
+    if (n < 1) return false;
+    for (int i = 0; i < n; ++i) {
+        if (!parser.doStep(buffer[static_cast<size_t>(i)])) continue;
+        lastSentence = static_cast<uint32_t>(getMilliSecs());
+        gps = parser.getGPSData();
+        altitude = Altitude_Data(gps.altitude, gps.timeStamp);
+        heading = Heading_Data(gps.groundTrack, gps.timeStamp);
+        position = Position_Data(gps.longitude, gps.latitude, gps.timeStamp);
+        groundSpeed = GroundSpeed_Data(gps.groundSpeed, gps.timeStamp);
+        const double t = gps.timeStamp / 1000.0;
+        altitudeList->addSample(gps.altitude, t);
+        trackList->addSample(gps.groundTrack, t);
+        const SampleList<double, double>* turn = trackList->getDerivativeList();
+        const SampleList<double, double>* climb = altitudeList->getDerivativeList();
+        turnRate = TurnRate_Data(turn->getNewestValue(), static_cast<uint32_t>(1000.0 * turn->getNewestTime()));
+        verticalSpeed = VerticalSpeed_Data(climb->getNewestValue(), static_cast<uint32_t>(1000.0 * climb->getNewestTime()));
+        updated = true;
+    }
+    return updated;
+}
+
+ISensorData* ComGPSReceiver::getData(ISensorData::Type type) {
+    switch (type) {
+        case ISensorData::GPS: return &gps;
+        case ISensorData::HEADING: return &heading;
+        case ISensorData::POSITION: return &position;
+        case ISensorData::ALTITUDE: return &altitude;
+        case ISensorData::GROUND_SPEED: return &groundSpeed;
+        case ISensorData::VERTICAL_SPEED: return &verticalSpeed;
+        case ISensorData::TURN_RATE: return &turnRate;
+        default: return nullptr;
+    }
+}
+
+bool ComGPSReceiver::isDataTypeSupported(ISensorData::Type type) { return getData(type) != nullptr; }
+
+std::vector<ISensorData::Type> ComGPSReceiver::getSupportedDataTypes() {
+    return {ISensorData::GPS,      ISensorData::HEADING,      ISensorData::ALTITUDE,      ISensorData::POSITION,
+            ISensorData::GROUND_SPEED, ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED};
+}
+
+bool ComGPSReceiver::isConnected() const {
+    return connected && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastSentence) < static_cast<uint32_t>(timeoutMs);
+}
+
+ISensor::WarningLevel ComGPSReceiver::getWarning(ISensorData::Type type) {
+    if (!isConnected()) return WRONG;
+    const int q = gps.fixQuality, n = gps.satellites, f = gps.fixType, s = gps.status;
+    const bool fast = gps.groundSpeed >= 10.0;
+    switch (type) {
+        case ISensorData::GPS:
+            if (q == 0 || s == 0 || !gps.positionAvail || !gps.trackAvail) return WRONG;
+            if ((f == 1 && n <= 4) || f <= 2) return WRONG;
+            return n > 4 && f > 2 && fast && gps.altitudeAvail && gps.dopAvail ? GOOD : MAYBE_WRONG;
+        case ISensorData::HEADING:
+        case ISensorData::TURN_RATE:
+            if (q == 0 || f == 1 || s == 0 || !gps.positionAvail || !gps.trackAvail) return WRONG;
+            return n > 4 && fast && gps.altitudeAvail ? GOOD : MAYBE_WRONG;
+        case ISensorData::ALTITUDE:
+        case ISensorData::VERTICAL_SPEED:
+            if (n < 4 || f <= 2 || q == 0 || s == 0 || !gps.positionAvail || !gps.altitudeAvail) return WRONG;
+            return n > 4 && fast && gps.trackAvail && gps.dopAvail ? GOOD : MAYBE_WRONG;
+        case ISensorData::POSITION:
+            if (q == 0 || s == 0 || !gps.positionAvail) return WRONG;
+            if ((f == 1 && n <= 3) || f <= 2) return WRONG;
+            return n > 3 && f > 2 && gps.dopAvail ? GOOD : MAYBE_WRONG;
+        case ISensorData::GROUND_SPEED:
+            if (q == 0 || s == 0 || !gps.positionAvail || !gps.speedAvail) return WRONG;
+            if ((f == 1 && n <= 3) || f <= 2) return WRONG;
+            return n > 3 && f > 2 && gps.dopAvail ? GOOD : MAYBE_WRONG;
+        default:
+            return WRONG;
+    }
+}

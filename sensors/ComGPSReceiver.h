@@ -1,0 +1,59 @@
+#pragma once
+// A GNSS receiver that sends NMEA 0183 over a serial line: fix, position, altitude, ground track
+// (as heading) and ground speed from the sentences, vertical speed and turn rate as difference
+// quotients of the altitudes and tracks. Every warning follows the fix quality of the last
+// sentence; all turn WRONG once no sentence completed for the timeout. No reconnect.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Serial.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/GPS_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Heading_Data.h"
+#include "fusion/ISensor.h"
+#include "fusion/NMEA_Parser.h"
+#include "fusion/Position_Data.h"
+#include "fusion/SampleList.h"
+#include "fusion/TurnRate_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
+
+class ComGPSReceiver : public ISensor {
+public:
+    // A negative buffer size reads as this.
+    static constexpr int kDefaultBufferSize = 256;
+
+    ComGPSReceiver(std::string device, int bufferSize, int timeoutMs, int baudRate, double blurWidth, double sampleRate);
+    ~ComGPSReceiver() override;
+
+    std::string getName() override { return "ComGPSReceiver at: " + device; }
+    bool Update() override;
+    bool lastTimeUpdated(ISensorData::Type) override { return updated; }
+    ISensorData* getData(ISensorData::Type type) override;
+    bool isDataTypeSupported(ISensorData::Type type) override;
+    std::vector<ISensorData::Type> getSupportedDataTypes() override;
+    WarningLevel getWarning(ISensorData::Type type) override;
+    bool isUsableForAutomaticLogging() const override { return true; }
+    bool isConnected() const;
+
+private:
+    std::string device;
+    std::vector<char> buffer;
+    GPS_Data gps;
+    Altitude_Data altitude;
+    Heading_Data heading;
+    Position_Data position;
+    GroundSpeed_Data groundSpeed;
+    TurnRate_Data turnRate;
+    VerticalSpeed_Data verticalSpeed;
+    bool connected = false;
+    NMEA_Parser parser;
+    uint32_t lastSentence = 0;
+    int timeoutMs;
+    int baudRate;
+    Serial serial;
+    bool updated = false;
+    std::unique_ptr<SampleList<double, double>> altitudeList;
+    std::unique_ptr<SampleList<double, double>> trackList;
+};

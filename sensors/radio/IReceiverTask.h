@@ -1,0 +1,14 @@
+#pragma once
+// The work of one radio dongle: an ADS-B decoder or a localizer/glideslope receiver. Every
+// operation runs on the GUI thread.
+#include "sensors/radio/IRadioManager.h"
+
+class IReceiverTask {
+public:
+    virtual ~IReceiverTask() = default;
+    virtual IRadioManager::ReceiverCapability getType() = 0;
+    virtual unsigned getSupportedDataCount() { return 1; }
+    // The n-th record, owned by the task.
+    virtual ISensorData* getData(unsigned n) = 0;
+    virtual void Update() = 0;
+};

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""A loopback JSON-RPC 2.0 server over HTTPS for the tests of the server channel and its users.
+
+Usage: rpc_server.py CERT KEY STATE SWITCHES LOG [--plain]
+
+Listens on 127.0.0.1 (a free port, printed as the first line of standard output), HTTP/1.1 with
+keep-alive; --plain serves plain HTTP instead (benchmarks against python's own client). A POST
+body holds one or more JSON-RPC requests, concatenated with or without white space between them;
+the answer holds one reply per request with an id, concatenated with line feeds.
+
+STATE is a JSON file with the fixture state, read at start and written back after every change:
+  {"suffix": "20 bytes shared with the client", "accounts": {"ID": "PASSWORD"},
+   "data": {"ID/FILE NAME": "base64 payload"}, "feedback": ["text", ...],
+   "statistics": [params, ...], "clientStats": [params, ...]}
+Methods:
+  getNonce()                                        -> a fresh nonce (hex text)
+  uploadUserData(id, password, file, payload, nonce, answer) -> 0, or 3 for a wrong id or password
+  downloadUserData(id, password, file, nonce, answer) -> {"resultCode": 0 | 1 (no data) | 3, "content": payload}
+  sendFeedback(text)                                -> true
+  sendClientStats(object)                           -> true
+  pushAppTrackerData(...)  (a notification)         -> kept in "statistics"
+  echo(...)                                         -> the parameters as an array
+The nonce must be one this server gave out and not yet used, and the answer the lower-case hex
+SHA-256 of nonce + suffix; else the call gets the error -32001 "Invalid nonce.".
+
+SWITCHES is a JSON file read at every request ({} when missing): {"mode": MODE, "reverse": true}
+with MODE one of
+  "error"          every reply is the error -32000 "Server error." with data {"detail": "switch"}
+  "null"           every result is null
+  "wrongKinds"     every result is of another kind (a number for text, text for numbers, ...)
+  "html"           the answer is a web page declared as text/html (status 200)
+  "lowerCaseHeader" the media type header name is written "content-type"
+  "upperCaseType"  the media type is written "Application/JSON; charset=UTF-8"
+  "noContentType"  no media type header at all
+  "missingReply"   the reply of the last request with an id is left out
+  "resultAndError" each reply holds both a result and an error
+  "stall"          the request is read and nothing is answered for 60 s
+  "drop"           the connection is closed without an answer
+  "status500"      the replies come with status 500
+and "reverse" answering in the opposite order of the requests.
+A GET of "/status/N" answers status N, of "/bytes/N" N bytes "x", of any other path the text
+"body of PATH" (URL fetch jobs).
+Every request appends its body (a GET: "GET PATH") and a line holding only "\\x1e" (record separator) to LOG.
+"""
+import hashlib
+import http.server
+import json
+import os
+import secrets
+import ssl
+import sys
+import threading
+import time
+
+CERT, KEY, STATE, SWITCHES, LOG = sys.argv[1:6]
+PLAIN = "--plain" in sys.argv[6:]
+lock = threading.Lock()
+with open(STATE, encoding="utf-8") as f:
+    state = json.load(f)
+for key, empty in (("accounts", {}), ("data", {}), ("feedback", []), ("statistics", []), ("clientStats", [])):
+    state.setdefault(key, empty)
+nonces = set()
+
+
+def save_state():
+    tmp = STATE + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump(state, f, ensure_ascii=False)
+    os.replace(tmp, STATE)
+
+
+def switches():
+    try:
+        with open(SWITCHES, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {}
+
+
+class RpcError(Exception):
+    def __init__(self, code, message, data=None):
+        super().__init__(message)
+        self.code, self.message, self.data = code, message, data
+
+
+def check_nonce(nonce, answer):
+    expected = hashlib.sha256((nonce + state.get("suffix", "")).encode("utf-8")).hexdigest()
+    if nonce not in nonces or answer != expected:
+        raise RpcError(-32001, "Invalid nonce.")
+    nonces.discard(nonce)
+
+
+def strings(params, count):
+    if not isinstance(params, list) or len(params) != count or not all(isinstance(p, str) for p in params):
+        raise RpcError(-32602, "Invalid params")
+    return params
+
+
+def call(method, params):
+    with lock:
+        if method == "getNonce":
+            nonce = secrets.token_hex(16)
+            nonces.add(nonce)
+            return nonce
+        if method == "uploadUserData":
+            account, password, name, payload, nonce, answer = strings(params, 6)
+            check_nonce(nonce, answer)
+            if state["accounts"].get(account) != password:
+                return 3
+            state["data"][account + "/" + name] = payload
+            save_state()
+            return 0
+        if method == "downloadUserData":
+            account, password, name, nonce, answer = strings(params, 5)
+            check_nonce(nonce, answer)
+            if state["accounts"].get(account) != password:
+                return {"resultCode": 3, "content": ""}
+            payload = state["data"].get(account + "/" + name)
+            if payload is None:
+                return {"resultCode": 1, "content": ""}
+            return {"resultCode": 0, "content": payload}
+        if method == "sendFeedback":
+            (text,) = strings(params, 1)
+            state["feedback"].append(text)
+            save_state()
+            return True
+        if method == "sendClientStats":
+            state["clientStats"].append(params)
+            save_state()
+            return True
+        if method == "pushAppTrackerData":
+            state["statistics"].append(params)
+            save_state()
+            return True
+        if method == "echo":
+            return params
+    raise RpcError(-32601, "Method not found", method)
+
+
+def other_kind(value):
+    if isinstance(value, bool) or value is None:
+        return "true"
+    if isinstance(value, (int, float)):
+        return str(value)
+    if isinstance(value, str):
+        return 5
+    return []
+
+
+def requests_of(text):
+    decoder = json.JSONDecoder()
+    at, found = 0, []
+    while True:
+        while at < len(text) and text[at] in " \t\r\n":
+            at += 1
+        if at >= len(text):
+            return found
+        value, at = decoder.raw_decode(text, at)
+        found.append(value)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    # The headers and the body go out in separate writes: without this each answer would wait
+    # for the client's delayed acknowledgement.
+    disable_nagle_algorithm = True
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body, content_type, header_name="Content-Type"):
+        self.send_response(status)
+        if content_type is not None:
+            self.send_header(header_name, content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        # Plain fetches (URL fetch jobs): "/status/N" answers status N, "/bytes/N" N bytes, any
+        # other path its own name.
+        with lock:
+            with open(LOG, "ab") as f:
+                f.write(("GET " + self.path).encode() + b"\n\x1e\n")
+        if self.path.startswith("/status/"):
+            self.answer(int(self.path[8:]), b"status page", "text/plain")
+        elif self.path.startswith("/bytes/"):
+            self.answer(200, b"x" * int(self.path[7:]), "application/octet-stream")
+        else:
+            self.answer(200, ("body of " + self.path).encode(), "text/plain")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        with lock:
+            with open(LOG, "ab") as f:
+                f.write(body + b"\n\x1e\n")
+        sw = switches()
+        mode = sw.get("mode", "")
+        if mode == "drop":
+            self.close_connection = True
+            self.connection.close()
+            return
+        if mode == "stall":
+            time.sleep(60)
+            self.close_connection = True
+            return
+        if mode == "html":
+            self.answer(200, b"<html><body>Maintenance</body></html>", "text/html; charset=utf-8")
+            return
+        replies = []
+        try:
+            messages = requests_of(body.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError):
+            messages = []
+            replies.append({"jsonrpc": "2.0", "error": {"code": -32700, "message": "Parse error"}, "id": None})
+        for m in messages:
+            has_id = isinstance(m, dict) and "id" in m
+            try:
+                if not isinstance(m, dict) or not isinstance(m.get("method"), str):
+                    raise RpcError(-32600, "Invalid Request")
+                result = call(m["method"], m.get("params", []))
+                if mode == "error":
+                    raise RpcError(-32000, "Server error.", {"detail": "switch"})
+                if mode == "null":
+                    result = None
+                elif mode == "wrongKinds":
+                    result = other_kind(result)
+                reply = {"jsonrpc": "2.0", "result": result, "id": m.get("id")}
+                if mode == "resultAndError":
+                    reply["error"] = {"code": -32000, "message": "both"}
+            except RpcError as e:
+                error = {"code": e.code, "message": e.message}
+                if e.data is not None:
+                    error["data"] = e.data
+                reply = {"jsonrpc": "2.0", "error": error, "id": m.get("id") if isinstance(m, dict) else None}
+            if has_id:
+                replies.append(reply)
+        if mode == "missingReply" and replies:
+            replies.pop()
+        if sw.get("reverse"):
+            replies.reverse()
+        text = "\n".join(json.dumps(r) for r in replies).encode("utf-8")
+        status = 500 if mode == "status500" else 200
+        if mode == "lowerCaseHeader":
+            self.answer(status, text, "application/json", "content-type")
+        elif mode == "upperCaseType":
+            self.answer(status, text, "Application/JSON; charset=UTF-8")
+        elif mode == "noContentType":
+            self.answer(status, text, None)
+        else:
+            self.answer(status, text, "application/json")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        if PLAIN:
+            return sock, address
+        return context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
+
+    def finish_request(self, request, client_address):
+        if not PLAIN:
+            try:
+                request.do_handshake()
+            except (ssl.SSLError, OSError):
+                return
+        super().finish_request(request, client_address)
+
+
+if not PLAIN:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(CERT, KEY)
+server = Server(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
