@@ -2,8 +2,9 @@
 // The synthetic flight behind the bundled demo recording: a ten-minute loop of climbs, turns and
 // descents that ends where and how it began, so a replay in loop mode runs on without a jump of
 // heading or altitude. The flight is a list of segments (turn rate, vertical speed, indicated
-// airspeed); everything else (attitude, load factor, position, pressure, true airspeed) follows
-// from them as it would for a coordinated light aircraft in still air.
+// airspeed) flown by the shared kinematics of tools/flighttrace/FlightPath.h; everything else
+// (attitude, load factor, pressure, true airspeed) follows from them as it would for a
+// coordinated light aircraft in still air.
 //
 // The recording is written by the program's own recorder (LogFileForwarder) from a sensor that
 // delivers these values, with a manual clock standing in for real time. Header only, so the test
@@ -31,41 +32,42 @@
 #include "fusion/VerticalSpeed_Data.h"
 #include "common/flightMath.h"
 #include "common/timing.h"
+#include "tools/flighttrace/FlightPath.h"
 
 namespace demoflight {
 
-constexpr double kPi = 3.14159265358979323846;
+using flighttrace::kMetresPerFoot;
+using flighttrace::kMetresPerSecondPerKnot;
+using flighttrace::kPi;
+using flighttrace::Segment;
 constexpr double kGravity = 9.80665;
-constexpr double kMetresPerFoot = 0.3048;
-constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
-
-// One piece of the flight: held for duration seconds.
-struct Segment {
-    double duration;       // s
-    double turnRate;       // degrees per second, positive turning right
-    double verticalSpeed;  // ft/min
-    double airspeed;       // knots indicated
-};
 
 // Heading and altitude changes sum to zero (-360 + 180 + 180 degrees; +1000 +1000 -1500 -500 ft)
-// and the two legs of the racetrack are equally long at equal speeds, so the loop closes.
-constexpr std::array<Segment, 9> kProfile{{
-    {120.0, -3.0, 500.0, 90.0},   // climbing left orbit
-    {20.0, 0.0, 0.0, 100.0},      // northbound, level
-    {100.0, 0.0, 600.0, 85.0},    // climb
-    {50.0, 0.0, 0.0, 100.0},      // level
-    {30.0, 6.0, 0.0, 100.0},      // right turn onto south
-    {110.0, 0.0, 0.0, 100.0},     // southbound, level
-    {100.0, 0.0, -900.0, 85.0},   // descent
-    {30.0, 6.0, -1000.0, 100.0},  // descending right turn onto north
-    {40.0, 0.0, 0.0, 100.0},      // level
-}};
+// and the two legs of the racetrack are equally long at equal speeds, so the loop closes. The
+// airspeeds are indicated.
+inline const std::vector<Segment>& profileSegments() {
+    static const std::vector<Segment> segments{
+        {120.0, -3.0, 500.0, 90.0},   // climbing left orbit
+        {20.0, 0.0, 0.0, 100.0},      // northbound, level
+        {100.0, 0.0, 600.0, 85.0},    // climb
+        {50.0, 0.0, 0.0, 100.0},      // level
+        {30.0, 6.0, 0.0, 100.0},      // right turn onto south
+        {110.0, 0.0, 0.0, 100.0},     // southbound, level
+        {100.0, 0.0, -900.0, 85.0},   // descent
+        {30.0, 6.0, -1000.0, 100.0},  // descending right turn onto north
+        {40.0, 0.0, 0.0, 100.0},      // level
+    };
+    return segments;
+}
 
 constexpr double kLoopSeconds = 600.0;
-// Changes between segments are blended over this many seconds either side of the boundary. The
-// blend is point-symmetric about the boundary, so it keeps every segment's heading and altitude
-// change.
+// Changes between segments are blended over this many seconds either side of the boundary.
 constexpr double kBlendSeconds = 3.0;
+
+inline const flighttrace::Profile& profile() {
+    static const flighttrace::Profile loop(profileSegments(), kBlendSeconds, true);
+    return loop;
+}
 
 constexpr double kStartLatitude = 52.05;   // degrees
 constexpr double kStartLongitude = 10.02;  // degrees
@@ -83,41 +85,11 @@ constexpr uint32_t kRatePeriodMs = 200;
 constexpr uint32_t kAirDataPeriodMs = 200;
 constexpr uint32_t kFixPeriodMs = 1000;
 
-struct Command {
-    double turnRate = 0, verticalSpeed = 0, airspeed = 0;
-};
-
-inline double smoothStep(double x) {
-    return x <= 0 ? 0 : x >= 1 ? 1 : x * x * (3 - 2 * x);
-}
-
-inline Command segmentCommand(std::size_t i) {
-    const Segment& s = kProfile[i % kProfile.size()];
-    return {s.turnRate, s.verticalSpeed, s.airspeed};
-}
+using flighttrace::Command;
 
 // The commanded values at loop time t (any real t; the loop repeats).
 inline Command commandAt(double t) {
-    t = std::fmod(t, kLoopSeconds);
-    if (t < 0) t += kLoopSeconds;
-    double start = 0;
-    std::size_t i = 0;
-    while (i + 1 < kProfile.size() && t >= start + kProfile[i].duration) start += kProfile[i++].duration;
-    const double end = start + kProfile[i].duration;
-    std::size_t from = i, to = i;
-    double boundary = 0;
-    if (t - start < kBlendSeconds) {
-        from = (i + kProfile.size() - 1) % kProfile.size();
-        boundary = start;
-    } else if (end - t < kBlendSeconds) {
-        to = (i + 1) % kProfile.size();
-        boundary = end;
-    }
-    const Command a = segmentCommand(from), b = segmentCommand(to);
-    if (from == to) return a;
-    const double w = smoothStep((t - boundary + kBlendSeconds) / (2 * kBlendSeconds));
-    return {a.turnRate + (b.turnRate - a.turnRate) * w, a.verticalSpeed + (b.verticalSpeed - a.verticalSpeed) * w,
-            a.airspeed + (b.airspeed - a.airspeed) * w};
+    return profile().commandAt(t);
 }
 
 // The attitude matrix (columns right, up, forward in x east, y up, z north) of a heading, a pitch
@@ -146,26 +118,18 @@ struct State {
 // Steps through the loop; the values between the steps are those of the step's middle.
 class FlightModel {
 public:
-    FlightModel() { derive(commandAt(0)); }
+    FlightModel() : path(profile(), startState(), &FlightModel::trueAirspeed) { derive(commandAt(0)); }
 
     const State& state() const { return s; }
 
     void advance(double seconds) {
-        constexpr double kStep = 0.01;
-        const int steps = static_cast<int>(std::lround(seconds / kStep));
-        for (int k = 0; k < steps; ++k) {
-            const Command mid = commandAt(s.time + kStep / 2);
-            const double tas = trueAirspeed(mid.airspeed, s.altitude) * kMetresPerSecondPerKnot;
-            const double heading = s.heading + mid.turnRate * kStep / 2;
-            const double north = tas * std::cos(heading * kPi / 180.0) * kStep;
-            const double east = tas * std::sin(heading * kPi / 180.0) * kStep;
-            const double earthRadius = 6371000.0 + s.altitude;
-            s.latitude += north / earthRadius * 180.0 / kPi;
-            s.longitude += east / (earthRadius * std::cos(s.latitude * kPi / 180.0)) * 180.0 / kPi;
-            s.heading = std::fmod(s.heading + mid.turnRate * kStep + 360.0, 360.0);
-            s.altitude += mid.verticalSpeed * kMetresPerFoot / 60.0 * kStep;
-            s.time += kStep;
-        }
+        path.advance(seconds);
+        const flighttrace::PathState& p = path.state();
+        s.time = p.time;
+        s.heading = p.heading;
+        s.altitude = p.altitude;
+        s.latitude = p.latitude;
+        s.longitude = p.longitude;
         derive(commandAt(s.time));
     }
 
@@ -176,6 +140,15 @@ public:
     }
 
 private:
+    static flighttrace::PathState startState() {
+        flighttrace::PathState p;
+        p.heading = kStartHeading;
+        p.altitude = kStartAltitude;
+        p.latitude = kStartLatitude;
+        p.longitude = kStartLongitude;
+        return p;
+    }
+
     void derive(const Command& c) {
         s.turnRate = c.turnRate;
         s.verticalSpeed = c.verticalSpeed * kMetresPerFoot / 60.0;
@@ -198,6 +171,7 @@ private:
         s.lateral = 0.15 * std::sin(2 * kPi * t / 7.5);
     }
 
+    flighttrace::FlightPath path;
     State s;
 };
 
