@@ -94,11 +94,15 @@ bool SpeedAndGyrAndAccRotationEstimation::calculateRotationMatrix(Matrix3x3& res
     result = Acceleration2RotationMatrix(estimators::unitOrSame(gravity));
     if (useGroundVector) {
         if (debugStream) *debugStream << "Using groundvec\n";
-        // The track was measured at groundtrackTime: its heading plus the gyro's turn since.
+        // The track was measured at groundtrackTime. The attitude then was the present one
+        // turned back by the gyro's rotation since; it gets the track's heading, and the present
+        // attitude keeps its tilt from gravity. (Turning the present attitude by the heading part
+        // of the body-frame rotation instead tilts it in a banked turn: 4 degrees at 30 degrees
+        // of bank.)
         const Matrix3x3 d = deltaRotations.integrate(groundtrackTime, iterationTime + 1);
-        const Matrix3x3 p = removeHeadingFromMatrix(d);
+        const Matrix3x3 then = result * d.getTranspose();
         const Matrix3x3 t(Vec(0, 1, 0), Vec(std::sin(groundtrack), 0, std::cos(groundtrack)));
-        result = t * result * p.getTranspose() * d;
+        result = t * createYawMatrix(-std::atan2(then.m02, then.m22)) * result;
         axisReliability = Vec(1, 1, 1);
     } else {
         if (debugStream) *debugStream << "Using heading\n";
