@@ -39,7 +39,7 @@ const Vec kNorthField(0, 40, -17);
 
 // ---- Type 11 ----
 
-TEST(SpeedAndGyroAndAccTest, RefusesWithoutGyroAndWritesNothingToDebug) {
+TEST(EstimatorKnownAnswersTest, SpeedAndGyroAndAcc_RefusesWithoutGyroAndWritesNothingToDebug) {
     SpeedAndGyrAndAccRotationEstimation e;
     std::stringstream debug;
     e.setDebugStream(&debug);
@@ -51,7 +51,7 @@ TEST(SpeedAndGyroAndAccTest, RefusesWithoutGyroAndWritesNothingToDebug) {
     EXPECT_EQ(debug.str(), "");
 }
 
-TEST(SpeedAndGyroAndAccTest, LevelFlightHeadsOnTheMagnetometerPlusVariation) {
+TEST(EstimatorKnownAnswersTest, SpeedAndGyroAndAcc_LevelFlightHeadsOnTheMagnetometerPlusVariation) {
     SpeedAndGyrAndAccRotationEstimation e;
     Vec acc(0, -9.81, 0), gyro(0, 0, 0), mag = kNorthField;
     double tas = 50;
@@ -69,7 +69,7 @@ TEST(SpeedAndGyroAndAccTest, LevelFlightHeadsOnTheMagnetometerPlusVariation) {
     EXPECT_EQ(e.getAxisReliability(), Vec(1, 0.1, 1));
 }
 
-TEST(SpeedAndGyroAndAccTest, TurnTermAirspeedSlopeAndSmoothing) {
+TEST(EstimatorKnownAnswersTest, SpeedAndGyroAndAcc_TurnTermAirspeedSlopeAndSmoothing) {
     SpeedAndGyrAndAccRotationEstimation e;
     std::stringstream debug;
     e.setDebugStream(&debug);
@@ -101,7 +101,7 @@ TEST(SpeedAndGyroAndAccTest, TurnTermAirspeedSlopeAndSmoothing) {
     EXPECT_NEAR(e.getGravity().Z, 0.125, 1e-12);
 }
 
-TEST(SpeedAndGyroAndAccTest, GroundVectorCarriedThroughABankedTurn) {
+TEST(EstimatorKnownAnswersTest, SpeedAndGyroAndAcc_GroundVectorCarriedThroughABankedTurn) {
     // 30 degrees of bank, turning right at the coordinated rate for 50 m/s; the track is 90
     // degrees half a second ago. The answer keeps the bank and heads 90 plus the turn since.
     const double bank = 30 / kDeg, v = 50, rate = 9.81 * std::tan(bank) / v;
@@ -157,7 +157,7 @@ std::string correctionLine(DeltaRotationEstimation& e, double t, double rateDegP
     return debug.str();
 }
 
-TEST(DeltaRotationsTest, FreshEstimatorRefusesAndIsLevel) {
+TEST(EstimatorKnownAnswersTest, DeltaRotations_FreshEstimatorRefusesAndIsLevel) {
     DeltaRotationEstimation e;
     e.setIterationTime(50);
     Matrix3x3 m;
@@ -165,7 +165,7 @@ TEST(DeltaRotationsTest, FreshEstimatorRefusesAndIsLevel) {
     EXPECT_NEAR(m.getUpVector().Y, 1, 1e-12);
 }
 
-TEST(DeltaRotationsTest, SpeedCorrectionTriggers) {
+TEST(EstimatorKnownAnswersTest, DeltaRotations_SpeedCorrectionTriggers) {
     struct Case {
         double gyroRate, trackRate;
         bool correction;
@@ -180,7 +180,7 @@ TEST(DeltaRotationsTest, SpeedCorrectionTriggers) {
     }
 }
 
-TEST(DeltaRotationsTest, ATurnKeepsTheCorrectionForASecond) {
+TEST(EstimatorKnownAnswersTest, DeltaRotations_ATurnKeepsTheCorrectionForASecond) {
     struct Case {
         double gyroRate, trackRate;  // a trigger at t = 100
         bool held;                   // still corrected half a second later
@@ -205,7 +205,7 @@ TEST(DeltaRotationsTest, ATurnKeepsTheCorrectionForASecond) {
     }
 }
 
-TEST(DeltaRotationsTest, HeadingSourceAndReliability) {
+TEST(EstimatorKnownAnswersTest, DeltaRotations_HeadingSourceAndReliability) {
     DeltaRotationEstimation e;
     std::stringstream debug;
     e.setDebugStream(&debug);
@@ -237,7 +237,7 @@ TEST(DeltaRotationsTest, HeadingSourceAndReliability) {
 
 // ---- Type 7 ----
 
-TEST(FixedVelocityTest, SpeedOnlyMattersInATurn) {
+TEST(EstimatorKnownAnswersTest, FixedVelocity_SpeedOnlyMattersInATurn) {
     FixedVelocityDeltaRotationEstimation e;
     Vec acc(3, -9.81, 0);
     for (int i = 0; i < 200; ++i) {
@@ -258,7 +258,7 @@ TEST(FixedVelocityTest, SpeedOnlyMattersInATurn) {
     EXPECT_GT(std::fabs(at10.m10 - at20.m10), 1e-3);  // different bank
 }
 
-TEST(FixedVelocityTest, StaleTrackIsAdvancedOnceThenTheMagnetometerTakesOver) {
+TEST(EstimatorKnownAnswersTest, FixedVelocity_StaleTrackIsAdvancedOnceThenTheMagnetometerTakesOver) {
     FixedVelocityDeltaRotationEstimation e;
     Vec acc(0, -9.81, 0), mag = kNorthField;
     Matrix3x3 still;
@@ -294,7 +294,7 @@ TEST(FixedVelocityTest, StaleTrackIsAdvancedOnceThenTheMagnetometerTakesOver) {
 
 // ---- Type 8 ----
 
-TEST(ParticleTest, WindowSpeedsAndTheirChange) {
+TEST(EstimatorKnownAnswersTest, Particle_WindowSpeedsAndTheirChange) {
     ManualClock clock(0);
     ScopedClock scoped(clock);
     DeltaRotationParticleEstimation e;

@@ -45,7 +45,7 @@ struct Slots {
     }
 };
 
-TEST(RotationEstimationTableTest, TwelveFactoriesInTypeOrderWithTheirNamesAndClasses) {
+TEST(RotationEstimationContractTest, RotationEstimationTable_TwelveFactoriesInTypeOrderWithTheirNamesAndClasses) {
     struct Row {
         const char* name;
         const std::type_info& estimator;
@@ -77,7 +77,7 @@ TEST(RotationEstimationTableTest, TwelveFactoriesInTypeOrderWithTheirNamesAndCla
     }
 }
 
-TEST(RotationEstimationTableTest, FillingLeavesTakenSlotsAndUnnamedSlotsAlone) {
+TEST(RotationEstimationContractTest, RotationEstimationTable_FillingLeavesTakenSlotsAndUnnamedSlotsAlone) {
     Slots s;
     UnitMatrix_RotationEstimation* mine = new UnitMatrix_RotationEstimation();
     s.slots[4] = mine;
@@ -189,14 +189,14 @@ DeltaRotation entry(const Matrix3x3& r, double start, double end) {
     return d;
 }
 
-TEST(DeltaRotationListTest, EmptyListIntegratesToTheIdentity) {
+TEST(RotationEstimationContractTest, DeltaRotationList_EmptyListIntegratesToTheIdentity) {
     DeltaRotationList list(10);
     expectNear(list.integrate(0, 5), Matrix3x3(), 0.0);
     expectNear(list.integrate(0, 5, 1), Matrix3x3(), 0.0);
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST(DeltaRotationListTest, MultipliesOldestFirstOnTheRight) {
+TEST(RotationEstimationContractTest, DeltaRotationList_MultipliesOldestFirstOnTheRight) {
     DeltaRotationList list(10);
     const Matrix3x3 r1 = createYawMatrix(0.3), r2 = createRollMatrix(0.4);
     list.addSample(entry(r1, 0, 1));
@@ -207,7 +207,7 @@ TEST(DeltaRotationListTest, MultipliesOldestFirstOnTheRight) {
     expectNear(list.integrate(0, 2, 0), r1 * r2);
 }
 
-TEST(DeltaRotationListTest, RangeHasAMillisecondOfSlackAtBothEnds) {
+TEST(RotationEstimationContractTest, DeltaRotationList_RangeHasAMillisecondOfSlackAtBothEnds) {
     const Matrix3x3 r = createPitchMatrix(0.2);
     struct Case {
         double start, end;
@@ -227,7 +227,7 @@ TEST(DeltaRotationListTest, RangeHasAMillisecondOfSlackAtBothEnds) {
     }
 }
 
-TEST(DeltaRotationListTest, AddSampleTrimsEntriesOlderThanMaxAge) {
+TEST(RotationEstimationContractTest, DeltaRotationList_AddSampleTrimsEntriesOlderThanMaxAge) {
     DeltaRotationList list(10);
     list.addSample(entry(Matrix3x3(), 80, 89.998));   // ended before 89.999: goes
     list.addSample(entry(Matrix3x3(), 89.5, 89.9995));  // ended at 89.9995: stays
@@ -239,7 +239,7 @@ TEST(DeltaRotationListTest, AddSampleTrimsEntriesOlderThanMaxAge) {
     EXPECT_EQ(list.getLast().startTime, 100);
 }
 
-TEST(DeltaRotationListTest, ThreeArgumentIntegrateDropsWhatEndedBeforeTheBound) {
+TEST(RotationEstimationContractTest, DeltaRotationList_ThreeArgumentIntegrateDropsWhatEndedBeforeTheBound) {
     DeltaRotationList list(10);
     for (int i = 0; i < 50; ++i) list.addSample(entry(createYawMatrix(0.01), i * 0.1, (i + 1) * 0.1));
     const double t = 2.05;

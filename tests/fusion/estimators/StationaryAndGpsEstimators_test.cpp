@@ -118,7 +118,7 @@ TEST_F(AccAndMagAtRestTest, WithoutMagnetometerAndTrackOnlyPitchAndRollAndNoGyro
 
 // ---- Type 2 ----
 
-TEST(GyroAccMagAtVnoTest, BankOfACoordinatedTurnAtTheFallbackSpeed) {
+TEST(EstimatorKnownAnswersTest, GyroAccMagAtVno_BankOfACoordinatedTurnAtTheFallbackSpeed) {
     Gyro_acc_mag_at_Vno_RotationEstimation e;
     Vec acc(0, -9.81, 0), gyro(0, 0.1, 0);
     e.setBluredAcc_rel(&acc, 0);
@@ -167,7 +167,7 @@ void feedSteady(IRotationEstimation& e, double track, const Vec& measured, const
     }
 }
 
-TEST(HighVelocityGpsTest, LevelFlightGivesTheTrackAsHeading) {
+TEST(EstimatorKnownAnswersTest, HighVelocityGps_LevelFlightGivesTheTrackAsHeading) {
     ManualClock clock(90'000'000);
     ScopedClock scoped(clock);
     for (double track : {0.0, 90.0}) {
@@ -186,7 +186,7 @@ TEST(HighVelocityGpsTest, LevelFlightGivesTheTrackAsHeading) {
     }
 }
 
-TEST(HighVelocityGpsTest, RefusesWeakAccelerationAndRejectedFixes) {
+TEST(EstimatorKnownAnswersTest, HighVelocityGps_RefusesWeakAccelerationAndRejectedFixes) {
     ManualClock clock(90'000'000);
     ScopedClock scoped(clock);
     for (int variant = 0; variant < 2; ++variant) {
@@ -205,7 +205,7 @@ TEST(HighVelocityGpsTest, RefusesWeakAccelerationAndRejectedFixes) {
     }
 }
 
-TEST(HighVelocityGpsTest, BlurFollowsTheGnssRate) {
+TEST(EstimatorKnownAnswersTest, HighVelocityGps_BlurFollowsTheGnssRate) {
     ManualClock clock(90'000'000);
     ScopedClock scoped(clock);
     Gps_and_Acc_at_high_velocities_RotationEstimation e;
@@ -225,7 +225,7 @@ TEST(HighVelocityGpsTest, BlurFollowsTheGnssRate) {
     EXPECT_EQ(e.getAbsAccBlur().getMaxCount(), 6000);
 }
 
-TEST(HighVelocityGpsTest, LowStandardDeviationVerticalLimits) {
+TEST(EstimatorKnownAnswersTest, HighVelocityGps_LowStandardDeviationVerticalLimits) {
     struct Case {
         double verticalAcceleration;
         double gap;  // between the two newest fixes' middles
@@ -253,7 +253,7 @@ TEST(HighVelocityGpsTest, LowStandardDeviationVerticalLimits) {
 
 // ---- Type 6 ----
 
-TEST(GpsAccDeltaCasesTest, KnownAnswers) {
+TEST(EstimatorKnownAnswersTest, GpsAccDeltaCases_KnownAnswers) {
     struct Case {
         const char* what;
         double s0, s1, track;
