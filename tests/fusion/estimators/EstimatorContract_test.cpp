@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <vector3d.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -253,6 +255,58 @@ TEST(RotationEstimationContractTest, DeltaRotationList_ThreeArgumentIntegrateDro
     const int before = list.getCount();
     list.integrate(0, 100);
     EXPECT_EQ(list.getCount(), before);
+}
+
+// Thousands of entries (a 1 kHz gyro): the product over any range equals the entry-by-entry
+// product of the entries the rules select, also after trimming, dropping and an entry out of
+// time order.
+TEST(RotationEstimationContractTest, DeltaRotationList_LongListsMatchTheEntryByEntryProduct) {
+    DeltaRotationList list(3);
+    std::deque<DeltaRotation> mirror;
+    // The rules one entry at a time; the read-only form ends its walk at the first entry left
+    // out that starts a millisecond after the range.
+    auto naive = [&mirror](double from, double to, bool stopEarly = true) {
+        Matrix3x3 r;
+        for (const DeltaRotation& d : mirror) {
+            if (d.startTime >= from - 0.001 && d.endTime <= to + 0.001) {
+                r = r * d.rotation;
+            } else if (stopEarly && d.startTime >= to + 0.002) {
+                break;
+            }
+        }
+        return r;
+    };
+    auto step = [](int i) {
+        return createYawMatrix(0.001 * std::sin(i * 0.01)) * createRollMatrix(0.0007) * createPitchMatrix(-0.0003);
+    };
+    double t = 100;
+    for (int i = 0; i < 5000; ++i, t += 0.001) {
+        const DeltaRotation d = entry(step(i), t, t + 0.001);
+        list.addSample(d);
+        mirror.push_back(d);
+        while (mirror.front().endTime < d.startTime - 3 - 0.001) mirror.pop_front();
+        if (i % 997 == 0) {
+            // A late entry that belongs before the last one.
+            const DeltaRotation late = entry(createPitchMatrix(0.01), t - 0.5, t - 0.4995);
+            list.addSample(late);
+            mirror.push_back(late);
+        }
+        ASSERT_EQ(list.getCount(), static_cast<int>(mirror.size())) << i;
+        if (i % 250 == 0) {
+            for (double from : {t - 2.9, t - 2.0, t - 1.0, t - 0.0105}) {
+                expectNear(list.integrate(from, t + 1), naive(from, t + 1), 1e-12);
+                expectNear(list.integrate(from - 0.5, t - 0.5), naive(from - 0.5, t - 0.5), 1e-12);
+            }
+        }
+        if (i % 400 == 399) {
+            const double from = t - 1.5;
+            expectNear(list.integrate(from, t + 1, from), naive(from, t + 1, false), 1e-12);
+            mirror.erase(std::remove_if(mirror.begin(), mirror.end(),
+                                        [from](const DeltaRotation& e) { return e.endTime < from; }),
+                         mirror.end());
+            ASSERT_EQ(list.getCount(), static_cast<int>(mirror.size())) << i;
+        }
+    }
 }
 
 }  // namespace estimator_contract_test
