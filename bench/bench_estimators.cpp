@@ -128,9 +128,10 @@ BENCHMARK(BM_EstimatorIteration)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-// The twelve fed for two hours of fixes and then a minute at 1 kHz with none of them selected
-// (so no calculation prunes a list): the heap they hold.
+// The twelve fed for two hours of fixes and then a minute of cycles at range(0) Hz with none of
+// them selected (so no calculation prunes a list): the heap they hold.
 void BM_TwelveAtCapacity(benchmark::State& state) {
+    const int rate = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ManualClock clock(1'000'000);
         ScopedClock scoped(clock);
@@ -145,11 +146,11 @@ void BM_TwelveAtCapacity(benchmark::State& state) {
                 turn.cycle(*e, 0.1, false, false);
             }
         }
-        for (int i = 0; i < 60000; ++i) {
+        for (int i = 0; i < 60 * rate; ++i) {
             const double t = turn.t;
             for (IRotationEstimation* e : slots) {
                 turn.t = t;
-                turn.cycle(*e, 0.001, false, false);
+                turn.cycle(*e, 1.0 / rate, false, false);
             }
         }
         const size_t after = mallinfo2().uordblks;
@@ -157,7 +158,7 @@ void BM_TwelveAtCapacity(benchmark::State& state) {
         for (IRotationEstimation* e : slots) delete e;
     }
 }
-BENCHMARK(BM_TwelveAtCapacity)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TwelveAtCapacity)->Arg(1000)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
