@@ -14,6 +14,7 @@
 #include "fusion/ISensorData.h"
 #include "fusion/estimators/DeltaRotationEstimation.h"
 #include "fusion/estimators/DeltaRotationList.h"
+#include "fusion/estimators/EstimatorHelpers.h"
 #include "fusion/estimators/DeltaRotationParticleEstimation.h"
 #include "fusion/estimators/FixedVelocityDeltaRotationEstimation.h"
 #include "fusion/estimators/GPSAccDelta_RotationEstimation.h"
@@ -307,6 +308,34 @@ TEST(RotationEstimationContractTest, DeltaRotationList_LongListsMatchTheEntryByE
             ASSERT_EQ(list.getCount(), static_cast<int>(mirror.size())) << i;
         }
     }
+}
+
+// Reading a sample list at a time by bisection finds the pair of samples a walk from the oldest
+// finds, so the value is the same to the bit: inside, before the first and after the last sample.
+TEST(RotationEstimationContractTest, ListValueAtATimeIsTheWalksValue) {
+    SampleList<double, double> speeds(0.0, 100.0, nullptr, nullptr, 0.001, 2.0, false, 2.0);
+    for (int i = 1; i < 7000; ++i) speeds.addSample(20 + std::sin(i * 0.37) * 3, 100.0 + i * 1.013);
+    ASSERT_EQ(speeds.getCount(), 6000);
+    auto walk = [&speeds](double x) {
+        const auto& t = speeds.getTimes();
+        const auto& v = speeds.getValues();
+        size_t k = 1;
+        while (k < t.size() && !(t[k] > x)) ++k;
+        if (k == t.size()) k = t.size() - 1;
+        const double span = t[k] - t[k - 1];
+        return v[k - 1] * ((t[k] - x) / span) + v[k] * ((x - t[k - 1]) / span);
+    };
+    const double first = speeds.getTimes().front(), last = speeds.getNewestTime();
+    for (double x : {first - 50.0, first, first + 0.5, last - 1.013, last - 0.2, last, last + 3.0}) {
+        EXPECT_EQ(estimators::valueAt(speeds, x), walk(x)) << x;
+    }
+    for (int i = 0; i < 200; ++i) {
+        const double x = first + (last - first) * i / 199.0;
+        EXPECT_EQ(estimators::valueAt(speeds, x), walk(x)) << x;
+    }
+    SampleList<double, double> lone(7.0, 3.0, nullptr, nullptr, 0.001, 2.0, false, 2.0);
+    EXPECT_EQ(estimators::valueAt(lone, -100.0), 7.0);
+    EXPECT_EQ(estimators::valueAt(lone, 100.0), 7.0);
 }
 
 }  // namespace estimator_contract_test
