@@ -87,7 +87,7 @@ ScenarioSpec specFor(Scenario scenario) {
                           {accelerate, 0, 0, speed, true},
                           {10.0, 0, 0, speed},
                           {brake, 0, 0, 0, true},
-                          {100.0 - 30.0 - accelerate - brake, 0, 0, 0}};
+                          {100.0 - 20.0 - accelerate - brake, 0, 0, 0}};
             s.start.heading = 75.0;
             s.start.altitude = kGroundAltitude;
             break;
