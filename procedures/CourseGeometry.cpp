@@ -60,11 +60,18 @@ CourseList subdivideCourseList(CourseList list, int passes) {
         out.push_back(list.front());
         vec64 p = unitVector(list.front().position);
         double a = list.front().altitude;
+        double previousLongitude = list.front().position.longitude;
         for (size_t i = 1; i < list.size(); ++i) {
             const CourseElement& e = list[i];
             const vec64 q = unitVector(e.position);
             CourseElement m;
             calcChartPositionFromVector(p + q, m.position.longitude, m.position.latitude);
+            // On the turn of the circle of the point before: the degree helpers' 360 is not
+            // exactly their 2 pi, and a longitude taken a turn away would move the next pass's
+            // midpoints by centimetres.
+            if (std::isfinite(previousLongitude) && std::fabs(previousLongitude) < 1e6)
+                m.position.longitude = previousLongitude + Angle180(m.position.longitude - previousLongitude);
+            previousLongitude = e.position.longitude;
             m.altitude = (a + e.altitude) * 0.5;
             m.bearing = calcBearing(p + q, q);
             m.isTransition = e.isTransition;
