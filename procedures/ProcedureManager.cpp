@@ -467,13 +467,14 @@ void ProcedureManager::insertFlightPlan(const std::string& name) {
 
 namespace {
 // A plan of a damaged file or text can name more entries than it has.
-constexpr unsigned long maxPlanEntries = 1000;
+constexpr unsigned long long maxPlanEntries = 1000;
 
-bool parseCount(const std::string& text, unsigned long& count) {
-    if (text.empty() || text.size() > 9) return false;
+// An unsigned decimal number (up to 19 digits, which always fit).
+bool parseCount(const std::string& text, unsigned long long& count) {
+    if (text.empty() || text.size() > 19) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    count = std::stoul(text);
+    count = std::stoull(text);
     return true;
 }
 }  // namespace
@@ -482,10 +483,10 @@ void ProcedureManager::retrieveFlightPlan(const std::string& name) {
     clearPlan();
     notifyPanels();
     IniFile* plans = getSavedFlightPlans();
-    unsigned long count = 0;
+    unsigned long long count = 0;
     if (!parseCount(plans->get(name, "cnt"), count)) count = 0;
     // Every entry needs at least its name key: no more entries than the section has keys.
-    count = std::min<unsigned long>(count, plans->getSection(name).size());
+    count = std::min<unsigned long long>(count, plans->getSection(name).size());
     IChart* chart = getChart();
     for (unsigned i = 0; i < count; ++i) {
         const std::string& kind = plans->get(name, procedureKey(i, "name"));
@@ -551,7 +552,7 @@ bool ProcedureManager::isImportableText(const std::string& text) {
         if (unescapeIniStrings(key) != "cnt") continue;
         std::string value = line.substr(equals + 1);
         value.erase(0, value.find_first_not_of(" \t"));
-        unsigned long count = 0;
+        unsigned long long count = 0;
         sectionCounted[section] = parseCount(value, count) && count <= maxPlanEntries;
     }
     for (const auto& entry : sectionCounted)
