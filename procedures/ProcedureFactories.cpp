@@ -5,6 +5,8 @@
 #include "core/Context.h"
 #include "core/IScreenServices.h"
 #include "procedures/DirectProcedure.h"
+#include "procedures/HoldingProcedure.h"
+#include "procedures/InterceptProcedure.h"
 
 bool DirectProcedureFactory::areProceduresPossible(IChartElement* element) {
     if (element == nullptr) return false;
@@ -43,14 +45,16 @@ IProcedure* DirectProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, c
     return new DirectProcedure(chart, ini, section, index, this);
 }
 
-IProcedure* HoldingProcedureFactory::CreateFromIni(IChart*, IniFile*, const std::string&, unsigned) {
-    return nullptr;
+IProcedure* HoldingProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
+                                                   unsigned index) {
+    return new HoldingProcedure(chart, ini, section, index, this);
 }
 
 IProcedure* ApproachProcedureFactory::CreateFromIni(IChart*, IniFile*, const std::string&, unsigned) {
     return nullptr;
 }
 
-IProcedure* InterceptProcedureFactory::CreateFromIni(IChart*, IniFile*, const std::string&, unsigned) {
-    return nullptr;
+IProcedure* InterceptProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
+                                                     unsigned index) {
+    return new InterceptProcedure(chart, ini, section, index, this);
 }

@@ -15,6 +15,8 @@
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "procedures/DirectProcedure.h"
+#include "procedures/HoldingProcedure.h"
+#include "procedures/InterceptProcedure.h"
 #include "procedures/ProcedureFactories.h"
 #include "procedures/ProcedureManager.h"
 
@@ -88,6 +90,14 @@ TEST_F(SavedPlansTest, PlansComeBackWithTheSameCourses) {
     toPosition->targetGroundSpeed = 115.0;
     saving->addProcedure(toElement);
     saving->addProcedure(toPosition);
+    // Every kind, and a holding at each of its location types.
+    IProcedureFactory* holdings = saving->findProcedureFactorybyType(2);
+    saving->addProcedure(new HoldingProcedure(&chart, 7, 93.5, 4.0, true, holdings));
+    saving->addProcedure(new HoldingProcedure(ChartPosition{8.7, 48.4}, 270.0, 3.0, false, holdings));
+    saving->addProcedure(HoldingProcedure::atPresentPosition(ChartPosition{8.6, 48.6}, 10.0, 2.0, true, holdings));
+    auto* intercept = new InterceptProcedure(&chart, 7, 270.0, 45.0, true, saving->findProcedureFactorybyType(4));
+    intercept->setLocationAltitude(900.0);
+    saving->addProcedure(intercept);
     saving->setCurrentProcedure(0);
     ASSERT_TRUE(saving->calculateCourseList(false, false));
     saving->insertFlightPlan("Home");
@@ -103,7 +113,9 @@ TEST_F(SavedPlansTest, PlansComeBackWithTheSameCourses) {
     EXPECT_NE(text.find("proc\\01\\1.targetAltitude = auto\n"), std::string::npos);
     EXPECT_NE(text.find("proc\\00\\1.ownType = 6\n"), std::string::npos);
     EXPECT_NE(text.find("proc\\00\\1.name = Direct\n"), std::string::npos);
-    EXPECT_NE(text.find("cnt = 2\n"), std::string::npos);
+    EXPECT_NE(text.find("cnt = 6\n"), std::string::npos);
+    EXPECT_NE(text.find("proc\\02\\1.course = 93.5\n"), std::string::npos);
+    EXPECT_NE(text.find("proc\\04\\1.loctype = 0\n"), std::string::npos);
 
     // A new manager reads the file in its constructor.
     auto loading = newManager();
@@ -113,7 +125,7 @@ TEST_F(SavedPlansTest, PlansComeBackWithTheSameCourses) {
     EXPECT_EQ(first->getName(), "Direct: TGO");
     EXPECT_EQ(first->getLocationChartIndex(), 7);
     EXPECT_DOUBLE_EQ(first->getLocationAltitude(), 1500.25);
-    EXPECT_FALSE(loading->getProcedures().back()->isLocationAltitudeSet());
+    EXPECT_FALSE((*std::next(loading->getProcedures().begin()))->isLocationAltitudeSet());
     EXPECT_EQ(loading->getCurrentProcedure(), first);
 
     // Storing an empty plan gives a count of 0 alone; loading it, an empty plan.
