@@ -4,6 +4,8 @@
 #include "chart/IChartElement.h"
 #include "core/Context.h"
 #include "core/IScreenServices.h"
+#include "common/IniFile.h"
+#include "procedures/Approaches.h"
 #include "procedures/DirectProcedure.h"
 #include "procedures/HoldingProcedure.h"
 #include "procedures/InterceptProcedure.h"
@@ -50,7 +52,11 @@ IProcedure* HoldingProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, 
     return new HoldingProcedure(chart, ini, section, index, this);
 }
 
-IProcedure* ApproachProcedureFactory::CreateFromIni(IChart*, IniFile*, const std::string&, unsigned) {
+IProcedure* ApproachProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
+                                                    unsigned index) {
+    const std::string& id = ini->get(section, procedureKey(index, "appId"));
+    if (id == FinalApproach::appId) return new FinalApproach(context, chart, ini, section, index, this);
+    if (id == TrafficPatternApproach::appId) return new TrafficPatternApproach(context, chart, ini, section, index, this);
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "procedures/DirectProcedure.h"
+#include "procedures/NullProcedure.h"
 #include "procedures/ProcedureFactories.h"
 #include "procedures/ProcedureManager.h"
 

@@ -17,6 +17,7 @@
 #include "procedures/DirectProcedure.h"
 #include "procedures/HoldingProcedure.h"
 #include "procedures/InterceptProcedure.h"
+#include "procedures/NullProcedure.h"
 #include "procedures/ProcedureFactories.h"
 #include "procedures/ProcedureManager.h"
 
