@@ -237,14 +237,30 @@ bool IProcedure::findClosest(const ChartPosition& position, double altitude, Cha
     bearing = calcBearing2(position, steerTargetPosition);
     steerTargetBearing = calcBearing2(closestPosition, steerTargetPosition);
     steerTargetCourse = steer.bearing;
-    double metres = calcDistance2(position, steer.position);
-    for (size_t i = steerIndex + 1; i < courseList.size(); ++i)
-        metres += calcDistance2(courseList[i - 1].position, courseList[i].position);
-    length = metres / 1852.0;
+    length = (calcDistance2(position, steer.position) + lengthsToEnd()[steerIndex]) / 1852.0;
     altitudeWarning = checkAltitude && std::fabs(nearestPoint.Y - altitude) > altitudeTolerance;
     const float groundOffset = static_cast<float>(std::sqrt(nearestPoint.X * nearestPoint.X + nearestPoint.Z * nearestPoint.Z));
     courseWarning = checkCourse && groundOffset > positionTolerance;
     return found;
+}
+
+const std::vector<double>& IProcedure::lengthsToEnd() {
+    const auto same = [](const ChartPosition& a, const ChartPosition& b) {
+        return a.longitude == b.longitude && a.latitude == b.latitude;
+    };
+    if (toEndData == courseList.data() && toEndSize == courseList.size() && !courseList.empty() &&
+        same(toEndFront, courseList.front().position) && same(toEndBack, courseList.back().position))
+        return toEnd;
+    toEnd.assign(courseList.size(), 0.0);
+    for (size_t i = courseList.size(); i-- > 1;)
+        toEnd[i - 1] = toEnd[i] + calcDistance2(courseList[i - 1].position, courseList[i].position);
+    toEndData = courseList.data();
+    toEndSize = courseList.size();
+    if (!courseList.empty()) {
+        toEndFront = courseList.front().position;
+        toEndBack = courseList.back().position;
+    }
+    return toEnd;
 }
 
 void IProcedure::calculateSteeringErrors(const ChartPosition& closest, double courseBearing, double courseAltitude,

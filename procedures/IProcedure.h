@@ -125,6 +125,15 @@ protected:
     ChartPosition locationPosition;
     double locationAltitude;
     bool switchToNext = false;
+
+private:
+    // Metres along the course from each point to its last one, kept while the course stays the
+    // same (the same buffer, size and ends): the frame's remaining length without a walk.
+    const std::vector<double>& lengthsToEnd();
+    std::vector<double> toEnd;
+    const CourseElement* toEndData = nullptr;
+    size_t toEndSize = 0;
+    ChartPosition toEndFront, toEndBack;
 };
 
 // "proc[<index>].<key>", the key of a procedure's setting in a flight-plan section.

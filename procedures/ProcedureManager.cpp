@@ -160,7 +160,8 @@ void ProcedureManager::checkDestination(IProcedure* procedure, const ChartPositi
         screen->setMessage(&altitudeWarningOwner, "Altitude Warning:\n" + std::to_string(height / 10 * 10) + " ft above dest.",
                            IScreenServices::RED, 1000);
     }
-    const std::wstring reminder = context != nullptr ? context->preLandingReminder : std::wstring();
+    static const std::wstring noReminder;
+    const std::wstring& reminder = context != nullptr ? context->preLandingReminder : noReminder;
     if (!reminder.empty() && height >= -1499 && height <= 1499 && calcDistance2(position, element->getPosition()) < 3704.0) {
         if (!reminderShown && screen != nullptr) {
             const std::wstring spaces(10, L' ');
