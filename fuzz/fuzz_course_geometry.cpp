@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "procedures/CourseGeometry.h"
+#include "procedures/Entries.h"
 
 namespace {
 
@@ -52,5 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(reverseCourseList(direct), 2 * 1025 + 362);
     check(subdivideCourseList(direct, in.small() % 3), (2 * 1025 + 362) * 8);
     (void)calcDistanceMetric(a, b, x, y, z);
+    // The entries are built from the same pieces, each bounded.
+    check(calcPerfectEntry(a, x, y, b, z, w, v, u), 4 * 1025 + 200);
+    check(calculateInterception(a, x, y, b, z, w, v, u, flag, in.next(), in.next(), !flag, flag), 4 * 1025 + 1500);
+    check(calcEntry(a, x, y, b, z, w, v, u, in.next(), flag, !flag, flag), 8 * 1025 + 3000);
     return 0;
 }

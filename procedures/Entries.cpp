@@ -235,3 +235,69 @@ CourseList calculateInterception(const ChartPosition& start, double startHeading
     applyAltitudeChange(result, targetAltitude - startAltitude, 5.0);
     return result;
 }
+
+CourseList calcEntry(const ChartPosition& start, double startAltitude, double startHeading, const ChartPosition& fix,
+                     double course, double targetAltitude, double groundSpeed, double turnRate, double legNM,
+                     bool leftTurns, bool autoDirection, bool limitTo75) {
+    const V2 toFix = project(start, fix);
+    const double distance = toFix.length();
+    if (!(distance > 100.0)) return {};
+    const V2 u = toFix * (1.0 / distance);
+    const double c = dir(course).dot(u);
+    const double angle = c < -1.0 ? 179.99999997649687 : (c > 1.0 ? 0.0 : std::acos(c) * degreesPerRadian);
+    const double cr = course / degreesPerRadian;
+    const double side = (V2{} - u).dot(V2{std::cos(cr), -std::sin(cr)});
+    if (autoDirection) {
+        leftTurns = side >= 0.0;
+        if (angle < 1.0) leftTurns = AngleDiff(Angle0to360(startHeading), Angle0to360(course)) < 0.0;
+    }
+    const double b = Angle0to360(calcBearing2(fix, start) + 180.0);
+    const double e = std::fabs(AngleDiff(b, Angle0to360(course)));
+    const float altS = static_cast<float>(startAltitude);
+    CourseList result;
+    if ((e < 5.0 || e > 89.0) && std::fabs(AngleDiff(b, Angle0to360(startHeading))) < 5.0) {
+        result = calcLine(start, fix, startAltitude, targetAltitude, true);
+    } else if (e < 5.0 || e > 89.0) {
+        result = calcTurn(start, startHeading, b, turnRate, groundSpeed, altS, altS, true, 15.0, leftTurns);
+        const CourseList line = calcLine(result.back().position, fix, startAltitude, startAltitude, true);
+        result.insert(result.end(), line.begin(), line.end());
+        applyAltitudeChange(result, targetAltitude - startAltitude, 5.0);
+    } else {
+        result = calculateInterception(start, startHeading, startAltitude, fix, course, targetAltitude, turnRate,
+                                       groundSpeed, true, e, 15.0, true, true);
+    }
+    if (angle > 90.0 || result.empty()) return result;
+
+    // The pattern at the target altitude; each piece starts where the one before ended.
+    const double o = Angle0to360(course + 180.0);
+    const double turnSign = leftTurns ? -1.0 : 1.0;
+    const float altT = static_cast<float>(targetAltitude);
+    CourseList pattern;
+    const auto add = [&](const CourseList& piece) {
+        if (!pattern.empty()) pattern.pop_back();
+        pattern.insert(pattern.end(), piece.begin(), piece.end());
+    };
+    const auto here = [&]() { return pattern.empty() ? fix : pattern.back().position; };
+    const auto turn = [&](double from, double to) {
+        return calcTurn(here(), from, to, turnRate, groundSpeed, altT, altT, true, 15.0, true);
+    };
+    const bool patternTwo = autoDirection || (leftTurns && side >= 0.0) || (!leftTurns && side <= 0.0);
+    if (patternTwo) {
+        add(calcLine(fix, o, legNM, targetAltitude, targetAltitude, 1, true));
+        add(turn(o, o + 120.0 * turnSign));
+        add(turn(o + 120.0 * turnSign, o + 210.0 * turnSign));
+        add(calcLine(here(), fix, targetAltitude, targetAltitude, 1, true));
+        pattern = reverseCourseList(pattern);
+        pattern.pop_back();
+    } else {
+        if (limitTo75 && angle > 75.0) return result;
+        add(turn(result.back().bearing, o));
+        add(calcLine(here(), o, legNM, targetAltitude, targetAltitude, 1, true));
+        add(turn(o, o + 90.0 * turnSign));
+        add(turn(o + 90.0 * turnSign, o + 210.0 * turnSign));
+        add(calcLine(here(), fix, targetAltitude, targetAltitude, 1, true));
+        pattern.pop_back();
+    }
+    result.insert(result.end(), pattern.begin(), pattern.end());
+    return result;
+}

@@ -20,3 +20,10 @@ CourseList calculateInterception(const ChartPosition& start, double startHeading
                                  const ChartPosition& fix, double course, double targetAltitude, double turnRate,
                                  double groundSpeed, bool to, double interceptAngle, double step, bool endAtFix,
                                  bool flag);
+
+// An entry into a course at a fix, by cases: a line, a turn and a line, or an interception;
+// when the fix lies within 90 degrees of the course ahead, one of two outbound-and-back
+// patterns follows (legNM out). Empty for a start within 100 m of the fix.
+CourseList calcEntry(const ChartPosition& start, double startAltitude, double startHeading, const ChartPosition& fix,
+                     double course, double targetAltitude, double groundSpeed, double turnRate, double legNM,
+                     bool leftTurns, bool autoDirection, bool limitTo75);

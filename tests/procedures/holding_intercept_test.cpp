@@ -117,6 +117,39 @@ TEST(Entries, InterceptionFromFarAndAtTheFix) {
     }
 }
 
+TEST(Entries, EntryByCases) {
+    const ChartPosition fix{8.0, 48.0};
+    // Within 100 m of the fix: nothing to fly.
+    EXPECT_TRUE(calcEntry(offset(fix, 30.0, 40.0), 500.0, 0.0, fix, 0.0, 800.0, 120.0, 3.0, 3.0, true, true, false).empty());
+    struct Case {
+        const char* what;
+        double east, north, heading;
+        bool pattern;  // a pattern follows the approach to the fix
+    };
+    const Case cases[] = {
+        {"straight in, on course", 0.0, -8000.0, 0.0, true},
+        {"beyond the fix, heading on", 0.0, 8000.0, 0.0, false},
+        {"abeam, heading east", -8000.0, 0.0, 90.0, true},
+        {"at 45 degrees, heading north", -6000.0, -6000.0, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CourseList entry =
+            calcEntry(offset(fix, c.east, c.north), 500.0, c.heading, fix, 0.0, 800.0, 120.0, 3.0, 3.0, true, true, false);
+        ASSERT_FALSE(entry.empty());
+        EXPECT_NEAR(calcDistance2(entry.front().position, offset(fix, c.east, c.north)), 0.0, 1.0);
+        bool passesFix = false;
+        for (const CourseElement& e : entry) {
+            passesFix = passesFix || calcDistance2(e.position, fix) < 1.0;
+            EXPECT_TRUE(e.isTransition);
+            EXPECT_TRUE(std::isfinite(e.altitude));
+        }
+        EXPECT_TRUE(passesFix);
+        // The approach alone ends at the fix; a pattern goes on and stops short of it.
+        EXPECT_EQ(calcDistance2(entry.back().position, fix) > 1.0, c.pattern);
+    }
+}
+
 struct Corner {
     std::string name;
     ChartPosition position;
