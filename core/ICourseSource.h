@@ -17,6 +17,7 @@ struct CourseGuidance {
     double steerTargetAltitude = 0.0;   // feet
     double crossTrackDistance = 0.0;    // nautical miles, never negative
     double altitudeError = 0.0;         // feet, aircraft above the course positive
+    double desiredAltitude = 0.0;       // feet, the course altitude abeam the aircraft
     bool courseIsRight = false;         // the aircraft must turn right to regain the course
 };
 

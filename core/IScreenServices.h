@@ -9,6 +9,7 @@
 namespace irr {
 struct SEvent;
 }
+class IChart;
 
 class IScreenServices {
 public:
@@ -47,6 +48,10 @@ public:
 
     // The flight plan changed: the panels and the menu follow it.
     virtual void OnProcedureChanged() {}
+    // The procedure meshes are about to be replaced: the panels drop their nodes on them.
+    virtual void OnProcedureNodesDelete() {}
+    // The chart container the panels draw from; null while there is none.
+    virtual IChart* getChartContainer() { return nullptr; }
     // The user-made chart elements changed: the panels follow them.
     virtual void OnChartChanged() {}
     // Shows or hides the main menu's replay controls (a recording starts, or the pilot asks).

@@ -117,18 +117,18 @@ void Map2D::drawProcedure(IProcedure* procedure, bool renderTargetView, bool suc
     };
     // A change of flag ends a run at the point where it changes; the next run starts there.
     Drawer2DPoints run;
-    bool runFlag = course.front().flag;
+    bool runFlag = course.front().isTransition;
     bool previousFlag = runFlag;
     for (const CourseElement& point : course) {
         const irr::core::vector2d<irr::f32> p = screenPoint(point);
-        if (run.size() > 0 && point.flag != previousFlag) {
+        if (run.size() > 0 && point.isTransition != previousFlag) {
             run.push_back(p);
             drawRun(run, runFlag);
             run.clear();
-            runFlag = point.flag;
+            runFlag = point.isTransition;
         }
         run.push_back(p);
-        previousFlag = point.flag;
+        previousFlag = point.isTransition;
     }
     drawRun(run, runFlag);
 }

@@ -178,7 +178,9 @@ void Menu::updateProcInfos() {
     bool after = false;
     for (IProcedure* procedure : plan) {
         if (procedure == current) {
-            nm += procedure->getLength();
+            // The rest of the current course; its whole length while no position told the rest.
+            const double rest = procedure->getLength();
+            nm += rest >= 0.0 ? rest : procedure->calcTotalLength();
             after = true;
         } else if (after) {
             nm += procedure->calcTotalLength();

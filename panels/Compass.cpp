@@ -60,7 +60,7 @@ bool Compass::pictureKey(const irr::core::rect<int>& rect, PictureKey& key) {
     key.add(track);
     key.add(bugOffset);
     ProcedureManager* procedures = context->procedureManager;
-    IProcedure* procedure = procedures ? procedures->getCurrentProcedure() : nullptr;
+    IProcedure* procedure = procedures ? procedures->getGuidedProcedure() : nullptr;
     const bool bearing = current && procedure && procedure != procedures->getNullProcedure();
     key.add(bearing);
     if (bearing) key.add(procedure->getDesiredBearing(context->sensorManager));
@@ -87,7 +87,7 @@ void Compass::render(irr::core::rect<int> rect) {
         gauge::drawCentred(drawer, bug, rect, static_cast<irr::f32>(track + bugOffset));
 
         ProcedureManager* procedures = context->procedureManager;
-        IProcedure* procedure = procedures ? procedures->getCurrentProcedure() : nullptr;
+        IProcedure* procedure = procedures ? procedures->getGuidedProcedure() : nullptr;
         if (procedure && procedure != procedures->getNullProcedure()) {
             const double bearing = procedure->getDesiredBearing(context->sensorManager);
             if (drawer) drawer->setColor(bearingBugColour);

@@ -400,6 +400,10 @@ void PanelManager::OnProcedureNodesDelete() {
     for (IPanel* panel : panels) panel->OnProcedureNodesDelete();
 }
 
+IChart* PanelManager::getChartContainer() {
+    return chart;
+}
+
 void PanelManager::OnProcedureMeshExchanged() {
     for (IPanel* panel : panels) panel->OnProcedureMeshExchanged();
 }

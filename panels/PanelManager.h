@@ -175,7 +175,8 @@ public:
     void OnChartChanged() override;
     void OnChartStyleChanged();
     void OnProcedureChanged() override;
-    void OnProcedureNodesDelete();
+    void OnProcedureNodesDelete() override;
+    IChart* getChartContainer() override;
     void OnProcedureMeshExchanged();
     void OnTerrainNodesDelete();
     void OnTerrainMeshExchanged();

@@ -101,7 +101,7 @@ void WarningLamp::lampColours(std::vector<SColor>& colours) const {
         return;
     }
     ProcedureManager* procedures = context->procedureManager;
-    IProcedure* current = procedures ? procedures->getCurrentProcedure() : nullptr;
+    IProcedure* current = procedures ? procedures->getGuidedProcedure() : nullptr;
     if (!current || current == procedures->getNullProcedure()) {
         colours.push_back(white);
         return;

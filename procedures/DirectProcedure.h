@@ -1,6 +1,6 @@
 #pragma once
-// Direct-to a chart element or a user position: from wherever the course starts straight to the
-// target. Guidance along it and the starting turn come with the procedures' course geometry.
+// Direct-to a chart element or a user position: a short straight leg, a turn towards the target
+// and the great circle to it.
 #include <string>
 
 #include "procedures/IProcedure.h"
@@ -14,17 +14,19 @@ public:
     DirectProcedure(IChart* chart, int elementIndex, IProcedureFactory* factory);
     // To a position picked by the user.
     DirectProcedure(ChartPosition position, IProcedureFactory* factory);
+    // Procedure number `index` of a saved flight plan's section.
+    DirectProcedure(IChart* chart, IniFile* ini, const std::string& section, unsigned index,
+                    IProcedureFactory* factory);
 
-    bool shallSwitchToNextProc() override { return false; }
-    // The great circle from the start to the location, in pieces of at most an eighth of a
-    // degree; the altitude goes from the start altitude to the target altitude (level when that
-    // is unset).
+    // The starting turn from the heading (15 degree steps at the procedure's turn rate and
+    // ground speed), then the great circle; the altitude goes from the start altitude to the
+    // target altitude (level when that is unset).
     void calculateCourseList(ChartPosition start, double altitude, double heading) override;
     // "Direct: User Position", or "Direct: " and the element's short label.
     void recalculateName(IChart* chart) override;
     std::string getName() override { return name; }
     // The direct-to's procedure type (its factory's).
-    static constexpr int directToType = 1;
+    static constexpr int directToType = DIRECT;
     int getType() override { return directToType; }
     bool isLocationAltitudeMutable() override { return true; }
 

@@ -1,72 +1,66 @@
 #include "procedures/ProcedureFactories.h"
 
-// Placeholders until the procedures land: each factory knows its type and name and makes no
-// procedure yet (null).
+#include "chart/IChart.h"
+#include "chart/IChartElement.h"
+#include "core/Context.h"
+#include "core/IScreenServices.h"
+#include "common/IniFile.h"
+#include "procedures/Approaches.h"
+#include "procedures/DirectProcedure.h"
+#include "procedures/HoldingProcedure.h"
+#include "procedures/InterceptProcedure.h"
 
-DirectProcedureFactory::DirectProcedureFactory(Context* context) {}
-void DirectProcedureFactory::writeGeneralValues(IProcedure* procedure) {}
-IProcedure* DirectProcedureFactory::Create() {
-    return nullptr;
+bool DirectProcedureFactory::areProceduresPossible(IChartElement* element) {
+    if (element == nullptr) return false;
+    switch (element->getType()) {
+        case IChartElement::WAYPOINT:
+        case IChartElement::NDB:
+        case IChartElement::VOR:
+        case IChartElement::AIRPORT:
+            return true;
+        default:
+            return false;
+    }
 }
-IProcedure* DirectProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
-                                                  unsigned index) {
-    return nullptr;
+
+std::list<IndicatedProcedure> DirectProcedureFactory::getPossibleProcedures(IChartElement* element, int elementIndex) {
+    if (!areProceduresPossible(element)) return {};
+    IndicatedProcedure offer;
+    offer.elementIndex = elementIndex;
+    offer.label = "Direct";
+    offer.factory = this;
+    return {offer};
 }
-std::string DirectProcedureFactory::getName() {
-    return "Direct";
-}
-int DirectProcedureFactory::getType() {
+
+int DirectProcedureFactory::setup(IndicatedProcedure& procedure, IChartElement* /*element*/) {
+    chosenIndex = procedure.elementIndex;
     return 1;
 }
-void DirectProcedureFactory::renderPreview(IndicatedProcedure* procedure, irr::core::rect<int> rect) {}
 
-HoldingProcedureFactory::HoldingProcedureFactory(Context* context) {}
-void HoldingProcedureFactory::writeGeneralValues(IProcedure* procedure) {}
-IProcedure* HoldingProcedureFactory::Create() {
-    return nullptr;
+IProcedure* DirectProcedureFactory::Create() {
+    IChart* chart = context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
+    return new DirectProcedure(chart, chosenIndex, this);
 }
+
+IProcedure* DirectProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
+                                                  unsigned index) {
+    return new DirectProcedure(chart, ini, section, index, this);
+}
+
 IProcedure* HoldingProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
                                                    unsigned index) {
-    return nullptr;
+    return new HoldingProcedure(chart, ini, section, index, this);
 }
-std::string HoldingProcedureFactory::getName() {
-    return "Holding";
-}
-int HoldingProcedureFactory::getType() {
-    return 2;
-}
-void HoldingProcedureFactory::renderPreview(IndicatedProcedure* procedure, irr::core::rect<int> rect) {}
 
-ApproachProcedureFactory::ApproachProcedureFactory(Context* context) {}
-void ApproachProcedureFactory::writeGeneralValues(IProcedure* procedure) {}
-IProcedure* ApproachProcedureFactory::Create() {
-    return nullptr;
-}
 IProcedure* ApproachProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
                                                     unsigned index) {
+    const std::string& id = ini->get(section, procedureKey(index, "appId"));
+    if (id == FinalApproach::appId) return new FinalApproach(context, chart, ini, section, index, this);
+    if (id == TrafficPatternApproach::appId) return new TrafficPatternApproach(context, chart, ini, section, index, this);
     return nullptr;
 }
-std::string ApproachProcedureFactory::getName() {
-    return "Approach";
-}
-int ApproachProcedureFactory::getType() {
-    return 3;
-}
-void ApproachProcedureFactory::renderPreview(IndicatedProcedure* procedure, irr::core::rect<int> rect) {}
 
-InterceptProcedureFactory::InterceptProcedureFactory(Context* context) {}
-void InterceptProcedureFactory::writeGeneralValues(IProcedure* procedure) {}
-IProcedure* InterceptProcedureFactory::Create() {
-    return nullptr;
-}
 IProcedure* InterceptProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
                                                      unsigned index) {
-    return nullptr;
+    return new InterceptProcedure(chart, ini, section, index, this);
 }
-std::string InterceptProcedureFactory::getName() {
-    return "Intercept Airway/Radial";
-}
-int InterceptProcedureFactory::getType() {
-    return 4;
-}
-void InterceptProcedureFactory::renderPreview(IndicatedProcedure* procedure, irr::core::rect<int> rect) {}

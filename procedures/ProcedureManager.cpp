@@ -3,16 +3,25 @@
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <map>
+#include <memory>
 
+#include "chart/AirportElement.h"
 #include "chart/IChart.h"
 #include "chart/WaypointElement.h"
 #include "common/IniFile.h"
+#include "common/IniIterator.h"
+#include "common/UnitConverter.h"
+#include "common/mathUtils.h"
+#include "core/Logger.h"
 #include "core/Context.h"
 #include "core/IScreenServices.h"
 #include "core/StandardDialogs.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/GPS_Data.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "procedures/IProcedureFactory.h"
@@ -20,15 +29,14 @@
 #include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
-// Stand-in until the procedures land: it keeps the factories and the plan with its placement
-// rules and recomputes the courses, but guides nothing yet.
-
 namespace {
 NullProcedureFactory nullprocfac;
 }
 
 ProcedureManager::ProcedureManager(Context* context)
-    : context(context), current(flightPlan.end()), nullProcedure(nullprocfac.Create()) {}
+    : context(context), current(flightPlan.end()), nullProcedure(nullprocfac.Create()) {
+    getSavedFlightPlans();
+}
 
 ProcedureManager::~ProcedureManager() {
     clearPlan();
@@ -41,7 +49,130 @@ void ProcedureManager::notifyPanels() {
     if (context != nullptr && context->screen != nullptr) context->screen->OnProcedureChanged();
 }
 
-void ProcedureManager::Update(bool force) {}
+IChart* ProcedureManager::getChart() const {
+    return context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
+}
+
+namespace {
+
+// The aircraft as the frame's guidance reads it from the default sensors.
+struct FrameReading {
+    ChartPosition position;
+    double altitude = 0.0;     // metres
+    double groundSpeed = 0.0;  // knots
+    double heading = 0.0;      // degrees true
+    bool positionUsable = false;
+};
+
+template <typename Record>
+const Record* recordOf(ISensor* sensor, ISensorData::Type type) {
+    return sensor != nullptr ? static_cast<const Record*>(sensor->getData(type)) : nullptr;
+}
+
+// Each value from its own default sensor; a sensor without records of the type falls back to
+// its GPS records. The position is usable only when a record gave it (for a GPS record with its
+// position flag set) and it is a real place on the earth.
+FrameReading readFrame(SensorManager* sensors) {
+    FrameReading r;
+    if (sensors == nullptr) return r;
+    const auto gpsOf = [](ISensor* sensor) -> const GPS_Data* {
+        return sensor != nullptr && sensor->isDataTypeSupported(ISensorData::GPS) ? recordOf<GPS_Data>(sensor, ISensorData::GPS)
+                                                                                   : nullptr;
+    };
+    ISensor* positionSensor = sensors->getDefaultSensor(ISensorData::POSITION);
+    if (positionSensor != nullptr && positionSensor->isDataTypeSupported(ISensorData::POSITION)) {
+        if (const auto* data = recordOf<Position_Data>(positionSensor, ISensorData::POSITION)) {
+            r.position = {data->longitude, data->latitude};
+            r.positionUsable = true;
+        }
+    } else if (const GPS_Data* gps = gpsOf(positionSensor)) {
+        r.position = {gps->longitude, gps->latitude};
+        r.positionUsable = gps->positionAvail;
+    }
+    r.positionUsable = r.positionUsable && std::isfinite(r.position.longitude) && std::isfinite(r.position.latitude) &&
+                       std::fabs(r.position.latitude) <= 90.0;
+
+    ISensor* altitudeSensor = sensors->getDefaultSensor(ISensorData::ALTITUDE);
+    if (altitudeSensor != nullptr && altitudeSensor->isDataTypeSupported(ISensorData::ALTITUDE)) {
+        if (const auto* data = recordOf<Altitude_Data>(altitudeSensor, ISensorData::ALTITUDE)) r.altitude = data->altitude;
+    } else if (const GPS_Data* gps = gpsOf(altitudeSensor)) {
+        r.altitude = gps->altitude;
+    }
+    ISensor* speedSensor = sensors->getDefaultSensor(ISensorData::GROUND_SPEED);
+    if (speedSensor != nullptr && speedSensor->isDataTypeSupported(ISensorData::GROUND_SPEED)) {
+        if (const auto* data = recordOf<GroundSpeed_Data>(speedSensor, ISensorData::GROUND_SPEED))
+            r.groundSpeed = data->groundSpeed;
+    } else if (const GPS_Data* gps = gpsOf(speedSensor)) {
+        r.groundSpeed = gps->groundSpeed;
+    }
+    ISensor* headingSensor = sensors->getDefaultSensor(ISensorData::HEADING);
+    if (headingSensor != nullptr && headingSensor->isDataTypeSupported(ISensorData::HEADING)) {
+        if (const auto* data = recordOf<Heading_Data>(headingSensor, ISensorData::HEADING)) r.heading = data->heading;
+    } else if (const GPS_Data* gps = gpsOf(headingSensor)) {
+        r.heading = gps->groundTrack;
+    }
+    return r;
+}
+
+}  // namespace
+
+void ProcedureManager::Update(bool /*force*/) {
+    IProcedure* cur = getCurrentProcedure();
+    if (flightPlan.empty() || cur == nullProcedure) {
+        guidanceValid = false;
+        return;
+    }
+    const FrameReading reading = readFrame(context != nullptr ? context->sensorManager : nullptr);
+    guidanceValid = reading.positionUsable;
+    if (!guidanceValid) {
+        // Guidance towards a made-up place would be worse than none.
+        cur->clearGuidance();
+        if (context != nullptr && context->screen != nullptr) context->screen->removeMessage(&altitudeWarningOwner);
+        return;
+    }
+    cur->updatePosRelated(reading.position, reading.altitude, reading.groundSpeed, reading.heading);
+    checkDestination(cur, reading.position, reading.altitude, reading.groundSpeed);
+
+    if (!cur->shallSwitchToNextProc()) return;
+    ++current;
+    if (current == flightPlan.end())
+        current = std::prev(flightPlan.end());
+    else
+        notifyPanels();
+    if (*current != cur) calculateCourseList(true, false);
+}
+
+void ProcedureManager::checkDestination(IProcedure* procedure, const ChartPosition& position, double altitude,
+                                        double groundSpeed) {
+    if (procedure->getLocationType() != IProcedure::CHART_ELEMENT) return;
+    IChart* chart = getChart();
+    IChartElement* element = chart != nullptr ? chart->getChartElement(procedure->getLocationChartIndex()) : nullptr;
+    if (element == nullptr || element->getType() != IChartElement::AIRPORT) return;
+    auto* airport = static_cast<AirportElement*>(element);
+    // An airport of unknown elevation gives no height above it.
+    if (airport->elevation == AirportElement::unknownElevation) return;
+    const double above = altitude / 0.3048 - airport->elevation;
+    if (!std::isfinite(above) || std::fabs(above) > 1e6) return;
+    const long height = std::lround(above);
+    IScreenServices* screen = context != nullptr ? context->screen : nullptr;
+    if (height >= -599 && height <= 599 && groundSpeed > 15.0 && screen != nullptr) {
+        screen->removeMessage(&altitudeWarningOwner);
+        screen->setMessage(&altitudeWarningOwner, "Altitude Warning:\n" + std::to_string(height / 10 * 10) + " ft above dest.",
+                           IScreenServices::RED, 1000);
+    }
+    static const std::wstring noReminder;
+    const std::wstring& reminder = context != nullptr ? context->preLandingReminder : noReminder;
+    if (!reminder.empty() && height >= -1499 && height <= 1499 && calcDistance2(position, element->getPosition()) < 3704.0) {
+        if (!reminderShown && screen != nullptr) {
+            const std::wstring spaces(10, L' ');
+            screen->setMessage(&reminderOwner, L"!\n!\n!\n" + spaces + reminder + spaces + L"\n!\n!\n!",
+                               IScreenServices::RED, 120000);
+        }
+        reminderShown = true;
+    } else {
+        reminderShown = false;
+    }
+}
 
 void ProcedureManager::addProcedureFactory(IProcedureFactory* factory) {
     procedureFactories.push_back(factory);
@@ -85,11 +216,51 @@ void ProcedureManager::addProcedureBeforeOther(IProcedure* procedure, IProcedure
     notifyPanels();
 }
 
+void ProcedureManager::addProcedureBeforeCurrent(IProcedure* procedure) {
+    if (!procedure || procedure == nullProcedure) return;
+    current = flightPlan.insert(flightPlan.empty() ? flightPlan.end() : current, procedure);
+    notifyPanels();
+}
+
+void ProcedureManager::replaceCurrentProcedure(IProcedure* procedure) {
+    if (!procedure || procedure == nullProcedure) return;
+    if (flightPlan.empty() || current == flightPlan.end()) {
+        current = flightPlan.insert(flightPlan.end(), procedure);
+    } else {
+        delete *current;
+        *current = procedure;
+    }
+    notifyPanels();
+}
+
+double ProcedureManager::calcProcInsertionFPLLen(IProcedure* procedure, std::list<IProcedure*>::iterator place) {
+    const auto remembered = current;
+    const auto inserted = flightPlan.insert(place, procedure);
+    if (place == current) current = inserted;
+    calculateCourseList(false, false);
+    double length = 0.0;
+    for (IProcedure* p : flightPlan) length += p->calcTotalLength();
+    flightPlan.erase(inserted);
+    current = remembered;
+    return length;
+}
+
 void ProcedureManager::insertShortest(IProcedure* procedure) {
     if (!procedure || procedure == nullProcedure) return;
-    const bool wasEmpty = flightPlan.empty() || current == flightPlan.end();
-    const auto inserted = flightPlan.insert(flightPlan.end(), procedure);
-    if (wasEmpty) current = inserted;
+    double best = 80060357.05913694;
+    if (flightPlan.empty()) current = flightPlan.end();
+    auto bestPlace = current;
+    for (auto it = current; it != flightPlan.end(); ++it) {
+        const double length = calcProcInsertionFPLLen(procedure, it);
+        if (best > length) {
+            best = length;
+            bestPlace = it;
+        }
+    }
+    const double atEnd = calcProcInsertionFPLLen(procedure, flightPlan.end());
+    if (best > atEnd) bestPlace = flightPlan.end();
+    const auto inserted = flightPlan.insert(bestPlace, procedure);
+    if (bestPlace == current) current = inserted;
     notifyPanels();
 }
 
@@ -141,14 +312,26 @@ IProcedure* ProcedureManager::getCurrentProcedure() const {
     return flightPlan.empty() || current == flightPlan.end() ? nullProcedure : *current;
 }
 
-const CourseGuidance* ProcedureManager::getCurrentGuidance() const {
+IProcedure* ProcedureManager::getGuidedProcedure() const {
     IProcedure* procedure = getCurrentProcedure();
-    return procedure == nullptr || procedure == nullProcedure ? nullptr : procedure;
+    return procedure == nullptr || procedure == nullProcedure || !guidanceValid ? nullptr : procedure;
+}
+
+const CourseGuidance* ProcedureManager::getCurrentGuidance() const {
+    return getGuidedProcedure();
 }
 
 std::string ProcedureManager::getCurrentProcedureTargetName() const {
-    const IProcedure* procedure = getCurrentProcedure();
+    IProcedure* procedure = getCurrentProcedure();
     if (!procedure || procedure == nullProcedure) return "---";
+    if (procedure->getLocationType() == IProcedure::CHART_ELEMENT) {
+        IChart* chart = getChart();
+        if (IChartElement* element = chart != nullptr ? chart->getChartElement(procedure->getLocationChartIndex()) : nullptr) {
+            units::UnitConverter defaults(true);
+            units::UnitConverter* converter = context != nullptr && context->unitConverter != nullptr ? context->unitConverter : &defaults;
+            return element->getIndicatedLabel(false, converter);
+        }
+    }
     return "USER-WPT";
 }
 
@@ -165,8 +348,8 @@ void ProcedureManager::previousProcedure() {
 }
 
 void ProcedureManager::setCurrentProcedure(int index) {
-    if (index < 0 || index >= static_cast<int>(flightPlan.size())) return;
-    current = std::next(flightPlan.begin(), index);
+    if (index >= static_cast<int>(flightPlan.size())) return;
+    current = std::next(flightPlan.begin(), std::max(index, 0));
 }
 
 void ProcedureManager::moveCurrentProcedureBackwards() {
@@ -242,6 +425,7 @@ CourseStart readCourseStart(SensorManager* sensors) {
 
 bool ProcedureManager::calculateCourseList(bool notify, bool /*keepAirspaces*/) {
     if (flightPlan.empty() || current == flightPlan.end()) return false;
+    if (notify && context != nullptr && context->screen != nullptr) context->screen->OnProcedureNodesDelete();
     const CourseStart start = readCourseStart(context != nullptr ? context->sensorManager : nullptr);
     if (start.valid) {
         ChartPosition position = start.position;
@@ -269,16 +453,133 @@ void ProcedureManager::newProcedure(IChartElement* /*element*/, int /*elementId*
 
 IniFile* ProcedureManager::getSavedFlightPlans() {
     if (savedFlightPlans == nullptr)
-        savedFlightPlans = new IniFile(context != nullptr ? context->getPath("data/fpl.ini") : std::string());
+        savedFlightPlans = context != nullptr ? new IniFile(context->getPath("data/fpl.ini")) : new IniFile();
     return savedFlightPlans;
 }
 
-void ProcedureManager::insertFlightPlan(const std::string& /*name*/) {}
+void ProcedureManager::insertFlightPlan(const std::string& name) {
+    IniFile* plans = getSavedFlightPlans();
+    plans->removeSection(name);
+    IChart* chart = getChart();
+    unsigned index = 0;
+    for (IProcedure* procedure : flightPlan) procedure->insertInIni(chart, plans, name, index++);
+    plans->set(name, "cnt", std::to_string(index));
+}
 
-void ProcedureManager::retrieveFlightPlan(const std::string& /*name*/) {}
+namespace {
+// A plan of a damaged file or text can name more entries than it has.
+constexpr unsigned long long maxPlanEntries = 1000;
+
+// An unsigned decimal number (up to 19 digits, which always fit).
+bool parseCount(const std::string& text, unsigned long long& count) {
+    if (text.empty() || text.size() > 19) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    count = std::stoull(text);
+    return true;
+}
+}  // namespace
+
+void ProcedureManager::retrieveFlightPlan(const std::string& name) {
+    clearPlan();
+    notifyPanels();
+    IniFile* plans = getSavedFlightPlans();
+    unsigned long long count = 0;
+    if (!parseCount(plans->get(name, "cnt"), count)) count = 0;
+    // Every entry needs at least its name key: no more entries than the section has keys.
+    count = std::min<unsigned long long>(count, plans->getSection(name).size());
+    IChart* chart = getChart();
+    for (unsigned i = 0; i < count; ++i) {
+        const std::string& kind = plans->get(name, procedureKey(i, "name"));
+        IProcedureFactory* factory = nullptr;
+        for (IProcedureFactory* f : procedureFactories)
+            if (f != nullptr && f->getName() == kind) {
+                factory = f;
+                break;
+            }
+        if (factory == nullptr) continue;
+        IProcedure* procedure = factory->CreateFromIni(chart, plans, name, i);
+        if (procedure == nullptr) continue;
+        const bool wasEmpty = flightPlan.empty();
+        const auto inserted = flightPlan.insert(flightPlan.end(), procedure);
+        if (wasEmpty) current = inserted;
+    }
+    calculateCourseList(true, false);
+}
 
 bool ProcedureManager::saveFlightPlans() {
+    const std::string path = context != nullptr ? context->getPath("data/fpl.ini") : std::string();
+    if (!path.empty() && getSavedFlightPlans()->save(path)) return true;
+    logLine("The saved flight plans could not be written to " + path);
+    if (context != nullptr && context->screen != nullptr)
+        context->screen->setMessage(&saveFailureOwner, std::string("The flight plans could not be saved."),
+                                    IScreenServices::RED, 5000);
+    return false;
+}
+
+std::string ProcedureManager::exportData() {
+    return getSavedFlightPlans()->toString();
+}
+
+bool ProcedureManager::isImportableText(const std::string& text) {
+    constexpr size_t maxText = 4u << 20;
+    if (text.size() > maxText || text.find('\0') != std::string::npos) return false;
+    std::map<std::string, bool> sectionCounted;  // section name: has a usable count
+    std::string section;
+    bool inSection = false;
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        line.erase(0, first);
+        const size_t last = line.find_last_not_of(" \t\r");
+        line.erase(last + 1);
+        if (line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            if (line.back() != ']' || line.size() < 3 || line.find(']') != line.size() - 1) return false;
+            section = unescapeIniStrings(line.substr(1, line.size() - 2));
+            inSection = true;
+            sectionCounted.emplace(section, false);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0 || !inSection) return false;
+        std::string key = line.substr(0, equals);
+        key.erase(key.find_last_not_of(" \t") + 1);
+        if (unescapeIniStrings(key) != "cnt") continue;
+        std::string value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        unsigned long long count = 0;
+        sectionCounted[section] = parseCount(value, count) && count <= maxPlanEntries;
+    }
+    for (const auto& entry : sectionCounted)
+        if (!entry.second) return false;
     return true;
+}
+
+bool ProcedureManager::importData(const std::string& text, bool merge) {
+    if (!isImportableText(text)) {
+        logLine("A flight plan import was refused: the text is not a set of saved flight plans");
+        return false;
+    }
+    auto incoming = std::make_unique<IniFile>();
+    incoming->setFromString(text.c_str());
+    IniFile* plans = getSavedFlightPlans();
+    if (!merge) {
+        delete savedFlightPlans;
+        savedFlightPlans = incoming.release();
+    } else {
+        std::unique_ptr<IniIterator> it(incoming->createNewIterator());
+        for (; it->isSectionAvail(); it->gotoNextSection()) {
+            const std::string& name = it->getCurrentSection();
+            if (!plans->isSectionAvailable(name)) plans->setSection(name, incoming->getSection(name));
+        }
+    }
+    return saveFlightPlans();
 }
 
 namespace {

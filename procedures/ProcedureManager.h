@@ -20,7 +20,10 @@ public:
     ProcedureManager(const ProcedureManager&) = delete;
     ProcedureManager& operator=(const ProcedureManager&) = delete;
 
-    // Course guidance from the default sensors, once per frame.
+    // Once per frame: guidance of the current procedure from the default sensors, the warning
+    // near the destination airport, the pre-landing reminder, and the switch to the next
+    // procedure when the current one is done. Without a usable position none of these run: the
+    // current procedure's length and time become unknown and its warnings go off.
     void Update(bool force);
     // Takes ownership; the position is the procedure type.
     void addProcedureFactory(IProcedureFactory* factory);
@@ -42,9 +45,19 @@ public:
     // not in the plan. The current procedure stays when it lies before the new one; otherwise
     // (and in an empty plan) the new one becomes current.
     void addProcedureBeforeOther(IProcedure* procedure, IProcedure* other);
-    // Inserts the procedure (ownership taken) where it lengthens the plan least. Without course
-    // lengths yet every place adds the same, so it goes to the end; the current one stays.
+    // Inserts the procedure (ownership taken) right before the current one, or into an empty
+    // plan; it becomes the current one.
+    void addProcedureBeforeCurrent(IProcedure* procedure);
+    // Puts the procedure (ownership taken) in the place of the current one, which is deleted.
+    void replaceCurrentProcedure(IProcedure* procedure);
+    // Inserts the procedure (ownership taken) where the whole route is shortest, trying every
+    // place from the current procedure on (ties: the earliest; the end only when strictly
+    // shorter). It becomes current when inserted right before the current one. The courses are
+    // those of the last trial: callers recompute them.
     void insertShortest(IProcedure* procedure);
+    // The route length (NM) with the procedure inserted before the place; the plan is left as
+    // it was (the procedure is not owned afterwards).
+    double calcProcInsertionFPLLen(IProcedure* procedure, std::list<IProcedure*>::iterator place);
     // Deletes every procedure of the plan.
     void deleteAllProcedures() override;
     // Deletes the procedure when it is in the plan (as deleteCurrentProcedure when it is the
@@ -63,7 +76,8 @@ public:
     // Moves the choice of the current procedure; at either end of the plan it stays.
     void nextProcedure();
     void previousProcedure();
-    // The procedure at index becomes the current one (an index outside the plan changes nothing).
+    // The procedure at index becomes the current one: the first for an index of 0 or below; an
+    // index at or past the count changes nothing.
     void setCurrentProcedure(int index);
     // The current procedure changes places with its predecessor / successor.
     void moveCurrentProcedureBackwards();
@@ -80,19 +94,39 @@ public:
     // Comes with the procedures: for now it says that the feature is not available yet.
     void newProcedure(IChartElement* element, int elementId, bool direct);
     bool isProcedureWindowVisible() const { return false; }
-    // The named flight plans ("data/fpl.ini"); storing and retrieving them comes with the
-    // procedures.
+    // The named flight plans, one section each, read from "data/fpl.ini" at construction; the
+    // saved-plan browser edits them in place.
     IniFile* getSavedFlightPlans();
+    // Stores the flight plan as plan `name` in memory (an older plan of the name is replaced).
     void insertFlightPlan(const std::string& name);
+    // Replaces the flight plan by the saved plan (empty when there is none) and recomputes it.
+    // Entries of an unknown kind are skipped; at most as many entries are read as the section
+    // has keys.
     void retrieveFlightPlan(const std::string& name);
+    // Writes the saved plans to "data/fpl.ini" at once (a temporary file renamed over it). A
+    // failure is logged and shown in red, and answers false; the plans stay in memory.
     bool saveFlightPlans();
+    // All saved plans as settings text, for the user-data sync.
+    std::string exportData();
+    // Takes saved plans from settings text and writes the file: without merge they replace all
+    // plans, with merge only plans of new names are added (a local plan wins). A text that is
+    // not a set of saved plans (over 4 MiB, a line that is no comment, section or key = value,
+    // a key outside a section, a section without a count up to 1000) changes nothing and
+    // answers false.
+    bool importData(const std::string& text, bool merge);
+    // Whether the text passes the import's checks.
+    static bool isImportableText(const std::string& text);
     // Stands for "no procedure"; never part of the plan.
     IProcedure* getNullProcedure() const { return nullProcedure; }
-    // The label of the current procedure's target: "---" without a procedure, "USER-WPT" when
-    // the target is no chart element (chart element labels come with the chart database).
+    // The label of the current procedure's target: "---" without a procedure, the element's
+    // short label for a chart element the chart has, else "USER-WPT".
     std::string getCurrentProcedureTargetName() const override;
-    // The current procedure's guidance; null while the plan is empty.
+    // The current procedure's guidance; null while the plan is empty or the last frame had no
+    // usable position (the guidance would be stale).
     const CourseGuidance* getCurrentGuidance() const override;
+    // The procedure the instruments guide along: the current one while its guidance is fresh,
+    // else null.
+    IProcedure* getGuidedProcedure() const;
 
     // ---- What the chart renderers ask ----
     // A procedure's target is a chart element when its location type is 2; its id is then the
@@ -111,6 +145,10 @@ public:
 
 private:
     void notifyPanels();
+    IChart* getChart() const;
+    // The frame's checks near a destination airport (warning and reminder).
+    void checkDestination(IProcedure* procedure, const ChartPosition& position, double altitude,
+                          double groundSpeed);
     // Deletes the procedure at the place; the following one (else the new last one) becomes
     // current when it was the current one.
     void erase(std::list<IProcedure*>::iterator place);
@@ -122,4 +160,10 @@ private:
     std::list<IProcedure*>::iterator current;
     IProcedure* nullProcedure;
     IniFile* savedFlightPlans = nullptr;
+    bool reminderShown = false;
+    bool guidanceValid = false;
+    // Owner keys of the two destination messages.
+    char altitudeWarningOwner = 0;
+    char reminderOwner = 0;
+    char saveFailureOwner = 0;
 };

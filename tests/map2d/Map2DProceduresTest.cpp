@@ -113,7 +113,7 @@ ChartPosition procsAt(double x, double y) {
 CourseElement procsPoint(double x, double y, bool flag = false) {
     CourseElement point;
     point.position = procsAt(x, y);
-    point.flag = flag;
+    point.isTransition = flag;
     return point;
 }
 

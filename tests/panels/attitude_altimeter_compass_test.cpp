@@ -15,6 +15,7 @@
 #include "gui/Drawer2D.h"
 #include "GaugeProgram.h"
 #include "fusion/Heading_Data.h"
+#include "fusion/Position_Data.h"
 #include "procedures/NullProcedure.h"
 #include "procedures/ProcedureManager.h"
 #include "panels/PanelManager.h"
@@ -325,11 +326,21 @@ TEST_F(AttitudeAltimeterCompassTest, AltimeterTapOnTheDrawnSquareEdgesIncluded) 
 // ---- Compass ----
 
 TEST_F(AttitudeAltimeterCompassTest, CompassCardTurnsWithTrackAndBugsFollow) {
-    sensorFor({ISensorData::HEADING})->add(new Heading_Data(90, 1));
+    FakeSensor* sensor = sensorFor({ISensorData::HEADING, ISensorData::POSITION});
+    sensor->add(new Heading_Data(90, 1));
     auto* procedure = new NullProcedure(nullptr);
-    procedure->bearing = 120;
     context->procedureManager->addProcedure(procedure);
+    // The bug shows the guidance of the last frame, which needs a position.
     Compass gauge(context);
+    context->procedureManager->Update(false);
+    {
+        DrawRecording rec;
+        gauge.render(rect<int>(0, 0, 610, 610));
+        EXPECT_EQ(countOf(rec.draws, image("media/comp_bug.png")), 1) << "no position: no bearing bug";
+    }
+    sensor->add(new Position_Data(8.0, 48.0, 1));
+    context->procedureManager->Update(false);
+    procedure->bearing = 120;
     DrawRecording rec;
     gauge.render(rect<int>(0, 0, 610, 610));
     ASSERT_EQ(rec.draws.size(), 5u);

@@ -6,6 +6,7 @@
 
 #include "gui/CMBox.h"
 #include "GaugeProgram.h"
+#include "fusion/Position_Data.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
 #include "gui/Skin.h"
@@ -142,6 +143,14 @@ TEST_F(WarningLampTest, ProcedureLampsShowTheirOwnTolerance) {
 
     auto* procedure = new ScriptedProcedure();
     context->procedureManager->addProcedure(procedure);
+    // Without a position the guidance is stale: no procedure to show.
+    auto* gps = new FakeSensor("gps");
+    rig.load({gps}, {{ISensorData::POSITION, 1}});
+    procedure->checkAltitude = true;
+    context->procedureManager->Update(false);
+    EXPECT_EQ(colours(altitude), std::vector<irr::u32>{white});
+    gps->add(new Position_Data(8.0, 48.0, 1));
+    context->procedureManager->Update(false);
     struct Case {
         bool check, warning;
         irr::u32 colour;

@@ -155,15 +155,22 @@ TEST_F(FlightPlanTest, DeletingAProcedureMovesTheCurrentOneOnOnlyWhenItWasCurren
     EXPECT_TRUE(manager.getProcedureIterator() == manager.getProcedures().end());
 }
 
-TEST_F(FlightPlanTest, InsertShortestAppendsAndAnEmptyPlanTakesItAsCurrent) {
+TEST_F(FlightPlanTest, InsertShortestTakesTheEarliestOfEqualPlaces) {
     manager.insertShortest(leg("A"));
     EXPECT_EQ(order(), "[A]");
     plan({"B"}, 0);
+    // Legs without a course add nothing anywhere: the earliest place, before the current one,
+    // wins, and the new one becomes current there.
     manager.insertShortest(leg("C"));
-    EXPECT_EQ(order(), "[A]BC");
+    EXPECT_EQ(order(), "[C]AB");
     EXPECT_EQ(screen.changes, 1);
     manager.setCurrentProcedure(1);
-    EXPECT_EQ(*manager.getProcedureIterator(), find("B"));
+    manager.insertShortest(leg("D"));
+    EXPECT_EQ(order(), "C[D]AB") << "places before the current one are never tried";
+    manager.setCurrentProcedure(-3);
+    EXPECT_EQ(order(), "[C]DAB") << "an index below 0 gives the first";
+    manager.setCurrentProcedure(4);
+    EXPECT_EQ(order(), "[C]DAB") << "an index past the plan changes nothing";
 }
 
 TEST_F(FlightPlanTest, ShortCoursesOtherThanTheCurrentOneAreRemoved) {
@@ -249,7 +256,10 @@ TEST_F(FlightPlanTest, CoursesChainFromTheAircraftThroughTheRestOfThePlan) {
     EXPECT_DOUBLE_EQ(second->getStartPosition().latitude, 48.0);
     EXPECT_DOUBLE_EQ(second->getCourseList().front().altitude, 500.0);
     EXPECT_DOUBLE_EQ(second->getCourseList().back().altitude, 1500.0);
-    EXPECT_NEAR(std::fabs(Angle180(second->getCourseList().front().bearing)), 0.0, 1e-6) << "due north";
+    // It leaves on the heading the first one arrives with (east) and arrives flying north.
+    EXPECT_NEAR(second->getCourseList().front().bearing, first->getCourseList().back().bearing, 1e-6);
+    EXPECT_NEAR(Angle180(first->getCourseList().back().bearing), 90.0, 3.0);
+    EXPECT_NEAR(std::fabs(Angle180(second->getCourseList().back().bearing)), 0.0, 1.5) << "about north";
 }
 
 TEST_F(FlightPlanTest, WithoutAKnownStartTheCoursesStay) {
@@ -338,37 +348,40 @@ TEST(DirectProcedure, NamesFollowTheLocation) {
     EXPECT_DOUBLE_EQ(none->getFinalPosition().longitude, 0.0);
 }
 
-TEST(DirectProcedure, CourseFollowsTheGreatCircle) {
-    // From 0 E to 90 E along 45 N the great circle reaches atan(tan 45 / cos 45) = 54.7356 N
-    // half way.
+TEST(DirectProcedure, CourseTurnsThenFollowsTheGreatCircle) {
+    // From 0 E to 90 E along 45 N, leaving on the great circle's initial course of 54.7356
+    // degrees: no turn, and every point lies on that great circle (its pole's dot product 0).
     DirectProcedure direct(ChartPosition{90.0, 45.0}, nullptr);
-    direct.calculateCourseList(ChartPosition{0.0, 45.0}, 1000.0, 0.0);
-    const std::vector<CourseElement>& course = direct.getCourseList();
-    ASSERT_EQ(course.size() % 2, 1u);
-    const CourseElement& middle = course[course.size() / 2];
-    EXPECT_NEAR(middle.position.longitude, 45.0, 1e-9);
-    EXPECT_NEAR(middle.position.latitude, 54.735610317, 1e-6);
-    // It leaves on the initial course of the spherical formula, 54.7356 degrees.
-    const double initial = std::atan2(std::sin(M_PI / 2) * std::cos(M_PI / 4),
-                                      std::cos(M_PI / 4) * std::sin(M_PI / 4) -
-                                          std::sin(M_PI / 4) * std::cos(M_PI / 4) * std::cos(M_PI / 2)) *
-                           180.0 / M_PI;
-    EXPECT_NEAR(course.front().bearing, initial, 1e-6);
+    const double initial = 54.735610317;
+    direct.calculateCourseList(ChartPosition{0.0, 45.0}, 1000.0, initial);
+    const CourseList& course = direct.getCourseList();
+    irr::core::vector3d<irr::f64> a, b;
+    calcVectorFromChartPositionf64(0.0, 45.0, a);
+    calcVectorFromChartPositionf64(90.0, 45.0, b);
+    const irr::core::vector3d<irr::f64> pole = a.crossProduct(b).normalize();
+    for (const CourseElement& point : course) {
+        irr::core::vector3d<irr::f64> v;
+        calcVectorFromChartPositionf64(point.position.longitude, point.position.latitude, v);
+        EXPECT_NEAR(v.dotProduct(pole) * 6371000.0, 0.0, 30.0) << "metres off the great circle";
+        EXPECT_DOUBLE_EQ(point.altitude, 1000.0);
+    }
+    EXPECT_DOUBLE_EQ(course.back().position.longitude, 90.0);
     // In pieces of at most an eighth of a degree of arc.
     for (size_t i = 1; i < course.size(); ++i)
         EXPECT_LE(calcDistance2(course[i - 1].position, course[i].position), 6371000.0 * M_PI / 180.0 / 8.0 + 1.0);
 
-    // One degree of arc along the equator: 111194.9 m on the sphere of 6371 km, 60.04 NM.
+    // Heading west towards a target in the east: a half circle of turn first, then the line.
     DirectProcedure east(ChartPosition{1.0, 0.0}, nullptr);
-    east.calculateCourseList(ChartPosition{0.0, 0.0}, 0.0, 90.0);
-    EXPECT_NEAR(east.calcTotalLength(), 6371000.0 * M_PI / 180.0 / 1852.0, 1e-3);
+    east.calculateCourseList(ChartPosition{0.0, 0.0}, 0.0, 270.0);
+    const double radius = 115.0 * 0.514444444 / (3.0 / 57.29577950560105);
+    // Five seconds out and back, the half circle, and the line.
+    EXPECT_NEAR(east.calcTotalLength() * 1852.0, 111194.9 + M_PI * radius + 2 * 5 * 115 * 0.514444444, 0.05 * radius);
 
-    // The start itself: two points, on the heading.
+    // The start itself: a line of length 0.
     DirectProcedure here(ChartPosition{8.0, 48.0}, nullptr);
     here.calculateCourseList(ChartPosition{8.0, 48.0}, 0.0, 123.0);
-    ASSERT_EQ(here.getCourseList().size(), 2u);
-    EXPECT_DOUBLE_EQ(here.getCourseList()[1].bearing, 123.0);
-    EXPECT_DOUBLE_EQ(here.calcTotalLength(), 0.0);
+    ASSERT_GE(here.getCourseList().size(), 2u);
+    EXPECT_NEAR(here.calcTotalLength(), 0.0, 1e-9);
 }
 
 TEST(DirectProcedure, ClosestPointLiesOnTheNearestSegment) {

@@ -249,7 +249,7 @@ protected:
         source->add(new Altitude_Data(121.92, 0));  // 400 ft
         sources->pending.push_back(source);
         IniFile setup;
-        setup.setFromString("SensorCount = 2\nD0 = 1\nD5 = 1\nD6 = 1\nD7 = 1\n[S1]\nFactoryIndex = 0\n");
+        setup.setFromString("SensorCount = 2\nD0 = 1\nD4 = 1\nD5 = 1\nD6 = 1\nD7 = 1\n[S1]\nFactoryIndex = 0\n");
         manager->loadSensorSettingsFromIni(&setup, false);
         ASSERT_EQ(manager->getDefaultSensor(ISensorData::GPS), source);
     }
@@ -260,6 +260,9 @@ protected:
 
     void addProcedure() {
         auto* p = new GuidedProcedure();
+        // Guidance is given only after a frame that had a usable position (the GPS fix).
+        context->procedureManager->addProcedure(p);
+        context->procedureManager->Update(false);
         p->crossTrackDistance = 0.2;
         p->courseIsRight = false;
         p->steerTargetPosition.longitude = 151.18;
@@ -269,7 +272,6 @@ protected:
         p->steerTargetCourse = 195.0;
         p->steerTargetAltitude = 1500.0;
         p->altitudeError = 35.0;
-        context->procedureManager->addProcedure(p);
     }
 
     ManualClock clock{5000000};

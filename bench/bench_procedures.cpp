@@ -1,0 +1,217 @@
+// The procedures' course computation and per-frame guidance.
+// - A 50-leg plan mixing every kind (direct-to, holding, intercept, straight-in approach and
+//   traffic pattern) computed from the aircraft on, as the manager's recomputation does. Budget:
+//   3.6 ms, a tenth of the 36 ms frame. Peer: GeographicLib's GeodesicLine on the same sphere
+//   making as many points.
+// - One frame's guidance along a course of 2,000 points (nearest point, steering target,
+//   errors, warnings, end test). Budget: 0.36 ms, 1% of the frame, with no heap allocation
+//   (the "allocs" counter). Peer: a brute-force nearest-segment scan over plain arrays.
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "CountingNew.h"
+#include "chart/AirportElement.h"
+#include "chart/IChart.h"
+#include "chart/Runway.h"
+#include "common/mathUtils.h"
+#include "procedures/Approaches.h"
+#include "procedures/DirectProcedure.h"
+#include "procedures/HoldingProcedure.h"
+#include "procedures/InterceptProcedure.h"
+
+namespace {
+
+ChartPosition offset(const ChartPosition& reference, double east, double north) {
+    return Vector3df642ChartPosition(reference, {east, 0.0, north});
+}
+
+// A chart of one airport with one runway, which the approaches look up.
+class BenchChart : public IChart {
+public:
+    BenchChart() {
+        airport.position = {8.0, 48.0};
+        airport.elevation = 1000;
+        airport.identifier = "EDXX";
+        airport.accuracy = 3;
+        Runway runway;
+        runway.direction = 90;
+        runway.length = 3000;
+        runway.designator0 = "09";
+        runway.designator1 = "27";
+        runway.accuracy = 3;
+        airport.runways.push_back(runway);
+    }
+    IChartElement* getChartElement(int id) override { return id == 1 ? &airport : nullptr; }
+    IArea* getArea(int) override { return nullptr; }
+    void OnMustFreeMemory() override {}
+    ITerrainSource* getTerrainManager() override { return nullptr; }
+    void deleteCustomChartElement(int) override {}
+    IChartElementFactory* getChartElementFactory(IChartElement::Type) override { return nullptr; }
+    int getStaticElementCount() override { return 0; }
+    int getCustomElementCount() override { return 0; }
+    std::list<int> getMatchingChartElements(std::string, int) override { return {}; }
+    std::string getName() override { return "bench"; }
+    irr::video::ITexture* getTexture(IArea::BgType, int) override { return nullptr; }
+    irr::video::ITexture* getTileTexture(OSMTileIndex) override { return nullptr; }
+    void deleteCache() override {}
+    int addCustomChartElement(IChartElement*) override { return 0; }
+    int addCustomChartElementFromIni(IniFile*) override { return 0; }
+    void setCustomChartElementFromIni(IniFile*, int) override {}
+    bool Sync() override { return true; }
+    bool doesAreaTreeContainCustomElements() override { return false; }
+    int getVendorCount() override { return 0; }
+    std::string getVendorName(int) override { return ""; }
+    void setCurrentVendor(int) override {}
+    int getCurrentVendor() override { return 0; }
+    std::string getCurrentVendorName() override { return ""; }
+    void dirtyCheckAndSync(bool) override {}
+    void loadBackgrounds(std::string) override {}
+    void deleteBackgrounds() override {}
+    int getElementCacheMissCount() override { return 0; }
+    AirportElement airport;
+};
+
+// Fifty legs around southern Germany, every kind in turn.
+std::vector<std::unique_ptr<IProcedure>> makePlan(BenchChart& chart) {
+    std::vector<std::unique_ptr<IProcedure>> plan;
+    const ChartPosition centre{8.0, 48.0};
+    for (int i = 0; i < 50; ++i) {
+        const double angle = i * 2.4;
+        const ChartPosition p = offset(centre, 60000.0 * std::sin(angle), 60000.0 * std::cos(angle));
+        switch (i % 5) {
+            case 0: plan.emplace_back(new DirectProcedure(p, nullptr)); break;
+            case 1: plan.emplace_back(new HoldingProcedure(p, 30.0 * i, 4.0, i % 2 == 0, nullptr)); break;
+            case 2: {
+                auto* direct = new DirectProcedure(p, nullptr);
+                direct->setLocationAltitude(900.0);
+                plan.emplace_back(direct);
+                break;
+            }
+            case 3:
+                plan.emplace_back(new FinalApproach(nullptr, &chart, AppRunway{1, 0, 90.0, true},
+                                                    FinalApproachFix{5.0, 90.0, 600.0}, IApproach::RELATIVE_TO_THRESHOLD,
+                                                    nullptr));
+                break;
+            default:
+                plan.emplace_back(new HoldingProcedure(offset(centre, 1000.0, 0.0), 270.0, 3.0, true, nullptr));
+                break;
+        }
+    }
+    return plan;
+}
+
+size_t computePlan(std::vector<std::unique_ptr<IProcedure>>& plan) {
+    ChartPosition position{7.5, 47.5};
+    double altitude = 800.0, heading = 45.0;
+    size_t points = 0;
+    for (auto& procedure : plan) {
+        procedure->calculateCourseList(position, altitude, heading);
+        const CourseList& course = procedure->getCourseList();
+        points += course.size();
+        if (course.empty()) continue;
+        position = course.back().position;
+        altitude = course.back().altitude;
+        heading = course.back().bearing;
+    }
+    return points;
+}
+
+void BM_PlanCourses(benchmark::State& state) {
+    BenchChart chart;
+    auto plan = makePlan(chart);
+    size_t points = 0;
+    for (auto _ : state) {
+        points = computePlan(plan);
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_PlanCourses)->Unit(benchmark::kMillisecond);
+
+// The peer: as many points along geodesics of the same lengths on the same sphere.
+void BM_PlanCourses_GeodesicLinePeer(benchmark::State& state) {
+    BenchChart chart;
+    auto plan = makePlan(chart);
+    const size_t points = computePlan(plan);
+    const GeographicLib::Geodesic sphere(6371000.785, 0.0);
+    std::vector<double> lat(points), lon(points);
+    for (auto _ : state) {
+        size_t k = 0;
+        for (int leg = 0; leg < 50 && k < points; ++leg) {
+            const GeographicLib::GeodesicLine line = sphere.Line(48.0, 8.0 + leg * 0.01, leg * 7.0);
+            const size_t n = points / 50 + 1;
+            for (size_t j = 0; j < n && k < points; ++j, ++k) line.Position(j * 500.0, lat[k], lon[k]);
+        }
+        benchmark::DoNotOptimize(lat.data());
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_PlanCourses_GeodesicLinePeer)->Unit(benchmark::kMillisecond);
+
+// A guided procedure over a course of 2,000 points (a holding's course repeated around).
+class Course2000 : public DirectProcedure {
+public:
+    Course2000() : DirectProcedure(ChartPosition{8.0, 48.0}, nullptr) {
+        const ChartPosition centre{8.0, 48.0};
+        for (int i = 0; i < 2000; ++i) {
+            const double a = i * 0.0031415;
+            courseList.push_back(CourseElement{offset(centre, 20000.0 * std::sin(a), 20000.0 * std::cos(a)), 900.0,
+                                               Angle0to360(a * 57.29577950560105 + 90.0), false});
+        }
+    }
+};
+
+void BM_FrameGuidance(benchmark::State& state) {
+    Course2000 procedure;
+    procedure.checkAltitude = procedure.checkCourse = true;
+    const ChartPosition aircraft = offset(ChartPosition{8.0, 48.0}, 19500.0, 3000.0);
+    const unsigned long long before = allocations::count.load();
+    for (auto _ : state) {
+        procedure.updatePosRelated(aircraft, 950.0, 110.0, 100.0);
+        benchmark::DoNotOptimize(procedure.crossTrackDistance);
+        procedure.shallSwitchToNextProc();
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations::count.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameGuidance)->Unit(benchmark::kMicrosecond);
+
+// The peer: the nearest segment by brute force over plain arrays in a flat frame.
+void BM_FrameGuidance_BruteForcePeer(benchmark::State& state) {
+    Course2000 procedure;
+    std::vector<double> x, z;
+    const ChartPosition aircraft = offset(ChartPosition{8.0, 48.0}, 19500.0, 3000.0);
+    for (const CourseElement& e : procedure.getCourseList()) {
+        const auto v = ChartPosition2Vector3df64(aircraft, e.position, 0.0, 10000.0);
+        x.push_back(v.X);
+        z.push_back(v.Z);
+    }
+    for (auto _ : state) {
+        double best = 1e300;
+        size_t at = 0;
+        for (size_t i = 1; i < x.size(); ++i) {
+            const double dx = x[i] - x[i - 1], dz = z[i] - z[i - 1];
+            const double l2 = dx * dx + dz * dz;
+            double t = l2 > 0 ? -(x[i - 1] * dx + z[i - 1] * dz) / l2 : 0;
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            const double px = x[i - 1] + t * dx, pz = z[i - 1] + t * dz;
+            const double d = px * px + pz * pz;
+            if (d < best) {
+                best = d;
+                at = i;
+            }
+        }
+        benchmark::DoNotOptimize(at);
+    }
+}
+BENCHMARK(BM_FrameGuidance_BruteForcePeer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

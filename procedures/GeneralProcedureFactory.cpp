@@ -1,0 +1,53 @@
+#include "procedures/GeneralProcedureFactory.h"
+
+#include <cmath>
+
+#include "core/Context.h"
+#include "core/ICurrentAircraft.h"
+#include "fusion/ISensor.h"
+#include "fusion/Position_Data.h"
+#include "fusion/Altitude_Data.h"
+#include "procedures/IProcedure.h"
+#include "sensors/SensorManager.h"
+
+GeneralProcedureFactory::GeneralProcedureFactory(Context* context) : context(context) {
+    setGeneralStandardValues();
+}
+
+void GeneralProcedureFactory::writeGeneralValues(IProcedure* procedure) {
+    if (procedure == nullptr) return;
+    procedure->targetTurnRate = targetTurnRate;
+    procedure->targetGroundSpeed = static_cast<double>(groundSpeed);
+    procedure->positionTolerance = positionTolerance * 0.3048;
+    procedure->altitudeTolerance = altitudeTolerance * 0.3048;
+    procedure->checkAltitude = true;
+    procedure->checkCourse = true;
+    procedure->checkGroundSpeed = false;
+}
+
+void GeneralProcedureFactory::renderPreview(IndicatedProcedure* /*procedure*/, irr::core::rect<int> /*rect*/) {}
+
+void GeneralProcedureFactory::setGeneralStandardValues() {
+    targetTurnRate = 2.5;
+    groundSpeed = 120;
+    AircraftValues aircraft;
+    if (context != nullptr && context->currentAircraft != nullptr &&
+        context->currentAircraft->getCurrentAircraftValues(aircraft) && aircraft.Vno >= 0)
+        groundSpeed = aircraft.Vno;
+    positionTolerance = 50;
+    altitudeTolerance = 50;
+}
+
+void GeneralProcedureFactory::fillAltAndPos(double& latitude, double& longitude, int& altitudeFeet) {
+    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
+    ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::POSITION) : nullptr;
+    if (sensor == nullptr) return;
+    if (const auto* position = static_cast<Position_Data*>(sensor->getData(ISensorData::POSITION))) {
+        latitude = position->latitude;
+        longitude = position->longitude;
+    }
+    if (const auto* altitude = static_cast<Altitude_Data*>(sensor->getData(ISensorData::ALTITUDE))) {
+        const double feet = altitude->altitude / 0.3048;
+        if (std::isfinite(feet) && std::fabs(feet) < 1e9) altitudeFeet = static_cast<int>(feet);
+    }
+}

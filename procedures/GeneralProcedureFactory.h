@@ -1,0 +1,31 @@
+#pragma once
+// The base of the factories that make real procedures: the general values every new procedure
+// receives (turn rate, ground speed, tolerances) and the helpers the setup dialogs share.
+#include "procedures/IProcedureFactory.h"
+
+class Context;
+
+class GeneralProcedureFactory : public IProcedureFactory {
+public:
+    explicit GeneralProcedureFactory(Context* context);
+
+    // Turn rate and ground speed from the general values, tolerances from feet to metres;
+    // altitude and course checks on, ground-speed check off.
+    void writeGeneralValues(IProcedure* procedure) override;
+    void renderPreview(IndicatedProcedure* procedure, irr::core::rect<int> rect) override;
+    // Turn rate 2.5 degrees/s, ground speed the current aircraft's Vno (120 kt without one),
+    // tolerances 50 ft.
+    virtual void setGeneralStandardValues();
+    // The own position (degrees) and altitude (whole feet) from the default position sensor;
+    // an output without data keeps its value.
+    virtual void fillAltAndPos(double& latitude, double& longitude, int& altitudeFeet);
+
+    // The general values.
+    double targetTurnRate = 2.5;  // degrees per second
+    int groundSpeed = 120;        // knots
+    int positionTolerance = 50;   // feet
+    int altitudeTolerance = 50;   // feet
+
+protected:
+    Context* context;
+};

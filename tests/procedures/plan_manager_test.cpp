@@ -1,0 +1,253 @@
+// The manager's frame: guidance from the default sensors, the warning and the reminder near the
+// destination airport, switching to the next procedure, the frame without a usable position,
+// and the shortest insertion on real courses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "PlanTestKit.h"
+#include "chart/AirportElement.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/GPS_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Heading_Data.h"
+#include "fusion/Position_Data.h"
+#include "procedures/DirectProcedure.h"
+#include "procedures/NullProcedure.h"
+#include "procedures/ProcedureFactories.h"
+#include "procedures/ProcedureManager.h"
+
+namespace plan_manager_test {
+
+using namespace plantestkit;
+
+constexpr int airportId = 5;
+
+struct PlanManagerTest : ::testing::Test {
+    PlanManagerTest() {
+        app.context->screen = &screen;
+        screen.chart = &chart;
+        auto airport = std::make_unique<AirportElement>();
+        airport->position = {8.0, 48.0};
+        airport->elevation = 1000;
+        airport->identifier = "EDXX";
+        chart.elements[airportId] = std::move(airport);
+        aircraft = sensors.load({ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::GROUND_SPEED,
+                                 ISensorData::HEADING});
+        factory = new DirectProcedureFactory(app.context.get());
+        manager.addProcedureFactory(new NullProcedureFactory());
+        manager.addProcedureFactory(factory);
+    }
+    ~PlanManagerTest() override {
+        manager.deleteAllProcedures();
+        app.context->screen = nullptr;
+    }
+    // The aircraft's readings.
+    void fly(ChartPosition position, double altitudeMetres, double groundSpeed, double heading) {
+        aircraft->add(new Position_Data(position.longitude, position.latitude, 0));
+        auto* altitude = aircraft->add(new Altitude_Data());
+        altitude->altitude = altitudeMetres;
+        aircraft->add(new GroundSpeed_Data(groundSpeed, 0));
+        aircraft->add(new Heading_Data(heading, 0));
+    }
+    ChartPosition offset(const ChartPosition& reference, double east, double north) {
+        return Vector3df642ChartPosition(reference, {east, 0.0, north});
+    }
+
+    ChartTestApp app;
+    RecordingScreen screen;
+    ElementsChart chart;
+    Sensors sensors{app.context.get()};
+    FakeSensor* aircraft = nullptr;
+    ProcedureManager manager{app.context.get()};
+    DirectProcedureFactory* factory = nullptr;
+};
+
+TEST_F(PlanManagerTest, AltitudeWarningNearTheDestination) {
+    const ChartPosition airport{8.0, 48.0};
+    fly(offset(airport, 0.0, -20000.0), 900.0, 100.0, 0.0);
+    manager.addProcedure(new DirectProcedure(&chart, airportId, factory));
+    ASSERT_TRUE(manager.calculateCourseList(false, false));
+    EXPECT_EQ(manager.getCurrentProcedureTargetName(), "EDXX");
+    struct Case {
+        double heightFeet, groundSpeed;
+        const wchar_t* shown;  // null: no warning
+    };
+    const Case cases[] = {
+        {599.0, 16.0, L"Altitude Warning:\n590 ft above dest."},
+        {600.0, 16.0, nullptr},
+        {-5.0, 16.0, L"Altitude Warning:\n0 ft above dest."},
+        {-599.0, 16.0, L"Altitude Warning:\n-590 ft above dest."},
+        {599.0, 15.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heightFeet);
+        fly(offset(airport, 0.0, -9000.0), (1000.0 + c.heightFeet) * 0.3048, c.groundSpeed, 0.0);
+        screen.take(L"");
+        manager.Update(false);
+        const auto shown = screen.take(L"Altitude Warning");
+        if (c.shown == nullptr) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], c.shown);
+        }
+    }
+}
+
+TEST_F(PlanManagerTest, PreLandingReminderOncePerApproach) {
+    const ChartPosition airport{8.0, 48.0};
+    app.context->preLandingReminder = L"Flaps, gear, fuel";
+    fly(offset(airport, 0.0, -20000.0), 900.0, 100.0, 0.0);
+    manager.addProcedure(new DirectProcedure(&chart, airportId, factory));
+    ASSERT_TRUE(manager.calculateCourseList(false, false));
+    const std::wstring framed = L"!\n!\n!\n          Flaps, gear, fuel          \n!\n!\n!";
+    struct Step {
+        double north, heightFeet;
+        size_t reminders;
+    };
+    const Step steps[] = {
+        {-5000.0, 1000.0, 0},  // outside the circle of 3704 m
+        {-3000.0, 1000.0, 1},  // inside, below 1500 ft above: once
+        {-2000.0, 900.0, 0},
+        {-2000.0, 1600.0, 0},  // above the band: the flag clears
+        {-2000.0, 1400.0, 1},  // and the next approach shows it again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.north);
+        fly(offset(airport, 0.0, s.north), (1000.0 + s.heightFeet) * 0.3048, 100.0, 0.0);
+        manager.Update(false);
+        bool durationRight = true;
+        size_t count = 0;
+        for (const auto& m : screen.messages)
+            if (m.second.text == framed) {
+                ++count;
+                durationRight = durationRight && m.second.durationMs == 120000 && m.second.colour == IScreenServices::RED;
+            }
+        screen.messages.clear();
+        EXPECT_EQ(count, s.reminders);
+        EXPECT_TRUE(durationRight);
+    }
+}
+
+TEST_F(PlanManagerTest, NoGuidanceWithoutAUsablePosition) {
+    const ChartPosition start{8.0, 47.0};
+    fly(start, 900.0, 100.0, 0.0);
+    auto* direct = new DirectProcedure(offset(start, 0.0, 30000.0), factory);
+    manager.addProcedure(direct);
+    ASSERT_TRUE(manager.calculateCourseList(false, false));
+    manager.Update(false);
+    ASSERT_NE(manager.getCurrentGuidance(), nullptr);
+    EXPECT_GT(direct->getLength(), 10.0);
+    EXPECT_GT(direct->getETE(), 0);
+
+    struct Case {
+        const char* what;
+        void (*spoil)(FakeSensor*);
+    };
+    const Case cases[] = {
+        {"no position record",
+         [](FakeSensor* s) {
+             delete s->records[ISensorData::POSITION];
+             s->supportWithoutRecord(ISensorData::POSITION);
+         }},
+        {"latitude beyond 90", [](FakeSensor* s) { s->add(new Position_Data(8.0, 91.0, 0)); }},
+        {"latitude NaN", [](FakeSensor* s) { s->add(new Position_Data(8.0, std::nan(""), 0)); }},
+        {"longitude infinite",
+         [](FakeSensor* s) { s->add(new Position_Data(std::numeric_limits<double>::infinity(), 47.0, 0)); }},
+        {"GPS fallback without a valid position",
+         [](FakeSensor* s) {
+             delete s->records[ISensorData::POSITION];
+             s->records.erase(ISensorData::POSITION);
+             auto* gps = s->add(new GPS_Data());
+             gps->latitude = 47.0;
+             gps->longitude = 8.0;
+             gps->positionAvail = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fly(start, 900.0, 100.0, 0.0);
+        manager.Update(false);
+        ASSERT_NE(manager.getCurrentGuidance(), nullptr);
+        direct->courseWarning = true;
+        c.spoil(aircraft);
+        manager.Update(false);
+        EXPECT_EQ(manager.getCurrentGuidance(), nullptr) << "the autopilot sends its void sentences";
+        EXPECT_EQ(manager.getGuidedProcedure(), nullptr) << "the compass bug and the lamp show no procedure";
+        EXPECT_DOUBLE_EQ(direct->getLength(), -1.0);
+        EXPECT_EQ(direct->getETE(), -1);
+        EXPECT_FALSE(direct->getCourseWarning());
+        EXPECT_EQ(manager.getCurrentProcedure(), direct);
+    }
+    // The GPS fallback with a valid position guides again.
+    auto* gps = static_cast<GPS_Data*>(aircraft->records[ISensorData::GPS]);
+    gps->positionAvail = true;
+    manager.Update(false);
+    EXPECT_NE(manager.getCurrentGuidance(), nullptr);
+}
+
+TEST_F(PlanManagerTest, SwitchingAtTheEndOfACourse) {
+    const ChartPosition start{8.0, 47.0};
+    fly(start, 900.0, 100.0, 0.0);
+    const ChartPosition first = offset(start, 0.0, 20000.0);
+    const ChartPosition second = offset(start, 0.0, 40000.0);
+    auto* a = new DirectProcedure(first, factory);
+    auto* b = new DirectProcedure(second, factory);
+    manager.addProcedure(a);
+    manager.addProcedure(b);
+    manager.setCurrentProcedure(0);
+    ASSERT_TRUE(manager.calculateCourseList(false, false));
+    // F5's distance: the rest of the current course and the later ones whole.
+    manager.Update(false);
+    EXPECT_NEAR(a->getLength() + b->calcTotalLength(), 40000.0 / 1852.0, 0.05);
+    EXPECT_EQ(a->getETE(), static_cast<int>(a->getLength() / 100.0 * 3600.0 + 0.5));
+
+    screen.changes = 0;
+    fly(offset(first, 0.0, -50.0), 900.0, 100.0, 0.0);
+    manager.Update(false);
+    EXPECT_EQ(manager.getCurrentProcedure(), b);
+    EXPECT_GE(screen.changes, 1);
+    EXPECT_NEAR(calcDistance2(b->getStartPosition(), offset(first, 0.0, -50.0)), 0.0, 0.5)
+        << "the next course starts at the aircraft";
+
+    // Past the last one it stays, and nobody is told.
+    fly(offset(second, 0.0, -50.0), 900.0, 100.0, 0.0);
+    screen.changes = 0;
+    manager.Update(false);
+    EXPECT_EQ(manager.getCurrentProcedure(), b);
+    EXPECT_EQ(screen.changes, 0);
+}
+
+TEST_F(PlanManagerTest, InsertShortestOnRealCourses) {
+    // Along the equator, heading east: A at 1 E and B at 3 E.
+    fly(ChartPosition{0.0, 0.0}, 900.0, 100.0, 90.0);
+    auto direct = [&](double longitude) { return new DirectProcedure(ChartPosition{longitude, 0.0}, factory); };
+    IProcedure* a = direct(1.0);
+    IProcedure* b = direct(3.0);
+    manager.addProcedure(a);
+    manager.addProcedure(b);
+    manager.setCurrentProcedure(0);
+    const auto order = [&] {
+        std::string text;
+        for (IProcedure* p : manager.getProcedures()) {
+            const int lon = static_cast<int>(std::lround(p->getLocationPosition().longitude * 2));
+            text += (p == manager.getCurrentProcedure() ? "[" : "") + std::to_string(lon) +
+                    (p == manager.getCurrentProcedure() ? "]" : "") + " ";
+        }
+        return text;
+    };
+    manager.insertShortest(direct(2.0));
+    EXPECT_EQ(order(), "[2] 4 6 ") << "between the two";
+    manager.insertShortest(direct(0.5));
+    EXPECT_EQ(order(), "[1] 2 4 6 ") << "before the current one: it becomes current";
+    manager.insertShortest(direct(4.0));
+    EXPECT_EQ(order(), "[1] 2 4 6 8 ") << "the end when strictly shorter";
+    manager.setCurrentProcedure(2);
+    manager.insertShortest(direct(-1.0));
+    EXPECT_EQ(order(), "1 2 [-2] 4 6 8 ") << "never before the current one; a detour costs least right there";
+}
+
+}  // namespace plan_manager_test
