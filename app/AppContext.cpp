@@ -43,6 +43,7 @@
 #include "menu/ShortcutManager.h"
 #include "menu/WipeInput.h"
 #include "online/CURLRequestSender.h"
+#include "online/NonceChallenge.h"
 #include "online/RequestBasedJSONRPC2Client.h"
 #include "online/UpdateManager.h"
 #include "online/VantoraAppTracker.h"
@@ -102,6 +103,10 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
 
     irr::video::ITexture* waiting = driver->getTexture(getPath("media/waiting.png").c_str());
     blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
+    // Online settings without defaults of their own: the usage statistics leave the machine only
+    // when the pilot allows it; the challenge suffix is a secret shared with the server.
+    sendUsageStatistics = config->get("", "sendUsageStatistics") == "1";
+    configureChallengeSuffix(config->get("", "challengeSuffix"));
     appTracker = new VantoraAppTracker(this);
 
     skin = systemManager->getSkin();
@@ -215,7 +220,8 @@ AppContext::~AppContext() {
     // Owners of worker threads go first, so no thread outlives the managers it works with:
     // the server channel (its request worker), the usage tracker, the download manager and the
     // background image loader.
-    destroyInOrder(rpc, requestSender, appTracker, updateManager, imageLoader);
+    // The usage tracker hands its last record to the server channel, so it goes first.
+    destroyInOrder(appTracker, rpc, requestSender, updateManager, imageLoader);
 
     // The managers' interfaces seen by the folders below them go with the managers.
     logbook = nullptr;

@@ -28,7 +28,7 @@
 #include "gui/GUI.h"
 #include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
-#include "online/AppTracker.h"
+#include "online/VantoraAppTracker.h"
 #include "online/SyncManager.h"
 #include "panels/Altimeter.h"
 #include "panels/PanelManager.h"
