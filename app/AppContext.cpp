@@ -280,7 +280,7 @@ void AppContext::onChartStyleChanged() {
 }
 
 std::string AppContext::accountName() const {
-    return updateManager ? updateManager->accountName : std::string();
+    return updateManager ? updateManager->getSubId() : std::string();
 }
 
 void AppContext::reloadAllSettings(IniFile* ini, bool offerSensorChooser) {
