@@ -45,6 +45,7 @@
 #include "online/CURLRequestSender.h"
 #include "online/NonceChallenge.h"
 #include "online/RequestBasedJSONRPC2Client.h"
+#include "online/SyncManager.h"
 #include "online/UpdateManager.h"
 #include "online/VantoraAppTracker.h"
 #include "panels/IPanelFactory.h"
@@ -316,6 +317,14 @@ void AppContext::registerFactories() {
     for (const auto& entry : forwarderFactoryTable()) sensorManager->addSensorForwarderFactory(entry.make(this));
     for (const auto& entry : panelFactoryTable()) panelManager->addPanelFactory(entry.make(this));
     for (const auto& entry : procedureFactoryTable()) procedureManager->addProcedureFactory(entry.make(this));
+    // The sync window's data kinds whose managers have their text form: the panel setup. The
+    // aircraft (0), flight plans (1) and logbook (2) join when their managers export and import.
+    SyncManager::setKindHandlers(
+        3, [](Context* c) { return c->panelManager ? c->panelManager->extractPanelConfig() : std::string(); },
+        [](Context* c, const std::string& text, bool) {
+            if (c->panelManager && !c->panelManager->setPanelConfig(text))
+                logLine("sync: the received panel setup could not be saved");
+        });
 }
 
 const IKnobSettings* AppContext::getKnobSettings() const {

@@ -310,8 +310,8 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
     }
     clickId(screen, "bsync");
     EXPECT_TRUE(m->getSyncWindow()->isVisible());
-    // The window's own button, as the GUI delivers it (to the button's parents).
-    IGUIButton* ok = m->getSyncWindow()->getOkButton();
+    // The window's close button, as the GUI delivers it (to the button's parents).
+    IGUIButton* ok = m->getSyncWindow()->getCancelButton();
     ok->getParent()->OnEvent(guiEvent(ok, irr::gui::EGET_BUTTON_CLICKED));
     EXPECT_FALSE(m->getSyncWindow()->isVisible());
 
