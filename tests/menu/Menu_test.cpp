@@ -286,6 +286,22 @@ TEST_F(MenuTest, EveryBarKeyActsAndIsCounted) {
 
     const char* expected[] = {"1", "1", "1", "2", "2", "1", "1", "1", "1", "2"};
     for (unsigned i = 0; i < 10; ++i) EXPECT_EQ(field(i), expected[i]) << "field " << i;
+
+    // Counting alone leaves the record clean; an unreadable counter starts again at 1.
+    VantoraAppTracker* tracker = context().appTracker;
+    EXPECT_FALSE(tracker->getData().dirty);
+    tracker->setAdditionalField(VantoraAppTracker::WEATHER_BUTTON, "abc", false);
+    tracker->incrementField(VantoraAppTracker::WEATHER_BUTTON, false);
+    EXPECT_EQ(field(VantoraAppTracker::WEATHER_BUTTON), "1");
+    tracker->setAdditionalField(VantoraAppTracker::WEATHER_BUTTON, "12", false);
+    tracker->incrementField(VantoraAppTracker::WEATHER_BUTTON, false);
+    EXPECT_EQ(field(VantoraAppTracker::WEATHER_BUTTON), "13");
+    // The record of this start lies under the installation id.
+    const IniFile stored(dir / "data/statistics.ini");
+    const std::string id = context().getInstallationId();
+    EXPECT_EQ(stored.get(id, "appVersion"), "Vantora-3.3");
+    EXPECT_EQ(stored.get(id, "os"), "Linux");
+    EXPECT_EQ(stored.get(id, "startCount"), "1");
 }
 
 TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
