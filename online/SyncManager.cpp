@@ -108,6 +108,13 @@ SyncManager::SyncManager(Context* ctx)
     }
     passwordCallback = std::make_unique<LambdaEditBoxCallback>(
         [this](EditBoxDialog*, const wchar_t* text, bool accepted) { onPassword(text, accepted); });
+    // A modal window takes the focus when it is made, and takes it back while it is shown. The
+    // element starts hidden (its owner shows it), so the focus goes at once: a hidden window must
+    // not keep the keyboard from the rest of the program.
+    setVisible(false);
+    irr::gui::IGUIElement* focus = Environment->getFocus();
+    if (focus != nullptr && (focus == this || isMyChild(focus))) Environment->removeFocus(focus);
+    building = false;
 }
 
 SyncManager::~SyncManager() {
@@ -142,6 +149,8 @@ std::string SyncManager::storedPassword() const {
 }
 
 bool SyncManager::OnEvent(const irr::SEvent& event) {
+    // The focus moves made while the window is built concern nobody else.
+    if (building) return false;
     if (Parent && Parent->OnEvent(event)) return true;
     if (event.EventType != irr::EET_GUI_EVENT || event.GUIEvent.EventType != irr::gui::EGET_BUTTON_CLICKED)
         return false;

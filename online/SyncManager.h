@@ -117,4 +117,5 @@ private:
     // Answered questions: hidden at once, removed after the frame (their button is still busy).
     std::vector<irr::gui::IGUIElement*> retired;
     ItemSelectElement* browser = nullptr;
+    bool building = true;
 };
