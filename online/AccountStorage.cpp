@@ -45,7 +45,7 @@ bool AccountStorage::saveSubId(const std::string& newSubId, const std::string& n
     if (!saved) logLine("could not save the account id to " + dataIniPath);
     subId = newSubId;
     password = newPassword;
-    keep(newPassword);
+    if (!newPassword.empty()) keep(newPassword);
     return saved;
 }
 

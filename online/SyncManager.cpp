@@ -51,6 +51,19 @@ const wchar_t* const kindLabels[SyncManager::KIND_COUNT] = {L"Aircrafts + Checkl
 
 const wchar_t* const kUnreadable = L"Error: The data could not be read.";
 
+// Applying the panel setup rebuilds the main menu, which removes this window: whatever handles a
+// pilot's answer keeps the window alive until it returns.
+class KeepAlive {
+public:
+    explicit KeepAlive(irr::gui::IGUIElement* element) : element(element) { element->grab(); }
+    ~KeepAlive() { element->drop(); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    irr::gui::IGUIElement* element;
+};
+
 }  // namespace
 
 void SyncManager::setKindHandlers(int kind, Producer producer, Taker taker) {
@@ -151,6 +164,7 @@ std::string SyncManager::storedPassword() const {
 bool SyncManager::OnEvent(const irr::SEvent& event) {
     // The focus moves made while the window is built concern nobody else.
     if (building) return false;
+    const KeepAlive alive(this);
     if (Parent && Parent->OnEvent(event)) return true;
     if (event.EventType != irr::EET_GUI_EVENT || event.GUIEvent.EventType != irr::gui::EGET_BUTTON_CLICKED)
         return false;
@@ -301,6 +315,7 @@ void SyncManager::openBrowser(bool saveMode) {
     const ILanguagePhrases* phrases = context->languageManager ? context->languageManager->getPhrases() : nullptr;
     auto handler = [this, saveMode](IItemSelectCallback::Action action, IItemOrganizer::Item*, const std::string& path,
                                     ItemSelectElement*, IItemOrganizer*) {
+        const KeepAlive alive(this);
         if (action == IItemSelectCallback::SAVE || action == IItemSelectCallback::OPEN ||
             action == IItemSelectCallback::CANCEL)
             browser = nullptr;  // gone once this call returns
@@ -383,6 +398,7 @@ void SyncManager::askForPassword() {
 }
 
 void SyncManager::onPassword(const wchar_t* text, bool accepted) {
+    const KeepAlive alive(this);
     passwordDialog = nullptr;
     if (!accepted) {
         state = 0;

@@ -34,22 +34,45 @@ using irr::gui::IGUIElement;
 
 const std::string kSuffix = "0123456789abcdefghij";
 
-// The program on the null device with its sync window; the server channel is a scripted fake
-// and kinds 0 to 2 have fake producers and takers that record what they were given.
+std::string panel(int n, double left, const char* name) {
+    return "[P" + std::to_string(n) + "]\nFactoryIndex = 0\nName = " + name +
+           "\nPage = 0\nPortrait = 0\nViewPortSX = " + std::to_string(left) + "\nViewPortSY = 0\nViewPortTX = " +
+           std::to_string(left + 0.5) + "\nViewPortTY = 1\n\n";
+}
+
+// The program on the null device with its sync window, started once for the suite; the server
+// channel is a scripted fake and kinds 0 to 2 have fake producers and takers that record what they
+// were given. Each test starts logged out, with no box open and the window shown.
 class SyncWindowTest : public testing::Test {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         // Never the developer's own keyring: the account password of these runs stays in memory.
         if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) savedBus = bus;
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        seedQuietAppFolder(dir);
-        app.device = createQuietNullDevice(1280, 720);
-        ASSERT_NE(app.device, nullptr);
-        app.start(dir);
-        Menu* menu = dynamic_cast<Menu*>(app.context->panelManager->getMenu());
+        dir = new TempDir();
+        // A page of two panels, so the panel setup has something to carry.
+        seedQuietAppFolder(*dir, true,
+                           std::string(quietConfig) + "PanelCount = 2\n\n" + panel(0, 0.0, "Left") +
+                               panel(1, 0.5, "Right"));
+        app = new NullDeviceApp();
+        app->device = createQuietNullDevice(1280, 720);
+        if (app->device) app->start(*dir);
+    }
+    static void TearDownTestSuite() {
+        delete app;
+        app = nullptr;
+        delete dir;
+        dir = nullptr;
+        if (!savedBus.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    }
+    void SetUp() override {
+        ASSERT_NE(app->device, nullptr);
+        Menu* menu = dynamic_cast<Menu*>(app->context->panelManager->getMenu());
         ASSERT_NE(menu, nullptr);
         sync = menu->getSyncWindow();
         ASSERT_NE(sync, nullptr);
+        closeBoxes();
+        context().updateManager->saveSubId("", "");
         sync->setVisible(true);
         for (int kind = 0; kind < 3; ++kind)
             SyncManager::setKindHandlers(
@@ -63,16 +86,19 @@ protected:
         for (int kind = 0; kind < 3; ++kind) SyncManager::setKindHandlers(kind, {}, {});
         configureChallengeSuffix("");
         useRealServer();
-        app.stop();
-        if (!savedBus.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+        closeBoxes();
+        sync = currentSyncWindow();
+        if (sync && sync->getPasswordDialog()) click(sync->getPasswordDialog()->getCancelButton());
+        if (sync && sync->getBrowser()) click(sync->getBrowser()->getCancelButton());
+        frame();
     }
 
-    Context& context() { return *app.context; }
-    IGUIElement* root() { return app.device->getGUIEnvironment()->getRootGUIElement(); }
-    void frame() {
-        app.device->getVideoDriver()->beginScene(true, true, irr::video::SColor(0));
-        app.device->getGUIEnvironment()->drawAll();
-        app.device->getVideoDriver()->endScene();
+    static Context& context() { return *app->context; }
+    static IGUIElement* root() { return app->device->getGUIEnvironment()->getRootGUIElement(); }
+    static void frame() {
+        app->device->getVideoDriver()->beginScene(true, true, irr::video::SColor(0));
+        app->device->getGUIEnvironment()->drawAll();
+        app->device->getVideoDriver()->endScene();
     }
     static void click(IGUIElement* button) {
         ASSERT_NE(button, nullptr);
@@ -89,7 +115,7 @@ protected:
     void useFakeServer() {
         realRpc = context().rpc;
         realCaller = context().blockingCaller;
-        fakeCaller = std::make_unique<BlockingProcedureCaller>(&server, app.device, context().drawer, nullptr);
+        fakeCaller = std::make_unique<BlockingProcedureCaller>(&server, app->device, context().drawer, nullptr);
         context().rpc = &server;
         context().blockingCaller = fakeCaller.get();
         context().serverRpcAddress = "https://127.0.0.1:9/rpc";
@@ -107,7 +133,7 @@ protected:
         frame();
     }
     std::vector<CMBox*> boxes(const std::wstring& text) { return boxesSaying(root(), text); }
-    void closeBoxes() {
+    static void closeBoxes() {
         for (CMBox* box : shownBoxesWhere(root(), [](const std::wstring&) { return true; })) box->OnPositive();
         frame();
     }
@@ -125,16 +151,21 @@ protected:
         frame();
     }
     std::string logsFolder() { return context().getPath("Logs/"); }
+    // The window of the menu in place now (applying a panel setup rebuilds the menu).
+    SyncManager* currentSyncWindow() {
+        Menu* menu = dynamic_cast<Menu*>(context().panelManager->getMenu());
+        return menu ? menu->getSyncWindow() : nullptr;
+    }
 
-    TempDir dir;
-    NullDeviceApp app;
+    static inline TempDir* dir = nullptr;
+    static inline NullDeviceApp* app = nullptr;
+    static inline std::string savedBus;
     SyncManager* sync = nullptr;
     FakeRPC server;
     std::unique_ptr<BlockingProcedureCaller> fakeCaller;
     IRPC* realRpc = nullptr;
     BlockingProcedureCaller* realCaller = nullptr;
     std::vector<std::string> taken;
-    std::string savedBus;
 };
 
 // Each refusal says why and leaves the window idle, with no browser, prompt or transfer.
@@ -166,6 +197,7 @@ TEST_F(SyncWindowTest, RefusalsSayWhyAndChangeNothing) {
 TEST_F(SyncWindowTest, PanelSetupExportedAndImportedThroughTheBrowser) {
     login("");
     const std::string panels = context().panelManager->extractPanelConfig();
+    ASSERT_NE(panels.find("Name = Right"), std::string::npos);
     choose(3, sync->getExportButton());
     ItemSelectElement* browser = sync->getBrowser();
     ASSERT_NE(browser, nullptr);
@@ -184,8 +216,9 @@ TEST_F(SyncWindowTest, PanelSetupExportedAndImportedThroughTheBrowser) {
     EXPECT_TRUE(sync->getChoiceButtons().empty());
     openInBrowser("mine.panel");
     EXPECT_EQ(boxes(L"Data has been applied.").size(), 1u);
-    EXPECT_FALSE(sync->isVisible());
     EXPECT_EQ(context().panelManager->extractPanelConfig(), panels);
+    // The layout came in: the menu, and with it the sync window, was built anew and is hidden.
+    EXPECT_FALSE(currentSyncWindow()->isVisible());
 }
 
 TEST_F(SyncWindowTest, AnUnreadableFileAppliesNothing) {
@@ -240,12 +273,18 @@ TEST_F(SyncWindowTest, PanelSetupUpAndDownThroughTheServer) {
             uploaded = call.params.at(3);
             return FakeRPC::result(new LongValue(0));
         }
+        // The account holds the same layout with the right panel renamed.
+        std::string payload;
+        decodeBase64(uploaded.substr(1, uploaded.size() - 2), payload);
+        std::string text = decompressString(payload);
+        text.replace(text.find("Name = Right"), 12, "Name = Moved");
         auto* reply = new ObjectValue();
         reply->fields["resultCode"] = new LongValue(0);
-        reply->fields["content"] = new StringValue(uploaded.substr(1, uploaded.size() - 2));
+        reply->fields["content"] = new StringValue(encodeBase64(compressString(text)));
         return FakeRPC::result(reply);
     };
     const std::string panels = context().panelManager->extractPanelConfig();
+    ASSERT_NE(panels.find("Name = Right"), std::string::npos);
     choose(3, sync->getUploadButton());
     EXPECT_EQ(boxes(L"Upload successful.").size(), 1u);
     ASSERT_EQ(server.calls.size(), 2u);
@@ -268,7 +307,9 @@ TEST_F(SyncWindowTest, PanelSetupUpAndDownThroughTheServer) {
     EXPECT_EQ(server.calls[3].method, "downloadUserData");
     EXPECT_EQ(server.calls[3].params.size(), 5u);
     EXPECT_EQ(boxes(L"Data has been applied.").size(), 1u);
-    EXPECT_EQ(context().panelManager->extractPanelConfig(), panels);
+    const std::string applied = context().panelManager->extractPanelConfig();
+    EXPECT_NE(applied.find("Name = Moved"), std::string::npos);
+    EXPECT_EQ(applied.find("Name = Right"), std::string::npos);
 }
 
 TEST_F(SyncWindowTest, AWrongPasswordAsksAgainAndKeepsTheNewOne) {
