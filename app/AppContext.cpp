@@ -45,6 +45,8 @@
 #include "net/CURLRequestSender.h"
 #include "net/Transfer.h"
 #include "net/RequestBasedJSONRPC2Client.h"
+#include "online/NonceChallenge.h"
+#include "online/SyncManager.h"
 #include "online/UpdateManager.h"
 #include "online/VantoraAppTracker.h"
 #include "panels/IPanelFactory.h"
@@ -109,6 +111,10 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
 
     irr::video::ITexture* waiting = driver->getTexture(getPath("media/waiting.png").c_str());
     blockingCaller = new BlockingProcedureCaller(rpc, device, drawer, waiting);
+    // Online settings without defaults of their own: the usage statistics leave the machine only
+    // when the pilot allows it; the challenge suffix is a secret shared with the server.
+    sendUsageStatistics = config->get("", "sendUsageStatistics") == "1";
+    configureChallengeSuffix(config->get("", "challengeSuffix"));
     appTracker = new VantoraAppTracker(this);
 
     skin = systemManager->getSkin();
@@ -223,7 +229,8 @@ AppContext::~AppContext() {
     // Owners of worker threads go first, so no thread outlives the managers it works with:
     // the server channel (its request worker), the usage tracker, the download manager and the
     // background image loader.
-    destroyInOrder(rpc, requestSender, appTracker, updateManager, imageLoader);
+    // The usage tracker hands its last record to the server channel, so it goes first.
+    destroyInOrder(appTracker, rpc, requestSender, updateManager, imageLoader);
 
     // The managers' interfaces seen by the folders below them go with the managers.
     logbook = nullptr;
@@ -282,7 +289,7 @@ void AppContext::onChartStyleChanged() {
 }
 
 std::string AppContext::accountName() const {
-    return updateManager ? updateManager->accountName : std::string();
+    return updateManager ? updateManager->getSubId() : std::string();
 }
 
 void AppContext::reloadAllSettings(IniFile* ini, bool offerSensorChooser) {
@@ -318,6 +325,20 @@ void AppContext::registerFactories() {
     for (const auto& entry : forwarderFactoryTable()) sensorManager->addSensorForwarderFactory(entry.make(this));
     for (const auto& entry : panelFactoryTable()) panelManager->addPanelFactory(entry.make(this));
     for (const auto& entry : procedureFactoryTable()) procedureManager->addProcedureFactory(entry.make(this));
+    // The sync window's data kinds whose managers have their text form: the flight plans and the
+    // panel setup. The aircraft (0) and logbook (2) join when their managers export and import.
+    SyncManager::setKindHandlers(
+        1, [](Context* c) { return c->procedureManager ? c->procedureManager->exportData() : std::string(); },
+        [](Context* c, const std::string& text, bool merge) {
+            if (c->procedureManager && !c->procedureManager->importData(text, merge))
+                logLine("sync: the received flight plans were refused");
+        });
+    SyncManager::setKindHandlers(
+        3, [](Context* c) { return c->panelManager ? c->panelManager->extractPanelConfig() : std::string(); },
+        [](Context* c, const std::string& text, bool) {
+            if (c->panelManager && !c->panelManager->setPanelConfig(text))
+                logLine("sync: the received panel setup could not be saved");
+        });
 }
 
 const IKnobSettings* AppContext::getKnobSettings() const {

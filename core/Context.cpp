@@ -401,7 +401,8 @@ std::string Context::getInstallationId() {
 }
 
 void Context::sendUsageReport() {
-    if (!rpc || serverRpcAddress.empty()) return;
+    // A privacy choice: nothing about this installation leaves it unless the pilot allows it.
+    if (!rpc || serverRpcAddress.empty() || !sendUsageStatistics) return;
     ObjectValue* report = new ObjectValue();
     report->fields["deviceID"] = new StringValue(getInstallationId());
     report->fields["os"] = new StringValue("Linux");

@@ -33,7 +33,7 @@ class Skin;
 class IRequestSender;
 class IRPC;
 class BlockingProcedureCaller;
-class AppTracker;
+class VantoraAppTracker;
 class Logger;
 class PanelManager;
 class SensorManager;
@@ -160,7 +160,7 @@ public:
     // The server channel; with no server address configured it sends nothing.
     IRPC* rpc = nullptr;
     BlockingProcedureCaller* blockingCaller = nullptr;
-    AppTracker* appTracker = nullptr;
+    VantoraAppTracker* appTracker = nullptr;
     Logger* appLogger = nullptr;  // also the global logger while it lives
     units::UnitConverter* unitConverter = nullptr;
     LanguageManager* languageManager = nullptr;
@@ -214,6 +214,9 @@ public:
     std::wstring preLandingReminder;
     // Server and web addresses from the general settings; empty means not configured.
     std::string serverRpcAddress;
+    // "sendUsageStatistics" = 1 in "data/config.ini": the pilot allows the usage report and the
+    // statistics record to be sent (they are kept locally either way).
+    bool sendUsageStatistics = false;
     std::string appStorePageAddress;
     std::string webMapAddress;
 

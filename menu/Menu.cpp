@@ -29,7 +29,7 @@
 #include "gui/Skin.h"
 #include "menu/SavedFPLCbk.h"
 #include "menu/ShortcutManager.h"
-#include "online/AppTracker.h"
+#include "online/VantoraAppTracker.h"
 #include "online/SyncManager.h"
 #include "panels/PanelManager.h"
 #include "fusion/ISensor.h"

@@ -20,7 +20,7 @@
 #include "gui/Skin.h"
 #include "core/Logger.h"
 #include "menu/UsageProfiles.h"
-#include "online/AppTracker.h"
+#include "online/VantoraAppTracker.h"
 #include "panels/PanelManager.h"
 
 using namespace irr;

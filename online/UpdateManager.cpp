@@ -6,13 +6,25 @@
 #include "core/StandardDialogs.h"
 #include "map2d/tiles/OSMTileUpdateUI.h"
 
-UpdateManager::UpdateManager(Context* ctx) : context(ctx) {
+UpdateManager::UpdateManager(Context* ctx)
+    : context(ctx),
+      account(ctx->getPath("data/data.ini"), createSecretServiceStore(),
+              [ctx](const std::wstring& text) { ctx->showNotice(text); }) {
+    account.load();
     tileUpdateUI = std::make_unique<OSMTileUpdateUI>(context);
     // Tile lists installed in an earlier run may still wait for their tiles.
     tileUpdateUI->dirtyCheckEtc(true);
 }
 
 UpdateManager::~UpdateManager() = default;
+
+bool UpdateManager::saveSubId(const std::string& subId, const std::string& password) {
+    return account.saveSubId(subId, password);
+}
+
+void UpdateManager::setPassword(const std::string& password, bool store) {
+    account.setPassword(password, store);
+}
 
 void UpdateManager::checkInstalled() {}
 

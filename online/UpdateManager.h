@@ -1,12 +1,13 @@
 #pragma once
-// The package catalogue and download manager. For now it keeps the account name and the list of
-// files to delete at the next start, and owns the map-tile update dialog, which it lets ask for
+// The package catalogue and download manager. For now it keeps the server account (id and
+// password, see AccountStorage) and the list of files to delete at the next start, and owns the map-tile update dialog, which it lets ask for
 // an update at start when the tile lists have changed; the catalogue, downloads and their window
 // grow here later.
 #include <memory>
 #include <string>
 
 #include "core/IDownloadIndicator.h"
+#include "online/AccountStorage.h"
 
 class Context;
 class OSMTileUpdateUI;
@@ -45,13 +46,20 @@ public:
     // appendToRemovalList).
     bool markForDelete(const std::string& path);
 
-    // The name of the server account (UTF-8).
-    std::string accountName;
+    // The server account id (UTF-8), empty while nobody is logged in, and its password, empty
+    // when none is kept.
+    const std::string& getSubId() const { return account.getSubId(); }
+    const std::string& getPassword() const { return account.getPassword(); }
+    // A new login: the id into "data/data.ini", the password into the secret store.
+    bool saveSubId(const std::string& subId, const std::string& password);
+    // Replaces the password; with store true it is kept for later runs.
+    void setPassword(const std::string& password, bool store);
 
     // The map-tile update dialog (never null while the manager lives).
     OSMTileUpdateUI* getTileUpdateUI() const { return tileUpdateUI.get(); }
 
 private:
     Context* context;
+    AccountStorage account;
     std::unique_ptr<OSMTileUpdateUI> tileUpdateUI;
 };

@@ -28,7 +28,7 @@
 #include "gui/GUI.h"
 #include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
-#include "online/AppTracker.h"
+#include "online/VantoraAppTracker.h"
 #include "online/SyncManager.h"
 #include "panels/Altimeter.h"
 #include "panels/PanelManager.h"
@@ -290,6 +290,22 @@ TEST_F(MenuTest, EveryBarKeyActsAndIsCounted) {
 
     const char* expected[] = {"1", "1", "1", "2", "2", "1", "1", "1", "1", "2"};
     for (unsigned i = 0; i < 10; ++i) EXPECT_EQ(field(i), expected[i]) << "field " << i;
+
+    // Counting alone leaves the record clean; an unreadable counter starts again at 1.
+    VantoraAppTracker* tracker = context().appTracker;
+    EXPECT_FALSE(tracker->getData().dirty);
+    tracker->setAdditionalField(VantoraAppTracker::WEATHER_BUTTON, "abc", false);
+    tracker->incrementField(VantoraAppTracker::WEATHER_BUTTON, false);
+    EXPECT_EQ(field(VantoraAppTracker::WEATHER_BUTTON), "1");
+    tracker->setAdditionalField(VantoraAppTracker::WEATHER_BUTTON, "12", false);
+    tracker->incrementField(VantoraAppTracker::WEATHER_BUTTON, false);
+    EXPECT_EQ(field(VantoraAppTracker::WEATHER_BUTTON), "13");
+    // The record of this start lies under the installation id.
+    const IniFile stored(dir / "data/statistics.ini");
+    const std::string id = context().getInstallationId();
+    EXPECT_EQ(stored.get(id, "appVersion"), "Vantora-3.3");
+    EXPECT_EQ(stored.get(id, "os"), "Linux");
+    EXPECT_EQ(stored.get(id, "startCount"), "1");
 }
 
 TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
@@ -314,8 +330,8 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
     }
     clickId(screen, "bsync");
     EXPECT_TRUE(m->getSyncWindow()->isVisible());
-    // The window's own button, as the GUI delivers it (to the button's parents).
-    IGUIButton* ok = m->getSyncWindow()->getOkButton();
+    // The window's close button, as the GUI delivers it (to the button's parents).
+    IGUIButton* ok = m->getSyncWindow()->getCancelButton();
     ok->getParent()->OnEvent(guiEvent(ok, irr::gui::EGET_BUTTON_CLICKED));
     EXPECT_FALSE(m->getSyncWindow()->isVisible());
 

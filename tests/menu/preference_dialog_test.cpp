@@ -18,7 +18,7 @@
 #include "menu/PreferenceDialog.h"
 #include "menu/RateMeManager.h"
 #include "menu/UsageProfiles.h"
-#include "online/AppTracker.h"
+#include "online/VantoraAppTracker.h"
 
 using namespace irr;
 
