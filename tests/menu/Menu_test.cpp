@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GuiTreeSearch.h"
+#include "aircraft/AircraftManager.h"
 #include "ModalFormClicks.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
@@ -376,8 +377,11 @@ TEST_F(MenuTest, SetupListEntriesActAndAreCounted) {
     click(m->getSetupListButtons()[1]);  // Aircraft Setup
     EXPECT_FALSE(pm->menuListOpen);
     EXPECT_EQ(m->getSetupList(), nullptr);
-    EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
-    closeBoxes();
+    ASSERT_TRUE(context().aircraftManager->isSetupVisible());
+    // The frame loop hands the queued events to the aircraft manager after the panel manager.
+    irr::SEvent cancel = guiEvent(context().aircraftManager->getCancelButton(), irr::gui::EGET_BUTTON_CLICKED);
+    context().aircraftManager->processEvent(cancel);
+    EXPECT_FALSE(context().aircraftManager->isSetupVisible());
     openSetup();
     // General Setup runs its dialog; cancelled, it leaves the bar enabled again.
     bool cancelled = false;
@@ -520,7 +524,7 @@ TEST_F(MenuTest, TabAndReturnChooseInTheOpenList) {
     pressKey(irr::KEY_TAB);
     pressKey(irr::KEY_RETURN);
     EXPECT_EQ(m->getSetupList(), nullptr);
-    EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
+    EXPECT_TRUE(context().aircraftManager->isSetupVisible());
 }
 
 // The replay's warning box is modal and covers the bar: the bar keys (and the knob buttons that
