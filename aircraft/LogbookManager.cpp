@@ -260,13 +260,26 @@ void LogbookManager::update() {
     if (!closestAirport(airport)) return;
     auto* altitude = dynamic_cast<Altitude_Data*>(altitudeSensor->getData(ISensorData::ALTITUDE));
     if (altitude == nullptr) return;
-    if (airport.elevationFeet == -6000) return;
-    const long height = std::lround(altitude->altitude / 0.3048 - airport.elevationFeet);
-    if (logging) {
-        if (speed->groundSpeed < stopSpeed && height < stopAltitudeAGL) stopLogging(true, &airport);
-    } else if (speed->groundSpeed > startSpeed && height > startAltitudeAGL) {
-        startLogging(true, &airport);
+    switch (decideAutomaticStep(speed->groundSpeed, altitude->altitude, airport.elevationFeet)) {
+        case START:
+            startLogging(true, &airport);
+            break;
+        case STOP:
+            stopLogging(true, &airport);
+            break;
+        default:
+            break;
     }
+}
+
+LogbookManager::Step LogbookManager::decideAutomaticStep(double groundSpeed, double altitudeMetres,
+                                                         int airportElevationFeet) const {
+    if (airportElevationFeet == -6000 || !std::isfinite(altitudeMetres) || !std::isfinite(groundSpeed))
+        return NOTHING;
+    // Feet above the airport, halves away from zero; a value at its threshold changes nothing.
+    const long height = std::lround(altitudeMetres / 0.3048 - airportElevationFeet);
+    if (logging) return groundSpeed < stopSpeed && height < stopAltitudeAGL ? STOP : NOTHING;
+    return groundSpeed > startSpeed && height > startAltitudeAGL ? START : NOTHING;
 }
 
 void LogbookManager::startLogging(bool showMessage, const NearbyAirport* airport) {

@@ -77,6 +77,11 @@ public:
     int getStartAltitudeAGL() const { return startAltitudeAGL; }
     int getStopAltitudeAGL() const { return stopAltitudeAGL; }
 
+    // What one automatic step does for a ground speed (knots), an altitude (metres above sea
+    // level) and the nearest airport's elevation (feet; -6000: not known).
+    enum Step { NOTHING, START, STOP };
+    Step decideAutomaticStep(double groundSpeed, double altitudeMetres, int airportElevationFeet) const;
+
     // The logbook window; comes with the logbook window (says so until then).
     void showLogbook();
 
