@@ -69,8 +69,9 @@ std::wstring AircraftManager::phrase(const wchar_t* key) {
 
 AircraftManager::AircraftManager(Context* context) : context(context) {
     initScreenRelated();
-    filePath = context != nullptr ? context->getPath("data/aircrafts.ini") : std::string("data/aircrafts.ini");
-    aircraftFile = new IniFile(filePath);
+    // Without a context (a tool, a fuzz target) the profiles live in memory only.
+    if (context != nullptr) filePath = context->getPath("data/aircrafts.ini");
+    aircraftFile = filePath.empty() ? new IniFile() : new IniFile(filePath);
     extractIniValues();
 }
 
@@ -150,7 +151,7 @@ bool AircraftManager::saveAircrafts(bool toFile) {
     aircraftFile->set("", "currentAircraft", std::to_string(currentAircraftIndex));
     for (size_t i = 0; i < aircrafts.size(); ++i)
         aircrafts[i]->writeToIni(aircraftFile, profileSection(static_cast<long>(i)));
-    if (!toFile) return true;
+    if (!toFile || filePath.empty()) return true;
     if (aircraftFile->save(filePath)) return true;
     reportSaveFailure();
     return false;
@@ -232,7 +233,7 @@ void AircraftManager::importData(const std::string& text, bool merge) {
 
 void AircraftManager::applyImportedProfiles() {
     extractIniValues();
-    if (!aircraftFile->save(filePath)) reportSaveFailure();
+    if (!filePath.empty() && !aircraftFile->save(filePath)) reportSaveFailure();
     showPleaseWait();
     if (context != nullptr && context->screen != nullptr) context->screen->reloadPanelLayout();
 }
@@ -368,7 +369,7 @@ bool AircraftManager::processEvent(SEvent& event) {
         showNotAvailableYet(context->device, L"Configure Engine Sensors");
     } else if (caller == cancelButton) {
         delete aircraftFile;
-        aircraftFile = new IniFile(filePath);
+        aircraftFile = filePath.empty() ? new IniFile() : new IniFile(filePath);
         extractIniValues();
         setupWindow->setVisible(false);
     } else if (caller == helpButton) {

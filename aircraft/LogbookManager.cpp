@@ -190,8 +190,13 @@ void LogbookManager::recalculateTotalTime(LogbookEntry& entry) {
 }
 
 LogbookManager::LogbookManager(Context* context) : context(context) {
-    const std::string path = context != nullptr ? context->getPath("data/logbook.csv") : "data/logbook.csv";
-    std::ifstream in(path, std::ios::binary);
+    // Without a context (a tool, a fuzz target) the logbook lives in memory only.
+    if (context == nullptr) {
+        cfg = new IniFile();
+        reloadCfgSettings();
+        return;
+    }
+    std::ifstream in(context->getPath("data/logbook.csv"), std::ios::binary);
     if (in) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (endsInsideQuotes(bytes)) {
@@ -200,7 +205,7 @@ LogbookManager::LogbookManager(Context* context) : context(context) {
         }
         importCSV(bytes, false);
     }
-    cfg = new IniFile(context != nullptr ? context->getPath("data/logbookConfig.ini") : "data/logbookConfig.ini");
+    cfg = new IniFile(context->getPath("data/logbookConfig.ini"));
     reloadCfgSettings();
 }
 
@@ -411,8 +416,9 @@ void LogbookManager::keepDamagedFileAside() {
 }
 
 bool LogbookManager::save() {
+    if (context == nullptr) return true;
     keepDamagedFileAside();
-    const std::string path = context != nullptr ? context->getPath("data/logbook.csv") : "data/logbook.csv";
+    const std::string path = context->getPath("data/logbook.csv");
     if (exportCSVToFile(path)) return true;
     const std::string text = "Error: the logbook could not be saved to " + path + ".";
     logLine(text);
@@ -454,8 +460,8 @@ void LogbookManager::setLogMode(Mode newMode) {
 }
 
 bool LogbookManager::saveCfg() {
-    const std::string path =
-        context != nullptr ? context->getPath("data/logbookConfig.ini") : std::string("data/logbookConfig.ini");
+    if (context == nullptr) return true;
+    const std::string path = context->getPath("data/logbookConfig.ini");
     if (cfg->save(path)) return true;
     const std::string text = "Error: the logbook settings could not be saved to " + path + ".";
     logLine(text);
