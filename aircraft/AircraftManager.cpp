@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "aircraft/Aircraft.h"
+#include "aircraft/EngineSensorsConfigurator.h"
 #include "common/ConstantLanguagePhrases.h"
 #include "common/IniFile.h"
 #include "common/IniIterator.h"
@@ -14,7 +15,6 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/IScreenServices.h"
-#include "core/StandardDialogs.h"
 #include "gui/CMBox.h"
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
@@ -76,6 +76,7 @@ AircraftManager::AircraftManager(Context* context) : context(context) {
 }
 
 AircraftManager::~AircraftManager() {
+    if (engineSensorWindow != nullptr) engineSensorWindow->remove();
     clearProfiles();
     delete aircraftFile;
 }
@@ -243,6 +244,8 @@ void AircraftManager::showPleaseWait() {
 }
 
 void AircraftManager::removeWindows() {
+    if (engineSensorWindow != nullptr) engineSensorWindow->remove();
+    engineSensorWindow = nullptr;
     if (setupWindow != nullptr) setupWindow->remove();
     setupWindow = nullptr;
     currentLabel = nullptr;
@@ -289,6 +292,8 @@ void AircraftManager::initScreenRelated() {
     helpButton = button(core::rect<int>(12 * bw / 7 - m, row3Top, 16 * bw / 7 + m, H - m), -1, phrase(L"HELP"));
     okButton = button(core::rect<int>(20 * bw / 7 - m, row3Top, 24 * bw / 7 + m, H - m), okId, phrase(L"OK"));
     setupWindow->setVisible(false);
+    engineSensorWindow = new EngineSensorsConfigurator(context);
+    engineSensorWindow->setVisible(false);
 }
 
 void AircraftManager::OnScreenChanged() {
@@ -366,12 +371,13 @@ bool AircraftManager::processEvent(SEvent& event) {
         else
             delete aircraft;
     } else if (caller == engineSensorsButton) {
-        showNotAvailableYet(context->device, L"Configure Engine Sensors");
+        engineSensorWindow->activate(aircraftFile, aircraftList->getSelected());
     } else if (caller == cancelButton) {
         delete aircraftFile;
         aircraftFile = filePath.empty() ? new IniFile() : new IniFile(filePath);
         extractIniValues();
         setupWindow->setVisible(false);
+        engineSensorWindow->setVisible(false);
     } else if (caller == helpButton) {
         if (context->screen != nullptr) context->screen->showHelpPage("AircraftData.hti");
     } else if (caller == okButton) {
@@ -379,6 +385,7 @@ bool AircraftManager::processEvent(SEvent& event) {
         saveAircrafts(true);
         extractIniValues();
         setupWindow->setVisible(false);
+        engineSensorWindow->setVisible(false);
         if (context->screen != nullptr) context->screen->reloadPanelLayout();
     }
     return false;

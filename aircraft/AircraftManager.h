@@ -20,6 +20,7 @@ class IGUIWindow;
 }  // namespace irr
 class Aircraft;
 class CMBox;
+class EngineSensorsConfigurator;
 class ConstantLanguagePhrases;
 class Context;
 class IniFile;
@@ -78,6 +79,7 @@ public:
     irr::gui::IGUIButton* getCancelButton() const { return cancelButton; }
     irr::gui::IGUIButton* getHelpButton() const { return helpButton; }
     irr::gui::IGUIButton* getOkButton() const { return okButton; }
+    EngineSensorsConfigurator* getEngineSensorWindow() const { return engineSensorWindow; }
 
 private:
     void clearProfiles();
@@ -106,4 +108,5 @@ private:
     irr::gui::IGUIButton* cancelButton = nullptr;
     irr::gui::IGUIButton* helpButton = nullptr;
     irr::gui::IGUIButton* okButton = nullptr;
+    EngineSensorsConfigurator* engineSensorWindow = nullptr;
 };

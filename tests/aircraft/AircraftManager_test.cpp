@@ -14,9 +14,12 @@
 #include "TempDir.h"
 #include "aircraft/Aircraft.h"
 #include "aircraft/EngineSensorIndication.h"
+#include "aircraft/EngineSensorsConfigurator.h"
 #include "common/IniFile.h"
 #include "core/IScreenServices.h"
+#include "core/IniEditor.h"
 #include "gui/CMBox.h"
+#include "gui/IniEditorGUIElement.h"
 
 using namespace irr;
 
@@ -249,4 +252,50 @@ TEST_F(AircraftManagerTest, NoProfilesAtAll) {
     click(*manager, manager->getEditButton());  // nothing to edit
     click(*manager, manager->getHelpButton());
     EXPECT_EQ(context.screenRecord.helpPages, std::vector<std::string>{"AircraftData.hti"});
+}
+
+TEST_F(AircraftManagerTest, EngineWindowEditsTheSelectedProfilesSections) {
+    auto manager = start(kThree);
+    EngineSensorsConfigurator* engine = manager->getEngineSensorWindow();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->isVisible());
+    for (unsigned k = 0; k < EngineSensorsConfigurator::buttonCount; ++k) EXPECT_NE(engine->getButton(k), nullptr) << k;
+    ASSERT_NE(engine->getCloseButton(), nullptr);
+    manager->setSetupVisible();
+    choose(*manager, 1);
+    click(*manager, manager->getEngineSensorsButton());
+    ASSERT_TRUE(engine->isVisible());
+    EXPECT_EQ(std::wstring(engine->getTitle()->getText()), L"Engine Sensor Configuration for Aircraft: Two");
+
+    // "bC2" opens the counter form over 200.CounterSensor1; its OK writes the file in memory only.
+    SEvent press{};
+    press.EventType = EET_GUI_EVENT;
+    press.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+    press.GUIEvent.Caller = engine->getButton(21);
+    engine->OnEvent(press);
+    EXPECT_FALSE(engine->getWindow()->isVisible());
+    std::vector<gui::IGUIElement*> all;
+    collect(engine, all);
+    IniEditorGUIElement* form = nullptr;
+    for (gui::IGUIElement* e : all)
+        if (auto* f = dynamic_cast<IniEditorGUIElement*>(e)) form = f;
+    ASSERT_NE(form, nullptr);
+    auto* editor = static_cast<IniEditor*>(form->getForm());
+    SEvent ok{};
+    ok.EventType = EET_GUI_EVENT;
+    ok.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+    ok.GUIEvent.Caller = editor->getOkButton();
+    form->OnEvent(ok);
+    EXPECT_TRUE(engine->getWindow()->isVisible());
+    EXPECT_EQ(manager->getAircraftFile()->get("200.CounterSensor1", "ticksPerRevolution"), "1");
+    EXPECT_EQ(disk(), kThree);
+
+    // The back key's Cancel of the setup window replaces the file and closes this window; the
+    // window never touches the old file (ASan watches).
+    click(*manager, manager->getCancelButton());
+    EXPECT_FALSE(engine->isVisible());
+    EXPECT_FALSE(manager->getAircraftFile()->isSectionAvailable("200.CounterSensor1"));
+    // An index without a profile opens nothing.
+    engine->activate(manager->getAircraftFile(), -1);
+    EXPECT_FALSE(engine->isVisible());
 }

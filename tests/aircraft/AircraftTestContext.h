@@ -8,6 +8,7 @@
 
 #include "core/Context.h"
 #include "core/IScreenServices.h"
+#include "TestPaths.h"
 
 // What the manager asks of the screen above it, recorded.
 struct RecordingScreen : IScreenServices {
@@ -45,7 +46,10 @@ public:
     }
     ~AircraftTestContext() override { screen = nullptr; }
     std::string getPath(const std::string& relative) override {
-        return !relative.empty() && relative[0] == '/' ? relative : folder + "/" + relative;
+        if (!relative.empty() && relative[0] == '/') return relative;
+        // The program's screens and pages come from the source tree.
+        if (relative.rfind("media/", 0) == 0) return testpaths::sourceDir() + "/" + relative;
+        return folder + "/" + relative;
     }
     FlexibleFont* getFlexibleFont() override { return nullptr; }
     void reloadAllSettings(IniFile*, bool) override {}
