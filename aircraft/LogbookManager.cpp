@@ -8,6 +8,7 @@
 
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
+#include "aircraft/LogbookElement.h"
 #include "common/CSVParser.h"
 #include "common/FileReplace.h"
 #include "common/IniFile.h"
@@ -19,7 +20,7 @@
 #include "core/IChartElementLookup.h"
 #include "core/IScreenServices.h"
 #include "core/Logger.h"
-#include "core/StandardDialogs.h"
+#include "gui/CMBox.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/ISensor.h"
@@ -215,7 +216,8 @@ LogbookManager::~LogbookManager() {
 }
 
 void LogbookManager::showLogbook() {
-    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"Logbook");
+    if (context == nullptr || context->device == nullptr) return;
+    bringToFrontRecursive(new LogbookElement(context, this));
 }
 
 std::string LogbookManager::utcDateFor(int64_t systemEpochSeconds, int hours, int minutes, int seconds) {

@@ -82,7 +82,7 @@ public:
     enum Step { NOTHING, START, STOP };
     Step decideAutomaticStep(double groundSpeed, double altitudeMetres, int airportElevationFeet) const;
 
-    // The logbook window; comes with the logbook window (says so until then).
+    // Opens the logbook window in front of everything.
     void showLogbook();
 
     // The date and time a flight opens or closes at: the receiver's time of day, and the date

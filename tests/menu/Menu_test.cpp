@@ -15,6 +15,7 @@
 
 #include "GuiTreeSearch.h"
 #include "aircraft/AircraftManager.h"
+#include "aircraft/LogbookElement.h"
 #include "ModalFormClicks.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
@@ -300,8 +301,7 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
         const char* id;
         const wchar_t* box;
     } boxes[] = {{"bweather", L"Weather: this feature"},
-                 {"bupdatechart", L"Chart download: this feature"},
-                 {"blogbook", L"Logbook: this feature"}};
+                 {"bupdatechart", L"Chart download: this feature"}};
     for (const Case& c : boxes) {
         pressKey(irr::KEY_F10);
         clickId(screen, c.id);
@@ -309,6 +309,19 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
         EXPECT_FALSE(m->getMainWindow()->isVisible()) << c.id;
         closeBoxes();
     }
+    // The logbook window opens in front and closes by its own button.
+    pressKey(irr::KEY_F10);
+    clickId(screen, "blogbook");
+    std::vector<IGUIElement*> all;
+    collect(app.device->getGUIEnvironment()->getRootGUIElement(), all);
+    LogbookElement* logbook = nullptr;
+    for (IGUIElement* e : all)
+        if (auto* l = dynamic_cast<LogbookElement*>(e)) logbook = l;
+    ASSERT_NE(logbook, nullptr);
+    EXPECT_TRUE(pm->getMessagesHidden());
+    logbook->OnEvent(guiEvent(logbook->getButton("bclose"), irr::gui::EGET_BUTTON_CLICKED));
+    EXPECT_FALSE(pm->getMessagesHidden());
+
     clickId(screen, "bsync");
     EXPECT_TRUE(m->getSyncWindow()->isVisible());
     // The window's own button, as the GUI delivers it (to the button's parents).
