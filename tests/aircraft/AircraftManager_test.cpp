@@ -299,3 +299,20 @@ TEST_F(AircraftManagerTest, EngineWindowEditsTheSelectedProfilesSections) {
     engine->activate(manager->getAircraftFile(), -1);
     EXPECT_FALSE(engine->isVisible());
 }
+
+TEST_F(AircraftManagerTest, ProfileFormKeepsAnUntouchedFractionalGlideRatio) {
+    auto manager = start(kFirstStart);
+    Aircraft* profile = manager->getAircraft(0);
+    IniEditor form(&context, "A0", profile->buildEditSpec(), "AircraftData.hti");
+    form.edit(manager->getAircraftFile());
+    SEvent ok{};
+    ok.EventType = EET_GUI_EVENT;
+    ok.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+    ok.GUIEvent.Caller = form.getOkButton();
+    form.processEvent(ok);
+    ASSERT_TRUE(form.lastSuccess());
+    EXPECT_EQ(manager->getAircraftFile()->get("A0", "inverseGlideRatio"), "9.35");
+    EXPECT_EQ(manager->getAircraftFile()->get("A0", "Name"), "Default");
+    profile->readFromIni(manager->getAircraftFile(), "A0");
+    EXPECT_EQ(profile->inverseGlideRatio, 9.35);
+}
