@@ -34,6 +34,8 @@ void Aircraft::initGUI() {
     windowRect = core::rect<int32_t>(0, 0, W, H);
 
     checkListWindow = guiEnvironment->addWindow(windowRect, false, L"", nullptr, -1);
+    // Our reference keeps the window valid for removeGUI even when the GUI tree was emptied first.
+    checkListWindow->grab();
     checkListWindow->getCloseButton()->setVisible(false);
     checkListWindow->setDrawTitlebar(false);
     checkListNameLabel = guiEnvironment->addStaticText(phrase(L"Aircraft::CHECKLIST_NAME").c_str(),
@@ -62,7 +64,10 @@ void Aircraft::initGUI() {
 }
 
 void Aircraft::removeGUI() {
-    if (checkListWindow != nullptr) checkListWindow->remove();
+    if (checkListWindow != nullptr) {
+        checkListWindow->remove();
+        checkListWindow->drop();
+    }
     checkListWindow = nullptr;
     checkListNameLabel = checkListItemsLabel = nullptr;
     checkListNameEdit = checkListItemsEdit = nullptr;

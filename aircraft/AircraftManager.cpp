@@ -76,7 +76,14 @@ AircraftManager::AircraftManager(Context* context) : context(context) {
 }
 
 AircraftManager::~AircraftManager() {
-    if (engineSensorWindow != nullptr) engineSensorWindow->remove();
+    // The manager's own references keep both windows valid even when the GUI tree was emptied
+    // first; the setup window stays with the GUI environment.
+    if (engineSensorWindow != nullptr) {
+        engineSensorWindow->remove();
+        engineSensorWindow->drop();
+    }
+    if (setupWindow != nullptr) setupWindow->drop();
+    aircraftList = nullptr;
     clearProfiles();
     delete aircraftFile;
 }
@@ -244,9 +251,15 @@ void AircraftManager::showPleaseWait() {
 }
 
 void AircraftManager::removeWindows() {
-    if (engineSensorWindow != nullptr) engineSensorWindow->remove();
+    if (engineSensorWindow != nullptr) {
+        engineSensorWindow->remove();
+        engineSensorWindow->drop();
+    }
     engineSensorWindow = nullptr;
-    if (setupWindow != nullptr) setupWindow->remove();
+    if (setupWindow != nullptr) {
+        setupWindow->remove();
+        setupWindow->drop();
+    }
     setupWindow = nullptr;
     currentLabel = nullptr;
     aircraftList = nullptr;
@@ -269,6 +282,7 @@ void AircraftManager::initScreenRelated() {
     windowRect = core::rect<int>(screenWidth / 2 - 2 * bw, screenHeight / 2 - H / 2, screenWidth / 2 + 2 * bw,
                                  screenHeight / 2 + H / 2);
     setupWindow = guiEnvironment->addWindow(windowRect, false, L"", nullptr, -1);
+    setupWindow->grab();
     setupWindow->getCloseButton()->setVisible(false);
     setupWindow->setDrawTitlebar(false);
     currentLabel = guiEnvironment->addStaticText(phrase(L"AircraftManager::CURRENT").c_str(),
@@ -293,6 +307,7 @@ void AircraftManager::initScreenRelated() {
     okButton = button(core::rect<int>(20 * bw / 7 - m, row3Top, 24 * bw / 7 + m, H - m), okId, phrase(L"OK"));
     setupWindow->setVisible(false);
     engineSensorWindow = new EngineSensorsConfigurator(context);
+    engineSensorWindow->grab();
     engineSensorWindow->setVisible(false);
 }
 
