@@ -6,6 +6,7 @@
 #include <IGUIElement.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
