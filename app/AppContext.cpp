@@ -325,8 +325,19 @@ void AppContext::registerFactories() {
     for (const auto& entry : forwarderFactoryTable()) sensorManager->addSensorForwarderFactory(entry.make(this));
     for (const auto& entry : panelFactoryTable()) panelManager->addPanelFactory(entry.make(this));
     for (const auto& entry : procedureFactoryTable()) procedureManager->addProcedureFactory(entry.make(this));
-    // The sync window's data kinds whose managers have their text form: the flight plans and the
-    // panel setup. The aircraft (0) and logbook (2) join when their managers export and import.
+    // The sync window's data kinds and the managers that give and take their text.
+    SyncManager::setKindHandlers(
+        0, [](Context* c) { return c->aircraftManager ? c->aircraftManager->exportData() : std::string(); },
+        [](Context* c, const std::string& text, bool merge) {
+            if (c->aircraftManager) c->aircraftManager->importData(text, merge);
+        });
+    SyncManager::setKindHandlers(
+        2, [](Context* c) { return c->logbookManager ? c->logbookManager->exportCSV() : std::string(); },
+        [](Context* c, const std::string& text, bool merge) {
+            if (c->logbookManager == nullptr) return;
+            c->logbookManager->importCSV(text, merge);
+            c->logbookManager->save();
+        });
     SyncManager::setKindHandlers(
         1, [](Context* c) { return c->procedureManager ? c->procedureManager->exportData() : std::string(); },
         [](Context* c, const std::string& text, bool merge) {

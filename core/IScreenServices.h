@@ -46,6 +46,9 @@ public:
     // pilot closes it. A page that does not exist leaves the page shown before.
     virtual void showHelpPage(const std::string& page) = 0;
 
+    // Deletes every panel (the chart stays) and builds them again from "data/config.ini", so that
+    // panels that copied values of the current aircraft profile follow a changed profile.
+    virtual void reloadPanelLayout() {}
     // The flight plan changed: the panels and the menu follow it.
     virtual void OnProcedureChanged() {}
     // The procedure meshes are about to be replaced: the panels drop their nodes on them.

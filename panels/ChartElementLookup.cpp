@@ -1,5 +1,6 @@
 #include "panels/ChartElementLookup.h"
 
+#include "chart/AirportElement.h"
 #include "chart/ExtendedChart.h"
 #include "chart/IChartElement.h"
 #include "core/Context.h"
@@ -25,5 +26,18 @@ bool PanelChartElementLookup::getElementPosition(int id, ChartPosition& position
     IChartElement* element = chart->getChartElement(id);
     if (element == nullptr) return false;
     position = element->getPosition();
+    return true;
+}
+
+bool PanelChartElementLookup::findClosestAirport(ChartPosition position, NearbyAirport& airport) {
+    ExtendedChart* chart = currentChart(context);
+    if (chart == nullptr) return false;
+    const std::list<int> ids = chart->findChartElementsInVicinity(position, 6.0, true, true);
+    if (ids.empty()) return false;
+    auto* element = dynamic_cast<AirportElement*>(chart->getChartElement(ids.front()));
+    if (element == nullptr) return false;
+    airport.identifier = element->identifier;
+    airport.name = element->name;
+    airport.elevationFeet = element->elevation;
     return true;
 }

@@ -10,6 +10,7 @@ public:
 
     int getStaticElementCount() override;
     bool getElementPosition(int id, ChartPosition& position) override;
+    bool findClosestAirport(ChartPosition position, NearbyAirport& airport) override;
 
 private:
     Context* context;

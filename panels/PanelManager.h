@@ -292,6 +292,7 @@ public:
     void setManualVisible();
     // The page in the manual window, shown until closed.
     void showHelpPage(const std::string& page) override;
+    void reloadPanelLayout() override;
     bool isManualVisible() const;
     // Runs the manual window modally until it is closed, the device stops or a screen change is
     // pending; no toast message is taken meanwhile.

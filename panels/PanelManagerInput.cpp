@@ -18,6 +18,8 @@
 #include "common/ILanguagePhrases.h"
 #include "common/LanguageManager.h"
 #include "panels/PanelManager.h"
+
+#include "common/IniFile.h"
 #include "gui/CHyperTextElement.h"
 #include "procedures/ProcedureManager.h"
 #include "core/ScreenLoop.h"
@@ -166,6 +168,12 @@ void PanelManager::showHelpPage(const std::string& page) {
     if (manualText != nullptr) manualText->gotoFile(page, nullptr);
     setManualVisible();
     blockForManualExit();
+}
+
+void PanelManager::reloadPanelLayout() {
+    unload(false);
+    IniFile layout(context->getPath("data/config.ini"));
+    loadPanelSettingsFromIni(&layout, nullptr, false, true);
 }
 
 void PanelManager::gotoAMLManualPage(const std::string& page) {

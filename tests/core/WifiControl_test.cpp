@@ -8,6 +8,7 @@
 #include <irrlicht.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "CockpitFolder.h"
+#include "aircraft/Aircraft.h"
+#include "aircraft/AircraftManager.h"
 #include "app/AppContext.h"
 #include "EngineInput.h"
 #include "core/EventReceiver.h"
@@ -97,8 +100,9 @@ TEST(HotspotSettingsFile, SavedForTheOwnerOnlyWhateverWasThere) {
 
 // Any element below root whose text is exactly text.
 // The subtree skip (a screen the program keeps hidden for later) is not searched.
-gui::IGUIElement* findByText(gui::IGUIElement* root, const wchar_t* text, gui::IGUIElement* skip = nullptr) {
-    if (root == skip) return nullptr;
+gui::IGUIElement* findByText(gui::IGUIElement* root, const wchar_t* text,
+                             const std::vector<gui::IGUIElement*>& skip = {}) {
+    if (std::find(skip.begin(), skip.end(), root) != skip.end()) return nullptr;
     if (root->getText() && std::wcscmp(root->getText(), text) == 0) return root;
     for (gui::IGUIElement* child : root->getChildren())
         if (gui::IGUIElement* found = findByText(child, text, skip)) return found;
@@ -106,9 +110,11 @@ gui::IGUIElement* findByText(gui::IGUIElement* root, const wchar_t* text, gui::I
 }
 
 // Every edit box below root, in the order they were added.
-void findEditBoxes(gui::IGUIElement* root, std::vector<gui::IGUIEditBox*>& found) {
+void findEditBoxes(gui::IGUIElement* root, std::vector<gui::IGUIEditBox*>& found,
+                   const std::vector<gui::IGUIElement*>& skip = {}) {
+    if (std::find(skip.begin(), skip.end(), root) != skip.end()) return;
     if (root->getType() == gui::EGUIET_EDIT_BOX) found.push_back(static_cast<gui::IGUIEditBox*>(root));
-    for (gui::IGUIElement* child : root->getChildren()) findEditBoxes(child, found);
+    for (gui::IGUIElement* child : root->getChildren()) findEditBoxes(child, found, skip);
 }
 
 // The browser-back key pressed and released, as the device reports it.
@@ -157,11 +163,19 @@ protected:
     void TearDown() override { delete context; }
 
     gui::IGUIElement* root() const { return null.root(); }
-    // The sensor setup screen, built hidden at start, has buttons of the same texts.
-    gui::IGUIElement* element(const wchar_t* text) const {
-        SensorSetupScreen* setup = context->sensorManager->getSetupScreen();
-        return findByText(root(), text, setup ? setup->window : nullptr);
+    // The sensor setup screen, the aircraft setup window and each aircraft's checklist editor,
+    // built hidden at start, have buttons and edit boxes of the same kinds.
+    std::vector<gui::IGUIElement*> hiddenAtStart() const {
+        std::vector<gui::IGUIElement*> windows;
+        if (SensorSetupScreen* setup = context->sensorManager->getSetupScreen()) windows.push_back(setup->window);
+        if (AircraftManager* aircraft = context->aircraftManager) {
+            windows.push_back(aircraft->getSetupWindow());
+            for (int i = 0; i < aircraft->getAircraftCount(); ++i)
+                windows.push_back(aircraft->getAircraft(i)->getCheckListWindow());
+        }
+        return windows;
     }
+    gui::IGUIElement* element(const wchar_t* text) const { return findByText(root(), text, hiddenAtStart()); }
     void click(const wchar_t* text) {
         gui::IGUIElement* target = element(text);
         ASSERT_NE(target, nullptr) << "no element with the text";
@@ -183,7 +197,7 @@ protected:
     }
     void enterNameAndKey(const wchar_t* ssid, const wchar_t* key) {
         std::vector<gui::IGUIEditBox*> boxes;
-        findEditBoxes(root(), boxes);
+        findEditBoxes(root(), boxes, hiddenAtStart());
         ASSERT_EQ(boxes.size(), 2u);
         boxes[0]->setText(ssid);
         boxes[1]->setText(key);
@@ -215,7 +229,7 @@ TEST_F(SetupDialogTest, BuildsBothWindowsWithTheStoredSettings) {
         EXPECT_EQ(create->getParent()->getAbsolutePosition(), core::rect<s32>(325, 213, 955, 507));
         EXPECT_EQ(create->getRelativePosition(), core::rect<s32>(320, 225, 620, 265));
         std::vector<gui::IGUIEditBox*> boxes;
-        findEditBoxes(root(), boxes);
+        findEditBoxes(root(), boxes, hiddenAtStart());
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_STREQ(boxes[0]->getText(), L"ssid of your hotspot");
         EXPECT_STREQ(boxes[1]->getText(), L"your wlan code");
@@ -333,7 +347,7 @@ TEST_F(SetupDialogTest, WithoutSettingsTheBoxesStartEmptyAndAFailedSaveIsReporte
     std::filesystem::create_directory(settingsPath());  // cannot be written as a file
     steps.push_back([&] {
         std::vector<gui::IGUIEditBox*> boxes;
-        findEditBoxes(root(), boxes);
+        findEditBoxes(root(), boxes, hiddenAtStart());
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_STREQ(boxes[0]->getText(), L"");
         EXPECT_STREQ(boxes[1]->getText(), L"");

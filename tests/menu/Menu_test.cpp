@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "GuiTreeSearch.h"
+#include "aircraft/AircraftManager.h"
+#include "aircraft/LogbookElement.h"
 #include "ModalFormClicks.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
@@ -319,8 +321,7 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
         const char* id;
         const wchar_t* box;
     } boxes[] = {{"bweather", L"Weather: this feature"},
-                 {"bupdatechart", L"Chart download: this feature"},
-                 {"blogbook", L"Logbook: this feature"}};
+                 {"bupdatechart", L"Chart download: this feature"}};
     for (const Case& c : boxes) {
         pressKey(irr::KEY_F10);
         clickId(screen, c.id);
@@ -328,6 +329,19 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
         EXPECT_FALSE(m->getMainWindow()->isVisible()) << c.id;
         closeBoxes();
     }
+    // The logbook window opens in front and closes by its own button.
+    pressKey(irr::KEY_F10);
+    clickId(screen, "blogbook");
+    std::vector<IGUIElement*> all;
+    collect(app.device->getGUIEnvironment()->getRootGUIElement(), all);
+    LogbookElement* logbook = nullptr;
+    for (IGUIElement* e : all)
+        if (auto* l = dynamic_cast<LogbookElement*>(e)) logbook = l;
+    ASSERT_NE(logbook, nullptr);
+    EXPECT_TRUE(pm->getMessagesHidden());
+    logbook->OnEvent(guiEvent(logbook->getButton("bclose"), irr::gui::EGET_BUTTON_CLICKED));
+    EXPECT_FALSE(pm->getMessagesHidden());
+
     clickId(screen, "bsync");
     EXPECT_TRUE(m->getSyncWindow()->isVisible());
     // The window's close button, as the GUI delivers it (to the button's parents).
@@ -396,8 +410,11 @@ TEST_F(MenuTest, SetupListEntriesActAndAreCounted) {
     click(m->getSetupListButtons()[1]);  // Aircraft Setup
     EXPECT_FALSE(pm->menuListOpen);
     EXPECT_EQ(m->getSetupList(), nullptr);
-    EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
-    closeBoxes();
+    ASSERT_TRUE(context().aircraftManager->isSetupVisible());
+    // The frame loop hands the queued events to the aircraft manager after the panel manager.
+    irr::SEvent cancel = guiEvent(context().aircraftManager->getCancelButton(), irr::gui::EGET_BUTTON_CLICKED);
+    context().aircraftManager->processEvent(cancel);
+    EXPECT_FALSE(context().aircraftManager->isSetupVisible());
     openSetup();
     // General Setup runs its dialog; cancelled, it leaves the bar enabled again.
     bool cancelled = false;
@@ -540,7 +557,7 @@ TEST_F(MenuTest, TabAndReturnChooseInTheOpenList) {
     pressKey(irr::KEY_TAB);
     pressKey(irr::KEY_RETURN);
     EXPECT_EQ(m->getSetupList(), nullptr);
-    EXPECT_TRUE(boxSays(L"Aircraft Setup: this feature"));
+    EXPECT_TRUE(context().aircraftManager->isSetupVisible());
 }
 
 // The replay's warning box is modal and covers the bar: the bar keys (and the knob buttons that

@@ -339,8 +339,10 @@ TEST_F(SpeedIndicatorTest, FactorySettingsPanelAndPreview) {
         EXPECT_EQ(panel->getName(), "Ground/AirSpeedIndicator");
         EXPECT_EQ(indicator->getSpeedFallOff(), c.fallOff);
         EXPECT_EQ(indicator->getDeltaDesc(), c.panelDeltaDesc);
-        // No aircraft profile yet: the standard scale.
-        EXPECT_EQ(indicator->getSpeeds().lowest, 50);
+        // The first-start profile "Default" (Vso 45, Vne 200): 0.7 Vso to the nearest ten, raised.
+        EXPECT_EQ(indicator->getSpeeds().lowest, 40);
+        EXPECT_EQ(indicator->getSpeeds().Vso, 45);
+        EXPECT_EQ(indicator->getSpeeds().Vno, 120);
         EXPECT_EQ(indicator->getSpeeds().highest, 210);
         irr::SEvent tap{};
         tap.EventType = irr::EET_MOUSE_INPUT_EVENT;

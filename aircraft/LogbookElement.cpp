@@ -1,0 +1,455 @@
+#include "aircraft/LogbookElement.h"
+
+#include <irrlicht.h>
+
+#include <regex>
+
+#include "common/IniFile.h"
+#include "common/LanguageManager.h"
+#include "common/StringHelpers.h"
+#include "common/utf8.h"
+#include "core/Context.h"
+#include "core/IScreenServices.h"
+#include "core/IniEditor.h"
+#include "gui/AggregatableGUIElementAdapter.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIText.h"
+#include "gui/CMBox.h"
+#include "gui/EditBoxDialog.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "gui/IniEditorGUIElement.h"
+#include "gui/ItemSelectElement.h"
+#include "gui/Skin.h"
+
+using namespace irr;
+
+namespace {
+
+const core::rect<s32> kNoRectangle(0, 0, 0, 0);
+
+core::rect<s32> screenRect(Context* context) {
+    const core::dimension2du size = context->device->getVideoDriver()->getScreenSize();
+    return core::rect<s32>(0, 0, static_cast<s32>(size.Width), static_cast<s32>(size.Height));
+}
+
+// A label as one line: its line feeds become blanks.
+std::wstring oneLine(std::wstring label) {
+    for (wchar_t& c : label)
+        if (c == L'\n') c = L' ';
+    return label;
+}
+
+std::wstring indentLines(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        out += c;
+        if (c == L'\n') out += L' ';
+    }
+    return out;
+}
+
+}  // namespace
+
+const float LogbookElement::fieldSpaces[LogbookManager::columnCount] = {0.087f, 0.087f, 0.087f, 0.1f, 0.1f, 0.1f,
+                                                                        0.1f,   0.08f,  0.08f,  0.08f, 0.1f};
+const wchar_t* const LogbookElement::settings =
+    L"startSpeed,Autolog minimum start speed [knots]: ,30,DOUBLE;stopSpeed,Autolog maximum stop speed [knots]: "
+    L",18,DOUBLE;startAltitudeAGL,Autolog minimum start altitude [feet\\, AGL]: ,150,INT;stopAltitudeAGL,Autolog "
+    L"maximum stop altitude [feet\\, AGL]: ,125,INT;";
+
+std::wstring LogbookElement::cellText(const std::string& utf8) {
+    return L" " + indentLines(convertUtf8ToWString(utf8)) + L" ";
+}
+
+bool LogbookElement::matchesKind(LogbookManager::FieldType kind, const std::string& text) {
+    if (kind == LogbookManager::TEXT || kind == LogbookManager::MULTILINE_TEXT) return true;
+    static const std::regex patterns[6] = {
+        std::regex(LogbookManager::patternText[0]), std::regex(LogbookManager::patternText[1]),
+        std::regex(LogbookManager::patternText[2]), std::regex(LogbookManager::patternText[3]),
+        std::regex(LogbookManager::patternText[4]), std::regex(LogbookManager::patternText[5])};
+    return std::regex_match(text, patterns[kind]);
+}
+
+std::string LogbookElement::exportPathFor(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    const bool hasCsv = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+                        path.compare(dot + 1, std::string::npos, "csv") == 0;
+    return hasCsv ? path : path + ".csv";
+}
+
+long long LogbookElement::leadingInteger(const std::string& text) { return convertStringTo<long long>(text); }
+
+LogbookElement::LogbookElement(Context* context, LogbookManager* manager)
+    : IGUIElement(gui::EGUIET_ELEMENT, context->device->getGUIEnvironment(),
+                  context->device->getGUIEnvironment()->getRootGUIElement(), -1, screenRect(context)),
+      context(context),
+      manager(manager),
+      screenSize(context->device->getVideoDriver()->getScreenSize()) {
+    const core::rect<s32> all = screenRect(context);
+    window = Environment->addWindow(all, false, L"", this, -1);
+    window->getCloseButton()->setVisible(false);
+    window->setDrawTitlebar(false);
+    window->setDraggable(false);
+    window->setNotClipped(true);
+
+    IniFile definition;
+    readIniWithAssetSupport(context->device->getFileSystem(), context->getPath("media/GUI/logbook.gui"), definition);
+    guiDefinition = new GUI(Environment, &definition,
+                            core::rect<s32>(10, 10, all.getWidth() - 10, all.getHeight() - 10), window, false);
+    modeLabel = guiDefinition->getElement("tmode");
+    modeBox = dynamic_cast<gui::IGUIComboBox*>(guiDefinition->getElement("cmode"));
+    if (modeBox != nullptr) {
+        modeBox->addItem(L"Auto");
+        modeBox->addItem(L"Manual");
+        modeBox->setSelected(static_cast<s32>(manager->getLogMode()));
+    }
+    startStopButton = guiDefinition->getElement("bstart");
+    updateStartStopButton();
+    exportButton = guiDefinition->getElement("bexport");
+    importButton = guiDefinition->getElement("bimport");
+    contentRect = guiDefinition->getSpecialRectangle("scontent");
+    addButton = guiDefinition->getElement("badd");
+    deleteButton = guiDefinition->getElement("bdelete");
+    mergeUpButton = guiDefinition->getElement("bmergeup");
+    mergeDownButton = guiDefinition->getElement("bmergedown");
+    deleteAllButton = guiDefinition->getElement("bdeleteall");
+    closeButton = guiDefinition->getElement("bclose");
+    if (closeButton != nullptr && context->skin != nullptr)
+        closeButton->setID(context->skin->getButtonStyle("cancellation"));
+    // The GUI root holds the window from here on.
+    drop();
+    recalculateGUI();
+    if (context->screen != nullptr) context->screen->setMessagesHidden(true);
+}
+
+LogbookElement::~LogbookElement() { delete guiDefinition; }
+
+gui::IGUIElement* LogbookElement::getButton(const char* id) const {
+    return guiDefinition != nullptr ? guiDefinition->getElement(id) : nullptr;
+}
+
+void LogbookElement::updateStartStopButton() {
+    if (startStopButton == nullptr) return;
+    startStopButton->setVisible(manager->getLogMode() == LogbookManager::Manual);
+    startStopButton->setText(manager->isLogging() ? L"Stop" : L"Start");
+}
+
+int LogbookElement::selectedRow() const { return table != nullptr ? table->getSingleSelected() : -1; }
+
+void LogbookElement::recalculateGUI() {
+    float sideways = 0.f;
+    if (scroller != nullptr) {
+        sideways = scroller->getScrollPosition();
+        scroller->remove();
+        scroller = nullptr;
+    }
+    gui::IGUIEnvironment* env = Environment;
+    const video::SColor colour = env->getSkin() != nullptr ? env->getSkin()->getColor(gui::EGDC_BUTTON_TEXT)
+                                                           : video::SColor(255, 0, 0, 0);
+    auto text = [&](const std::wstring& t, float space) {
+        return new BeautifulGUIText(t.c_str(), colour, 0.f, nullptr, false, true, env, space, -1, 1.f, nullptr,
+                                    nullptr, kNoRectangle);
+    };
+    auto container = [&](float space, bool row, bool scrolls, int skinId) {
+        return new AggregateGUIElement(env, space, 1.f, space, 1.f, false, row, scrolls, {}, {}, false, skinId,
+                                       nullptr, nullptr, kNoRectangle);
+    };
+    auto* header = container(0.1f, true, false, 4);
+    table = container(0.8f, false, true, 4);
+    table->setMultiSelectable(false);
+    bottomRow = container(0.1f, true, false, 4);
+    auto* inner = container(2.8f, false, false, 4);
+    AggregatableGUIElementAdapter* help = addAggregatableButton(env, L"Help", 0.03f, -1);
+    AggregatableGUIElementAdapter* settingsAdapter = addAggregatableButton(env, L"Settings", 0.087f, -1);
+    helpButton = getFirstGUIElementChild(help);
+    settingsButton = getFirstGUIElementChild(settingsAdapter);
+
+    header->addSubElement(new EmptyGUIElement(env, 0.03f, 1.f, 0.03f, 1.f, false, false, -1, nullptr, nullptr,
+                                              kNoRectangle));
+    for (int c = 0; c < LogbookManager::columnCount; ++c)
+        header->addSubElement(text(L" " + indentLines(LogbookManager::labels[c]), fieldSpaces[c]));
+
+    lines.assign(manager->getEntries().size(), GUILine());
+    std::string totalTime, totalLandings;
+    int n = 0;
+    for (const auto& [key, entry] : manager->getEntries()) {
+        ++n;
+        GUILine& line = lines[static_cast<size_t>(n - 1)];
+        line.key = key;
+        auto* row = new AggregateGUIElement(env, 0.125f, 1.f, 0.125f, 1.f, false, true, false, {}, {}, true,
+                                            n % 2 == 1 ? 6 : 7, nullptr, nullptr, kNoRectangle);
+        row->addSubElement(text(L" #" + std::to_wstring(n), 0.03f));
+        for (int c = 0; c < LogbookManager::columnCount; ++c) {
+            if (c == 7) totalTime = addTimeFields(totalTime, entry[7]);
+            if (c == 9) totalLandings = std::to_string(leadingInteger(totalLandings) + leadingInteger(entry[9]));
+            BeautifulGUIText* cell = text(cellText(entry[static_cast<size_t>(c)]), fieldSpaces[c]);
+            line.cells[static_cast<size_t>(c)] = cell;
+            const int rowIndex = n - 1;
+            cell->setLongTapCallback([this, rowIndex, c](IAggregatableGUIElement*) { editCell(rowIndex, c); }, 1.0);
+            row->addSubElement(cell);
+        }
+        table->addSubElement(row);
+    }
+    sums = {convertUtf8ToWString(totalTime), convertUtf8ToWString(convertTimeToDecimalHours(totalTime)),
+            convertUtf8ToWString(totalLandings), L""};
+    bottomRow->addSubElement(help);
+    bottomRow->addSubElement(settingsAdapter);
+    bottomRow->addSubElement(text(L" Long tap on fields to edit. Scroll to view all fields.", 0.474f));
+    bottomRow->addSubElement(text(L" Sums:", 0.1f));
+    const float sumSpaces[4] = {0.08f, 0.08f, 0.08f, 0.1f};
+    for (int i = 0; i < 4; ++i) bottomRow->addSubElement(text(sums[static_cast<size_t>(i)], sumSpaces[i]));
+    inner->addSubElement(header);
+    inner->addSubElement(table);
+    inner->addSubElement(bottomRow);
+    scroller = new AggregateGUIElement(env, 1.f, 1.f, 1.f, 1.f, false, true, true, {}, {}, false, 2, nullptr, window,
+                                       contentRect);
+    scroller->addSubElement(inner);
+    table->updateAbsolutePosition();
+    scroller->updateAbsolutePosition();
+    table->setScrollPosition(1.f);
+    scroller->setScrollPosition(sideways);
+}
+
+void LogbookElement::showInfo(const std::wstring& text, bool child) {
+    auto* box = new CMBox(context->device, text, 0.75f, 0.75f, L"OK", nullptr);
+    if (child) addChild(box);
+}
+
+void LogbookElement::confirm(const std::wstring& text, const std::function<void()>& action) {
+    // The answer of this box, and only of this box, acts; the action carries the keys taken when
+    // its button was pressed, so a rebuild meanwhile cannot aim it at another flight.
+    auto* box = new CMBox(context->device, text, 0.9f, 0.9f, L"Yes", L"No");
+    box->setPositiveCallback(action);
+    addChild(box);
+}
+
+void LogbookElement::merge(int first, int second) {
+    if (first < 0 || second < 0 || static_cast<size_t>(second) >= lines.size()) return;
+    const std::string firstKey = lines[static_cast<size_t>(first)].key;
+    const std::string secondKey = lines[static_cast<size_t>(second)].key;
+    if (manager->merge(firstKey, secondKey)) {
+        manager->save();
+        recalculateGUI();
+        return;
+    }
+    showInfo(L"Error while merging #" + std::to_wstring(first + 1) + L" with #" + std::to_wstring(second + 1) +
+                 L".\nThe following fields must be equal for a successful merge:\n" +
+                 oneLine(LogbookManager::labels[0]) + L", " + oneLine(LogbookManager::labels[1]) + L" and " +
+                 oneLine(LogbookManager::labels[2]),
+             true);
+}
+
+void LogbookElement::editCell(int row, int column) {
+    if (row < 0 || static_cast<size_t>(row) >= lines.size() || column < 0 || column >= LogbookManager::columnCount)
+        return;
+    const std::string key = lines[static_cast<size_t>(row)].key;
+    auto found = manager->getEntries().find(key);
+    if (found == manager->getEntries().end()) return;
+    const std::wstring title = L"Please enter the " + oneLine(LogbookManager::labels[column]) +
+                               L" for logbook entry #" + std::to_wstring(row + 1);
+    const std::wstring initial = convertUtf8ToWString(found->second[static_cast<size_t>(column)]);
+    editDialog = new EditBoxDialog(
+        [this, key, column](EditBoxDialog* dialog, const wchar_t* text, bool ok) {
+            if (editDialog == dialog) editDialog = nullptr;
+            applyEdit(key, column, text != nullptr ? text : L"", ok);
+        },
+        context->device, title.c_str(), L"OK", L"Cancel", initial.c_str(), true, false, L'*', nullptr);
+    addChild(editDialog);  // its answers pass through this window
+    const LogbookManager::FieldType kind = LogbookManager::types[column];
+    if (kind == LogbookManager::MULTILINE_TEXT) {
+        editDialog->enableMultLineEditing(2.f);
+        editDialog->getEditBox()->setID(-5);
+    } else if (kind == LogbookManager::TEXT) {
+        editDialog->getEditBox()->setID(-3);
+    } else if (kind == LogbookManager::INTEGER) {
+        editDialog->getEditBox()->setID(-1);
+    } else if (kind == LogbookManager::DECIMAL) {
+        editDialog->getEditBox()->setID(-2);
+    }
+}
+
+void LogbookElement::applyEdit(const std::string& key, int column, const std::wstring& text, bool ok) {
+    if (!ok || column < 0 || column >= LogbookManager::columnCount) return;
+    auto found = manager->getEntries().find(key);
+    if (found == manager->getEntries().end()) return;
+    const std::string value = convertWStringToUtf8String(text);
+    const LogbookManager::FieldType kind = LogbookManager::types[column];
+    if (!matchesKind(kind, value)) {
+        showInfo(std::wstring(L"Error: Value does not match the required format:\n") + LogbookManager::dauPattern[kind],
+                 false);
+        return;
+    }
+    LogbookEntry entry = found->second;
+    entry[static_cast<size_t>(column)] = value;
+    const bool moves = column == 0 || column == 4 || column == 6 || column == 9;
+    if (moves) LogbookManager::recalculateTotalTime(entry);
+    if (!manager->replaceEntry(key, entry)) {
+        showInfo(L"Error: Another entry has this date and departure time.", false);
+        return;
+    }
+    if (moves) {
+        recalculateGUI();
+    } else {
+        for (const GUILine& line : lines)
+            if (line.key == key && line.cells[static_cast<size_t>(column)] != nullptr)
+                line.cells[static_cast<size_t>(column)]->setText(cellText(value).c_str());
+    }
+    manager->save();
+}
+
+void LogbookElement::exportTo(std::string path) {
+    path = exportPathFor(path);
+    if (manager->exportCSVToFile(path))
+        showInfo(L"Successfully saved to:\n\n" + convertUtf8ToWString(path), false);
+    else
+        showInfo(L"Error while writing to:\n\n" + convertUtf8ToWString(path), false);
+}
+
+void LogbookElement::importFrom(const std::string& path) {
+    if (!manager->importCSVFromFile(path, true)) {
+        showInfo(L"Error opening:\n\n" + convertUtf8ToWString(path), false);
+        return;
+    }
+    manager->save();
+    updateStartStopButton();
+    recalculateGUI();
+}
+
+void LogbookElement::openFileBrowser(bool save) {
+    const ILanguagePhrases* phrases = lmgr != nullptr ? lmgr->getPhrases() : nullptr;
+    IItemSelectIconSource* icons = context->skin != nullptr ? context->skin->itemSelectIconSource : nullptr;
+    createItemSelectElement(
+        context->device, context->getDrawer(), context->getPath("Logs/logbook.csv"), 8, 5, 4, -1, save,
+        [this](IItemSelectCallback::Action action, IItemOrganizer::Item*, const std::string& path, ItemSelectElement*,
+               IItemOrganizer*) {
+            if (action == IItemSelectCallback::SAVE) exportTo(path);
+            else if (action == IItemSelectCallback::OPEN) importFrom(path);
+        },
+        icons, 0.95f, 0.95f, phrases, true, std::regex(".*\\.csv"));
+}
+
+void LogbookElement::openSettings() {
+    auto* form = new IniEditor(context, "AutoLog", settings, nullptr);
+    auto* element = new IniEditorGUIElement(form, nullptr, true);
+    element->drop();  // the GUI root holds it until the form closes
+    LogbookManager* m = manager;
+    element->edit(
+        m->getCfg(),
+        [m] {
+            m->reloadCfgSettings();
+            m->saveCfg();
+        },
+        [] {});
+}
+
+void LogbookElement::close() {
+    if (context->screen != nullptr) context->screen->setMessagesHidden(false);
+    remove();
+}
+
+void LogbookElement::OnPostRender(u32 timeMs) {
+    IGUIElement::OnPostRender(timeMs);
+    const core::dimension2du now = context->device->getVideoDriver()->getScreenSize();
+    if (now != screenSize) screenChanged = true;
+}
+
+bool LogbookElement::OnEvent(const SEvent& event) {
+    if (event.EventType == EET_GUI_EVENT) {
+        const gui::IGUIElement* caller = event.GUIEvent.Caller;
+        if (event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED && caller != nullptr) {
+            if (caller == closeButton) {
+                close();
+                return true;
+            }
+            if (caller == exportButton) {
+                openFileBrowser(true);
+            } else if (caller == importButton) {
+                openFileBrowser(false);
+            } else if (caller == addButton) {
+                manager->stopLogging(true, nullptr);
+                manager->startLogging(false, nullptr);
+                manager->stopLogging(false, nullptr);
+                updateStartStopButton();
+                recalculateGUI();
+            } else if (caller == deleteButton) {
+                const int s = selectedRow();
+                if (s < 0) {
+                    showInfo(L"No entry selected.", true);
+                } else {
+                    const std::string key = lines[static_cast<size_t>(s)].key;
+                    confirm(L"Do you really want to delete the selected entry #" + std::to_wstring(s + 1) +
+                                L"?\nThis can not be undone.",
+                            [this, key] {
+                                manager->removeEntry(key);
+                                manager->save();
+                                updateStartStopButton();
+                                recalculateGUI();
+                            });
+                }
+            } else if (caller == mergeUpButton || caller == mergeDownButton) {
+                const bool up = caller == mergeUpButton;
+                const int s = selectedRow();
+                const int other = up ? s - 1 : s + 1;
+                if (s < 0) {
+                    showInfo(L"No entry selected.", true);
+                } else if (other < 0) {
+                    showInfo(L"No entry above the selected.", true);
+                } else if (static_cast<size_t>(other) >= lines.size()) {
+                    showInfo(L"No entry below the selected.", true);
+                } else {
+                    const int first = up ? other : s, second = up ? s : other;
+                    const std::string firstKey = lines[static_cast<size_t>(first)].key;
+                    const std::string secondKey = lines[static_cast<size_t>(second)].key;
+                    confirm(L"Do you really want to merge entry #" + std::to_wstring(s + 1) + L" with entry #" +
+                                std::to_wstring(other + 1) + L"?\nThis can not be undone.",
+                            [this, first, second, firstKey, secondKey] {
+                                if (manager->merge(firstKey, secondKey)) {
+                                    manager->save();
+                                    updateStartStopButton();
+                                    recalculateGUI();
+                                } else {
+                                    showInfo(L"Error while merging #" + std::to_wstring(first + 1) + L" with #" +
+                                                 std::to_wstring(second + 1) +
+                                                 L".\nThe following fields must be equal for a successful merge:\n" +
+                                                 oneLine(LogbookManager::labels[0]) + L", " +
+                                                 oneLine(LogbookManager::labels[1]) + L" and " +
+                                                 oneLine(LogbookManager::labels[2]),
+                                             true);
+                                }
+                            });
+                }
+            } else if (caller == deleteAllButton) {
+                confirm(L"Do you really want to delete the whole logbook?\nThis can not be undone. Perhaps create a "
+                        L"backup first?",
+                        [this] {
+                            manager->removeAllEntries();
+                            manager->save();
+                            updateStartStopButton();
+                            recalculateGUI();
+                        });
+            } else if (caller == startStopButton) {
+                if (manager->isLogging())
+                    manager->stopLogging(true, nullptr);
+                else
+                    manager->startLogging(true, nullptr);
+                updateStartStopButton();
+                recalculateGUI();
+            } else if (caller == helpButton) {
+                if (context->screen != nullptr) context->screen->showHelpPage("Logbook.hti");
+            } else if (caller == settingsButton) {
+                openSettings();
+            }
+        } else if (event.GUIEvent.EventType == gui::EGET_COMBO_BOX_CHANGED && caller == modeBox) {
+            const s32 selected = modeBox->getSelected();
+            if (selected == 0 || selected == 1) manager->setLogMode(static_cast<LogbookManager::Mode>(selected));
+            updateStartStopButton();
+        }
+    }
+    if (screenChanged) {
+        close();
+        return true;
+    }
+    return Parent != nullptr ? Parent->OnEvent(event) : false;
+}

@@ -1,0 +1,218 @@
+// The logbook window on the null device: rows, sums, confirmations, edits and the export name.
+#include "aircraft/LogbookElement.h"
+
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <filesystem>
+
+#include "AircraftTestContext.h"
+#include "EngineInput.h"
+#include "GuiTreeSearch.h"
+#include "TempDir.h"
+#include "gui/AggregateGUIElement.h"
+#include "common/utf8.h"
+#include "gui/CMBox.h"
+
+using namespace irr;
+
+namespace logbook_window_test {
+
+struct LogbookWindowTest : ::testing::Test {
+    TempDir dir;
+    NullDevice null;
+    AircraftTestContext context{null.device, dir.path()};
+    std::unique_ptr<LogbookManager> manager;
+    LogbookElement* window = nullptr;
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "data");
+        manager = std::make_unique<LogbookManager>(&context);
+    }
+    void open() {
+        window = new LogbookElement(&context, manager.get());
+        ASSERT_TRUE(context.screenRecord.hidden);
+    }
+    void add(const std::string& date, const std::string& departure, const std::string& registration,
+             const std::string& landings, const std::string& total) {
+        LogbookEntry e;
+        e[0] = date;
+        e[1] = "C172";
+        e[2] = registration;
+        e[4] = departure;
+        e[7] = total;
+        e[9] = landings;
+        ASSERT_TRUE(manager->replaceEntry("", e));
+    }
+    void press(const char* id) {
+        SEvent event{};
+        event.EventType = EET_GUI_EVENT;
+        event.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+        event.GUIEvent.Caller = window->getButton(id);
+        ASSERT_NE(event.GUIEvent.Caller, nullptr) << id;
+        window->OnEvent(event);
+    }
+    void select(int row) {
+        auto* r = dynamic_cast<IAggregatableGUIElement*>(window->getTable()->getSubElement(static_cast<u32>(row)));
+        ASSERT_NE(r, nullptr);
+        r->setActive(true, false);
+    }
+    std::vector<CMBox*> boxes() {
+        std::vector<gui::IGUIElement*> all;
+        collect(null.root(), all);
+        std::vector<CMBox*> found;
+        for (gui::IGUIElement* e : all)
+            if (auto* box = dynamic_cast<CMBox*>(e)) found.push_back(box);
+        return found;
+    }
+    bool boxSays(const std::wstring& text) {
+        std::vector<gui::IGUIElement*> all;
+        collect(null.root(), all);
+        for (gui::IGUIElement* e : all)
+            if (e->getText() != nullptr && std::wstring(e->getText()).find(text) != std::wstring::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(LogbookWindowTest, EmptyLogbook) {
+    open();
+    EXPECT_TRUE(window->getLines().empty());
+    EXPECT_EQ(window->getSums(), (std::vector<std::wstring>{L"", L"0.0", L"", L""}));
+    for (const char* id : {"bdelete", "bmergeup", "bmergedown"}) {
+        press(id);
+        EXPECT_TRUE(boxSays(L"No entry selected.")) << id;
+        for (CMBox* b : boxes()) b->OnPositive();
+    }
+    // Auto mode hides the start button; Manual shows it at once.
+    EXPECT_FALSE(window->getStartStopButton()->isVisible());
+    window->getModeBox()->setSelected(1);
+    SEvent change{};
+    change.EventType = EET_GUI_EVENT;
+    change.GUIEvent.EventType = gui::EGET_COMBO_BOX_CHANGED;
+    change.GUIEvent.Caller = window->getModeBox();
+    window->OnEvent(change);
+    EXPECT_TRUE(window->getStartStopButton()->isVisible());
+    EXPECT_EQ(std::wstring(window->getStartStopButton()->getText()), L"Start");
+    EXPECT_EQ(manager->getLogMode(), LogbookManager::Manual);
+    press("bclose");
+    EXPECT_FALSE(context.screenRecord.hidden);
+}
+
+TEST_F(LogbookWindowTest, RowsSumsAndMerges) {
+    add("2024-05-01", "10:00:00", "D-EABC", "3 touch-and-go", "01:00:00");
+    add("2024-05-01", "12:00:00", "D-EABC", "x", "00:30:00");
+    add("2024-05-02", "09:00:00", "D-OTHER", "", "");
+    open();
+    ASSERT_EQ(window->getLines().size(), 3u);
+    EXPECT_EQ(window->getSums(), (std::vector<std::wstring>{L"01:30:00", L"1.5", L"3", L""}));
+    // The last row has no row below; merge up of row 2 with another registration fails.
+    select(2);
+    press("bmergedown");
+    EXPECT_TRUE(boxSays(L"No entry below the selected."));
+    for (CMBox* b : boxes()) b->OnPositive();
+    select(2);
+    press("bmergeup");
+    ASSERT_TRUE(boxSays(L"merge entry #3 with entry #2"));
+    boxes()[0]->OnPositive();
+    EXPECT_TRUE(boxSays(L"Error while merging #2 with #3."));
+    EXPECT_TRUE(boxSays(L"Date, Aircraft Model and Registration"));
+    for (CMBox* b : boxes()) b->OnPositive();
+    EXPECT_EQ(manager->getEntries().size(), 3u);
+    // Merge up of row 1: the earlier flight first.
+    select(1);
+    press("bmergeup");
+    ASSERT_TRUE(boxSays(L"merge entry #2 with entry #1"));
+    boxes()[0]->OnPositive();
+    EXPECT_EQ(manager->getEntries().size(), 2u);
+    EXPECT_EQ(manager->getEntries().begin()->first, "2024-05-0110:00:00");
+    EXPECT_EQ(window->getLines().size(), 2u);
+    EXPECT_NE(TempDir::read(dir / "data/logbook.csv").find("\"2024-05-01\""), std::string::npos);
+}
+
+TEST_F(LogbookWindowTest, AnAnswerOnlyActsOnItsOwnBox) {
+    add("2024-05-01", "10:00:00", "D-EABC", "1", "");
+    add("2024-05-02", "10:00:00", "D-EABC", "1", "");
+    open();
+    press("bdeleteall");  // waits
+    press("bdelete");     // no row selected: an OK box
+    std::vector<CMBox*> open = boxes();
+    ASSERT_EQ(open.size(), 2u);
+    // Answer the "No entry selected." box with its OK: nothing is deleted.
+    CMBox* info = nullptr;
+    for (CMBox* b : open) {
+        std::vector<gui::IGUIElement*> inside;
+        collect(b, inside);
+        for (gui::IGUIElement* e : inside)
+            if (e->getText() != nullptr && std::wstring(e->getText()) == L"No entry selected.") info = b;
+    }
+    ASSERT_NE(info, nullptr);
+    info->OnPositive();
+    EXPECT_EQ(manager->getEntries().size(), 2u);
+    // A delete confirmation keeps the flight of its button press even after a rebuild.
+    select(0);
+    press("bdelete");
+    CMBox* confirmation = nullptr;
+    for (CMBox* b : boxes())
+        if (b != open[0] && b != open[1]) confirmation = b;
+    ASSERT_NE(confirmation, nullptr);
+    add("2024-04-30", "08:00:00", "D-EABC", "1", "");  // a flight before it: rows move
+    window->recalculateGUI();
+    confirmation->OnPositive();
+    EXPECT_EQ(manager->getEntries().count("2024-05-0110:00:00"), 0u);
+    EXPECT_EQ(manager->getEntries().count("2024-04-3008:00:00"), 1u);
+}
+
+TEST_F(LogbookWindowTest, EditsAreCheckedByKind) {
+    add("2024-05-01", "10:00:00", "D-EABC", "1", "");
+    add("2024-05-01", "11:00:00", "D-EABC", "1", "");
+    open();
+    const std::string key = "2024-05-0110:00:00";
+    struct Case {
+        int column;
+        const wchar_t* text;
+        bool accepted;
+        const wchar_t* hint;
+    };
+    for (const Case& c : {Case{9, L"12", true, L""}, Case{9, L"1.5", false, L"integer number"},
+                          Case{0, L"2021-1-5", false, L"YYYY-MM-DD"}, Case{4, L"", false, L"HH:MM:SS"},
+                          Case{8, L"1.5", true, L""}, Case{8, L"", false, L"decimal number"},
+                          Case{10, L"", true, L""}, Case{1, L"PA-28, \"Archer\"", true, L""}}) {
+        for (CMBox* b : boxes()) b->OnPositive();
+        const LogbookEntry before = manager->getEntries().at(key);
+        window->applyEdit(key, c.column, c.text, true);
+        const LogbookEntry after = manager->getEntries().at(key);
+        if (c.accepted) {
+            EXPECT_EQ(convertUtf8ToWString(after[static_cast<size_t>(c.column)]), c.text) << c.column;
+        } else {
+            EXPECT_EQ(after, before) << c.column;
+            EXPECT_TRUE(boxSays(std::wstring(L"Error: Value does not match the required format:\n") + c.hint));
+        }
+    }
+    // A re-key onto another flight's key is refused.
+    for (CMBox* b : boxes()) b->OnPositive();
+    window->applyEdit(key, 4, L"11:00:00", true);
+    EXPECT_TRUE(boxSays(L"Error: Another entry has this date and departure time."));
+    EXPECT_EQ(manager->getEntries().size(), 2u);
+    // A re-key elsewhere moves the flight and recomputes its total.
+    LogbookEntry e = manager->getEntries().at(key);
+    window->applyEdit(key, 4, L"09:00:00", true);
+    EXPECT_EQ(manager->getEntries().count(key), 0u);
+    EXPECT_EQ(manager->getEntries().count("2024-05-0109:00:00"), 1u);
+}
+
+TEST(LogbookWindowText, CellsAndExportNames) {
+    EXPECT_EQ(LogbookElement::cellText("Lake\nField"), L" Lake\n Field ");
+    EXPECT_EQ(LogbookElement::cellText(""), L"  ");
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    for (const Case& c : {Case{"/home/p/flight", "/home/p/flight.csv"}, Case{"/home/p/flight.CSV", "/home/p/flight.CSV.csv"},
+                          Case{"/home/p/flight.csv", "/home/p/flight.csv"}, Case{"/home/p.csv/flight", "/home/p.csv/flight.csv"}})
+        EXPECT_EQ(LogbookElement::exportPathFor(c.chosen), c.written) << c.chosen;
+    EXPECT_EQ(LogbookElement::leadingInteger("3 touch"), 3);
+    EXPECT_EQ(LogbookElement::leadingInteger("x"), 0);
+    EXPECT_EQ(std::wstring(LogbookElement::settings).size(), 256u);
+}
+
+}  // namespace logbook_window_test
