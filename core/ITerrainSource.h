@@ -18,7 +18,7 @@ public:
     // The main-thread step, once per frame before the panels are drawn.
     virtual void Update() = 0;
     // Metres under the current position as last computed by the terrain thread; when none is
-    // known, 0 with zeroWhenUnknown set, else the lowest float.
+    // known, 0 with zeroWhenUnknown set, else +infinity.
     virtual float getCurrentElevation(bool zeroWhenUnknown) const = 0;
     // Sets the terrain grid spacing from the current distance unit.
     virtual void calculateSuitableGridSizeForUnit() = 0;
