@@ -256,6 +256,9 @@ void main()
 {
     vec4 c = texture2D(uTextureUnit0, vTextureCoord0);
     float elevation = c.g * 256.0 + c.b - 47.059;
+    // Unknown terrain is coded far below the sea (-12000 m): nothing is drawn there. A threshold
+    // (-1000 m, in units of 255 m) because the texture is filtered at the edge of known terrain.
+    if (elevation < -3.92157) discard;
 
     // Sea level: the water colour, without shading or warnings.
 #ifdef GL_ES
@@ -313,6 +316,9 @@ void main()
 {
     vec4 c = texture2D(uTextureUnit0, vTextureCoord0);
     float elevation = c.g * 256.0 + c.b - 47.059;
+    // Unknown terrain is coded far below the sea (-12000 m): nothing is drawn there. A threshold
+    // (-1000 m, in units of 255 m) because the texture is filtered at the edge of known terrain.
+    if (elevation < -3.92157) discard;
 
     float nx = (c.a - 0.5) * 2.0;
     float nz = (c.r - 0.5) * 2.0;

@@ -107,8 +107,9 @@ void Map2D::renderBackgroundAndTerrain() {
         callback->setAmbientLight(style.terrainAmbient, style.terrainWarningAmbient);
         callback->setWaterColor(irr::video::SColor(style.terrainWaterColor));
         callback->setMinColor(irr::video::SColor(style.terrainMinColor));
-        // The callback takes the reference height between the limits.
-        callback->setHeightLimits(terrainMinHeight, terrainMidHeight, terrainMaxHeight,
+        // The colours run from the lowest height up to the average (the top of the gradient); the
+        // highest is the reference between them.
+        callback->setHeightLimits(terrainLowestHeight, terrainHighestHeight, terrainAverageHeight,
                                   static_cast<float>(getAltitude()));
         callback->setWarningColorsEnabled(!slowOnGround(context));
         const double t = getSecs();
@@ -209,19 +210,19 @@ void Map2D::requestTerrainImage() {
 void Map2D::withdrawTerrainImageRequests() {
     IChart* chart = getChart();
     ITerrainSource* terrain = chart != nullptr ? chart->getTerrainManager() : nullptr;
-    if (terrain != nullptr) terrain->forgetTerrainImageRequests(this);
+    if (terrain != nullptr) terrain->deleteTerrainImageRequestsFromCaller(this);
 }
 
 void Map2D::OnTerrainImageResult(const ChartPosition& northWest, const ChartPosition& southEast,
-                                 irr::video::IImage* image, bool noData, float minHeight, float maxHeight,
-                                 float midHeight) {
+                                 irr::video::IImage* image, bool noData, float lowestHeight, float averageHeight,
+                                 float highestHeight) {
     if (terrainTexture != nullptr) {
         if (driver != nullptr) driver->removeTexture(terrainTexture);
         terrainTexture = nullptr;
     }
-    terrainMinHeight = minHeight;
-    terrainMaxHeight = maxHeight;
-    terrainMidHeight = midHeight;
+    terrainLowestHeight = lowestHeight;
+    terrainAverageHeight = averageHeight;
+    terrainHighestHeight = highestHeight;
     terrainImageNW = northWest;
     terrainImageSE = southEast;
     terrainNoData = noData;

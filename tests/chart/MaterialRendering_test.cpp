@@ -165,6 +165,7 @@ const TerrainBlock kBlocks[] = {
     {"20 m below the aircraft", 1185, 128, 128},
     {"100 m above the aircraft", 1305, 90, 110},
     {"sea level on a slope", 0, 60, 200},
+    {"unknown terrain: nothing drawn", -12000, 128, 128},
 };
 constexpr int kBlockSize = 8;
 constexpr float kAircraft = 1205.f;
@@ -235,7 +236,7 @@ TEST_F(MaterialRendering, Terrain2DMaterialsFollowTheirFormulas) {
                                       : shaderref::terrain2D(block.height, normal, rampAt(block.height), p);
             // Blended over the background by the source alpha.
             const Vec3 bg = toVec3(s.background);
-            const double a = shaderref::clamp01(src[3]);
+            const double a = block.height < -1000 ? 0.0 : shaderref::clamp01(src[3]);
             const Vec3 want = {src[0] * a + bg[0] * (1 - a), src[1] * a + bg[1] * (1 - a), src[2] * a + bg[2] * (1 - a)};
             const u32 x = b * kBlockSize + kBlockSize / 2;
             for (u32 y : {1u, 6u}) expectColour(pixels[y * width + x], want, block.what);

@@ -178,8 +178,8 @@ TEST_F(Map2DBackground, TerrainRequestedForTheViewAndItsResultDrawnUnlessEmpty) 
     EXPECT_EQ(driver->getTextureCount(), textures + 1);
     map.OnTerrainImageResult({6.0, 54.0}, {14.0, 46.0}, image, false, 100.f, 900.f, 400.f);
     EXPECT_EQ(driver->getTextureCount(), textures + 1);
-    EXPECT_EQ(map.terrainMaxHeight, 900.f);
-    EXPECT_EQ(map.terrainMidHeight, 400.f);
+    EXPECT_EQ(map.terrainAverageHeight, 900.f);
+    EXPECT_EQ(map.terrainHighestHeight, 400.f);
 
     struct Case {
         bool enabled, noData;

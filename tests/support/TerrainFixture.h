@@ -79,13 +79,14 @@ inline void writeTiles(TerrainManager& terrain, const std::vector<int>& ids, con
 }
 
 // One terrain service (its tree of 133,151 nodes takes a while to build) for a whole test
-// program, over a folder of its own.
+// program, over a folder of its own; its thread is stepped by the tests.
 inline TempDir& sharedTerrainDir() {
     static TempDir folder;
     return folder;
 }
 inline TerrainManager& sharedTerrain() {
-    static TerrainManager service(nullptr, sharedTerrainDir().path(), false, TerrainManager::TREE_DEFAULT, 22);
+    static TerrainManager service(TerrainManager::Stepping::Manual, nullptr, sharedTerrainDir().path(), false,
+                                  TerrainManager::TREE_DEFAULT, 22);
     return service;
 }
 // Empties the shared folder and cache and makes every node loadable again.
