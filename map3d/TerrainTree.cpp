@@ -242,6 +242,62 @@ void MMTerrainNode::saveCorrespondingData(const char* folder, ITerrainData* data
     if (!files::replaceFileAtomically(path, out.str())) logLine("Error writing file: " + path + "\n");
 }
 
+void MMTerrainNode::recalculateMipMapLevels(const char* folder, std::list<int>* commonIds) {
+    resetLoadable();
+    hlp_recalculateMipMapLevels(folder, commonIds);
+}
+
+std::unique_ptr<short[]> MMTerrainNode::hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds) {
+    if (children.empty()) {
+        MMData data;
+        loadCorrespondingData(folder, &data, nullptr);
+        std::unique_ptr<short[]> grid(data.grid);
+        data.grid = nullptr;
+        return grid;
+    }
+    // Blocks of children without grid, and the last row and column (the neighbours' edges), stay
+    // without data: unknown, never sea level.
+    std::unique_ptr<short[]> grid;
+    const int stepX = (kTerrainGridSide - 1) / columns;
+    const int stepY = (kTerrainGridSide - 1) / rows;
+    for (size_t k = 0; k < children.size(); ++k) {
+        const std::unique_ptr<short[]> child = children[k]->hlp_recalculateMipMapLevels(folder, commonIds);
+        if (!child) continue;
+        if (!grid) {
+            grid.reset(new short[kTerrainGridSamples]);
+            std::fill(grid.get(), grid.get() + kTerrainGridSamples, static_cast<short>(kTerrainNoData));
+        }
+        const int blockRow = static_cast<int>(k) / columns * stepY;
+        const int blockColumn = static_cast<int>(k) % columns * stepX;
+        for (int rr = 0; rr < stepY; ++rr) {
+            for (int cc = 0; cc < stepX; ++cc) {
+                // Only the samples with data count.
+                float sum = 0.0f;
+                int count = 0;
+                for (int r = rows * rr; r < rows * rr + rows; ++r) {
+                    const short* line = child.get() + r * kTerrainGridSide;
+                    for (int c = columns * cc; c < columns * cc + columns; ++c) {
+                        if (line[c] == kTerrainNoData) continue;
+                        sum += line[c];
+                        ++count;
+                    }
+                }
+                if (count == 0) continue;
+                grid[(blockRow + rr) * kTerrainGridSide + blockColumn + cc] =
+                    static_cast<short>(roundAway(sum / static_cast<float>(count)));
+            }
+        }
+    }
+    setLoadable(grid != nullptr);
+    if (grid) {
+        MMData data(grid.get());
+        saveCorrespondingData(folder, &data);
+        data.grid = nullptr;
+        if (commonIds != nullptr) commonIds->push_back(id);
+    }
+    return grid;
+}
+
 irr::video::IImage* MMTerrainNode::calculateTestImage(irr::video::IVideoDriver* driver) {
     if (driver == nullptr) return nullptr;
     irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8,

@@ -5,6 +5,7 @@
 // descends only as far as the wanted sample density needs.
 #include <atomic>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,14 @@ public:
     MMData* loadCorrespondingData(const char* folder, MMData* data, short* buffer);
     // Writes the grid as the node's tile through a temporary file: a failed write keeps the old tile.
     void saveCorrespondingData(const char* folder, ITerrainData* data) override;
+
+    // Rebuilds every inner grid below this node from the leaves, deepest first: each node's grid is
+    // the block average of its children's, written as its tile, its id appended to commonIds
+    // (may be null). A node none of whose children has a grid gets no grid and no tile. Runs on
+    // the calling thread; the terrain thread must be paused.
+    void recalculateMipMapLevels(const char* folder, std::list<int>* commonIds);
+    // The same for one node; its new grid (owned by the caller), null when it has none.
+    std::unique_ptr<short[]> hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds);
 
     // The grid as a picture: opaque red where a sample has no data (all red without grid), else
     // opaque black plus the height (negatives as 0) in the low 16 bits.

@@ -301,3 +301,75 @@ TEST_F(Tree, SaveAndLoadRoundTrip) {
 }
 
 }  // namespace terrain_tree_test
+
+namespace terrain_tree_test {
+
+Grid loadGrid(TerrainManager& terrain, int id) {
+    MMTerrainNode* n = static_cast<MMTerrainNode*>(findNode(terrain.getTerrainTree(), id));
+    n->setLoadable(true);
+    MMData data;
+    n->loadCorrespondingData(terrain.getTerrainPath().c_str(), &data, nullptr);
+    Grid grid(data.grid);
+    data.grid = nullptr;
+    return grid;
+}
+
+// The 2 x 2 node 8-12 E, 48-46 N over its eight leaves: blocks of the children's averages; only
+// samples with data count; a child without grid leaves its block unknown, and a node without any
+// child grid gets no tile (an older one stays untouched).
+TEST_F(Tree, LevelRebuildAveragesKnownSamples) {
+    const std::string folder = terrain.getTerrainPath();
+    writeTiles(terrain, {27860, 27861}, constantGrid(100));
+    writeTiles(terrain, {27869, 27870}, constantGrid(400));
+    writeTile(terrain, 27864, constantGrid(200));
+    // Leaf 27863's first row pairs: (10, 11), (10, none), (none, none), (-2, -3), (2, 3).
+    Grid pattern = constantGrid(200);
+    const int row0[10] = {10, 11, 10, kTerrainNoData, kTerrainNoData, kTerrainNoData, -2, -3, 2, 3};
+    for (int c = 0; c < 10; ++c) pattern[c] = static_cast<short>(row0[c]);
+    writeTile(terrain, 27863, pattern);
+    writeTile(terrain, 27865, constantGrid(999));  // an old tile of a node whose leaves are gone
+    std::list<int> ids;
+    node(27858)->hlp_recalculateMipMapLevels(folder.c_str(), &ids);
+    EXPECT_EQ(ids, (std::list<int>{27859, 27862, 27868, 27858}));  // deepest first
+
+    Grid level5 = loadGrid(terrain, 27862);
+    ASSERT_TRUE(level5);
+    const int averaged[5] = {11, 10, kTerrainNoData, -3, 3};  // 10.5 and -2.5 round away from zero
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(level5[c], averaged[c]) << c;
+    EXPECT_EQ(level5[500 * kTerrainGridSide + 300], 200);
+    EXPECT_EQ(level5[500 * kTerrainGridSide + 900], 200);
+
+    Grid level4 = loadGrid(terrain, 27858);
+    ASSERT_TRUE(level4);
+    auto at = [&](int r, int c) { return static_cast<int>(level4[r * kTerrainGridSide + c]); };
+    EXPECT_EQ(at(0, 0), 100);
+    EXPECT_EQ(at(599, 599), 100);
+    EXPECT_EQ(at(300, 900), 200);
+    EXPECT_EQ(at(900, 300), kTerrainNoData);  // 27865 has no grid
+    EXPECT_EQ(at(900, 900), 400);
+    EXPECT_EQ(at(1199, 1199), 400);
+    EXPECT_EQ(at(1200, 600), kTerrainNoData);  // the edges are the neighbours'
+    EXPECT_EQ(at(600, 1200), kTerrainNoData);
+    EXPECT_FALSE(node(27865)->isLoadable());
+    Grid old = loadGrid(terrain, 27865);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old[0], 999);
+}
+
+// One leaf in the whole world: exactly its six ancestors get tiles, deepest first, and the rest
+// of the world stays unknown at every level.
+TEST_F(Tree, LevelRebuildOfOneLeaf) {
+    writeTile(terrain, kLeaf, constantGrid(500));
+    std::list<int> ids;
+    static_cast<MMTerrainNode*>(root())->recalculateMipMapLevels(terrain.getTerrainPath().c_str(), &ids);
+    EXPECT_EQ(ids, (std::list<int>{27862, 27858, 27857, 27697, 26631, 0}));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.path().extension() == ".terr";
+    EXPECT_EQ(files, 7u);
+    terrain.dropCachedGrids();
+    EXPECT_EQ(height(10.5, 47.5, 0.0), 500.0f);  // the root's grid
+    EXPECT_EQ(height(10.5, 47.5, node(27697)->getDensity() * 1.01), 500.0f);
+    EXPECT_EQ(height(30.0, 10.0, 0.0), kInf);
+}
+
+}  // namespace terrain_tree_test
