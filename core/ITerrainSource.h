@@ -11,6 +11,9 @@ namespace irr {
 namespace video {
 class IImage;
 }
+namespace scene {
+class IMesh;
+}
 }  // namespace irr
 
 class ITerrainSource {
@@ -60,4 +63,11 @@ public:
     virtual ChartPosition getActiveMeshPosition() const { return {}; }
     virtual ChartPosition getActiveWideMeshPosition() const { return {}; }
     virtual double getActiveMeshRadius() const { return 10000.0; }
+    virtual double getActiveWideMeshRadius() const { return 10258245.76766247; }
+    // The active near mesh has samples without known height (drawn transparent).
+    virtual bool isMeshPartlyUndefined() const { return true; }
+    // The terrain meshes panels draw (GUI thread, between the exchange notifications); null
+    // without terrain.
+    virtual irr::scene::IMesh* getActiveMesh() const { return nullptr; }
+    virtual irr::scene::IMesh* getActiveWideMesh() const { return nullptr; }
 };

@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "chart/PointCall.h"
+#include "chart/TerrainColor.h"
+#include "common/IniFile.h"
+#include "common/UnitConverter.h"
+#include "common/mathUtils.h"
 #include "common/timing.h"
 #include "core/Context.h"
+#include "core/Logger.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
+#include "gui/GUIUtils.h"
 #include "map3d/TerrainTree.h"
 #include "panels/IPanel.h"
 #include "panels/PanelManager.h"
@@ -30,20 +39,41 @@ TerrainManager::TerrainManager(Context* context, std::string terrainPath, bool c
                                int cacheCapacity)
     : TerrainManager(Stepping::Thread, context, std::move(terrainPath), checkDirtyNow, type, cacheCapacity) {}
 
-TerrainManager::TerrainManager(Stepping stepping, Context* context, std::string path, bool /*checkDirtyNow*/,
+TerrainManager::TerrainManager(Stepping stepping, Context* context, std::string path, bool checkDirtyNow,
                                TerrainTreeType type, int cacheCapacity)
     : context(context),
       treeType(type),
       terrainPath(std::move(path)),
       dataCache(cacheCapacity),
       minCacheCapacity(static_cast<int>(cacheCapacity * 0.45)),
+      dirtyChecked(!checkDirtyNow),
       elevation(std::numeric_limits<float>::infinity()),
       currentElevation(std::numeric_limits<float>::infinity()) {
     if (terrainPath.empty() || terrainPath.back() != '/') terrainPath += '/';
+    irr::IrrlichtDevice* device = context != nullptr ? context->device : nullptr;
+    if (device != nullptr && device->getSceneManager() != nullptr)
+        manipulator = device->getSceneManager()->getMeshManipulator();
+    if (device != nullptr && device->getVideoDriver() != nullptr) {
+        const irr::video::E_DRIVER_TYPE driver = device->getVideoDriver()->getDriverType();
+        // The only shader driver of this engine (it has no OpenGL ES 2).
+        const bool shaders = driver == irr::video::EDT_OPENGL;
+        setTerrainShaderSupported(shaders);
+        logLine(std::string("shaderSupported: ") + (shaders ? "1" : "0") + "\n");
+    }
+    const int detail = context != nullptr && context->panelManager != nullptr
+                           ? context->panelManager->getTerrainDetailLevel()
+                           : 0;
+    sampleAmount = detail == 1 || detail == 2 ? 181 : 128;
     int idCounter = 0;
     terrainTree = std::make_unique<MMTerrainNode>(this, ChartPosition{0.0, 100.0}, ChartPosition{400.0, -100.0},
                                                   kColumnSplits, kRowSplits, &idCounter, nullptr);
+    if (device != nullptr) device->run();
+    for (irr::scene::SMesh** near : {&active, &buffer, &loading}) *near = terrainmesh::createNearTerrainMesh(sampleAmount);
+    for (irr::scene::SMesh** wide : {&activeWide, &bufferWide, &loadingWide}) *wide = terrainmesh::createWideTerrainMesh();
+    calculateSuitableGridSizeForUnit();
     if (stepping == Stepping::Thread) terrThread = std::thread(&TerrainManager::terrMain, this);
+    if (device != nullptr) device->run();
+    dirtyCheck(false);
 }
 
 TerrainManager::~TerrainManager() {
@@ -53,13 +83,44 @@ TerrainManager::~TerrainManager() {
     }
     if (terrThread.joinable()) terrThread.join();
     dataCache.clear();
+    PanelManager* panels = context != nullptr ? context->panelManager : nullptr;
+    if (panels != nullptr) {
+        panels->OnTerrainNodesDelete();
+        panels->OnWideTerrainNodesDelete();
+    }
+    irr::video::IVideoDriver* driver =
+        context != nullptr && context->device != nullptr ? context->device->getVideoDriver() : nullptr;
+    for (irr::scene::SMesh* mesh : {active, buffer, loading, activeWide, bufferWide, loadingWide}) {
+        if (mesh == nullptr) continue;
+        if (driver != nullptr) removeMeshHardwareBuffers(driver, mesh);
+        mesh->drop();
+    }
     for (std::list<PointCall*>* list : {&pendingPointCalls, &pCalls, &finishedpCalls}) {
         for (PointCall* call : *list) delete call;
         list->clear();
     }
 }
 
-void TerrainManager::calculateSuitableGridSizeForUnit() {}
+void TerrainManager::calculateSuitableGridSizeForUnit() {
+    const unsigned unit = context != nullptr && context->unitConverter != nullptr
+                              ? context->unitConverter->defaultUnits[units::DISTANCE]
+                              : 0u;
+    // Length units: 0 m, 1 ft, 2 km, 3 NM, 4 SM.
+    setTerrain3DGridSize(unit == 1 || unit == 3 ? 926.0 : unit == 4 ? 804.672 : 1000.0);
+}
+
+void TerrainManager::setTerrain3DGridSize(double size) {
+    std::lock_guard<std::mutex> lock(mutexMessageAndPos);
+    gridSize = size;
+}
+
+irr::scene::IMesh* TerrainManager::getActiveMesh() const {
+    return active;
+}
+
+irr::scene::IMesh* TerrainManager::getActiveWideMesh() const {
+    return activeWide;
+}
 
 float TerrainManager::getCurrentElevation(bool zeroWhenUnknown) const {
     return zeroWhenUnknown && std::isinf(elevation) ? 0.0f : elevation;
@@ -85,7 +146,11 @@ bool TerrainManager::runThreadCycle() {
     }
     if (exitRequest) return false;
     const ChartPosition here = pos;
+    const double altitude = alt;
     const bool located = posAltSensorAvail;
+    const bool nearWanted = terrContinue;
+    const bool wideWanted = terrWideContinue;
+    const double grid = gridSize;
     std::list<ImageCall> images;
     images.splice(images.end(), calls);
     std::list<PointCall*> points;
@@ -105,11 +170,48 @@ bool TerrainManager::runThreadCycle() {
     callsFinished = true;
     lock.unlock();
 
-    if (located) {
-        const float height = terrainTree->getHeight(here, kElevationDensity, true, false);
+    const float height = terrainTree->getHeight(here, kElevationDensity, true, false);
+    if (nearWanted && located) {
+        if (!meshBuilt || calcDistance2(lastMeshPos, here) > 300.0 || std::fabs(altitude - lastMeshAlt) > 100.0) {
+            std::printf("Calculate Terrain Mesh...\n");
+            const ChartPosition centre = terrainmesh::rebuildCentre(here, meshBuilt ? &lastMeshPos : nullptr, 150.0);
+            const terrainmesh::MeshStatistics built = terrainmesh::buildNearMesh(
+                loading, sampleAmount, sigma, terrainTree.get(), centre, grid, currentGridOrigin);
+            lock.lock();
+            nearResult = built;
+            terrContinue = false;
+            newMeshAvailable = true;
+            currentElevation = height;
+            lock.unlock();
+            lastMeshPos = here;
+            lastMeshAlt = altitude;
+            meshBuilt = true;
+        } else {
+            lock.lock();
+            currentElevation = height;
+            lock.unlock();
+        }
+    }
+    if (!located) {
+        // Both meshes are built anew as soon as position and altitude return.
+        meshBuilt = false;
+        wideMeshBuilt = false;
+        return true;
+    }
+    if (!wideWanted) return true;
+    if (!wideMeshBuilt || calcDistance2(lastWideMeshPos, here) > 5000.0) {
+        const ChartPosition centre =
+            terrainmesh::rebuildCentre(here, wideMeshBuilt ? &lastWideMeshPos : nullptr, 2500.0);
+        const terrainmesh::MeshStatistics built =
+            terrainmesh::buildWideMesh(loadingWide, terrainTree.get(), centre, grid, currentGridOrigin, manipulator);
         lock.lock();
+        wideResult = built;
+        terrWideContinue = false;
+        newWideMeshAvailable = true;
         currentElevation = height;
         lock.unlock();
+        lastWideMeshPos = here;
+        wideMeshBuilt = true;
     }
     return true;
 }
@@ -149,6 +251,7 @@ void TerrainManager::exchange(bool sensorsPresent, const ChartPosition* position
     if (!sensorsPresent) return;
     PanelManager* panels = context != nullptr ? context->panelManager : nullptr;
     std::list<PointCall*> done;
+    bool nearTaken = false, wideTaken = false;
     {
         std::lock_guard<std::mutex> lock(mutexMessageAndPos);
         pCalls.splice(pCalls.end(), pendingPointCalls);
@@ -176,7 +279,42 @@ void TerrainManager::exchange(bool sensorsPresent, const ChartPosition* position
         pos = position != nullptr ? *position : ChartPosition{};
         alt = altitude != nullptr ? *altitude : 0.0;
         posAltSensorAvail = position != nullptr && altitude != nullptr;
+        if (newMeshAvailable) {
+            newMeshAvailable = false;
+            maxElevationInVicinity = nearResult.adjustedHighest;
+            minElevationInVicinity = nearResult.lowest;
+            averageElevationInVicinity = nearResult.average;
+            wholeMeshUndefined = nearResult.wholeUndefined;
+            meshPartlyUndefined = nearResult.partlyUndefined;
+            std::swap(loading, buffer);
+            activeMeshPosition = nearResult.centre;
+            activeMeshRadius = terrainmesh::kNearHalfSide;
+            terrContinue = true;
+            nearTaken = true;
+        }
+        if (newWideMeshAvailable) {
+            newWideMeshAvailable = false;
+            maxWideElevation = wideResult.adjustedHighest;
+            minWideElevation = wideResult.lowest;
+            wholeWideMeshUndefined = wideResult.wholeUndefined;
+            activeWideMeshPosition = wideResult.centre;
+            terrWideContinue = true;
+            std::swap(loadingWide, bufferWide);
+            wideTaken = true;
+        }
         elevation = currentElevation;
+    }
+    // Panels drop their nodes on the old mesh before it is exchanged; near before wide.
+    if (nearTaken) {
+        if (panels != nullptr) panels->OnTerrainNodesDelete();
+        std::swap(buffer, active);
+        if (panels != nullptr) panels->OnTerrainMeshExchanged();
+    }
+    if (wideTaken) {
+        std::printf("new wide terrain mesh\n");
+        if (panels != nullptr) panels->OnWideTerrainNodesDelete();
+        std::swap(bufferWide, activeWide);
+        if (panels != nullptr) panels->OnWideTerrainMeshExchanged();
     }
     for (PointCall* call : done) {
         if (call->receiver != nullptr)
@@ -274,4 +412,23 @@ void TerrainManager::OnMustFreeMemory() {
 
 void TerrainManager::dropCachedGrids() {
     dataCache.clear();
+}
+
+void TerrainManager::dirtyCheck(bool force) {
+    if (dirtyChecked && !force) return;
+    dirtyChecked = true;
+    const std::string flagFile = terrainPath + "dirty.ini";
+    IniFile flags(flagFile);
+    const std::string& value = flags.get("", "dirty");
+    char* end = nullptr;
+    const long dirty = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
+    if (dirty == 0) return;
+    std::printf("Terrain dirty flag found...\n");
+    pauseThread(true);
+    dropCachedGrids();
+    std::list<int> rebuilt;
+    static_cast<MMTerrainNode*>(terrainTree.get())->recalculateMipMapLevels(terrainPath.c_str(), &rebuilt);
+    setPauseThreadRequest(false);
+    flags.set("", "dirty", "0");
+    if (!flags.save(flagFile)) logLine("Error writing file: " + flagFile + "\n");
 }

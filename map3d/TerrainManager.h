@@ -14,6 +14,7 @@
 
 #include "chart/LRUCache.h"
 #include "core/ITerrainSource.h"
+#include "map3d/TerrainMeshes.h"
 
 class Context;
 class ITerrainData;
@@ -50,8 +51,10 @@ public:
     TerrainManager(const TerrainManager&) = delete;
     TerrainManager& operator=(const TerrainManager&) = delete;
 
-    // Sets the terrain grid spacing from the current distance unit.
+    // Sets the terrain grid spacing from the current distance unit: 926 m for feet and nautical
+    // miles, 804.672 m for statute miles, else 1000 m.
     void calculateSuitableGridSizeForUnit() override;
+    void setTerrain3DGridSize(double gridSize);
     // Once per frame: every 500 ms the default position and altitude go to the thread with the
     // waiting requests, and finished images and point calls go back to their callers.
     void Update() override;
@@ -70,6 +73,10 @@ public:
     void OnMustFreeMemory() override;
     // Frees every cached grid; the capacity stays. The terrain thread is paused or ended.
     void dropCachedGrids();
+    // When "dirty.ini" of the terrain folder holds a dirty flag (checked once, or always with
+    // force): pauses the thread, rebuilds the coarser levels from the leaves on this thread and
+    // clears the flag.
+    void dirtyCheck(bool force) override;
 
     // The node's grid through the cache, loaded on a miss; null when it cannot be loaded (then
     // nothing is cached and the next request tries again). Unlocked: the terrain thread's, or
@@ -88,6 +95,21 @@ public:
     void paintImageCall(ImageCall& call);
     // Fills one point call's heights.
     void fillPointCall(PointCall& call);
+
+    irr::scene::IMesh* getActiveMesh() const override;
+    irr::scene::IMesh* getActiveWideMesh() const override;
+    ChartPosition getActiveMeshPosition() const override { return activeMeshPosition; }
+    ChartPosition getActiveWideMeshPosition() const override { return activeWideMeshPosition; }
+    double getActiveMeshRadius() const override { return activeMeshRadius; }
+    double getMaxTerrainElevationInVicinity() const override { return maxElevationInVicinity; }
+    double getMinTerrainElevationInVicinity() const override { return minElevationInVicinity; }
+    double getAverageTerrainElevationInVicinity() const override { return averageElevationInVicinity; }
+    double getMaxWideTerrainElevation() const override { return maxWideElevation; }
+    double getMinWideTerrainElevation() const override { return minWideElevation; }
+    bool isWholeMeshUndefined() const override { return wholeMeshUndefined; }
+    bool isWholeWideMeshUndefined() const override { return wholeWideMeshUndefined; }
+    bool isMeshPartlyUndefined() const override { return meshPartlyUndefined; }
+    int getSampleAmount() const { return sampleAmount; }
 
     const std::string& getTerrainPath() const { return terrainPath; }
     ITerrainNode* getTerrainTree() const { return terrainTree.get(); }
@@ -113,6 +135,7 @@ private:
     LRUCache<int, ITerrainData> dataCache;
     int minCacheCapacity;
     uint64_t lastUpdateMs = 0;
+    bool dirtyChecked;
     float elevation;
     std::list<ImageCall> pendingImageCalls;
     std::list<PointCall*> pendingPointCalls;
@@ -133,6 +156,37 @@ private:
     std::list<PointCall*> pCalls;
     std::list<PointCall*> finishedpCalls;
     float currentElevation;
+
+    // The meshes: the thread builds into loading, Update exchanges loading with buffer under the
+    // mutex and buffer with active outside it, so the thread never touches what panels draw.
+    irr::scene::SMesh* active = nullptr;
+    irr::scene::SMesh* buffer = nullptr;
+    irr::scene::SMesh* loading = nullptr;
+    irr::scene::SMesh* activeWide = nullptr;
+    irr::scene::SMesh* bufferWide = nullptr;
+    irr::scene::SMesh* loadingWide = nullptr;
+    int sampleAmount = 128;
+    double sigma = 0.4;
+    irr::scene::IMeshManipulator* manipulator = nullptr;
+    // Guarded by the mutex.
+    double gridSize = 1000.0;
+    bool newMeshAvailable = false;
+    bool newWideMeshAvailable = false;
+    bool terrContinue = true;
+    bool terrWideContinue = true;
+    terrainmesh::MeshStatistics nearResult;
+    terrainmesh::MeshStatistics wideResult;
+    // The thread's own.
+    ChartPosition currentGridOrigin;
+    ChartPosition lastMeshPos, lastWideMeshPos;
+    double lastMeshAlt = 0.0;
+    bool meshBuilt = false, wideMeshBuilt = false;
+    // The GUI thread's copies of the active meshes' statistics.
+    double maxElevationInVicinity = 0.0, minElevationInVicinity = 0.0, averageElevationInVicinity = 0.0;
+    double maxWideElevation = 0.0, minWideElevation = 0.0;
+    bool wholeMeshUndefined = true, wholeWideMeshUndefined = true, meshPartlyUndefined = true;
+    ChartPosition activeMeshPosition, activeWideMeshPosition;
+    double activeMeshRadius = 10000.0;
 
     std::thread terrThread;
 };

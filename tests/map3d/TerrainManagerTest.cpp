@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "TerrainFixture.h"
 #include "WaitLimits.h"
 #include "chart/PointCall.h"
+#include "common/IniFile.h"
 #include "common/mathUtils.h"
 #include "map3d/TerrainManager.h"
 #include "panels/IPanel.h"
@@ -275,6 +277,33 @@ TEST(TerrainServiceThread, PauseMemoryWarningsAndTearDown) {
     terrain->exchange(true, &here, &altitude);
     terrain.reset();  // waits for the cycle; deletes the call if it did not come back
     EXPECT_TRUE(panel.results.empty());
+}
+
+}  // namespace terrain_manager_test
+
+namespace terrain_manager_test {
+
+// A dirty flag rebuilds the coarser levels once and is cleared; a clean or missing flag does
+// nothing; without force the check runs only once per service.
+TEST_F(Service, DirtyFlagRebuildsTheLevels) {
+    TempDir& dir = sharedTerrainDir();
+    writeTile(terrain, kLeaf, constantGrid(640));
+    dir.write("dirty.ini", "dirty = 1\n");
+    auto check = [&](bool force) {
+        testing::internal::CaptureStdout();
+        terrain.dirtyCheck(force);
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(check(false), "");  // this service has had its check
+    EXPECT_FALSE(std::filesystem::exists(dir / "0.terr"));
+    EXPECT_EQ(check(true), "Terrain dirty flag found...\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "0.terr"));
+    EXPECT_EQ(IniFile(dir / "dirty.ini").get("", "dirty"), "0");
+    EXPECT_EQ(terrain.getTerrainTree()->getHeight({10.5, 47.5}, 0.0, true, false), 640.0f);
+    EXPECT_EQ(check(true), "");  // clean now
+    std::filesystem::remove(dir / "dirty.ini");
+    EXPECT_EQ(check(true), "");  // missing: clean
+    EXPECT_FALSE(std::filesystem::exists(dir / "dirty.ini"));
 }
 
 }  // namespace terrain_manager_test
