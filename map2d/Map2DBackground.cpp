@@ -107,9 +107,8 @@ void Map2D::renderBackgroundAndTerrain() {
         callback->setAmbientLight(style.terrainAmbient, style.terrainWarningAmbient);
         callback->setWaterColor(irr::video::SColor(style.terrainWaterColor));
         callback->setMinColor(irr::video::SColor(style.terrainMinColor));
-        // The colours run from the lowest height up to the average (the top of the gradient); the
-        // highest is the reference between them.
-        callback->setHeightLimits(terrainLowestHeight, terrainHighestHeight, terrainAverageHeight,
+        // The average is the reference between the limits (the gradient widens around it).
+        callback->setHeightLimits(terrainLowestHeight, terrainAverageHeight, terrainHighestHeight,
                                   static_cast<float>(getAltitude()));
         callback->setWarningColorsEnabled(!slowOnGround(context));
         const double t = getSecs();

@@ -73,13 +73,18 @@ int clampIndex(int v) {
 MMTerrainNode::MMTerrainNode(TerrainManager* terrainManager, ChartPosition nw, ChartPosition se,
                              std::list<int> columnSplits, std::list<int> rowSplits, int* idCounter,
                              MMTerrainNode* parent)
+    : MMTerrainNode(terrainManager, nw, se, std::vector<int>(columnSplits.begin(), columnSplits.end()).data(),
+                    std::vector<int>(rowSplits.begin(), rowSplits.end()).data(),
+                    std::min(columnSplits.size(), rowSplits.size()), idCounter, parent) {}
+
+MMTerrainNode::MMTerrainNode(TerrainManager* terrainManager, ChartPosition nw, ChartPosition se,
+                             const int* columnSplits, const int* rowSplits, size_t levels, int* idCounter,
+                             MMTerrainNode* parent)
     : terrainManager(terrainManager), nwEdge(nw), seEdge(se), id(*idCounter), parent(parent) {
     density = nodeDensity(nwEdge, seEdge);
-    if (columnSplits.empty() || rowSplits.empty()) return;
-    columns = columnSplits.front();
-    rows = rowSplits.front();
-    columnSplits.pop_front();
-    rowSplits.pop_front();
+    if (levels == 0) return;
+    columns = columnSplits[0];
+    rows = rowSplits[0];
     children.reserve(static_cast<size_t>(columns * rows));
     const double w = nwEdge.longitude, n = nwEdge.latitude, e = seEdge.longitude, s = seEdge.latitude;
     for (int i = 0; i < rows; ++i) {
@@ -89,8 +94,8 @@ MMTerrainNode::MMTerrainNode(TerrainManager* terrainManager, ChartPosition nw, C
             const ChartPosition childNW{(1.0 - j0) * w + j * e / columns, (1.0 - i0) * n + i * s / rows};
             const ChartPosition childSE{(1.0 - j1) * w + (j + 1) * e / columns, (1.0 - i1) * n + (i + 1) * s / rows};
             ++*idCounter;
-            children.push_back(
-                new MMTerrainNode(terrainManager, childNW, childSE, columnSplits, rowSplits, idCounter, this));
+            children.push_back(new MMTerrainNode(terrainManager, childNW, childSE, columnSplits + 1, rowSplits + 1,
+                                                 levels - 1, idCounter, this));
         }
     }
 }

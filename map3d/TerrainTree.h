@@ -119,6 +119,11 @@ public:
     irr::video::IImage* calculateTestImage(irr::video::IVideoDriver* driver);
 
 private:
+    // The same from the split counts still to use (levels entries of each), without copying lists
+    // for each of the 133,151 nodes.
+    MMTerrainNode(TerrainManager* terrainManager, ChartPosition nw, ChartPosition se, const int* columnSplits,
+                  const int* rowSplits, size_t levels, int* idCounter, MMTerrainNode* parent);
+
     TerrainManager* terrainManager;
     ChartPosition nwEdge;
     ChartPosition seEdge;
