@@ -140,8 +140,14 @@ varying vec3 vNormal;
 varying float vElevation;
 varying vec3 vViewPosition;
 varying vec2 vTextureCoord0;
+varying float vKnown;
 void main()
 {
+#ifdef GL_ES
+    vKnown = inVertexColor.a;
+#else
+    vKnown = gl_Color.a;
+#endif
     vec4 p = uWMatrix * vec4(VERTEX, 1.0);
     vToCamera = normalize(camPos - p.xyz);
     vNormal = normalize((uWMatrix * vec4(NORMAL, 0.0)).xyz);
@@ -169,6 +175,8 @@ varying vec3 vNormal;
 varying float vElevation;
 varying vec3 vViewPosition;
 varying vec2 vTextureCoord0;
+// The vertex alpha: 0 where the terrain's height is unknown (nothing is drawn there).
+varying float vKnown;
 float grid(float x)
 {
     float t = min(2.0 * x, 1.0 - 2.0 * (x - 0.5));
@@ -176,6 +184,7 @@ float grid(float x)
 }
 void main()
 {
+    if (vKnown < 0.5) discard;
     float progress = clamp((vElevation - uMinH) / (uMaxH - uMinH), 0.0, 1.0);
     vec4 terrain = texture2D(uTextureUnit0, vec2(progress, 0.5));
 

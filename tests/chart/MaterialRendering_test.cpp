@@ -318,6 +318,21 @@ TEST_F(MaterialRendering, Terrain3DMaterialFollowsItsFormulaOnFlatQuads) {
             expectColour(pixels[y * width + x], want, q.what);
         }
     }
+    // Vertices of alpha 0 (terrain of unknown height) draw nothing.
+    const video::SMaterial m = material("Terrain", ramp, detail);
+    const std::vector<video::SColor> unknown = render({width, height}, video::SColor(255, 0, 0, 0), [&] {
+        setTransforms(projection, view);
+        const video::SColor clear(0, 255, 255, 255);
+        const video::S3DVertex corners[4] = {
+            {-6.f, 505.f, 6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+            {6.f, 505.f, 6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+            {6.f, 505.f, -6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+            {-6.f, 505.f, -6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+        };
+        drawQuad(m, corners);
+    });
+    ASSERT_EQ(unknown.size(), width * height);
+    expectColour(unknown[(height / 2) * width + width / 2], {0.0, 0.0, 0.0}, "unknown terrain");
 }
 
 // The tunnel material moves each vertex along its normal by a radius that grows with its depth.
