@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -247,13 +248,36 @@ void MMTerrainNode::saveCorrespondingData(const char* folder, ITerrainData* data
     if (!files::replaceFileAtomically(path, out.str())) logLine("Error writing file: " + path + "\n");
 }
 
+namespace {
+// The ids of the tile files in the folder: one listing instead of a failed open for each of the
+// 80,000 leaves without data.
+std::unordered_set<int> tilesIn(const char* folder) {
+    std::unordered_set<int> ids;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < 6 || name.compare(name.size() - 5, 5, ".terr") != 0) continue;
+        const std::string digits = name.substr(0, name.size() - 5);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        ids.insert(std::stoi(digits));
+    }
+    return ids;
+}
+}  // namespace
+
 void MMTerrainNode::recalculateMipMapLevels(const char* folder, std::list<int>* commonIds) {
     resetLoadable();
-    hlp_recalculateMipMapLevels(folder, commonIds);
+    const std::unordered_set<int> present = tilesIn(folder);
+    hlp_recalculateMipMapLevels(folder, commonIds, &present);
 }
 
-std::unique_ptr<short[]> MMTerrainNode::hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds) {
+std::unique_ptr<short[]> MMTerrainNode::hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds,
+                                                                    const std::unordered_set<int>* present) {
     if (children.empty()) {
+        if (present != nullptr && present->count(id) == 0) {
+            setLoadable(false);
+            return nullptr;
+        }
         MMData data;
         loadCorrespondingData(folder, &data, nullptr);
         std::unique_ptr<short[]> grid(data.grid);
@@ -266,7 +290,7 @@ std::unique_ptr<short[]> MMTerrainNode::hlp_recalculateMipMapLevels(const char* 
     const int stepX = (kTerrainGridSide - 1) / columns;
     const int stepY = (kTerrainGridSide - 1) / rows;
     for (size_t k = 0; k < children.size(); ++k) {
-        const std::unique_ptr<short[]> child = children[k]->hlp_recalculateMipMapLevels(folder, commonIds);
+        const std::unique_ptr<short[]> child = children[k]->hlp_recalculateMipMapLevels(folder, commonIds, present);
         if (!child) continue;
         if (!grid) {
             grid.reset(new short[kTerrainGridSamples]);

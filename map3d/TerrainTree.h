@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/ChartPosition.h"
@@ -111,8 +112,10 @@ public:
     // (may be null). A node none of whose children has a grid gets no grid and no tile. Runs on
     // the calling thread; the terrain thread must be paused.
     void recalculateMipMapLevels(const char* folder, std::list<int>* commonIds);
-    // The same for one node; its new grid (owned by the caller), null when it has none.
-    std::unique_ptr<short[]> hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds);
+    // The same for one node; its new grid (owned by the caller), null when it has none. present:
+    // the ids with a tile file (null: try every leaf's file).
+    std::unique_ptr<short[]> hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds,
+                                                         const std::unordered_set<int>* present = nullptr);
 
     // The grid as a picture: opaque red where a sample has no data (all red without grid), else
     // opaque black plus the height (negatives as 0) in the low 16 bits.

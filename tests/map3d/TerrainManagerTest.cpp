@@ -71,10 +71,10 @@ struct Service : ::testing::Test {
         for (ResultPanel* p : {&a, &b}) terrain.deleteTerrainImageRequestsFromCaller(p);
         step();
     }
-    // One effective Update with the aircraft at the position.
-    void step(ChartPosition where = {10.5, 47.5}, double altitude = 1000.0) {
-        terrain.exchange(true, &where, &altitude);
-    }
+    // One effective Update, with sensors but no position (no meshes are built then).
+    void step() { terrain.exchange(true, nullptr, nullptr); }
+    // One with the aircraft at the position.
+    void stepAt(ChartPosition where, double altitude = 1000.0) { terrain.exchange(true, &where, &altitude); }
     TerrainManager& terrain = sharedTerrain();
     ResultPanel a, b;
 };
@@ -200,14 +200,20 @@ TEST_F(Service, PointCallsFilledAndReturned) {
 // (0 when asked so).
 TEST_F(Service, ElevationUnderTheAircraft) {
     writeTile(terrain, kLeaf, coneGrid(1141, 2.0));
-    step({10.5, 47.5});
+    // The coarser levels the near mesh reads (its samples are less dense than the leaf's).
+    writeTiles(terrain, {27857, 27858, 27862}, constantGrid(900));
+    stepAt({10.5, 47.5});
     ASSERT_TRUE(terrain.runThreadCycle());
-    step({11.5, 47.5});
+    stepAt({11.5, 47.5});
     EXPECT_EQ(terrain.getCurrentElevation(false), 1141.0f);
     ASSERT_TRUE(terrain.runThreadCycle());
     step();
     EXPECT_EQ(terrain.getCurrentElevation(false), kInf);
     EXPECT_EQ(terrain.getCurrentElevation(true), 0.0f);
+    // The near mesh of the first position came with it, from the coarser levels.
+    EXPECT_FALSE(terrain.isWholeMeshUndefined());
+    EXPECT_EQ(terrain.getMaxTerrainElevationInVicinity(), 901.0);  // adjusted: at least 1 m above the lowest
+    EXPECT_EQ(terrain.getMinTerrainElevationInVicinity(), 900.0);
     // Without position or altitude sensor nothing is handed over.
     terrain.exchange(false, nullptr, nullptr);
     EXPECT_EQ(terrain.getCurrentElevation(false), kInf);
