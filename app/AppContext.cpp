@@ -134,9 +134,9 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     });
     searchBoxHandlerMaker = [](Context* context) -> ISearchBoxHandler* { return new SearchBoxHandler(context); };
     terrainManagerMaker = [](Context* context, const std::string& folder, bool dirtyCheckPending, int treeType,
-                             int treeDepth) -> ITerrainSource* {
+                             int cacheCapacity) -> ITerrainSource* {
         return new TerrainManager(context, folder, dirtyCheckPending,
-                                  static_cast<TerrainManager::TerrainTreeType>(treeType), treeDepth);
+                                  static_cast<TerrainManager::TerrainTreeType>(treeType), cacheCapacity);
     };
     airportCodeTable = []() -> const std::map<std::string, std::string>& { return iata2icao; };
     preferenceDialog = startPreferenceDialog;

@@ -140,8 +140,14 @@ varying vec3 vNormal;
 varying float vElevation;
 varying vec3 vViewPosition;
 varying vec2 vTextureCoord0;
+varying float vKnown;
 void main()
 {
+#ifdef GL_ES
+    vKnown = inVertexColor.a;
+#else
+    vKnown = gl_Color.a;
+#endif
     vec4 p = uWMatrix * vec4(VERTEX, 1.0);
     vToCamera = normalize(camPos - p.xyz);
     vNormal = normalize((uWMatrix * vec4(NORMAL, 0.0)).xyz);
@@ -169,6 +175,8 @@ varying vec3 vNormal;
 varying float vElevation;
 varying vec3 vViewPosition;
 varying vec2 vTextureCoord0;
+// The vertex alpha: 0 where the terrain's height is unknown (nothing is drawn there).
+varying float vKnown;
 float grid(float x)
 {
     float t = min(2.0 * x, 1.0 - 2.0 * (x - 0.5));
@@ -176,6 +184,7 @@ float grid(float x)
 }
 void main()
 {
+    if (vKnown < 0.5) discard;
     float progress = clamp((vElevation - uMinH) / (uMaxH - uMinH), 0.0, 1.0);
     vec4 terrain = texture2D(uTextureUnit0, vec2(progress, 0.5));
 
@@ -256,6 +265,9 @@ void main()
 {
     vec4 c = texture2D(uTextureUnit0, vTextureCoord0);
     float elevation = c.g * 256.0 + c.b - 47.059;
+    // Unknown terrain is coded far below the sea (-12000 m): nothing is drawn there. A threshold
+    // (-1000 m, in units of 255 m) because the texture is filtered at the edge of known terrain.
+    if (elevation < -3.92157) discard;
 
     // Sea level: the water colour, without shading or warnings.
 #ifdef GL_ES
@@ -313,6 +325,9 @@ void main()
 {
     vec4 c = texture2D(uTextureUnit0, vTextureCoord0);
     float elevation = c.g * 256.0 + c.b - 47.059;
+    // Unknown terrain is coded far below the sea (-12000 m): nothing is drawn there. A threshold
+    // (-1000 m, in units of 255 m) because the texture is filtered at the edge of known terrain.
+    if (elevation < -3.92157) discard;
 
     float nx = (c.a - 0.5) * 2.0;
     float nz = (c.r - 0.5) * 2.0;

@@ -189,7 +189,7 @@ public:
     // Makes the chart's terrain manager over a terrain folder (the 3D view's); the flag says whether
     // the terrain store's dirty check is still to be done. Null while no maker is registered.
     std::function<ITerrainSource*(Context*, const std::string& terrainFolder, bool dirtyCheckPending, int treeType,
-                                  int treeDepth)>
+                                  int cacheCapacity)>
         terrainManagerMaker;
     // The program's IATA to ICAO airport code table (the weather's); null while none is registered.
     std::function<const std::map<std::string, std::string>&()> airportCodeTable;

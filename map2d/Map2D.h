@@ -205,9 +205,10 @@ public:
     void OnChartStyleChanged() override { redrawRequested = true; }
     void OnProcedureChanged() override { redrawRequested = true; }
     void OnHideGUI() override;
+    // The terrain service's answer: the lowest, average and highest height of the image.
     void OnTerrainImageResult(const ChartPosition& northWest, const ChartPosition& southEast,
-                              irr::video::IImage* image, bool noData, float minHeight, float maxHeight,
-                              float midHeight) override;
+                              irr::video::IImage* image, bool noData, float lowestHeight, float averageHeight,
+                              float highestHeight) override;
     void applyOptimizedSettings(OptimizedSettings settings) override;
     void OnFISDataChanged(bool changed) override { redrawRequested = changed; }
     void applyCurrentConfiguration(IniFile* ini, const std::string& section) override;
@@ -569,7 +570,7 @@ public:
     irr::video::ITexture* terrainTexture = nullptr;
     ChartPosition terrainImageNW, terrainImageSE;
     bool rasterChartDrawn = false;
-    float terrainMinHeight = 0.f, terrainMaxHeight = 0.f, terrainMidHeight = 0.f;
+    float terrainLowestHeight = 0.f, terrainAverageHeight = 0.f, terrainHighestHeight = 0.f;
     bool terrainNoData = false;
     // -- backgrounds: further members here --
 

@@ -107,8 +107,8 @@ void Map2D::renderBackgroundAndTerrain() {
         callback->setAmbientLight(style.terrainAmbient, style.terrainWarningAmbient);
         callback->setWaterColor(irr::video::SColor(style.terrainWaterColor));
         callback->setMinColor(irr::video::SColor(style.terrainMinColor));
-        // The callback takes the reference height between the limits.
-        callback->setHeightLimits(terrainMinHeight, terrainMidHeight, terrainMaxHeight,
+        // The average is the reference between the limits (the gradient widens around it).
+        callback->setHeightLimits(terrainLowestHeight, terrainAverageHeight, terrainHighestHeight,
                                   static_cast<float>(getAltitude()));
         callback->setWarningColorsEnabled(!slowOnGround(context));
         const double t = getSecs();
@@ -209,19 +209,19 @@ void Map2D::requestTerrainImage() {
 void Map2D::withdrawTerrainImageRequests() {
     IChart* chart = getChart();
     ITerrainSource* terrain = chart != nullptr ? chart->getTerrainManager() : nullptr;
-    if (terrain != nullptr) terrain->forgetTerrainImageRequests(this);
+    if (terrain != nullptr) terrain->deleteTerrainImageRequestsFromCaller(this);
 }
 
 void Map2D::OnTerrainImageResult(const ChartPosition& northWest, const ChartPosition& southEast,
-                                 irr::video::IImage* image, bool noData, float minHeight, float maxHeight,
-                                 float midHeight) {
+                                 irr::video::IImage* image, bool noData, float lowestHeight, float averageHeight,
+                                 float highestHeight) {
     if (terrainTexture != nullptr) {
         if (driver != nullptr) driver->removeTexture(terrainTexture);
         terrainTexture = nullptr;
     }
-    terrainMinHeight = minHeight;
-    terrainMaxHeight = maxHeight;
-    terrainMidHeight = midHeight;
+    terrainLowestHeight = lowestHeight;
+    terrainAverageHeight = averageHeight;
+    terrainHighestHeight = highestHeight;
     terrainImageNW = northWest;
     terrainImageSE = southEast;
     terrainNoData = noData;

@@ -165,6 +165,7 @@ const TerrainBlock kBlocks[] = {
     {"20 m below the aircraft", 1185, 128, 128},
     {"100 m above the aircraft", 1305, 90, 110},
     {"sea level on a slope", 0, 60, 200},
+    {"unknown terrain: nothing drawn", -12000, 128, 128},
 };
 constexpr int kBlockSize = 8;
 constexpr float kAircraft = 1205.f;
@@ -235,7 +236,7 @@ TEST_F(MaterialRendering, Terrain2DMaterialsFollowTheirFormulas) {
                                       : shaderref::terrain2D(block.height, normal, rampAt(block.height), p);
             // Blended over the background by the source alpha.
             const Vec3 bg = toVec3(s.background);
-            const double a = shaderref::clamp01(src[3]);
+            const double a = block.height < -1000 ? 0.0 : shaderref::clamp01(src[3]);
             const Vec3 want = {src[0] * a + bg[0] * (1 - a), src[1] * a + bg[1] * (1 - a), src[2] * a + bg[2] * (1 - a)};
             const u32 x = b * kBlockSize + kBlockSize / 2;
             for (u32 y : {1u, 6u}) expectColour(pixels[y * width + x], want, block.what);
@@ -317,6 +318,21 @@ TEST_F(MaterialRendering, Terrain3DMaterialFollowsItsFormulaOnFlatQuads) {
             expectColour(pixels[y * width + x], want, q.what);
         }
     }
+    // Vertices of alpha 0 (terrain of unknown height) draw nothing.
+    const video::SMaterial m = material("Terrain", ramp, detail);
+    const std::vector<video::SColor> unknown = render({width, height}, video::SColor(255, 0, 0, 0), [&] {
+        setTransforms(projection, view);
+        const video::SColor clear(0, 255, 255, 255);
+        const video::S3DVertex corners[4] = {
+            {-6.f, 505.f, 6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+            {6.f, 505.f, 6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+            {6.f, 505.f, -6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+            {-6.f, 505.f, -6.f, 0.f, 1.f, 0.f, clear, 0.0025f, 0.0025f},
+        };
+        drawQuad(m, corners);
+    });
+    ASSERT_EQ(unknown.size(), width * height);
+    expectColour(unknown[(height / 2) * width + width / 2], {0.0, 0.0, 0.0}, "unknown terrain");
 }
 
 // The tunnel material moves each vertex along its normal by a radius that grows with its depth.

@@ -11,6 +11,8 @@
 #include "MapChartKit.h"
 #include "MapTestContext.h"
 #include "core/Context.h"
+#include "chart/MaterialManager.h"
+#include "chart/TerrainMaterial.h"
 #include "core/ITerrainSource.h"
 #include "map2d/Map2D.h"
 #include "map2d/tiles/TileMath.h"
@@ -173,13 +175,15 @@ TEST_F(Map2DBackground, TerrainRequestedForTheViewAndItsResultDrawnUnlessEmpty) 
 
     // A result becomes the terrain texture, replacing the previous one.
     const irr::u32 textures = driver->getTextureCount();
-    map.OnTerrainImageResult({6.0, 54.0}, {14.0, 46.0}, image, false, 100.f, 900.f, 400.f);
+    // The service's numbers: lowest, average, highest.
+    map.OnTerrainImageResult({6.0, 54.0}, {14.0, 46.0}, image, false, 100.f, 400.f, 900.f);
     ASSERT_NE(map.terrainTexture, nullptr);
     EXPECT_EQ(driver->getTextureCount(), textures + 1);
-    map.OnTerrainImageResult({6.0, 54.0}, {14.0, 46.0}, image, false, 100.f, 900.f, 400.f);
+    map.OnTerrainImageResult({6.0, 54.0}, {14.0, 46.0}, image, false, 100.f, 400.f, 900.f);
     EXPECT_EQ(driver->getTextureCount(), textures + 1);
-    EXPECT_EQ(map.terrainMaxHeight, 900.f);
-    EXPECT_EQ(map.terrainMidHeight, 400.f);
+    EXPECT_EQ(map.terrainLowestHeight, 100.f);
+    EXPECT_EQ(map.terrainAverageHeight, 400.f);
+    EXPECT_EQ(map.terrainHighestHeight, 900.f);
 
     struct Case {
         bool enabled, noData;
@@ -200,5 +204,13 @@ TEST_F(Map2DBackground, TerrainRequestedForTheViewAndItsResultDrawnUnlessEmpty) 
         EXPECT_FLOAT_EQ(rec.draws[0].size.Width, 1025.f);
         EXPECT_FLOAT_EQ(rec.draws[0].size.Height, 577.f);
         EXPECT_FALSE(map.rasterChartDrawn);
+        // The gradient runs from below the lowest to above the highest height, the average its
+        // reference (in units of 255 m): 100, 400 and 900 m widened to a 1000 m range.
+        MaterialManager* materials = app.context->materialManager;
+        if (materials != nullptr && materials->getTerrain2DCB() != nullptr) {
+            EXPECT_NEAR(materials->getTerrain2DCB()->getMinimumHeight() * 255.f, 62.5f, 0.01f);
+            EXPECT_NEAR(materials->getTerrain2DCB()->getReferenceHeight() * 255.f, 400.f, 0.01f);
+            EXPECT_NEAR(materials->getTerrain2DCB()->getMaximumHeight() * 255.f, 1062.5f, 0.01f);
+        }
     }
 }

@@ -241,6 +241,10 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheMapPageAndLaterRunsKeepTheirSet
     // The new user data hold the demo chart as the program's own vendor's chart.
     EXPECT_EQ(IniFile(app / ".Vantora/ChartData/demo.sci").get("", "Vendor"), "Vantora");
     EXPECT_TRUE(fs::exists(app / ".Vantora/ChartData/demo/Elements.dat"));
+    // And the demo terrain: the root tile and the Brocken's leaf among them.
+    EXPECT_TRUE(fs::exists(app / ".Vantora/Terrain/0.terr"));
+    EXPECT_EQ(TempDir::read(app / ".Vantora/Terrain/27757.terr"),
+              TempDir::read(testpaths::sourceDir() + "/data/demo/terrain/27757.terr"));
     IniFile config(app / "data/config.ini");
     EXPECT_EQ(config.get("", "SensorCount"), "2");
     EXPECT_EQ(config.get("S1", "FactoryIndex"), "1");  // the replay sensor

@@ -14,6 +14,7 @@
 
 #include "common/IniFile.h"
 #include "tools/seed/DemoChartSeed.h"
+#include "tools/seed/DemoTerrainSeed.h"
 #include "tools/seed/SensorSetupSeed.h"
 
 namespace seeding {
@@ -77,9 +78,10 @@ inline bool seedDemoReplay(const std::string& appFolder, std::string recording =
         std::fprintf(stderr, "The demo recording %s is missing\n", recording.c_str());
         return false;
     }
-    std::string chartData;
-    const std::string logs = seeding::runFirstStart(base, &chartData);
+    std::string chartData, terrain;
+    const std::string logs = seeding::runFirstStart(base, &chartData, &terrain);
     if (!seeding::installDemoChart(base + seeding::kDemoChartSource, chartData)) return false;
+    if (!seeding::installDemoTerrain(base + seeding::kDemoTerrainSource, terrain)) return false;
     // A copy: the replay sensor writes into a recording it opens (it indexes one that has no
     // index), and the pilot may delete or replace it like any other recording.
     fs::create_directories(logs, ec);

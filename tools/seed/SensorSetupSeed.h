@@ -29,12 +29,14 @@ inline bool firstStartDone(const std::string& base) {
 // The first start, run for real (the folder's data/data.ini must name the user-data locations,
 // or they go to the home folder). Returns the recordings folder ("Logs/" of the user data); the
 // chart data folder ("ChartData/") goes to chartData when given.
-inline std::string runFirstStart(const std::string& base, std::string* chartData = nullptr) {
+inline std::string runFirstStart(const std::string& base, std::string* chartData = nullptr,
+                                 std::string* terrain = nullptr) {
     SystemManagerSeams seams;
     // Only the files matter here; the program itself checks the machine's memory.
     seams.checkMemory = false;
     SystemManager firstStart(base, seams);
     if (chartData != nullptr) *chartData = firstStart.getAbsolutePath("ChartData/");
+    if (terrain != nullptr) *terrain = firstStart.getAbsolutePath("Terrain/");
     return firstStart.getAbsolutePath("Logs/");
 }
 
