@@ -1,5 +1,7 @@
 #include "app/FactoryTables.h"
 
+#include "app/RPCSensorProtocolNegotiation.h"
+
 #include "chart/ChartElementFactories.h"
 #include "chart/IChartElement.h"
 #include "chart/render/ChartElementRenderers.h"
@@ -24,6 +26,7 @@
 #include "sensors/LogFileForwarder.h"
 #include "sensors/LogFileSensor.h"
 #include "sensors/PositionSimulationSensor.h"
+#include "sensors/RPCSensor.h"
 #include "sensors/SensorFactories.h"
 #include "sensors/UDPForwarder.h"
 #include "sensors/UDPSensorFactory.h"
@@ -34,6 +37,11 @@ namespace {
 template <class Made, class T>
 Made* create(Context* context) {
     return new T(context);
+}
+
+// Every RPC sensor shares the program's one negotiation object.
+ISensorFactory* createRPCSensorFactory(Context* context) {
+    return new RPCSensorFactory(context, rpcSensorNegotiation());
 }
 
 IProcedureFactory* createNullProcedureFactory(Context*) {
@@ -49,7 +57,7 @@ constexpr FactoryEntry<ISensorFactory> sensorFactories[] = {
     {5, "XPlane Flight Simulator", create<ISensorFactory, XPlaneSensorFactory>},
     {6, "GDL90 compatible device", create<ISensorFactory, GDL90SensorFactory>},
     {7, "Position Simulation", create<ISensorFactory, PositionSimulationSensorFactory>},
-    {8, "RPCSensor", create<ISensorFactory, RPCSensorFactory>},
+    {8, "RPCSensor", createRPCSensorFactory},
     {9, "DAR Idazoru / Mirvak 2", create<ISensorFactory, USBSensorFactory>},
 };
 

@@ -8,10 +8,6 @@ FlyBoxSensorFactory::FlyBoxSensorFactory(Context* context) : PendingSensorFactor
     (void)context;
 }
 
-RPCSensorFactory::RPCSensorFactory(Context* context) : PendingSensorFactory("RPCSensor") {
-    (void)context;
-}
-
 USBSensorFactory::USBSensorFactory(Context* context) : PendingSensorFactory("DAR Idazoru / Mirvak 2") {
     (void)context;
 }

@@ -26,12 +26,6 @@ public:
     explicit FlyBoxSensorFactory(Context* context);
 };
 
-// Data pushed by a local service over JSON-RPC.
-class RPCSensorFactory : public PendingSensorFactory {
-public:
-    explicit RPCSensorFactory(Context* context);
-};
-
 // The maker's USB sensor unit.
 class USBSensorFactory : public PendingSensorFactory {
 public:

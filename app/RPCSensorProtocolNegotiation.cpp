@@ -1,0 +1,9 @@
+#include "app/RPCSensorProtocolNegotiation.h"
+
+namespace {
+RPCSensorProtocolNegotiation negotiation;
+}
+
+IMetaProtocolHandler* rpcSensorNegotiation() {
+    return &negotiation;
+}
