@@ -1,5 +1,7 @@
 #include "procedures/GeneralProcedureFactory.h"
 
+#include <line2d.h>
+
 #include <cmath>
 
 #include "core/Context.h"
@@ -9,6 +11,23 @@
 #include "fusion/Altitude_Data.h"
 #include "procedures/IProcedure.h"
 #include "sensors/SensorManager.h"
+
+irr::core::vector2d<double> boxIntersection(irr::core::rect<double> box, irr::core::vector2d<double> origin,
+                                            irr::core::vector2d<double> direction) {
+    // The length in single precision, as the engine's vectors of floats measure it.
+    const float length = static_cast<float>(std::sqrt(direction.X * direction.X + direction.Y * direction.Y));
+    if (length != 0.0f) direction /= static_cast<double>(length);
+    const irr::core::vector2d<double> a = box.UpperLeftCorner, b = box.LowerRightCorner;
+    const double diagonal = (b - a).getLength();
+    const irr::core::line2d<double> ray(origin, origin + direction * 2.0 * diagonal);
+    const irr::core::line2d<double> edges[] = {
+        {a.X, a.Y, a.X, b.Y}, {a.X, b.Y, b.X, b.Y}, {b.X, b.Y, b.X, a.Y}, {b.X, a.Y, a.X, a.Y}};
+    for (const irr::core::line2d<double>& edge : edges) {
+        irr::core::vector2d<double> hit;
+        if (ray.intersectWith(edge, hit, true)) return hit;
+    }
+    return origin;
+}
 
 GeneralProcedureFactory::GeneralProcedureFactory(Context* context) : context(context) {
     setGeneralStandardValues();

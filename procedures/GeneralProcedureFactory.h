@@ -1,9 +1,19 @@
 #pragma once
 // The base of the factories that make real procedures: the general values every new procedure
 // receives (turn rate, ground speed, tolerances) and the helpers the setup dialogs share.
+#include <rect.h>
+#include <vector2d.h>
+
 #include "procedures/IProcedureFactory.h"
 
 class Context;
+
+// Where a ray from the origin along the direction leaves the box: the first edge met, in the
+// order left, bottom, right, top (so at a corner the earlier edge wins); the origin when the
+// ray meets none (a zero direction, or an origin outside pointing away). The preview puts the
+// own-aircraft icon there when the aircraft lies beyond the sketch.
+irr::core::vector2d<double> boxIntersection(irr::core::rect<double> box, irr::core::vector2d<double> origin,
+                                            irr::core::vector2d<double> direction);
 
 class GeneralProcedureFactory : public IProcedureFactory {
 public:

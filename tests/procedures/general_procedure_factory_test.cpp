@@ -1,0 +1,41 @@
+// The general factory's helpers: where the preview's own-aircraft icon meets the sketch's edge.
+#include <gtest/gtest.h>
+
+#include "procedures/GeneralProcedureFactory.h"
+
+namespace general_procedure_factory_test {
+
+using V = irr::core::vector2d<double>;
+
+TEST(BoxIntersection, RayLeavesTheBoxAtTheFirstEdgeMet) {
+    const irr::core::rect<double> box(0.0, 0.0, 100.0, 50.0);
+    struct Case {
+        const char* what;
+        V origin, direction, expected;
+    };
+    const Case cases[] = {
+        {"east", {50, 25}, {1, 0}, {100, 25}},
+        {"north (screen up)", {50, 25}, {0, -1}, {50, 0}},
+        {"west", {50, 25}, {-1, 0}, {0, 25}},
+        {"south", {50, 25}, {0, 1}, {50, 50}},
+        {"any length: normalised", {50, 25}, {30, 0}, {100, 25}},
+        {"slanted", {50, 25}, {3, 4}, {50 + 25 * 0.75, 50}},
+        {"corner", {25, 25}, {-1, -1}, {0, 0}},
+        {"zero direction: the origin", {50, 25}, {0, 0}, {50, 25}},
+        {"outside, pointing away: the origin", {150, 25}, {1, 0}, {150, 25}},
+        // Through the whole box: the first edge in the order, not the nearer one.
+        {"outside, pointing in", {150, 25}, {-1, 0}, {0, 25}},
+    };
+    for (const Case& c : cases) {
+        const V p = boxIntersection(box, c.origin, c.direction);
+        EXPECT_NEAR(p.X, c.expected.X, 1e-4) << c.what;
+        EXPECT_NEAR(p.Y, c.expected.Y, 1e-4) << c.what;
+    }
+    // The preview's second step: from a point on the edge, back inwards by the inset square.
+    const V edge = boxIntersection(box, {50, 25}, {1, 0});
+    const V inset = boxIntersection(irr::core::rect<double>(edge.X - 8, edge.Y - 8, edge.X + 8, edge.Y + 8), edge, {-1, 0});
+    EXPECT_NEAR(inset.X, 92.0, 1e-6);
+    EXPECT_NEAR(inset.Y, 25.0, 1e-6);
+}
+
+}  // namespace general_procedure_factory_test
