@@ -3,6 +3,10 @@
 #include <line2d.h>
 
 #include <cmath>
+#include <sstream>
+
+#include "common/StringHelpers.h"
+#include "common/utf8.h"
 
 #include "core/Context.h"
 #include "core/ICurrentAircraft.h"
@@ -43,6 +47,39 @@ void GeneralProcedureFactory::writeGeneralValues(IProcedure* procedure) {
     procedure->checkCourse = true;
     procedure->checkGroundSpeed = false;
 }
+
+namespace {
+template <typename T>
+T readGeneralText(const std::wstring& text) {
+    std::wistringstream in(text);
+    T value{};
+    if (!(in >> value)) value = T{};
+    return value;
+}
+
+template <typename T>
+std::wstring formatGeneral(T value) {
+    std::wostringstream out;
+    out << value;
+    return out.str();
+}
+}  // namespace
+
+bool GeneralProcedureFactory::takeOverGeneralText(const std::wstring& text, double& value) {
+    if (!isADouble(convertWStringToUtf8String(text))) return false;
+    value = readGeneralText<double>(text);
+    return true;
+}
+
+bool GeneralProcedureFactory::takeOverGeneralText(const std::wstring& text, int& value) {
+    if (!isAnInteger(convertWStringToUtf8String(text))) return false;
+    value = readGeneralText<int>(text);
+    return true;
+}
+
+std::wstring GeneralProcedureFactory::formatGeneralValue(double value) { return formatGeneral(value); }
+
+std::wstring GeneralProcedureFactory::formatGeneralValue(int value) { return formatGeneral(value); }
 
 void GeneralProcedureFactory::renderPreview(IndicatedProcedure* /*procedure*/, irr::core::rect<int> /*rect*/) {}
 

@@ -4,6 +4,8 @@
 #include <rect.h>
 #include <vector2d.h>
 
+#include <string>
+
 #include "procedures/IProcedureFactory.h"
 
 class Context;
@@ -29,6 +31,16 @@ public:
     // The own position (degrees) and altitude (whole feet) from the default position sensor;
     // an output without data keeps its value.
     virtual void fillAltAndPos(double& latitude, double& longitude, int& altitudeFeet);
+
+    // An edit box's text taken over as a general value: plain numbers only (an optional "-",
+    // digits, for the turn rate one "."; no exponent, no blanks). An accepted text the stream
+    // cannot read ("", "-", ".") gives 0. False, and the value unchanged, for any other text: the
+    // box then shows the value again (formatGeneralValue).
+    static bool takeOverGeneralText(const std::wstring& text, double& value);
+    static bool takeOverGeneralText(const std::wstring& text, int& value);
+    // As a wide stream writes it: six significant digits, an int in decimal.
+    static std::wstring formatGeneralValue(double value);
+    static std::wstring formatGeneralValue(int value);
 
     // The general values.
     double targetTurnRate = 2.5;  // degrees per second

@@ -1,4 +1,5 @@
-// The general factory's helpers: where the preview's own-aircraft icon meets the sketch's edge.
+// The general factory's helpers: edit-box texts taken over as general values, and where the
+// preview's own-aircraft icon meets the sketch's edge.
 #include <gtest/gtest.h>
 
 #include "procedures/GeneralProcedureFactory.h"
@@ -6,6 +7,34 @@
 namespace general_procedure_factory_test {
 
 using V = irr::core::vector2d<double>;
+
+TEST(GeneralValues, EditTextsTakenOverOrRefused) {
+    struct Case {
+        const wchar_t* text;
+        bool accepted;
+        double value;  // after the take-over, from 7
+    };
+    const Case turnRates[] = {
+        {L"3", true, 3.0},   {L"2.75", true, 2.75}, {L"", true, 0.0},        {L"-", true, 0.0},
+        {L".", true, 0.0},   {L"-1.5", true, -1.5}, {L"2.5e1", false, 7.0}, {L"1.2.3", false, 7.0},
+        {L" 3", false, 7.0}, {L"3 ", false, 7.0},   {L"+3", false, 7.0},
+    };
+    for (const Case& c : turnRates) {
+        double value = 7.0;
+        EXPECT_EQ(GeneralProcedureFactory::takeOverGeneralText(c.text, value), c.accepted) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+    const Case integers[] = {{L"145", true, 145}, {L"-", true, 0}, {L"", true, 0}, {L"1.5", false, 7}, {L"1e3", false, 7}};
+    for (const Case& c : integers) {
+        int value = 7;
+        EXPECT_EQ(GeneralProcedureFactory::takeOverGeneralText(c.text, value), c.accepted) << c.text;
+        EXPECT_EQ(value, static_cast<int>(c.value)) << c.text;
+    }
+    // A refused text is replaced by the value as a stream writes it.
+    EXPECT_EQ(GeneralProcedureFactory::formatGeneralValue(2.5), L"2.5");
+    EXPECT_EQ(GeneralProcedureFactory::formatGeneralValue(3.14159265), L"3.14159");
+    EXPECT_EQ(GeneralProcedureFactory::formatGeneralValue(120), L"120");
+}
 
 TEST(BoxIntersection, RayLeavesTheBoxAtTheFirstEdgeMet) {
     const irr::core::rect<double> box(0.0, 0.0, 100.0, 50.0);
