@@ -2,11 +2,53 @@
 // preview's own-aircraft icon meets the sketch's edge.
 #include <gtest/gtest.h>
 
+#include "ChartTestContext.h"
+#include "core/ICurrentAircraft.h"
 #include "procedures/GeneralProcedureFactory.h"
+#include "procedures/NullProcedure.h"
+#include "procedures/ProcedureFactories.h"
 
 namespace general_procedure_factory_test {
 
 using V = irr::core::vector2d<double>;
+
+// The selected profile: none, or one with the given Vno.
+struct Aircraft : ICurrentAircraft {
+    bool selected = true;
+    int vno = -1;
+    bool getCurrentAircraftValues(AircraftValues& values) override {
+        if (selected) values.Vno = vno;
+        return selected;
+    }
+};
+
+TEST(GeneralValues, StandardValuesFollowTheAircraftsVno) {
+    ChartTestApp app;
+    Aircraft aircraft;
+    struct Case {
+        bool withAircraft, selected;
+        int vno, groundSpeed;
+    };
+    for (const Case& c : {Case{false, false, 0, 120}, Case{true, false, 0, 120}, Case{true, true, -1, 120},
+                          Case{true, true, 145, 145}}) {
+        aircraft.selected = c.selected;
+        aircraft.vno = c.vno;
+        app.context->currentAircraft = c.withAircraft ? &aircraft : nullptr;
+        HoldingProcedureFactory factory(app.context.get());
+        factory.targetTurnRate = 9.0;
+        factory.positionTolerance = factory.altitudeTolerance = 1;
+        factory.setGeneralStandardValues();
+        EXPECT_EQ(factory.groundSpeed, c.groundSpeed) << c.withAircraft << c.selected << c.vno;
+        EXPECT_DOUBLE_EQ(factory.targetTurnRate, 2.5);
+        // Given to a procedure: the tolerances of 50 ft in metres.
+        NullProcedure procedure(&factory);
+        factory.writeGeneralValues(&procedure);
+        EXPECT_DOUBLE_EQ(procedure.targetGroundSpeed, c.groundSpeed);
+        EXPECT_NEAR(procedure.positionTolerance, 15.24, 1e-9);
+        EXPECT_NEAR(procedure.altitudeTolerance, 15.24, 1e-9);
+    }
+    app.context->currentAircraft = nullptr;
+}
 
 TEST(GeneralValues, EditTextsTakenOverOrRefused) {
     struct Case {
