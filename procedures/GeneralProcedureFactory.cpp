@@ -1,6 +1,12 @@
 #include "procedures/GeneralProcedureFactory.h"
 
+#include <line2d.h>
+
 #include <cmath>
+#include <sstream>
+
+#include "common/StringHelpers.h"
+#include "common/utf8.h"
 
 #include "core/Context.h"
 #include "core/ICurrentAircraft.h"
@@ -9,6 +15,23 @@
 #include "fusion/Altitude_Data.h"
 #include "procedures/IProcedure.h"
 #include "sensors/SensorManager.h"
+
+irr::core::vector2d<double> boxIntersection(irr::core::rect<double> box, irr::core::vector2d<double> origin,
+                                            irr::core::vector2d<double> direction) {
+    // The length in single precision, as the engine's vectors of floats measure it.
+    const float length = static_cast<float>(std::sqrt(direction.X * direction.X + direction.Y * direction.Y));
+    if (length != 0.0f) direction /= static_cast<double>(length);
+    const irr::core::vector2d<double> a = box.UpperLeftCorner, b = box.LowerRightCorner;
+    const double diagonal = (b - a).getLength();
+    const irr::core::line2d<double> ray(origin, origin + direction * 2.0 * diagonal);
+    const irr::core::line2d<double> edges[] = {
+        {a.X, a.Y, a.X, b.Y}, {a.X, b.Y, b.X, b.Y}, {b.X, b.Y, b.X, a.Y}, {b.X, a.Y, a.X, a.Y}};
+    for (const irr::core::line2d<double>& edge : edges) {
+        irr::core::vector2d<double> hit;
+        if (ray.intersectWith(edge, hit, true)) return hit;
+    }
+    return origin;
+}
 
 GeneralProcedureFactory::GeneralProcedureFactory(Context* context) : context(context) {
     setGeneralStandardValues();
@@ -24,6 +47,39 @@ void GeneralProcedureFactory::writeGeneralValues(IProcedure* procedure) {
     procedure->checkCourse = true;
     procedure->checkGroundSpeed = false;
 }
+
+namespace {
+template <typename T>
+T readGeneralText(const std::wstring& text) {
+    std::wistringstream in(text);
+    T value{};
+    if (!(in >> value)) value = T{};
+    return value;
+}
+
+template <typename T>
+std::wstring formatGeneral(T value) {
+    std::wostringstream out;
+    out << value;
+    return out.str();
+}
+}  // namespace
+
+bool GeneralProcedureFactory::takeOverGeneralText(const std::wstring& text, double& value) {
+    if (!isADouble(convertWStringToUtf8String(text))) return false;
+    value = readGeneralText<double>(text);
+    return true;
+}
+
+bool GeneralProcedureFactory::takeOverGeneralText(const std::wstring& text, int& value) {
+    if (!isAnInteger(convertWStringToUtf8String(text))) return false;
+    value = readGeneralText<int>(text);
+    return true;
+}
+
+std::wstring GeneralProcedureFactory::formatGeneralValue(double value) { return formatGeneral(value); }
+
+std::wstring GeneralProcedureFactory::formatGeneralValue(int value) { return formatGeneral(value); }
 
 void GeneralProcedureFactory::renderPreview(IndicatedProcedure* /*procedure*/, irr::core::rect<int> /*rect*/) {}
 

@@ -160,6 +160,47 @@ TEST_F(ApproachesTest, TrafficPatternLimitsItsFinalAndRefusesAFafBelowTheThresho
     EXPECT_EQ(below.getCourseList().size(), 5u);
 }
 
+// Several points with the same smallest joining metric: the aircraft joins at the earliest. At
+// a ground speed of 0 the metric is the distance alone and every turn shrinks to one position
+// flown at several courses, so an aircraft standing on such a corner ties all its points.
+TEST_F(ApproachesTest, TrafficPatternJoinsAtTheEarliestOfTiedPoints) {
+    TrafficPatternApproach circuit(app.context.get(), &chart, rwy09(), FinalApproachFix{1.5, 90.0, 1500.0 * 0.3048},
+                                   IApproach::RELATIVE_TO_THRESHOLD, true, 2000.0 * 0.3048, nullptr);
+    circuit.targetGroundSpeed = 0.0;
+    circuit.calculateCourseList(offset(airportPosition, 3000.0, 8000.0), 500.0, 180.0);
+    const CourseList first = circuit.getCourseList();
+    size_t joined = 0;
+    while (joined < first.size() && first[joined].isTransition) ++joined;
+    // A run of at least three points at one position with different courses, inside the circuit.
+    const auto samePlace = [&](size_t i, size_t j) {
+        return first[i].position.longitude == first[j].position.longitude &&
+               first[i].position.latitude == first[j].position.latitude;
+    };
+    size_t run = 0, length = 0;
+    for (size_t i = joined + 1; i + 2 < first.size() && length == 0; ++i) {
+        if (samePlace(i - 1, i)) continue;
+        size_t n = 1;
+        while (i + n < first.size() && samePlace(i, i + n)) ++n;
+        if (n >= 3 && first[i].bearing != first[i + n - 1].bearing) {
+            run = i;
+            length = n;
+        }
+    }
+    ASSERT_GT(length, 0u) << "no corner of tied points";
+
+    circuit.calculateCourseList(first[run].position, 500.0, 0.0);
+    const CourseList& course = circuit.getCourseList();
+    joined = 0;
+    while (joined < course.size() && course[joined].isTransition) ++joined;
+    ASSERT_LT(joined + length, course.size());
+    EXPECT_EQ(course[joined].position.longitude, first[run].position.longitude);
+    EXPECT_EQ(course[joined].position.latitude, first[run].position.latitude);
+    EXPECT_DOUBLE_EQ(course[joined].bearing, first[run].bearing) << "joined at a later point of the tie";
+    EXPECT_DOUBLE_EQ(course[joined + length - 1].bearing, first[run + length - 1].bearing);
+    // The copy of the joining point closes the circuit.
+    EXPECT_DOUBLE_EQ(course.back().bearing, first[run].bearing);
+}
+
 TEST_F(ApproachesTest, ApproachKeysFindTheRunwayEndAgain) {
     ApproachProcedureFactory factory(app.context.get());
     IniFile ini;

@@ -15,6 +15,7 @@
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "procedures/DirectProcedure.h"
+#include "procedures/HoldingProcedure.h"
 #include "procedures/NullProcedure.h"
 #include "procedures/ProcedureFactories.h"
 #include "procedures/ProcedureManager.h"
@@ -219,6 +220,35 @@ TEST_F(PlanManagerTest, SwitchingAtTheEndOfACourse) {
     manager.Update(false);
     EXPECT_EQ(manager.getCurrentProcedure(), b);
     EXPECT_EQ(screen.changes, 0);
+}
+
+// F5's distance with a holding current: the aircraft at the fix has one whole racetrack ahead
+// (two legs and two half turns, the turns as their 15-degree chords), then the direct-to after
+// it from the fix; the time is that distance at the ground speed.
+TEST_F(PlanManagerTest, HoldingCountsOneCircuitInF5) {
+    const ChartPosition fix{8.0, 47.0};
+    const double pi = std::acos(-1.0);
+    fly(fix, 900.0, 90.0, 0.0);
+    HoldingProcedure* holding = HoldingProcedure::atPresentPosition(fix, 0.0, 4.0, true, nullptr);
+    holding->targetGroundSpeed = 90.0;
+    holding->targetTurnRate = 3.0;
+    auto* next = new DirectProcedure(offset(fix, 0.0, 20000.0), factory);
+    manager.addProcedure(holding);
+    manager.addProcedure(next);
+    manager.setCurrentProcedure(0);
+    ASSERT_TRUE(manager.calculateCourseList(false, false));
+    manager.Update(false);
+    const double radius = 90.0 * 1852.0 / 3600.0 / (3.0 * pi / 180.0);
+    const double circuit = (2.0 * 4.0 * 1852.0 + 2.0 * 12.0 * 2.0 * radius * std::sin(7.5 * pi / 180.0)) / 1852.0;
+    EXPECT_NEAR(holding->getLength(), circuit, 0.02);
+    EXPECT_NEAR(holding->getLength() + next->calcTotalLength(), circuit + 20000.0 / 1852.0, 0.03);
+    EXPECT_EQ(holding->getETE(), static_cast<int>(holding->getLength() / 90.0 * 3600.0 + 0.5));
+    // Half way down the outbound leg (the racetrack lies east of the fix for right turns) the
+    // first half turn and half the leg are behind.
+    fly(offset(fix, 2.0 * radius, -2.0 * 1852.0), 900.0, 90.0, 180.0);
+    manager.Update(false);
+    EXPECT_NEAR(holding->getLength(), circuit - (2.0 * 1852.0 + 12.0 * radius * std::sin(7.5 * pi / 180.0) * 2.0) / 1852.0,
+                0.03);
 }
 
 TEST_F(PlanManagerTest, InsertShortestOnRealCourses) {

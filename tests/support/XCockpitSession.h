@@ -46,6 +46,21 @@ public:
         keyTime += 500;
     }
 
+    // The left mouse button at a point of the window: pressed, or let go.
+    void press(int px, int py) {
+        sendLeftButton(*xlib, connection.get(), window, px, py, true, keyTime);
+        keyTime += 500;
+    }
+    void release(int px, int py) {
+        sendLeftButton(*xlib, connection.get(), window, px, py, false, keyTime);
+        keyTime += 500;
+    }
+    // A short click: pressed and let go at once.
+    void click(int px, int py) {
+        press(px, py);
+        release(px, py);
+    }
+
     // Presses the screenshot key and waits for the picture name (1.png, 2.png, ... in order) to be
     // written whole. The picture is of a frame drawn after every key sent before it was handled,
     // so it also tells that the program has taken those keys.

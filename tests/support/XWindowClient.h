@@ -202,6 +202,24 @@ inline void sendKey(const XLib& x, Display* display, Window window, KeySym key, 
     x.flush(display);
 }
 
+// The left mouse button pressed or let go at a point of the window, as the X server sends it.
+inline void sendLeftButton(const XLib& x, Display* display, Window window, int px, int py, bool press, Time time) {
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xbutton.type = press ? ButtonPress : ButtonRelease;
+    event.xbutton.display = display;
+    event.xbutton.window = window;
+    event.xbutton.root = x.defaultRootWindow(display);
+    event.xbutton.time = time;
+    event.xbutton.x = event.xbutton.x_root = px;
+    event.xbutton.y = event.xbutton.y_root = py;
+    event.xbutton.state = press ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    x.sendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+    x.flush(display);
+}
+
 // What a window manager sends when the user closes the window.
 inline void sendCloseRequest(const XLib& x, Display* display, Window window) {
     XEvent event;
