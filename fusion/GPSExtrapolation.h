@@ -2,10 +2,10 @@
 // Between the fixes of a slow outside GNSS source, the position, ground speed and altitude
 // predicted for the present moment: a smoothed velocity and an acceleration that fades to 85 %
 // each second, from the last three fixes. It predicts only after three good fixes in a row.
+#include <vector3d.h>
+
 #include <array>
 #include <cstddef>
-
-#include <vector3d.h>
 
 #include "common/ChartPosition.h"
 #include "fusion/Altitude_Data.h"

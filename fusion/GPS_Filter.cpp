@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "common/ChartPosition.h"
-#include "common/flightMath.h"
 #include "common/UnitConstants.h"
+#include "common/flightMath.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
 #include "core/Logger.h"
@@ -185,8 +185,8 @@ bool GPSFixHistory::acceleration(double t, const GPS_Data* fix, vec& out) const 
     if (std::fabs(tmt0) <= 1e-8 || std::fabs(t0mt1) <= 1e-8 || std::fabs(tmt) <= 1e-8) return false;
     const ChartPosition here{fix->longitude, fix->latitude};
     const vec p(0, fix->altitude, 0);
-    const vec a = ChartPosition2Vector3df64(here, ChartPosition{previous->first, previous->second}, previousAltitude,
-                                            10000.0);
+    const vec a =
+        ChartPosition2Vector3df64(here, ChartPosition{previous->first, previous->second}, previousAltitude, 10000.0);
     const vec b = ChartPosition2Vector3df64(here, ChartPosition{beforePrevious->first, beforePrevious->second},
                                             beforePreviousAltitude, 10000.0);
     out = ((p - a) / tmt0 - (a - b) / t0mt1) / tmt;
@@ -273,8 +273,8 @@ bool Extended_Acceleration_Subfilter::accept(double t, GPS_Data* fix) {
         history.shift(t, fix);
         return true;
     }
-    std::cout << "Acceleration difference too high: " << M << " m/s^2, allowed:" << allowed
-              << " m/s^2 gpsPeriod:" << D << std::endl;
+    std::cout << "Acceleration difference too high: " << M << " m/s^2, allowed:" << allowed << " m/s^2 gpsPeriod:" << D
+              << std::endl;
     // Only a sample this fix added is taken back (one within 0.05 s of the newest was never taken).
     if (taken) specificForce.popLastSample();
     rating = GPS_Filter::QUALITY_BAD;

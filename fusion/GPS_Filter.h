@@ -2,14 +2,14 @@
 // The GNSS fixes on their way into the fusion engine: a Gaussian low-pass over the last three
 // sigma seconds of fixes, and a plausibility filter that holds back a fix whose motion does not
 // fit what the accelerometer measured.
+#include <vector3d.h>
+
 #include <cstdint>
 #include <deque>
 #include <list>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <vector3d.h>
 
 #include "fusion/GPS_Data.h"
 #include "fusion/SampleList.h"
@@ -26,12 +26,12 @@ struct FilteredGPSData {
           eastVelocity(eastVelocity),
           northVelocity(northVelocity) {}
 
-    uint32_t timeStamp = 0;      // ms
-    double longitude = 0;        // degrees
-    double latitude = 0;         // degrees
-    double altitude = 0;         // m
-    double eastVelocity = 0;     // kt
-    double northVelocity = 0;    // kt
+    uint32_t timeStamp = 0;    // ms
+    double longitude = 0;      // degrees
+    double latitude = 0;       // degrees
+    double altitude = 0;       // m
+    double eastVelocity = 0;   // kt
+    double northVelocity = 0;  // kt
 };
 
 // Replaces position, altitude, ground speed and track of the newest fix by Gaussian-weighted
@@ -104,8 +104,8 @@ public:
 // The last two accepted positions of a subfilter, and the local vectors they give.
 struct GPSFixHistory {
     std::unique_ptr<std::pair<double, double>> previous, beforePrevious;  // (longitude, latitude)
-    double previousAltitude = 0, beforePreviousAltitude = 0;             // m
-    double previousTime = 0, beforePreviousTime = 0;                     // s
+    double previousAltitude = 0, beforePreviousAltitude = 0;              // m
+    double previousTime = 0, beforePreviousTime = 0;                      // s
 
     bool complete() const { return previous && beforePrevious; }
     void shift(double time, const GPS_Data* fix);

@@ -2,13 +2,13 @@
 // The magnetometer's hard-iron offset as the centre of a sphere fitted to raw readings: a
 // bounded store of readings spread over a coarse grid, and a random-sample-consensus search over
 // it with a model behind IRansacModel.
+#include <vector3d.h>
+
 #include <cstdint>
 #include <list>
 #include <map>
 #include <utility>
 #include <vector>
-
-#include <vector3d.h>
 
 class IRansacModel {
 public:

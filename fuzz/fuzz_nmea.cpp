@@ -3,13 +3,12 @@
 // its flag says it is there. Every fix then goes the way the fusion engine and the FlyBox link
 // take it (low-pass, plausibility filter, extrapolation), which must give nothing non-finite for
 // a fix of finite, physically possible values.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <cmath>
 
 #include "common/timing.h"
 #include "fusion/GPSExtrapolation.h"

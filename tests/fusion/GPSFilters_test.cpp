@@ -56,7 +56,7 @@ TEST(GPSLowPassFilter, MeansHoldAcrossTheNorthTrackAndTheAntimeridian) {
     lp.filter(&a);
     const GPS_Data out = lp.filter(&b);
     EXPECT_LT(headingDiff(out.groundTrack, 0.0), 3.0);  // near north, never south
-    EXPECT_GT(std::fabs(out.longitude), 179.999);      // on the meridian, not at 0
+    EXPECT_GT(std::fabs(out.longitude), 179.999);       // on the meridian, not at 0
     EXPECT_LE(out.longitude, 180.0);
     EXPECT_GE(out.longitude, -180.0);
     // Seen from the newer fix the mean lies a little west, across the seam.
@@ -101,10 +101,10 @@ TEST(GPSLowPassFilter, ExtrapolateTimeCarriesUpToTheHour) {
         unsigned add;
         int eh, em, es, ems;
     } cases[] = {
-        {23, 59, 59, 500, 1000, 0, 0, 0, 500},        // past midnight, the date stays
-        {10, 59, 59, 999, 3600001, 12, 0, 0, 0},      // every carry at once
-        {10, 0, 0, 0, 0, 10, 0, 0, 0},                //
-        {7, 30, 15, 250, 90061001, 8, 31, 16, 251},   // a day and more
+        {23, 59, 59, 500, 1000, 0, 0, 0, 500},       // past midnight, the date stays
+        {10, 59, 59, 999, 3600001, 12, 0, 0, 0},     // every carry at once
+        {10, 0, 0, 0, 0, 10, 0, 0, 0},               //
+        {7, 30, 15, 250, 90061001, 8, 31, 16, 251},  // a day and more
     };
     for (const auto& c : cases) {
         GPS_Data in = fixAt(1000, 0, 0);
@@ -145,9 +145,15 @@ FlightRun runThrough(const flighttrace::Trace& trace, GPS_Filter& filter, Extend
         if (!s.hasFix || s.fix.fixQuality == 0) continue;
         GPS_Data fix = s.fix;
         switch (filter.filter(&fix, 1000.0 + s.time)) {
-            case GPS_Filter::ACCEPTED: ++run.accepted; break;
-            case GPS_Filter::REJECTED: ++run.rejected; break;
-            case GPS_Filter::SAME_SAMPLE: ++run.same; break;
+            case GPS_Filter::ACCEPTED:
+                ++run.accepted;
+                break;
+            case GPS_Filter::REJECTED:
+                ++run.rejected;
+                break;
+            case GPS_Filter::SAME_SAMPLE:
+                ++run.same;
+                break;
         }
     }
     return run;
@@ -209,7 +215,9 @@ TEST(GPS_Filter, RejectsAJumpUntilThreeAndAHalfSecondsHavePassed) {
             if (s.time >= 10) fix.latitude += c.jump * metre;
             results.push_back(filter.filter(&fix, s.time));
             // The same fix again is refused at once.
-            if (s.time == 10) EXPECT_EQ(filter.filter(&fix, s.time), GPS_Filter::REJECTED);
+            if (s.time == 10) {
+                EXPECT_EQ(filter.filter(&fix, s.time), GPS_Filter::REJECTED);
+            }
         }
         ASSERT_EQ(results.size(), 20u);
         for (int second = 0; second < 20; ++second) {
@@ -254,6 +262,43 @@ TEST(Extended_Acceleration_Subfilter, AllowanceFallsWithTheSquareOfTheFixPeriod)
     EXPECT_FALSE(sub.accept(6.0, nullptr));
 }
 
+TEST(Extended_Acceleration_Subfilter, RatesTheTurnOfTheSpecificForceLine) {
+    // Fixes 4 s apart (older specific forces weigh e^-8 in the blur), each with a chosen GNSS
+    // acceleration; the limit so wide that every fix passes.
+    const vec q[] = {
+        vec(0, 0, 0),        // 2: straight down, the first direction
+        vec(26.9, 0, 0),     // 3: 70 degrees off: medium
+        vec(0, -9.81, 1.0),  // 4: a specific force of 1 m/s², below a quarter g: nothing changes
+        vec(26.9, 0, 0),     // 5: the line of fix 3 again: good (fix 4 left no direction)
+        vec(0, 0, 0),        // 6: 70 degrees off again: medium
+        vec(0, -19.62, 0),   // 7: straight up, opposite to fix 6: the same line, good
+    };
+    const GPS_Filter::QualityRating expected[] = {GPS_Filter::QUALITY_GOOD,   GPS_Filter::QUALITY_MEDIUM,
+                                                  GPS_Filter::QUALITY_MEDIUM, GPS_Filter::QUALITY_GOOD,
+                                                  GPS_Filter::QUALITY_MEDIUM, GPS_Filter::QUALITY_GOOD};
+    Extended_Acceleration_Subfilter sub(1e9);
+    const ChartPosition origin{10, 50};
+    vec before(0, 500, 0), last(0, 500, 0);
+    auto fixFor = [&](const vec& local) {
+        const ChartPosition p = Vector3df642ChartPosition(origin, local);
+        GPS_Data f = fixAt(0, p.longitude, p.latitude);
+        f.altitude = local.Y;
+        return f;
+    };
+    GPS_Data f = fixFor(before);
+    EXPECT_TRUE(sub.accept(1000.0, &f));
+    f = fixFor(last);
+    EXPECT_TRUE(sub.accept(1004.0, &f));
+    for (int k = 0; k < 6; ++k) {
+        const vec next = last * 2.0 - before + q[k] * 16.0;
+        before = last;
+        last = next;
+        f = fixFor(next);
+        EXPECT_TRUE(sub.accept(1008.0 + 4.0 * k, &f)) << k + 2;
+        EXPECT_EQ(sub.getGPSQualityRating(), expected[k]) << "fix " << k + 2;
+    }
+}
+
 TEST(Acceleration_Subfilter, BoundsTheGnssAcceleration) {
     // Fixes 1 s apart along a meridian, the third moving on by 20 m more than the second.
     Acceleration_Subfilter sub(10.0, 5.0);
@@ -291,7 +336,9 @@ TEST(GPSExtrapolation, PredictsAlongTheDecayingAccelerationAfterThreeGoodFixes) 
         }
         gps = fixAt(0, 10, latitude, knots[i], 0.0, 500 + 2.0 * i);
         EXPECT_FALSE(x.update(true, &gps, &position, &speed, &altitude));
-        if (i < 2) EXPECT_FALSE(x.update(false, &gps, &position, &speed, &altitude));
+        if (i < 2) {
+            EXPECT_FALSE(x.update(false, &gps, &position, &speed, &altitude));
+        }
     }
     EXPECT_EQ(position.longitude, 1);  // untouched while collecting
     const vec V = x.getSmoothedVelocity(), A = x.getAcceleration();
@@ -310,8 +357,8 @@ TEST(GPSExtrapolation, PredictsAlongTheDecayingAccelerationAfterThreeGoodFixes) 
         p += (v + aMid * (h / 2)) * h;
         v += aMid * h;
     }
-    const vec moved = ChartPosition2Vector3df64(ChartPosition{10, latitude}, ChartPosition{position.longitude, position.latitude},
-                                                0, 10000.0);
+    const vec moved = ChartPosition2Vector3df64(ChartPosition{10, latitude},
+                                                ChartPosition{position.longitude, position.latitude}, 0, 10000.0);
     EXPECT_NEAR(moved.Z, p.Z, 0.05);
     EXPECT_NEAR(moved.X, p.X, 0.05);
     EXPECT_NEAR(altitude.altitude, 506.0 + p.Y, 0.01);
@@ -338,7 +385,12 @@ TEST(GPSExtrapolation, GradesFixes) {
         {"status 0", [](GPS_Data& f) { f.status = 0; }, false},
         {"no altitude", [](GPS_Data& f) { f.altitudeAvail = false; }, false},
         {"no track, fast", [](GPS_Data& f) { f.trackAvail = false; }, true},
-        {"no track, slow", [](GPS_Data& f) { f.trackAvail = false; f.groundSpeed = 5.0; }, false},
+        {"no track, slow",
+         [](GPS_Data& f) {
+             f.trackAvail = false;
+             f.groundSpeed = 5.0;
+         },
+         false},
     };
     for (const auto& c : cases) {
         ManualClock clock(1000000000);

@@ -1,5 +1,7 @@
 // The magnetometer fit: the grid store of readings, the four-point sphere against numpy, the
 // consensus search on noisy readings and the ellipsoid refinement.
+#include "fusion/Ransac.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 
 #include "TestPaths.h"
 #include "common/timing.h"
-#include "fusion/Ransac.h"
 #include "tools/flighttrace/FlightTrace.h"
 
 namespace ransac_test {
@@ -49,10 +50,10 @@ TEST(Ransac, CellsReplaceAndOrderTheirReadings) {
 
 TEST(Ransac, AFullStoreEvictsTheClosestNeighbourElseTheOldest) {
     Ransac r(10.0, 3);
-    r.addSample(vec(100, 0, 0));   // oldest
+    r.addSample(vec(100, 0, 0));  // oldest
     r.addSample(vec(0, 100, 0));
     r.addSample(vec(0, 0, 100));
-    r.addSample(vec(0, 9, 100));   // a new cell 9 away from the third: that one goes
+    r.addSample(vec(0, 9, 100));  // a new cell 9 away from the third: that one goes
     auto m = r.getMeasurements();
     EXPECT_EQ(r.getSampleCount(), 3);
     EXPECT_THAT(m, ::testing::UnorderedElementsAre(vec(100, 0, 0), vec(0, 100, 0), vec(0, 9, 100)));
@@ -176,12 +177,23 @@ TEST(Ransac, FindsTheHardIronCentreOfNoisyReadings) {
     ScopedClock scoped(clock);
     const vec centre(6, -4, 3);
     for (uint64_t seed : {1u, 2u, 3u}) {
+        const std::vector<vec> all = readings(200, centre, 50.0, 0.3, seed);
         Ransac r(10.0, 100);
-        for (const vec& v : readings(200, centre, 50.0, 0.3, seed)) r.addSample(v);
+        for (const vec& v : all) r.addSample(v);
         EXPECT_EQ(r.getSampleCount(), 100);
         SphereModel s;
         const auto best = r.detectModel(&s, 1.0, 100);
         ASSERT_EQ(best.size(), 4u);
+        // Seeded from the program clock's calendar time: on the test clock a search repeats.
+        Ransac again(10.0, 100);
+        for (const vec& v : all) again.addSample(v);
+        SphereModel s2;
+        EXPECT_EQ(again.detectModel(&s2, 1.0, 100), best);
+        clock.setEpochSeconds(1766000000 + static_cast<int64_t>(seed));  // another second, another search
+        Ransac later(10.0, 100);
+        for (const vec& v : all) later.addSample(v);
+        EXPECT_NE(later.detectModel(&s2, 1.0, 100), best);
+        clock.setEpochSeconds(1766000000);
         EXPECT_LT((vec(s.centerX, s.centerY, s.centerZ) - centre).getLength(), 1.0) << seed;
         EXPECT_NEAR(s.radius, 50.0, 1.0);
         // The ellipsoid refinement starts from the sphere; no steps leave it a sphere.

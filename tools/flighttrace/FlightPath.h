@@ -143,8 +143,8 @@ public:
         const int steps = static_cast<int>(std::lround(seconds / step));
         for (int k = 0; k < steps; ++k) {
             const Command mid = profile.commandAt(s.time + step / 2);
-            const double tas = (trueAirspeed ? trueAirspeed(mid.airspeed, s.altitude) : mid.airspeed) *
-                               kMetresPerSecondPerKnot;
+            const double tas =
+                (trueAirspeed ? trueAirspeed(mid.airspeed, s.altitude) : mid.airspeed) * kMetresPerSecondPerKnot;
             const double heading = s.heading + mid.turnRate * step / 2;
             const double north = tas * std::cos(heading * kPi / 180.0) * step;
             const double east = tas * std::sin(heading * kPi / 180.0) * step;

@@ -52,7 +52,7 @@ struct ScenarioSpec {
     std::vector<Segment> segments;
     double blend = 1.0;  // s either side of a boundary
     PathState start;
-    double mountPitch = 0, mountRoll = 0;  // degrees, the sensor's attitude on the path
+    double mountPitch = 0, mountRoll = 0;     // degrees, the sensor's attitude on the path
     double outageStart = -1, outageEnd = -1;  // s; no fix from start (inclusive) to end (exclusive)
 };
 
@@ -129,9 +129,12 @@ ScenarioSpec specFor(Scenario scenario) {
 const struct {
     Scenario scenario;
     const char* name;
-} kNames[] = {{Scenario::Static, "static"},           {Scenario::Accelerations, "accelerations"},
-              {Scenario::Turn15, "turn15"},           {Scenario::Turn30, "turn30"},
-              {Scenario::ClimbingTurn, "climbing-turn"}, {Scenario::GnssOutage, "gnss-outage"},
+} kNames[] = {{Scenario::Static, "static"},
+              {Scenario::Accelerations, "accelerations"},
+              {Scenario::Turn15, "turn15"},
+              {Scenario::Turn30, "turn30"},
+              {Scenario::ClimbingTurn, "climbing-turn"},
+              {Scenario::GnssOutage, "gnss-outage"},
               {Scenario::LevelRotation, "level-rotation"}};
 
 vec normalised(const vec& v) {
@@ -329,8 +332,9 @@ Trace generate(const Options& options) {
             s.gyro += kGyroBias + vec(gyroNoise.next(), gyroNoise.next(), gyroNoise.next()) * kGyroNoise;
             s.acceleration += vec(accelerometerNoise.next(), accelerometerNoise.next(), accelerometerNoise.next()) *
                               kAccelerometerNoise;
-            s.magnetic += kHardIron + vec(magnetometerNoise.next(), magnetometerNoise.next(), magnetometerNoise.next()) *
-                                          kMagnetometerNoise;
+            s.magnetic +=
+                kHardIron +
+                vec(magnetometerNoise.next(), magnetometerNoise.next(), magnetometerNoise.next()) * kMagnetometerNoise;
             if (options.airData) {
                 s.staticPressure += airNoise.next() * kStaticPressureNoise;
                 s.totalPressure += airNoise.next() * kTotalPressureNoise;
@@ -400,11 +404,40 @@ std::string toCsv(const Trace& trace) {
         std::snprintf(buf, sizeof buf, "%.10g", s.time);
         out += buf;
         const Matrix3x3& m = t.attitude;
-        for (double v : {m.m00, m.m01, m.m02, m.m10, m.m11, m.m12, m.m20, m.m21, m.m22, t.latitude, t.longitude,
-                         t.altitude, t.velocity.X, t.velocity.Y, t.velocity.Z, t.acceleration.X, t.acceleration.Y,
-                         t.acceleration.Z, t.trueAirspeed, t.heading, t.pitch, t.roll, s.acceleration.X,
-                         s.acceleration.Y, s.acceleration.Z, s.gyro.X, s.gyro.Y, s.gyro.Z, s.magnetic.X, s.magnetic.Y,
-                         s.magnetic.Z, s.staticPressure, s.totalPressure, s.outsideTemperature})
+        for (double v : {m.m00,
+                         m.m01,
+                         m.m02,
+                         m.m10,
+                         m.m11,
+                         m.m12,
+                         m.m20,
+                         m.m21,
+                         m.m22,
+                         t.latitude,
+                         t.longitude,
+                         t.altitude,
+                         t.velocity.X,
+                         t.velocity.Y,
+                         t.velocity.Z,
+                         t.acceleration.X,
+                         t.acceleration.Y,
+                         t.acceleration.Z,
+                         t.trueAirspeed,
+                         t.heading,
+                         t.pitch,
+                         t.roll,
+                         s.acceleration.X,
+                         s.acceleration.Y,
+                         s.acceleration.Z,
+                         s.gyro.X,
+                         s.gyro.Y,
+                         s.gyro.Z,
+                         s.magnetic.X,
+                         s.magnetic.Y,
+                         s.magnetic.Z,
+                         s.staticPressure,
+                         s.totalPressure,
+                         s.outsideTemperature})
             appendNumber(out, v);
         if (s.hasFix) {
             const GPS_Data& f = s.fix;

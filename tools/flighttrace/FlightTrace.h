@@ -18,12 +18,12 @@
 //   GNSS           one GPS_Data fix per second, filled as an NMEA receiver fills it.
 // With errors, every quantity carries the seeded errors of the table in FlightTrace.cpp; the same
 // options give the same trace on every machine and compiler.
+#include <vector3d.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <vector3d.h>
 
 #include "common/Matrix3x3.h"
 #include "fusion/GPS_Data.h"
@@ -53,32 +53,32 @@ struct Options {
 
 // The truth at a sample's time.
 struct Truth {
-    Matrix3x3 attitude;                         // sensor to earth
-    double latitude = 0, longitude = 0;         // degrees
-    double altitude = 0;                        // metres above mean sea level
-    irr::core::vector3d<double> velocity;       // m/s, x east, y up, z north
-    irr::core::vector3d<double> acceleration;   // m/s², earth frame, without gravity
-    double trueAirspeed = 0;                    // m/s
-    double heading = 0, pitch = 0, roll = 0;    // degrees: heading true, nose up, right wing down
+    Matrix3x3 attitude;                        // sensor to earth
+    double latitude = 0, longitude = 0;        // degrees
+    double altitude = 0;                       // metres above mean sea level
+    irr::core::vector3d<double> velocity;      // m/s, x east, y up, z north
+    irr::core::vector3d<double> acceleration;  // m/s², earth frame, without gravity
+    double trueAirspeed = 0;                   // m/s
+    double heading = 0, pitch = 0, roll = 0;   // degrees: heading true, nose up, right wing down
 };
 
 struct Sample {
-    double time = 0;                            // s since the start of the trace
-    irr::core::vector3d<double> acceleration;   // m/s², sensor frame
-    irr::core::vector3d<double> gyro;           // rad/s, sensor frame
-    irr::core::vector3d<double> magnetic;       // µT, sensor frame
-    double staticPressure = -300.0;             // hPa
-    double totalPressure = -300.0;              // hPa
-    double outsideTemperature = -300.0;         // °C
-    bool hasFix = false;                        // a new GNSS fix arrived with this sample
-    GPS_Data fix;                               // the newest fix (valid once one has arrived)
+    double time = 0;                           // s since the start of the trace
+    irr::core::vector3d<double> acceleration;  // m/s², sensor frame
+    irr::core::vector3d<double> gyro;          // rad/s, sensor frame
+    irr::core::vector3d<double> magnetic;      // µT, sensor frame
+    double staticPressure = -300.0;            // hPa
+    double totalPressure = -300.0;             // hPa
+    double outsideTemperature = -300.0;        // °C
+    bool hasFix = false;                       // a new GNSS fix arrived with this sample
+    GPS_Data fix;                              // the newest fix (valid once one has arrived)
 };
 
 struct Trace {
     Options options;
     std::vector<Sample> samples;
-    std::vector<Truth> truth;  // one per sample, same index
-    double magneticVariation = 0;  // degrees east at the start
+    std::vector<Truth> truth;        // one per sample, same index
+    double magneticVariation = 0;    // degrees east at the start
     double magneticInclination = 0;  // degrees, positive down
     double decimalYear = 0;
 };
@@ -105,6 +105,11 @@ Matrix3x3 rotationFromVector(const irr::core::vector3d<double>& v);
 std::string toCsv(const Trace& trace);
 // Writes toCsv to path; false when it could not be written.
 bool writeCsv(const Trace& trace, const std::string& path);
+
+// The command: flighttrace <scenario>[+air] <rate Hz> <seed>|clean <out.csv> (the arguments after
+// the program's name). 0 when written, 1 when the file could not be written, 2 (with the usage
+// on standard error) for bad arguments.
+int runCommand(const std::vector<std::string>& args);
 
 // Box-Muller normal deviates over std::mt19937_64, the same on every standard library.
 class NormalSource {

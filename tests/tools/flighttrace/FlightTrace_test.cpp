@@ -1,14 +1,16 @@
 // The synthetic flight traces: their sample conventions against the truth they carry, the GNSS
 // fixes, the errors and the repeatability.
+#include "tools/flighttrace/FlightTrace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "TempDir.h"
 #include "common/GravityHelpers.h"
 #include "common/Quaternion.h"
 #include "common/flightMath.h"
-#include "tools/flighttrace/FlightTrace.h"
 
 using namespace flighttrace;
 using vec = irr::core::vector3d<double>;
@@ -51,7 +53,7 @@ TEST(FlightTrace, LevelAtRestReadsGravityDownwards) {
     const Trace tilted = clean(Scenario::Static, 10, 1);
     const Sample& s = tilted.samples[0];
     EXPECT_NEAR(s.acceleration.getLength(), 9.81, 1e-12);
-    EXPECT_NEAR(s.acceleration.Z, -9.81 * std::sin(3 * kDeg), 1e-9);                      // nose up
+    EXPECT_NEAR(s.acceleration.Z, -9.81 * std::sin(3 * kDeg), 1e-9);  // nose up
     // Left wing down: the right wing is up, and x reads part of the downward gravity.
     EXPECT_NEAR(s.acceleration.X, -9.81 * std::sin(2 * kDeg) * std::cos(3 * kDeg), 1e-9);
     EXPECT_NEAR(tilted.truth[0].heading, 75.0, 1e-9);
@@ -76,8 +78,9 @@ TEST(FlightTrace, RightTurnsTurnAboutPositiveYWithoutLateralAcceleration) {
         EXPECT_NEAR(truth.roll, c.bank, 0.1);
         // The whole specific force lies along the sensor's up and forward axes.
         EXPECT_NEAR(s.acceleration.getLength(), (truth.acceleration + vec(0, 9.81, 0)).getLength(), 1e-9);
-        if (c.scenario != Scenario::ClimbingTurn)  // level: the load of g / cos(bank) on the up axis
+        if (c.scenario != Scenario::ClimbingTurn) {  // level: the load of g / cos(bank) on the up axis
             EXPECT_NEAR(-s.acceleration.Y, 9.81 / std::cos(c.bank * kDeg), 0.01);
+        }
         // The nose follows the path.
         const vec forward = truth.attitude.getColumn(2);
         const vec v = truth.velocity / truth.velocity.getLength();
@@ -236,4 +239,30 @@ TEST(FlightTrace, NamesAndBadRates) {
         o.rate = rate;
         EXPECT_TRUE(generate(o).samples.empty());
     }
+}
+
+TEST(FlightTrace, CommandWritesTheTraceAndRefusesBadArguments) {
+    TempDir dir;
+    const std::string out = dir / "trace.csv";
+    EXPECT_EQ(runCommand({"turn15+air", "2", "clean", out}), 0);
+    const std::string text = TempDir::read(out);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 325);  // header, 162.97 s at 2 Hz
+    EXPECT_EQ(text.rfind("time,r00,", 0), 0u);
+    EXPECT_EQ(runCommand({"turn15", "2", "7", out}), 0);
+    EXPECT_NE(TempDir::read(out), text);
+    const std::vector<std::vector<std::string>> bad{
+        {},
+        {"turn15", "2", "clean"},
+        {"turn45", "2", "clean", out},
+        {"+air", "2", "clean", out},
+        {"turn15", "0", "clean", out},
+        {"turn15", "2x", "clean", out},
+        {"turn15", "nan", "clean", out},
+        {"turn15", "1001", "clean", out},
+        {"turn15", "2", "-1", out},
+        {"turn15", "2", "seven", out},
+        {"turn15", "2", "99999999999999999999999", out},
+    };
+    for (const auto& args : bad) EXPECT_EQ(runCommand(args), 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(runCommand({"static", "1", "1", dir / "missing/trace.csv"}), 1);
 }

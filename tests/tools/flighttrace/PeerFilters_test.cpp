@@ -60,8 +60,8 @@ TEST_P(PeerFilters, TrackTheTruthOfTheCommittedTraces) {
     // The peers ran on what the generator still writes.
     for (std::size_t k = 0; k < input.size(); ++k) {
         const Sample& s = trace.samples[k];
-        const double ours[] = {s.time,         s.acceleration.X, s.acceleration.Y, s.acceleration.Z, s.gyro.X,
-                               s.gyro.Y,       s.gyro.Z,         s.magnetic.X,     s.magnetic.Y,     s.magnetic.Z};
+        const double ours[] = {s.time,   s.acceleration.X, s.acceleration.Y, s.acceleration.Z, s.gyro.X,
+                               s.gyro.Y, s.gyro.Z,         s.magnetic.X,     s.magnetic.Y,     s.magnetic.Z};
         ASSERT_EQ(input[k].size(), 10u);
         for (int c = 0; c < 10; ++c)
             ASSERT_NEAR(input[k][c], ours[c], 1e-8 * (1 + std::fabs(ours[c]))) << "row " << k << " column " << c;

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Matrix3x3.h"
+#include "common/flightMath.h"
+#include "common/timing.h"
 #include "fusion/Acceleration_Data.h"
 #include "fusion/AirSpeed_Data.h"
 #include "fusion/Altitude_Data.h"
@@ -23,15 +26,12 @@
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/ISensor.h"
-#include "sensors/LogFileForwarder.h"
-#include "common/Matrix3x3.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "fusion/Temperature_Data.h"
 #include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
-#include "common/flightMath.h"
-#include "common/timing.h"
+#include "sensors/LogFileForwarder.h"
 #include "tools/flighttrace/FlightPath.h"
 
 namespace demoflight {
