@@ -101,6 +101,21 @@ InternalSensorFusion::~InternalSensorFusion() {
     for (IRotationEstimation* estimator : estimators) delete estimator;
 }
 
+bool InternalSensorFusion::takeMessage(std::string& message, int& duration, bool& isWarning) {
+    std::lock_guard<std::mutex> guard(statusMutex);
+    if (!messagePending) return false;
+    messagePending = false;
+    duration = messageDuration;
+    message = messageText;
+    isWarning = messageIsWarning;
+    return true;
+}
+
+void InternalSensorFusion::requestExit() {
+    std::lock_guard<std::mutex> guard(controlMutex);
+    mExit = true;
+}
+
 void InternalSensorFusion::setFallbackSpeed(double knots) {
     std::lock_guard<std::mutex> guard(fusionMutex);
     settings.fallbackSpeed = knots;
@@ -291,15 +306,7 @@ bool InternalSensorFusion::Update(std::string& message, int& duration, bool& isW
 }
 
 void InternalSensorFusion::publish(std::string& message, int& duration, bool& isWarning) {
-    {
-        std::lock_guard<std::mutex> guard(statusMutex);
-        if (messagePending) {
-            messagePending = false;
-            duration = messageDuration;
-            message = messageText;
-            isWarning = messageIsWarning;
-        }
-    }
+    takeMessage(message, duration, isWarning);
     std::lock_guard<std::mutex> guard(fusionMutex);
     publishedWarnings = workingWarnings;
     published = working;

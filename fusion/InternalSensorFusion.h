@@ -26,6 +26,7 @@
 #include "fusion/estimators/IRotationEstimationFactory.h"
 
 class Context;
+class FusionThread;
 class IConfigSaveCallback;
 class IRawSource;
 class IRotationEstimation;
@@ -98,7 +99,17 @@ public:
     void loadCalibration();
     const std::vector<irr::core::vector3d<double>>& getMagSamples() const { return magSamples; }
 
+    // The connection state of each source of the fusion thread.
+    enum ConnectionState { CONNECTED = 0, CONNECTING = 1, LOST = 2 };
+
+    // Asks the fusion thread to end after its current cycle.
+    void requestExit();
+    // Hands out the pending message once: false, the arguments untouched, when there is none.
+    bool takeMessage(std::string& message, int& messageDuration, bool& messageIsWarning);
+
 private:
+    friend class FusionThread;
+
     void init(ThreadInfo* threadInfo, IRotationEstimation* const* estimators, const std::string& calibrationFile,
               const FusionSettings& settings, IConfigSaveCallback* configSaveCallback);
     // Writes bias and samples back; false (logged) when the file could not be written.
