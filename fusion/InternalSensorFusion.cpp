@@ -5,9 +5,12 @@
 #include <iostream>
 
 #include "common/IniFile.h"
+#include "common/timing.h"
 #include "core/Context.h"
 #include "core/Logger.h"
+#include "fusion/FusionThread.h"
 #include "fusion/IConfigSaveCallback.h"
+#include "gui/CMBox.h"
 #include "fusion/estimators/IRotationEstimation.h"
 
 namespace {
@@ -97,6 +100,7 @@ void InternalSensorFusion::init(ThreadInfo* info, IRotationEstimation* const* es
 }
 
 InternalSensorFusion::~InternalSensorFusion() {
+    if (threadCreated) joinSensorThread();
     if (calibrationLoaded) saveCalibration();
     for (IRotationEstimation* estimator : estimators) delete estimator;
 }
@@ -295,14 +299,75 @@ bool InternalSensorFusion::saveCalibration() {
 }
 
 bool InternalSensorFusion::Update(std::string& message, int& duration, bool& isWarning) {
-    if (!threadRunning) {
-        // The fusion thread is started here once it exists; until then the engine publishes
-        // nothing but its calibration is loaded, so it is kept on destruction.
-        if (!calibrationLoaded) loadCalibration();
+    if (threadRunning) {
+        publish(message, duration, isWarning);
+        return true;
+    }
+    if (getSecs() < nextStartAttempt) return false;
+    loadCalibration();
+    if (!startThread()) {
+        nextStartAttempt = getSecs() + 10.0;
+        irr::IrrlichtDevice* device = context != nullptr ? context->getIrrlichtDevice() : nullptr;
+        if (device != nullptr) {
+            new CMBox(device, L"Error: Sensor thread init failed.", 0.75f, 0.75f, L"OK", nullptr);
+        } else {
+            std::cout << "Error: Sensor thread init failed." << std::endl;
+        }
         return false;
     }
-    publish(message, duration, isWarning);
+    setCalibration(installationMatrix(installationPitch, installationYaw, installationRoll));
+    {
+        std::lock_guard<std::mutex> guard(calibrationMutex);
+        const auto longAgo = static_cast<int64_t>(-settings.autoCalibRecoveryTime);
+        manualCalibrationTime = longAgo;
+        autoCalibrationTime = longAgo;
+        calibrationBiasChanged = true;
+    }
+    return false;
+}
+
+namespace {
+
+void* runFusionThread(void* engine) { return SocketMain(engine); }
+
+}  // namespace
+
+bool InternalSensorFusion::startThread() {
+    {
+        std::lock_guard<std::mutex> guard(controlMutex);
+        mExit = false;
+    }
+    std::cout << "Creating Fusion Thread..." << std::endl;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_JOINABLE);
+    pthread_attr_setstacksize(&attributes, 0x1000000);
+    threadCreated = pthread_create(&fusionThread, &attributes, runFusionThread, this) == 0;
+    pthread_attr_destroy(&attributes);
+    // A thread that could not be made has nothing to wait for and nothing to join.
+    if (!threadCreated) return false;
+    const double start = getSecs();
+    while (!threadRunning) {
+        if (getSecs() - start > 10.0) {
+            joinSensorThread();
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> guard(statusMutex);
+            threadRunning = sourceReady;
+        }
+        if (!threadRunning) delay(10);
+    }
     return true;
+}
+
+void InternalSensorFusion::joinSensorThread() {
+    std::cout << "joinSensorThread called" << std::endl;
+    requestExit();
+    if (threadCreated) {
+        pthread_join(fusionThread, nullptr);
+        threadCreated = false;
+    }
 }
 
 void InternalSensorFusion::publish(std::string& message, int& duration, bool& isWarning) {

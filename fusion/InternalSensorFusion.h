@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
 
     // Asks the fusion thread to end after its current cycle.
     void requestExit();
+    // Stops the fusion thread and waits for its end.
+    void joinSensorThread();
     // Hands out the pending message once: false, the arguments untouched, when there is none.
     bool takeMessage(std::string& message, int& messageDuration, bool& messageIsWarning);
 
@@ -166,7 +169,15 @@ private:
     std::vector<irr::core::vector3d<double>> magSamples;
     Matrix3x3 screenOrientation;
 
+    // Starts the fusion thread and waits at most 10 s for its source; false (the failure said)
+    // when it does not come.
+    bool startThread();
+
     bool threadRunning = false;
+    bool threadCreated = false;
+    pthread_t fusionThread{};
+    // A failed start is tried again no sooner than this (getSecs()).
+    double nextStartAttempt = -1e300;
     std::mutex fusionMutex;
     std::mutex controlMutex;
     std::mutex statusMutex;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "common/IniFile.h"
 #include "common/timing.h"
 #include "fusion/IRawSource.h"
 
@@ -109,6 +110,32 @@ TEST_F(FusionThreadTest, TheStopRequestEndsAfterTheCycleAndLeavesTheFitsReadings
     EXPECT_EQ(engine.getMagSamples().size(), 4u);
     // The given source is not the thread's to delete (the sanitizer would catch a delete).
     EXPECT_EQ(thread.getSources().size(), 0u);
+}
+
+}  // namespace fusionthread_test
+
+namespace fusionthread_test {
+
+// The real thread over the scripted source: the call that starts it publishes nothing, the next
+// ones do; a lost source reaches the owner as a warning; the end joins the thread and keeps the
+// fit's readings in the calibration file.
+TEST(FusionThreadRunning, UpdateStartsPublishesAndTheEndJoins) {
+    TempDir dir;
+    const std::string file = dir.path() + "/calibration.ini";
+    ScriptedSource source;
+    {
+        InternalSensorFusion engine(nullptr, &source, nullptr, nullptr, file, FusionSettings(), nullptr);
+        std::string message;
+        int duration = 0;
+        bool warning = false;
+        EXPECT_FALSE(engine.Update(message, duration, warning));
+        EXPECT_TRUE(engine.Update(message, duration, warning));
+        EXPECT_EQ(engine.getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
+    }
+    EXPECT_EQ(source.locks, source.unlocks);
+    EXPECT_GT(source.locks, 0);
+    const IniFile saved(file);
+    EXPECT_EQ(saved.get("", "magCount"), "1");
 }
 
 }  // namespace fusionthread_test

@@ -90,11 +90,7 @@ TEST_F(EngineTest, CalibrationFileRoundTrip) {
               "mag[2].X = 7\nmag[2].Y = 8\nmag[2].Z = 9\nother = kept\n");
     {
         auto engine = make();
-        std::string message;
-        int duration = -1;
-        bool warning = false;
-        EXPECT_FALSE(engine->Update(message, duration, warning));
-        EXPECT_EQ(duration, -1);
+        engine->loadCalibration();
         EXPECT_EQ(engine->getInstallationCalibration(), Vec(2.5, -1, 0.75));
         ASSERT_EQ(engine->getMagSamples().size(), 3u);
         EXPECT_EQ(engine->getMagSamples()[1], Vec(4, 0, 6));
@@ -115,10 +111,7 @@ TEST_F(EngineTest, AnEngineWithoutSamplesKeepsTheStoredOnes) {
     writeFile("magCount = 0\n");
     {
         auto engine = make();
-        std::string m;
-        int d = 0;
-        bool w = false;
-        engine->Update(m, d, w);
+        engine->loadCalibration();
         EXPECT_TRUE(engine->getMagSamples().empty());
         // Another writer stores samples meanwhile.
         IniFile other(file);
