@@ -46,8 +46,8 @@ private:
         Matrix3x3 product;
         double minStart, maxEnd, minEnd;
     };
-    // Product of the included entries from position `first` on; with stopEarly the walk ends as
-    // the read-only integrate's does.
+    // Product, oldest first, of the entries with startTime >= lo and endTime <= hi; with
+    // stopEarly the walk ends as the read-only integrate's does.
     Matrix3x3 product(double lo, double hi, bool stopEarly) const;
     void popFront();
     void eraseAt(size_t position);
