@@ -1,5 +1,6 @@
 #include "fusion/FusionThread.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "common/timing.h"
@@ -102,11 +103,38 @@ void FusionThread::visitSources(unsigned int clockMs) {
     }
 }
 
+namespace {
+
+bool finite(const irr::core::vector3d<double>& v) {
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+}  // namespace
+
+bool FusionThread::readVector(bool delivered, const irr::core::vector3d<double>& read,
+                              irr::core::vector3d<double>& kept, const char* what, double time) {
+    if (!delivered) return false;
+    if (!finite(read)) {
+        // A device's "nan" would otherwise stay in the attitude and the saved calibration for good.
+        ++nonFiniteCount;
+        if (time - lastNonFiniteLog >= 1.0) {
+            std::cout << "Non-finite " << what << " sample ignored (" << nonFiniteCount
+                      << " non-finite values since the last line)" << std::endl;
+            lastNonFiniteLog = time;
+            nonFiniteCount = 0;
+        }
+        return false;
+    }
+    kept = read;
+    return true;
+}
+
 void FusionThread::readCurrentSource(double time) {
     IRawSource* source = engine->currentSource;
-    accAvail = source->getAcc(acc);
-    gyroAvail = source->getGyro(gyro);
-    magAvail = source->getMag(mag);
+    irr::core::vector3d<double> read;
+    accAvail = readVector(source->getAcc(read), read, acc, "acceleration", time);
+    gyroAvail = readVector(source->getGyro(read), read, gyro, "gyro", time);
+    magAvail = readVector(source->getMag(read), read, mag, "magnetic", time);
     source->getIntegratedMatrix(integrated);
     double t0 = 0.0, t1 = 0.0;
     source->getDeltaMatrix(delta, t0, t1);
@@ -118,7 +146,7 @@ void FusionThread::readCurrentSource(double time) {
         gyroFusion->detectRest(acc, mag, gyro, groundSpeed, time, true, true, magAvail);
     }
     irr::core::vector3d<double> raw;
-    if (magAvail && source->getUnCalibratedMag(raw)) magnetometerStep(raw);
+    if (magAvail && source->getUnCalibratedMag(raw) && finite(raw)) magnetometerStep(raw);
     lastSensorTime = time;
 }
 

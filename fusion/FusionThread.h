@@ -41,11 +41,19 @@ public:
     const std::vector<IRawSource*>& getSources() const { return sources; }
     const std::vector<InternalSensorFusion::ConnectionState>& getStates() const { return states; }
     bool isFixTaken() const { return fixTaken; }
+    bool isAccAvailable() const { return accAvail; }
+    bool isGyroAvailable() const { return gyroAvail; }
+    bool isMagAvailable() const { return magAvail; }
+    const irr::core::vector3d<double>& getAcc() const { return acc; }
     const GPS_Data& getFix() const { return fix; }
 
 private:
     void visitSources(unsigned int clockMs);
     void readCurrentSource(double time);
+    // A delivered sample that is finite replaces the kept one; a non-finite one counts as not
+    // delivered this cycle (logged at most once a second).
+    bool readVector(bool delivered, const irr::core::vector3d<double>& read, irr::core::vector3d<double>& kept,
+                    const char* what, double time);
     void magnetometerStep(const irr::core::vector3d<double>& raw);
     void handOverMessage();
 
@@ -70,6 +78,8 @@ private:
     double deltaT0 = 0.0;
     double deltaT1 = 0.0;
     double lastSensorTime = 0.0;
+    double lastNonFiniteLog = -1e300;
+    int nonFiniteCount = 0;
 
     // The cycle's quantities.
     GPS_Data fix;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "TempDir.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
@@ -19,7 +22,7 @@ public:
     void receiveAndLockData(ThreadInfo*, unsigned int) override { ++locks; }
     void unLock() override { ++unlocks; }
     bool getCompatibility() override { return true; }
-    bool getAcc(Vec& v) override { return v = Vec(0, -9.81, 0), true; }
+    bool getAcc(Vec& v) override { return v = accel, true; }
     bool getGyro(Vec& v) override { return v = Vec(0, 0, 0), true; }
     bool getMag(Vec& v) override { return v = field, true; }
     bool getUnCalibratedMag(Vec& v) override { return v = field, true; }
@@ -42,6 +45,7 @@ public:
 
     bool connected = true;
     Vec field{20, 30, 40};
+    Vec accel{0, -9.81, 0};
     int locks = 0, unlocks = 0, magCalibrations = 0;
 };
 
@@ -93,6 +97,35 @@ TEST_F(FusionThreadTest, ConnectionLinesFollowTheSource) {
     // The first cycle reported the details.
     EXPECT_NE(engine.getSensorDetails().find("Raw Accelerometer: available\n"), std::string::npos);
     thread.finish();
+}
+
+TEST_F(FusionThreadTest, NonFiniteSamplesCountAsNotDelivered) {
+    FusionThread thread(&engine);
+    thread.start();
+    ASSERT_TRUE(thread.cycle());
+    ASSERT_TRUE(thread.isAccAvailable());
+    const double nan = std::nan("");
+    source.accel = Vec(0.1, nan, 0.0);
+    source.field = Vec(nan, 1, 2);
+    clock.advanceMilliSecs(10);
+    ASSERT_TRUE(thread.cycle());
+    EXPECT_FALSE(thread.isAccAvailable());
+    EXPECT_FALSE(thread.isMagAvailable());
+    EXPECT_TRUE(thread.isGyroAvailable());
+    // The last finite value stays.
+    EXPECT_EQ(thread.getAcc(), Vec(0, -9.81, 0));
+    source.accel = Vec(0.5, -9.5, std::numeric_limits<double>::infinity());
+    ASSERT_TRUE(thread.cycle());
+    EXPECT_FALSE(thread.isAccAvailable());
+    source.accel = Vec(0.5, -9.5, 0.0);
+    ASSERT_TRUE(thread.cycle());
+    EXPECT_TRUE(thread.isAccAvailable());
+    EXPECT_EQ(thread.getAcc(), Vec(0.5, -9.5, 0.0));
+    engine.requestExit();
+    thread.cycle();
+    thread.finish();
+    // The non-finite reading never reached the fit.
+    for (const Vec& sample : engine.getMagSamples()) EXPECT_TRUE(std::isfinite(sample.X));
 }
 
 TEST_F(FusionThreadTest, TheStopRequestEndsAfterTheCycleAndLeavesTheFitsReadings) {
