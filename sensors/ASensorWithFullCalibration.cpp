@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fusion/Acceleration_Data.h"
 #include "gui/CMBox.h"
@@ -338,7 +339,10 @@ void ASensorWithFullCalibration::restylePreviews() {
 
 void ASensorWithFullCalibration::sendEvent(ISensorFusion::CALIBRATION_EVENT event, const double* values,
                                            unsigned count) {
-    if (sensorFusion != nullptr) sensorFusion->OnCalibrationEvent(event, values, count);
+    if (sensorFusion == nullptr) return;
+    // The engine's interface takes writable values; it gets a copy of the screen's.
+    std::vector<double> copy(values, values + (values != nullptr ? count : 0));
+    sensorFusion->OnCalibrationEvent(event, copy.empty() ? nullptr : copy.data(), static_cast<unsigned>(copy.size()));
 }
 
 void ASensorWithFullCalibration::stepAngle(gui::IGUIEditBox* box, double step, bool& anglesEdited) {
@@ -368,16 +372,16 @@ void ASensorWithFullCalibration::askForGyroRateCalibration() {
 
 bool ASensorWithFullCalibration::onButton(gui::IGUIElement* caller, bool& anglesEdited) {
     if (caller == okBut) {
-        sendEvent(ISensorFusion::STORE_INSTALLATION);
+        sendEvent(ISensorFusion::SAVE_INSTALLATION);
         return false;
     }
     if (caller == cancelBut) {
-        sendEvent(ISensorFusion::RESTORE_INSTALLATION);
+        sendEvent(ISensorFusion::REVERT_INSTALLATION);
         return false;
     }
     if (caller == helpBut) {
         // The stored angles come back before the page is read; the screen closes after it.
-        sendEvent(ISensorFusion::RESTORE_INSTALLATION);
+        sendEvent(ISensorFusion::REVERT_INSTALLATION);
         if (context != nullptr && context->screen != nullptr) context->screen->showHelpPage(kHelpPage);
         return false;
     }
@@ -423,8 +427,8 @@ bool ASensorWithFullCalibration::OnCalibrate() {
     loop.clearColour = video::SColor(0xff808080);
     loop.keepRunning = [&] { return running; };
     loop.passStart = [&] {
-        const ISensorFusion::InstallationAngles angles = sensorFusion->getInstallationCalibration();
-        const Matrix3x3 m = makeInstallationMatrix(angles.pitch, angles.yaw, angles.roll);
+        const irr::core::vector3d<double> angles = sensorFusion->getInstallationCalibration();
+        const Matrix3x3 m = makeInstallationMatrix(angles.X, angles.Y, angles.Z);
 
         gui::IGUIElement* focus = environment->getFocus();
         if (anglesEdited || (focus != nullptr && (focus == pitchEdit || focus == yawEdit || focus == rollEdit))) {
@@ -432,9 +436,9 @@ bool ASensorWithFullCalibration::OnCalibrate() {
                                      parseAngle(rollEdit->getText())};
             sendEvent(ISensorFusion::SET_INSTALLATION, typed, 3);
         } else {
-            pitchEdit->setText(formatAngle(angles.pitch).c_str());
-            yawEdit->setText(formatAngle(angles.yaw).c_str());
-            rollEdit->setText(formatAngle(angles.roll).c_str());
+            pitchEdit->setText(formatAngle(angles.X).c_str());
+            yawEdit->setText(formatAngle(angles.Y).c_str());
+            rollEdit->setText(formatAngle(angles.Z).c_str());
         }
 
         core::vector3d<double> sample(0.0, 0.0, 0.0);
@@ -459,13 +463,13 @@ bool ASensorWithFullCalibration::OnCalibrate() {
                 running = false;
         } else if (event.GUIEvent.EventType == gui::EGET_MESSAGEBOX_YES && gyroConfirmBox != nullptr &&
                    caller == gyroConfirmBox) {
-            sendEvent(ISensorFusion::GYRO_RATE);
+            sendEvent(ISensorFusion::CALIBRATE_GYRO);
         }
     };
     loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
     loop.onFrameWork = [&](int screenChange) {
         if (screenChange != 0) {
-            sendEvent(ISensorFusion::RESTORE_INSTALLATION);
+            sendEvent(ISensorFusion::REVERT_INSTALLATION);
             running = false;
         }
         return false;

@@ -58,15 +58,15 @@ public:
         }
         return type == ISensorData::ACCELERATION && hasAcceleration ? &acceleration : nullptr;
     }
-    InstallationAngles getInstallationCalibration() override {
+    irr::core::vector3d<double> getInstallationCalibration() override {
         ++pass;
-        return current;
+        return irr::core::vector3d<double>(current.pitch, current.yaw, current.roll);
     }
-    void OnCalibrationEvent(CALIBRATION_EVENT event, const double* values, unsigned count) override {
+    void OnCalibrationEvent(CALIBRATION_EVENT event, double* values, unsigned count) override {
         events.push_back({event, std::vector<double>(values, values + count), pass});
         if (event == SET_INSTALLATION && count == 3) current = {values[0], values[1], values[2]};
-        if (event == RESTORE_INSTALLATION) current = stored;
-        if (event == STORE_INSTALLATION) stored = current;
+        if (event == REVERT_INSTALLATION) current = stored;
+        if (event == SAVE_INSTALLATION) stored = current;
     }
 
     int count(CALIBRATION_EVENT event) const {
@@ -75,7 +75,20 @@ public:
         return n;
     }
 
-    InstallationAngles current, stored;
+    void setFallbackSpeed(double) override {}
+    bool isDataTypeSupported(ISensorData::Type) override { return false; }
+    std::vector<ISensorData::Type> getSupportedDataTypes() override { return {}; }
+    ISensor::WarningLevel getWarning(ISensorData::Type) override { return ISensor::WRONG; }
+    std::string getSensorDetails() override { return "-"; }
+    int getCalibrationVersion() override { return 0; }
+    bool Update(std::string&, int&, bool&) override { return false; }
+    bool manualGyroCalibrationDone() override { return false; }
+
+    // Pitch, yaw and roll in degrees.
+    struct Angles {
+        double pitch = 0.0, yaw = 0.0, roll = 0.0;
+    };
+    Angles current, stored;
     Acceleration_Data acceleration;
     bool hasAcceleration = false;
     std::vector<Event> events;
@@ -363,10 +376,10 @@ TEST_F(CalibrationScreenTest, OkStoresCancelAndBackKeyRestoreAndEverythingIsPutB
     const struct {
         const char* how;
         ISensorFusion::CALIBRATION_EVENT closing;
-    } closings[] = {{"okBut", ISensorFusion::STORE_INSTALLATION},
-                    {"cancelBut", ISensorFusion::RESTORE_INSTALLATION},
-                    {"back key", ISensorFusion::RESTORE_INSTALLATION},
-                    {"helpBut", ISensorFusion::RESTORE_INSTALLATION}};
+    } closings[] = {{"okBut", ISensorFusion::SAVE_INSTALLATION},
+                    {"cancelBut", ISensorFusion::REVERT_INSTALLATION},
+                    {"back key", ISensorFusion::REVERT_INSTALLATION},
+                    {"helpBut", ISensorFusion::REVERT_INSTALLATION}};
     for (const auto& c : closings) {
         SCOPED_TRACE(c.how);
         fusion.events.clear();
@@ -403,7 +416,7 @@ TEST_F(CalibrationScreenTest, OkStoresCancelAndBackKeyRestoreAndEverythingIsPutB
         EXPECT_EQ(fusion.events[1].event, c.closing);
         EXPECT_EQ(fusion.events[1].values.size(), 0u);
         EXPECT_EQ(fusion.pass, 2) << "closed after the pass of the click";
-        EXPECT_EQ(fusion.stored.pitch, c.closing == ISensorFusion::STORE_INSTALLATION ? 2.0 : 1.0);
+        EXPECT_EQ(fusion.stored.pitch, c.closing == ISensorFusion::SAVE_INSTALLATION ? 2.0 : 1.0);
         EXPECT_EQ(fusion.current.pitch, fusion.stored.pitch);
 
         EXPECT_FALSE(sensor->screenWindow()->isVisible());
@@ -442,7 +455,7 @@ TEST_F(CalibrationScreenTest, StepButtonsChangeTheirBoxByOneDegreeAndSendOnceInT
         ASSERT_EQ(fusion.events.size(), 2u);
         EXPECT_EQ(fusion.events[0].pass, 2);
         EXPECT_EQ(fusion.events[0].values, (std::vector<double>{c.pitch, c.yaw, c.roll}));
-        EXPECT_EQ(fusion.events[1].event, ISensorFusion::RESTORE_INSTALLATION);
+        EXPECT_EQ(fusion.events[1].event, ISensorFusion::REVERT_INSTALLATION);
     }
     // The next opening shows the stored angles again.
     fusion.events.clear();
@@ -490,7 +503,7 @@ TEST_F(CalibrationScreenTest, AFocusedBoxIsSentEveryPassAndTheBoxesFollowTheEngi
     EXPECT_EQ(fusion.events[0].pass, 2);
     EXPECT_EQ(fusion.events[1].values, (std::vector<double>{7.25, 10.0, -2.0}));
     EXPECT_EQ(fusion.events[1].pass, 3);
-    EXPECT_EQ(fusion.events[2].event, ISensorFusion::STORE_INSTALLATION);
+    EXPECT_EQ(fusion.events[2].event, ISensorFusion::SAVE_INSTALLATION);
     EXPECT_EQ(fusion.stored.pitch, 7.25);
     EXPECT_EQ(fusion.stored.yaw, 11.5);
 }
@@ -522,7 +535,7 @@ TEST_F(CalibrationScreenTest, TakingPitchAndRollAtRestUsesTheAccelerationInAircr
     EXPECT_NEAR(fusion.events[0].values[0], 5.0, 1e-4);
     EXPECT_EQ(fusion.events[0].values[1], 35.0) << "yaw is left alone";
     EXPECT_NEAR(fusion.events[0].values[2], 0.0, 1e-4);
-    EXPECT_EQ(fusion.events[1].event, ISensorFusion::STORE_INSTALLATION);
+    EXPECT_EQ(fusion.events[1].event, ISensorFusion::SAVE_INSTALLATION);
     const PanelManager::MessageContent* toast = context->panelManager->getMessage(sensor.get());
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text, L"Pitch/Roll calibrated");
@@ -584,9 +597,9 @@ TEST_F(CalibrationScreenTest, OnlyYesOfTheNewestGyroRateQuestionStartsTheCalibra
             if (pass == c.questions + 3) click("cancelBut");
         });
         EXPECT_TRUE(sensor->OnCalibrate());
-        EXPECT_EQ(fusion.count(ISensorFusion::GYRO_RATE), c.expectedGyroRuns);
+        EXPECT_EQ(fusion.count(ISensorFusion::CALIBRATE_GYRO), c.expectedGyroRuns);
         for (const FakeFusion::Event& e : fusion.events) {
-            if (e.event == ISensorFusion::GYRO_RATE) {
+            if (e.event == ISensorFusion::CALIBRATE_GYRO) {
                 EXPECT_EQ(e.values.size(), 0u);
             }
         }
@@ -606,7 +619,7 @@ TEST_F(CalibrationScreenTest, AutopilotSettingsOpenWithoutClosingTheScreen) {
     });
     EXPECT_TRUE(sensor->OnCalibrate());
     EXPECT_EQ(fusion.pass, 2);
-    EXPECT_EQ(fusion.count(ISensorFusion::STORE_INSTALLATION), 1);
+    EXPECT_EQ(fusion.count(ISensorFusion::SAVE_INSTALLATION), 1);
 }
 
 TEST_F(CalibrationScreenTest, APendingScreenChangeClosesWithRestoreAndIsProcessedAfterwards) {
@@ -615,7 +628,7 @@ TEST_F(CalibrationScreenTest, APendingScreenChangeClosesWithRestoreAndIsProcesse
     });
     EXPECT_TRUE(sensor->OnCalibrate());
     ASSERT_EQ(fusion.events.size(), 1u);
-    EXPECT_EQ(fusion.events[0].event, ISensorFusion::RESTORE_INSTALLATION);
+    EXPECT_EQ(fusion.events[0].event, ISensorFusion::REVERT_INSTALLATION);
     EXPECT_EQ(fusion.pass, 1);
     EXPECT_FALSE(context->isResizeLocked());
     int result = 0;

@@ -1,0 +1,174 @@
+// The fusion thread stepped cycle by cycle on the manual clock over a scripted source: the
+// connection lines, the stop request and what the end leaves with the engine.
+#include "fusion/FusionThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "TempDir.h"
+#include "common/IniFile.h"
+#include "common/timing.h"
+#include "fusion/IRawSource.h"
+
+namespace fusionthread_test {
+
+using Vec = irr::core::vector3d<double>;
+
+// A source whose connectivity and magnetometer readings the test sets.
+class ScriptedSource : public IRawSource {
+public:
+    void receiveAndLockData(ThreadInfo*, unsigned int) override { ++locks; }
+    void unLock() override { ++unlocks; }
+    bool getCompatibility() override { return true; }
+    bool getAcc(Vec& v) override { return v = accel, true; }
+    bool getGyro(Vec& v) override { return v = Vec(0, 0, 0), true; }
+    bool getMag(Vec& v) override { return v = field, true; }
+    bool getUnCalibratedMag(Vec& v) override { return v = field, true; }
+    bool getGPS(GPS_Data&) override { return false; }
+    bool getIntegratedMatrix(Matrix3x3&) override { return true; }
+    bool getDeltaMatrix(Matrix3x3& d, double& t0, double& t1) override {
+        d = Matrix3x3();
+        t0 = 100.0;
+        t1 = 100.25;
+        return true;
+    }
+    std::string getRawNMEA() override { return ""; }
+    void setInterpolatedMatrix(ThreadInfo*, const Matrix3x3&) override {}
+    void setCalibrationBias(ThreadInfo*, double, double, double, double) override {}
+    void setMagCalibration(ThreadInfo*, double, double, double) override { ++magCalibrations; }
+    void setCalibrationMatrix(ThreadInfo*, const Matrix3x3&) override {}
+    bool receiveUnCorrectedAcc(ThreadInfo*, Vec&) override { return false; }
+    bool getConnectivity() override { return connected; }
+    std::string getName() override { return "Scripted unit"; }
+
+    bool connected = true;
+    Vec field{20, 30, 40};
+    Vec accel{0, -9.81, 0};
+    int locks = 0, unlocks = 0, magCalibrations = 0;
+};
+
+struct FusionThreadTest : ::testing::Test {
+    ManualClock clock{50000000};
+    ScopedClock scoped{clock};
+    TempDir dir;
+    ScriptedSource source;
+    InternalSensorFusion engine{nullptr, &source, nullptr, nullptr, dir.path() + "/calibration.ini",
+                                FusionSettings(), nullptr};
+};
+
+TEST_F(FusionThreadTest, ConnectionLinesFollowTheSource) {
+    FusionThread thread(&engine);
+    thread.start();
+    ASSERT_EQ(thread.getSources().size(), 1u);
+    EXPECT_EQ(thread.getSources()[0], &source);
+    EXPECT_EQ(source.magCalibrations, 1);
+
+    struct Step {
+        bool connected;
+        const char* message;  // null: none handed out
+        bool warning;
+    } steps[] = {
+        {true, nullptr, false},
+        {false, "Connection lost: Scripted unit", true},
+        {false, "Connection lost: Scripted unit", true},  // every cycle it stays lost
+        {true, "Connection established: Scripted unit", false},
+        {true, nullptr, false},
+    };
+    for (const Step& step : steps) {
+        source.connected = step.connected;
+        ASSERT_TRUE(thread.cycle());
+        std::string text = "untouched";
+        int duration = -1;
+        bool warning = !step.warning;
+        const bool handed = engine.takeMessage(text, duration, warning);
+        EXPECT_EQ(handed, step.message != nullptr);
+        if (step.message != nullptr) {
+            EXPECT_EQ(text, step.message);
+            EXPECT_EQ(warning, step.warning);
+        } else {
+            EXPECT_EQ(text, "untouched");
+        }
+    }
+    // Every lock was released in its cycle.
+    EXPECT_EQ(source.locks, 5);
+    EXPECT_EQ(source.unlocks, 5);
+    // The first cycle reported the details.
+    EXPECT_NE(engine.getSensorDetails().find("Raw Accelerometer: available\n"), std::string::npos);
+    thread.finish();
+}
+
+TEST_F(FusionThreadTest, NonFiniteSamplesCountAsNotDelivered) {
+    FusionThread thread(&engine);
+    thread.start();
+    ASSERT_TRUE(thread.cycle());
+    ASSERT_TRUE(thread.isAccAvailable());
+    const double nan = std::nan("");
+    source.accel = Vec(0.1, nan, 0.0);
+    source.field = Vec(nan, 1, 2);
+    clock.advanceMilliSecs(10);
+    ASSERT_TRUE(thread.cycle());
+    EXPECT_FALSE(thread.isAccAvailable());
+    EXPECT_FALSE(thread.isMagAvailable());
+    EXPECT_TRUE(thread.isGyroAvailable());
+    // The last finite value stays.
+    EXPECT_EQ(thread.getAcc(), Vec(0, -9.81, 0));
+    source.accel = Vec(0.5, -9.5, std::numeric_limits<double>::infinity());
+    ASSERT_TRUE(thread.cycle());
+    EXPECT_FALSE(thread.isAccAvailable());
+    source.accel = Vec(0.5, -9.5, 0.0);
+    ASSERT_TRUE(thread.cycle());
+    EXPECT_TRUE(thread.isAccAvailable());
+    EXPECT_EQ(thread.getAcc(), Vec(0.5, -9.5, 0.0));
+    engine.requestExit();
+    thread.cycle();
+    thread.finish();
+    // The non-finite reading never reached the fit.
+    for (const Vec& sample : engine.getMagSamples()) EXPECT_TRUE(std::isfinite(sample.X));
+}
+
+TEST_F(FusionThreadTest, TheStopRequestEndsAfterTheCycleAndLeavesTheFitsReadings) {
+    FusionThread thread(&engine);
+    thread.start();
+    const Vec readings[] = {{20, 30, 40}, {-25, 30, 40}, {20, -35, 10}, {0, 0, -50}};
+    for (const Vec& r : readings) {
+        source.field = r;
+        clock.advanceMilliSecs(10);
+        ASSERT_TRUE(thread.cycle());
+    }
+    engine.requestExit();
+    EXPECT_FALSE(thread.cycle());
+    thread.finish();
+    EXPECT_EQ(engine.getMagSamples().size(), 4u);
+    // The given source is not the thread's to delete (the sanitizer would catch a delete).
+    EXPECT_EQ(thread.getSources().size(), 0u);
+}
+
+}  // namespace fusionthread_test
+
+namespace fusionthread_test {
+
+// The real thread over the scripted source: the call that starts it publishes nothing, the next
+// ones do; a lost source reaches the owner as a warning; the end joins the thread and keeps the
+// fit's readings in the calibration file.
+TEST(FusionThreadRunning, UpdateStartsPublishesAndTheEndJoins) {
+    TempDir dir;
+    const std::string file = dir.path() + "/calibration.ini";
+    ScriptedSource source;
+    {
+        InternalSensorFusion engine(nullptr, &source, nullptr, nullptr, file, FusionSettings(), nullptr);
+        std::string message;
+        int duration = 0;
+        bool warning = false;
+        EXPECT_FALSE(engine.Update(message, duration, warning));
+        EXPECT_TRUE(engine.Update(message, duration, warning));
+        EXPECT_EQ(engine.getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
+    }
+    EXPECT_EQ(source.locks, source.unlocks);
+    EXPECT_GT(source.locks, 0);
+    const IniFile saved(file);
+    EXPECT_EQ(saved.get("", "magCount"), "1");
+}
+
+}  // namespace fusionthread_test
