@@ -24,6 +24,7 @@
 #include "procedures/DirectProcedure.h"
 #include "procedures/HoldingProcedure.h"
 #include "procedures/InterceptProcedure.h"
+#include "tests/support/NullChart.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ ChartPosition offset(const ChartPosition& reference, double east, double north) 
 }
 
 // A chart of one airport with one runway, which the approaches look up.
-class BenchChart : public IChart {
+class BenchChart : public NullChart {
 public:
     BenchChart() {
         airport.position = {8.0, 48.0};
@@ -48,32 +49,6 @@ public:
         airport.runways.push_back(runway);
     }
     IChartElement* getChartElement(int id) override { return id == 1 ? &airport : nullptr; }
-    IArea* getArea(int) override { return nullptr; }
-    void OnMustFreeMemory() override {}
-    ITerrainSource* getTerrainManager() override { return nullptr; }
-    void deleteCustomChartElement(int) override {}
-    IChartElementFactory* getChartElementFactory(IChartElement::Type) override { return nullptr; }
-    int getStaticElementCount() override { return 0; }
-    int getCustomElementCount() override { return 0; }
-    std::list<int> getMatchingChartElements(std::string, int) override { return {}; }
-    std::string getName() override { return "bench"; }
-    irr::video::ITexture* getTexture(IArea::BgType, int) override { return nullptr; }
-    irr::video::ITexture* getTileTexture(OSMTileIndex) override { return nullptr; }
-    void deleteCache() override {}
-    int addCustomChartElement(IChartElement*) override { return 0; }
-    int addCustomChartElementFromIni(IniFile*) override { return 0; }
-    void setCustomChartElementFromIni(IniFile*, int) override {}
-    bool Sync() override { return true; }
-    bool doesAreaTreeContainCustomElements() override { return false; }
-    int getVendorCount() override { return 0; }
-    std::string getVendorName(int) override { return ""; }
-    void setCurrentVendor(int) override {}
-    int getCurrentVendor() override { return 0; }
-    std::string getCurrentVendorName() override { return ""; }
-    void dirtyCheckAndSync(bool) override {}
-    void loadBackgrounds(std::string) override {}
-    void deleteBackgrounds() override {}
-    int getElementCacheMissCount() override { return 0; }
     AirportElement airport;
 };
 

@@ -3,17 +3,15 @@
 // certificate of the tests' throwaway CA (TestCertificates.h). One process per object, ended by
 // its id when the object goes; tests make one per program and change its switches between cases.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PythonServerProcess.h"
 #include "TempDir.h"
 #include "TestCertificates.h"
 #include "TestPaths.h"
@@ -29,32 +27,11 @@ public:
         dir.write("state.json", state);
         setSwitches("{}");
         std::ofstream(logFile()).flush();
-        int out[2];
-        if (pipe(out) != 0) return;
-        const std::string script = testpaths::sourceDir() + "/tests/support/rpc_server.py";
-        const std::string stateFile = dir / "state.json";
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            execlp("python3", "python3", script.c_str(), certs.certFile().c_str(), certs.keyFile().c_str(),
-                   stateFile.c_str(), switchesFile().c_str(), logFile().c_str(), plain ? "--plain" : "",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        port = std::atoi(line.c_str());
-    }
-    ~RpcServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        process = std::make_unique<PythonServerProcess>(
+            testpaths::sourceDir() + "/tests/support/rpc_server.py",
+            std::vector<std::string>{certs.certFile(), certs.keyFile(), dir / "state.json", switchesFile(), logFile(),
+                                     plain ? "--plain" : ""});
+        port = process->getPort();
     }
     RpcServer(const RpcServer&) = delete;
     RpcServer& operator=(const RpcServer&) = delete;
@@ -98,7 +75,7 @@ private:
     std::string switchesFile() const { return dir / "switches.json"; }
     std::string logFile() const { return dir / "requests.log"; }
     TempDir dir;
-    pid_t pid = -1;
+    std::unique_ptr<PythonServerProcess> process;
     int port = 0;
 };
 

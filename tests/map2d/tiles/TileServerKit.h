@@ -2,18 +2,16 @@
 // A loopback HTTPS tile server for the tile tests: python's http.server (tile_server.py) with a
 // certificate of the tests' throwaway CA (TestCertificates.h).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PythonServerProcess.h"
 #include "TempDir.h"
 #include "TestCertificates.h"
 #include "TestPaths.h"
@@ -31,30 +29,10 @@ public:
         if (!certs.ok) return;
         setRules(R"({"default": "png"})");
         std::ofstream(logFile()).flush();
-        int out[2];
-        if (pipe(out) != 0) return;
-        const std::string script = testpaths::sourceDir() + "/tests/map2d/tiles/tile_server.py";
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            execlp("python3", "python3", script.c_str(), certs.certFile().c_str(), certs.keyFile().c_str(),
-                   rulesFile().c_str(), logFile().c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        port = std::atoi(line.c_str());
-    }
-    ~TileServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        process = std::make_unique<PythonServerProcess>(
+            testpaths::sourceDir() + "/tests/map2d/tiles/tile_server.py",
+            std::vector<std::string>{certs.certFile(), certs.keyFile(), rulesFile(), logFile()});
+        port = process->getPort();
     }
     TileServer(const TileServer&) = delete;
     TileServer& operator=(const TileServer&) = delete;
@@ -91,7 +69,7 @@ private:
     std::string rulesFile() const { return dir / "rules.json"; }
     std::string logFile() const { return dir / "requests.log"; }
     TempDir dir;
-    pid_t pid = -1;
+    std::unique_ptr<PythonServerProcess> process;
     int port = 0;
 };
 
