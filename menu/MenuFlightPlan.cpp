@@ -172,7 +172,15 @@ void Menu::updateProcInfos() {
     ProcedureManager* procedures = context->procedureManager;
     procedures->Update(false);
     const auto& plan = procedures->getProcedures();
-    if (plan.empty()) return;
+    const units::UnitConverter* converter = context->unitConverter;
+    const std::wstring speedUnit = converter != nullptr ? converter->getDefaultUnitLabel(units::SPEED) : L"knots";
+    if (plan.empty()) {
+        // A plan emptied by a load or a delete must not keep showing the last plan's numbers.
+        fplTotalText->setText(L"Total distance: n/A");
+        fplTimeText->setText((speedUnit + L": n/A").c_str());
+        fplFuelText->setText(L"/h: n/A");
+        return;
+    }
     IProcedure* current = procedures->getCurrentProcedure();
     double nm = 0.0;
     bool after = false;
@@ -186,12 +194,10 @@ void Menu::updateProcInfos() {
             nm += procedure->calcTotalLength();
         }
     }
-    const units::UnitConverter* converter = context->unitConverter;
     const double d = converter != nullptr
                          ? nm * units::UnitConverter::lengthFactors[converter->defaultUnits[units::DISTANCE]][3]
                          : nm;
     const std::wstring distanceUnit = converter != nullptr ? converter->getDefaultUnitLabel(units::DISTANCE) : L"NM";
-    const std::wstring speedUnit = converter != nullptr ? converter->getDefaultUnitLabel(units::SPEED) : L"knots";
     fplTotalText->setText((L"Total distance [" + distanceUnit + L"]: " + roundToString<wchar_t>(d, 1)).c_str());
     const double s = readNumber(fplSpeedEdit);
     if (s > 1) {

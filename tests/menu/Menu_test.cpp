@@ -812,6 +812,15 @@ TEST_F(MenuTest, FlightPlanWindowListsAndMeasuresTheProcedures) {
     ASSERT_EQ(procedures->getProcedures().size(), 1u);
     EXPECT_EQ(procedures->getProcedures().front()->getName(), "Second");
     EXPECT_EQ(parts.list->getItemCount(), 1u);
+    // The last one removed, the window shows no numbers of the plan that was.
+    click(parts.remove);
+    answerBoxes(true);
+    ASSERT_TRUE(procedures->getProcedures().empty());
+    if (m->getFlightPlanWindow()->isVisible()) pressKey(irr::KEY_F5);
+    pressKey(irr::KEY_F5);
+    EXPECT_EQ(textOf(parts.total), L"Total distance: n/A");
+    EXPECT_EQ(textOf(parts.time), L"kts: n/A");
+    EXPECT_EQ(textOf(parts.fuel), L"/h: n/A");
 }
 
 bool isShown(IGUIElement* root, IGUIElement* element) {
