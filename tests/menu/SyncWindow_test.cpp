@@ -11,6 +11,7 @@
 #include "../online/FakeRPC.h"
 #include "GuiTreeSearch.h"
 #include "QuietAppFolder.h"
+#include "RpcServerKit.h"
 #include "TempDir.h"
 #include "common/RPCValues.h"
 #include "common/sha2.h"
@@ -42,7 +43,9 @@ std::string panel(int n, double left, const char* name) {
 
 // The program on the null device with its sync window, started once for the suite; the server
 // channel is a scripted fake and kinds 0 to 2 have fake producers and takers that record what they
-// were given. Each test starts logged out, with no box open and the window shown.
+// were given. Each test starts logged out, with no box open, no server address and the window
+// shown. The program's own channel, from data/config.ini, points at one loopback server
+// (rpc_server.py), which a test reaches by putting the address back.
 class SyncWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -50,17 +53,28 @@ protected:
         if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) savedBus = bus;
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         dir = new TempDir();
+        loopback = new rpcserver::RpcServer(R"({"suffix": ")" + kSuffix + R"(", "accounts": {"acc-1": "pw-1"}})");
+        const std::string server = loopback->ok() ? "serverRpcAddress = " + loopback->url() +
+                                                        "\ncaBundleFile = " + loopback->caFile() +
+                                                        "\nchallengeSuffix = " + kSuffix + "\n"
+                                                  : "";
         // A page of two panels, so the panel setup has something to carry.
         seedQuietAppFolder(*dir, true,
-                           std::string(quietConfig) + "PanelCount = 2\n\n" + panel(0, 0.0, "Left") +
+                           std::string(quietConfig) + server + "PanelCount = 2\n\n" + panel(0, 0.0, "Left") +
                                panel(1, 0.5, "Right"));
         app = new NullDeviceApp();
         app->device = createQuietNullDevice(1280, 720);
         if (app->device) app->start(*dir);
+        if (app->context) {
+            loopbackAddress = app->context->serverRpcAddress;
+            app->context->serverRpcAddress.clear();
+        }
     }
     static void TearDownTestSuite() {
         delete app;
         app = nullptr;
+        delete loopback;
+        loopback = nullptr;
         delete dir;
         dir = nullptr;
         if (!savedBus.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
@@ -86,6 +100,7 @@ protected:
         for (int kind = 0; kind < 3; ++kind) SyncManager::setKindHandlers(kind, {}, {});
         configureChallengeSuffix("");
         useRealServer();
+        context().serverRpcAddress.clear();
         closeBoxes();
         sync = currentSyncWindow();
         if (sync && sync->getPasswordDialog()) click(sync->getPasswordDialog()->getCancelButton());
@@ -160,6 +175,8 @@ protected:
     static inline TempDir* dir = nullptr;
     static inline NullDeviceApp* app = nullptr;
     static inline std::string savedBus;
+    static inline rpcserver::RpcServer* loopback = nullptr;
+    static inline std::string loopbackAddress;
     SyncManager* sync = nullptr;
     FakeRPC server;
     std::unique_ptr<BlockingProcedureCaller> fakeCaller;
@@ -367,6 +384,45 @@ TEST_F(SyncWindowTest, DownloadResultsAndABadPayload) {
         closeBoxes();
     }
     EXPECT_TRUE(taken.empty());
+}
+
+// The same through the program's own server channel, as configured in data/config.ini, to the
+// loopback server: the server refuses the stored password, the prompt's one goes up, and after a
+// local change the download brings the uploaded setup back.
+TEST_F(SyncWindowTest, PanelSetupThroughTheLoopbackServer) {
+    REQUIRE_RPC_SERVER(*loopback);
+    ASSERT_EQ(loopbackAddress, loopback->url());
+    context().serverRpcAddress = loopbackAddress;
+    login("wrong-pw");
+    const std::string panels = context().panelManager->extractPanelConfig();
+    choose(3, sync->getUploadButton());
+    EXPECT_EQ(boxes(L"Wrong account id or password.").size(), 1u);
+    EditBoxDialog* prompt = sync->getPasswordDialog();
+    ASSERT_NE(prompt, nullptr);
+    closeBoxes();
+    prompt->getEditBox()->setText(L"pw-1");
+    click(prompt->getOkButton());
+    frame();
+    EXPECT_EQ(boxes(L"Upload successful.").size(), 1u);
+    closeBoxes();
+    // Python read the payload as base64 of the compressed setup.
+    EXPECT_NE(loopback->stateText().find("\"acc-1/export.panel\""), std::string::npos) << loopback->stateText();
+
+    // A local change (an earlier test may have renamed a panel already).
+    std::string changed = panels;
+    ASSERT_NE(changed.find("Name = "), std::string::npos);
+    changed.insert(changed.find("Name = ") + 7, "Changed");
+    context().panelManager->setPanelConfig(changed);
+    ASSERT_NE(context().panelManager->extractPanelConfig(), panels);
+    sync = currentSyncWindow();
+    sync->setVisible(true);
+    choose(3, sync->getDownloadButton());
+    EXPECT_EQ(boxes(L"Data has been applied.").size(), 1u);
+    EXPECT_EQ(context().panelManager->extractPanelConfig(), panels);
+    // No request text (it carries the password) reached the program's log.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir->path()))
+        if (entry.is_regular_file() && entry.path().extension() != ".panel")
+            EXPECT_EQ(TempDir::read(entry.path().string()).find("pw-1"), std::string::npos) << entry.path();
 }
 
 }  // namespace syncwindow
