@@ -414,7 +414,19 @@ void LogbookManager::keepDamagedFileAside() {
     const std::string text = "Logbook: data/logbook.csv was damaged (it ends inside quotes); the file was kept as " +
                              aside + ".";
     logLine(text);
+    addNotice(text);
     if (context->screen != nullptr) context->screen->setMessage(this, text, IScreenServices::YELLOW, 20000);
+}
+
+void LogbookManager::addNotice(const std::string& text) {
+    if (notice.find(text) != std::string::npos) return;  // one box for repeated failures
+    notice += (notice.empty() ? "" : "\n\n") + text;
+}
+
+std::string LogbookManager::takeNotice() {
+    std::string taken;
+    taken.swap(notice);
+    return taken;
 }
 
 bool LogbookManager::save() {
@@ -424,6 +436,7 @@ bool LogbookManager::save() {
     if (exportCSVToFile(path)) return true;
     const std::string text = "Error: the logbook could not be saved to " + path + ".";
     logLine(text);
+    addNotice(text);
     if (context != nullptr && context->screen != nullptr)
         context->screen->setMessage(this, text, IScreenServices::RED, 20000);
     return false;
