@@ -353,6 +353,9 @@ void LogbookElement::OnPostRender(u32 timeMs) {
     IGUIElement::OnPostRender(timeMs);
     const core::dimension2du now = context->device->getVideoDriver()->getScreenSize();
     if (now != screenSize) screenChanged = true;
+    // A failed save or a kept-aside file is said in a toast, which this window keeps hidden.
+    const std::string notice = manager->takeNotice();
+    if (!notice.empty()) showInfo(convertUtf8ToWString(notice), false);
 }
 
 bool LogbookElement::OnEvent(const SEvent& event) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -30,6 +31,21 @@
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
+
+// The whole file; false when it is not a readable regular file (a folder in its place makes the
+// stream's read throw, which would end the program).
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
+    } catch (const std::ios_base::failure&) {
+        return false;
+    }
+}
 
 std::string dateText(int64_t epochSeconds) {
     const time_t t = static_cast<time_t>(epochSeconds);
@@ -197,9 +213,8 @@ LogbookManager::LogbookManager(Context* context) : context(context) {
         reloadCfgSettings();
         return;
     }
-    std::ifstream in(context->getPath("data/logbook.csv"), std::ios::binary);
-    if (in) {
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (readWholeFile(context->getPath("data/logbook.csv"), bytes)) {
         if (endsInsideQuotes(bytes)) {
             damagedFilePending = true;
             damagedFileBytes = bytes;
@@ -414,7 +429,19 @@ void LogbookManager::keepDamagedFileAside() {
     const std::string text = "Logbook: data/logbook.csv was damaged (it ends inside quotes); the file was kept as " +
                              aside + ".";
     logLine(text);
+    addNotice(text);
     if (context->screen != nullptr) context->screen->setMessage(this, text, IScreenServices::YELLOW, 20000);
+}
+
+void LogbookManager::addNotice(const std::string& text) {
+    if (notice.find(text) != std::string::npos) return;  // one box for repeated failures
+    notice += (notice.empty() ? "" : "\n\n") + text;
+}
+
+std::string LogbookManager::takeNotice() {
+    std::string taken;
+    taken.swap(notice);
+    return taken;
 }
 
 bool LogbookManager::save() {
@@ -424,6 +451,7 @@ bool LogbookManager::save() {
     if (exportCSVToFile(path)) return true;
     const std::string text = "Error: the logbook could not be saved to " + path + ".";
     logLine(text);
+    addNotice(text);
     if (context != nullptr && context->screen != nullptr)
         context->screen->setMessage(this, text, IScreenServices::RED, 20000);
     return false;
@@ -446,10 +474,8 @@ void LogbookManager::importCSV(const std::string& text, bool merge) {
 }
 
 bool LogbookManager::importCSVFromFile(const std::string& path, bool merge) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) return false;
     importCSV(bytes, merge);
     return true;
 }

@@ -63,6 +63,9 @@ public:
     bool exportCSVToFile(const std::string& path);
     // Writes "data/logbook.csv"; false (and a red message naming the file) when it failed.
     bool save();
+    // The last save failure or kept-aside notice not yet shown, then empty: the logbook window
+    // hides the toast messages, so it shows these in a box instead.
+    std::string takeNotice();
     void importCSV(const std::string& text, bool merge);
     bool importCSVFromFile(const std::string& path, bool merge);
 
@@ -114,6 +117,8 @@ private:
     // "data/logbook.csv" ended inside quotes when it was read: its bytes go aside before the next
     // write.
     bool damagedFilePending = false;
+    std::string notice;
+    void addNotice(const std::string& text);
     std::string damagedFileBytes;
 };
 

@@ -129,6 +129,21 @@ TEST_F(LogbookWindowTest, RowsSumsAndMerges) {
     EXPECT_NE(TempDir::read(dir / "data/logbook.csv").find("\"2024-05-01\""), std::string::npos);
 }
 
+// The window hides the toasts, so a save that fails while it is open is said in a box, once.
+TEST_F(LogbookWindowTest, AFailedSaveIsShownInTheWindow) {
+    open();
+    std::filesystem::create_directories(dir / "data/logbook.csv");  // a folder where the file goes
+    press("badd");
+    press("badd");
+    EXPECT_FALSE(manager->getEntries().empty());  // kept in memory
+    window->OnPostRender(0);
+    EXPECT_TRUE(boxSays(L"Error: the logbook could not be saved to"));
+    EXPECT_EQ(boxes().size(), 1u);
+    for (CMBox* b : boxes()) b->OnPositive();
+    window->OnPostRender(0);
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(LogbookWindowTest, AnAnswerOnlyActsOnItsOwnBox) {
     add("2024-05-01", "10:00:00", "D-EABC", "1", "");
     add("2024-05-02", "10:00:00", "D-EABC", "1", "");

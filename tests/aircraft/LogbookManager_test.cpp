@@ -183,6 +183,15 @@ TEST_F(LogbookTest, FailedSaveSaysSoAndKeepsTheFlights) {
     EXPECT_EQ(logbook.getEntries().size(), 1u);
 }
 
+// A folder where the file goes is no logbook: the start goes on with none, and an import of it fails.
+TEST_F(LogbookTest, AFolderInsteadOfTheFileIsNoLogbook) {
+    std::filesystem::create_directories(dir / "data/logbook.csv");
+    LogbookManager logbook(&context);
+    EXPECT_TRUE(logbook.getEntries().empty());
+    EXPECT_FALSE(logbook.importCSVFromFile(dir / "data/logbook.csv", true));
+    EXPECT_FALSE(logbook.save());
+}
+
 TEST_F(LogbookTest, TimesAsPythonsDatetimeComputesThem) {
     // Expected values: datetime.timedelta of the two times (a day added when the arrival is
     // earlier), formatted "%02d:%02d:%02d" and "%.1f" % hours.
