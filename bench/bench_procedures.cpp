@@ -3,6 +3,9 @@
 //   traffic pattern) computed from the aircraft on, as the manager's recomputation does. Budget:
 //   3.6 ms, a tenth of the 36 ms frame. Peer: GeographicLib's GeodesicLine on the same sphere
 //   making as many points.
+// - insertShortest of a direct-to into that plan through the flight-plan manager, which tries
+//   every place and recomputes the plan for each (51 recomputes). Budget: 250 ms. Peer: the
+//   GeodesicLine peer above, 51 times over.
 // - One frame's guidance along a course of 2,000 points (nearest point, steering target,
 //   errors, warnings, end test). Budget: 0.36 ms, 1% of the frame, with no heap allocation
 //   (the "allocs" counter). Peer: a brute-force nearest-segment scan over plain arrays.
@@ -20,11 +23,15 @@
 #include "chart/IChart.h"
 #include "chart/Runway.h"
 #include "common/mathUtils.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Heading_Data.h"
+#include "fusion/Position_Data.h"
 #include "procedures/Approaches.h"
 #include "procedures/DirectProcedure.h"
 #include "procedures/HoldingProcedure.h"
 #include "procedures/InterceptProcedure.h"
-#include "tests/support/NullChart.h"
+#include "procedures/ProcedureManager.h"
+#include "tests/procedures/PlanTestKit.h"
 
 namespace {
 
@@ -33,23 +40,23 @@ ChartPosition offset(const ChartPosition& reference, double east, double north) 
 }
 
 // A chart of one airport with one runway, which the approaches look up.
-class BenchChart : public NullChart {
+class BenchChart : public plantestkit::ElementsChart {
 public:
     BenchChart() {
-        airport.position = {8.0, 48.0};
-        airport.elevation = 1000;
-        airport.identifier = "EDXX";
-        airport.accuracy = 3;
+        auto airport = std::make_unique<AirportElement>();
+        airport->position = {8.0, 48.0};
+        airport->elevation = 1000;
+        airport->identifier = "EDXX";
+        airport->accuracy = 3;
         Runway runway;
         runway.direction = 90;
         runway.length = 3000;
         runway.designator0 = "09";
         runway.designator1 = "27";
         runway.accuracy = 3;
-        airport.runways.push_back(runway);
+        airport->runways.push_back(runway);
+        elements[1] = std::move(airport);
     }
-    IChartElement* getChartElement(int id) override { return id == 1 ? &airport : nullptr; }
-    AirportElement airport;
 };
 
 // Fifty legs around southern Germany, every kind in turn.
@@ -128,6 +135,74 @@ void BM_PlanCourses_GeodesicLinePeer(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(points);
 }
 BENCHMARK(BM_PlanCourses_GeodesicLinePeer)->Unit(benchmark::kMillisecond);
+
+// The manager on the null device with the chart on its screen and the aircraft, where
+// computePlan starts, as the default sensor of position, altitude and heading.
+struct ManagedPlan {
+    ManagedPlan() {
+        app.context->screen = &screen;
+        screen.chart = &chart;
+        auto* aircraft = sensors.load({ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::HEADING});
+        aircraft->add(new Position_Data(7.5, 47.5, 0));
+        aircraft->add(new Altitude_Data())->altitude = 800.0;
+        aircraft->add(new Heading_Data(45.0, 0));
+        for (auto& procedure : makePlan(chart)) manager.addProcedure(procedure.release());
+        manager.setCurrentProcedure(0);
+    }
+    ~ManagedPlan() {
+        manager.deleteAllProcedures();
+        app.context->screen = nullptr;
+    }
+    ManagedPlan(const ManagedPlan&) = delete;
+    ManagedPlan& operator=(const ManagedPlan&) = delete;
+
+    ChartTestApp app;
+    BenchChart chart;
+    plantestkit::RecordingScreen screen;
+    plantestkit::Sensors sensors{app.context.get()};
+    ProcedureManager manager{app.context.get()};
+};
+
+void BM_InsertShortest(benchmark::State& state) {
+    ManagedPlan plan;
+    if (!plan.manager.calculateCourseList(false, false)) {
+        state.SkipWithError("the plan has no course start");
+        return;
+    }
+    const ChartPosition target = offset(ChartPosition{8.0, 48.0}, 25000.0, -15000.0);
+    size_t legs = 0;
+    for (auto _ : state) {
+        auto* direct = new DirectProcedure(target, nullptr);
+        plan.manager.insertShortest(direct);
+        legs = plan.manager.getProcedures().size();
+        benchmark::DoNotOptimize(legs);
+        state.PauseTiming();
+        plan.manager.deleteProcedure(direct);
+        state.ResumeTiming();
+    }
+    state.counters["legs"] = static_cast<double>(legs);  // with the inserted one
+}
+BENCHMARK(BM_InsertShortest)->Unit(benchmark::kMillisecond);
+
+// The peer: the GeodesicLine peer's points of the plan, once for each of the 51 trials.
+void BM_InsertShortest_GeodesicLinePeer(benchmark::State& state) {
+    BenchChart chart;
+    auto plan = makePlan(chart);
+    const size_t points = computePlan(plan) * 51;
+    const GeographicLib::Geodesic sphere(6371000.785, 0.0);
+    std::vector<double> lat(points), lon(points);
+    for (auto _ : state) {
+        size_t k = 0;
+        for (int leg = 0; leg < 50 * 51 && k < points; ++leg) {
+            const GeographicLib::GeodesicLine line = sphere.Line(48.0, 8.0 + (leg % 50) * 0.01, leg * 7.0);
+            const size_t n = points / (50 * 51) + 1;
+            for (size_t j = 0; j < n && k < points; ++j, ++k) line.Position(j * 500.0, lat[k], lon[k]);
+        }
+        benchmark::DoNotOptimize(lat.data());
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_InsertShortest_GeodesicLinePeer)->Unit(benchmark::kMillisecond);
 
 // A guided procedure over a course of 2,000 points (a holding's course repeated around).
 class Course2000 : public DirectProcedure {
