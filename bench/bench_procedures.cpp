@@ -1,8 +1,8 @@
 // The procedures' course computation and per-frame guidance.
-// - A 50-leg plan mixing every kind (direct-to, holding, intercept, straight-in approach and
-//   traffic pattern) computed from the aircraft on, as the manager's recomputation does. Budget:
-//   3.6 ms, a tenth of the 36 ms frame. Peer: GeographicLib's GeodesicLine on the same sphere
-//   making as many points.
+// - A 50-leg plan on a chart-fixture chart mixing every kind (direct-to, holding, intercept,
+//   straight-in approach and traffic pattern) computed from the aircraft on, as the manager's
+//   recomputation does. Budget: 3.6 ms, a tenth of the 36 ms frame. Peer: GeographicLib's
+//   GeodesicLine on the same sphere making as many points.
 // - insertShortest of a direct-to into that plan through the flight-plan manager, which tries
 //   every place and recomputes the plan for each (51 recomputes). Budget: 250 ms. Peer: the
 //   GeodesicLine peer above, 51 times over.
@@ -14,14 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <vector>
 
 #include "CountingNew.h"
 #include "chart/AirportElement.h"
-#include "chart/IChart.h"
-#include "chart/Runway.h"
+#include "chart/ExtendedChart.h"
 #include "common/mathUtils.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Heading_Data.h"
@@ -32,6 +32,7 @@
 #include "procedures/InterceptProcedure.h"
 #include "procedures/ProcedureManager.h"
 #include "tests/procedures/PlanTestKit.h"
+#include "tools/chartfixture/ChartFixture.h"
 
 namespace {
 
@@ -39,28 +40,35 @@ ChartPosition offset(const ChartPosition& reference, double east, double north) 
     return Vector3df642ChartPosition(reference, {east, 0.0, north});
 }
 
-// A chart of one airport with one runway, which the approaches look up.
-class BenchChart : public plantestkit::ElementsChart {
-public:
-    BenchChart() {
-        auto airport = std::make_unique<AirportElement>();
-        airport->position = {8.0, 48.0};
-        airport->elevation = 1000;
-        airport->identifier = "EDXX";
-        airport->accuracy = 3;
-        Runway runway;
-        runway.direction = 90;
-        runway.length = 3000;
-        runway.designator0 = "09";
-        runway.designator1 = "27";
-        runway.accuracy = 3;
-        airport->runways.push_back(runway);
-        elements[1] = std::move(airport);
+// A chart database holding one sub-chart of one airport with one runway, which the approaches
+// look up, written once per run.
+struct AirportChart {
+    AirportChart() {
+        const auto written = chartfixture::writeSubChart(
+            "ChartVersion = 1\nVendor = A\nAreaName = bench\nLocation = bench\n"
+            "---\nType = AIRPORT\nIdent = EDXX\nName = Bench\nLong = 8.0\nLat = 48.0\nEle = 1000\n"
+            "RunCnt = 1\nFreqCnt = 0\nAccuracy = 3\n"
+            "[Run0]\nType = SOLID\nLen = 3000\nDir = 90\nName0 = 09\nName1 = 27\nAccuracy = 3\n",
+            app.dir / "ChartData", "bench.sci");
+        if (!written.ok) std::abort();
+        chart = std::make_unique<ExtendedChart>(app.context.get(), false, nullptr, 100000, 80);
+        const std::list<int> found = chart->getMatchingChartElements("EDXX", 1);
+        if (found.empty() || dynamic_cast<AirportElement*>(chart->getChartElement(found.front())) == nullptr)
+            std::abort();
+        airport = found.front();
     }
+    ChartTestApp app;
+    std::unique_ptr<ExtendedChart> chart;
+    int airport = -1;
 };
 
+AirportChart& airportChart() {
+    static AirportChart made;
+    return made;
+}
+
 // Fifty legs around southern Germany, every kind in turn.
-std::vector<std::unique_ptr<IProcedure>> makePlan(BenchChart& chart) {
+std::vector<std::unique_ptr<IProcedure>> makePlan(AirportChart& chart) {
     std::vector<std::unique_ptr<IProcedure>> plan;
     const ChartPosition centre{8.0, 48.0};
     for (int i = 0; i < 50; ++i) {
@@ -76,7 +84,7 @@ std::vector<std::unique_ptr<IProcedure>> makePlan(BenchChart& chart) {
                 break;
             }
             case 3:
-                plan.emplace_back(new FinalApproach(nullptr, &chart, AppRunway{1, 0, 90.0, true},
+                plan.emplace_back(new FinalApproach(nullptr, chart.chart.get(), AppRunway{chart.airport, 0, 90.0, true},
                                                     FinalApproachFix{5.0, 90.0, 600.0}, IApproach::RELATIVE_TO_THRESHOLD,
                                                     nullptr));
                 break;
@@ -105,8 +113,7 @@ size_t computePlan(std::vector<std::unique_ptr<IProcedure>>& plan) {
 }
 
 void BM_PlanCourses(benchmark::State& state) {
-    BenchChart chart;
-    auto plan = makePlan(chart);
+    auto plan = makePlan(airportChart());
     size_t points = 0;
     for (auto _ : state) {
         points = computePlan(plan);
@@ -118,8 +125,7 @@ BENCHMARK(BM_PlanCourses)->Unit(benchmark::kMillisecond);
 
 // The peer: as many points along geodesics of the same lengths on the same sphere.
 void BM_PlanCourses_GeodesicLinePeer(benchmark::State& state) {
-    BenchChart chart;
-    auto plan = makePlan(chart);
+    auto plan = makePlan(airportChart());
     const size_t points = computePlan(plan);
     const GeographicLib::Geodesic sphere(6371000.785, 0.0);
     std::vector<double> lat(points), lon(points);
@@ -139,9 +145,9 @@ BENCHMARK(BM_PlanCourses_GeodesicLinePeer)->Unit(benchmark::kMillisecond);
 // The manager on the null device with the chart on its screen and the aircraft, where
 // computePlan starts, as the default sensor of position, altitude and heading.
 struct ManagedPlan {
-    ManagedPlan() {
-        app.context->screen = &screen;
-        screen.chart = &chart;
+    ManagedPlan() : chart(airportChart()), context(chart.app.context.get()) {
+        context->screen = &screen;
+        screen.chart = chart.chart.get();
         auto* aircraft = sensors.load({ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::HEADING});
         aircraft->add(new Position_Data(7.5, 47.5, 0));
         aircraft->add(new Altitude_Data())->altitude = 800.0;
@@ -151,16 +157,16 @@ struct ManagedPlan {
     }
     ~ManagedPlan() {
         manager.deleteAllProcedures();
-        app.context->screen = nullptr;
+        context->screen = nullptr;
     }
     ManagedPlan(const ManagedPlan&) = delete;
     ManagedPlan& operator=(const ManagedPlan&) = delete;
 
-    ChartTestApp app;
-    BenchChart chart;
+    AirportChart& chart;
+    Context* context;
     plantestkit::RecordingScreen screen;
-    plantestkit::Sensors sensors{app.context.get()};
-    ProcedureManager manager{app.context.get()};
+    plantestkit::Sensors sensors{context};
+    ProcedureManager manager{context};
 };
 
 void BM_InsertShortest(benchmark::State& state) {
@@ -186,8 +192,7 @@ BENCHMARK(BM_InsertShortest)->Unit(benchmark::kMillisecond);
 
 // The peer: the GeodesicLine peer's points of the plan, once for each of the 51 trials.
 void BM_InsertShortest_GeodesicLinePeer(benchmark::State& state) {
-    BenchChart chart;
-    auto plan = makePlan(chart);
+    auto plan = makePlan(airportChart());
     const size_t points = computePlan(plan) * 51;
     const GeographicLib::Geodesic sphere(6371000.785, 0.0);
     std::vector<double> lat(points), lon(points);
