@@ -182,6 +182,8 @@ void ComboBox::openList() {
     const s32 w = RelativeRect.getWidth(), h = RelativeRect.getHeight();
     list = new DropDown(this, core::rect<s32>(0, h, w, h + shownRows() * getItemHeight()));
     list->drop();  // this element holds it as a child
+    // Siblings added after the box would cover the list and take its taps.
+    if (Parent != nullptr) Parent->bringToFront(this);
     Environment->setFocus(this);
 }
 

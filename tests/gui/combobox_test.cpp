@@ -157,6 +157,8 @@ TEST(ComboBox, GesturesThatChooseAndGesturesThatDoNot) {
         ComboFixture f;
         ASSERT_NE(f.device, nullptr);
         f.box->setItemHeight(40);
+        // A button added after the box, under where the list opens.
+        f.env->addButton(core::rect<s32>(100, 150, 300, 300), f.parent, -1, L"below");
         for (const auto& g : c.gestures) {
             f.post(EMIE_MOUSE_MOVED, g.front().X, g.front().Y);
             f.post(EMIE_LMOUSE_PRESSED_DOWN, g.front().X, g.front().Y);
@@ -166,7 +168,7 @@ TEST(ComboBox, GesturesThatChooseAndGesturesThatDoNot) {
         EXPECT_EQ(f.box->getSelected(), c.selected);
         EXPECT_EQ(f.changes(), c.changes);
         EXPECT_EQ(f.box->isListOpen(), c.open);
-        if (c.changes > 0) EXPECT_EQ(f.parent->gui(gui::EGET_COMBO_BOX_CHANGED)[0].Caller, f.box);
+        if (c.changes > 0 && f.changes() > 0) EXPECT_EQ(f.parent->gui(gui::EGET_COMBO_BOX_CHANGED)[0].Caller, f.box);
     }
 }
 
