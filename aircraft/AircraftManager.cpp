@@ -16,6 +16,7 @@
 #include "core/EventReceiver.h"
 #include "core/IScreenServices.h"
 #include "gui/CMBox.h"
+#include "gui/ComboBox.h"
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
 
@@ -289,7 +290,14 @@ void AircraftManager::initScreenRelated() {
                                                  core::rect<int>(m, m, 2 * bw, m + bh), false, false, setupWindow, -1,
                                                  false);
     currentLabel->setTextAlignment(gui::EGUIA_LOWERRIGHT, gui::EGUIA_CENTER);
-    aircraftList = guiEnvironment->addComboBox(core::rect<int>(2 * bw, m, m + 24 * bw / 7, m + bh), setupWindow, -1);
+    {
+        // Our own box: the engine's drop-down rows are shorter than the box, too small for a finger.
+        ComboBox* list =
+            new ComboBox(guiEnvironment, setupWindow, -1, core::rect<int>(2 * bw, m, m + 24 * bw / 7, m + bh));
+        list->setItemHeight(bh);
+        list->drop();  // the window holds it
+        aircraftList = list;
+    }
     const int row1Top = t(1.5 * bh + m), row1Bottom = t(2.5 * bh + m);
     const int row3Top = t(4.5 * bh + m);
     const int cancelId = context->skin != nullptr ? context->skin->getButtonStyle("cancellation") : -1;

@@ -15,6 +15,7 @@
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
+#include "gui/ComboBox.h"
 #include "gui/EditBoxDialog.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
@@ -99,7 +100,19 @@ LogbookElement::LogbookElement(Context* context, LogbookManager* manager)
     guiDefinition = new GUI(Environment, &definition,
                             core::rect<s32>(10, 10, all.getWidth() - 10, all.getHeight() - 10), window, false);
     modeLabel = guiDefinition->getElement("tmode");
-    modeBox = dynamic_cast<gui::IGUIComboBox*>(guiDefinition->getElement("cmode"));
+    if (gui::IGUIElement* definedBox = guiDefinition->getElement("cmode")) {
+        // Our own box in the defined one's place: its rows can be as tall as the box and its text
+        // centred, which the engine's cannot. The defined one stays (the definition owns it) but
+        // hidden.
+        ComboBox* box =
+            new ComboBox(Environment, definedBox->getParent(), definedBox->getID(), definedBox->getRelativePosition());
+        box->setSelectedTextCentered(true);
+        box->setItemHeight(definedBox->getRelativePosition().getHeight());
+        box->drop();  // its parent holds it
+        definedBox->setVisible(false);
+        definedBox->setEnabled(false);
+        modeBox = box;
+    }
     if (modeBox != nullptr) {
         modeBox->addItem(L"Auto");
         modeBox->addItem(L"Manual");

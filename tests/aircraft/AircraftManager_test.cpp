@@ -18,6 +18,7 @@
 #include "common/IniFile.h"
 #include "core/IScreenServices.h"
 #include "core/IniEditor.h"
+#include "gui/ComboBox.h"
 #include "gui/CMBox.h"
 #include "gui/IniEditorGUIElement.h"
 
@@ -111,6 +112,11 @@ TEST_F(AircraftManagerTest, DeleteConfirmCancelAndOk) {
     auto manager = start(kThree);
     manager->setSetupVisible();
     EXPECT_EQ(manager->getAircraftList()->getSelected(), 2);  // the current profile's row
+    // Our own list box: its drop-down rows are as tall as the box.
+    auto* list = dynamic_cast<ComboBox*>(manager->getAircraftList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getItemHeight(), list->getAbsolutePosition().getHeight());
+    EXPECT_GT(list->getItemHeight(), 0);
     choose(*manager, 1);
     EXPECT_EQ(manager->getCurrentAircraftIndex(), 1);
     click(*manager, manager->getDeleteButton());

@@ -13,6 +13,7 @@
 #include "gui/AggregateGUIElement.h"
 #include "common/utf8.h"
 #include "gui/CMBox.h"
+#include "gui/ComboBox.h"
 
 using namespace irr;
 
@@ -85,12 +86,22 @@ TEST_F(LogbookWindowTest, EmptyLogbook) {
     }
     // Auto mode hides the start button; Manual shows it at once.
     EXPECT_FALSE(window->getStartStopButton()->isVisible());
-    window->getModeBox()->setSelected(1);
-    SEvent change{};
-    change.EventType = EET_GUI_EVENT;
-    change.GUIEvent.EventType = gui::EGET_COMBO_BOX_CHANGED;
-    change.GUIEvent.Caller = window->getModeBox();
-    window->OnEvent(change);
+    // Our own mode box: rows as tall as the box, the shown text centred. Manual is chosen by a
+    // key, so the change travels the real way up to the window.
+    auto* modeBox = dynamic_cast<ComboBox*>(window->getModeBox());
+    ASSERT_NE(modeBox, nullptr);
+    EXPECT_EQ(modeBox->getItemHeight(), modeBox->getAbsolutePosition().getHeight());
+    EXPECT_GT(modeBox->getItemHeight(), 0);
+    EXPECT_TRUE(modeBox->isSelectedTextCentered());
+    EXPECT_TRUE(modeBox->isVisible());
+    gui::IGUIEnvironment* env = null.device->getGUIEnvironment();
+    env->setFocus(modeBox);
+    SEvent down{};
+    down.EventType = EET_KEY_INPUT_EVENT;
+    down.KeyInput.Key = KEY_DOWN;
+    down.KeyInput.PressedDown = true;
+    env->postEventFromUser(down);
+    EXPECT_EQ(modeBox->getSelected(), 1);
     EXPECT_TRUE(window->getStartStopButton()->isVisible());
     EXPECT_EQ(std::wstring(window->getStartStopButton()->getText()), L"Start");
     EXPECT_EQ(manager->getLogMode(), LogbookManager::Manual);
