@@ -2,9 +2,6 @@
 
 #include <cmath>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "aircraft/Aircraft.h"
@@ -31,21 +28,6 @@
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
-
-// The whole file; false when it is not a readable regular file (a folder in its place makes the
-// stream's read throw, which would end the program).
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
-    } catch (const std::ios_base::failure&) {
-        return false;
-    }
-}
 
 std::string dateText(int64_t epochSeconds) {
     const time_t t = static_cast<time_t>(epochSeconds);
@@ -214,7 +196,7 @@ LogbookManager::LogbookManager(Context* context) : context(context) {
         return;
     }
     std::string bytes;
-    if (readWholeFile(context->getPath("data/logbook.csv"), bytes)) {
+    if (files::readWholeFile(context->getPath("data/logbook.csv"), bytes)) {
         if (endsInsideQuotes(bytes)) {
             damagedFilePending = true;
             damagedFileBytes = bytes;
@@ -475,7 +457,7 @@ void LogbookManager::importCSV(const std::string& text, bool merge) {
 
 bool LogbookManager::importCSVFromFile(const std::string& path, bool merge) {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) return false;
+    if (!files::readWholeFile(path, bytes)) return false;
     importCSV(bytes, merge);
     return true;
 }

@@ -18,4 +18,8 @@ bool replaceFileAtomically(const std::string& path, std::string_view text, mode_
 // Writes every byte to fd, retrying short and interrupted writes; false on an error.
 bool writeAllTo(int fd, std::string_view text);
 
+// Reads the whole file into bytes; false when it cannot be opened or read (a folder in its
+// place reads as an error).
+bool readWholeFile(const std::string& path, std::string& bytes);
+
 }  // namespace files

@@ -1,12 +1,12 @@
 #include "core/SettingsFileCheck.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "common/FileReplace.h"
 #include "common/IniFile.h"
 #include "common/utf8.h"
 
@@ -49,23 +49,6 @@ bool isSettingsLine(const std::string& bytes, size_t begin, size_t end) {
     return line.find('=') != std::string::npos;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bytes.clear();
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::string settingsTextDamage(const std::string& bytes) {
@@ -96,7 +79,7 @@ SettingsInspection inspectSettingsFile(const std::string& path, IniFile& ini,
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return result;  // nothing there
     result.state = SettingsInspection::State::Damaged;
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    if (!files::readWholeFile(path, bytes)) {
         result.damage = "the file cannot be read";
         return result;
     }
