@@ -29,7 +29,7 @@ namespace {
 
 const core::rect<s32> kNoRectangle(0, 0, 0, 0);
 
-core::rect<s32> screenRect(Context* context) {
+core::rect<s32> logbookScreenRect(Context* context) {
     const core::dimension2du size = context->device->getVideoDriver()->getScreenSize();
     return core::rect<s32>(0, 0, static_cast<s32>(size.Width), static_cast<s32>(size.Height));
 }
@@ -84,11 +84,11 @@ long long LogbookElement::leadingInteger(const std::string& text) { return conve
 
 LogbookElement::LogbookElement(Context* context, LogbookManager* manager)
     : IGUIElement(gui::EGUIET_ELEMENT, context->device->getGUIEnvironment(),
-                  context->device->getGUIEnvironment()->getRootGUIElement(), -1, screenRect(context)),
+                  context->device->getGUIEnvironment()->getRootGUIElement(), -1, logbookScreenRect(context)),
       context(context),
       manager(manager),
       screenSize(context->device->getVideoDriver()->getScreenSize()) {
-    const core::rect<s32> all = screenRect(context);
+    const core::rect<s32> all = logbookScreenRect(context);
     window = Environment->addWindow(all, false, L"", this, -1);
     window->getCloseButton()->setVisible(false);
     window->setDrawTitlebar(false);

@@ -382,7 +382,7 @@ std::string extractRASLocalType(const std::string& name) {
 
 namespace {
 using VT = CommonIniEditor::ValueType;
-const ElementFormField kFormRows[] = {
+const ElementFormField kAirspaceFormRows[] = {
     {"Type", "Type: ", "AIRSPACE", VT::NOT_EDITABLE},
     {"Top", "Top (MSL): ", "0", VT::INT},
     {"Bot", "Bottom (MSL): ", "0", VT::INT},
@@ -400,7 +400,7 @@ const ElementFormField kVertexRows[] = {
 }  // namespace
 
 ElementForm AirspaceElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kAirspaceFormRows);
 }
 
 ElementForm AirspaceElement::vertexForm() {

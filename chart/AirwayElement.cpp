@@ -142,7 +142,7 @@ void AirwayElement::writeStaticData(char* out) {
 
 namespace {
 using VT = CommonIniEditor::ValueType;
-const ElementFormField kFormRows[] = {
+const ElementFormField kAirwayFormRows[] = {
     {"Type", "Type:", "AIRWAY_SEGMENT", VT::NOT_EDITABLE},
     {"startLong", "Start Longitude:", "0", VT::DOUBLE},
     {"startLat", "Start Latitude:", "0", VT::DOUBLE},
@@ -163,5 +163,5 @@ const ElementFormField kFormRows[] = {
 }  // namespace
 
 ElementForm AirwayElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kAirwayFormRows);
 }

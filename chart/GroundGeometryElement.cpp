@@ -79,7 +79,7 @@ T clampedNumber(const std::string& text) {
     return static_cast<T>(magnitude);
 }
 
-long long displayAltitude(int16_t feet, units::UnitConverter* converter) {
+long long displayGeometryAltitude(int16_t feet, units::UnitConverter* converter) {
     double factor = 1.0;
     if (converter != nullptr && converter->defaultUnits[units::ALTITUDE] < 5)
         factor = units::UnitConverter::lengthFactors[converter->defaultUnits[units::ALTITUDE]][1];
@@ -212,7 +212,7 @@ std::string GroundGeometryElement::createAML(units::UnitConverter* converter,
     std::string aml = "<text>" + getIndicatedLabel(true, converter) + "</text>";
     if (!description.empty()) aml += spacer + "<text>Remarks: " + description + "</text>";
     if (altitude != 32767)
-        aml += spacer + "<text>Elevation: " + std::to_string(displayAltitude(altitude, converter)) + "</text>";
+        aml += spacer + "<text>Elevation: " + std::to_string(displayGeometryAltitude(altitude, converter)) + "</text>";
     if (maxWeight != 0) aml += spacer + "<text>Max. weight: " + std::to_string(maxWeight * 100) + " kg</text>";
     if (maxWeightPerTire != 0)
         aml += spacer + "<text>Max. weight per tire: " + std::to_string(maxWeightPerTire * 100) + " kg</text>";
@@ -258,7 +258,7 @@ namespace {
 using VT = CommonIniEditor::ValueType;
 // "width" is the form's own row: the element keeps the width in additionalData and reads no
 // "width" key.
-const ElementFormField kFormRows[] = {
+const ElementFormField kGeometryFormRows[] = {
     {"type", "Type: ", "0", VT::INT},
     {"geotype", "Geo Type: ", "0", VT::INT},
     {"altitude", "Altitude (ft MSL): ", "32767", VT::INT},
@@ -267,16 +267,16 @@ const ElementFormField kFormRows[] = {
     {"posCount", "#Vertices: ", "2", VT::INT},
 };
 // One vertex section, "p" followed by the vertex index in decimal.
-const ElementFormField kVertexRows[] = {
+const ElementFormField kGeometryVertexRows[] = {
     {"Long", "Longitude: ", "8.5", VT::DOUBLE},
     {"Lat", "Latitude: ", "49.5", VT::DOUBLE},
 };
 }  // namespace
 
 ElementForm GroundGeometryElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kGeometryFormRows);
 }
 
 ElementForm GroundGeometryElement::vertexForm() {
-    return makeElementForm(kVertexRows);
+    return makeElementForm(kGeometryVertexRows);
 }

@@ -72,7 +72,7 @@ void MarkElement::writeStaticData(char* out) {
 
 namespace {
 using VT = CommonIniEditor::ValueType;
-const ElementFormField kFormRows[] = {
+const ElementFormField kMarkFormRows[] = {
     {"Type", "Type: ", "MARK", VT::NOT_EDITABLE},
     {"Long", "Longitude: ", "8", VT::DOUBLE},
     {"Lat", "Latitude: ", "49", VT::DOUBLE},
@@ -82,5 +82,5 @@ const ElementFormField kFormRows[] = {
 }  // namespace
 
 ElementForm MarkElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kMarkFormRows);
 }

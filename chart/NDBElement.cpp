@@ -132,7 +132,7 @@ void NDBElement::writeStaticData(char* out) {
 
 namespace {
 using VT = CommonIniEditor::ValueType;
-const ElementFormField kFormRows[] = {
+const ElementFormField kNdbFormRows[] = {
     {"Type", "Type: ", "NDB", VT::NOT_EDITABLE},
     {"Long", "Longitude: ", "8", VT::DOUBLE},
     {"Lat", "Latitude: ", "49", VT::DOUBLE},
@@ -148,5 +148,5 @@ const ElementFormField kFormRows[] = {
 }  // namespace
 
 ElementForm NDBElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kNdbFormRows);
 }

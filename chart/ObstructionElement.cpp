@@ -116,7 +116,7 @@ void ObstructionElement::writeStaticData(char* out) {
 
 namespace {
 using VT = CommonIniEditor::ValueType;
-const ElementFormField kFormRows[] = {
+const ElementFormField kObstructionFormRows[] = {
     {"Type", "Type: ", "OBSTRUCTION", VT::NOT_EDITABLE},
     {"Long", "Longitude: ", "8", VT::DOUBLE},
     {"Lat", "Latitude: ", "49", VT::DOUBLE},
@@ -130,5 +130,5 @@ const ElementFormField kFormRows[] = {
 }  // namespace
 
 ElementForm ObstructionElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kObstructionFormRows);
 }

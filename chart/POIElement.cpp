@@ -117,7 +117,7 @@ void POIElement::writeStaticData(char* out) {
 namespace {
 using VT = CommonIniEditor::ValueType;
 // The kind's choices, separated by ";" as the editors take them.
-const ElementFormField kFormRows[] = {
+const ElementFormField kPoiFormRows[] = {
     {"type", "Type:",
      "country;state;region;province;district;county;municipality;city;borough;suburb;town;village;hamlet;"
      "continent;archipelago;island;islet;sea;ocean;peak;volcano;SMALL_LAKE;LAKE_1;LAKE_10;LAKE_400",
@@ -130,5 +130,5 @@ const ElementFormField kFormRows[] = {
 }  // namespace
 
 ElementForm POIElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kPoiFormRows);
 }

@@ -64,7 +64,7 @@ void writeApproaches(std::ostream& out, const std::vector<Approach>& list) {
 }
 
 // The accuracy is stored in one unsigned byte; values beyond it keep their meaning at the edge.
-uint8_t accuracyByte(int32_t accuracy) {
+uint8_t runwayAccuracyByte(int32_t accuracy) {
     return static_cast<uint8_t>(accuracy < 0 ? 0 : (accuracy > 255 ? 255 : accuracy));
 }
 
@@ -149,7 +149,7 @@ void Runway::write(std::ostream& out) const {
     record::putString(out, designator1);
     writeApproaches(out, approaches0);
     writeApproaches(out, approaches1);
-    record::put<uint8_t>(out, accuracyByte(accuracy));
+    record::put<uint8_t>(out, runwayAccuracyByte(accuracy));
 }
 
 void Runway::setFromIni(const std::string& section, IniFile* ini) {

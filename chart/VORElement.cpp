@@ -192,7 +192,7 @@ void VORElement::writeStaticData(char* out) {
 
 namespace {
 using VT = CommonIniEditor::ValueType;
-const ElementFormField kFormRows[] = {
+const ElementFormField kVorFormRows[] = {
     {"Type", "Type: ", "VOR", VT::NOT_EDITABLE},
     {"Long", "Longitude: ", "8", VT::DOUBLE},
     {"Lat", "Latitude: ", "49", VT::DOUBLE},
@@ -212,5 +212,5 @@ const ElementFormField kFormRows[] = {
 }  // namespace
 
 ElementForm VORElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kVorFormRows);
 }

@@ -115,7 +115,7 @@ void WaypointElement::writeStaticData(char* out) {
 
 namespace {
 using VT = CommonIniEditor::ValueType;
-const ElementFormField kFormRows[] = {
+const ElementFormField kWaypointFormRows[] = {
     {"Type", "Type: ", "WAYPOINT", VT::NOT_EDITABLE},
     {"Long", "Longitude: ", "8", VT::DOUBLE},
     {"Lat", "Latitude: ", "49", VT::DOUBLE},
@@ -130,5 +130,5 @@ const ElementFormField kFormRows[] = {
 }  // namespace
 
 ElementForm WaypointElement::settingsForm() {
-    return makeElementForm(kFormRows);
+    return makeElementForm(kWaypointFormRows);
 }

@@ -6,6 +6,11 @@
 # Each library precompiles the engine's and the standard library's most used headers: nearly every
 # source file includes a part of them, and parsing them once per library instead of once per file
 # takes about 40 % off the build.
+# Each library also compiles its files in batches of eight (a unity build): the headers beyond the
+# precompiled ones are parsed once per batch, which takes more than half off a cold build.
+# scripts/unity-check verifies that no two files of a library define file-local helpers of one name.
+option(VANTORA_LIB_UNITY "Compile each library's files in batches (unity build)" ON)
+set(VANTORA_LIB_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per library unity batch")
 option(VANTORA_LIB_PCH "Precompile the engine's and the standard library's headers for each library" ON)
 function(vantora_folder_library folder)
   string(REPLACE "/" "_" name ${folder})
@@ -14,6 +19,9 @@ function(vantora_folder_library folder)
   add_library(vantora_${name} STATIC ${srcs})
   target_include_directories(vantora_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   vantora_warnings(vantora_${name})
+  if(VANTORA_LIB_UNITY)
+    set_target_properties(vantora_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTORA_LIB_UNITY_BATCH_SIZE})
+  endif()
   # One precompiled header, the first library's, serves all of them: they are compiled with the
   # same options, and a precompiled header takes about as long as two of the folders' files.
   if(VANTORA_LIB_PCH AND TARGET vantora_common AND NOT name STREQUAL "common")

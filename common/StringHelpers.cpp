@@ -60,7 +60,7 @@ template double convertStringTo<double>(const std::string&);
 template long double convertStringTo<long double>(const std::string&);
 
 namespace {
-bool isDigit(char c) {
+bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 bool isPathSeparator(char c) {
@@ -74,7 +74,7 @@ bool isADouble(const std::string& s) {
         const char c = s[i];
         if (c == '.') {
             if (++dots > 1) return false;
-        } else if (!isDigit(c) && !(i == 0 && c == '-')) {
+        } else if (!isAsciiDigit(c) && !(i == 0 && c == '-')) {
             return false;
         }
     }
@@ -83,14 +83,14 @@ bool isADouble(const std::string& s) {
 
 bool isAnInteger(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
-        if (!isDigit(s[i]) && !(i == 0 && s[i] == '-')) return false;
+        if (!isAsciiDigit(s[i]) && !(i == 0 && s[i] == '-')) return false;
     }
     return true;
 }
 
 bool isPositiveInteger(const std::string& s) {
     for (char c : s) {
-        if (!isDigit(c)) return false;
+        if (!isAsciiDigit(c)) return false;
     }
     return true;
 }

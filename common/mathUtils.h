@@ -27,6 +27,11 @@ inline void normaliseInPlace(irr::core::vector3d<T>& v) {
     v.Z /= len;
 }
 
+// Rounds to the nearest integer, halves away from zero (pixel positions, shown values).
+inline int roundHalfAway(double v) {
+    return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5);
+}
+
 // Clamps a cosine or sine before acos/asin so rounding cannot produce NaN.
 inline double clampUnit(double v) {
     return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);

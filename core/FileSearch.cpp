@@ -34,7 +34,7 @@ std::string enterableFolder(const std::string& path) {
     return resolved;
 }
 
-std::string withSlash(std::string folder) {
+std::string withTrailingSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }
@@ -43,7 +43,7 @@ std::string withSlash(std::string folder) {
 // entry first, then every entry but "." and "..", with the size and folder flag of the entry
 // (or of what a symbolic link points to), sorted by the engine's own list order.
 irr::io::IFileList* createFolderList(irr::io::IFileSystem* fileSystem, const std::string& folder) {
-    const std::string base = withSlash(folder);
+    const std::string base = withTrailingSlash(folder);
     irr::io::IFileList* list = fileSystem->createEmptyFileList(base.c_str(), false, false);
     if (!list) return nullptr;
     list->addItem((base + "..").c_str(), 0, 0, true);
@@ -158,7 +158,7 @@ bool FileSearch(irr::io::IFileSystem* fileSystem, std::string& result, const std
     // folder the search came from).
     const std::string real = enterableFolder(folder);
     if (real.empty()) return false;
-    if (fileExist(withSlash(real) + fileName)) {
+    if (fileExist(withTrailingSlash(real) + fileName)) {
         result = real;
         return true;
     }

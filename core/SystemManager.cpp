@@ -63,7 +63,7 @@ void abortInitWithError(SystemManager* manager, irr::IrrlichtDevice* device, Fle
     while (showState(device, message.c_str())) delay(100);
 }
 
-bool isBlank(char c) {
+bool isBlankLine(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -184,13 +184,13 @@ std::vector<MountTableEntry> parseMountTable(const std::string& text) {
         if (lineEnd == std::string::npos) lineEnd = text.size();
         size_t p = lineStart;
         auto nextField = [&]() {
-            while (p < lineEnd && isBlank(text[p])) ++p;
+            while (p < lineEnd && isBlankLine(text[p])) ++p;
             const size_t start = p;
-            while (p < lineEnd && !isBlank(text[p])) ++p;
+            while (p < lineEnd && !isBlankLine(text[p])) ++p;
             return text.substr(start, p - start);
         };
         // The device field ends at the first blank, even when the line starts with one.
-        while (p < lineEnd && !isBlank(text[p])) ++p;
+        while (p < lineEnd && !isBlankLine(text[p])) ++p;
         MountTableEntry entry;
         entry.mountPoint = nextField();
         entry.type = nextField();

@@ -28,7 +28,7 @@ double squared(const vec& v) {
     return v.X * v.X + v.Y * v.Y + v.Z * v.Z;
 }
 
-bool finite(const vec& v) {
+bool allFinite(const vec& v) {
     return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
 }
 
@@ -79,8 +79,8 @@ void Ransac::calcNeighborGridIds(uint32_t id) {
 }
 
 void Ransac::addSample(vec sample) {
-    // A reading that is not finite has no cell and no place on a sphere.
-    if (!finite(sample)) return;
+    // A reading that is not allFinite has no cell and no place on a sphere.
+    if (!allFinite(sample)) return;
     const uint32_t id = calcId(sample);
     const auto found = store.find(id);
     if (found != store.end()) {
@@ -176,7 +176,7 @@ bool SphereModel::calculateParameters(std::vector<vec>* samples) {
     const bool parallel = squared(n.crossProduct(n2)) < 1e-12 * squared(n) * squared(n2);
     if (squared(c1) < tooSmall || squared(c2) < tooSmall || squared(n) < tooSmall || squared(n2) < tooSmall ||
         squared(l01) < tooSmall || squared(l12) < tooSmall || squared(k12) < tooSmall || squared(l23) < tooSmall ||
-        parallel || !finite(c1) || !finite(c2)) {
+        parallel || !allFinite(c1) || !allFinite(c2)) {
         reportTooSmall(c1, c2, n, n2);
         return false;
     }
@@ -185,7 +185,7 @@ bool SphereModel::calculateParameters(std::vector<vec>* samples) {
                      (squared(n) * squared(n2) - n.dotProduct(n2) * n.dotProduct(n2));
     const vec centre = c2 + n2 * t;
     const double r = (centre - p0).getLength();
-    if (!finite(centre) || !std::isfinite(r)) {
+    if (!allFinite(centre) || !std::isfinite(r)) {
         reportTooSmall(c1, c2, n, n2);
         return false;
     }

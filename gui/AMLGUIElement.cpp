@@ -28,7 +28,7 @@ const AMLGUIElement::NavButtons AMLGUIElement::defaultNavButtons = {L"<", -1, L"
 
 namespace {
 
-gui::IGUIEnvironment* environmentOf(ICommonAppContext* context) {
+gui::IGUIEnvironment* amlEnvironmentOf(ICommonAppContext* context) {
     return context && context->getIrrlichtDevice() ? context->getIrrlichtDevice()->getGUIEnvironment() : nullptr;
 }
 
@@ -54,7 +54,7 @@ AMLGUIElement::AMLGUIElement(ICommonAppContext* contextIn, float space, float as
                              s32 contentIdIn, s32 scrollBarIdIn, std::string folderIn, std::string languageIn,
                              const NavButtons* navButtons, gui::IGUIElement* parent, const core::rect<s32>& rectangle,
                              s32 linkIdIn, video::SColor* textColorIn)
-    : AggregateGUIElement(environmentOf(contextIn), space, aspectRatio, space, aspectRatio, keepAspectRatio, false,
+    : AggregateGUIElement(amlEnvironmentOf(contextIn), space, aspectRatio, space, aspectRatio, keepAspectRatio, false,
                           false, {}, {}, false, id, nullptr, parent, rectangle),
       context(contextIn),
       drawer(contextIn ? contextIn->getDrawer() : nullptr),

@@ -24,7 +24,7 @@ core::dimension2d<u32> screenSizeOf(gui::IGUIEnvironment* environment) {
     return driver ? driver->getScreenSize() : core::dimension2d<u32>(0, 0);
 }
 
-const video::SColor opaqueWhite(255, 255, 255, 255);
+const video::SColor listOpaqueWhite(255, 255, 255, 255);
 
 }  // namespace
 
@@ -188,11 +188,11 @@ bool BeautifulListBox::hasItemOverrideColor(u32, gui::EGUI_LISTBOX_COLOR) const 
 }
 
 video::SColor BeautifulListBox::getItemOverrideColor(u32, gui::EGUI_LISTBOX_COLOR) const {
-    return opaqueWhite;
+    return listOpaqueWhite;
 }
 
 video::SColor BeautifulListBox::getItemDefaultColor(gui::EGUI_LISTBOX_COLOR) const {
-    return opaqueWhite;
+    return listOpaqueWhite;
 }
 
 void BeautifulListBox::setItem(u32 index, const wchar_t* text, s32) {

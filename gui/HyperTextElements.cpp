@@ -43,7 +43,7 @@ int readInt(const std::string& text) {
 }
 
 // Two rectangles share at least a point (touching counts).
-bool overlaps(const rect<int>& a, const rect<int>& b) {
+bool rectsOverlap(const rect<int>& a, const rect<int>& b) {
     return a.UpperLeftCorner.X <= b.LowerRightCorner.X && b.UpperLeftCorner.X <= a.LowerRightCorner.X &&
            a.UpperLeftCorner.Y <= b.LowerRightCorner.Y && b.UpperLeftCorner.Y <= a.LowerRightCorner.Y;
 }
@@ -189,7 +189,7 @@ rect<int> HeadElement::calcRelativeViewPort(Style* given, int width) {
 void HeadElement::render(const rect<int>& position, const rect<int>& clip, int clickState, vector2d<int> cursor) const {
     child->render(position, clip, clickState, cursor);
     const rect<int> screen = moved(childRect, position.UpperLeftCorner);
-    if (!overlaps(screen, clip)) return;
+    if (!rectsOverlap(screen, clip)) return;
     const rect<int> line = clipTo(screen, clip);
     irr::video::IVideoDriver* driver = document->getDevice()->getVideoDriver();
     driver->draw2DLine(irr::core::position2d<int>(line.UpperLeftCorner.X, line.LowerRightCorner.Y),
@@ -431,7 +431,7 @@ rect<int> TextElement::calcRelativeViewPort(Style* given, int width) {
 
 void TextElement::render(const rect<int>& position, const rect<int>& clip, int clickState, vector2d<int> cursor) const {
     rect<int> area = moved(viewPort, position.UpperLeftCorner);
-    if (!overlaps(area, clip) || style.font == nullptr || driver == nullptr) return;
+    if (!rectsOverlap(area, clip) || style.font == nullptr || driver == nullptr) return;
     if (style.drawBackground) {
         irr::video::SColor fill = style.backgroundColor;
         if (inside(area, cursor)) fill = (clickState == 1 || clickState == 2) ? style.pressedColor : style.hoverColor;
@@ -602,7 +602,7 @@ void FigureElement::render(const rect<int>& position, const rect<int>& clip, int
                            vector2d<int> cursor) const {
     if (texture == nullptr) return;
     const rect<int> image = moved(imageRect, position.UpperLeftCorner);
-    if (!overlaps(image, clip)) return;
+    if (!rectsOverlap(image, clip)) return;
     const float dw = static_cast<float>(image.getWidth()) * hspace;
     const float dh = static_cast<float>(image.getHeight()) * vspace;
     const rect<int> destination(static_cast<int>(static_cast<float>(image.UpperLeftCorner.X) + dw),
@@ -840,7 +840,7 @@ void DivideElement::render(const rect<int>& position, const rect<int>& clip, int
                            vector2d<int> cursor) const {
     if (children.empty() || childRects.size() != children.size()) return;
     const rect<int> area = clipTo(moved(viewPort, position.UpperLeftCorner), position);
-    if (!overlaps(area, clip)) return;
+    if (!rectsOverlap(area, clip)) return;
     if (isRow) {
         int offset = 0;
         for (std::size_t k = 0; k < children.size(); ++k) {

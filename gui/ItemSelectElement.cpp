@@ -51,7 +51,7 @@ const ConstantLanguagePhrases defaultPhrases({
 const core::rect<s32> none(0, 0, 0, 0);
 const video::SColor white(255, 255, 255, 255);
 
-core::dimension2d<u32> screenOf(IrrlichtDevice* device) {
+core::dimension2d<u32> itemScreenOf(IrrlichtDevice* device) {
     return device->getVideoDriver()->getScreenSize();
 }
 
@@ -61,7 +61,7 @@ gui::IGUIFont* fontOf(gui::IGUIEnvironment* env) {
     return font ? font : env->getBuiltInFont();
 }
 
-s32 textWidth(gui::IGUIFont* font, const std::wstring& text) {
+s32 itemTextWidth(gui::IGUIFont* font, const std::wstring& text) {
     return static_cast<s32>(font->getDimension(text.c_str()).Width);
 }
 
@@ -101,8 +101,8 @@ ItemSelectElement::ItemSelectElement(IrrlichtDevice* device, Drawer2D* drawer, c
                                      const std::regex& filter)
     : gui::IGUIElement(gui::EGUIET_ELEMENT, device->getGUIEnvironment(),
                        device->getGUIEnvironment()->getRootGUIElement(), -1,
-                       modal ? core::rect<s32>(0, 0, static_cast<s32>(screenOf(device).Width),
-                                               static_cast<s32>(screenOf(device).Height))
+                       modal ? core::rect<s32>(0, 0, static_cast<s32>(itemScreenOf(device).Width),
+                                               static_cast<s32>(itemScreenOf(device).Height))
                              : none),
       device(device),
       drawer(drawer),
@@ -116,8 +116,8 @@ ItemSelectElement::ItemSelectElement(IrrlichtDevice* device, Drawer2D* drawer, c
       rowId(rowId),
       barId(barId),
       filter(filter) {
-    const s32 W = static_cast<s32>(screenOf(device).Width);
-    const s32 H = static_cast<s32>(screenOf(device).Height);
+    const s32 W = static_cast<s32>(itemScreenOf(device).Width);
+    const s32 H = static_cast<s32>(itemScreenOf(device).Height);
     organizer->setLanguage(this->phrases);
 
     const core::rect<s32> fitted =
@@ -151,7 +151,7 @@ ItemSelectElement::ItemSelectElement(IrrlichtDevice* device, Drawer2D* drawer, c
 
     s32 t = 0;
     if (saveMode) {
-        const s32 tw = textWidth(font, nameText);
+        const s32 tw = itemTextWidth(font, nameText);
         gui::IGUIStaticText* nameLabel = Environment->addStaticText(
             nameText.c_str(), core::rect<s32>(m, m, tw + m, lineHeight + m), false, false, window, -1, false);
         nameLabel->setTextAlignment(gui::EGUIA_CENTER, gui::EGUIA_CENTER);
@@ -254,7 +254,7 @@ void ItemSelectElement::buildNavigationBar(bool withMkdirButton) {
     for (size_t i = 0; i < kept.size(); ++i) {
         directory = i == 0 ? kept[i] : directory + delimiter + kept[i];
         const std::wstring text = convertUtf8ToWString(kept[i]);
-        const float space = static_cast<float>(textWidth(font, text)) / width + 0.1f;
+        const float space = static_cast<float>(itemTextWidth(font, text)) / width + 0.1f;
         auto* button = new BeautifulGUIButton(Environment, space, 1.f, false, true, false,
                                               {label(Environment, text, 1.f, true)}, {}, -1, nullptr, nullptr, none);
         navigationBar->addSubElement(button);
@@ -279,9 +279,9 @@ void ItemSelectElement::buildFileList() {
     std::vector<float> share(n, 0.f);
     float sum = 0.f;
     for (size_t c = 0; c < n; ++c) {
-        s32 widest = textWidth(font, labels[c]);
+        s32 widest = itemTextWidth(font, labels[c]);
         for (const IItemOrganizer::Item* item : listing)
-            if (c < item->fields.size()) widest = std::max(widest, textWidth(font, item->fields[c]));
+            if (c < item->fields.size()) widest = std::max(widest, itemTextWidth(font, item->fields[c]));
         share[c] = std::min(cap, static_cast<float>(widest) / L + 0.1f / static_cast<float>(n));
         sum += share[c];
     }

@@ -30,7 +30,7 @@ using namespace irr;
 
 namespace {
 
-const ConstantLanguagePhrases defaultPhrases({
+const ConstantLanguagePhrases dialogDefaultPhrases({
     {L"LoadSaveSettingsDialog::IMPORT",
      L"Importing from: %s\nImporting may overwrite existing data. Do you wish to continue?"},
     {L"LoadSaveSettingsDialog::EXPORT", L"Exporting to: %s\nDo you wish to continue?"},
@@ -86,7 +86,7 @@ const char* const layoutDefinition =
     "[E9]\nHAlign = \nId = bload\nRect = 0.34375,0.921875,0.65625,0.984375\nText = Open\nType = Button\n"
     "VAlign = Center\nVisibilityDomain = 0\n";
 
-const core::rect<s32> none(0, 0, 0, 0);
+const core::rect<s32> noRect(0, 0, 0, 0);
 
 IItemOrganizer::Item makeDummyItem() {
     IItemOrganizer::Item item;
@@ -96,12 +96,12 @@ IItemOrganizer::Item makeDummyItem() {
 }
 const IItemOrganizer::Item dummyItem = makeDummyItem();
 
-core::rect<s32> screenRect(IrrlichtDevice* device) {
+core::rect<s32> deviceScreenRect(IrrlichtDevice* device) {
     const core::dimension2d<u32> size = device->getVideoDriver()->getScreenSize();
     return core::rect<s32>(0, 0, static_cast<s32>(size.Width), static_cast<s32>(size.Height));
 }
 
-bool contains(const std::string& text, const char* part) {
+bool textContains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
@@ -120,8 +120,8 @@ std::vector<std::string> sectionNames(const IniFile& file) {
     return names;
 }
 
-EmptyGUIElement* spacer(gui::IGUIEnvironment* env, float space, float ratio, bool keepRatio, int id) {
-    return new EmptyGUIElement(env, space, ratio, space, ratio, keepRatio, false, id, nullptr, nullptr, none);
+EmptyGUIElement* dialogSpacer(gui::IGUIEnvironment* env, float space, float ratio, bool keepRatio, int id) {
+    return new EmptyGUIElement(env, space, ratio, space, ratio, keepRatio, false, id, nullptr, nullptr, noRect);
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ LoadSaveSettingsDialog::LoadSaveSettingsDialog(ILoadSaveSettingsCallback* callba
                                                bool modal, int deleteButtonId, int moveButtonId,
                                                const wchar_t* initialName, const IndicationFunction* indicationOverride)
     : gui::IGUIElement(gui::EGUIET_ELEMENT, device->getGUIEnvironment(),
-                       device->getGUIEnvironment()->getRootGUIElement(), -1, screenRect(device)),
+                       device->getGUIEnvironment()->getRootGUIElement(), -1, deviceScreenRect(device)),
       device(device),
       settings(settings),
       callback(callback),
@@ -162,7 +162,7 @@ LoadSaveSettingsDialog::LoadSaveSettingsDialog(ILoadSaveSettingsCallback* callba
                                    return name;
                                })),
       iconSource(iconSource),
-      phrases(&defaultPhrases) {
+      phrases(&dialogDefaultPhrases) {
     // The GUI root holds the only reference.
     drop();
     if (exchangeFile) {
@@ -179,7 +179,7 @@ LoadSaveSettingsDialog::LoadSaveSettingsDialog(ILoadSaveSettingsCallback* callba
 
     IniFile definition;
     definition.setFromString(layoutDefinition);
-    window = addWindowForRatio(Environment, &definition, screenRect(device), modal, this, -1);
+    window = addWindowForRatio(Environment, &definition, deviceScreenRect(device), modal, this, -1);
     if (window) {
         if (window->getType() == gui::EGUIET_WINDOW) {
             auto* frame = static_cast<gui::IGUIWindow*>(window);
@@ -207,7 +207,7 @@ LoadSaveSettingsDialog::LoadSaveSettingsDialog(ILoadSaveSettingsCallback* callba
     if (openButton) openButton->setVisible(capabilities == LOAD_AND_SAVE);
 
     fillList(initialName);
-    setLanguage(&defaultPhrases);
+    setLanguage(&dialogDefaultPhrases);
     nameCallback = new NameEditCallback(this);
 }
 
@@ -219,15 +219,15 @@ LoadSaveSettingsDialog::~LoadSaveSettingsDialog() {
 }
 
 std::wstring LoadSaveSettingsDialog::phrase(const std::wstring& key) const {
-    return phrases->getPhrase(key, &defaultPhrases);
+    return phrases->getPhrase(key, &dialogDefaultPhrases);
 }
 
 std::wstring LoadSaveSettingsDialog::phrase(const std::wstring& key, const std::wstring& replacement) const {
-    return phrases->getPhrase(key, {replacement}, &defaultPhrases);
+    return phrases->getPhrase(key, {replacement}, &dialogDefaultPhrases);
 }
 
 void LoadSaveSettingsDialog::setLanguage(const ILanguagePhrases* table) {
-    phrases = table ? table : &defaultPhrases;
+    phrases = table ? table : &dialogDefaultPhrases;
     const auto set = [](gui::IGUIElement* element, const std::wstring& text) {
         if (element) element->setText(text.c_str());
     };
@@ -297,35 +297,35 @@ void LoadSaveSettingsDialog::addRowToList(video::ITexture* icon, const std::stri
     const std::string path = fullName(name);
     const std::wstring shown = indicationOverride(convertUtf8ToWString(name), settings, path);
     auto* row = new AggregateGUIElement(Environment, 0.15f, 1.f, 0.15f, 1.f, false, true, false, {}, {}, true, rowId,
-                                        nullptr, nullptr, none);
-    row->addSubElement(spacer(Environment, 0.025f, 1.f, false, innerId));
+                                        nullptr, nullptr, noRect);
+    row->addSubElement(dialogSpacer(Environment, 0.025f, 1.f, false, innerId));
     if (icon) {
         auto* cell = new AggregateGUIElement(
             Environment, 0.2f, 1.f, 0.2f, 1.f, false, false, false,
-            {spacer(Environment, 0.1f, 1.f, false, innerId),
+            {dialogSpacer(Environment, 0.1f, 1.f, false, innerId),
              new BeautifulGUIImage(drawer, icon, Environment, 0.9f, true, innerId, video::SColor(255, 255, 255, 255),
-                                   nullptr, nullptr, none),
-             spacer(Environment, 0.1f, 1.f, false, innerId)},
-            {}, false, iconCellId, nullptr, nullptr, none);
+                                   nullptr, nullptr, noRect),
+             dialogSpacer(Environment, 0.1f, 1.f, false, innerId)},
+            {}, false, iconCellId, nullptr, nullptr, noRect);
         row->addSubElement(cell);
     } else {
-        row->addSubElement(spacer(Environment, 0.2f, 1.f, false, innerId));
+        row->addSubElement(dialogSpacer(Environment, 0.2f, 1.f, false, innerId));
     }
-    row->addSubElement(spacer(Environment, 0.025f, 1.f, false, innerId));
+    row->addSubElement(dialogSpacer(Environment, 0.025f, 1.f, false, innerId));
     row->addSubElement(
-        new BeautifulGUIText(shown.c_str(), 0.f, nullptr, false, true, Environment, 1.3f, -1, 1.f, nullptr, nullptr, none));
+        new BeautifulGUIText(shown.c_str(), 0.f, nullptr, false, true, Environment, 1.3f, -1, 1.f, nullptr, nullptr, noRect));
     gui::IGUIElement* moveButton = nullptr;
     gui::IGUIElement* deleteButton = nullptr;
     for (int k = 0; k < 2; ++k) {
         const int id = k == 0 ? moveButtonId : deleteButtonId;
         if (withButtons) {
             gui::IGUIButton* button =
-                Environment->addButton(none, nullptr, id, id < 0 ? (k == 0 ? L"Move" : L"Delete") : L"");
+                Environment->addButton(noRect, nullptr, id, id < 0 ? (k == 0 ? L"Move" : L"Delete") : L"");
             row->addSubElement(new AggregatableGUIElementAdapter(Environment, 0.2f, 1.75f, false, button, false,
-                                                                 innerId, nullptr, nullptr, none));
+                                                                 innerId, nullptr, nullptr, noRect));
             (k == 0 ? moveButton : deleteButton) = button;
         } else {
-            row->addSubElement(spacer(Environment, 0.2f, 1.75f, true, innerId));
+            row->addSubElement(dialogSpacer(Environment, 0.2f, 1.75f, true, innerId));
         }
     }
     moveButtons.push_back(moveButton);
@@ -360,11 +360,11 @@ void LoadSaveSettingsDialog::report(int action, const char* name) {
 void LoadSaveSettingsDialog::openOrSave(bool open) {
     const std::string name = nameBox ? convertWStringToUtf8String(nameBox->getText()) : std::string();
     const std::wstring ok = phrase(L"LoadSaveSettingsDialog::OK");
-    if (name.empty() || contains(name, "..") || name.back() == '/') {
+    if (name.empty() || textContains(name, "..") || name.back() == '/') {
         message(phrase(L"LoadSaveSettingsDialog::INVALID_SELECTION"), ok.c_str());
         return;
     }
-    if (contains(name, "//") || hasBadCharacter(name)) {
+    if (textContains(name, "//") || hasBadCharacter(name)) {
         message(phrase(L"LoadSaveSettingsDialog::BAD_CHAR_SEQUENCE"), ok.c_str());
         return;
     }
@@ -473,7 +473,7 @@ void LoadSaveSettingsDialog::onName(EditBoxDialog* dialog, const wchar_t* text, 
             message(phrase(L"LoadSaveSettingsDialog::EMPTY_NAMES"), L"OK");
             return;
         }
-        if (contains(name, "..") || contains(name, "//") || hasBadCharacter(name)) {
+        if (textContains(name, "..") || textContains(name, "//") || hasBadCharacter(name)) {
             message(phrase(L"LoadSaveSettingsDialog::BAD_CHAR_SEQUENCE"), L"OK");
             return;
         }
@@ -481,7 +481,7 @@ void LoadSaveSettingsDialog::onName(EditBoxDialog* dialog, const wchar_t* text, 
         moveEntry(renameIndex, name);
         return;
     }
-    if (contains(name, "..") || contains(name, "/") || hasBadCharacter(name)) {
+    if (textContains(name, "..") || textContains(name, "/") || hasBadCharacter(name)) {
         message(phrase(L"LoadSaveSettingsDialog::BAD_CHAR_SEQUENCE"), L"OK");
         return;
     }

@@ -7,7 +7,7 @@ using namespace irr;
 
 namespace {
 
-core::rect<s32> screenRectOf(gui::IGUIEnvironment* environment) {
+core::rect<s32> environmentScreenRect(gui::IGUIEnvironment* environment) {
     video::IVideoDriver* driver = environment->getVideoDriver();
     const core::dimension2d<u32> size = driver ? driver->getScreenSize() : core::dimension2d<u32>(0, 0);
     return core::rect<s32>(0, 0, static_cast<s32>(size.Width), static_cast<s32>(size.Height));
@@ -16,7 +16,7 @@ core::rect<s32> screenRectOf(gui::IGUIEnvironment* environment) {
 }  // namespace
 
 OutsideCancelWindow::OutsideCancelWindow(gui::IGUIEnvironment* environment, gui::IGUIWindow* window, s32 id)
-    : gui::IGUIWindow(environment, environment->getRootGUIElement(), id, screenRectOf(environment)),
+    : gui::IGUIWindow(environment, environment->getRootGUIElement(), id, environmentScreenRect(environment)),
       innerWindow(window) {
     setName("OutsideCancelWindow");
     // The inner window's former parent lets go of it; from here on the wrapper holds it.

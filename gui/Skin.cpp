@@ -40,7 +40,7 @@ const std::unordered_map<std::string, Skin::Mode> modeNameMap = {
     {"Dark", Skin::DARK}, {"Light", Skin::LIGHT}, {"Modern Dark", Skin::MODERN_DARK}};
 
 // Square root of the screen area in pixels: the unit of every size that follows the screen.
-double screenUnitOf(const core::dimension2d<u32>& screen) {
+double skinScreenUnit(const core::dimension2d<u32>& screen) {
     return std::sqrt(static_cast<double>(static_cast<s32>(screen.Width * screen.Height)));
 }
 
@@ -50,7 +50,7 @@ bool isValidMode(Skin::Mode mode) {
 }  // namespace
 
 SkinSizes computeSkinSizes(u32 width, u32 height) {
-    const double u = screenUnitOf(core::dimension2d<u32>(width, height));
+    const double u = skinScreenUnit(core::dimension2d<u32>(width, height));
     SkinSizes sizes;
     sizes.buttonHeight = static_cast<int>(0.049410625 * u);
     sizes.buttonWidth = static_cast<int>(std::round(0.12649 * u));
@@ -123,7 +123,7 @@ video::ITexture* Skin::loadTexture(const std::string& relativePath) const {
 }
 
 double Skin::screenUnit() const {
-    return driver ? screenUnitOf(driver->getScreenSize()) : 0.0;
+    return driver ? skinScreenUnit(driver->getScreenSize()) : 0.0;
 }
 
 void Skin::setMode(Skin::Mode newMode) {

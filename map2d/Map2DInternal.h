@@ -31,9 +31,6 @@ constexpr double metresPerDegree = 111194.940345393;
 constexpr double metresPerDegreeForPixel = 111194.9403599124;
 constexpr double degreesPerRadian = 57.29577950560105;
 
-inline int roundHalfAway(double v) {
-    return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5);
-}
 
 // W' and E' of a view: both in [0, 360), E' raised by turns until it lies east of W'.
 inline void unwrapBounds(double west, double east, double& w, double& e) {

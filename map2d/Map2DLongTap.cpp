@@ -43,8 +43,8 @@ irr::gui::IGUIButton* addRowButton(irr::gui::IGUIEnvironment* environment, const
 
 void Map2D::askForDirect(ChartPosition position) {
     const irr::core::vector2d<irr::f32> screen = calcScreenCoordinatesf32(position.longitude, position.latitude, false);
-    const irr::core::vector2d<int> point(map2d_internal::roundHalfAway(screen.X),
-                                         map2d_internal::roundHalfAway(screen.Y));
+    const irr::core::vector2d<int> point(roundHalfAway(screen.X),
+                                         roundHalfAway(screen.Y));
     const std::list<std::pair<int, int>> candidates = findElementsAt(position, point);
     const int n = static_cast<int>(candidates.size());
 

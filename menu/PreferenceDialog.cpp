@@ -42,7 +42,7 @@ const wchar_t* const profileTexts[usageprofiles::profileCount] = {
     L"Enables high IFR airways/waypoints but disables VFR typical chart elements.",
 };
 
-int readInt(const IniFile& file, const char* key, int absent) {
+int readPreferenceInt(const IniFile& file, const char* key, int absent) {
     return file.isAvailable("", key) ? convertStringTo<int>(file.get("", key)) : absent;
 }
 
@@ -66,7 +66,7 @@ void applyChoice(Context* context, int style, int profile) {
         context->panelManager->applyOptimizedSettings(static_cast<IPanel::OptimizedSettings>(profile));
 }
 
-void reportSaveFailure(Context* context, const std::string& path) {
+void reportPreferenceSaveFailure(Context* context, const std::string& path) {
     logLine("Could not save " + path);
     new CMBox(context->device, L"Error: Could not save the preferences (" + convertUtf8ToWString(path) + L").", 0.75f,
               0.75f, L"OK", nullptr);
@@ -288,7 +288,7 @@ void PreferenceDialog::confirm() {
     const bool saved = writeBoxes(profile, style, true, isChecked(element("cremember")));
     applyChoice(context, style, profile);
     running = false;
-    if (!saved) reportSaveFailure(context, path);
+    if (!saved) reportPreferenceSaveFailure(context, path);
 }
 
 void PreferenceDialog::onGUIEvent(const SEvent& event) {
@@ -311,17 +311,17 @@ void PreferenceDialog::onGUIEvent(const SEvent& event) {
 void PreferenceDialog::run() {
     if (!build()) {
         // Without its screen the dialog cannot ask; a stored, accepted choice still applies.
-        const int profile = readInt(stored, "settings", usageprofiles::noProfileChosen);
-        const int style = readInt(stored, "style", usageprofiles::noStyleChosen);
-        if (automatic && readInt(stored, "acceptEULA", 0) == 1 && profile < usageprofiles::noProfileChosen &&
+        const int profile = readPreferenceInt(stored, "settings", usageprofiles::noProfileChosen);
+        const int style = readPreferenceInt(stored, "style", usageprofiles::noStyleChosen);
+        if (automatic && readPreferenceInt(stored, "acceptEULA", 0) == 1 && profile < usageprofiles::noProfileChosen &&
             style < usageprofiles::noStyleChosen)
             applyChoice(context, style, profile);
         return;
     }
-    const int settings = readInt(stored, "settings", usageprofiles::noProfileChosen);
-    const int style = readInt(stored, "style", usageprofiles::noStyleChosen);
-    const int accepted = readInt(stored, "acceptEULA", 0);
-    const int remember = readInt(stored, "remember", 0);
+    const int settings = readPreferenceInt(stored, "settings", usageprofiles::noProfileChosen);
+    const int style = readPreferenceInt(stored, "style", usageprofiles::noStyleChosen);
+    const int accepted = readPreferenceInt(stored, "acceptEULA", 0);
+    const int remember = readPreferenceInt(stored, "remember", 0);
 
     if (automatic && accepted == 1 && (remember == 1 || afterReload)) {
         applyChoice(context, style, settings);
@@ -359,7 +359,7 @@ void PreferenceDialog::run() {
         const bool saved = writeBoxes(checkedProfile(), checkedStyle(), isChecked(element("caccept")),
                                       isChecked(element("cremember")));
         close();
-        if (!saved) reportSaveFailure(context, path);
+        if (!saved) reportPreferenceSaveFailure(context, path);
         startPreferenceDialog(context, automatic, afterReload);
     }
 }

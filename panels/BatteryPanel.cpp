@@ -1,3 +1,4 @@
+#include "common/mathUtils.h"
 #include "panels/BatteryPanel.h"
 
 #include <IVideoDriver.h>
@@ -37,10 +38,6 @@ constexpr float pictureRatio = 2.1512606f;
 double clampLevel(double v) {
     if (!(v > 0.0)) return 0.0;
     return v > 1.0 ? 1.0 : v;
-}
-
-int roundHalfAway(double v) {
-    return static_cast<int>(std::lround(v));
 }
 
 // Whole hours or minutes of an estimate, kept inside int.

@@ -19,7 +19,7 @@
 namespace {
 const irr::video::SColor headingBugColour(0xFFFF8600);
 const irr::video::SColor bearingBugColour(0xFFFF50FF);
-const irr::video::SColor white(0xFFFFFFFF);
+const irr::video::SColor compassWhite(0xFFFFFFFF);
 }  // namespace
 
 Compass::Compass(Context* context)
@@ -34,8 +34,8 @@ Compass::Compass(Context* context)
       bug(gauge::loadImage(context, "media/comp_bug.png")),
       plane(gauge::loadImage(context, "media/comp_plane.png")),
       bezelFace(driver, drawer),
-      tintColor(context->skin ? context->skin->getColor(std::string("bg")) : white),
-      outlineColor(context->skin ? context->skin->getColor(irr::gui::EGDC_BUTTON_TEXT) : white) {}
+      tintColor(context->skin ? context->skin->getColor(std::string("bg")) : compassWhite),
+      outlineColor(context->skin ? context->skin->getColor(irr::gui::EGDC_BUTTON_TEXT) : compassWhite) {}
 
 void Compass::setStyle(const irr::video::SColor* tintColour, const irr::video::SColor* outlineColour) {
     tint = tintColour != nullptr;
@@ -95,7 +95,7 @@ void Compass::render(irr::core::rect<int> rect) {
         }
     }
 
-    if (drawer) drawer->setColor(white);
+    if (drawer) drawer->setColor(compassWhite);
     const bool withFrame = gauge::drawsFrame(context);
     if (tint || withFrame) {
         const std::uint64_t look = (tint ? tintColor.color : 0u) | static_cast<std::uint64_t>(tint) << 32 |
@@ -105,7 +105,7 @@ void Compass::render(irr::core::rect<int> rect) {
                 if (drawer) drawer->setColor(tintColor);
                 gauge::drawFullSquare(drawer, bezelBack, rect);
             }
-            if (drawer) drawer->setColor(white);
+            if (drawer) drawer->setColor(compassWhite);
             gauge::drawFrame(context, frame, rect);
         });
     }

@@ -34,7 +34,7 @@ SColor levelColour(int level) {
     return level == 1 ? yellow : (level == 2 ? red : green);
 }
 
-bool isModernDark(Context* context) {
+bool lampIsModernDark(Context* context) {
     return context->skin && context->skin->getMode() == Skin::MODERN_DARK;
 }
 
@@ -75,7 +75,7 @@ WarningLamp::WarningLamp(Context* context, WarningType type, bool fillBackground
       fillBackground(fillBackground),
       useCircle(useCircle),
       tapArea(0, 0, 0, 0),
-      lampImage(gauge::loadImage(context, lampImageOf(type, isModernDark(context), useCircle))),
+      lampImage(gauge::loadImage(context, lampImageOf(type, lampIsModernDark(context), useCircle))),
       overlayImage(type == DEFAULTSENSORS ? gauge::loadImage(context, "media/lamp.png") : nullptr) {}
 
 std::vector<SColor> WarningLamp::lampColours() const {
@@ -126,7 +126,7 @@ void WarningLamp::lampColours(std::vector<SColor>& colours) const {
 }
 
 void WarningLamp::render(rect<int> r) {
-    const bool modern = isModernDark(context);
+    const bool modern = lampIsModernDark(context);
     if (fillBackground && modern) driver->draw2DRectangle(context->skin->getBackgroundColor(), r);
     r = makeQuadratic(r);
     tapArea = r;
@@ -186,7 +186,7 @@ void WarningLampFactory::loadSetupFromIni(IniFile* ini, std::string section) {
     for (int i = 1; i < 4; ++i)
         if (name == WarningLamp::typeNames[i]) type = static_cast<WarningLamp::WarningType>(i);
     previewOverlay = gauge::loadImage(context, "media/lamp.png");
-    previewLamp = gauge::loadImage(context, lampImageOf(type, isModernDark(context), useCircle));
+    previewLamp = gauge::loadImage(context, lampImageOf(type, lampIsModernDark(context), useCircle));
 }
 
 bool WarningLampFactory::setup(IniFile* ini, std::string section) {
@@ -208,7 +208,7 @@ IPanel* WarningLampFactory::Create() {
 
 void WarningLampFactory::renderPreview(rect<int> r) {
     Drawer2D* drawer = context->getDrawer();
-    const bool modern = isModernDark(context);
+    const bool modern = lampIsModernDark(context);
     if (fillBackground && modern)
         context->getIrrlichtDevice()->getVideoDriver()->draw2DRectangle(context->skin->getBackgroundColor(), r);
     r = makeQuadratic(r);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577950560105;
 constexpr double fullCircle = 6.283185308;
 
 struct V2 {
@@ -23,7 +22,7 @@ struct V2 {
 };
 
 V2 dir(double degrees) {
-    const double r = degrees / degreesPerRadian;
+    const double r = degrees / kDegreesPerRadian;
     return {std::sin(r), std::cos(r)};
 }
 
@@ -69,7 +68,7 @@ void appendPoint(std::vector<WorkPoint>& points, const ChartPosition& p) {
 // in 9 degree steps; at most one full circle.
 void appendArc(std::vector<WorkPoint>& points, const ChartPosition& reference, const Circle& circle, V2 from,
                const V2& tangent) {
-    const double step = (circle.clockwise ? 9.0 : -9.0) / degreesPerRadian;
+    const double step = (circle.clockwise ? 9.0 : -9.0) / kDegreesPerRadian;
     const V2 t = tangent - circle.centre;
     for (int i = 0; i < 40; ++i) {
         const V2 v = from - circle.centre;
@@ -84,9 +83,9 @@ void appendArc(std::vector<WorkPoint>& points, const ChartPosition& reference, c
 
 CourseList perfectEntryNear(const ChartPosition& start, double altS, double hdgS, const ChartPosition& end,
                             double altE, double crsE, double gs, double rate) {
-    const double radius = gs * 1852.0 / 3600.0 / (rate / degreesPerRadian);
+    const double radius = gs * 1852.0 / 3600.0 / (rate / kDegreesPerRadian);
     const V2 e = project(start, end);
-    const double h = hdgS / degreesPerRadian, c = crsE / degreesPerRadian;
+    const double h = hdgS / kDegreesPerRadian, c = crsE / kDegreesPerRadian;
     const Circle a{V2{std::cos(h), -std::sin(h)} * radius, true};
     const Circle b{V2{-std::cos(h), std::sin(h)} * radius, false};
     const Circle cc{e + V2{std::cos(c), -std::sin(c)} * radius, true};
@@ -244,8 +243,8 @@ CourseList calcEntry(const ChartPosition& start, double startAltitude, double st
     if (!(distance > 100.0)) return {};
     const V2 u = toFix * (1.0 / distance);
     const double c = dir(course).dot(u);
-    const double angle = c < -1.0 ? 179.99999997649687 : (c > 1.0 ? 0.0 : std::acos(c) * degreesPerRadian);
-    const double cr = course / degreesPerRadian;
+    const double angle = c < -1.0 ? 179.99999997649687 : (c > 1.0 ? 0.0 : std::acos(c) * kDegreesPerRadian);
+    const double cr = course / kDegreesPerRadian;
     const double side = (V2{} - u).dot(V2{std::cos(cr), -std::sin(cr)});
     if (autoDirection) {
         leftTurns = side >= 0.0;

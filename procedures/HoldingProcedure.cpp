@@ -11,7 +11,7 @@
 #include "procedures/Entries.h"
 
 namespace {
-constexpr char userPositionName[] = "Holding at: User Position";
+constexpr char holdingUserPositionName[] = "Holding at: User Position";
 }  // namespace
 
 HoldingProcedure::HoldingProcedure(IChart* chart, int elementIndex, double course, double legLength, bool rightTurns,
@@ -26,7 +26,7 @@ HoldingProcedure::HoldingProcedure(IChart* chart, int elementIndex, double cours
 
 HoldingProcedure::HoldingProcedure(ChartPosition position, double course, double legLength, bool rightTurns,
                                    IProcedureFactory* factory)
-    : IProcedure(factory), name(userPositionName), course(course), legLength(legLength), rightTurns(rightTurns) {
+    : IProcedure(factory), name(holdingUserPositionName), course(course), legLength(legLength), rightTurns(rightTurns) {
     locationType = USER_POSITION;
     locationPosition = position;
 }
@@ -49,7 +49,7 @@ HoldingProcedure::HoldingProcedure(IChart* chart, IniFile* ini, const std::strin
 
 void HoldingProcedure::recalculateName(IChart* chart) {
     if (chart == nullptr || locationType != CHART_ELEMENT) {
-        name = userPositionName;
+        name = holdingUserPositionName;
         return;
     }
     IChartElement* element = chart->getChartElement(locationChartIndex);

@@ -13,8 +13,6 @@
 #include "sensors/SensorManager.h"
 
 namespace {
-constexpr double degreesPerRadian = 57.29577950560105;
-constexpr double knot = 0.514444444;
 constexpr double switchDistance = 200.0;  // metres around the end of the course
 constexpr double autoAltitude = std::numeric_limits<double>::max();
 }  // namespace
@@ -193,7 +191,7 @@ bool IProcedure::findClosest(const ChartPosition& position, double altitude, Cha
             nearestPoint = nearest;
             closest = Vector3df642ChartPosition(position, nearest);
             closest.longitude = Angle180(closest.longitude);
-            bearingOut = segment > 0.0 ? std::atan2(d.X, d.Z) * degreesPerRadian : 0.0;
+            bearingOut = segment > 0.0 ? std::atan2(d.X, d.Z) * kDegreesPerRadian : 0.0;
             courseAltitude = nearest.Y;
             const double ground = std::sqrt(d.X * d.X + d.Z * d.Z);
             gradient = ground > 0.1 ? d.Y / ground : 0.0;
@@ -218,7 +216,7 @@ bool IProcedure::findClosest(const ChartPosition& position, double altitude, Cha
     size_t target = courseList.size();
     for (size_t i = nearestEnd; i < courseList.size(); ++i) {
         const double turn = headingDiff(Angle0to360(courseList[i].bearing), Angle0to360(referenceCourse));
-        const double lookAhead = std::max(500.0, targetGroundSpeed * knot * 0.75 * turn / targetTurnRate);
+        const double lookAhead = std::max(500.0, targetGroundSpeed * kMetresPerSecondPerKnot * 0.75 * turn / targetTurnRate);
         if (turn >= 5.0 && calcDistance2(courseList[i].position, nearestPosition) > lookAhead) {
             target = i;
             break;
@@ -229,7 +227,7 @@ bool IProcedure::findClosest(const ChartPosition& position, double altitude, Cha
     if (target < courseList.size()) {
         steerTargetPosition = steer.position;
     } else {
-        const double b = steer.bearing / degreesPerRadian;
+        const double b = steer.bearing / kDegreesPerRadian;
         steerTargetPosition = Vector3df642ChartPosition(steer.position, vec64(500.0 * std::sin(b), 0.0, 500.0 * std::cos(b)));
         steerTargetPosition.longitude = Angle180(steerTargetPosition.longitude);
     }
@@ -268,11 +266,11 @@ void IProcedure::calculateSteeringErrors(const ChartPosition& closest, double co
                                          double altitude) {
     using vec64 = irr::core::vector3d<irr::f64>;
     const vec64 v = ChartPosition2Vector3df64(closest, position, 0.0, 10000.0);
-    const double b = courseBearing / degreesPerRadian;
+    const double b = courseBearing / kDegreesPerRadian;
     const vec64 u(std::sin(b), 0.0, std::cos(b));
     const double along = v.dotProduct(u);
     const vec64 d = u * along - v;  // from the aircraft to the course line
-    const double h = heading / degreesPerRadian;
+    const double h = heading / kDegreesPerRadian;
     courseIsRight = std::cos(h) * d.X - std::sin(h) * d.Z >= 0.0;
     crossTrackDistance = std::sqrt(d.X * d.X + d.Z * d.Z) / 1852.0;
     const double course = courseAltitude + gradient * std::fabs(along);
@@ -306,7 +304,7 @@ void IProcedure::updatePosRelated(ChartPosition position, double altitude, doubl
     }
     using vec64 = irr::core::vector3d<irr::f64>;
     const vec64 v = ChartPosition2Vector3df64(end.position, position, 0.0, 10000.0);
-    const double b = end.bearing / degreesPerRadian;
+    const double b = end.bearing / kDegreesPerRadian;
     const vec64 u(std::sin(b), 0.0, std::cos(b));
     const bool reachedAlong = (v + u * switchDistance).dotProduct(u) > 0.0;
     const bool headingAlong = std::fabs(Angle180(heading - end.bearing)) < 90.0;

@@ -34,7 +34,7 @@ constexpr int kTypeCount = ISensorData::TYPE_COUNT;
 // damaged count.
 constexpr long kMaxListedSensors = 256;
 constexpr const wchar_t* kNullSensorName = L"NullSensor";
-constexpr const char* kHelpPage = "CustomSensorSetup.hti";
+constexpr const char* kAdvancedSetupHelpPage = "CustomSensorSetup.hti";
 
 std::string sensorSection(long n) {
     return "S" + std::to_string(n);
@@ -193,7 +193,7 @@ private:
         if (caller == screen.bcancel) {
             running = false;
         } else if (caller == screen.bhelp) {
-            if (context != nullptr && context->screen != nullptr) context->screen->showHelpPage(kHelpPage);
+            if (context != nullptr && context->screen != nullptr) context->screen->showHelpPage(kAdvancedSetupHelpPage);
         } else if (caller == screen.badd) {
             addSensor();
         } else if (caller == screen.bedit) {

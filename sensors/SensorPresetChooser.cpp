@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/mathUtils.h"
 #include "gui/AMLBox.h"
 #include "gui/AggregatableGUIElementAdapter.h"
 #include "gui/AggregateGUIElement.h"
@@ -60,10 +61,6 @@ void finishRowWithEmpty(gui::IGUIEnvironment* env, float unit, float count, Aggr
 
 long readSensorCount(IniFile* config) {
     return readInteger(config->get("", "SensorCount"), LONG_MIN, LONG_MAX);
-}
-
-int roundHalfAway(double value) {
-    return static_cast<int>(std::lround(value));
 }
 
 void reportFailedSave(Context* context, const std::string& path) {

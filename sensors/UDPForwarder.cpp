@@ -21,7 +21,7 @@
 
 namespace {
 
-void putInt32(uint8_t* at, int32_t value) {
+void putForwardInt32(uint8_t* at, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     at[0] = static_cast<uint8_t>(v);
     at[1] = static_cast<uint8_t>(v >> 8);
@@ -114,8 +114,8 @@ void UDPForwarder::emitRecord(ISensor* sensor, ISensorData::Type type, const voi
 
     uint8_t* record = buffer.data() + fill;
     std::memcpy(record, SDat, 4);
-    putInt32(record + 4, static_cast<int32_t>(type));
-    putInt32(record + 8, length);
+    putForwardInt32(record + 4, static_cast<int32_t>(type));
+    putForwardInt32(record + 8, length);
     record[13] = static_cast<uint8_t>(sensor->getWarning(type));
     // The sequence advances once per period; a period below 1 ms would divide by zero.
     const uint64_t divisor = static_cast<uint64_t>(std::max(getForwardPeriod(), 1));

@@ -23,7 +23,7 @@ void reportLimited(const std::string& key, const std::string& text) {
     reportRecordProblem("UDPSensor " + key, text, logLine);
 }
 
-bool validType(ISensorData::Type type) {
+bool validUdpType(ISensorData::Type type) {
     return type >= 0 && type < ISensorData::TYPE_COUNT;
 }
 
@@ -188,15 +188,15 @@ void UDPSensor::onRefusal(const SDatRefusal& refusal) {
 }
 
 bool UDPSensor::lastTimeUpdated(ISensorData::Type type) {
-    return validType(type) && updated[type];
+    return validUdpType(type) && updated[type];
 }
 
 ISensorData* UDPSensor::getData(ISensorData::Type type) {
-    return validType(type) ? records[type] : nullptr;
+    return validUdpType(type) ? records[type] : nullptr;
 }
 
 bool UDPSensor::isDataTypeSupported(ISensorData::Type type) {
-    return validType(type);
+    return validUdpType(type);
 }
 
 std::vector<ISensorData::Type> UDPSensor::getSupportedDataTypes() {
@@ -204,14 +204,14 @@ std::vector<ISensorData::Type> UDPSensor::getSupportedDataTypes() {
 }
 
 ISensor::WarningLevel UDPSensor::getWarning(ISensorData::Type type) {
-    if (!bound || !validType(type)) return WRONG;
+    if (!bound || !validUdpType(type)) return WRONG;
     const uint64_t now = getMilliSecs();
     if (now < lastRecordMs) return WRONG;
     return recordFreshness(timeOutMs).warning(static_cast<double>(now - lastRecordMs), warnings[type]);
 }
 
 bool UDPSensor::hasCurrentData(ISensorData::Type type) {
-    if (!bound || !validType(type) || !received[type]) return false;
+    if (!bound || !validUdpType(type) || !received[type]) return false;
     const uint64_t now = getMilliSecs();
     return now >= lastRecordMs && recordFreshness(timeOutMs).isFresh(static_cast<double>(now - lastRecordMs));
 }

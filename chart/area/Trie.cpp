@@ -20,14 +20,14 @@ int32_t le32(const unsigned char* b) {
                                 (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
-void putLE32(std::ostream& out, int32_t v) {
+void triePutLE32(std::ostream& out, int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
     const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF), static_cast<char>((u >> 16) & 0xFF),
                        static_cast<char>((u >> 24) & 0xFF)};
     out.write(b, 4);
 }
 
-bool readLE32(std::istream& in, int64_t& left, int32_t& v) {
+bool trieReadLE32(std::istream& in, int64_t& left, int32_t& v) {
     unsigned char b[4];
     if (left >= 0 && left < 4) return false;
     if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
@@ -198,20 +198,20 @@ std::list<std::string> Trie::createIdentifierList(std::string prefix) {
 }
 
 void Trie::save(std::ostream& out) {
-    putLE32(out, static_cast<int32_t>(children.size()));
+    triePutLE32(out, static_cast<int32_t>(children.size()));
     for (const auto& c : children) {
         out.put(static_cast<char>(c.first));
         c.second->save(out);
     }
-    putLE32(out, count);
-    putLE32(out, static_cast<int32_t>(ids.size()));
-    for (int32_t id : ids) putLE32(out, id);
+    triePutLE32(out, count);
+    triePutLE32(out, static_cast<int32_t>(ids.size()));
+    for (int32_t id : ids) triePutLE32(out, id);
 }
 
 bool Trie::loadNode(std::istream& in, int64_t& left, int depth) {
     if (depth > kMaxDepth) return false;
     int32_t c = 0;
-    if (!readLE32(in, left, c)) return false;
+    if (!trieReadLE32(in, left, c)) return false;
     // Every child takes its key byte and at least a smallest node.
     if (c < 0 || (left >= 0 && static_cast<int64_t>(c) * (1 + kSmallestNode) > left)) return false;
     for (int32_t i = 0; i < c; ++i) {
@@ -231,14 +231,14 @@ bool Trie::loadNode(std::istream& in, int64_t& left, int depth) {
         if (!fresh->loadNode(in, left, depth + 1)) return false;
     }
     int32_t n = 0;
-    if (!readLE32(in, left, count) || !readLE32(in, left, n)) return false;
+    if (!trieReadLE32(in, left, count) || !trieReadLE32(in, left, n)) return false;
     if (n < 0 || (left >= 0 && static_cast<int64_t>(n) * 4 > left)) return false;
     // Without a known length the ids are taken as they come, so a wrong count cannot ask for a
     // giant allocation up front.
     if (left >= 0) ids.reserve(ids.size() + static_cast<std::size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         int32_t v = 0;
-        if (!readLE32(in, left, v)) return false;
+        if (!trieReadLE32(in, left, v)) return false;
         ids.push_back(v);
     }
     return true;

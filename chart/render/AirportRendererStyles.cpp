@@ -1,3 +1,4 @@
+#include "common/mathUtils.h"
 #include "chart/render/AirportRendererStyles.h"
 
 #include <cmath>
@@ -21,9 +22,6 @@ void drawCentred(Context* context, irr::video::ITexture* texture, irr::core::vec
                           rotation, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
 }
 
-int roundHalfAway(double v) {
-    return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5);
-}
 
 }  // namespace
 

@@ -18,9 +18,6 @@ namespace {
 constexpr double hiddenAbove = 30.0;
 constexpr double degreesPerRadian = 57.29577950560105;
 
-int roundHalfAway(double v) {
-    return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5);
-}
 }  // namespace
 
 AirwayRenderer::AirwayRenderer(Context* context) : context(context), driver(pointsymbols::driverOf(context)) {

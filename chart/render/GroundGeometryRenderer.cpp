@@ -86,7 +86,7 @@ bool isTaxiwayName(const std::string& name) {
     return std::all_of(name.begin() + 1, name.end(), digit);
 }
 
-bool meetsFrame(vector2d<float> p1, vector2d<float> p2, float w, float h) {
+bool geometryMeetsFrame(vector2d<float> p1, vector2d<float> p2, float w, float h) {
     const bool x = (p1.X >= 0.f && p1.X <= w) || (p2.X >= 0.f && p2.X <= w) || (p1.X <= 0.f && p2.X >= w);
     const bool y = (p1.Y >= 0.f && p1.Y <= h) || (p2.Y >= 0.f && p2.Y <= h) || (p1.Y <= 0.f && p2.Y >= h);
     return x && y;
@@ -216,7 +216,7 @@ void GroundGeometryRenderer::render2D(IChartElement* element, Map2D* map, int in
     if (!isVisible2D(e, map, static_cast<double>(p2.X - p1.X) * static_cast<double>(p2.Y - p1.Y))) return;
     const float W = static_cast<float>(rtt ? map->rttSize : map->viewportWidth);
     const float H = static_cast<float>(rtt ? map->rttSize : map->viewportHeight);
-    if (!meetsFrame(p1, p2, W, H)) return;
+    if (!geometryMeetsFrame(p1, p2, W, H)) return;
     if (!highlight && !drawnInPass.insert(index).second) return;
     projectVertices(e, map, rtt);
 

@@ -1,12 +1,10 @@
+#include "common/mathUtils.h"
 #include "chart/render/OverlapPreventer.h"
 
 #include <cmath>
 
 namespace {
 
-int roundHalfAway(double v) {
-    return v < 0.0 ? -static_cast<int>(0.5 - v) : static_cast<int>(v + 0.5);
-}
 
 bool contains(const irr::core::rect<double>& r, double x, double y) {
     return r.UpperLeftCorner.X <= x && x <= r.LowerRightCorner.X && r.UpperLeftCorner.Y <= y &&

@@ -52,7 +52,7 @@ bool kindShown(const Map2D* map, int type) {
     return map->currentDegAreaOverScreenArea <= poiDAOSA[type];
 }
 
-irr::video::ITexture* loadTexture(Context* context, irr::video::IVideoDriver* driver, const char* file) {
+irr::video::ITexture* loadPoiTexture(Context* context, irr::video::IVideoDriver* driver, const char* file) {
     if (driver == nullptr) return nullptr;
     irr::video::ITexture* texture = driver->getTexture(context->getPath(file).c_str());
     if (texture == nullptr) logLine(std::string("Point of interest picture missing, not drawn: ") + file);
@@ -69,9 +69,9 @@ POIRenderer::POIRenderer(Context* context) : context(context) {
     irr::IrrlichtDevice* device = context != nullptr ? context->getIrrlichtDevice() : nullptr;
     driver = device != nullptr ? device->getVideoDriver() : nullptr;
     drawer = context != nullptr ? context->getDrawer() : nullptr;
-    poiTexture = loadTexture(context, driver, "media/poi.png");
-    icaoPoiTexture = loadTexture(context, driver, "media/icaoPOI.png");
-    irr::video::ITexture* peakTexture = loadTexture(context, driver, "media/peak.png");
+    poiTexture = loadPoiTexture(context, driver, "media/poi.png");
+    icaoPoiTexture = loadPoiTexture(context, driver, "media/icaoPOI.png");
+    irr::video::ITexture* peakTexture = loadPoiTexture(context, driver, "media/peak.png");
     if (driver != nullptr) {
         const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
         screenSize = irr::core::dimension2d<int>(static_cast<int>(screen.Width), static_cast<int>(screen.Height));

@@ -15,7 +15,7 @@
 namespace {
 // Beyond this zoom measure only airway stations of a chosen IFR layer are shown.
 constexpr double layerThreshold = 13.5;
-constexpr float symbolFactor = 0.9f;
+constexpr float vorSymbolFactor = 0.9f;
 // Every VOR-family symbol has the hexagon's aspect, whatever its picture's resolution.
 irr::core::dimension2d<int> symbolSize(74, 64);
 
@@ -91,14 +91,14 @@ void VORRenderer::render2D(IChartElement* element, Map2D* map, int index, bool r
     irr::video::ITexture* texture = symbolFor(vor);
     if (texture != nullptr && map->drawer != nullptr) {
         map->drawer->setColor(style.symbolTint);
-        map->drawSingleMapElement(index, texture, vor->position, rtt, &symbolSize, symbolFactor * style.symbolScale,
+        map->drawSingleMapElement(index, texture, vor->position, rtt, &symbolSize, vorSymbolFactor * style.symbolScale,
                                   true);
         map->drawer->setColor(irr::video::SColor(0xFFFFFFFF));
     }
     // A selected station is drawn over the finished map, which has its label already; every
     // station is labelled once per pass, however many tiles it is drawn into.
     if (map->handleOneTimeRenderLock(index, selected) || selected) return;
-    const double s = symbolFactor * style.symbolScale * map->iconSize;
+    const double s = vorSymbolFactor * style.symbolScale * map->iconSize;
     irr::video::SColor background = style.labelBgColor;
     map->addRGDText(convertUtf8ToWString(vor->identifier), vor->position, 0.0, style.labelTextColor, s, s,
                     style.labelBoxed ? &background : nullptr, false, style.labelTextScale, style.labelBoxed, false,

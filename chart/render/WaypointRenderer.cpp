@@ -15,7 +15,7 @@ constexpr double hiddenAbove = 15.0;
 constexpr double allPublicUpTo = 0.3;
 constexpr double reportingPointsBelow = 1.0;
 constexpr double everyLabelUpTo = 0.075;
-constexpr float symbolFactor = 0.75f;
+constexpr float waypointSymbolFactor = 0.75f;
 
 bool bit(const char* staticData, int n) {
     return pointsymbols::staticBit(staticData, n);
@@ -97,7 +97,7 @@ void WaypointRenderer::render2D(IChartElement* element, Map2D* map, int index, b
     if (!map->isInside(w->position, 0.0, 0.0, rtt)) return;
     const WaypointStyle& style = styles[pointsymbols::styleIndex(context)];
     irr::video::ITexture* texture = w->isReportingPoint ? style.reportingPointTexture : style.waypointTexture;
-    const float scale = symbolFactor * style.symbolScale;
+    const float scale = waypointSymbolFactor * style.symbolScale;
     // A point that is not public has no symbol of its own; selected, it shows the ring alone.
     if (selected) pointsymbols::drawSelectionRing(map, selectedTexture, w->position, rtt, 2.0f);
     if (w->isPublic && pointsymbols::hasPicture(texture))

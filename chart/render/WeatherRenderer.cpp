@@ -1,3 +1,4 @@
+#include "common/mathUtils.h"
 #include "chart/render/WeatherRenderer.h"
 
 #include <IImage.h>
@@ -26,16 +27,13 @@ constexpr double degreesPerRadian = 57.29577950560105;
 // No ceiling reported.
 constexpr int noCeiling = 1000000000;
 
-irr::video::ITexture* loadTexture(Context* context, irr::video::IVideoDriver* driver, const std::string& file) {
+irr::video::ITexture* loadWeatherTexture(Context* context, irr::video::IVideoDriver* driver, const std::string& file) {
     if (driver == nullptr) return nullptr;
     irr::video::ITexture* texture = driver->getTexture(context->getPath(file).c_str());
     if (texture == nullptr) logLine("Weather symbol picture missing, not drawn: " + file);
     return texture;
 }
 
-long roundHalfAway(double v) {
-    return std::lround(v);
-}
 
 void drawText(FlexibleFont* font, const std::wstring& text, const irr::core::rect<int>& box, bool hcenter,
               const irr::core::rect<int>* clip) {
@@ -49,21 +47,21 @@ WeatherRenderer::WeatherRenderer(Context* context, FISDataManager* weatherData)
     irr::IrrlichtDevice* device = context != nullptr ? context->getIrrlichtDevice() : nullptr;
     driver = device != nullptr ? device->getVideoDriver() : nullptr;
     drawer = context != nullptr ? context->getDrawer() : nullptr;
-    sun = loadTexture(context, driver, "media/sun.png");
-    moon = loadTexture(context, driver, "media/moon.png");
-    few = loadTexture(context, driver, "media/few.png");
-    scattered = loadTexture(context, driver, "media/scattered.png");
-    broken = loadTexture(context, driver, "media/broken.png");
-    overcast = loadTexture(context, driver, "media/overcast.png");
-    lightRain = loadTexture(context, driver, "media/light_rain.png");
-    heavyRain = loadTexture(context, driver, "media/heavy_rain.png");
-    snow = loadTexture(context, driver, "media/snow.png");
-    lightning = loadTexture(context, driver, "media/lightning.png");
-    fog = loadTexture(context, driver, "media/fog.png");
-    windBarbs[0] = loadTexture(context, driver, "media/windAny.png");
+    sun = loadWeatherTexture(context, driver, "media/sun.png");
+    moon = loadWeatherTexture(context, driver, "media/moon.png");
+    few = loadWeatherTexture(context, driver, "media/few.png");
+    scattered = loadWeatherTexture(context, driver, "media/scattered.png");
+    broken = loadWeatherTexture(context, driver, "media/broken.png");
+    overcast = loadWeatherTexture(context, driver, "media/overcast.png");
+    lightRain = loadWeatherTexture(context, driver, "media/light_rain.png");
+    heavyRain = loadWeatherTexture(context, driver, "media/heavy_rain.png");
+    snow = loadWeatherTexture(context, driver, "media/snow.png");
+    lightning = loadWeatherTexture(context, driver, "media/lightning.png");
+    fog = loadWeatherTexture(context, driver, "media/fog.png");
+    windBarbs[0] = loadWeatherTexture(context, driver, "media/windAny.png");
     const int knots[windBarbCount - 1] = {0, 5, 10, 15, 20, 25, 30, 35, 40, 50};
     for (int i = 0; i < windBarbCount - 1; ++i)
-        windBarbs[i + 1] = loadTexture(context, driver, "media/wind" + std::to_string(knots[i]) + ".png");
+        windBarbs[i + 1] = loadWeatherTexture(context, driver, "media/wind" + std::to_string(knots[i]) + ".png");
     if (windBarbs[0] != nullptr) {
         irr::core::dimension2d<irr::u32> size = windBarbs[0]->getOriginalSize();
         if (size.Height == 0) {

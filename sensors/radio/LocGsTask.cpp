@@ -8,7 +8,7 @@
 
 namespace {
 
-void readerCallback(unsigned char* data, unsigned length, void* context) {
+void locGsReaderCallback(unsigned char* data, unsigned length, void* context) {
     static_cast<LocGsTask*>(context)->addSamples(data, length);
 }
 
@@ -63,7 +63,7 @@ void LocGsTask::init() {
     }
     sdr->resetBuffer(index);
     open = true;
-    reader = std::thread([this] { sdr->readBlocking(index, this, readerCallback); });
+    reader = std::thread([this] { sdr->readBlocking(index, this, locGsReaderCallback); });
 }
 
 void LocGsTask::addSamples(const unsigned char* data, unsigned length) {
