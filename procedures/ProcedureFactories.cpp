@@ -47,11 +47,6 @@ IProcedure* DirectProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, c
     return new DirectProcedure(chart, ini, section, index, this);
 }
 
-IProcedure* HoldingProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
-                                                   unsigned index) {
-    return new HoldingProcedure(chart, ini, section, index, this);
-}
-
 IProcedure* ApproachProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
                                                     unsigned index) {
     const std::string& id = ini->get(section, procedureKey(index, "appId"));
