@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 #include "common/Threading.h"
 #include "common/mathUtils.h"
@@ -357,7 +356,6 @@ bool ProcedureTunnel::build(const ChartPosition& position, double altitude) {
     }
     loading->setDirty(irr::scene::EBT_VERTEX_AND_INDEX);
     loading->recalculateBoundingBox();
-    std::printf("vertex counts: fwdBuf: %u revBuf: %u\n", forward->Vertices.size(), reverse->Vertices.size());
     rebuildRadius = R;
     return true;
 }
