@@ -102,13 +102,10 @@ PointCall* ProcedureManager::createPointCallFromProcedures() {
     return call;
 }
 
-void ProcedureManager::requestRouteHeights(bool keepAirspaces) {
+void ProcedureManager::requestRouteHeights(bool /*keepAirspaces*/) {
+    // Keeping the airspaces found along an unchanged route (keepAirspaces) needs the airspace
+    // fill's hand-over between requests, which comes with the fill itself.
     PointCall* call = createPointCallFromProcedures();
-    // The airspaces found along the last route stay valid while its points do.
-    if (call != nullptr && keepAirspaces && lastPointCall != nullptr && lastPointCall->isFillingFinished()) {
-        call->fillPrepared = lastPointCall->fillPrepared;
-        call->fillFinished = lastPointCall->fillFinished;
-    }
     if (lastPointCall != nullptr) {
         delete pointCallBeforeLast;
         pointCallBeforeLast = lastPointCall;
