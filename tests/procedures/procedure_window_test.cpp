@@ -163,8 +163,21 @@ struct ProcedureWindowTest : ::testing::Test {
 };
 
 TEST_F(ProcedureWindowTest, MainMenuOpeningHandsNothingToTheSearch) {
-    cancelAfter(2);
+    // Every element of the definition is shown and usable while the window is open (a check
+    // box's visibility domains must not take the others along).
+    bool shown = false;
+    screen.eachFrame = [&] {
+        if (screen.frames != 1) return;
+        shown = true;
+        for (const wchar_t* text : {L"Cancel", L"Next", L"Help", L"Recent", L"Nearest", L"Direct To"}) {
+            irr::gui::IGUIButton* b = button(text);
+            for (irr::gui::IGUIElement* e = b; e != nullptr; e = e->getParent()) shown = shown && e->isVisible();
+            shown = shown && b != nullptr && b->isEnabled();
+        }
+        click(L"Cancel");
+    };
     manager->newProcedure(nullptr, 0, false);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(1, search.inits);
     EXPECT_EQ(nullptr, search.initElement);
     EXPECT_EQ(0, search.initIndex);
