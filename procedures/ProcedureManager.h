@@ -120,6 +120,8 @@ public:
     // values go unchanged to the destination search (the main menu: null, 0, false).
     void newProcedure(IChartElement* element, int elementId, bool fromElement);
     bool isProcedureWindowVisible() const;
+    // The window itself (hidden while no procedure is being made).
+    irr::gui::IGUIWindow* getProcedureWindow() const { return procedureWindow; }
     // Builds the window for the present screen (landscape or portrait definition).
     void initScreenRelated();
     // The named flight plans, one section each, read from "data/fpl.ini" at construction; the
