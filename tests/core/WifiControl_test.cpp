@@ -5,6 +5,9 @@
 #include "core/WifiControl.h"
 
 #include <gtest/gtest.h>
+
+#include "procedures/ProcedureFactories.h"
+#include "procedures/ProcedureManager.h"
 #include <irrlicht.h>
 #include <sys/stat.h>
 
@@ -168,6 +171,14 @@ protected:
     std::vector<gui::IGUIElement*> hiddenAtStart() const {
         std::vector<gui::IGUIElement*> windows;
         if (SensorSetupScreen* setup = context->sensorManager->getSetupScreen()) windows.push_back(setup->window);
+        // The procedures window and the procedure setup dialogs, built at start and hidden.
+        if (ProcedureManager* procedures = context->procedureManager) {
+            windows.push_back(procedures->getProcedureWindow());
+            if (auto* holding = dynamic_cast<HoldingProcedureFactory*>(procedures->findProcedureFactorybyType(2)))
+                windows.push_back(holding->window);
+            if (auto* approach = dynamic_cast<ApproachProcedureFactory*>(procedures->findProcedureFactorybyType(3)))
+                windows.push_back(approach->window);
+        }
         if (AircraftManager* aircraft = context->aircraftManager) {
             windows.push_back(aircraft->getSetupWindow());
             for (int i = 0; i < aircraft->getAircraftCount(); ++i)

@@ -253,9 +253,16 @@ TEST_F(MenuTest, EveryBarKeyActsAndIsCounted) {
     procedures->setCurrentProcedure(0);
     Menu* m = menu();
 
-    pressKey(irr::KEY_F1);
-    EXPECT_TRUE(boxSays(L"New procedure: this feature is not available"));
-    closeBoxes();
+    // F1 opens the procedures window; its Cancel, queued behind the key, closes it again.
+    ASSERT_NE(procedures->getProcedureWindow(), nullptr);
+    irr::gui::IGUIButton* cancel = buttonSaying(procedures->getProcedureWindow(), L"Cancel");
+    ASSERT_NE(cancel, nullptr);
+    app.device->postEventFromUser(keyEvent(irr::KEY_F1, true));
+    app.device->postEventFromUser(keyEvent(irr::KEY_F1, false));
+    context().eventReceiver->OnEvent(guiEvent(cancel, irr::gui::EGET_BUTTON_CLICKED));
+    pump();
+    EXPECT_FALSE(procedures->isProcedureWindowVisible());
+    EXPECT_EQ(procedures->getProcedureCount(), 2);
     pressKey(irr::KEY_F4);
     EXPECT_EQ(procedures->getCurrentProcedure()->getName(), "B");
     pressKey(irr::KEY_F4);  // at the end the choice stays, the courses are computed anyway
