@@ -234,17 +234,20 @@ void box(Mesh& m, float x0, float y0, float z0, float x1, float y1, float z1, co
 void models() {
     // The own aircraft, nose toward +z, wings along x (the view scales the model's x extent,
     // the wingspan, to its model size). Brush 0 is the status-coloured body in 0x808080 (the
-    // engine's solid type recolours exactly that); brush 1 the dark canopy and propeller.
+    // engine's solid type recolours exactly that); brush 1 the dark canopy and propeller. The
+    // chase camera starts one world unit behind the model's origin, looking at it, so the
+    // aircraft lies ahead of its origin: its tail 7.8 units forward (at the view's scale of 2,
+    // the wings then fill about two fifths of the panel's width).
     const float grey808080[3] = {128 / 255.f, 128 / 255.f, 128 / 255.f};
     const float dark[3] = {0.12f, 0.14f, 0.18f};
     Mesh plane;
     plane.triangles.resize(2);
-    box(plane, -0.45f, -0.5f, -3.8f, 0.45f, 0.5f, 3.2f, grey808080, 0);   // fuselage
-    box(plane, -5.0f, 0.35f, -0.4f, 5.0f, 0.5f, 1.0f, grey808080, 0);     // high wing
-    box(plane, -1.8f, -0.05f, -3.8f, 1.8f, 0.05f, -3.0f, grey808080, 0);  // tailplane
-    box(plane, -0.05f, 0.0f, -3.8f, 0.05f, 1.5f, -3.0f, grey808080, 0);   // fin
-    box(plane, -0.4f, 0.0f, 1.0f, 0.4f, 0.49f, 2.0f, dark, 1);            // windscreen
-    box(plane, -0.9f, -0.06f, 3.2f, 0.9f, 0.06f, 3.3f, dark, 1);          // propeller
+    box(plane, -0.45f, -0.50f, 7.80f, 0.45f, 0.50f, 14.80f, grey808080, 0);   // fuselage
+    box(plane, -5.00f, 0.35f, 11.20f, 5.00f, 0.50f, 12.60f, grey808080, 0);     // high wing
+    box(plane, -1.80f, -0.05f, 7.80f, 1.80f, 0.05f, 8.60f, grey808080, 0);  // tailplane
+    box(plane, -0.05f, 0.00f, 7.80f, 0.05f, 1.50f, 8.60f, grey808080, 0);   // fin
+    box(plane, -0.40f, 0.00f, 12.60f, 0.40f, 0.49f, 13.60f, dark, 1);            // windscreen
+    box(plane, -0.90f, -0.06f, 14.80f, 0.90f, 0.06f, 14.90f, dark, 1);          // propeller
     std::vector<Brush> planeBrushes(2);
     planeBrushes[0].name = "body";
     planeBrushes[0].fullBright = false;
