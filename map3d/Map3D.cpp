@@ -34,6 +34,7 @@
 #include "map3d/Map3DMath.h"
 #include "panels/PanelManager.h"
 #include "panels/UsageProfileOptions.h"
+#include "procedures/ProcedureManager.h"
 
 namespace {
 
@@ -120,9 +121,9 @@ Map3D::Map3D(Context* context, double viewRange, float modelSize, irr::video::SC
         logLine("The 3D view has no own-aircraft model (" + planePath + ")");
     }
 
-    // The tunnel's single gate comes with the procedure manager's tunnel builder.
-    gateMesh = nullptr;
-    gateNode = nullptr;
+    ProcedureManager* procedures = context->procedureManager;
+    gateMesh = procedures != nullptr ? procedures->getSingleProcRectMesh() : nullptr;
+    if (gateMesh != nullptr) gateNode = sceneManager->addMeshSceneNode(gateMesh, nullptr, -1);
 
     auto texture = [&](const char* name) -> irr::video::ITexture* {
         const std::string path = context->getPath(name);
@@ -134,6 +135,17 @@ Map3D::Map3D(Context* context, double viewRange, float modelSize, irr::video::SC
     solidMaterial = materialType(context, "Solid");
     procedureMaterial = materialType(context, "Procedure3D");
     aircraftMaterial = materialType(context, "Aircraft");
+    if (gateNode != nullptr)
+        for (irr::u32 i = 0; i < gateNode->getMaterialCount(); ++i) {
+            irr::video::SMaterial& m = gateNode->getMaterial(i);
+            m.setTexture(0, whiteTexture);
+            m.MaterialType = static_cast<irr::video::E_MATERIAL_TYPE>(solidMaterial);
+            m.AmbientColor = irr::video::SColor(0xFFC300C3);
+            m.DiffuseColor = irr::video::SColor(0xFF000000);
+            m.ColorMaterial = irr::video::ECM_NONE;
+            m.ZWriteEnable = true;
+            m.BackfaceCulling = true;
+        }
     gateSpacing = 50.0 * modelSize;
 
     camera = sceneManager->addCameraSceneNode(nullptr, irr::core::vector3df(0, 0, 0), irr::core::vector3df(0, 0, 100),
@@ -429,8 +441,25 @@ void Map3D::setTerrainNodeMaterial(irr::scene::ISceneNode* node, irr::scene::IMe
 }
 
 void Map3D::OnProcedureMeshExchanged() {
-    // The tunnel meshes come with the procedure manager's tunnel builder; until it hands one
-    // over the frame draws the gates one by one.
+    ProcedureManager* procedures = context != nullptr ? context->procedureManager : nullptr;
+    if (procedures == nullptr || bare) return;
+    tunnelMeshOrigin = procedures->getActiveMeshPosition();
+    tunnelMeshAltitude = procedures->getActiveMeshAltitude();
+    irr::scene::IMesh* mesh = procedures->getActiveMesh();
+    if (mesh == nullptr) return;
+    removeNode(tunnelNode);
+    tunnelNode = sceneManager->addMeshSceneNode(mesh, nullptr, -1);
+    if (tunnelNode == nullptr) return;
+    for (irr::u32 i = 0; i < tunnelNode->getMaterialCount(); ++i) {
+        irr::video::SMaterial& m = tunnelNode->getMaterial(i);
+        m.AmbientColor = m.DiffuseColor = m.EmissiveColor = m.SpecularColor = irr::video::SColor(0xFFFFFFFF);
+        m.ColorMaterial = irr::video::ECM_DIFFUSE_AND_AMBIENT;
+        m.ZWriteEnable = true;
+        m.BackfaceCulling = true;
+        m.setTexture(0, whiteTexture);
+        m.MaterialType = static_cast<irr::video::E_MATERIAL_TYPE>(procedureMaterial);
+        m.Lighting = false;
+    }
 }
 
 // ---- Labels and single nodes ----

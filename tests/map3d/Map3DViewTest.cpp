@@ -23,6 +23,7 @@
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
 #include "panels/PanelManager.h"
+#include "procedures/NullProcedure.h"
 
 namespace map3dviewtest {
 
@@ -358,6 +359,41 @@ TEST_F(ViewFixture, ObstaclesRaiseTheClearanceAltitude) {
     clearance = 500.0;
     v.renderChartElement(&obstacle, &clearance, 1);
     EXPECT_DOUBLE_EQ(clearance, 500.0);
+}
+
+// A procedure with a given course.
+struct CourseProcedure : NullProcedure {
+    explicit CourseProcedure(CourseList list) : NullProcedure(nullptr) { courseList = std::move(list); }
+};
+
+TEST_F(ViewFixture, GatesAroundTheNearestSegmentAndAtTheRoutesEnd) {
+    Map3D& v = make();
+    irr::scene::ISceneManager* scene = app.device->getSceneManager();
+    v.gateNode = scene->addCubeSceneNode(1.f);
+    v.recordDrawnNodes = true;
+    v.position = ChartPosition{10.0, 50.0};
+    v.altitude = 500.0;
+    // a, b and c lie 2.5 km apart northwards; the aircraft stands on b-c, 1.5 km past b.
+    const double metre = 1.0 / 111194.940345393;
+    CourseElement a, b, c;
+    b.position = {10.0, 50.0 - 1500.0 * metre};
+    a.position = {10.0, b.position.latitude - 2500.0 * metre};
+    c.position = {10.0, 50.0 + 1000.0 * metre};
+    for (CourseElement* e : {&a, &b, &c}) e->altitude = 500.0;
+    CourseProcedure procedure({a, b, c});
+    v.renderProcedure(&procedure);
+    EXPECT_EQ(v.gateNode->getScale(), irr::core::vector3df(33.f, 33.f, 66.f));
+    // Forward from the next whole spacing (2000 m along b-c), the gate on the route's end, back
+    // from 1000 m to b, the final gate on c, then b-a backwards from b.
+    const float expected[] = {500.f, 1000.f, -500.f, -1500.f, 1000.f, -1500.f, -2500.f, -3500.f};
+    ASSERT_EQ(v.drawnNodes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_NEAR(v.drawnNodes[i].position.Z, expected[i], 2.f) << i;
+        EXPECT_NEAR(v.drawnNodes[i].position.X, 0.f, 1.f) << i;
+    }
+    EXPECT_NEAR(v.drawnNodes[0].position.Y, 500.f, 0.5f);
+    v.gateNode->remove();
+    v.gateNode = nullptr;
 }
 
 }  // namespace map3dviewtest
