@@ -20,6 +20,7 @@
 #include "chart/ObstructionElement.h"
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
+#include "common/timing.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
 #include "panels/PanelManager.h"
@@ -359,6 +360,28 @@ TEST_F(ViewFixture, ObstaclesRaiseTheClearanceAltitude) {
     clearance = 500.0;
     v.renderChartElement(&obstacle, &clearance, 1);
     EXPECT_DOUBLE_EQ(clearance, 500.0);
+}
+
+// A whole frame without sensors on the null device; the buttons go after 5000 ms untouched.
+TEST_F(ViewFixture, FramesHideTheButtonsAfterFiveSecondsUntouched) {
+    ManualClock clock;
+    ScopedClock installed(clock);
+    Map3D& v = make();
+    app.device->getSceneManager()->setActiveCamera(nullptr);
+    const irr::core::rect<int> panel(0, 0, 400, 300);
+    v.render(panel);
+    v.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 150, true));
+    ASSERT_TRUE(v.buttonsShown);
+    clock.advanceMilliSecs(5000);
+    v.render(panel);
+    EXPECT_TRUE(v.buttonsShown) << "5000 ms is not yet more than 5000";
+    clock.advanceMilliSecs(1);
+    v.render(panel);
+    EXPECT_FALSE(v.buttonsShown);
+    EXPECT_FALSE(v.zoomInButton->isVisible());
+    EXPECT_FALSE(v.skyNode->isVisible()) << "nodes hidden after the frame";
+    EXPECT_TRUE(v.sortedLabels.empty());
+    EXPECT_EQ(app.device->getSceneManager()->getActiveCamera(), nullptr) << "the previous camera back";
 }
 
 // A procedure with a given course.
