@@ -7,6 +7,7 @@
 #include "chart/render/ChartElementRenderers.h"
 #include "core/Context.h"
 #include "map2d/Map2DFactory.h"
+#include "map3d/Map3DFactory.h"
 #include "menu/ConfigOverrides.h"
 #include "panels/Altimeter.h"
 #include "panels/AttitudeIndicator.h"

@@ -4,6 +4,7 @@
 #include <IEventReceiver.h>
 #include <Keycodes.h>
 #include <irrArray.h>
+#include <matrix4.h>
 
 namespace irr {
 namespace video {
@@ -41,5 +42,17 @@ inline bool isMemoryWarning(const irr::SEvent& /*event*/) {
 // Loads the images of a file (one per page or frame). This engine reads one image per file;
 // the array is empty when the file cannot be read. The caller drops every image.
 irr::core::array<irr::video::IImage*> createImagesFromFile(irr::video::IVideoDriver* driver, const char* fileName);
+
+// The rotation of a matrix in degrees. This engine's getRotationDegrees takes no scale and is
+// wrong for a scaled matrix, so the scale is divided out of the rows first.
+inline irr::core::vector3df getRotationDegrees(const irr::core::matrix4& m) {
+    const irr::core::vector3df scale = m.getScale();
+    if (scale.X == 0.f || scale.Y == 0.f || scale.Z == 0.f) return m.getRotationDegrees();
+    irr::core::matrix4 unscaled(m);
+    const irr::f32 inverse[3] = {1.f / scale.X, 1.f / scale.Y, 1.f / scale.Z};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) unscaled(row, column) *= inverse[row];
+    return unscaled.getRotationDegrees();
+}
 
 }  // namespace irrcompat

@@ -1,59 +1,93 @@
 #pragma once
-// The 3D view, as far as the chart element renderers meet it: where it looks from, how far it
-// sees, its options, the label queue and the drawing of single scene nodes. The panel itself
-// (camera, terrain, the element walk, drawing the labels) comes with the 3D view.
+// The synthetic-vision panel: terrain around the own aircraft in 3D with a sky, the own model
+// (chase view), traffic, chart elements drawn by their renderers, the procedure tunnel, labels
+// sorted far to near and a flight-display overlay (speed, altitude, vertical-speed and track
+// tapes, bank and slip, cockpit pitch lines with localizer and glideslope bars).
+//
+// The view draws itself outside the scene manager's pass: render() drives the video driver and
+// renders its nodes one at a time, so its nodes are hidden between frames.
 #include <SColor.h>
+#include <aabbox3d.h>
+#include <rect.h>
 #include <vector3d.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/ChartPosition.h"
+#include "panels/IPanel.h"
 
+namespace irrcompat {
+struct STouchInput;
+}
+class AreaLeaf;
+class ButtonTexture;
 class Context;
+class Drawer2D;
+class GUI;
+class IChart;
+class IChartElement;
+class IChartElementRenderer;
+class IProcedure;
+class IniFile;
+struct CourseElement;
 namespace irr {
+class IrrlichtDevice;
+namespace gui {
+class IGUIButton;
+class IGUICheckBox;
+class IGUIElement;
+class IGUIEnvironment;
+}  // namespace gui
 namespace scene {
+class ICameraSceneNode;
+class ILightSceneNode;
+class IMesh;
+class IMeshSceneNode;
+class ISceneCollisionManager;
+class ISceneManager;
 class ISceneNode;
-}
+}  // namespace scene
 namespace video {
+class ITexture;
 class IVideoDriver;
-}
+}  // namespace video
 }  // namespace irr
 
-class Map3D {
+class Map3D : public IPanel {
 public:
-    // The options the renderers read, named as the view's settings keys.
-    struct Options {
-        bool terrain = true;
+    // What the view draws of the chart; the renderers read it when they decide on an element.
+    struct ElementFilter {
+        bool terrain = true;  // terrain and obstacles
         bool lowObstacles = false;
+        bool privateAirports = false;
+        bool heliports = false;
+        bool glider = false;  // ultralight and glider fields
+        bool closed = false;  // closed airports
         bool lowIFR = false;
         bool highIFR = false;
         bool standAlone = false;
-        bool privateAirports = false;
-        bool heliports = false;
-        bool glider = false;
-        bool closed = false;
+        bool operator==(const ElementFilter& o) const;
     };
 
     // One queued label.
-    struct Label {
+    struct SortedLabel {
         std::string text;
         ChartPosition position;
-        double anchorHeight = 0.0;
-        double labelHeight = 0.0;
-        int pixelOffset = 0;
-        bool firstFlag = false;
-        bool hasTextColour = false;  // false: the view's default colour
+        double labelHeight = 0.0;     // metres MSL of the label's anchor
+        double stemFootHeight = 0.0;  // metres MSL of the stem's lower end
+        int verticalOffset = 0;       // pixels added to the screen y
+        bool drawStem = false;
+        bool hasTextColour = false;  // false: the view's label colour
         irr::video::SColor textColour;
-        bool secondFlag = false;
-        bool hasSecondColour = false;
-        irr::video::SColor secondColour;
-        double distance = 0.0;  // metres from the view
-        long long distanceFeet = 0;
+        bool drawBox = false;
+        bool hasBoxColour = false;  // false: the inverse of the text colour
+        irr::video::SColor boxColour;
+        double distance = 0.0;  // metres
     };
 
-    // One node drawn by renderNode, with where it stood and its scale then (renderers reuse one
-    // node for many drawings).
+    // One node drawn by renderNode while recordDrawnNodes is set (tests).
     struct NodeDraw {
         irr::scene::ISceneNode* node = nullptr;
         bool transparent = false;
@@ -61,34 +95,243 @@ public:
         irr::core::vector3df scale;
     };
 
-    // viewRange: how far the view sees, in metres (the camera's far plane is twice it).
+    // The panel, as its factory makes it (every engine object of the view is created).
+    Map3D(Context* context, double viewRange, float modelSize, irr::video::SColor backgroundColor,
+          irr::video::SColor labelColor, bool useSkyBox, bool renderSpeedBar, bool renderAltBar, bool renderVSpeedBar,
+          bool renderTrackBar, bool renderBank, double pfdVertRatio, irr::video::SColor pfdColor, int speedRange,
+          int altRange, int vSpeedRange, int trackRange, double tapeWidthRatio, bool terrain, bool lowObstacles,
+          bool privateAirports, bool heliports, bool glider, bool closed, bool lowIFR, bool highIFR, bool standAlone,
+          bool renderTrueMagHeading, bool renderTrueAirspeed, bool renderTunnel);
+    // A bare view without scene, buttons or options window: where it stands, how far it sees,
+    // its filter, its label queue and renderNode. The renderers' tests draw single elements
+    // into it; it records the nodes it draws.
     Map3D(Context* context, double viewRange);
-    virtual ~Map3D() = default;
+    ~Map3D() override;
     Map3D(const Map3D&) = delete;
     Map3D& operator=(const Map3D&) = delete;
 
+    // --- IPanel ---
+    void OnPageChange() override { OnHideGUI(); }
+    void render(irr::core::rect<int> rect) override;
+    bool processEvent(irr::SEvent event) override;
+    // Fingers 0 and 1: the pinch zoom (touch comes from the platform layer, not the engine).
+    bool processTouchEvent(const irrcompat::STouchInput& touch);
+    std::string getName() override { return "3D-Map"; }
+    void OnHideGUI() override;
+    void OnTerrainNodesDelete() override;
+    void OnTerrainMeshExchanged() override;
+    void OnWideTerrainNodesDelete() override;
+    void OnWideTerrainMeshExchanged() override;
+    void OnProcedureNodesDelete() override;
+    void OnProcedureMeshExchanged() override;
+    void applyOptimizedSettings(OptimizedSettings settings) override;
+    void applyCurrentConfiguration(IniFile* ini, const std::string& section) override;
+
+    void setVisible(bool visible);
+    void setButtonsVisibility(bool visible);
+    void setTerrainNodeMaterial(irr::scene::ISceneNode* node, irr::scene::IMesh* mesh);
+
     ChartPosition* getPosition() { return &position; }
-    // Metres.
+    // Metres MSL.
     double* getAltitude() { return &altitude; }
 
-    // Queues a text label at the position, drawn after the scene far to near; the queue stays
-    // sorted by distance in whole feet (equal distances keep their order). A null colour is the
-    // view's default.
-    void renderLabel(std::string text, ChartPosition position, double anchorHeight, double labelHeight, int pixelOffset,
-                     bool firstFlag, irr::video::SColor* textColour, bool secondFlag, irr::video::SColor* secondColour,
-                     double distance);
-    // Draws the node at once through the video driver, outside the scene manager's pass;
-    // transparent selects the transparent pass.
+    // Queues a label, drawn after the elements, farthest first. The key is minus the distance in
+    // whole feet; a label whose distance rounds to a key already queued replaces that label. A
+    // null colour is not given.
+    void renderLabel(std::string text, ChartPosition position, double labelHeight, double stemFootHeight,
+                     int verticalOffset, bool drawStem, irr::video::SColor* textColour, bool drawBox,
+                     irr::video::SColor* boxColour, double distance);
+    void renderLabelNow(const SortedLabel& label);
+    // Renders one node at once, outside the scene manager's pass; transparent selects the
+    // transparent materials (the engine offers no way to set its render pass from outside).
     void renderNode(irr::scene::ISceneNode* node, bool transparent);
+    bool isPotentiallyRenderable(AreaLeaf* leaf, int index);
+    bool isInside(ChartPosition where) const;
+    void renderMapElements(int areaIndex, double* clearance, ChartPosition northWest, ChartPosition southEast);
+    void renderChartElement(IChartElement* element, double* clearance, int elementId);
 
-    Context* context;
-    irr::video::IVideoDriver* driver;
-    ChartPosition position;
+    // Keeps a tape rectangle at least margin pixels inside the panel's top and bottom, keeping
+    // its centre and (by pfdVertRatio) its aspect.
+    void correctPFDRect(irr::core::rect<int>& r, int margin) const;
+
+    // --- tunnel drawn gate by gate ---
+    void renderProcedure(IProcedure* procedure);
+    void renderRectLine(const CourseElement& from, const CourseElement& to, int maximum, int& counter);
+    void renderRectNode(irr::core::vector3df position, float yaw);
+    void setRectNodeColor(const CourseElement& a, const CourseElement& b);
+    float getCourseElementDistanceMetric(const CourseElement& element) const;
+
+    Context* context = nullptr;
+    irr::IrrlichtDevice* device = nullptr;
+    irr::video::IVideoDriver* driver = nullptr;
+    irr::scene::ISceneManager* sceneManager = nullptr;
+    irr::gui::IGUIEnvironment* guiEnvironment = nullptr;
+    irr::scene::ISceneCollisionManager* collisionManager = nullptr;
+    Drawer2D* drawer = nullptr;
+    irr::video::SColor backgroundColor{0xFF000000};
+    irr::video::SColor labelColor{0xFFFFFFFF};
+    irr::scene::IMesh* aircraftMesh = nullptr;
+    irr::scene::IMeshSceneNode* aircraftNode = nullptr;
+    irr::scene::ICameraSceneNode* camera = nullptr;
+    irr::scene::ILightSceneNode* light = nullptr;
+    irr::scene::ISceneNode* skyNode = nullptr;
+    irr::scene::IMesh* gateMesh = nullptr;
+    irr::scene::IMeshSceneNode* gateNode = nullptr;
+    irr::scene::IMeshSceneNode* tunnelNode = nullptr;
+    float tunnelMeshAltitude = 0.f;
+    ChartPosition tunnelMeshOrigin;
+    irr::video::ITexture* whiteTexture = nullptr;
+    irr::video::ITexture* whiteAATexture = nullptr;
+    irr::gui::IGUIButton* altButton = nullptr;
+    irr::gui::IGUIButton* zoomInButton = nullptr;
+    irr::gui::IGUIButton* centerButton = nullptr;
+    irr::gui::IGUIButton* zoomOutButton = nullptr;
+    irr::gui::IGUIButton* settingsButton = nullptr;
+    irr::gui::IGUIButton* helpButton = nullptr;
+    bool buttonsShown = false;
+    bool dragging = false;
+    irr::core::vector2d<int> lastDragPoint{-1, -1};
+    float viewElevationOffset = 0.f;
+    float viewAzimuthOffset = 0.f;
+    double chaseZoom = 0.0;
+    uint32_t lastInteractionTime = 0;
+    GUI* optionsGui = nullptr;
+    irr::gui::IGUIElement* optionsWindow = nullptr;
+    irr::gui::IGUICheckBox* terrainCheck = nullptr;
+    irr::gui::IGUICheckBox* lowObstaclesCheck = nullptr;
+    irr::gui::IGUICheckBox* privateAirportsCheck = nullptr;
+    irr::gui::IGUICheckBox* heliportsCheck = nullptr;
+    irr::gui::IGUICheckBox* gliderCheck = nullptr;
+    irr::gui::IGUICheckBox* closedCheck = nullptr;
+    irr::gui::IGUICheckBox* lowIFRCheck = nullptr;
+    irr::gui::IGUICheckBox* highIFRCheck = nullptr;
+    irr::gui::IGUICheckBox* standAloneCheck = nullptr;
+    irr::gui::IGUICheckBox* trueMagHeadingCheck = nullptr;
+    irr::gui::IGUIElement* cancelButton = nullptr;
+    irr::gui::IGUIElement* optionsHelpButton = nullptr;
+    irr::gui::IGUIElement* okButton = nullptr;
+    irr::gui::IGUIElement* applyAllButton = nullptr;
+    irr::gui::IGUICheckBox* trueAirspeedCheck = nullptr;
+    irr::gui::IGUICheckBox* tunnelCheck = nullptr;
+    float modelSize = 20.f;
+    float doubleModelSize = 40.f;
+    float modelScale = 1.f;
+    double gateSpacing = 1000.0;
+    irr::core::rect<int> panelRect;
+    double viewWest = 0.0, viewNorth = 0.0, viewEast = 0.0, viewSouth = 0.0;
+    double viewLonSpan = 0.0, viewLatSpan = 0.0;
+    irr::core::dimension2d<uint32_t> screenSize;
+    double screenScale = 1.0;
+    double heading = 0.0;
     double altitude = 0.0;
-    double viewRange;
-    Options options;
-    // The queued labels, farthest first.
-    std::vector<Label> labels;
-    // The nodes drawn, in order.
+    ChartPosition position{9.1, 48.52};
+    IChart* chart = nullptr;
+    float liveElevationOffset = 0.f;
+    float liveAzimuthOffset = 0.f;
+    IChartElementRenderer** renderers = nullptr;
+    irr::video::ITexture* trafficTexture = nullptr;
+    irr::scene::IMesh* trafficMesh = nullptr;
+    irr::scene::IMeshSceneNode* trafficNode = nullptr;
+    irr::core::aabbox3d<irr::f32> trafficBox{-1, -1, -1, 1, 1, 1};
+    int viewMode = 0;  // 0 chase, 1 cockpit, 2 zoomed cockpit
+    double cockpitZoom = 0.0;
+    double pinchStartZoom = 0.0;
+    float fieldOfView = 1.2217305f;
+    irr::video::ITexture* cockpitSymbolTexture = nullptr;
+    double turnRateAverage = 0.0;
+    double turnRateWindowStart = 0.0;
+    double turnRateSum = 0.0;
+    int turnRateSamples = 1;
+    bool renderSpeedBar = true, renderAltBar = true, renderVSpeedBar = true, renderTrackBar = true, renderBank = true;
+    bool renderTrueMagHeading = false, renderTrueAirspeed = true, renderTunnel = true;
+    double pfdVertRatio = 0.3;
+    int speedRange = 40, altRange = 400, vSpeedRange = 400, trackRange = 40;
+    double tapeWidthRatio = 0.142857143;
+    irr::video::ITexture* roundLineTexture = nullptr;
+    irr::video::ITexture* speedBarTexture = nullptr;
+    irr::video::ITexture* pfdPointerTexture = nullptr;
+    irr::video::ITexture* bankBackgroundTexture = nullptr;
+    irr::video::ITexture* bankArrowTexture = nullptr;
+    irr::video::ITexture* bankArrow2Texture = nullptr;
+    irr::video::ITexture* detailTexture = nullptr;
+    irr::video::ITexture* aoaTextures[7] = {};
+    float aoaAspect = 1.f;
+    irr::video::ITexture* aoaPointerTexture = nullptr;
+    float aoaPointerAspect = 1.f;
+    irr::scene::IMeshSceneNode* terrainNode = nullptr;
+    ChartPosition terrainMeshOrigin;
+    double maxElevationNearby = 0.0;
+    irr::video::ITexture* terrainGradientTexture = nullptr;
+    irr::scene::IMeshSceneNode* wideTerrainNode = nullptr;
+    ChartPosition wideTerrainMeshOrigin;
+    std::map<int, SortedLabel> sortedLabels;
+    int vertexAlphaMaterial = 0, vertexAndTextureColorMaterial = 0, terrainMaterial = 0;
+    ButtonTexture* pfdRectTexture = nullptr;
+    ButtonTexture* pfdLabelTexture = nullptr;
+    ButtonTexture* pfdLabel2Texture = nullptr;
+    irr::video::SColor pfdColor{0xFF808080};
+    irr::video::SColor readoutColors[2] = {irr::video::SColor(0xFF000000), irr::video::SColor(0xFFC0C0C0)};
+    ButtonTexture* labelBackground = nullptr;
+    bool touchDown[2] = {false, false};
+    irr::core::vector2d<int> touchPoint[2];
+    double pinchStartDistance = 0.0;
+    double pinchStartChaseZoom = 0.0;
+    bool singlePointerActive = true;
+    irr::core::vector2d<int> pressPoint;
+    bool tapArmed = false;
+    int solidMaterial = 0, procedureMaterial = 0, aircraftMaterial = 0;
+    double viewRange = 25000.0;
+    ElementFilter storedFilter;
+    bool storedTunnel = true;
+    ElementFilter activeFilter;
+
+    // Per-frame values the instruments share.
+    struct FrameState {
+        int warning = 0;            // 0 normal, 1 maybe wrong, 2 wrong
+        float eyeAltitude = 0.f;    // metres
+        double lateral = 0.0;       // lateral acceleration share
+        bool hasAcceleration = false;
+        double clearance = 0.0;     // metres MSL
+        float referenceWidth = 0.f; // pixels
+        float step = 0.f;
+        double indicatedAltitude = 0.0;  // metres
+        double secs = 0.0;
+    } frame;
+
+    // Tests: renderNode records what it draws.
+    bool recordDrawnNodes = false;
     std::vector<NodeDraw> drawnNodes;
+
+private:
+    void buildOptionsWindow();
+    void layoutButtons();
+    void applyRecentreRule();
+    void hideViewButtons();
+    void openOptionsWindow();
+    void confirmOptions(bool applyToAll);
+    void showHelp(const char* page);
+    bool handleMouse(const irr::SEvent::SMouseInput& mouse);
+    void handleZoom(bool zoomIn);
+    // Tapes of the overlay (drawn in absolute screen pixels).
+    void drawSpeedTape();
+    void drawAltitudeTape();
+    void drawVerticalSpeedTape();
+    void drawAngleOfAttack();
+    void drawTrackTape();
+    void drawBank();
+    void drawHeadingTexts();
+    void drawCockpitOverlay();
+    void drawTraffic();
+    void drawTerrain();
+    void colourOwnModel();
+    void placeCamera(bool hasAttitude, const irr::core::matrix4& attitude);
+    // The text height t of the layout ("O" in the default font), at least 1.
+    int textHeight() const;
+    void drawBox(ButtonTexture* texture, const irr::core::rect<int>& r, irr::video::SColor colour,
+                 const irr::core::rect<int>* clip) const;
+    void drawText(const std::wstring& text, const irr::core::rect<int>& r, irr::video::SColor colour, float scale,
+                  const irr::core::rect<int>* clip, bool centreX = true) const;
+    irr::core::dimension2d<int> measure(const std::wstring& text, float scale) const;
+    void drawTick(float x0, float y, float x1, irr::video::SColor colour, float width) const;
+    bool bare = false;
 };

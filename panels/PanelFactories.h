@@ -33,11 +33,6 @@ private:
     std::string name;
 };
 
-class Map3DFactory : public PendingPanelFactory {
-public:
-    explicit Map3DFactory(Context* context) : PendingPanelFactory(context, "3D-Map") {}
-};
-
 class OneSegmentPanelFactory : public PendingPanelFactory {
 public:
     explicit OneSegmentPanelFactory(Context* context) : PendingPanelFactory(context, "OneSegmentPanel") {}

@@ -202,20 +202,20 @@ float AirportRenderer::renderDiagramSketch(AirportElement* airport, irr::core::r
 bool AirportRenderer::isPotentiallyRenderable3D(int index, Map3D* view, char* staticData) {
     const unsigned char flags = static_cast<unsigned char>(staticData[1]);
     if (isProcedureTarget(index)) return true;
-    if ((flags & 0x02) && (flags & 0x40) && !view->options.heliports) return false;
-    if ((flags & 0x04) && !view->options.privateAirports) return false;
-    if ((flags & 0x08) && !(flags & 0x10) && !view->options.glider) return false;
-    if (flags & 0x01) return view->options.closed;
+    if ((flags & 0x02) && (flags & 0x40) && !view->activeFilter.heliports) return false;
+    if ((flags & 0x04) && !view->activeFilter.privateAirports) return false;
+    if ((flags & 0x08) && !(flags & 0x10) && !view->activeFilter.glider) return false;
+    if (flags & 0x01) return view->activeFilter.closed;
     return true;
 }
 
 void AirportRenderer::render3D(IChartElement* element, Map3D* view, int index) {
     AirportElement* airport = static_cast<AirportElement*>(element);
     if (!isProcedureTarget(index)) {
-        if (airport->isHeliport && airport->runways.empty() && !view->options.heliports) return;
-        if (airport->isPrivate && !view->options.privateAirports) return;
-        if (airport->hasGliderActivity && !airport->isTowered && !view->options.glider) return;
-        if (airport->isClosed && !view->options.closed) return;
+        if (airport->isHeliport && airport->runways.empty() && !view->activeFilter.heliports) return;
+        if (airport->isPrivate && !view->activeFilter.privateAirports) return;
+        if (airport->hasGliderActivity && !airport->isTowered && !view->activeFilter.glider) return;
+        if (airport->isClosed && !view->activeFilter.closed) return;
     }
     const ChartPosition viewPosition = *view->getPosition();
     const double d = calcDistance2(viewPosition, airport->position);

@@ -56,8 +56,8 @@ bool visible2D(const Map2D* map, double clearanceFeet) {
 }
 
 bool visible3D(const Map3D* view, double clearanceFeet) {
-    if (!view->options.terrain) return false;
-    return view->options.lowObstacles || clearanceFeet <= shownClearanceFeet;
+    if (!view->activeFilter.terrain) return false;
+    return view->activeFilter.lowObstacles || clearanceFeet <= shownClearanceFeet;
 }
 
 // Whether the map drawn at drawnAltitude looks different at currentAltitude (metres) for an

@@ -63,8 +63,8 @@ bool navaidShown2D(Context* context, Map2D* map, int index, double threshold, bo
 }
 
 bool navaidShown3D(Context* context, Map3D* view, int index, bool highAltUsage, bool lowAltUsage, bool usedByAirways) {
-    if (view->options.standAlone) return true;
-    if (usedByAirways && ((lowAltUsage && view->options.lowIFR) || (highAltUsage && view->options.highIFR)))
+    if (view->activeFilter.standAlone) return true;
+    if (usedByAirways && ((lowAltUsage && view->activeFilter.lowIFR) || (highAltUsage && view->activeFilter.highIFR)))
         return true;
     return isProcedureTarget(context, index);
 }

@@ -66,8 +66,8 @@ bool WaypointRenderer::hlp_isRenderable3D(Map3D* view, bool isProcedureTarget, b
                                           bool lowAltUsage, bool highAltUsage, bool) {
     if (isProcedureTarget) return true;
     if (!isPublic) return false;
-    if (view->options.standAlone) return true;
-    return usedByAirways && ((lowAltUsage && view->options.lowIFR) || (highAltUsage && view->options.highIFR));
+    if (view->activeFilter.standAlone) return true;
+    return usedByAirways && ((lowAltUsage && view->activeFilter.lowIFR) || (highAltUsage && view->activeFilter.highIFR));
 }
 
 float WaypointRenderer::renderSketch(IChartElement* element, irr::core::rect<int> rect) {

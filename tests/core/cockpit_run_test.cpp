@@ -124,8 +124,8 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
     EXPECT_EQ(shots[0], app / "Screenshots/1.png");
 
     // The picture is the drawn frame, not a black read of the front buffer: its size is the
-    // window's, the places the panels leave free show the skin's background colour, and the start
-    // page's moving map (its right half) its own.
+    // window's, the places the panels leave free show the skin's background colour or the start
+    // page's 3D view (its left half) its sky, and its moving map (the right half) its own.
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
     irr::video::IImage* image = device->getVideoDriver()->createImageFromFile(shots[0].c_str());
@@ -134,8 +134,14 @@ TEST(CockpitRun, WindowFramesScreenshotAndCleanExit) {
     const irr::core::vector2d<irr::u32> probes[] = {{640, 360}, {320, 360}, {5, 715}, {1275, 715}, {1275, 5}};
     int background = 0;
     for (const auto& p : probes) background += isSkinBackground(image->getPixel(p.X, p.Y)) ? 1 : 0;
-    EXPECT_GT(background, 0) << "no probe shows the background; centre pixel " << std::hex
-                             << image->getPixel(640, 360).color;
+    // The start page's left half is the 3D view: its sky beside the speed tape.
+    int sky = 0;
+    for (const auto& p : {irr::core::vector2d<irr::u32>(40, 120), irr::core::vector2d<irr::u32>(40, 160)}) {
+        const irr::video::SColor c = image->getPixel(p.X, p.Y);
+        sky += c.getBlue() > 150 && c.getBlue() > c.getRed() + 60 ? 1 : 0;
+    }
+    EXPECT_GT(background + sky, 0) << "no probe shows the background or the 3D view's sky; centre pixel " << std::hex
+                                   << image->getPixel(640, 360).color << ", left " << image->getPixel(40, 120).color;
     int map = 0;
     for (const auto& p : {irr::core::vector2d<irr::u32>(700, 100), irr::core::vector2d<irr::u32>(1200, 600)})
         map += isMapBackground(image->getPixel(p.X, p.Y)) ? 1 : 0;

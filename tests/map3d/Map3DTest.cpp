@@ -1,11 +1,11 @@
-// What the renderers use of the 3D view: its position and altitude, its range and options, the
-// label queue and single nodes drawn at once.
+// What the renderers use of the 3D view: its position and altitude, its range, the label queue
+// and single nodes drawn at once.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include "map3d/Map3D.h"
 
-TEST(Map3D, LabelsQueuedFarToNearByWholeFeet) {
+TEST(Map3D, LabelsQueuedFarToNearMergedByWholeFeet) {
     Map3D view(nullptr, 20000.0);
     EXPECT_EQ(view.viewRange, 20000.0);
     view.getPosition()->longitude = 9.5;
@@ -13,25 +13,26 @@ TEST(Map3D, LabelsQueuedFarToNearByWholeFeet) {
     EXPECT_EQ(view.position.longitude, 9.5);
     EXPECT_EQ(view.altitude, 1200.0);
     irr::video::SColor red(0xFFFF0000);
-    struct Case {
-        const char* text;
-        double distance;
-    };
-    // 1000.1 m and 1000.2 m are both 3281 ft: the later one goes after the earlier.
-    for (const Case& c : {Case{"near", 100.0}, Case{"a", 1000.1}, Case{"far", 9000.0}, Case{"b", 1000.2}})
-        view.renderLabel(c.text, {9.0, 48.0}, 10.0, 50.0, 4, true, c.distance > 5000 ? &red : nullptr, false, nullptr,
-                         c.distance);
-    ASSERT_EQ(view.labels.size(), 4u);
-    EXPECT_EQ(view.labels[0].text, "far");
-    EXPECT_EQ(view.labels[1].text, "a");
-    EXPECT_EQ(view.labels[2].text, "b");
-    EXPECT_EQ(view.labels[3].text, "near");
-    EXPECT_EQ(view.labels[1].distanceFeet, 3281);
-    EXPECT_TRUE(view.labels[0].hasTextColour);
-    EXPECT_EQ(view.labels[0].textColour, red);
-    EXPECT_FALSE(view.labels[3].hasTextColour);  // the view's default
-    EXPECT_EQ(view.labels[3].pixelOffset, 4);
-    EXPECT_TRUE(view.labels[3].firstFlag);
+    // 1000.0 m and 1000.1 m are both 3281 ft: one entry, the later label's.
+    view.renderLabel("first", {9.0, 48.0}, 10.0, 5.0, 0, false, nullptr, false, nullptr, 1000.0);
+    view.renderLabel("second", {9.1, 48.0}, 20.0, 6.0, 3, true, &red, true, nullptr, 1000.1);
+    view.renderLabel("far", {9.2, 48.0}, 20.0, 6.0, 3, true, nullptr, true, nullptr, 9000.0);
+    view.renderLabel("near", {9.2, 48.0}, 20.0, 6.0, 3, true, nullptr, true, nullptr, 100.0);
+    ASSERT_EQ(view.sortedLabels.size(), 3u);
+    auto it = view.sortedLabels.begin();
+    EXPECT_EQ(it->first, -29528);
+    EXPECT_EQ((it++)->second.text, "far") << "farthest first";
+    const Map3D::SortedLabel& merged = (it++)->second;
+    EXPECT_EQ(merged.text, "second");
+    EXPECT_EQ(merged.position.longitude, 9.1);
+    EXPECT_EQ(merged.labelHeight, 20.0);
+    EXPECT_EQ(merged.stemFootHeight, 6.0);
+    EXPECT_TRUE(merged.hasTextColour);
+    EXPECT_EQ(merged.textColour, red);
+    EXPECT_EQ(merged.verticalOffset, 3);
+    EXPECT_TRUE(merged.drawStem && merged.drawBox);
+    EXPECT_FALSE(merged.hasBoxColour) << "not given: the inverse of the text colour when drawn";
+    EXPECT_EQ(it->second.text, "near");
 }
 
 TEST(Map3D, NodesDrawnAtOnce) {

@@ -329,7 +329,8 @@ std::pair<double, double> recordedRollRange(double seconds) {
 // scripts/run's start: the seeding tool with --demo on a folder whose user data lie inside it,
 // then the program. Its first frames show the replayed flight on the instrument page: the
 // attitude indicator's horizon tilts as the recorded roll says, and the altimeter's pointers turn
-// while the recording climbs. Then the pilot's keys drive the menu (one start serves both).
+// while the recording climbs. Then the pilot's keys drive the menu and show the 3D view (one
+// start serves all).
 TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
     const std::string program = builtCockpitProgram();
     const std::string seedTool = builtSeedTool();
@@ -458,6 +459,55 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
                         waitlimits::kAnswer))
         << run.output();
     ASSERT_TRUE(press(XK_F5)) << run.output();
+    // The 3D view: on page 2 alone, sky above the terrain beside the speed tape, whose readout
+    // box is dark; on page 0 beside the map. The same run, no second start.
+    const auto viewFault = [&](irr::video::IImage* shot, const irr::core::rect<int>& panel) -> std::string {
+        if (panel.getArea() <= 0) return "no 3D view on the page";
+        const int w = panel.getWidth(), h = panel.getHeight();
+        const int edge = panel.UpperLeftCorner.X + w / 20;
+        int sky = 0, ground = 0, dark = 0;
+        for (int y = panel.UpperLeftCorner.Y + h / 8; y < panel.UpperLeftCorner.Y + h / 4; ++y)
+            sky += probe::isSky(rgbAt(shot, edge, y)) ? 1 : 0;
+        for (int y = panel.UpperLeftCorner.Y + h * 7 / 8; y < panel.LowerRightCorner.Y - 4; ++y) {
+            const Rgb c = rgbAt(shot, edge, y);
+            ground += c.g > c.b + 20 ? 1 : 0;
+        }
+        // The speed tape's readout, at the panel's middle height, one seventh in.
+        const int midY = panel.UpperLeftCorner.Y + h / 2;
+        for (int x = panel.UpperLeftCorner.X + w / 7; x < panel.UpperLeftCorner.X + w * 2 / 7; ++x) {
+            const Rgb c = rgbAt(shot, x, midY);
+            dark += c.r + c.g + c.b < 60 ? 1 : 0;
+        }
+        if (sky < h / 16) return "no sky: " + std::to_string(sky);
+        if (ground < h / 16) return "no terrain: " + std::to_string(ground);
+        if (dark < w / 50) return "no speed readout: " + std::to_string(dark);
+        return "";
+    };
+    const int viewPage = 2;
+    for (int i = page; i > viewPage; --i) ASSERT_TRUE(press(XK_F7)) << run.output();
+    std::string fault = "no picture";
+    const irr::core::rect<int> fullView = probe::landscapePanelOn(config, "3D-Map", viewPage, width, height);
+    EXPECT_FALSE(run.screenshotUntil([&](const std::string& path) {
+                        irr::video::IImage* shot = load(path);
+                        fault = shot ? viewFault(shot, fullView) : "unreadable";
+                        if (shot) shot->drop();
+                        return fault.empty();
+                    })
+                     .empty())
+        << fault;
+    for (int i = viewPage; i > 0; --i) ASSERT_TRUE(press(XK_F7)) << run.output();
+    const irr::core::rect<int> halfView = probe::landscapePanelOn(config, "3D-Map", 0, width, height);
+    const irr::core::rect<int> map = probe::landscapePanelOn(config, "2D-Map", 0, width, height);
+    EXPECT_GT(map.getArea(), 0) << "the map beside the 3D view";
+    EXPECT_FALSE(run.screenshotUntil([&](const std::string& path) {
+                        irr::video::IImage* shot = load(path);
+                        fault = shot ? viewFault(shot, halfView) : "unreadable";
+                        if (shot) shot->drop();
+                        return fault.empty();
+                    })
+                     .empty())
+        << fault;
+    for (int i = 0; i < page; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
     // Round the pages and back.
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
     ASSERT_TRUE(press(XK_F7)) << run.output();

@@ -161,7 +161,7 @@ TEST_F(AirportPixels, RunwayOfThe3DViewShowsItsNumber) {
     scene->drawAll();
     renderer->render3D(airport.get(), &view, 1);
     dump("runway3d");
-    ASSERT_EQ(view.labels.size(), 1u);
+    ASSERT_EQ(view.sortedLabels.size(), 1u);
 
     // Where the model lies: from end 1 (north) southwards over the runway's length.
     ChartPosition p0, p1;

@@ -136,19 +136,19 @@ TEST_F(Airport3DTest, RunwaysNearTheViewerLabelWithinItsRange) {
         a->position = north(c.distance);
         airportkit::settle(*a);
         renderer->airportMesh->getMeshBuffer(0)->getMaterial().setTexture(0, renderer->runwayTextures[35]);
-        view.labels.clear();
+        view.sortedLabels.clear();
         renderer->render3D(a.get(), &view, 1);
         EXPECT_FALSE(renderer->airportNode->isVisible());
         EXPECT_EQ(meshTexture(), renderer->runwayTextures[c.runways ? 3 : 35]) << "the last runway's number, 03";
-        ASSERT_EQ(view.labels.size(), c.label ? 1u : 0u);
+        ASSERT_EQ(view.sortedLabels.size(), c.label ? 1u : 0u);
         if (!c.label) continue;
-        const Map3D::Label& label = view.labels[0];
+        const Map3D::SortedLabel& label = view.sortedLabels.begin()->second;
         EXPECT_EQ(label.text, "EDXA");
-        EXPECT_DOUBLE_EQ(label.anchorHeight, 300.0);
-        EXPECT_DOUBLE_EQ(label.labelHeight, 1000 * 0.3048);
+        EXPECT_DOUBLE_EQ(label.labelHeight, 300.0);
+        EXPECT_DOUBLE_EQ(label.stemFootHeight, 1000 * 0.3048);
         EXPECT_EQ(label.textColour, irr::video::SColor(0xFF000000));
-        EXPECT_EQ(label.secondColour, irr::video::SColor(0xFFC8C8C8));
-        EXPECT_TRUE(label.firstFlag && label.secondFlag);
+        EXPECT_EQ(label.boxColour, irr::video::SColor(0xFFC8C8C8));
+        EXPECT_TRUE(label.drawStem && label.drawBox);
         EXPECT_NEAR(label.distance, c.distance, c.distance * 0.01);
     }
     // The last runway drawn stays on the node: scale by width and length, turned to its bearing.
@@ -188,10 +188,10 @@ TEST_F(Airport3DTest, RunwayNumberFromTheDesignatorOrTheBearing) {
 TEST_F(Airport3DTest, FilterAgreesWithTheLoadedAirport) {
     plan({5});
     for (int options = 0; options < 16; ++options) {
-        view.options.heliports = options & 1;
-        view.options.privateAirports = options & 2;
-        view.options.glider = options & 4;
-        view.options.closed = options & 8;
+        view.activeFilter.heliports = options & 1;
+        view.activeFilter.privateAirports = options & 2;
+        view.activeFilter.glider = options & 4;
+        view.activeFilter.closed = options & 8;
         for (int index : {5, 6}) {  // the current target, and not
             bool shown[128];
             for (int flags = 0; flags < 128; ++flags) {
@@ -204,9 +204,9 @@ TEST_F(Airport3DTest, FilterAgreesWithTheLoadedAirport) {
                 a->isTowered = (flags >> 4) & 1;
                 a->isMilitary = (flags >> 5) & 1;
                 a->position = north(19000.0);  // labelled, no runways drawn
-                view.labels.clear();
+                view.sortedLabels.clear();
                 renderer->render3D(a.get(), &view, index);
-                shown[flags] = view.labels.size() == 1u;
+                shown[flags] = view.sortedLabels.size() == 1u;
             }
             // Byte 2 means nothing to an airport, nor does bit 7 of byte 1.
             const int values = options == 0 || options == 15 ? 65536 : 256;
@@ -218,7 +218,7 @@ TEST_F(Airport3DTest, FilterAgreesWithTheLoadedAirport) {
         }
     }
     // A towered glider site is shown with "glider" off; a closed target with "closed" off.
-    view.options = Map3D::Options();
+    view.activeFilter = Map3D::ElementFilter();
     char toweredGlider[3] = {7, 0x18, 0};
     char closed[3] = {7, 0x01, 0};
     EXPECT_TRUE(renderer->isPotentiallyRenderable3D(6, &view, toweredGlider));

@@ -52,7 +52,7 @@ TEST_F(AirwayRendererTest, PicturesAndRanks) {
     airway.writeStaticData(staticData);
     EXPECT_FALSE(renderer.isPotentiallyRenderable3D(1, &scene.view, staticData));
     renderer.render3D(&airway, &scene.view, 1);
-    EXPECT_TRUE(scene.view.labels.empty());
+    EXPECT_TRUE(scene.view.sortedLabels.empty());
 }
 
 TEST_F(AirwayRendererTest, DisplayRule) {

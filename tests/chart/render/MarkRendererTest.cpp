@@ -49,7 +49,7 @@ TEST_F(MarkRendererTest, TheMarksOptionDecidesEverything) {
         EXPECT_EQ(renderer.isMouseOver2D(&scene.map, &mark, 3, {500, 250}), on);
     }
     renderer.render3D(&mark, &scene.view, 3);
-    EXPECT_TRUE(scene.view.labels.empty());
+    EXPECT_TRUE(scene.view.sortedLabels.empty());
 }
 
 TEST_F(MarkRendererTest, PreFiltersAgreeWithTheLoadedMarkForEveryStaticValue) {

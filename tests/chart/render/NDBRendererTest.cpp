@@ -101,9 +101,9 @@ TEST_F(NDBRendererTest, PreFiltersAgreeWithTheLoadedBeaconForEveryStaticValue) {
     for (const State& s : states) {
         SCOPED_TRACE(s.zoom);
         scene.map.currentDegAreaOverScreenArea = s.zoom;
-        scene.map.options.lowIFR = scene.view.options.lowIFR = s.lowIFR;
-        scene.map.options.highIFR = scene.view.options.highIFR = s.highIFR;
-        scene.view.options.standAlone = s.standAlone;
+        scene.map.options.lowIFR = scene.view.activeFilter.lowIFR = s.lowIFR;
+        scene.map.options.highIFR = scene.view.activeFilter.highIFR = s.highIFR;
+        scene.view.activeFilter.standAlone = s.standAlone;
         scene.procedures.deleteAllProcedures();
         if (s.target) scene.targetElement(7);
         EXPECT_EQ(pointkit::preFilterMismatches(
@@ -117,9 +117,9 @@ TEST_F(NDBRendererTest, PreFiltersAgreeWithTheLoadedBeaconForEveryStaticValue) {
                       5, [&](char* data) { return renderer.isPotentiallyRenderable3D(7, &scene.view, data); },
                       [&](int flags) {
                           setFlags(ndb, flags);
-                          scene.view.labels.clear();
+                          scene.view.sortedLabels.clear();
                           renderer.render3D(&ndb, &scene.view, 7);
-                          return !scene.view.labels.empty();
+                          return !scene.view.sortedLabels.empty();
                       }),
                   0);
     }
@@ -177,12 +177,12 @@ TEST_F(NDBRendererTest, ASelectedBeaconShowsRingAndSymbolWithoutLabel) {
 }
 
 TEST_F(NDBRendererTest, LabelIn3DAndHitBox) {
-    scene.view.options.standAlone = true;
+    scene.view.activeFilter.standAlone = true;
     renderer.render3D(&ndb, &scene.view, 8);
-    ASSERT_EQ(scene.view.labels.size(), 1u);
-    EXPECT_EQ(scene.view.labels[0].text, ndb.getIndicatedLabel(false, nullptr));
-    EXPECT_EQ(scene.view.labels[0].textColour, irr::video::SColor(0xFF000000));
-    EXPECT_EQ(scene.view.labels[0].secondColour, irr::video::SColor(0xFFC900D0));
+    ASSERT_EQ(scene.view.sortedLabels.size(), 1u);
+    EXPECT_EQ(scene.view.sortedLabels.begin()->second.text, ndb.getIndicatedLabel(false, nullptr));
+    EXPECT_EQ(scene.view.sortedLabels.begin()->second.textColour, irr::video::SColor(0xFF000000));
+    EXPECT_EQ(scene.view.sortedLabels.begin()->second.boxColour, irr::video::SColor(0xFFC900D0));
     EXPECT_TRUE(renderer.isMouseOver2D(&scene.map, &ndb, 8, {520, 270}));
     EXPECT_FALSE(renderer.isMouseOver2D(&scene.map, &ndb, 8, {521, 270}));
 }

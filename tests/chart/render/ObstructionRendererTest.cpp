@@ -265,7 +265,7 @@ TEST_F(ObstacleTest, PreFiltersOverEveryAltitudeCode) {
         SCOPED_TRACE(testing::Message() << c.own << " " << c.low);
         map.setAltitudeFeet(c.own);
         map.options.lowObstacles = c.low;
-        view.options.lowObstacles = c.low;
+        view.activeFilter.lowObstacles = c.low;
         view.altitude = c.own * 0.3048;
         int steps2D = 0, steps3D = 0, checkedTops = 0;
         bool previous2D = false, previous3D = false;
@@ -295,7 +295,7 @@ TEST_F(ObstacleTest, PreFiltersOverEveryAltitudeCode) {
         EXPECT_GT(checkedTops, 30000);  // about one code in two is the top of a whole number of feet
     }
     map.options.terrainEnable = false;
-    view.options.terrain = false;
+    view.activeFilter.terrain = false;
     for (int code = 0; code < 65536; code += 257) {
         char bytes[3] = {2, static_cast<char>(code & 0xFF), static_cast<char>(code >> 8)};
         EXPECT_FALSE(renderer->isPotentiallyRenderable(1, &map, bytes));
@@ -358,10 +358,10 @@ TEST_F(ObstacleTest, OneNodeStandsForEveryObstacleIn3D) {
     ObstructionElement low = obstacle(100, 300, false, north);  // 1200 ft below
     renderer->render3D(&low, &view, 1);
     EXPECT_TRUE(view.drawnNodes.empty());
-    view.options.lowObstacles = true;
+    view.activeFilter.lowObstacles = true;
     renderer->render3D(&low, &view, 1);
     EXPECT_EQ(view.drawnNodes.size(), 1u);
-    view.options.terrain = false;
+    view.activeFilter.terrain = false;
     renderer->render3D(&low, &view, 1);
     EXPECT_EQ(view.drawnNodes.size(), 1u);
 }

@@ -101,9 +101,9 @@ TEST_F(VORRendererTest, PreFiltersAgreeWithTheLoadedStationForEveryStaticValue) 
     for (const State& s : states) {
         SCOPED_TRACE(testing::Message() << s.zoom << " " << s.lowIFR << s.highIFR << s.target << s.standAlone);
         scene.map.currentDegAreaOverScreenArea = s.zoom;
-        scene.map.options.lowIFR = scene.view.options.lowIFR = s.lowIFR;
-        scene.map.options.highIFR = scene.view.options.highIFR = s.highIFR;
-        scene.view.options.standAlone = s.standAlone;
+        scene.map.options.lowIFR = scene.view.activeFilter.lowIFR = s.lowIFR;
+        scene.map.options.highIFR = scene.view.activeFilter.highIFR = s.highIFR;
+        scene.view.activeFilter.standAlone = s.standAlone;
         scene.procedures.deleteAllProcedures();
         if (s.target) scene.targetElement(7);
         EXPECT_EQ(pointkit::preFilterMismatches(
@@ -117,9 +117,9 @@ TEST_F(VORRendererTest, PreFiltersAgreeWithTheLoadedStationForEveryStaticValue) 
                       6, [&](char* data) { return renderer.isPotentiallyRenderable3D(7, &scene.view, data); },
                       [&](int flags) {
                           setFlags(vor, flags);
-                          scene.view.labels.clear();
+                          scene.view.sortedLabels.clear();
                           renderer.render3D(&vor, &scene.view, 7);
-                          return !scene.view.labels.empty();
+                          return !scene.view.sortedLabels.empty();
                       }),
                   0);
     }
@@ -247,29 +247,33 @@ TEST_F(VORRendererTest, LabelIn3D) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setFlags(vor, c.flags);
-        scene.view.options.standAlone = c.standAlone;
-        scene.view.options.lowIFR = c.lowIFR;
-        scene.view.options.highIFR = c.highIFR;
+        scene.view.activeFilter.standAlone = c.standAlone;
+        scene.view.activeFilter.lowIFR = c.lowIFR;
+        scene.view.activeFilter.highIFR = c.highIFR;
         scene.procedures.deleteAllProcedures();
         if (c.target) scene.targetElement(5);
-        scene.view.labels.clear();
+        scene.view.sortedLabels.clear();
         renderer.render3D(&vor, &scene.view, 5);
-        EXPECT_EQ(scene.view.labels.size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(scene.view.sortedLabels.size(), c.shown ? 1u : 0u);
     }
-    const Map3D::Label& label = scene.view.labels.front();
+    // The label of a shown case.
+    scene.view.activeFilter.standAlone = true;
+    renderer.render3D(&vor, &scene.view, 5);
+    ASSERT_EQ(scene.view.sortedLabels.size(), 1u);
+    const Map3D::SortedLabel& label = scene.view.sortedLabels.begin()->second;
     EXPECT_EQ(label.text, vor.getIndicatedLabel(false, nullptr));
-    EXPECT_EQ(label.anchorHeight, 1000.0);
-    EXPECT_EQ(label.labelHeight, 1001.0);
-    EXPECT_FALSE(label.firstFlag);
+    EXPECT_EQ(label.labelHeight, 1000.0);
+    EXPECT_EQ(label.stemFootHeight, 1001.0);
+    EXPECT_FALSE(label.drawStem);
     EXPECT_EQ(label.textColour, irr::video::SColor(0xFF000000));
-    EXPECT_TRUE(label.secondFlag);
-    EXPECT_EQ(label.secondColour, irr::video::SColor(0xFF0076EC));
+    EXPECT_TRUE(label.drawBox);
+    EXPECT_EQ(label.boxColour, irr::video::SColor(0xFF0076EC));
     EXPECT_NEAR(label.distance, calcDistance2(scene.view.position, vor.position), 1e-6);
     // Farther than the view range: nothing, even as the procedure target.
     vor.position = {10.3, 50.0};
-    scene.view.labels.clear();
+    scene.view.sortedLabels.clear();
     renderer.render3D(&vor, &scene.view, 5);
-    EXPECT_TRUE(scene.view.labels.empty());
+    EXPECT_TRUE(scene.view.sortedLabels.empty());
 }
 
 TEST_F(VORRendererTest, SketchKeepsTheHexagonsAspect) {

@@ -149,18 +149,18 @@ TEST_F(WaypointRendererTest, PreFiltersAgreeWithTheLoadedPointForEveryStaticValu
     for (const State& s : states) {
         SCOPED_TRACE(s.zoom);
         scene.map.currentDegAreaOverScreenArea = s.zoom;
-        scene.map.options.lowIFR = scene.view.options.lowIFR = s.lowIFR;
-        scene.map.options.highIFR = scene.view.options.highIFR = s.highIFR;
-        scene.view.options.standAlone = s.standAlone;
+        scene.map.options.lowIFR = scene.view.activeFilter.lowIFR = s.lowIFR;
+        scene.map.options.highIFR = scene.view.activeFilter.highIFR = s.highIFR;
+        scene.view.activeFilter.standAlone = s.standAlone;
         scene.procedures.deleteAllProcedures();
         if (s.target) scene.targetElement(7);
         bool shown2D[32], shown3D[32];
         for (int flags = 0; flags < 32; ++flags) {
             setFlags(point, flags);
             shown2D[flags] = renderer.isMouseOver2D(&scene.map, &point, 7, {500, 250});
-            scene.view.labels.clear();
+            scene.view.sortedLabels.clear();
             renderer.render3D(&point, &scene.view, 7);
-            shown3D[flags] = !scene.view.labels.empty();
+            shown3D[flags] = !scene.view.sortedLabels.empty();
         }
         int mismatches = 0;
         for (int v = 0; v < 65536; ++v) {
@@ -276,34 +276,34 @@ TEST_F(WaypointRendererTest, LabelIn3D) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setFlags(point, c.flags);
-        scene.view.options.standAlone = c.standAlone;
-        scene.view.options.lowIFR = c.lowIFR;
+        scene.view.activeFilter.standAlone = c.standAlone;
+        scene.view.activeFilter.lowIFR = c.lowIFR;
         scene.procedures.deleteAllProcedures();
         if (c.target) scene.targetElement(9);
-        scene.view.labels.clear();
+        scene.view.sortedLabels.clear();
         renderer.render3D(&point, &scene.view, 9);
-        ASSERT_EQ(scene.view.labels.size(), c.shown ? 1u : 0u);
+        ASSERT_EQ(scene.view.sortedLabels.size(), c.shown ? 1u : 0u);
         char staticData[3];
         point.writeStaticData(staticData);
         EXPECT_EQ(renderer.isPotentiallyRenderable3D(9, &scene.view, staticData), c.shown);
     }
-    const Map3D::Label& label = scene.view.labels.front();
+    const Map3D::SortedLabel& label = scene.view.sortedLabels.begin()->second;
     EXPECT_EQ(label.text, point.getIndicatedLabel(false, nullptr));
-    EXPECT_EQ(label.anchorHeight, 1000.0);
-    EXPECT_EQ(label.labelHeight, 1001.0);
-    EXPECT_EQ(label.pixelOffset, 0);
-    EXPECT_FALSE(label.firstFlag);
+    EXPECT_EQ(label.labelHeight, 1000.0);
+    EXPECT_EQ(label.stemFootHeight, 1001.0);
+    EXPECT_EQ(label.verticalOffset, 0);
+    EXPECT_FALSE(label.drawStem);
     EXPECT_TRUE(label.hasTextColour);
     EXPECT_EQ(label.textColour, irr::video::SColor(0xFF000000));
-    EXPECT_TRUE(label.secondFlag);
-    EXPECT_TRUE(label.hasSecondColour);
-    EXPECT_EQ(label.secondColour, irr::video::SColor(0xFF646464));
+    EXPECT_TRUE(label.drawBox);
+    EXPECT_TRUE(label.hasBoxColour);
+    EXPECT_EQ(label.boxColour, irr::video::SColor(0xFF646464));
     EXPECT_NEAR(label.distance, calcDistance2(scene.view.position, point.position), 1e-6);
     // Out of the view's range: nothing, even as the target.
     point.position = {10.0, 50.2};
-    scene.view.labels.clear();
+    scene.view.sortedLabels.clear();
     renderer.render3D(&point, &scene.view, 9);
-    EXPECT_TRUE(scene.view.labels.empty());
+    EXPECT_TRUE(scene.view.sortedLabels.empty());
 }
 
 TEST_F(WaypointRendererTest, SketchAndTexts) {

@@ -56,6 +56,10 @@ struct Brush {
     std::string name;
     std::string texture;  // empty: untextured
     bool fullBright = true;
+    // The brush colour the engine loads as the material's diffuse colour.
+    float colour[3] = {1.f, 1.f, 1.f};
+    // Vertex colours shown (else the brush colour alone).
+    bool vertexColours = true;
 };
 
 struct Mesh {
@@ -124,10 +128,11 @@ inline void write(const Mesh& mesh, const std::vector<Brush>& brushes, const cha
     c.i32(textured ? 1 : 0);  // textures per brush
     for (size_t i = 0; i < brushes.size(); ++i) {
         c.str(brushes[i].name.c_str());
-        for (float v : {1.f, 1.f, 1.f, 1.f}) c.f32(v);    // colour and alpha
+        for (float v : {brushes[i].colour[0], brushes[i].colour[1], brushes[i].colour[2], 1.f}) c.f32(v);
         c.f32(0.f);                                       // shininess
         c.i32(1);                                         // blend: alpha
-        c.i32((brushes[i].fullBright ? 1 : 0) | 2 | 16);  // fx: full-bright, vertex colours, no culling
+        // fx: full-bright, vertex colours, no culling
+        c.i32((brushes[i].fullBright ? 1 : 0) | (brushes[i].vertexColours ? 2 : 0) | 16);
         if (textured) c.i32(textureOfBrush[i]);
     }
     c.end();

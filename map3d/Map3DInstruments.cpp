@@ -1,0 +1,842 @@
+// The 3D view's overlay: speed, altitude and vertical-speed tapes, the angle-of-attack scale,
+// the track tape, bank and slip, the heading texts and the cockpit overlay.
+#include <ICameraSceneNode.h>
+#include <IGUIEnvironment.h>
+#include <IGUIFont.h>
+#include <IGUISkin.h>
+#include <ISceneCollisionManager.h>
+#include <ISceneManager.h>
+#include <IVideoDriver.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "aircraft/Aircraft.h"
+#include "aircraft/AircraftManager.h"
+#include "chart/IChart.h"
+#include "chart/IChartElement.h"
+#include "common/UnitConverter.h"
+#include "common/flightMath.h"
+#include "common/mathUtils.h"
+#include "common/utf8.h"
+#include "core/Context.h"
+#include "core/ITerrainSource.h"
+#include "fusion/SensorData.h"
+#include "gui/ButtonStyle.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "map3d/Map3D.h"
+#include "map3d/Map3DMath.h"
+#include "panels/PanelManager.h"
+#include "procedures/IProcedure.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+
+namespace {
+
+template <typename T>
+T* recordOf(SensorManager* sensors, ISensorData::Type type) {
+    if (sensors == nullptr) return nullptr;
+    ISensor* sensor = sensors->getDefaultSensor(type);
+    if (sensor == nullptr) return nullptr;
+    ISensorData* data = sensor->getData(type);
+    if (data == nullptr || data->getType() != type) return nullptr;
+    return static_cast<T*>(data);
+}
+
+double altitudeFactor(Context* context) {
+    if (context->unitConverter != nullptr) {
+        const unsigned unit = context->unitConverter->defaultUnits[units::ALTITUDE];
+        if (unit < 5) return units::UnitConverter::lengthFactors[unit][0];
+    }
+    return 3.2808;
+}
+
+double speedFactor(Context* context) {
+    if (context->unitConverter != nullptr) {
+        const unsigned unit = context->unitConverter->defaultUnits[units::SPEED];
+        if (unit < 5) return units::UnitConverter::speedFactors[unit][2];
+    }
+    return 1.0;
+}
+
+std::wstring unitLabel(Context* context, units::Quantity q, const wchar_t* fallback) {
+    return context->unitConverter != nullptr ? context->unitConverter->getDefaultUnitLabel(q) : std::wstring(fallback);
+}
+
+const irr::video::SColor white(0xFFFFFFFF);
+const irr::video::SColor black(0xFF000000);
+
+}  // namespace
+
+// ---- Drawing helpers ----
+
+int Map3D::textHeight() const {
+    irr::gui::IGUIFont* font = guiEnvironment != nullptr && guiEnvironment->getSkin() != nullptr
+                                   ? guiEnvironment->getSkin()->getFont()
+                                   : nullptr;
+    const int h = font != nullptr ? static_cast<int>(font->getDimension(L"O").Height) : 12;
+    return std::max(1, h);
+}
+
+void Map3D::drawBox(ButtonTexture* texture, const irr::core::rect<int>& r, irr::video::SColor colour,
+                    const irr::core::rect<int>* clip) const {
+    if (texture != nullptr) {
+        texture->drawButton(r, clip, &colour, false);
+    } else if (driver != nullptr) {
+        driver->draw2DRectangle(colour, r, clip);
+    }
+}
+
+irr::core::dimension2d<int> Map3D::measure(const std::wstring& text, float scale) const {
+    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    if (font != nullptr) {
+        const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();
+        font->setDefaultScale(kept * scale);
+        const irr::core::dimension2d<irr::u32> d = font->getDimension(text.c_str());
+        font->setDefaultScale(kept);
+        return {static_cast<int>(d.Width), static_cast<int>(d.Height)};
+    }
+    irr::gui::IGUIFont* skinFont = guiEnvironment != nullptr && guiEnvironment->getSkin() != nullptr
+                                       ? guiEnvironment->getSkin()->getFont()
+                                       : nullptr;
+    if (skinFont == nullptr) return {0, 0};
+    const irr::core::dimension2d<irr::u32> d = skinFont->getDimension(text.c_str());
+    return {static_cast<int>(d.Width), static_cast<int>(d.Height)};
+}
+
+void Map3D::drawText(const std::wstring& text, const irr::core::rect<int>& r, irr::video::SColor colour, float scale,
+                     const irr::core::rect<int>* clip, bool centreX) const {
+    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    if (font != nullptr) {
+        const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();
+        font->setDefaultScale(kept * scale);
+        font->draw(text.c_str(), r, colour, centreX, true, clip);
+        font->setDefaultScale(kept);
+        return;
+    }
+    irr::gui::IGUIFont* skinFont = guiEnvironment != nullptr && guiEnvironment->getSkin() != nullptr
+                                       ? guiEnvironment->getSkin()->getFont()
+                                       : nullptr;
+    if (skinFont != nullptr) skinFont->draw(text.c_str(), r, colour, centreX, true, clip);
+}
+
+void Map3D::drawTick(float x0, float y, float x1, irr::video::SColor colour, float width) const {
+    if (drawer == nullptr) return;
+    drawer->setColor(colour);
+    drawer->drawLine(roundLineTexture, irr::core::vector2d<irr::f32>(x0, y), irr::core::vector2d<irr::f32>(x1, y),
+                     width);
+    drawer->setColor(white);
+}
+
+void Map3D::correctPFDRect(irr::core::rect<int>& r, int margin) const {
+    const int y = panelRect.UpperLeftCorner.Y, H = panelRect.getHeight();
+    const double ratio = map3dmath::usableRatio(pfdVertRatio);
+    if (r.UpperLeftCorner.Y < y + margin) {
+        const int d = y + margin - r.UpperLeftCorner.Y;
+        const int k = static_cast<int>(std::lround(d * ratio));
+        r.UpperLeftCorner.X += k;
+        r.LowerRightCorner.X -= k;
+        r.UpperLeftCorner.Y = y + margin;
+        r.LowerRightCorner.Y -= d;
+    }
+    if (r.LowerRightCorner.Y > y + H - margin) {
+        const int d = r.LowerRightCorner.Y - (y + H - margin);
+        const int k = static_cast<int>(std::lround(d * ratio));
+        r.UpperLeftCorner.X += k;
+        r.LowerRightCorner.X -= k;
+        r.UpperLeftCorner.Y += d;
+        r.LowerRightCorner.Y = y + H - margin;
+    }
+}
+
+namespace {
+
+irr::core::rect<int> inner(const irr::core::rect<int>& r) {
+    const int s = static_cast<int>(0.08 * std::min(r.getWidth(), r.getHeight()));
+    return irr::core::rect<int>(r.UpperLeftCorner.X + s, r.UpperLeftCorner.Y + s, r.LowerRightCorner.X - s,
+                                r.LowerRightCorner.Y - s);
+}
+
+}  // namespace
+
+// ---- Speed tape ----
+
+void Map3D::drawSpeedTape() {
+    const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
+    const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
+    const int range = map3dmath::usableRange(speedRange, 40);
+    const int t = textHeight(), m = (5 * t) / 2;
+    const double tapeH = r * W / ratio;
+    const int centre = panelRect.UpperLeftCorner.Y + H / 2;
+    irr::core::rect<int> tape(static_cast<int>(x + r * W), static_cast<int>(centre - tapeH / 2),
+                              static_cast<int>(x + 2 * r * W), static_cast<int>(centre + tapeH / 2));
+    correctPFDRect(tape, m);
+    drawBox(pfdRectTexture, tape, pfdColor, &panelRect);
+    const irr::core::rect<int> in = inner(tape);
+    const int iw = in.getWidth(), ih = in.getHeight();
+    if (iw <= 0 || ih <= 0) return;
+    SensorManager* sensors = context->sensorManager;
+    auto* air = recordOf<AirSpeed_Data>(sensors, ISensorData::AIR_SPEED);
+    auto* ground = recordOf<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
+    double knots = 0.0;
+    std::wstring title = L"GS ";
+    bool groundBox = false;
+    if (air != nullptr && (ground == nullptr || air->airSpeed != 0.0 || air->timeStamp != 0)) {
+        knots = map3dmath::shownAirspeed(air->airSpeed);
+        title = L"IAS ";
+        groundBox = ground != nullptr;
+    } else if (ground != nullptr) {
+        knots = ground->groundSpeed;
+    }
+    const double f = speedFactor(context);
+    const double v = knots * f;
+    const double p = static_cast<double>(ih) / range;
+    auto yOf = [&](double value) { return static_cast<int>(ih / 2 + p * (v - value)); };
+    // Bands from the current aircraft's V-speeds.
+    int vso = 55, vs = 48, vfe = 105, vno = 140, vne = 200, vsse = -1;
+    if (context->aircraftManager != nullptr)
+        if (Aircraft* a = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex())) {
+            vso = a->Vso;
+            vs = a->Vs;
+            vfe = a->Vfe;
+            vno = a->Vno;
+            vne = a->Vne;
+            vsse = a->Vsse;
+        }
+    auto clampY = [&](int knotsValue) { return std::clamp(yOf(static_cast<int>(knotsValue * f)), 0, ih); };
+    const int top = in.UpperLeftCorner.Y;
+    const float x85 = static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw);
+    auto band = [&](int fromKnots, int toKnots, irr::video::SColor colour, float left) {
+        const int y0 = clampY(fromKnots), y1 = clampY(toKnots);
+        if (y0 == y1 || drawer == nullptr) return;
+        drawer->setColor(colour);
+        drawer->draw(speedBarTexture, irr::core::rect<int>(static_cast<int>(left), top + std::min(y0, y1),
+                                                           in.LowerRightCorner.X, top + std::max(y0, y1)));
+        drawer->setColor(white);
+    };
+    band(vno, vs, irr::video::SColor(0xFF00FF00), x85);
+    band(vne, vno, irr::video::SColor(0xFFFFFF00), x85);
+    band(vfe, vso, white, x85 + static_cast<float>(0.075 * iw));
+    const float lineWidth = static_cast<float>(static_cast<int>(0.075 * H));
+    auto line = [&](int knotsValue, irr::video::SColor colour) {
+        const int y = yOf(static_cast<int>(knotsValue * f));
+        if (y > 0 && y < ih)
+            drawTick(static_cast<float>(in.UpperLeftCorner.X), static_cast<float>(top + y),
+                     static_cast<float>(in.LowerRightCorner.X), colour, lineWidth);
+    };
+    line(vne, irr::video::SColor(0xFFCC3B54));
+    if (static_cast<int>(vsse * f) >= 0) line(vsse, irr::video::SColor(0xFF004589));
+    const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
+    const int x75 = static_cast<int>(in.UpperLeftCorner.X + 0.75 * iw);
+    for (double value = std::ceil((v - range / 2.0) / 10.0) * 10.0;; value += 10.0) {
+        const int y = yOf(value);
+        if (!(y >= -t && y < ih + t)) break;
+        if (value < 0) continue;
+        if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
+                                       static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+        drawText(std::to_wstring(static_cast<long>(value)),
+                 irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
+    }
+    for (double value = std::ceil((v - range / 2.0 - 5.0) / 10.0) * 10.0 + 5.0;; value += 10.0) {
+        const int y = yOf(value);
+        if (!(y >= 0 && y < ih)) {
+            if (y < 0) break;
+            continue;
+        }
+        if (value >= 0)
+            drawTick(x85, static_cast<float>(top + y), static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+    }
+    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    const float d = font != nullptr ? 1.f : 1.f;
+    drawText(title + unitLabel(context, units::SPEED, L"kt"),
+             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                  tape.UpperLeftCorner.Y + t / 2),
+             black, d / 2.5f, &panelRect);
+    // Readout.
+    const std::wstring readout = std::to_wstring(std::lround(v));
+    const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
+    irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2, x75, midY + t / 2);
+    const irr::core::dimension2d<int> size = measure(readout, 1.4f);
+    const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
+    if (ex > 0) box.UpperLeftCorner.X -= ex;
+    const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
+    if (ey > 0) {
+        box.UpperLeftCorner.Y -= ey / 2;
+        box.LowerRightCorner.Y += ey / 2;
+    }
+    drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
+    drawText(readout, box, white, 1.4f, &box);
+    if (drawer != nullptr && pfdPointerTexture != nullptr) {
+        drawer->setColor(black);
+        drawer->draw(pfdPointerTexture,
+                     irr::core::rect<int>(x75, box.UpperLeftCorner.Y, x75 + static_cast<int>(0.25 * iw),
+                                          box.LowerRightCorner.Y));
+        drawer->setColor(white);
+    }
+    // Ground-speed and true-airspeed boxes below the tape.
+    int below = tape.LowerRightCorner.Y;
+    const std::wstring unit = unitLabel(context, units::SPEED, L"kt");
+    auto infoBox = [&](const std::wstring& label, const std::wstring& value) {
+        const irr::core::dimension2d<int> l = measure(label, 1.f / 2.5f);
+        const irr::core::dimension2d<int> n = measure(value, 1.f);
+        const irr::core::rect<int> r(tape.UpperLeftCorner.X, below, tape.LowerRightCorner.X, below + l.Height + n.Height);
+        drawBox(pfdRectTexture, r, pfdColor, &panelRect);
+        drawText(label, irr::core::rect<int>(r.UpperLeftCorner.X, below, r.LowerRightCorner.X, below + l.Height), black,
+                 1.f / 2.5f, &panelRect);
+        drawText(value, irr::core::rect<int>(r.UpperLeftCorner.X, below + l.Height, r.LowerRightCorner.X,
+                                             below + l.Height + n.Height),
+                 white, 1.f, &panelRect);
+        below = r.LowerRightCorner.Y;
+    };
+    if (groundBox) infoBox(L"GS " + unit, std::to_wstring(std::lround(ground->groundSpeed * f)));
+    const double tas = sensors != nullptr ? sensors->getTrueAirspeed() : -1.0;
+    if (renderTrueAirspeed || tas > -0.5) {
+        const std::wstring text = tas < 0 ? L"n/A" : tas < 15.0 ? L"0" : std::to_wstring(std::lround(tas * f));
+        infoBox(L"TAS " + unit, text);
+    }
+}
+
+// ---- Altitude tape ----
+
+void Map3D::drawAltitudeTape() {
+    const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
+    const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
+    const int range = map3dmath::usableRange(altRange, 400);
+    const int t = textHeight(), m = (5 * t) / 2;
+    const double tapeH = r * W / ratio;
+    const int centre = panelRect.UpperLeftCorner.Y + H / 2;
+    irr::core::rect<int> tape(static_cast<int>(x + W - 2 * r * W), static_cast<int>(centre - tapeH / 2),
+                              static_cast<int>(x + W - r * W), static_cast<int>(centre + tapeH / 2));
+    correctPFDRect(tape, m);
+    drawBox(pfdRectTexture, tape, pfdColor, &panelRect);
+    const irr::core::rect<int> in = inner(tape);
+    const int iw = in.getWidth(), ih = in.getHeight();
+    if (iw <= 0 || ih <= 0) return;
+    const double factor = altitudeFactor(context);
+    const long a = std::lround(frame.indicatedAltitude * factor);
+    const double p = static_cast<double>(ih) / range;
+    auto yOf = [&](double value) { return static_cast<int>(ih / 2 + p * (a - value)); };
+    const int top = in.UpperLeftCorner.Y;
+    const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
+    const int x75 = static_cast<int>(in.UpperLeftCorner.X + 0.75 * iw);
+    for (double value = std::ceil((a - range / 2.0) / 100.0) * 100.0;; value += 100.0) {
+        const int y = yOf(value);
+        if (!(y >= -t && y < ih + t)) break;
+        if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
+                                       static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+        drawText(std::to_wstring(static_cast<long>(value) / 100),
+                 irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
+    }
+    for (double value = std::floor((a - range / 2.0 - 50.0) / 100.0) * 100.0 + 50.0;; value += 100.0) {
+        const int y = yOf(value);
+        if (y < 0) break;
+        if (y < ih)
+            drawTick(static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw), static_cast<float>(top + y),
+                     static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+    }
+    int lowest = tape.LowerRightCorner.Y;
+    // The clearance altitude. Shown only over a near mesh whose heights are all known: over
+    // unknown terrain it would state a clearance that a mountain there may exceed.
+    ITerrainSource* terrain = context->panelManager != nullptr ? context->panelManager->getTerrainManager() : nullptr;
+    const bool clearanceKnown = terrain != nullptr && !terrain->isWholeMeshUndefined() && !terrain->isMeshPartlyUndefined();
+    if (activeFilter.terrain && clearanceKnown) {
+        const double c = frame.clearance;
+        const std::wstring text = std::to_wstring(std::lround(c * factor));
+        int y = static_cast<int>(std::lround(ih / 2 + p * (altitude - c) * factor));
+        y = std::clamp(y, -t / 2, ih + t / 2);
+        const irr::video::SColor colour = map3dmath::clearanceColour(altitude - c);
+        irr::core::rect<int> box(tape.UpperLeftCorner.X, top + y - t / 2, tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw),
+                                 top + y + t / 2);
+        const irr::core::dimension2d<int> size = measure(text, 1.f);
+        if (size.Width > box.getWidth()) box.UpperLeftCorner.X -= size.Width - box.getWidth();
+        const bool inside = y >= 0 && y <= ih;
+        drawBox(inside ? pfdLabelTexture : pfdLabel2Texture, box, colour, &panelRect);
+        if (inside && drawer != nullptr && pfdPointerTexture != nullptr) {
+            drawer->setColor(colour);
+            drawer->draw(pfdPointerTexture, irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
+                                                                 box.LowerRightCorner.X + static_cast<int>(0.25 * iw),
+                                                                 box.LowerRightCorner.Y));
+            drawer->setColor(white);
+        }
+        drawText(text, box, black, 1.f, &panelRect);
+        lowest = std::max(lowest, box.LowerRightCorner.Y);
+    }
+    drawText(L"MSL (100" + unitLabel(context, units::ALTITUDE, L"ft") + L")",
+             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                  tape.UpperLeftCorner.Y + static_cast<int>(t / 2.5)),
+             black, 1.f / 2.5f, &panelRect);
+    // Readout, split into hundreds and the last two digits.
+    std::string head, tail;
+    map3dmath::altitudeReadout(static_cast<double>(a), head, tail);
+    const std::wstring wHead = convertUtf8ToWString(head), wTail = convertUtf8ToWString(tail);
+    const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
+    irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2, tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw),
+                             midY + t / 2);
+    const irr::core::dimension2d<int> size = measure(wHead, 1.4f);
+    const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
+    if (ex > 0) box.UpperLeftCorner.X -= ex;
+    const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
+    if (ey > 0) {
+        box.UpperLeftCorner.Y -= ey / 2;
+        box.LowerRightCorner.Y += ey / 2;
+    }
+    drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
+    drawText(wHead, box, white, 1.4f, &box, tail.empty());
+    const int pointerX = tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw);
+    if (drawer != nullptr && pfdPointerTexture != nullptr) {
+        drawer->setColor(black);
+        drawer->draw(pfdPointerTexture, irr::core::rect<int>(pointerX, box.UpperLeftCorner.Y,
+                                                             pointerX + static_cast<int>(0.25 * iw), box.LowerRightCorner.Y));
+        drawer->setColor(white);
+    }
+    if (!tail.empty()) {
+        const int left = box.UpperLeftCorner.X + size.Width;
+        drawText(wTail, irr::core::rect<int>(left, box.UpperLeftCorner.Y, left + static_cast<int>(0.25 * iw),
+                                             box.LowerRightCorner.Y),
+                 white, 0.9f, &panelRect, false);
+    }
+    // Altimeter setting and height above ground.
+    SensorManager* sensors = context->sensorManager;
+    const irr::core::rect<int> setting(tape.UpperLeftCorner.X, lowest, tape.LowerRightCorner.X, lowest + t);
+    drawBox(pfdRectTexture, setting, pfdColor, &panelRect);
+    if (sensors != nullptr) drawText(sensors->getAltimeterSetting(), setting, white, 1.f, &panelRect);
+    if (activeFilter.terrain && terrain != nullptr) {
+        const double elevation = terrain->getCurrentElevation(false);
+        if (std::isfinite(elevation)) {
+            const long agl = std::lround((altitude - elevation) * factor / 10.0) * 10;
+            const irr::core::rect<int> aglBox(tape.UpperLeftCorner.X, setting.LowerRightCorner.Y,
+                                              static_cast<int>(x + W - 0.1 * r * W), setting.LowerRightCorner.Y + t);
+            drawBox(pfdRectTexture, aglBox, pfdColor, &panelRect);
+            drawText(L"AGL: " + std::to_wstring(agl) + L" " + unitLabel(context, units::ALTITUDE, L"ft"), aglBox, white,
+                     1.f, &panelRect);
+        }
+    }
+}
+
+// ---- Vertical-speed tape ----
+
+void Map3D::drawVerticalSpeedTape() {
+    const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
+    const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
+    const int t = textHeight(), m = (5 * t) / 2;
+    const double tapeH = 0.9 * r * W / ratio;
+    const int centre = panelRect.UpperLeftCorner.Y + H / 2;
+    irr::core::rect<int> tape(static_cast<int>(x + W - r * W), static_cast<int>(centre - tapeH / 2),
+                              static_cast<int>(x + W - 0.1 * r * W), static_cast<int>(centre + tapeH / 2));
+    correctPFDRect(tape, t / 2 + m);
+    drawBox(pfdRectTexture, tape, pfdColor, &panelRect);
+    const irr::video::SColor vSpeedColor(0xFFF6FCF3);
+    drawText(unitLabel(context, units::VERTICAL_SPEED, L"ft/min"),
+             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                  tape.UpperLeftCorner.Y + static_cast<int>(t / 2.5)),
+             black, 1.f / 2.5f, &panelRect);
+    SensorManager* sensors = context->sensorManager;
+    const double metresPerSecond = sensors != nullptr ? sensors->getFilteredVerticalSpeed() : 0.0;
+    const int v = static_cast<int>(std::lround(metresPerSecond / 0.3048 * 60.0));
+    const int h = tape.getHeight(), w = tape.getWidth();
+    const int a4 = (4 * h) / 75, sh = h - 2 * a4, yb = tape.LowerRightCorner.Y - a4;
+    const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
+    unsigned unit = 1;
+    if (context->unitConverter != nullptr) unit = context->unitConverter->defaultUnits[units::VERTICAL_SPEED];
+    const double toUnit = unit < 5 ? units::UnitConverter::speedFactors[unit][1] : 1.0;
+    for (int i = 0; i < 5; ++i) {
+        const int y = yb - (i * sh) / 4;
+        const int from = tape.UpperLeftCorner.X + (i % 2 == 1 ? (3 * w) / 4 : (4 * w) / 5);
+        drawTick(static_cast<float>(from), static_cast<float>(y), static_cast<float>(tape.LowerRightCorner.X), vSpeedColor,
+                 tickWidth);
+        if (i == 1 || i == 3) {
+            const long n = std::lround(std::fabs((i * 1000 - 2000) * toUnit));
+            std::wstring label = (i == 1 ? L"-" : L"") + std::to_wstring(n).substr(0, 1) + L" ";
+            const irr::core::dimension2d<int> size = measure(label, 1.f);
+            const int right = tape.UpperLeftCorner.X + (3 * w) / 4;
+            drawText(label, irr::core::rect<int>(right - size.Width, y - size.Height / 2, right, y + size.Height / 2),
+                     vSpeedColor, 1.f, &panelRect);
+        }
+    }
+    std::wstring text;
+    if (unit == 1) {
+        text = std::to_wstring(std::lround(v / 10.0) * 10);
+    } else {
+        const double converted = v * toUnit;
+        if (std::fabs(converted - std::round(converted)) >= 0.01) {
+            wchar_t buffer[32];
+            std::swprintf(buffer, 32, L"%.1f", converted);
+            text = buffer;
+        } else {
+            text = std::to_wstring(std::lround(converted));
+        }
+    }
+    const int cy = (tape.UpperLeftCorner.Y + tape.LowerRightCorner.Y) / 2 - map3dmath::verticalSpeedOffset(sh, v);
+    const int bh = std::max(1, measure(text, 1.4f).Height);
+    const irr::core::rect<int> box(tape.UpperLeftCorner.X, cy - bh / 2, tape.UpperLeftCorner.X + static_cast<int>(0.8 * w),
+                                   cy + bh / 2);
+    drawBox(pfdLabelTexture, box, readoutColors[0], &panelRect);
+    if (drawer != nullptr && pfdPointerTexture != nullptr) {
+        drawer->setColor(readoutColors[0]);
+        drawer->draw(pfdPointerTexture, irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
+                                                             box.LowerRightCorner.X + static_cast<int>(0.2 * w),
+                                                             box.LowerRightCorner.Y));
+        drawer->setColor(white);
+    }
+    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    if (font != nullptr)
+        font->drawWithOptimalScale(text.c_str(), white, box, &panelRect, false);
+    else
+        drawText(text, box, white, 1.f, &panelRect);
+}
+
+// ---- Angle of attack ----
+
+void Map3D::drawAngleOfAttack() {
+    SensorManager* sensors = context->sensorManager;
+    ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::ANGLE_OF_ATTACK) : nullptr;
+    if (sensor == nullptr || sensor->getWarning(ISensorData::ANGLE_OF_ATTACK) >= ISensor::WRONG) return;
+    auto* record = recordOf<AngleOfAttack_Data>(sensors, ISensorData::ANGLE_OF_ATTACK);
+    if (record == nullptr || record->maxAngle == 0.f || drawer == nullptr) return;
+    const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
+    const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
+    const double tapeH = r * W / ratio;
+    const int centre = panelRect.UpperLeftCorner.Y + H / 2;
+    const irr::core::rect<int> area(x, static_cast<int>(centre + tapeH / 6), static_cast<int>(x + r * W),
+                                    static_cast<int>(centre + tapeH / 2));
+    const irr::core::rect<int> scale = makeXic(area, aoaAspect);
+    const double share = record->angleOfAttack / record->maxAngle;
+    const int index = std::clamp(static_cast<int>(7 * share), 0, 6);
+    if (aoaTextures[index] != nullptr) drawer->draw(aoaTextures[index], scale, &panelRect);
+    const int y = static_cast<int>(scale.LowerRightCorner.Y - scale.getHeight() * share);
+    const int half = scale.getHeight() / 14;
+    const int mid = (scale.UpperLeftCorner.X + scale.LowerRightCorner.X) / 2;
+    const irr::core::rect<int> pointer =
+        makeXic(irr::core::rect<int>(mid, y - half, static_cast<int>(scale.LowerRightCorner.X + 1.5 * scale.getWidth()),
+                                     y + half),
+                aoaPointerAspect);
+    if (aoaPointerTexture != nullptr) drawer->draw(aoaPointerTexture, pointer, &panelRect);
+}
+
+// ---- Track tape ----
+
+void Map3D::drawTrackTape() {
+    const int x = panelRect.UpperLeftCorner.X, y = panelRect.UpperLeftCorner.Y, W = panelRect.getWidth(),
+              H = panelRect.getHeight();
+    const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
+    const int range = map3dmath::usableRange(trackRange, 40);
+    const int t = textHeight();
+    const double tapeH = r * W / ratio;
+    const int bottom = static_cast<int>(y + H / 2 + tapeH / 2);
+    irr::core::rect<int> tape(static_cast<int>(x + 2.25 * r * W), bottom - static_cast<int>(2.1 * t),
+                              static_cast<int>(x + W - 2.25 * r * W), bottom);
+    irr::core::rect<int> in = inner(tape);
+    const int ih0 = in.getHeight();
+    const int excess = in.LowerRightCorner.Y + 2 * ih0 / 3 + 2 * t - y - H;
+    if (excess > 0) {
+        tape -= irr::core::vector2d<int>(0, excess);
+        in = inner(tape);
+    }
+    const int iw = in.getWidth(), ih = in.getHeight();
+    if (iw <= 0 || ih <= 0) return;
+    drawBox(pfdRectTexture, tape, pfdColor, &panelRect);
+    drawText(L"GroundTrack/Bearing",
+             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y - static_cast<int>(t / 2.5),
+                                  tape.LowerRightCorner.X, tape.UpperLeftCorner.Y),
+             black, 1.f / 2.5f, &panelRect);
+    const int cx = (in.UpperLeftCorner.X + in.LowerRightCorner.X) / 2, yb = in.LowerRightCorner.Y;
+    SensorManager* sensors = context->sensorManager;
+    // Slip scale.
+    if (frame.hasAcceleration && drawer != nullptr) {
+        const int s = map3dmath::slipOffset(frame.lateral, iw);
+        auto bar = [&](int atX, float width, irr::video::SColor colour) {
+            drawer->setColor(colour);
+            drawer->drawLine(roundLineTexture, irr::core::vector2d<irr::f32>(static_cast<float>(atX), static_cast<float>(yb)),
+                             irr::core::vector2d<irr::f32>(static_cast<float>(atX), static_cast<float>(yb + ih / 3)), width);
+        };
+        bar(cx + s, 1.5f * ih, irr::video::SColor(0xFF0080FF));
+        bar(cx, ih / 2.f, black);
+        bar(cx - iw / 4, static_cast<float>(ih), white);
+        bar(cx + iw / 4, static_cast<float>(ih), white);
+        drawer->setColor(white);
+    }
+    // Turn rate.
+    int infoTop = yb;
+    if (auto* turn = recordOf<TurnRate_Data>(sensors, ISensorData::TURN_RATE)) {
+        if (frame.secs - turnRateWindowStart > 0.2) {
+            turnRateWindowStart = frame.secs;
+            turnRateAverage = turnRateSum / turnRateSamples;
+            turnRateSamples = 1;
+            turnRateSum = turn->turnRate;
+        } else {
+            turnRateSum += turn->turnRate;
+            ++turnRateSamples;
+        }
+        const double a = turnRateAverage;
+        wchar_t buffer[32];
+        std::swprintf(buffer, 32, L"%.1f \u00b0/s", std::fabs(a) < 0.01 ? 0.0 : a);
+        const std::wstring text = buffer;
+        const irr::core::dimension2d<int> size = measure(text, 1.f);
+        const int centreX = cx + map3dmath::turnRateOffset(a, iw);
+        const irr::core::rect<int> box(centreX - size.Width / 2, yb + 2 * ih / 3, centreX + size.Width / 2,
+                                       yb + 2 * ih / 3 + size.Height);
+        drawBox(pfdLabel2Texture, box, readoutColors[0], &panelRect);
+        drawText(text, box, white, 1.f, &panelRect);
+        infoTop = box.LowerRightCorner.Y;
+    }
+    // Procedure: desired bearing and the info line.
+    ProcedureManager* procedures = context->procedureManager;
+    IProcedure* current = procedures != nullptr ? procedures->getCurrentProcedure() : nullptr;
+    const double track = sensors != nullptr ? sensors->getDesiredTrack() : heading;
+    if (current != nullptr && current != procedures->getNullProcedure()) {
+        const double b = current->getDesiredBearing(sensors);
+        const double q = map3dmath::bearingPosition(track, b, iw, range);
+        const std::wstring text = std::to_wstring(std::lround(b));
+        const int w = measure(text, 1.f).Width;
+        irr::core::rect<int> box;
+        if (q < 0)
+            box = irr::core::rect<int>(in.UpperLeftCorner.X + t, in.UpperLeftCorner.Y - t, in.UpperLeftCorner.X + t + w,
+                                       in.UpperLeftCorner.Y);
+        else if (q >= iw)
+            box = irr::core::rect<int>(in.LowerRightCorner.X - t - w, in.UpperLeftCorner.Y - t, in.LowerRightCorner.X - t,
+                                       in.UpperLeftCorner.Y);
+        else
+            box = irr::core::rect<int>(in.UpperLeftCorner.X + static_cast<int>(q) - w / 2, in.UpperLeftCorner.Y - t,
+                                       in.UpperLeftCorner.X + static_cast<int>(q) + w / 2, in.UpperLeftCorner.Y);
+        const irr::video::SColor magenta(0xFFB400B4);
+        drawBox(pfdLabel2Texture, box, magenta, &panelRect);
+        drawText(text, box, white, 1.f, &panelRect);
+        std::wstring info;
+        if (current->getLocationType() == 2 && chart != nullptr)
+            if (IChartElement* e = chart->getChartElement(current->getLocationChartIndex()))
+                info += convertUtf8ToWString(e->getIndicatedLabel(false, context->unitConverter)) + L" ";
+        const double length = current->getLength();
+        if (length > -1e-8) {
+            double inUnit = length;
+            if (context->unitConverter != nullptr) {
+                const unsigned unit = context->unitConverter->defaultUnits[units::DISTANCE];
+                if (unit < 5) inUnit = length * units::UnitConverter::lengthFactors[unit][3];
+            }
+            wchar_t buffer[32];
+            if (inUnit < 10.0)
+                std::swprintf(buffer, 32, L"%.1f", inUnit);
+            else
+                std::swprintf(buffer, 32, L"%ld", std::lround(inUnit));
+            info += buffer + unitLabel(context, units::DISTANCE, L"NM");
+        }
+        const std::string ete = map3dmath::eteText(current->getETE());
+        if (!ete.empty()) info += L" " + convertUtf8ToWString(ete);
+        if (!info.empty()) {
+            const int w2 = measure(info, 1.f).Width;
+            const int mid = x + W / 2;
+            const irr::core::rect<int> line(mid - w2 / 2, infoTop, mid + w2 / 2, infoTop + t);
+            drawBox(pfdLabel2Texture, line, readoutColors[1], &panelRect);
+            drawText(info, line, black, 1.f, &panelRect);
+        }
+    }
+    // Ticks and the track readout.
+    const double p = static_cast<double>(iw) / range;
+    const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
+    const float tickTop = static_cast<float>(in.UpperLeftCorner.Y + 0.6 * ih);
+    for (double value = std::ceil((track - range / 2.0) / 10.0) * 10.0 - 10.0; value <= track + range / 2.0 + 10.0;
+         value += 5.0) {
+        const double at = iw / 2.0 - AngleDiff(Angle0to360(track), Angle0to360(value)) * p;
+        if (!(at >= 0 && at < iw) || drawer == nullptr) continue;
+        const bool major = std::fmod(std::fabs(value), 10.0) < 1e-6;
+        const float xAt = static_cast<float>(in.UpperLeftCorner.X + at);
+        drawer->setColor(white);
+        drawer->drawLine(roundLineTexture,
+                         irr::core::vector2d<irr::f32>(xAt, major ? tickTop : (tickTop + yb) / 2.f),
+                         irr::core::vector2d<irr::f32>(xAt, static_cast<float>(yb)), tickWidth);
+    }
+    const std::wstring readout = std::to_wstring(std::lround(Angle0to360(track)));
+    const int w = measure(readout, 1.f).Width;
+    const irr::core::rect<int> box(cx - w / 2, in.UpperLeftCorner.Y, cx + w / 2,
+                                   in.UpperLeftCorner.Y + static_cast<int>(0.6 * ih));
+    drawBox(pfdLabel2Texture, box, readoutColors[0], &panelRect);
+    drawText(readout, box, white, 1.f, &panelRect);
+    if (context->panelManager != nullptr && !context->portrait) {
+        const int halfScreen = static_cast<int>(screenSize.Width) / 2;
+        if (tape.UpperLeftCorner.X < halfScreen && halfScreen < tape.LowerRightCorner.X)
+            context->panelManager->updateNonMessageYArea(tape.UpperLeftCorner.Y - t, infoTop + t);
+    }
+}
+
+// ---- Bank and slip ----
+
+void Map3D::drawBank() {
+    if (drawer == nullptr) return;
+    const int x = panelRect.UpperLeftCorner.X, y = panelRect.UpperLeftCorner.Y, W = panelRect.getWidth(),
+              H = panelRect.getHeight();
+    const double r = tapeWidthRatio;
+    irr::core::rect<int> area(static_cast<int>(x + 2 * r * W), y, static_cast<int>(x + W - 2 * r * W), y + H / 2);
+    const int g = static_cast<int>(std::lround((W - 4 * r * W) / 2 + std::max(frame.referenceWidth, frame.step) / 2));
+    if (area.getWidth() > g) {
+        const int excess = area.getWidth() - g;
+        area.UpperLeftCorner.X += excess / 2;
+        area.LowerRightCorner.X -= excess - excess / 2;
+    }
+    const irr::core::rect<int> fit = makeXic(area, 2.f);
+    const float bw = static_cast<float>(fit.getWidth()), bh = static_cast<float>(fit.getHeight());
+    const irr::core::vector2d<irr::f32> B(static_cast<float>(fit.UpperLeftCorner.X) + bw / 2.f,
+                                          static_cast<float>(fit.LowerRightCorner.Y));
+    double roll = 0.0;
+    if (auto* attitude = recordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE)) {
+        const irr::core::vector3d<double> f = attitude->orientation.getForwardVector();
+        const irr::core::vector3d<double> u = attitude->orientation.getUpVector();
+        roll = CalcIndicatedRoll(irr::core::vector3df(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z)),
+                                 irr::core::vector3df(static_cast<float>(u.X), static_cast<float>(u.Y), static_cast<float>(u.Z)));
+        if (!std::isfinite(roll)) roll = 0.0;
+    }
+    const irr::video::E_MATERIAL_TYPE kept = drawer->getMaterialType();
+    drawer->setMaterialType(irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+    drawer->setColor(irr::video::SColor(0xFFE6E6E6));
+    const irr::core::vector2d<irr::f32> bottomMiddle(0.5f, 1.f);
+    if (bankBackgroundTexture != nullptr)
+        drawer->draw(bankBackgroundTexture, B, irr::core::dimension2d<irr::f32>(bw, bh), static_cast<float>(roll),
+                     bottomMiddle);
+    if (bankArrowTexture != nullptr)
+        drawer->draw(bankArrowTexture, B, irr::core::dimension2d<irr::f32>(bw / 16.f, bh), 0.f, bottomMiddle);
+    const float shift = static_cast<float>(map3dmath::slipOffset(frame.lateral, 2.5 * bw / 5.0));
+    if (bankArrow2Texture != nullptr)
+        drawer->draw(bankArrow2Texture, B + irr::core::vector2d<irr::f32>(shift, 0.f),
+                     irr::core::dimension2d<irr::f32>(bw / 16.f, bh), 0.f, bottomMiddle);
+    drawer->setColor(white);
+    drawer->setMaterialType(kept);
+}
+
+// ---- Heading texts ----
+
+void Map3D::drawHeadingTexts() {
+    std::wstring label = L"Mag. Heading:", value = L"n/A";
+    SensorManager* sensors = context->sensorManager;
+    ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::EXTENDED_HEADING) : nullptr;
+    bool done = false;
+    if (sensor != nullptr && sensor->getWarning(ISensorData::EXTENDED_HEADING) < ISensor::WRONG)
+        if (auto* h = recordOf<ExtendedHeading_Data>(sensors, ISensorData::EXTENDED_HEADING)) {
+            if (std::isfinite(h->trueHeading)) {
+                label = L"True Heading:";
+                value = std::to_wstring(std::lround(h->trueHeading));
+                done = true;
+            } else if (std::isfinite(h->magneticHeading)) {
+                value = std::to_wstring(std::lround(h->magneticHeading));
+                done = true;
+            }
+        }
+    if (!done && sensors != nullptr && sensors->isMagneticVariationAvailable()) {
+        label = L"Mag. Track:";
+        value = std::to_wstring(std::lround(sensors->getMagneticTrack()));
+    }
+    const int x = panelRect.UpperLeftCorner.X, y = panelRect.UpperLeftCorner.Y, W = panelRect.getWidth();
+    const int lh = measure(label, 1.f / 2.5f).Height, vh = measure(value, 1.f).Height;
+    drawText(label, irr::core::rect<int>(x, y, x + W, y + lh), black, 1.f / 2.5f, &panelRect);
+    drawText(value, irr::core::rect<int>(x, y + lh, x + W, y + lh + vh), black, 1.f, &panelRect);
+}
+
+// ---- Cockpit overlay ----
+
+void Map3D::drawCockpitOverlay() {
+    irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
+    if (active == nullptr || drawer == nullptr) return;
+    active->updateAbsolutePosition();
+    const int W = panelRect.getWidth(), H = panelRect.getHeight();
+    Matrix3x3 attitude;
+    if (auto* record = recordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE))
+        attitude = record->orientation;
+    irr::core::vector3d<double> forward = attitude.getForwardVector();
+    forward.Y = 0.0;
+    if (forward.getLength() < 1e-9) forward = irr::core::vector3d<double>(0, 0, 1);
+    forward.normalize();
+    const Matrix3x3 level(irr::core::vector3d<double>(0, 1, 0), forward);
+    const float q = std::tan(active->getFOV() / 4.f);
+    const irr::core::vector3df cameraPosition = active->getAbsolutePosition();
+    auto project = [&](const irr::core::vector3d<double>& point) {
+        const irr::core::vector3d<double> world = level * point;
+        const irr::core::vector3df p(static_cast<float>(world.X), static_cast<float>(world.Y), static_cast<float>(world.Z));
+        const irr::core::position2d<irr::s32> s =
+            collisionManager->getScreenCoordinatesFrom3DPosition(p + cameraPosition, active, true);
+        return irr::core::vector2d<irr::f32>(static_cast<float>(s.X), static_cast<float>(s.Y));
+    };
+    const float width = std::max(2.f, static_cast<float>(static_cast<int>(0.004 * H)));
+    const irr::video::SColor lineColour(0xFFDCDCDC);
+    auto scaled = [](irr::core::vector2d<irr::f32>& a, irr::core::vector2d<irr::f32>& b, float length) {
+        const irr::core::vector2d<irr::f32> mid = (a + b) * 0.5f;
+        irr::core::vector2d<irr::f32> d = b - a;
+        const float l = static_cast<float>(d.getLength());
+        if (l <= 0.f) return;
+        d *= length / l / 2.f;
+        a = mid - d;
+        b = mid + d;
+    };
+    auto line = [&](irr::core::vector2d<irr::f32> a, irr::core::vector2d<irr::f32> b) {
+        drawer->setColor(lineColour);
+        drawer->drawLine(whiteAATexture, a, b, width);
+        drawer->setColor(white);
+    };
+    {
+        irr::core::vector2d<irr::f32> a = project({-q, 0, 1}), b = project({q, 0, 1});
+        scaled(a, b, 2.f * std::sqrt(static_cast<float>(W * W + H * H)));
+        line(a, b);
+    }
+    irr::gui::IGUIFont* font = guiEnvironment != nullptr && guiEnvironment->getSkin() != nullptr
+                                   ? guiEnvironment->getSkin()->getFont()
+                                   : nullptr;
+    for (int i = -17; i <= 17; ++i) {
+        if (i == 0) continue;
+        const double angle = 5.0 * i;
+        const Matrix3x3 pitch = createPitchMatrix(angle / 57.29577950560105);
+        const Matrix3x3 turn = pitch.getTranspose();
+        irr::core::vector2d<irr::f32> a = project(turn * irr::core::vector3d<double>(-q, 0, 1));
+        irr::core::vector2d<irr::f32> b = project(turn * irr::core::vector3d<double>(q, 0, 1));
+        auto inside = [&](const irr::core::vector2d<irr::f32>& p) { return p.X >= 0 && p.X < W && p.Y >= 0 && p.Y < H; };
+        if (!inside(a) && !inside(b)) continue;
+        if (i % 2 == 0) {
+            scaled(a, b, frame.referenceWidth / 2.f);
+            if (font != nullptr) {
+                const std::wstring text = std::to_wstring(std::abs(static_cast<int>(angle))) + L"\u00b0";
+                const irr::core::dimension2d<irr::u32> d = font->getDimension(text.c_str());
+                const int lx = static_cast<int>(b.X) + panelRect.UpperLeftCorner.X;
+                const int ly = static_cast<int>(b.Y) + panelRect.UpperLeftCorner.Y;
+                const irr::core::rect<int> viewport = driver->getViewPort();
+                driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(driver->getScreenSize().Width),
+                                                         static_cast<int>(driver->getScreenSize().Height)));
+                font->draw(text.c_str(),
+                           irr::core::rect<int>(lx, ly - static_cast<int>(d.Height) / 2, lx + static_cast<int>(d.Width),
+                                                ly + static_cast<int>(d.Height) / 2),
+                           white, false, true, &panelRect);
+                driver->setViewPort(viewport);
+            }
+        } else {
+            scaled(a, b, frame.referenceWidth / 4.f);
+        }
+        line(a, b);
+    }
+    // Localizer and glideslope bars.
+    const int m2 = std::min(W, H);
+    const float barWidth = std::max(4.f, static_cast<float>(static_cast<int>(0.00948684 * screenScale)));
+    const irr::video::SColor barColour(0xE6E6E6E6);
+    for (ISensorData::Type type : {ISensorData::LOCALIZER, ISensorData::GLIDESLOPE}) {
+        auto* record = recordOf<LocGs_Data>(context->sensorManager, type);
+        if (record == nullptr) continue;
+        const double k = map3dmath::deviationShare(record->amplitude90Hz, record->amplitude150Hz);
+        if (k < 0) continue;
+        double deviation = (2 * k - 1) * (m2 / 2.0);
+        drawer->setColor(barColour);
+        if (type == ISensorData::LOCALIZER) {
+            deviation = std::min(deviation, W / 2.0);
+            const float bx = static_cast<float>(static_cast<int>(deviation + W / 2.0));
+            drawer->drawLine(whiteAATexture, irr::core::vector2d<irr::f32>(bx, H / 2.f - m2 / 4.f),
+                             irr::core::vector2d<irr::f32>(bx, H / 2.f + m2 / 4.f), barWidth);
+        } else {
+            deviation = std::min(deviation, H / 2.0);
+            const float by = static_cast<float>(static_cast<int>(deviation + H / 2.0));
+            drawer->drawLine(whiteAATexture, irr::core::vector2d<irr::f32>(W / 2.f - m2 / 4.f, by),
+                             irr::core::vector2d<irr::f32>(W / 2.f + m2 / 4.f, by), barWidth);
+        }
+        drawer->setColor(white);
+    }
+    if (cockpitSymbolTexture != nullptr) {
+        const float side = std::max(frame.step, frame.referenceWidth);
+        drawer->setColor(lineColour);
+        drawer->draw(cockpitSymbolTexture, irr::core::vector2d<irr::f32>(W / 2.f, H / 2.f),
+                     irr::core::dimension2d<irr::f32>(side, side), 0.f, irr::core::vector2d<irr::f32>(0.5f, 0.5f));
+        drawer->setColor(white);
+    }
+}

@@ -1,0 +1,122 @@
+// The 3D view's arithmetic without an engine: element window, eye altitude, tape readouts and
+// colours, track-tape curves, deviation bars, the label queue, traffic texts and the gates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "map3d/Map3DMath.h"
+
+namespace map3dmathtest {
+
+using namespace map3dmath;
+
+TEST(Map3DMath, ElementWindowAcrossTheDateLineAndNearThePoles) {
+    const Window w = elementWindow({179.9, 10.0}, 25000.0);
+    EXPECT_GT(w.west, w.east) << "the window crosses 180";
+    EXPECT_NEAR(w.latSpan, 50000.0 / metresPerDegree, 1e-12);
+    EXPECT_NEAR(w.lonSpan, 50000.0 / std::cos(10.0 * M_PI / 180.0) / metresPerDegree, 1e-12);
+    EXPECT_TRUE(insideWindow(w, {-179.9, 10.0})) << "east of the date line";
+    EXPECT_TRUE(insideWindow(w, {179.8, 10.1})) << "west of it";
+    EXPECT_FALSE(insideWindow(w, {-179.0, 10.0}));
+    EXPECT_FALSE(insideWindow(w, {179.9, 11.0}));
+    const Window polar = elementWindow({0.0, 89.95}, 25000.0);
+    EXPECT_NEAR(polar.lonSpan, 50000.0 / polarCosine / metresPerDegree, 1e-9);
+    EXPECT_NEAR(polar.north, 89.95 + 25000.0 / metresPerDegree, 1e-12) << "latitudes not folded";
+    const Window edge = elementWindow({0.0, 89.9}, 25000.0);
+    EXPECT_NEAR(edge.lonSpan, 50000.0 / std::cos(89.9 * M_PI / 180.0) / metresPerDegree, 1e-6);
+}
+
+TEST(Map3DMath, EyeAltitudeOverTerrain) {
+    // Terrain at 10 m: the eye keeps 2 m above it only near the ground.
+    EXPECT_FLOAT_EQ(eyeAltitude(11.0, 10.0), 12.f);
+    EXPECT_FLOAT_EQ(eyeAltitude(15.0, 10.0), 15.f);
+    EXPECT_FLOAT_EQ(eyeAltitude(-20.0, 10.0), -20.f);
+    EXPECT_FLOAT_EQ(eyeAltitude(0.0, 0.0), 2.f) << "unknown terrain reads 0";
+}
+
+TEST(Map3DMath, TapeReadoutsAndColours) {
+    struct Readout {
+        double feet;
+        const char *head, *tail;
+    };
+    for (const Readout& r : {Readout{12345, "123", "50"}, Readout{950, "950", ""}, Readout{-120, "-120", ""},
+                             Readout{-1234, "-1230", ""}, Readout{994, "990", ""}, Readout{996, "10", "00"}}) {
+        std::string head, tail;
+        altitudeReadout(r.feet, head, tail);
+        EXPECT_EQ(head, r.head) << r.feet;
+        EXPECT_EQ(tail, r.tail) << r.feet;
+    }
+    EXPECT_EQ(shownAirspeed(12.0), 0.0);
+    EXPECT_EQ(shownAirspeed(15.0), 15.0);
+    EXPECT_EQ(verticalSpeedOffset(400, 1000), 100) << "a quarter of the scale height";
+    EXPECT_EQ(verticalSpeedOffset(400, -3000), -300) << "not limited";
+    struct Clearance {
+        double feet;
+        irr::u32 colour;
+    };
+    for (const Clearance& c : {Clearance{0, 0xFFFF0000}, Clearance{-50, 0xFFFF0000}, Clearance{200, 0xFFFFFF00},
+                               Clearance{400, 0xFF00FF00}, Clearance{1000, 0xFF00FF00}})
+        EXPECT_EQ(clearanceColour(c.feet * 0.3048).color, c.colour) << c.feet;
+    EXPECT_EQ(usableRange(0, 40), 40);
+    EXPECT_EQ(usableRange(-5, 400), 400);
+    EXPECT_EQ(usableRange(60, 40), 60);
+    EXPECT_DOUBLE_EQ(usableRatio(0.0), 0.3);
+    EXPECT_DOUBLE_EQ(usableRatio(NAN), 0.3);
+    EXPECT_DOUBLE_EQ(usableRatio(INFINITY), 0.3);
+    EXPECT_DOUBLE_EQ(usableRatio(0.5), 0.5);
+}
+
+TEST(Map3DMath, TrackTapeCurvesAndTexts) {
+    EXPECT_NEAR(turnRateOffset(3.0, 400) / 400.0, 0.25, 0.002) << "3 deg/s a quarter right";
+    EXPECT_EQ(turnRateOffset(-3.0, 400), -turnRateOffset(3.0, 400));
+    EXPECT_EQ(slipOffset(0.0, 100), 0);
+    EXPECT_LT(slipOffset(-0.2, 100), 0);
+    EXPECT_EQ(eteText(3569), "00:59h");
+    EXPECT_EQ(eteText(3631), "01:01h");
+    EXPECT_EQ(eteText(3599), "01:00h") << "59:59 rounds up to the hour";
+    EXPECT_EQ(eteText(-1), "");
+    EXPECT_EQ(eteText(604800), "") << "a week or more";
+    // A bearing 30 degrees left of the track on a 40-degree tape lies off the left end.
+    EXPECT_LT(bearingPosition(100.0, 70.0, 400, 40), 0.0);
+    EXPECT_DOUBLE_EQ(bearingPosition(100.0, 100.0, 400, 40), 200.0);
+    EXPECT_DOUBLE_EQ(bearingPosition(355.0, 5.0, 400, 40), 300.0) << "across north";
+    EXPECT_DOUBLE_EQ(deviationShare(1.24, 1.0), 0.5) << "a90 = 1.24 a150 centres the bar";
+    EXPECT_LT(deviationShare(0.0, 0.0), 0.0) << "no signal";
+}
+
+TEST(Map3DMath, LabelKeyFadeAndBoxColour) {
+    EXPECT_EQ(labelKey(1000.0), -3281);
+    EXPECT_EQ(labelKey(1000.1), -3281);
+
+    EXPECT_NEAR(labelFade(19000.0, 20000.0), 0.5, 1e-12) << "95 % of the range";
+    EXPECT_EQ(labelFade(20000.0, 20000.0), 0.0);
+    EXPECT_EQ(labelFade(10000.0, 20000.0), 1.0);
+    irr::video::SColor text, box;
+    const irr::video::SColor white(0xFFFFFFFF);
+    labelColours(&white, nullptr, white, 0.5, text, box);
+    EXPECT_EQ(text, irr::video::SColor(128, 255, 255, 255));
+    EXPECT_EQ(box, irr::video::SColor(64, 0, 0, 0)) << "inverse RGB, alpha faded twice";
+    const irr::video::SColor grey(0xFF808080);
+    labelColours(nullptr, &grey, white, 0.5, text, box);
+    EXPECT_EQ(box, irr::video::SColor(128, 128, 128, 128)) << "a given box colour is faded once";
+}
+
+TEST(Map3DMath, TrafficTextAndGates) {
+    EXPECT_EQ(trafficText(0.0), "+0");
+    EXPECT_EQ(trafficText(1234.0), "+1230");
+    EXPECT_EQ(trafficText(-456.0), "-460");
+    EXPECT_EQ(trafficText(-4.0), "+0") << "rounds to level";
+    const GateSize off = gateSize(false, 100.0, false, 50.0);
+    EXPECT_FLOAT_EQ(off.x, 33.f);
+    EXPECT_FLOAT_EQ(off.y, 33.f);
+    EXPECT_FLOAT_EQ(off.z, 66.f);
+    const GateSize on = gateSize(true, 100.0, true, 50.0);
+    EXPECT_FLOAT_EQ(on.x, 200.f);
+    EXPECT_FLOAT_EQ(on.y, 100.f);
+    // The short way round: 350 to 10 passes north, not south.
+    EXPECT_FLOAT_EQ(blendYaw(350.0, 10.0, 0.5), 360.f);
+    EXPECT_FLOAT_EQ(blendYaw(10.0, 350.0, 0.5), 0.f);
+    EXPECT_FLOAT_EQ(blendYaw(90.0, 180.0, 0.25), 112.5f);
+}
+
+}  // namespace map3dmathtest

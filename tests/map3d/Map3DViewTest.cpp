@@ -1,0 +1,422 @@
+// The 3D view on the null device: what construction builds, the factory's form, options and
+// profiles, and the pointer, touch and button input fed as synthetic events.
+#include <gtest/gtest.h>
+
+#include <ICameraSceneNode.h>
+#include <IGUIButton.h>
+#include <IGUICheckBox.h>
+#include <IGUIEnvironment.h>
+#include <ILightSceneNode.h>
+#include <IMeshSceneNode.h>
+#include <ISceneManager.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "MapTestContext.h"
+#include "TestPaths.h"
+#include "chart/ObstructionElement.h"
+#include "common/IniFile.h"
+#include "common/IrrCompat.h"
+#include "common/timing.h"
+#include "map3d/Map3D.h"
+#include "map3d/Map3DFactory.h"
+#include "panels/PanelManager.h"
+#include "procedures/NullProcedure.h"
+
+namespace map3dviewtest {
+
+irr::SEvent mouse(irr::EMOUSE_INPUT_EVENT type, int x, int y, bool leftHeld) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+    event.MouseInput.Event = type;
+    event.MouseInput.X = x;
+    event.MouseInput.Y = y;
+    event.MouseInput.ButtonStates = leftHeld ? irr::EMBSM_LEFT : 0;
+    return event;
+}
+
+irr::SEvent click(irr::gui::IGUIElement* caller) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.Caller = caller;
+    event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+    return event;
+}
+
+irrcompat::STouchInput touch(int id, irrcompat::ETOUCH_INPUT_EVENT kind, int x, int y) {
+    irrcompat::STouchInput t;
+    t.ID = id;
+    t.Event = kind;
+    t.X = x;
+    t.Y = y;
+    return t;
+}
+
+struct ViewFixture : ::testing::Test {
+    ViewFixture() {
+        std::filesystem::create_directory_symlink(testpaths::sourceDir() + "/media", app.dir / "media");
+        std::filesystem::create_directory(app.dir / "data");
+        app.context->screenSize = irr::core::dimension2du(1280, 720);
+        app.context->recommendedButtonWidth = 100;
+        panels = std::make_unique<PanelManager>(app.context.get());
+        app.context->panelManager = panels.get();
+        factory = std::make_unique<Map3DFactory>(app.context.get());
+        IniFile ini;
+        loadDefaults(ini, "P0");
+        factory->loadSetupFromIni(&ini, "P0");
+    }
+    ~ViewFixture() override {
+        view.reset();
+        factory.reset();
+        app.context->panelManager = nullptr;
+        panels.reset();
+    }
+    // The section as the settings form writes it with its defaults.
+    static void loadDefaults(IniFile& ini, const std::string& section) {
+        const std::wstring spec = Map3DFactory::settingsFormText();
+        size_t start = 0;
+        while (start < spec.size()) {
+            const size_t end = spec.find(L';', start);
+            const std::wstring record = spec.substr(start, end - start);
+            const size_t a = record.find(L','), c = record.rfind(L','), b = record.rfind(L',', c - 1);
+            ini.set(section, std::string(record.begin(), record.begin() + a),
+                    std::string(record.begin() + b + 1, record.begin() + c));
+            start = end + 1;
+        }
+    }
+    Map3D& make() {
+        view.reset(static_cast<Map3D*>(factory->Create()));
+        view->panelRect = irr::core::rect<int>(0, 0, 400, 300);
+        return *view;
+    }
+
+    MapTestApp app;
+    std::unique_ptr<PanelManager> panels;
+    std::unique_ptr<Map3DFactory> factory;
+    std::unique_ptr<Map3D> view;
+};
+
+TEST_F(ViewFixture, ConstructionBuildsTheSceneFromTheFactoryValues) {
+    factory->useSkyBox = false;
+    factory->terrain = false;
+    Map3D& v = make();
+    EXPECT_FLOAT_EQ(v.camera->getFarValue(), 50000.f);
+    EXPECT_FLOAT_EQ(v.light->getRadius(), 40.f);
+    EXPECT_DOUBLE_EQ(v.chaseZoom, -39.0);
+    EXPECT_DOUBLE_EQ(v.gateSpacing, 1000.0);
+    ASSERT_NE(v.aircraftNode, nullptr) << "media/plane.b3d";
+    const irr::core::aabbox3df box = v.aircraftNode->getBoundingBox();
+    EXPECT_NEAR((box.MaxEdge.X - box.MinEdge.X) * v.aircraftNode->getScale().X, 20.f, 1e-4);
+    ASSERT_NE(v.trafficNode, nullptr) << "media/traffic.b3d";
+    EXPECT_GT(v.trafficBox.MaxEdge.Y - v.trafficBox.MinEdge.Y, 0.f);
+    EXPECT_EQ(v.skyNode->getType(), irr::scene::ESNT_EMPTY) << "no sky box asked for";
+    EXPECT_EQ(v.terrainNode, nullptr);
+    EXPECT_EQ(v.wideTerrainNode, nullptr);
+    EXPECT_EQ(v.getName(), "3D-Map");
+    EXPECT_EQ(v.factory, factory.get());
+    EXPECT_FALSE(v.zoomInButton->isVisible());
+    EXPECT_FALSE(v.skyNode->isVisible()) << "nodes hidden between frames";
+    ASSERT_NE(v.optionsWindow, nullptr);
+    EXPECT_FALSE(v.optionsWindow->isVisible());
+    for (irr::gui::IGUICheckBox* check :
+         {v.terrainCheck, v.lowObstaclesCheck, v.privateAirportsCheck, v.heliportsCheck, v.gliderCheck, v.closedCheck,
+          v.lowIFRCheck, v.highIFRCheck, v.standAloneCheck, v.trueMagHeadingCheck, v.trueAirspeedCheck, v.tunnelCheck})
+        EXPECT_NE(check, nullptr);
+    for (irr::gui::IGUIElement* button : {v.cancelButton, v.optionsHelpButton, v.okButton, v.applyAllButton})
+        EXPECT_NE(button, nullptr);
+    // With a sky box the node is one, and a second view owns its own camera.
+    factory->useSkyBox = true;
+    std::unique_ptr<Map3D> second(static_cast<Map3D*>(factory->Create()));
+    EXPECT_EQ(second->skyNode->getType(), irr::scene::ESNT_SKY_BOX);
+    EXPECT_NE(second->camera, v.camera);
+    irr::scene::ISceneManager* scene = app.device->getSceneManager();
+    scene->setActiveCamera(v.camera);
+    second.reset();
+    EXPECT_EQ(scene->getActiveCamera(), v.camera) << "the other view's camera stays active";
+}
+
+TEST_F(ViewFixture, FormTextAndSectionsWithoutKeys) {
+    const std::wstring& spec = Map3DFactory::settingsFormText();
+    EXPECT_EQ(spec.substr(0, spec.find(L';') + 1), L"useSkyBox,Skybox,1,BOOLEAN;");
+    EXPECT_NE(spec.find(L";vSpeedRange,Verical Speedrange of the Vertical SpeedBar [feet/min]: ,400,INT;"),
+              std::wstring::npos);
+    size_t records = 0;
+    for (wchar_t c : spec) records += c == L';';
+    EXPECT_EQ(records, 23u);
+
+    // The form's defaults.
+    EXPECT_TRUE(factory->useSkyBox && factory->renderSpeedBar && factory->renderAltBar && factory->renderVSpeedBar &&
+                factory->renderTrackBar && factory->renderBank && factory->terrain && factory->lowIFR &&
+                factory->renderTrueAirspeed && factory->renderTunnel);
+    EXPECT_FALSE(factory->renderTrueMagHeading || factory->lowObstacles || factory->privateAirports ||
+                 factory->heliports || factory->glider || factory->closed || factory->highIFR || factory->standAlone);
+    EXPECT_DOUBLE_EQ(factory->pfdVertRatio, 0.3);
+    EXPECT_EQ(factory->speedRange, 40);
+    EXPECT_EQ(factory->altRange, 400);
+    EXPECT_EQ(factory->vSpeedRange, 400);
+    EXPECT_EQ(factory->trackRange, 40);
+
+    // An empty section: everything off but the tunnel, ranges and ratio 0.
+    IniFile empty;
+    factory->loadSetupFromIni(&empty, "P7");
+    EXPECT_FALSE(factory->useSkyBox || factory->renderSpeedBar || factory->terrain || factory->lowIFR ||
+                 factory->renderTrueAirspeed);
+    EXPECT_TRUE(factory->renderTunnel);
+    EXPECT_EQ(factory->speedRange, 0);
+    EXPECT_EQ(factory->trackRange, 0);
+    EXPECT_DOUBLE_EQ(factory->pfdVertRatio, 0.0);
+    // Such a view is built and keeps the stored values; its tapes use the form's defaults.
+    Map3D& v = make();
+    EXPECT_EQ(v.speedRange, 0);
+    EXPECT_DOUBLE_EQ(v.pfdVertRatio, 0.0);
+    irr::core::rect<int> tape(10, -100, 200, 400);
+    v.panelRect = irr::core::rect<int>(0, 0, 400, 300);
+    v.correctPFDRect(tape, 10);
+    EXPECT_EQ(tape, irr::core::rect<int>(43, 10, 167, 290)) << "ratio 0 drawn as 0.3";
+}
+
+TEST_F(ViewFixture, ConfigurationRoundTripAndProfiles) {
+    Map3D& v = make();
+    v.activeFilter.privateAirports = true;
+    v.activeFilter.terrain = false;
+    v.renderTrueMagHeading = true;
+    v.renderTunnel = false;
+    IniFile ini;
+    loadDefaults(ini, "P3");
+    ini.set("P3", "speedRange", "55");
+    v.applyCurrentConfiguration(&ini, "P3");
+    Map3DFactory reread(app.context.get());
+    reread.loadSetupFromIni(&ini, "P3");
+    EXPECT_TRUE(reread.privateAirports);
+    EXPECT_FALSE(reread.terrain);
+    EXPECT_TRUE(reread.renderTrueMagHeading);
+    EXPECT_FALSE(reread.renderTunnel);
+    EXPECT_TRUE(reread.lowIFR);
+    EXPECT_EQ(reread.speedRange, 55) << "the form's keys stay as they were";
+    EXPECT_TRUE(reread.useSkyBox);
+    EXPECT_TRUE(v.storedFilter == v.activeFilter);
+
+    // Profile 3 (low IFR) turns private airports off and low IFR on; profile 0 restores.
+    v.applyOptimizedSettings(IPanel::OptimizedSettings(3));
+    EXPECT_FALSE(v.activeFilter.privateAirports);
+    EXPECT_TRUE(v.activeFilter.terrain && v.activeFilter.lowIFR && v.renderTunnel);
+    v.applyOptimizedSettings(IPanel::OptimizedSettings(0));
+    EXPECT_TRUE(v.activeFilter.privateAirports);
+    EXPECT_FALSE(v.activeFilter.terrain);
+    EXPECT_FALSE(v.renderTunnel);
+    struct Case {
+        int profile;
+        Map3D::ElementFilter filter;
+    };
+    for (const Case& c : {Case{1, {true, false, true, false, true, false, false, false, false}},
+                          Case{2, {true, false, false, false, false, false, false, false, false}},
+                          Case{4, {true, false, false, false, false, false, false, true, false}}}) {
+        v.applyOptimizedSettings(IPanel::OptimizedSettings(c.profile));
+        EXPECT_TRUE(v.activeFilter == c.filter) << c.profile;
+        EXPECT_TRUE(v.renderTunnel);
+    }
+    const Map3D::ElementFilter kept = v.activeFilter;
+    v.applyOptimizedSettings(IPanel::OptimizedSettings(7));
+    EXPECT_TRUE(v.activeFilter == kept) << "an unknown profile changes nothing";
+}
+
+TEST_F(ViewFixture, ZoomButtonsAndPinches) {
+    Map3D& v = make();
+    struct Step {
+        const char* what;
+        int action;  // 1 zoom in, -1 zoom out
+        int mode;
+        double chaseZoom, cockpitZoom, fovDegrees;
+    };
+    // From the start state one zoom-in reaches the cockpit view; out gives -19.
+    EXPECT_FALSE(v.processEvent(click(v.zoomOutButton)));
+    EXPECT_EQ(v.viewMode, 0);
+    EXPECT_DOUBLE_EQ(v.chaseZoom, -19.0);
+    v.chaseZoom = -39.0;
+    const Step steps[] = {
+        {"in from the start", 1, 1, -59.0, 0.0, 70.0}, {"in to mode 2", 1, 2, -59.0, 1.0, 60.0},
+        {"in", 1, 2, -59.0, 2.0, 50.0},                {"in", 1, 2, -59.0, 3.0, 40.0},
+        {"in", 1, 2, -59.0, 4.0, 30.0},                {"in", 1, 2, -59.0, 5.0, 20.0},
+        {"in to the limit", 1, 2, -59.0, 6.0, 10.0},   {"in past the limit", 1, 2, -59.0, 6.0, 10.0},
+        {"out", -1, 2, -59.0, 5.0, 20.0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_FALSE(v.processEvent(click(s.action > 0 ? v.zoomInButton : v.zoomOutButton))) << s.what;
+        EXPECT_EQ(v.viewMode, s.mode) << s.what;
+        EXPECT_DOUBLE_EQ(v.chaseZoom, s.chaseZoom) << s.what;
+        EXPECT_DOUBLE_EQ(v.cockpitZoom, s.cockpitZoom) << s.what;
+        EXPECT_NEAR(v.fieldOfView * 57.29577950560105, s.fovDegrees, 1e-4) << s.what;
+    }
+    v.cockpitZoom = 1.0;
+    v.processEvent(click(v.zoomOutButton));
+    EXPECT_EQ(v.viewMode, 1) << "out of zoom 1";
+    EXPECT_NEAR(v.fieldOfView * 57.29577950560105, 70.0, 1e-4);
+    v.processEvent(click(v.zoomOutButton));
+    EXPECT_EQ(v.viewMode, 0);
+    EXPECT_DOUBLE_EQ(v.chaseZoom, 0.0);
+
+    // Pinch in mode 2 from zoom 1: spread to 1.5 times, then close to 0.8 times.
+    v.viewMode = 2;
+    v.cockpitZoom = 1.0;
+    v.processTouchEvent(touch(0, irrcompat::ETIE_PRESSED_DOWN, 100, 150));
+    v.processTouchEvent(touch(1, irrcompat::ETIE_PRESSED_DOWN, 200, 150));
+    EXPECT_FALSE(v.singlePointerActive) << "two fingers pause the pointer";
+    v.processTouchEvent(touch(1, irrcompat::ETIE_MOVED, 250, 150));
+    EXPECT_DOUBLE_EQ(v.cockpitZoom, 1.5);
+    EXPECT_NEAR(v.fieldOfView * 57.29577950560105, 55.0, 1e-4);
+    v.processTouchEvent(touch(1, irrcompat::ETIE_MOVED, 180, 150));
+    EXPECT_EQ(v.viewMode, 1) << "1 - 0.4 = 0.6 is below 0.75";
+    v.processTouchEvent(touch(0, irrcompat::ETIE_LEFT_UP, 100, 150));
+    EXPECT_FALSE(v.singlePointerActive);
+    v.processTouchEvent(touch(1, irrcompat::ETIE_LEFT_UP, 180, 150));
+    EXPECT_TRUE(v.singlePointerActive);
+}
+
+TEST_F(ViewFixture, TapsDragsButtonsAndTheRecentreRule) {
+    Map3D& v = make();  // panel (0, 0, 400, 300)
+    // A press shows the buttons in one column at the right edge, from the bottom up.
+    EXPECT_TRUE(v.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 150, true)));
+    EXPECT_TRUE(v.buttonsShown);
+    EXPECT_TRUE(v.helpButton->isVisible());
+    EXPECT_FALSE(v.centerButton->isVisible()) << "looking ahead";
+    EXPECT_EQ(v.helpButton->getAbsolutePosition(), irr::core::rect<int>(340, 240, 390, 290));
+    EXPECT_EQ(v.altButton->getAbsolutePosition(), irr::core::rect<int>(340, 0, 390, 50));
+    EXPECT_EQ(v.zoomInButton->getAbsolutePosition(), irr::core::rect<int>(340, 60, 390, 110));
+    // The release of that press is a tap that only arms the next one.
+    v.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 200, 150, false));
+    EXPECT_TRUE(v.tapArmed);
+    EXPECT_FLOAT_EQ(v.viewAzimuthOffset, 0.f);
+    struct Case {
+        const char* what;
+        int pressX, pressY, releaseX, releaseY;
+        float azimuth, elevation;  // added
+    };
+    const Case cases[] = {
+        {"a tap at the centre adds nothing", 200, 150, 200, 150, 0.f, 0.f},
+        {"a tap 100 px right of the centre", 300, 150, 300, 150, -11.25f, 0.f},
+        {"a release 1 % of the height away is a tap", 200, 150, 203, 150, (200 - 203) / 400.f * 45.f, 0.f},
+        {"3 % is a drag", 200, 150, 209, 150, 9 / 400.f * 45.f, 0.f},
+    };
+    for (const Case& c : cases) {
+        const float azimuth = v.viewAzimuthOffset, elevation = v.viewElevationOffset;
+        v.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, c.pressX, c.pressY, true));
+        v.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, c.releaseX, c.releaseY, false));
+        EXPECT_NEAR(v.viewAzimuthOffset - azimuth, c.azimuth, 1e-4) << c.what;
+        EXPECT_NEAR(v.viewElevationOffset - elevation, c.elevation, 1e-4) << c.what;
+    }
+    EXPECT_TRUE(v.centerButton->isVisible()) << "off centre";
+    EXPECT_FALSE(v.processEvent(click(v.centerButton)));
+    EXPECT_FLOAT_EQ(v.viewAzimuthOffset, 0.f);
+    EXPECT_FALSE(v.centerButton->isVisible());
+    // No dragging in the cockpit views.
+    v.viewMode = 1;
+    v.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 100, 100, true));
+    v.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200, 100, true));
+    v.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 200, 100, false));
+    EXPECT_FLOAT_EQ(v.viewAzimuthOffset, 0.f);
+    EXPECT_FLOAT_EQ(v.liveAzimuthOffset, 0.f);
+    // Other buttons hide the bar; the options window opens with the view's values.
+    v.activeFilter.heliports = true;
+    EXPECT_TRUE(v.processEvent(click(v.settingsButton)));
+    EXPECT_FALSE(v.buttonsShown);
+    EXPECT_TRUE(v.optionsWindow->isVisible());
+    EXPECT_TRUE(v.heliportsCheck->isChecked());
+    EXPECT_TRUE(v.processEvent(click(v.cancelButton)));
+    EXPECT_FALSE(v.optionsWindow->isVisible());
+}
+
+TEST_F(ViewFixture, OkStoresTheOptionsAndSaysSo) {
+    Map3D& v = make();
+    v.processEvent(click(v.settingsButton));
+    v.terrainCheck->setChecked(false);
+    v.standAloneCheck->setChecked(true);
+    v.tunnelCheck->setChecked(false);
+    EXPECT_FALSE(v.processEvent(click(v.okButton)));
+    EXPECT_FALSE(v.optionsWindow->isVisible());
+    EXPECT_FALSE(v.activeFilter.terrain);
+    EXPECT_FALSE(v.storedFilter.terrain);
+    EXPECT_TRUE(v.activeFilter.standAlone);
+    EXPECT_FALSE(v.renderTunnel);
+    EXPECT_FALSE(v.storedTunnel);
+    EXPECT_EQ(v.terrainNode, nullptr);
+    const PanelManager::MessageContent* message = panels->getMessage(&v);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text, L"Changes successfully saved in \"Custom\" profile.");
+    EXPECT_EQ(message->duration, 10000);
+    IniFile preferences(app.context->getPath("data/preferences.ini"));
+    EXPECT_EQ(preferences.get("", "settings"), "0");
+}
+
+TEST_F(ViewFixture, ObstaclesRaiseTheClearanceAltitude) {
+    Map3D& v = make();
+    ObstructionElement obstacle;
+    obstacle.altitudeMSL = 1000;
+    double clearance = 100.0;
+    v.renderChartElement(&obstacle, &clearance, 1);
+    EXPECT_NEAR(clearance, 365.8, 1e-9);
+    clearance = 500.0;
+    v.renderChartElement(&obstacle, &clearance, 1);
+    EXPECT_DOUBLE_EQ(clearance, 500.0);
+}
+
+// A whole frame without sensors on the null device; the buttons go after 5000 ms untouched.
+TEST_F(ViewFixture, FramesHideTheButtonsAfterFiveSecondsUntouched) {
+    ManualClock clock;
+    ScopedClock installed(clock);
+    Map3D& v = make();
+    app.device->getSceneManager()->setActiveCamera(nullptr);
+    const irr::core::rect<int> panel(0, 0, 400, 300);
+    v.render(panel);
+    v.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 150, true));
+    ASSERT_TRUE(v.buttonsShown);
+    clock.advanceMilliSecs(5000);
+    v.render(panel);
+    EXPECT_TRUE(v.buttonsShown) << "5000 ms is not yet more than 5000";
+    clock.advanceMilliSecs(1);
+    v.render(panel);
+    EXPECT_FALSE(v.buttonsShown);
+    EXPECT_FALSE(v.zoomInButton->isVisible());
+    EXPECT_FALSE(v.skyNode->isVisible()) << "nodes hidden after the frame";
+    EXPECT_TRUE(v.sortedLabels.empty());
+    EXPECT_EQ(app.device->getSceneManager()->getActiveCamera(), nullptr) << "the previous camera back";
+}
+
+// A procedure with a given course.
+struct CourseProcedure : NullProcedure {
+    explicit CourseProcedure(CourseList list) : NullProcedure(nullptr) { courseList = std::move(list); }
+};
+
+TEST_F(ViewFixture, GatesAroundTheNearestSegmentAndAtTheRoutesEnd) {
+    Map3D& v = make();
+    irr::scene::ISceneManager* scene = app.device->getSceneManager();
+    v.gateNode = scene->addCubeSceneNode(1.f);
+    v.recordDrawnNodes = true;
+    v.position = ChartPosition{10.0, 50.0};
+    v.altitude = 500.0;
+    // a, b and c lie 2.5 km apart northwards; the aircraft stands on b-c, 1.5 km past b.
+    const double metre = 1.0 / 111194.940345393;
+    CourseElement a, b, c;
+    b.position = {10.0, 50.0 - 1500.0 * metre};
+    a.position = {10.0, b.position.latitude - 2500.0 * metre};
+    c.position = {10.0, 50.0 + 1000.0 * metre};
+    for (CourseElement* e : {&a, &b, &c}) e->altitude = 500.0;
+    CourseProcedure procedure({a, b, c});
+    v.renderProcedure(&procedure);
+    EXPECT_EQ(v.gateNode->getScale(), irr::core::vector3df(33.f, 33.f, 66.f));
+    // Forward from the next whole spacing (2000 m along b-c), the gate on the route's end, back
+    // from 1000 m to b, the final gate on c, then b-a backwards from b.
+    const float expected[] = {500.f, 1000.f, -500.f, -1500.f, 1000.f, -1500.f, -2500.f, -3500.f};
+    ASSERT_EQ(v.drawnNodes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_NEAR(v.drawnNodes[i].position.Z, expected[i], 2.f) << i;
+        EXPECT_NEAR(v.drawnNodes[i].position.X, 0.f, 1.f) << i;
+    }
+    EXPECT_NEAR(v.drawnNodes[0].position.Y, 500.f, 0.5f);
+    v.gateNode->remove();
+    v.gateNode = nullptr;
+}
+
+}  // namespace map3dviewtest
