@@ -41,14 +41,19 @@ bool finiteMatrix(const Matrix3x3& m) {
     return true;
 }
 
-// A fix whose numbers are not all finite would poison the filters and the published records.
+// Beyond this no sensor value is physical; sums of such values overflow the sample lists.
+constexpr double kLargestValue = 1e6;
+
+// A fix whose numbers are not all finite, or far outside the earth, would poison the filters
+// and the published records.
 bool finiteFix(const GPS_Data& f) {
     const double v[] = {f.latitude, f.longitude, f.altitude, f.pdop, f.hdop, f.vdop, f.groundSpeed, f.groundTrack,
                         f.magneticVariation};
     for (double x : v) {
         if (!std::isfinite(x)) return false;
     }
-    return true;
+    return std::fabs(f.latitude) <= 90.0 && std::fabs(f.longitude) <= 360.0 && std::fabs(f.altitude) < kLargestValue &&
+           std::fabs(f.groundSpeed) < kLargestValue && std::fabs(f.groundTrack) < kLargestValue;
 }
 
 }  // namespace
@@ -188,7 +193,6 @@ bool FusionThread::cycle() {
     previousResult = filterResult;
     previousTimeStamp = fix.timeStamp;
     previousGnssSource = gnssSource;
-    references.clear();
     return !exit;
 }
 
@@ -231,12 +235,17 @@ bool finite(const irr::core::vector3d<double>& v) {
     return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
 }
 
+bool usable(const irr::core::vector3d<double>& v) {
+    return finite(v) && std::fabs(v.X) < kLargestValue && std::fabs(v.Y) < kLargestValue &&
+           std::fabs(v.Z) < kLargestValue;
+}
+
 }  // namespace
 
 bool FusionThread::readVector(bool delivered, const irr::core::vector3d<double>& read,
                               irr::core::vector3d<double>& kept, const char* what, double time) {
     if (!delivered) return false;
-    if (!finite(read)) {
+    if (!usable(read)) {
         // A device's "nan" would otherwise stay in the attitude and the saved calibration for good.
         logNonFinite(what, time);
         return false;
@@ -247,7 +256,7 @@ bool FusionThread::readVector(bool delivered, const irr::core::vector3d<double>&
 
 bool FusionThread::readScalar(bool delivered, double read, double& kept, const char* what, double time) {
     if (!delivered) return false;
-    if (!std::isfinite(read)) {
+    if (!std::isfinite(read) || std::fabs(read) >= kLargestValue) {
         logNonFinite(what, time);
         return false;
     }
@@ -258,8 +267,8 @@ bool FusionThread::readScalar(bool delivered, double read, double& kept, const c
 void FusionThread::logNonFinite(const char* what, double time) {
     ++nonFiniteCount;
     if (time - lastNonFiniteLog >= 1.0) {
-        std::cout << "Non-finite " << what << " value ignored (" << nonFiniteCount
-                  << " non-finite values since the last line)" << std::endl;
+        std::cout << "Non-finite or out-of-range " << what << " value ignored (" << nonFiniteCount
+                  << " such values since the last line)" << std::endl;
         lastNonFiniteLog = time;
         nonFiniteCount = 0;
     }
@@ -311,7 +320,7 @@ void FusionThread::readCurrentSource(double time) {
         }
     }
     Vec3 raw;
-    if (magAvail && source->getUnCalibratedMag(raw) && finite(raw)) magnetometerStep(raw);
+    if (magAvail && source->getUnCalibratedMag(raw) && usable(raw)) magnetometerStep(raw);
     lastSensorTime = time;
 }
 
@@ -766,12 +775,14 @@ void FusionThread::publish(double time) {
     }
     engine->workingWarnings = warnings;
     const int mode = settings.estimatorMode;
-    const Matrix3x3 identity;
-    const Matrix3x3& firstReference = references.empty() ? identity : references.front();
-    if (mode == 2) {
-        w.attitude.orientation = firstReference;
-    } else {
-        w.attitude.orientation = gyroAvail ? integrated : firstReference;
+    // A reference that is not finite is not published; the attitude then stays as it was.
+    const bool referenceShown = !references.empty() && finiteMatrix(references.front());
+    if (mode != 2 && gyroAvail) {
+        w.attitude.orientation = integrated;
+    } else if (referenceShown) {
+        w.attitude.orientation = references.front();
+    } else if (references.empty()) {
+        w.attitude.orientation = Matrix3x3();
     }
     const uint32_t attitudeStamp = gyroAvail ? toMs(lastSensorTime) : static_cast<uint32_t>(getMilliSecs());
     w.attitude.timeStamp = attitudeStamp;
