@@ -7,6 +7,8 @@
 #include "common/flightMath.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
+#include "core/Context.h"
+#include "core/IExternalDevices.h"
 #include "core/Logger.h"
 #include "core/ThreadInfo.h"
 #include "fusion/GeomagnetismHelpers.h"
@@ -95,10 +97,24 @@ void FusionThread::start() {
         owned.push_back(false);
         states.push_back(InternalSensorFusion::CONNECTED);
     } else {
-        // The external device's source lives with the sensor links; until it is offered, an
-        // engine set to an external device runs on the built-in source alone.
+        // The external device's source lives with the sensor links, reached through the service
+        // the program registers; without it the engine runs on the built-in source alone.
         if (engine->externalSourceEnabled) {
-            std::cout << "No external sensor source available; using the internal sensors.\n";
+            IExternalDevices* devices = engine->context != nullptr ? engine->context->externalDevices.get() : nullptr;
+            IRawSource* external =
+                devices != nullptr
+                    ? devices->createExternalSource(engine->externalDeviceKnown, engine->externalDeviceName,
+                                                    engine->externalDeviceAddress, threadInfo.get(),
+                                                    engine->settings.externalBufferSize, engine->settings.timeout,
+                                                    2 * engine->settings.timeout)
+                    : nullptr;
+            if (external != nullptr) {
+                sources.push_back(external);
+                owned.push_back(true);
+                states.push_back(InternalSensorFusion::CONNECTING);
+            } else {
+                std::cout << "No external sensor source available; using the internal sensors.\n";
+            }
         }
         sources.push_back(new InternalRawDataSource(threadInfo.get(), 2 * engine->settings.timeout));
         owned.push_back(true);

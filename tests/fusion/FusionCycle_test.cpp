@@ -427,7 +427,7 @@ TEST_F(Cycles, BadGnssIsReportedAtMostOnceASecond) {
     source.fix.fixQuality = 0;
     make(plain());
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 2500; ++i) step(0);  // a cycle a millisecond
+    for (int i = 0; i < 500; ++i) step(4);  // a cycle every 5 ms for 2.5 s
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(thread->getBadGnssReports(), 3);
     std::size_t lines = 0;
