@@ -19,6 +19,7 @@
 #include "fusion/GPS_Data.h"
 #include "fusion/IConfigSaveCallback.h"
 #include "fusion/IRawSource.h"
+#include "fusion/SourceChoiceScreen.h"
 #include "gui/CMBox.h"
 #include "gui/GUIUtils.h"
 #include "fusion/estimators/IRotationEstimation.h"
@@ -314,6 +315,19 @@ bool InternalSensorFusion::Update(std::string& message, int& duration, bool& isW
         return true;
     }
     if (getSecs() < nextStartAttempt) return false;
+    // The choice stays due until a start succeeds, so an abandoned screen comes back next time.
+    if (chooseSourceOnStart && context != nullptr && context->getIrrlichtDevice() != nullptr) {
+        SourceChoice choice;
+        choice.externalEnabled = externalSourceEnabled;
+        choice.deviceKnown = externalDeviceKnown;
+        choice.deviceName = externalDeviceName;
+        choice.deviceAddress = externalDeviceAddress;
+        if (!runSourceChoiceScreen(context, configSaveCallback, choice)) return false;
+        externalSourceEnabled = choice.externalEnabled;
+        externalDeviceKnown = choice.deviceKnown;
+        externalDeviceName = choice.deviceName;
+        externalDeviceAddress = choice.deviceAddress;
+    }
     loadCalibration();
     if (!startThread()) {
         nextStartAttempt = getSecs() + 10.0;
