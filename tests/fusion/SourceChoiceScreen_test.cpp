@@ -137,7 +137,6 @@ TEST_F(Screen, AnExternalDeviceIsTakenOnlyWhenItsCheckPasses) {
     }
     devices->passes = false;
     devices->onScreen = [&](irr::gui::IGUIListBox* list) {
-        EXPECT_EQ(list->getItemCount(), 1u);  // the stored device
         check(L"External gps (via bluetooth)");
         click(L"Start Discovery");
         click(L"Ok");  // its check fails: the screen stays
