@@ -220,6 +220,9 @@ TEST(SocketClient, SilenceEndsTheConnectionAndTheClientConnectsAgain) {
 
 TEST(SocketClient, APeerCloseEndsTheConnectionAtOnceWithoutAPingIntoIt) {
     rpcpeer::Peer& peer = plainPeer();
+    // The shared peer may still report the close of an earlier test's client.
+    while (!peer.nextLine(std::chrono::milliseconds(300)).empty()) {
+    }
     REQUIRE_RPC_PEER(peer);
     // The clock stands still: only the close can end the connection, not the time-out.
     ManualClock clock(1000000);
