@@ -187,7 +187,9 @@ TEST_F(ExternalSource, BytesThatFormNoSentenceKeepTheLinkButGiveNoFix) {
     EXPECT_TRUE(source->getCompatibility());
     GPS_Data fix;
     EXPECT_FALSE(source->getGPS(fix));
-    EXPECT_EQ(source->getRawNMEA(), "");  // the last pass received nothing
+    EXPECT_EQ(source->getRawNMEA(), "xyz,123\n");  // what the last pass received
+    pass(10);
+    EXPECT_EQ(source->getRawNMEA(), "");  // a pass without bytes
 }
 
 TEST_F(ExternalSource, SentencesGiveTheFixWhichOutlastsTheLink) {
