@@ -38,6 +38,7 @@
 #include "menu/SearchBoxHandler.h"
 #include "panels/CalibrationGauges.h"
 #include "panels/ChartElementLookup.h"
+#include "sensors/BluetoothDevices.h"
 #include "menu/HWInputManager.h"
 #include "menu/RateMeManager.h"
 #include "menu/ShortcutManager.h"
@@ -144,6 +145,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     screen = panelManager;
     chartLookup = std::make_unique<PanelChartElementLookup>(this);
     calibrationGauges = std::make_unique<PanelCalibrationGauges>(this);
+    externalDevices = std::make_unique<ExternalDevices>();
     logLine("cpp: Load Font\n");
     panelManager->loadFontSettingsFromIni(config);
     sensorManager = new SensorManager(this);

@@ -25,6 +25,7 @@
 #include "core/EventReceiver.h"
 #include "core/FileSearch.h"
 #include "core/ICalibrationGauges.h"
+#include "core/IExternalDevices.h"
 #include "core/IChartElementLookup.h"
 #include "core/IRPC.h"
 #include "core/Logger.h"

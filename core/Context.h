@@ -60,6 +60,7 @@ class IDownloadIndicator;
 class IKnobSettings;
 class ITerrainSource;
 class IScreenServices;
+class IExternalDevices;
 namespace units {
 class UnitConverter;
 }
@@ -186,6 +187,7 @@ public:
     ILogbook* logbook = nullptr;                  // the logbook manager
     std::unique_ptr<IChartElementLookup> chartLookup;
     std::unique_ptr<ICalibrationGauges> calibrationGauges;
+    std::unique_ptr<IExternalDevices> externalDevices;  // the sensor links; null while not registered
     // Makes the chart's terrain manager over a terrain folder (the 3D view's); the flag says whether
     // the terrain store's dirty check is still to be done. Null while no maker is registered.
     std::function<ITerrainSource*(Context*, const std::string& terrainFolder, bool dirtyCheckPending, int treeType,

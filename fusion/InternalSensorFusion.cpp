@@ -1,16 +1,27 @@
 #include "fusion/InternalSensorFusion.h"
 
+#include <IrrlichtDevice.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 
 #include "common/IniFile.h"
+#include "common/mathUtils.h"
 #include "common/timing.h"
+#include "common/utf8.h"
 #include "core/Context.h"
 #include "core/Logger.h"
 #include "fusion/FusionThread.h"
+#include "fusion/GPS_Data.h"
 #include "fusion/IConfigSaveCallback.h"
+#include "fusion/IRawSource.h"
+#include "fusion/SourceChoiceScreen.h"
 #include "gui/CMBox.h"
+#include "gui/GUIUtils.h"
 #include "fusion/estimators/IRotationEstimation.h"
 
 namespace {
@@ -242,9 +253,8 @@ void InternalSensorFusion::OnCalibrationEvent(CALIBRATION_EVENT event, double* v
             if (configSaveCallback != nullptr) configSaveCallback->OnConfigSaved();
             break;
         }
-        default:
-            // The gyro calibration needs the running fusion thread and its source.
-            break;
+        case CALIBRATE_GYRO: gyroCalibration(installationYaw, installationPitch, installationRoll); break;
+        default: break;
     }
 }
 
@@ -300,10 +310,24 @@ bool InternalSensorFusion::saveCalibration() {
 
 bool InternalSensorFusion::Update(std::string& message, int& duration, bool& isWarning) {
     if (threadRunning) {
-        publish(message, duration, isWarning);
+        takeMessage(message, duration, isWarning);
+        publishWorking();
         return true;
     }
     if (getSecs() < nextStartAttempt) return false;
+    // The choice stays due until a start succeeds, so an abandoned screen comes back next time.
+    if (chooseSourceOnStart && context != nullptr && context->getIrrlichtDevice() != nullptr) {
+        SourceChoice choice;
+        choice.externalEnabled = externalSourceEnabled;
+        choice.deviceKnown = externalDeviceKnown;
+        choice.deviceName = externalDeviceName;
+        choice.deviceAddress = externalDeviceAddress;
+        if (!runSourceChoiceScreen(context, configSaveCallback, choice)) return false;
+        externalSourceEnabled = choice.externalEnabled;
+        externalDeviceKnown = choice.deviceKnown;
+        externalDeviceName = choice.deviceName;
+        externalDeviceAddress = choice.deviceAddress;
+    }
     loadCalibration();
     if (!startThread()) {
         nextStartAttempt = getSecs() + 10.0;
@@ -370,10 +394,266 @@ void InternalSensorFusion::joinSensorThread() {
     }
 }
 
-void InternalSensorFusion::publish(std::string& message, int& duration, bool& isWarning) {
-    takeMessage(message, duration, isWarning);
+void InternalSensorFusion::publishWorking() {
     std::lock_guard<std::mutex> guard(fusionMutex);
     publishedWarnings = workingWarnings;
     published = working;
     dataCopied = true;
+}
+
+// ---- Calibration procedures ----
+
+void printMessage(const std::wstring& text, irr::IrrlichtDevice* device) {
+    if (device != nullptr) {
+        showState(device, text.c_str());
+    } else {
+        std::cout << convertWStringToUtf8String(text) << std::endl;
+    }
+}
+
+void waitSeconds(const std::wstring& text, unsigned seconds, irr::IrrlichtDevice* device) {
+    for (unsigned n = seconds; n >= 1; --n) {
+        printMessage(text + L" starting in " + std::to_wstring(n) + L" seconds...", device);
+        for (int i = 0; i < 25; ++i) {
+            delay(40);
+            if (device != nullptr) device->run();
+        }
+    }
+}
+
+namespace {
+
+irr::core::vector3d<double> mean(const std::vector<irr::core::vector3d<double>>& samples) {
+    irr::core::vector3d<double> sum(0.0, 0.0, 0.0);
+    if (samples.empty()) return sum;
+    const double weight = 1.0 / static_cast<double>(samples.size());
+    for (const auto& s : samples) sum += s * weight;
+    return sum;
+}
+
+}  // namespace
+
+irr::core::vector3d<double> InternalSensorFusion::getGyroBias() {
+    std::lock_guard<std::mutex> guard(calibrationMutex);
+    return gyroBias;
+}
+
+double InternalSensorFusion::getAccLenBias() {
+    std::lock_guard<std::mutex> guard(calibrationMutex);
+    return accLenBias;
+}
+
+void InternalSensorFusion::gyroCalibration(double yaw, double pitch, double roll) {
+    irr::IrrlichtDevice* device = context != nullptr ? context->getIrrlichtDevice() : nullptr;
+    manualGyroCalibrated = true;
+    {
+        std::lock_guard<std::mutex> guard(calibrationMutex);
+        gyroCalibrationRunning = true;
+    }
+    waitSeconds(L"The gyro rate calibration is", 5, device);
+    const auto t0 = static_cast<uint32_t>(getMilliSecs());
+    const Matrix3x3 installation = installationMatrix(pitch, yaw, roll);
+    IRawSource* source = currentSource;
+    if (source != nullptr) {
+        source->setCalibrationMatrix(threadInfo, Matrix3x3());
+        source->setCalibrationBias(threadInfo, 0.0, 0.0, 0.0, 0.0);
+    }
+    std::vector<irr::core::vector3d<double>> gyros;
+    std::vector<double> lengths;
+    // Only cycles in which the source delivered both count: a sample that was not delivered
+    // (or not finite) would pull the means towards zero.
+    std::size_t delivered = 0;
+    while (currentSource != nullptr) {
+        const uint32_t elapsed = TimeDiff(static_cast<uint32_t>(getMilliSecs()), t0);
+        if (elapsed > 9999) break;
+        currentSource->receiveAndLockData(threadInfo, static_cast<unsigned>(getMilliSecs()));
+        irr::core::vector3d<double> acc(0.0, 0.0, 0.0), gyro(0.0, 0.0, 0.0);
+        const bool accRead = currentSource->getAcc(acc);
+        const bool gyroRead = currentSource->getGyro(gyro);
+        currentSource->unLock();
+        if (accRead && gyroRead && std::isfinite(acc.X) && std::isfinite(acc.Y) && std::isfinite(acc.Z) &&
+            std::isfinite(gyro.X) && std::isfinite(gyro.Y) && std::isfinite(gyro.Z)) {
+            lengths.push_back(acc.getLength());
+            gyros.push_back(gyro);
+            ++delivered;
+        }
+        delay(2);
+        const long remaining = 10 - std::lround(elapsed / 1000.0);
+        printMessage(L"Gyro rate calibration in progress...\nDo not touch, move or rotate the sensor.\n" +
+                         std::to_wstring(remaining) + L" seconds remaining...",
+                     device);
+    }
+    if (delivered == 0) {
+        // Zeros here would overwrite the stored calibration with a zero bias and a length bias
+        // of 9.81.
+        {
+            std::lock_guard<std::mutex> guard(calibrationMutex);
+            calibrationMatrix = installation;
+            calibrationMatrixChanged = true;
+            calibrationBiasChanged = true;  // the stored bias goes back to the source
+            gyroCalibrationRunning = false;
+        }
+        issueMsg("Error: No sensor data. The calibration was not stored.", true, 5000);
+        return;
+    }
+    const irr::core::vector3d<double> m = mean(gyros);
+    double a = 0.0;
+    for (double l : lengths) a += l * (1.0 / static_cast<double>(lengths.size()));
+    {
+        std::lock_guard<std::mutex> guard(calibrationMutex);
+        gyroBias = -m;
+        accLenBias = 9.81 - a;
+        manualCalibrationTime = static_cast<int64_t>(getSecs());
+        autoCalibrationTime = static_cast<int64_t>(-settings.autoCalibRecoveryTime);
+        calibrationBiasChanged = true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(calibrationMutex);
+        calibrationMatrix = installation;
+        calibrationMatrixChanged = true;
+    }
+    IniFile file(calibrationFile);
+    const irr::core::vector3d<double> neutral = -(screenOrientation.getTranspose() * m);
+    writeNumber(file, "GyroBias.X", neutral.X);
+    writeNumber(file, "GyroBias.Y", neutral.Y);
+    writeNumber(file, "GyroBias.Z", neutral.Z);
+    writeNumber(file, "AccLenBias", 9.81 - a);
+    if (file.save(calibrationFile)) {
+        if (configSaveCallback != nullptr) configSaveCallback->OnConfigSaved();
+    } else {
+        Logger::logStringConsole("The calibration file " + calibrationFile + " could not be written.");
+        issueMsg("Error: The calibration could not be saved.", true, 5000);
+    }
+    std::lock_guard<std::mutex> guard(calibrationMutex);
+    gyroCalibrationRunning = false;
+}
+
+irr::core::vector3d<double> InternalSensorFusion::getUnCalibratedAverageGyro(double seconds) {
+    irr::IrrlichtDevice* device = context != nullptr ? context->getIrrlichtDevice() : nullptr;
+    {
+        std::lock_guard<std::mutex> guard(calibrationMutex);
+        gyroCalibrationRunning = true;
+    }
+    const double t0 = getSecs();
+    const Matrix3x3 installation = installationMatrix(installationPitch, installationYaw, installationRoll);
+    if (currentSource != nullptr) {
+        currentSource->setCalibrationMatrix(threadInfo, Matrix3x3());
+        currentSource->setCalibrationBias(threadInfo, 0.0, 0.0, 0.0, 0.0);
+    }
+    std::vector<irr::core::vector3d<double>> samples;
+    double now = t0;
+    while (currentSource != nullptr && now - t0 <= seconds) {
+        currentSource->receiveAndLockData(threadInfo, static_cast<unsigned>(getMilliSecs()));
+        irr::core::vector3d<double> gyro(0.0, 0.0, 0.0);
+        const bool read = currentSource->getGyro(gyro);
+        currentSource->unLock();
+        if (read && std::isfinite(gyro.X) && std::isfinite(gyro.Y) && std::isfinite(gyro.Z)) samples.push_back(gyro);
+        delay(2);
+        now = getSecs();
+        if (device != nullptr) device->run();
+    }
+    const irr::core::vector3d<double> result = mean(samples);
+    {
+        std::lock_guard<std::mutex> guard(calibrationMutex);
+        calibrationMatrix = installation;
+        calibrationMatrixChanged = true;
+    }
+    std::lock_guard<std::mutex> guard(calibrationMutex);
+    calibrationBiasChanged = true;
+    gyroCalibrationRunning = false;
+    return result;
+}
+
+std::wstring InternalSensorFusion::gyroQualityText(const std::vector<irr::core::vector3d<double>>& averages) {
+    const double n = averages.empty() ? 1.0 : static_cast<double>(averages.size());
+    double mu[3] = {0, 0, 0}, square[3] = {0, 0, 0}, sigma[3] = {0, 0, 0};
+    double lowest[3] = {1000, 1000, 1000}, highest[3] = {-1000, -1000, -1000};
+    for (const auto& a : averages) {
+        const double v[3] = {a.X, a.Y, a.Z};
+        for (int i = 0; i < 3; ++i) {
+            mu[i] += v[i] / n;
+            square[i] += v[i] * v[i] / n;
+            lowest[i] = std::min(lowest[i], v[i]);
+            highest[i] = std::max(highest[i], v[i]);
+        }
+    }
+    bool averageOk = true, deviationOk = true;
+    for (int i = 0; i < 3; ++i) {
+        sigma[i] = std::sqrt(std::max(0.0, square[i] - mu[i] * mu[i]));
+        const double m = std::fabs(mu[i]);
+        averageOk = averageOk && m > 1e-8 && m < 1.0 / kDegPerRad;
+        deviationOk = deviationOk && sigma[i] > 1e-8 && sigma[i] < 0.13 / kDegPerRad;
+    }
+    std::wostringstream text;
+    auto triple = [&](const double* v) {
+        text << v[0] * kDegPerRad << L", " << v[1] * kDegPerRad << L", " << v[2] * kDegPerRad;
+    };
+    text << L"Average Bias [°/s]: ";
+    triple(mu);
+    text << L"\nMax. Bias: ";
+    triple(highest);
+    text << L"; Min. Bias: ";
+    triple(lowest);
+    text << L"\nBias Std. Deviation [°/s]: ";
+    triple(sigma);
+    text << L"\n";
+    const wchar_t* limited =
+        L"Result: Your sensors may cause an inaccurate attitude estimation. Although it may still be sufficient.\n";
+    if (averageOk && deviationOk) {
+        text << L"Result: Sensors are likely good enough for AHRS.\n";
+    } else if (!averageOk && deviationOk) {
+        text << L"Average Bias is outside predefined limits.\n" << limited;
+    } else if (averageOk) {
+        text << L"Variance is outside predefined limits.\n" << limited;
+    } else {
+        text << limited;
+    }
+    text << L"Please keep in mind that you get a better accuracy with calibrated sensors.\n";
+    return text.str();
+}
+
+void InternalSensorFusion::measureGyroQuality() {
+    irr::IrrlichtDevice* device = context != nullptr ? context->getIrrlichtDevice() : nullptr;
+    waitSeconds(L"The quality measurements are", 5, device);
+    std::vector<irr::core::vector3d<double>> averages;
+    for (int k = 1440; k >= 1; --k) {
+        std::wostringstream line;
+        line << L"Quality measurements in progress...\nTime remaining: " << std::fixed << std::setprecision(1)
+             << k * 20 / 60.0 << L"min";
+        printMessage(line.str(), device);
+        averages.push_back(getUnCalibratedAverageGyro(20));
+    }
+    const std::wstring text = gyroQualityText(averages);
+    if (device != nullptr) new CMBox(device, text.c_str(), 0.75f, 0.75f, L"OK", nullptr);
+    logLine(convertWStringToUtf8String(text));
+}
+
+void InternalSensorFusion::checkAvailable(bool& gyro, bool& acc, bool& mag, bool& gps) {
+    // A thread that never reports its source (its start failed) must not hold the caller forever.
+    const double start = getSecs();
+    bool ready = false;
+    while (!ready) {
+        {
+            std::lock_guard<std::mutex> guard(statusMutex);
+            ready = sourceReady;
+        }
+        if (!ready && getSecs() - start > 10.0) break;
+        delay(10);
+    }
+    IRawSource* source = ready ? currentSource : nullptr;
+    if (source == nullptr) {
+        std::cout << "source n/A" << std::endl;
+        gyro = acc = mag = gps = false;
+        return;
+    }
+    source->receiveAndLockData(threadInfo, static_cast<unsigned>(getMilliSecs()));
+    irr::core::vector3d<double> v(0.0, 0.0, 0.0);
+    acc = source->getAcc(v);
+    v = irr::core::vector3d<double>(0.0, 0.0, 0.0);
+    gyro = source->getGyro(v);
+    v = irr::core::vector3d<double>(0.0, 0.0, 0.0);
+    mag = source->getMag(v);
+    GPS_Data fix;
+    gps = source->getGPS(fix);
+    source->unLock();
 }

@@ -26,6 +26,9 @@
 #include "fusion/SampleList.h"
 #include "fusion/estimators/IRotationEstimationFactory.h"
 
+namespace irr {
+class IrrlichtDevice;
+}
 class Context;
 class FusionThread;
 class IConfigSaveCallback;
@@ -95,6 +98,22 @@ public:
     void setCalibration(const Matrix3x3& installation);
     void setCalibrationBias(double x, double y, double z, double accLenBias, int64_t manualTime, int64_t autoTime);
 
+    // ---- Calibration procedures (GUI thread; they block it and draw their own frames) ----
+    // The ten-second gyro rate calibration at rest; the installation angles in degrees.
+    void gyroCalibration(double yaw, double pitch, double roll);
+    // The mean raw gyro reading (rad/s, sensor frame) over the span, taken with the source's
+    // calibration switched off.
+    irr::core::vector3d<double> getUnCalibratedAverageGyro(double seconds);
+    // The eight-hour gyro quality measurement (no screen starts it).
+    void measureGyroQuality();
+    // The report of the quality measurement over the 20-second averages (rad/s).
+    static std::wstring gyroQualityText(const std::vector<irr::core::vector3d<double>>& averages);
+    // Which sensors the current source delivers, once the thread has its source (at most 10 s;
+    // after that, or without a source, everything reads as unavailable).
+    void checkAvailable(bool& gyro, bool& acc, bool& mag, bool& gps);
+    irr::core::vector3d<double> getGyroBias();
+    double getAccLenBias();
+
     // Reads the calibration file into the engine (missing keys read as 0) and turns bias and
     // samples into the sensor frame.
     void loadCalibration();
@@ -109,6 +128,9 @@ public:
     void joinSensorThread();
     // Hands out the pending message once: false, the arguments untouched, when there is none.
     bool takeMessage(std::string& message, int& messageDuration, bool& messageIsWarning);
+    // Copies the working records and warning levels into the published ones (what every Update
+    // after the start does besides the message).
+    void publishWorking();
 
 private:
     friend class FusionThread;
@@ -117,8 +139,6 @@ private:
               const FusionSettings& settings, IConfigSaveCallback* configSaveCallback);
     // Writes bias and samples back; false (logged) when the file could not be written.
     bool saveCalibration();
-    // Copies the working set into the published set and hands out a pending message.
-    void publish(std::string& message, int& messageDuration, bool& messageIsWarning);
 
     Context* context;
     ThreadInfo* threadInfo = nullptr;
@@ -184,3 +204,10 @@ private:
     std::mutex detailsMutex;
     std::mutex calibrationMutex;
 };
+
+// One frame with the text centred, white on black, after one run of the device; without a device
+// the text goes to standard output.
+void printMessage(const std::wstring& text, irr::IrrlichtDevice* device);
+// The countdown before a calibration: text + " starting in " n " seconds..." for n = seconds .. 1,
+// about a second each.
+void waitSeconds(const std::wstring& text, unsigned seconds, irr::IrrlichtDevice* device);

@@ -1,5 +1,6 @@
 #include "fusion/NMEA_Parser.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,12 +18,18 @@ int calculateNMEAChecksum(const std::string& sentence) {
 }
 
 namespace {
-// The C conversions: text that is not a number reads as 0, trailing text is ignored.
+// The C conversions: text that is not a number reads as 0, trailing text is ignored. A field
+// such as "nan" or "inf" reads as 0 too: a non-finite value would spread through the filters into
+// the attitude and the saved gyro bias and stay there. Integers out of range are clamped.
 int toInt(const std::string& text) {
-    return std::atoi(text.c_str());
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > 2147483647L) return 2147483647;
+    if (value < -2147483647L - 1) return -2147483647 - 1;
+    return static_cast<int>(value);
 }
 double toDouble(const std::string& text) {
-    return std::atof(text.c_str());
+    const double value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;
 }
 bool endsWith(const std::string& text, const char* suffix) {
     const size_t n = std::strlen(suffix);

@@ -2,9 +2,11 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -382,11 +384,23 @@ void JSONRPC2Client::threadMain() {
                 std::cout << "Ping Timeout: " << (now - lastReceive) << "s" << std::endl;
                 timedOut = true;
             }
-            if (pings && now - lastSend > pingSeconds) {
+            // Readable with nothing to read is the peer's close: the connection ends now, not at
+            // the time-out, and no ping goes into the closed socket (a broken pipe).
+            bool peerClosed = false;
+            if (receivedNothing && socketSaidReadable && socketFd >= 0) {
+                char probe = 0;
+                ssize_t n;
+                do {
+                    n = ::recv(socketFd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+                } while (n < 0 && errno == EINTR);
+                peerClosed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                if (peerClosed) std::cout << "Connection closed by the peer" << std::endl;
+            }
+            if (!peerClosed && pings && now - lastSend > pingSeconds) {
                 sendText(kJSONRPCPing);
                 lastSend = now;
             }
-            if (stopping || timedOut) break;
+            if (stopping || timedOut || peerClosed) break;
             // Values to hand over or answers to send go out in the next pass, without waiting.
             if (!threadReceiveList.empty() || !threadSendList.empty()) continue;
             // Wait for bytes, for texts to send or the stop (the GUI thread's wake), or for the

@@ -26,7 +26,20 @@ public:
     bool getGyro(Vec& v) override { return v = Vec(0, 0, 0), true; }
     bool getMag(Vec& v) override { return v = field, true; }
     bool getUnCalibratedMag(Vec& v) override { return v = field, true; }
-    bool getGPS(GPS_Data&) override { return false; }
+    // A good fix with a new time stamp at every pass, so only the connection lines make messages.
+    bool getGPS(GPS_Data& g) override {
+        g.timeStamp = ++fixes;
+        g.latitude = 52.0;
+        g.longitude = 10.0;
+        g.altitude = 100.0;
+        g.fixQuality = 1;
+        g.satellites = 8;
+        g.pdop = 1.0;
+        g.status = 1;
+        g.groundSpeed = 0.0;
+        g.positionAvail = g.altitudeAvail = g.speedAvail = g.trackAvail = true;
+        return true;
+    }
     bool getIntegratedMatrix(Matrix3x3&) override { return true; }
     bool getDeltaMatrix(Matrix3x3& d, double& t0, double& t1) override {
         d = Matrix3x3();
@@ -47,7 +60,14 @@ public:
     Vec field{20, 30, 40};
     Vec accel{0, -9.81, 0};
     int locks = 0, unlocks = 0, magCalibrations = 0;
+    uint32_t fixes = 0;
 };
+
+FusionSettings withoutPlausibilityFilter() {
+    FusionSettings s;
+    s.useGPSFilter = false;
+    return s;
+}
 
 struct FusionThreadTest : ::testing::Test {
     ManualClock clock{50000000};
@@ -55,7 +75,7 @@ struct FusionThreadTest : ::testing::Test {
     TempDir dir;
     ScriptedSource source;
     InternalSensorFusion engine{nullptr, &source, nullptr, nullptr, dir.path() + "/calibration.ini",
-                                FusionSettings(), nullptr};
+                                withoutPlausibilityFilter(), nullptr};
 };
 
 TEST_F(FusionThreadTest, ConnectionLinesFollowTheSource) {
@@ -71,8 +91,9 @@ TEST_F(FusionThreadTest, ConnectionLinesFollowTheSource) {
         bool warning;
     } steps[] = {
         {true, nullptr, false},
-        {false, "Connection lost: Scripted unit", true},
-        {false, "Connection lost: Scripted unit", true},  // every cycle it stays lost
+        {false, "Connection lost: Scripted unit\nWarning: Bad gps / Low pose accuracy.", true},
+        // every cycle it stays lost
+        {false, "Connection lost: Scripted unit\nWarning: Bad gps / Low pose accuracy.", true},
         {true, "Connection established: Scripted unit", false},
         {true, nullptr, false},
     };

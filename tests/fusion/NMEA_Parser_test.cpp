@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -322,6 +323,21 @@ TEST(NMEA_Parser, AZeroPositionLeavesThePositionFlag) {
     // A hemisphere that is neither N nor S clears it.
     feed(parser, sentence("GPRMC,123519,A,4807.038,X,01131.000,E,022.4,084.4,230394,003.1,W"));
     EXPECT_FALSE(parser.getGPSData().positionAvail);
+}
+
+TEST(NMEA_Parser, NonFiniteFieldsReadAsZero) {
+    // The C conversion would take "nan" and "inf" as numbers and leave them in the fix.
+    NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
+    feed(parser, sentence("GPGGA,123519,48nan,N,01131.000,E,1,08,nan,inf,M,46.9,M,,"));
+    feed(parser, sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,NAN,-inf,nan"));
+    feed(parser, sentence("GPRMC,123519,A,4807.038,N,0113nan,E,nan,INF,230394,003.1,W"));
+    const GPS_Data fix = parser.getGPSData();
+    for (double v : {fix.latitude, fix.longitude, fix.altitude, fix.pdop, fix.hdop, fix.vdop, fix.groundSpeed,
+                     fix.groundTrack}) {
+        EXPECT_TRUE(std::isfinite(v)) << v;
+    }
+    EXPECT_DOUBLE_EQ(fix.groundSpeed, 0.0);
+    EXPECT_DOUBLE_EQ(fix.pdop, 0.0);
 }
 
 TEST(NMEA_Parser, VariantsTakeTheirTalkersAndFieldCounts) {

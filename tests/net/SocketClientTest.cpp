@@ -218,6 +218,29 @@ TEST(SocketClient, SilenceEndsTheConnectionAndTheClientConnectsAgain) {
     EXPECT_EQ(caller.heard[0], "3 true");
 }
 
+TEST(SocketClient, APeerCloseEndsTheConnectionAtOnceWithoutAPingIntoIt) {
+    rpcpeer::Peer& peer = plainPeer();
+    // The shared peer may still report the close of an earlier test's client.
+    while (!peer.nextLine(std::chrono::milliseconds(300)).empty()) {
+    }
+    REQUIRE_RPC_PEER(peer);
+    // The clock stands still: only the close can end the connection, not the time-out.
+    ManualClock clock(1000000);
+    ScopedClock scoped(clock);
+    JSONRPC2Client client(true);
+    connectTo(client, peer, 1000, 60000);
+    EXPECT_EQ(peer.nextLine(), R"(recv {"jsonrpc":"2.0","method":"rc:ping","params":[],"id":0})");
+    testing::internal::CaptureStdout();
+    peer.command(R"({"close": true})");
+    EXPECT_EQ(peer.nextLine(), "closed");
+    // A ping falls due meanwhile; it must not go into the closed socket.
+    clock.advanceMilliSecs(1500);
+    ASSERT_TRUE(updateUntil(client, [&] { return client.getState() == IMinimalRPCClient::NOT_CONNECTED; }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("socket error"), std::string::npos) << out;
+    EXPECT_NE(out.find("Connection closed by the peer"), std::string::npos) << out;
+}
+
 TEST(SocketClient, ANoAnswerAddressFailsTheConnection) {
     // A port that was free a moment ago: nothing listens there.
     const int port = freePort(SOCK_STREAM);
