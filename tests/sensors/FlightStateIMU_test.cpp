@@ -122,6 +122,13 @@ TEST(FlightStateIMUText, ChooserTestResultLines) {
 
 // ---- With a program on the null device ----
 
+// A step that lets the loop run a few more waits (the events posted by the step before are
+// handled in the next pass; a pass waits more than once).
+std::function<bool()> passes(int n) {
+    auto left = std::make_shared<int>(n);
+    return [left] { return --*left <= 0; };
+}
+
 // Runs one step per frame wait of a modal loop, in order; the last step repeats.
 struct Script {
     std::deque<std::function<bool()>> steps;  // a step returns true when done
@@ -205,12 +212,14 @@ TEST_F(FlightStateIMUApp, SetupScreenShowsDefaultsAndOkWritesShortestTexts) {
                         post(s.gpsFilter, gui::EGET_CHECKBOX_CHANGED);
                         return true;
                     },
+                    passes(3),
                     [&] {
                         maxAccAfterOff = s.maxAcc->isEnabled();
                         s.gpsFilter->setChecked(true);
                         post(s.gpsFilter, gui::EGET_CHECKBOX_CHANGED);
                         return true;
                     },
+                    passes(3),
                     [&] {
                         maxAccAfterOn = s.maxAcc->isEnabled();
                         post(s.help, gui::EGET_BUTTON_CLICKED);
@@ -283,6 +292,7 @@ TEST_F(FlightStateIMUApp, ChooserOnThisMachineRefusesAttitudeAndTakesGnssOnly) {
                         post(internal, gui::EGET_BUTTON_CLICKED);
                         return true;
                     },
+                    passes(3),
                     [&] {
                         errorBoxes = static_cast<int>(
                             boxesSaying(root(), L"Error: Your device does not have the required sensors for AHRS.").size());
