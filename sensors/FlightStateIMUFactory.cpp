@@ -168,7 +168,10 @@ std::vector<std::wstring> FlightStateIMUFactory::makeModeList() const {
 int FlightStateIMUFactory::rowHeightFor(int H, int B) { return std::min((H - 65) / 11, (3 * B) / 2); }
 
 void FlightStateIMUFactory::removeScreen() {
-    if (screen.window) screen.window->remove();
+    if (screen.window) {
+        screen.window->remove();
+        screen.window->drop();
+    }
     screen = Screen{};
 }
 
@@ -186,6 +189,8 @@ void FlightStateIMUFactory::initScreenRelated() {
     gui::IGUIWindow* window = environment->addWindow(core::rect<s32>(0, 0, W, H), false, L"", nullptr, -1);
     window->setDrawTitlebar(false);
     window->getCloseButton()->setVisible(false);
+    // Held, so the window (and its elements) outlive a clear of the whole GUI.
+    window->grab();
     screen.window = window;
     auto at = [](double f, int W_) { return static_cast<int>(f * W_); };
     auto text = [&](const wchar_t* label, int x0, int y0, int x1, int y1, bool centred) {

@@ -54,7 +54,12 @@ bool moveUpdated(FlyBoxData& from, FlyBoxData& to) {
     return any;
 }
 
-double toNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+// A field's number; "nan", "inf" and overflowing texts read as 0, so a box cannot make the
+// attitude or the heading non-finite.
+double toNumber(const std::string& text) {
+    const double value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
 
 // The connection thread's own state.
 struct LinkThread {
