@@ -11,7 +11,10 @@
 #include "gui/CMBox.h"
 #include "gui/ChooseFromListDialog.h"
 #include "core/Context.h"
+#include "sensors/FlightStateIMU.h"
+#include "sensors/FlightStateIMUFactory.h"
 #include "sensors/ISensorFactory.h"
+#include "sensors/SensorFusionClient.h"
 #include "common/IniFile.h"
 #include "common/IniIterator.h"
 #include "core/Logger.h"
@@ -88,21 +91,15 @@ void writeGDL90Sensor(IniFile* file, const char* section, int factoryIndex) {
     file->set(section, "flavor", "Generic");
 }
 
-// Which of the device's own sensors exist. The inertial sensor fusion that probes them is not
-// part of this build, so none is reported present: the presets that need them say what is
-// missing instead of configuring sensors that would never deliver.
-void checkInternalSensorAvailability(Context* /*context*/, ISensorFactory* /*factory*/, bool& gyro, bool& acc,
-                                     bool& mag, bool& gnss) {
-    gyro = acc = mag = gnss = false;
-}
-
 // The availability check with the inertial sensor kind's factory, as the presets that offer the
 // device's own sensors make it when they are built.
 void probeInternalSensors(Context* context, bool& gyro, bool& acc, bool& mag, bool& gnss) {
     SensorManager* sensors = sensorsOf(context);
     const int index = findFactory(context, kInertialFactory);
     checkInternalSensorAvailability(
-        context, index >= 0 ? sensors->getSensorFactory(static_cast<unsigned>(index)) : nullptr, gyro, acc, mag, gnss);
+        context,
+        index >= 0 ? dynamic_cast<FlightStateIMUFactory*>(sensors->getSensorFactory(static_cast<unsigned>(index))) : nullptr,
+        gyro, acc, mag, gnss);
 }
 
 // Asks the pilot to pick one of the options, the last of which cancels; the answer's position,
@@ -292,15 +289,9 @@ std::wstring QuelmoAvionicsMirvakConfig::getDescription() {
 }
 
 bool QuelmoAvionicsMirvakConfig::reachUnit() {
-    // The unit's WiFi client is not part of this build, so the unit cannot be reached: tell the
-    // user as an unreachable unit would, and configure nothing that could not deliver.
-    irr::IrrlichtDevice* device = context ? context->device : nullptr;
-    if (device && device->getGUIEnvironment())
-        new CMBox(device,
-                  L"Error: Mirvak not connected.\nPlease check your wifi settings and\nmake sure the Mirvak is "
-                  L"turned on.",
-                  0.5f, 0.5f, L"OK", nullptr);
-    return false;
+    // The sensor made from the preset connects by itself; this only proves the unit answers.
+    std::unique_ptr<SensorFusionClient> client(tryConnectToMirvak(context, 120));
+    return client != nullptr;
 }
 
 bool QuelmoAvionicsMirvakConfig::OnConfigChosen(IniFile* config) {

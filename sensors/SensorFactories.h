@@ -3,6 +3,8 @@
 // read no settings and create nothing (the sensor manager skips their sections).
 #include <string>
 
+#include "sensors/FlightStateIMUFactory.h"
+#include "sensors/FlyBoxSensor.h"
 #include "sensors/ISensorFactory.h"
 
 // A kind whose sensor is not built yet.
@@ -13,18 +15,6 @@ public:
 };
 
 class Context;
-
-// The maker's inertial sensor unit.
-class FlightStateIMUFactory : public PendingSensorFactory {
-public:
-    explicit FlightStateIMUFactory(Context* context);
-};
-
-// The FlyBox autopilot and sensor box.
-class FlyBoxSensorFactory : public PendingSensorFactory {
-public:
-    explicit FlyBoxSensorFactory(Context* context);
-};
 
 // The maker's USB sensor unit.
 class USBSensorFactory : public PendingSensorFactory {

@@ -1,0 +1,116 @@
+#pragma once
+// The FlyBox: an autopilot with attitude and air-data sensors on TCP, talking NMEA both ways. A
+// connection thread reads the box's "PFBX" and GNSS sentences into records and sends the
+// autopilot sentences the base builds, plus an altitude-guidance sentence "$ALT,".
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fusion/GPSExtrapolation.h"
+#include "fusion/NMEA_Parser.h"
+#include "sensors/ASensorWithAutopilot.h"
+#include "sensors/ISensorFactory.h"
+
+class Context;
+
+// One record per type, for the eleven types the box supplies, with updated flags.
+struct FlyBoxData {
+    std::array<std::unique_ptr<ISensorData>, ISensorData::TYPE_COUNT> records;
+    std::array<bool, ISensorData::TYPE_COUNT> updated{};
+};
+std::unique_ptr<FlyBoxData> createFlyBoxData();
+
+// "$ALT," target and deviation in whole feet (half away from zero), then a line feed.
+std::string createALT(double targetFeet, double deviationFeet);
+
+// The values of the last "PFBX" (or "FBX", pitch and roll swapped) sentence. Until the first
+// one: QNH 1013.25, everything else 0.
+class FlyBoxParser : public IAdditionalParser {
+public:
+    // False with fewer than 10 fields, another identifier, or a checksum that is present and
+    // wrong.
+    bool parse(const std::vector<std::string>& fields, bool checksumOk) override;
+
+    double roll = 0, pitch = 0, heading = 0;  // radians
+    double altitude = 0;                      // metres
+    double verticalSpeed = 0;                 // m/s
+    double seaLevelPressure = 1013.25;        // hPa
+    double airspeed = 0;                      // knots
+    double accelerationFactor = 0;            // g
+    bool newData = false;
+};
+
+// Where the thread connects: the configured endpoint first, then the same port on loopback.
+struct FlyBoxEndpoint {
+    std::string address = "192.168.4.1";
+    int port = 9876;
+    // Silence before the link is dropped and the wait between attempts, seconds (tests shorten
+    // them).
+    double silenceLimit = 4.0;
+    double retryDelay = 2.0;
+};
+
+struct FlyBoxLinkState {
+    std::thread thread;
+    std::mutex mutex;
+    bool stop = false;
+    std::unique_ptr<FlyBoxData> shared = createFlyBoxData();
+    double seaLevelPressure = 1013.25;
+    std::unique_ptr<std::array<std::string, ASensorWithAutopilot::SENTENCE_COUNT>> pending =
+        std::make_unique<std::array<std::string, ASensorWithAutopilot::SENTENCE_COUNT>>();
+    bool connected = false;
+    FlyBoxEndpoint endpoint;
+};
+
+// The connection thread's body.
+void FlyBoxConnectMain(void* linkState);
+
+class FlyBoxSensor : public ASensorWithAutopilot {
+public:
+    FlyBoxSensor(Context* context, ISensorFactory* factory, const FlyBoxEndpoint& endpoint);
+    ~FlyBoxSensor() override;
+
+    std::string getName() override { return "Flybox Autopilot + Sensors"; }
+    bool Update() override;
+    bool lastTimeUpdated(ISensorData::Type type) override;
+    ISensorData* getData(ISensorData::Type type) override;
+    bool isDataTypeSupported(ISensorData::Type type) override;
+    std::vector<ISensorData::Type> getSupportedDataTypes() override;
+    WarningLevel getWarning(ISensorData::Type type) override;
+    bool OnCalibrate() override;
+    std::string getSensorDetails() override { return connected ? "Connected" : "Disconnected"; }
+    const wchar_t* getCalibLabelOverride() const override { return L"A/P"; }
+    bool isUsableForAutomaticLogging() const override { return true; }
+    void handleAutopilotPackages() override;
+    void readAutopilotConfig() override;
+    std::wstring getSettingsGUICode() override;
+
+    bool isAutopilotEnabled() const { return autopilotEnabled; }
+    bool isConnected() const { return connected; }
+    FlyBoxLinkState& linkState() { return *link; }
+
+    static const char* const kDisabledGPRMB;
+
+private:
+    std::unique_ptr<FlyBoxLinkState> link;
+    std::unique_ptr<FlyBoxData> data;
+    bool connected = true;
+    bool autopilotEnabled = true;
+    GPSExtrapolation extrapolation;
+};
+
+class FlyBoxSensorFactory : public NoSetupGUISensorFactory {
+public:
+    explicit FlyBoxSensorFactory(Context* context);
+    // "flyboxAddress" and "flyboxPort" of the sensor's section.
+    void loadSetupFromIni(IniFile* ini, std::string section) override;
+    ISensor* Create() override;
+    const FlyBoxEndpoint& getEndpoint() const { return endpoint; }
+
+private:
+    Context* context;
+    FlyBoxEndpoint endpoint;
+};

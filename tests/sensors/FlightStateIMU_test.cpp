@@ -1,0 +1,384 @@
+// The main attitude sensor's kind (settings, estimator modes, setup screen) and the sensor itself
+// (chooser, engines, the Mirvak unit through the fixed ports of tryConnectToMirvak), on the null
+// device. Every test that uses the unit's fixed ports is in the one suite FlightStateIMUApp, so
+// only one process holds them.
+#include "sensors/FlightStateIMU.h"
+
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FakeMirvakUnit.h"
+#include "GuiTreeSearch.h"
+#include "ModalFormClicks.h"
+#include "QuietAppFolder.h"
+#include "TempDir.h"
+#include "common/IniFile.h"
+#include "core/EventReceiver.h"
+#include "fusion/Attitude_Data.h"
+#include "fusion/LocGs_Data.h"
+#include "gui/ComboBox.h"
+#include "panels/PanelManager.h"
+#include "sensors/FlightStateIMUFactory.h"
+#include "sensors/RadioClient.h"
+#include "sensors/SensorFusionClient.h"
+#include "sensors/SensorManager.h"
+
+namespace flight_state_imu_test {
+
+using namespace irr;
+using fakemirvak::Bytes;
+
+// ---- The kind's tables, without a program ----
+
+TEST(FlightStateIMUFactoryTable, TypesEstimatorsAndModeList) {
+    FlightStateIMUFactory factory(nullptr);
+    const auto types = factory.getSupportedDataTypes();
+    ASSERT_EQ(types.size(), 23u);
+    EXPECT_EQ(types[9], ISensorData::RAW);
+    EXPECT_EQ(types[14], ISensorData::AIR_SPEED);
+    for (int t = 0; t < 24; ++t) {
+        const bool expected = (t <= 8) || t == 10 || t == 12 || t == 14 || t == 15 || t == 18;
+        EXPECT_EQ(factory.isDataTypeSupported(static_cast<ISensorData::Type>(t)), expected) << t;
+    }
+    ASSERT_EQ(factory.getRotationEstimationCount(), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(factory.getRotationEstimationFactory(i)->getType(), i);
+    const auto list = factory.makeModeList();
+    ASSERT_EQ(list.size(), 27u);
+    EXPECT_EQ(list[0], L"automatic");
+    EXPECT_EQ(list[1].rfind(L"gyro+(", 0), 0u);
+    EXPECT_EQ(list[25], L"Particle-like filter");
+    EXPECT_EQ(list[26], L"DeltaRotations");
+    EXPECT_EQ(FlightStateIMUFactory::rowHeightFor(800, 60), 66);
+    EXPECT_EQ(FlightStateIMUFactory::rowHeightFor(400, 40), 30);
+}
+
+TEST(FlightStateIMUFactoryTable, ModeListIndexGivesEstimatorModeAndType) {
+    FlightStateIMUFactory factory(nullptr);
+    struct Case {
+        int index, mode, type;
+    };
+    for (const Case& c : {Case{0, 0, 3}, Case{1, 1, 0}, Case{12, 1, 11}, Case{13, 2, 0}, Case{24, 2, 11},
+                          Case{25, 3, 0}, Case{26, 4, 1}, Case{40, 4, 3}}) {
+        IniFile ini;
+        ini.set("S1", "lmodeSelected", std::to_string(c.index));
+        factory.loadSetupFromIni(&ini, "S1");
+        const FusionSettings f = factory.makeFusionSettings();
+        EXPECT_EQ(f.estimatorMode, c.mode) << c.index;
+        EXPECT_EQ(static_cast<int>(f.estimatorType), c.type) << c.index;
+        EXPECT_EQ(f.externalBufferSize, 512);
+    }
+}
+
+TEST(FlightStateIMUFactoryTable, LoadingTakesDefaultsForMissingKeysAndZeroForNonNumbers) {
+    FlightStateIMUFactory factory(nullptr);
+    IniFile empty;
+    factory.loadSetupFromIni(&empty, "S1");
+    const FlightStateIMUFactory::Settings& s = factory.getSettings();
+    EXPECT_EQ(s.timeout, 2000);
+    EXPECT_EQ(s.AccSigma, 0.33);
+    EXPECT_EQ(s.AngularSigma, 1.5);
+    EXPECT_TRUE(s.UseGPSFilter);
+    EXPECT_EQ(s.restGyrThreshhold, 0.24);
+    EXPECT_EQ(s.autoCalibRecoveryTime, 36000);
+    EXPECT_EQ(s.configMode, 0);
+
+    struct Case {
+        std::string mode;
+        int expected;
+    };
+    for (const Case& c : {Case{"INTERNAL_AHRS", 2}, Case{"internal_ahrs", 0}, Case{"INTERNAL_AHRS ", 0},
+                          Case{"MIRVAK", 1}, Case{"EXT_GNSS_ONLY", 5}, Case{"", 0}}) {
+        IniFile ini;
+        ini.set("S1", "configMode", c.mode);
+        factory.loadSetupFromIni(&ini, "S1");
+        EXPECT_EQ(factory.getSettings().configMode, c.expected) << c.mode;
+    }
+    IniFile odd;
+    odd.set("S1", "timeout", "abc");
+    odd.set("S1", "AccSigma", "x1");
+    odd.set("S1", "UseGPSFilter", "2");
+    factory.loadSetupFromIni(&odd, "S1");
+    EXPECT_EQ(factory.getSettings().timeout, 0);
+    EXPECT_EQ(factory.getSettings().AccSigma, 0.0);
+    EXPECT_TRUE(factory.getSettings().UseGPSFilter);
+    odd.set("S1", "UseGPSFilter", "no");
+    factory.loadSetupFromIni(&odd, "S1");
+    EXPECT_FALSE(factory.getSettings().UseGPSFilter);
+}
+
+TEST(FlightStateIMUText, ChooserTestResultLines) {
+    EXPECT_EQ(FlightStateIMU::makeTestResultText(false, false, false, true, true),
+              L"Raw Gyroscope:     not available\nRaw Accelerometer: not available\n"
+              L"Raw Magnetometer:  not available\nGPS / GNSS:        available");
+    EXPECT_EQ(FlightStateIMU::makeTestResultText(true, true, true, true, false).substr(0, 10), L"Gyroscope:");
+}
+
+// ---- With a program on the null device ----
+
+// A step that lets the loop run a few more waits (the events posted by the step before are
+// handled in the next pass; a pass waits more than once).
+std::function<bool()> passes(int n) {
+    auto left = std::make_shared<int>(n);
+    return [left] { return --*left <= 0; };
+}
+
+// Runs one step per frame wait of a modal loop, in order; the last step repeats.
+struct Script {
+    std::deque<std::function<bool()>> steps;  // a step returns true when done
+    void run() {
+        if (steps.empty()) return;
+        if (steps.front()() && steps.size() > 1) steps.pop_front();
+    }
+};
+
+class FlightStateIMUApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetInternalSensorAvailability();
+        seedQuietAppFolder(dir);
+        dir.write("data/config.ini", std::string(quietConfig) + "mirvakAddress = 127.0.0.1\n");
+        app.device = createQuietNullDevice(1280, 720);
+        ASSERT_NE(app.device, nullptr);
+        app.start(dir);
+        clock.onSleep = [this] { script.run(); };
+    }
+    void TearDown() override {
+        clock.onSleep = nullptr;
+        app.stop();
+    }
+    Context& context() { return *app.context; }
+    gui::IGUIElement* root() { return app.device->getGUIEnvironment()->getRootGUIElement(); }
+    FlightStateIMUFactory* factory() {
+        return dynamic_cast<FlightStateIMUFactory*>(context().sensorManager->getSensorFactory(0));
+    }
+    void post(gui::IGUIElement* caller, gui::EGUI_EVENT_TYPE type) {
+        SEvent event{};
+        event.EventType = EET_GUI_EVENT;
+        event.GUIEvent.Caller = caller;
+        event.GUIEvent.EventType = type;
+        app.device->postEventFromUser(event);
+    }
+    // Clicks the shown button with that text (a box's OK, a chooser button).
+    std::function<bool()> click(const wchar_t* text) {
+        return [this, text] {
+            gui::IGUIButton* b = buttonSaying(root(), text);
+            if (!b) return false;
+            post(b, gui::EGET_BUTTON_CLICKED);
+            return true;
+        };
+    }
+    std::unique_ptr<FlightStateIMU> make(FlightStateIMU::ConfigMode mode) {
+        FlightStateIMUFactory* f = factory();
+        IniFile ini;
+        f->loadSetupFromIni(&ini, "S0");
+        return std::make_unique<FlightStateIMU>(mode, &context(), f, f->makeFusionSettings());
+    }
+
+    HookedClock clock{1000ull * 1000 * 1000};
+    ScopedClock scoped{clock};
+    Script script;
+    TempDir dir;
+    NullDeviceApp app;
+};
+
+TEST_F(FlightStateIMUApp, SetupScreenShowsDefaultsAndOkWritesShortestTexts) {
+    FlightStateIMUFactory* f = factory();
+    ASSERT_NE(f, nullptr) << "registered at index 0";
+    const auto& s = f->getScreen();
+    ASSERT_NE(s.window, nullptr);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(s.rowHeight, FlightStateIMUFactory::rowHeightFor(720, context().getRecommendedButtonHeight()));
+    IniFile ini;
+    ini.set("S0", "MaxAcc", "2.000");
+    ini.set("S0", "AccSigma", "0.330");
+    ini.set("S0", "autoCalibRecoveryTime", "1234567");
+    ini.set("S0", "configMode", "MIRVAK");
+    std::wstring shown;
+    bool maxAccAfterOff = true, maxAccAfterOn = false;
+    script.steps = {[&] {
+                        EXPECT_TRUE(s.window->isVisible());
+                        EXPECT_EQ(context().eventReceiver->getBackButton(), s.cancel);
+                        shown = std::wstring(s.maxAcc->getText()) + L"|" + s.accSigma->getText() + L"|" +
+                                s.gpsK->getText() + L"|" + s.restAcc->getText() + L"|" + s.timeout->getText() +
+                                L"|" + s.mode->getItem(static_cast<u32>(s.mode->getSelected()));
+                        s.gpsFilter->setChecked(false);
+                        post(s.gpsFilter, gui::EGET_CHECKBOX_CHANGED);
+                        return true;
+                    },
+                    passes(3),
+                    [&] {
+                        maxAccAfterOff = s.maxAcc->isEnabled();
+                        s.gpsFilter->setChecked(true);
+                        post(s.gpsFilter, gui::EGET_CHECKBOX_CHANGED);
+                        return true;
+                    },
+                    passes(3),
+                    [&] {
+                        maxAccAfterOn = s.maxAcc->isEnabled();
+                        post(s.help, gui::EGET_BUTTON_CLICKED);
+                        return true;
+                    },
+                    [&] {
+                        // In the help: leave it with its own back button.
+                        if (!context().panelManager->isManualVisible()) return false;
+                        post(context().eventReceiver->getBackButton(), gui::EGET_BUTTON_CLICKED);
+                        return true;
+                    },
+                    [&] {
+                        if (context().panelManager->isManualVisible() || !s.window->isVisible()) return false;
+                        post(s.ok, gui::EGET_BUTTON_CLICKED);
+                        return true;
+                    },
+                    [] { return true; }};
+    EXPECT_TRUE(f->setup(&ini, "S0"));
+    EXPECT_EQ(shown, L"2|0.330|1.0|.1|2000|automatic");
+    EXPECT_FALSE(maxAccAfterOff);
+    EXPECT_TRUE(maxAccAfterOn);
+    EXPECT_FALSE(s.window->isVisible());
+    const std::pair<const char*, const char*> written[] = {
+        {"UseGPSFilter", "1"},   {"MaxAcc", "2"},         {"gpsK", "1"},
+        {"slerpPerSecond", "0.7"}, {"RollContribution", "0.25"}, {"FallbackSpeed", "120"},
+        {"AccSigma", "0.33"},    {"MagSigma", "0.33"},    {"AngularSigma", "1.5"},
+        {"lmodeSelected", "0"},  {"timeout", "2000"},     {"autoCalibFactor", "0.4"},
+        {"restAccThreshhold", "0.1"}, {"restGyrThreshhold", "0.24"}, {"autoCalibRecoveryTime", "1234567"},
+        {"configMode", "MIRVAK"}};
+    for (const auto& [key, value] : written) EXPECT_EQ(ini.get("S0", key), value) << key;
+
+    // Cancel, and the back key (the same button), change nothing.
+    IniFile untouched;
+    untouched.set("S0", "timeout", "7");
+    script.steps = {[&] {
+                        s.timeout->setText(L"99");
+                        post(context().eventReceiver->getBackButton(), gui::EGET_BUTTON_CLICKED);
+                        return true;
+                    },
+                    [] { return true; }};
+    EXPECT_FALSE(f->setup(&untouched, "S0"));
+    EXPECT_EQ(untouched.get("S0", "timeout"), "7");
+    EXPECT_FALSE(untouched.isAvailable("S0", "MaxAcc"));
+}
+
+TEST_F(FlightStateIMUApp, ChooserOnThisMachineRefusesAttitudeAndTakesGnssOnly) {
+    auto sensor = make(FlightStateIMU::ASK_USER);
+    EXPECT_EQ(sensor->getEngine(), nullptr);
+    EXPECT_EQ(context().sensorManager->getActiveRadioManager(), sensor->getRadioClient());
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
+        const bool good = t == 16 || t == 17 || t == 18;
+        EXPECT_EQ(sensor->getWarning(static_cast<ISensorData::Type>(t)), good ? ISensor::GOOD : ISensor::WRONG) << t;
+    }
+    EXPECT_EQ(sensor->getSensorDetails(), "n/A");
+    std::wstring result;
+    video::SColor colour;
+    int errorBoxes = 0;
+    script.steps = {[&] {
+                        gui::IGUIButton* internal = buttonSaying(root(), L"Internal sensors");
+                        if (!internal) return false;
+                        std::vector<gui::IGUIElement*> all;
+                        collect(root(), all);
+                        for (gui::IGUIElement* e : all)
+                            if (e->getText() && std::wstring(e->getText()).find(L"GPS / GNSS:") != std::wstring::npos) {
+                                result = e->getText();
+                                colour = static_cast<gui::IGUIStaticText*>(e)->getOverrideColor();
+                            }
+                        EXPECT_EQ(internal->getID(), context().skin->getButtonStyle("confirmation"));
+                        EXPECT_EQ(context().eventReceiver->getBackButton(), internal);
+                        post(internal, gui::EGET_BUTTON_CLICKED);
+                        return true;
+                    },
+                    passes(3),
+                    [&] {
+                        errorBoxes = static_cast<int>(
+                            boxesSaying(root(), L"Error: Your device does not have the required sensors for AHRS.").size());
+                        return true;
+                    },
+                    click(L"OK"), click(L"GNSS only"), [] { return true; }};
+    EXPECT_FALSE(sensor->Update());
+    EXPECT_EQ(result, FlightStateIMU::makeTestResultText(false, false, false, true, true));
+    EXPECT_EQ(colour, video::SColor(0xffff0000));
+    EXPECT_EQ(errorBoxes, 1);
+    ASSERT_NE(sensor->getEngine(), nullptr);
+    EXPECT_EQ(sensor->getMode(), FlightStateIMU::INTERNAL_AHRS);
+    EXPECT_FALSE(sensor->hasAttitude());
+}
+
+TEST_F(FlightStateIMUApp, ScreenSizeChangeClosesTheChooserAndTheNextUpdateReopensIt) {
+    auto sensor = make(FlightStateIMU::ASK_USER);
+    int opened = 0;
+    script.steps = {[&] {
+                        if (!buttonSaying(root(), L"GNSS only")) return false;
+                        ++opened;
+                        app.device->getVideoDriver()->OnResize(core::dimension2du(1000, 700));
+                        return true;
+                    },
+                    [] { return true; }};
+    EXPECT_FALSE(sensor->Update());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sensor->getEngine(), nullptr);
+    EXPECT_EQ(buttonSaying(root(), L"GNSS only"), nullptr) << "closed";
+    script.steps = {click(L"GNSS only"), [] { return true; }};
+    sensor->Update();
+    EXPECT_NE(sensor->getEngine(), nullptr);
+}
+
+// The unit on the fixed ports: data for the fusion link at every frame wait.
+TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
+    {
+        // No unit: the error box, no engine.
+        int boxes = 0;
+        script.steps = {[&] {
+                            boxes = static_cast<int>(boxesSaying(root(), L"Error: Mirvak not connected.\nPlease check your wifi settings and\nmake sure the Mirvak is turned on.").size());
+                            return boxes > 0;
+                        },
+                        [] { return true; }};
+        auto sensor = make(FlightStateIMU::MIRVAK);
+        EXPECT_EQ(sensor->getEngine(), nullptr);
+        // The box is added after the last wait; look now.
+        EXPECT_EQ(boxesStartingWith(root(), L"Error: Mirvak not connected.").size(), 1u);
+        for (CMBox* box : boxesStartingWith(root(), L"Error: Mirvak not connected.")) box->remove();
+    }
+    fakemirvak::Unit unit("127.0.0.1", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    Attitude_Data attitude;
+    attitude.timeStamp = 5;
+    int length = 0;
+    const void* form = attitude.serialize(&length);
+    const Bytes datagram = fakemirvak::join({fakemirvak::record(ISensorData::ATTITUDE, form, length),
+                                             fakemirvak::status(false, 1, 0, 0, 0, {{16, 2}, {1, 0}, {2, 0}})});
+    script.steps = {[&] {
+                        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+                        return false;
+                    }};
+    auto sensor = make(FlightStateIMU::MIRVAK);
+    script.steps = {[] { return true; }};
+    ASSERT_NE(sensor->getEngine(), nullptr);
+    EXPECT_EQ(sensor->getMode(), FlightStateIMU::MIRVAK);
+    ASSERT_NE(sensor->getData(ISensorData::ATTITUDE), nullptr);
+    EXPECT_EQ(static_cast<Attitude_Data*>(sensor->getData(ISensorData::ATTITUDE))->timeStamp, 5u);
+    EXPECT_EQ(sensor->getWarning(ISensorData::LOCALIZER), ISensor::GOOD) << "the unit's 2 is overruled";
+    EXPECT_EQ(sensor->getWarning(ISensorData::ATTITUDE), ISensor::GOOD);
+
+    // A radio record reaches getData once the radio link is up (the listener's backlog completes
+    // the connection; the clock moves so a link dropped by the jumps above is retried).
+    LocGs_Data loc(true);
+    loc.amplitude90Hz = 0.3f;
+    loc.amplitude150Hz = 0.2f;
+    const void* locForm = loc.serialize(&length);
+    for (int i = 0; i < 2000 && !sensor->getData(ISensorData::LOCALIZER); ++i) {
+        unit.data.sendTo(RadioClient::kUdpPort, fakemirvak::radioStatus({6}, {2}, {109500000}));
+        unit.data.sendTo(RadioClient::kUdpPort, fakemirvak::radioRecord(0, ISensorData::LOCALIZER, locForm, length));
+        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+        sensor->Update();
+        clock.advanceMilliSecs(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(sensor->getData(ISensorData::LOCALIZER), nullptr);
+    EXPECT_FLOAT_EQ(static_cast<LocGs_Data*>(sensor->getData(ISensorData::LOCALIZER))->amplitude90Hz, 0.3f);
+}
+
+}  // namespace flight_state_imu_test

@@ -1,0 +1,218 @@
+// The FlyBox link against a loopback box the test starts. The link's silence limit and retry delay
+// are short parameters; every wait ends when its state holds.
+#include "sensors/FlyBoxSensor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "LoopbackTCPServer.h"
+#include "NetTestKit.h"
+#include "QuietAppFolder.h"
+#include "TempDir.h"
+#include "common/IniFile.h"
+#include "common/flightMath.h"
+#include "core/ICourseSource.h"
+#include "fusion/Acceleration_Data.h"
+#include "fusion/Attitude_Data.h"
+#include "fusion/Heading_Data.h"
+#include "fusion/Pressure_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+
+namespace flybox_test {
+
+using namespace std::chrono_literals;
+
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::string withChecksum(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", sum);
+    return "$" + body + "*" + hex + "\r\n";
+}
+
+TEST(FlyBoxParser, FieldsIdentifiersAndChecksums) {
+    struct Case {
+        std::vector<std::string> fields;
+        bool checksumOk;
+        bool taken;
+    };
+    const std::vector<std::string> ten = {"PFBX", "5", "-10", "45", "45", "1000", "500", "1013.25", "90", "0.1"};
+    std::vector<std::string> fbx = ten;
+    fbx[0] = "FBX";
+    std::vector<std::string> nine(ten.begin(), ten.end() - 1);
+    std::vector<std::string> other = ten;
+    other[0] = "GPXYZ";
+    for (const Case& c : {Case{ten, true, true}, Case{fbx, true, true}, Case{nine, true, false},
+                          Case{other, true, false}, Case{ten, false, false}}) {
+        FlyBoxParser parser;
+        EXPECT_EQ(parser.parse(c.fields, c.checksumOk), c.taken) << c.fields[0] << " " << c.fields.size();
+        if (!c.taken) {
+            EXPECT_EQ(parser.seaLevelPressure, 1013.25);
+            EXPECT_EQ(parser.pitch, 0.0);
+            continue;
+        }
+        const bool swapped = c.fields[0] == "FBX";
+        EXPECT_NEAR(parser.pitch * 57.29577950560105, swapped ? -10 : 5, 1e-12);
+        EXPECT_NEAR(parser.roll * 57.29577950560105, swapped ? 5 : -10, 1e-12);
+        EXPECT_NEAR(parser.heading * 57.29577950560105, 90, 1e-12);
+        EXPECT_NEAR(parser.verticalSpeed, 2.54, 1e-12);
+        EXPECT_NEAR(parser.altitude, 304.8, 1e-9);
+    }
+    EXPECT_EQ(createALT(2499.6, 120.5), "$ALT,2500,121\n");
+    EXPECT_EQ(createALT(-0.5, -120.5), "$ALT,-1,-121\n");
+}
+
+// The box on loopback; the sensor without a program.
+class FlyBoxLink : public ::testing::Test {
+protected:
+    void start() {
+        FlyBoxEndpoint endpoint;
+        endpoint.address = "127.0.0.1";
+        endpoint.port = box.port();
+        endpoint.silenceLimit = 0.3;
+        endpoint.retryDelay = 0.05;
+        sensor = std::make_unique<FlyBoxSensor>(nullptr, nullptr, endpoint);
+        ASSERT_TRUE(box.accept());
+        ASSERT_TRUE(waitUntil([&] {
+            sensor->Update();
+            return sensor->isConnected();
+        }));
+    }
+    // Sends the lines and updates until the type's record came.
+    bool feed(const std::string& lines, ISensorData::Type type) {
+        sensor->lastTimeUpdated(type);  // forget an earlier sentence's flag
+        box.write(lines);
+        return waitUntil([&] {
+            sensor->Update();
+            return sensor->lastTimeUpdated(type);
+        });
+    }
+    LoopbackTCPServer box;
+    std::unique_ptr<FlyBoxSensor> sensor;
+};
+
+TEST_F(FlyBoxLink, BoxSentencesBecomeRecordsAndTheFixSetsTheHeadingReference) {
+    start();
+    ASSERT_TRUE(feed(withChecksum("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1"), ISensorData::HEADING));
+    EXPECT_NEAR(static_cast<Heading_Data*>(sensor->getData(ISensorData::HEADING))->heading, 90, 1e-9);
+    EXPECT_NEAR(static_cast<VerticalSpeed_Data*>(sensor->getData(ISensorData::VERTICAL_SPEED))->verticalSpeed, 2.54, 1e-12);
+    const auto* acc = static_cast<Acceleration_Data*>(sensor->getData(ISensorData::ACCELERATION));
+    EXPECT_NEAR(acc->x, 0.981, 1e-12);
+    EXPECT_EQ(acc->y, -9.81);
+    EXPECT_EQ(acc->z, 0.0);
+    EXPECT_NEAR(static_cast<Pressure_Data*>(sensor->getData(ISensorData::OUTSIDE_PRESSURE))->pressure,
+                calcPressureFromAltitude(304.8, 1013.25), 1e-9);
+    // A wrong checksum that is present: dropped. Without one: taken.
+    std::string bad = withChecksum("PFBX,0,0,10,0,0,0,1013.25,90,0.1");
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+    box.write(bad);
+    ASSERT_TRUE(feed("$PFBX,0,0,20,0,0,0,0,90,0.1\r\n", ISensorData::HEADING));
+    EXPECT_NEAR(static_cast<Heading_Data*>(sensor->getData(ISensorData::HEADING))->heading, 20, 1e-9) << "10 was dropped";
+    // QNH 0 and 100: no outside pressure.
+    EXPECT_EQ(static_cast<Pressure_Data*>(sensor->getData(ISensorData::OUTSIDE_PRESSURE))->pressure, -300.0);
+    ASSERT_TRUE(feed("$PFBX,0,0,90,0,0,0,100,90,0.1\r\n", ISensorData::OUTSIDE_PRESSURE));
+    EXPECT_EQ(static_cast<Pressure_Data*>(sensor->getData(ISensorData::OUTSIDE_PRESSURE))->pressure, -300.0);
+    // A fix with ground track 180 after the box said 90: the box's 100 shows as 190.
+    ASSERT_TRUE(feed(withChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,180.0,230394,003.1,W"), ISensorData::GPS));
+    ASSERT_TRUE(feed("$PFBX,0,0,100,0,0,0,1013.25,90,0.1\r\n", ISensorData::HEADING));
+    EXPECT_NEAR(static_cast<Heading_Data*>(sensor->getData(ISensorData::HEADING))->heading, 190, 1e-9);
+}
+
+TEST_F(FlyBoxLink, SilenceDropsTheLinkAndEveryTypeTurnsWrong) {
+    start();
+    EXPECT_NE(sensor->getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
+    ASSERT_TRUE(waitUntil([&] {
+        sensor->Update();
+        return !sensor->isConnected();
+    }));
+    EXPECT_EQ(sensor->getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
+    EXPECT_EQ(sensor->getSensorDetails(), "Disconnected");
+    EXPECT_TRUE(box.accept()) << "reconnects";
+}
+
+// With a program: the toasts and the autopilot output.
+struct FakeCourse : ICourseSource {
+    CourseGuidance guidance;
+    bool active = true;
+    const CourseGuidance* getCurrentGuidance() const override { return active ? &guidance : nullptr; }
+    std::string getCurrentProcedureTargetName() const override { return "TGT"; }
+};
+
+TEST(FlyBoxApp, ToastsAndAutopilotSentences) {
+    TempDir dir;
+    seedQuietAppFolder(dir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(dir);
+    FakeCourse course;
+    course.guidance.desiredAltitude = 2499.6;
+    course.guidance.altitudeError = 120.5;
+    ICourseSource* previous = context.courseSource;
+    context.courseSource = &course;
+    auto* factory = context.sensorManager->getSensorFactory(3);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->getName(), "Flybox Autopilot + Sensors");
+
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        context.sensorManager->getAutopilotConfig()->set("Flybox Autopilot + Sensors", "apEnabled", enabled ? "1" : "0");
+        // Listening only after the first poll, so that poll sees the link down.
+        LoopbackTCPServer box(freePort(SOCK_STREAM), false);
+        FlyBoxEndpoint endpoint;
+        endpoint.address = "127.0.0.1";
+        endpoint.port = box.port();
+        endpoint.silenceLimit = 0.3;
+        endpoint.retryDelay = 0.05;
+        FlyBoxSensor sensor(&context, factory, endpoint);
+        EXPECT_EQ(sensor.isAutopilotEnabled(), enabled) << "the stored choice holds from the start";
+        sensor.Update();
+        const PanelManager::MessageContent* toast = context.panelManager->getMessage(&sensor);
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->text, L"\nWarning: FlyBox Sensors/Autopilot disconnected\n");
+        EXPECT_EQ(toast->colour, IScreenServices::RED);
+        EXPECT_EQ(toast->duration, 60000);
+        ASSERT_TRUE(box.listen());
+        ASSERT_TRUE(box.accept());
+        ASSERT_TRUE(waitUntil([&] {
+            sensor.Update();
+            return sensor.isConnected();
+        }));
+        toast = context.panelManager->getMessage(&sensor);
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->text, L"\nFlyBox Sensors/Autopilot connected\n");
+        const std::string expected = enabled ? std::string("$ALT,2500,121\n") : std::string(FlyBoxSensor::kDisabledGPRMB);
+        EXPECT_TRUE(waitUntil([&] {
+            sensor.Update();
+            box.readFor(5ms);
+            return box.received().find(expected) != std::string::npos;
+        })) << box.received();
+        if (enabled) {
+            const size_t alt = box.received().find("$ALT,");
+            const size_t rmb = box.received().rfind("$GPRMB", alt);
+            EXPECT_NE(rmb, std::string::npos) << "the altitude sentence follows a GPRMB";
+        } else {
+            EXPECT_EQ(box.received().find("$ALT,"), std::string::npos);
+        }
+    }
+    context.courseSource = previous;
+}
+
+}  // namespace flybox_test
