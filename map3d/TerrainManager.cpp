@@ -67,10 +67,7 @@ TerrainManager::TerrainManager(Stepping stepping, Context* context, std::string 
                            ? context->panelManager->getTerrainDetailLevel()
                            : 0;
     sampleAmount = detail == 1 || detail == 2 ? 181 : 128;
-    if (device != nullptr) {
-        progressDialog = std::make_unique<ProgressDialog>(context);
-        device->run();
-    }
+    if (device != nullptr) device->run();
     for (irr::scene::SMesh** near : {&active, &buffer, &loading}) *near = terrainmesh::createNearTerrainMesh(sampleAmount);
     for (irr::scene::SMesh** wide : {&activeWide, &bufferWide, &loadingWide}) *wide = terrainmesh::createWideTerrainMesh();
     calculateSuitableGridSizeForUnit();
@@ -455,6 +452,9 @@ void TerrainManager::dirtyCheck(bool force) {
     pauseThread(true);
     dropCachedGrids();
     IScreenServices* screen = context != nullptr ? context->screen : nullptr;
+    // Made only for a rebuild: every chart load would add its hidden button and load its image.
+    if (!progressDialog && context != nullptr && context->device != nullptr)
+        progressDialog = std::make_unique<ProgressDialog>(context);
     if (progressDialog) {
         progressDialog->setGUIVisible(true);
         progressDialog->hideOtherGUI();
