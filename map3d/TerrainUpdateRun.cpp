@@ -43,12 +43,14 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         if (freeList.empty()) {
             ++counter;
+            std::printf("%s counter: %d\n", name.c_str(), counter);
             lock.unlock();
-            return create();
+            return made();
         }
         T* element = freeList.front();
         freeList.pop_front();
-        return element != nullptr ? element : create();
+        lock.unlock();
+        return element != nullptr ? element : made();
     }
     void put(T* element) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -69,6 +71,11 @@ public:
 
 protected:
     virtual T* create() = 0;
+    virtual const char* kind() const = 0;
+    T* made() {
+        std::printf("%s create %s\n", name.c_str(), kind());
+        return create();
+    }
     virtual void destroy(T* element) = 0;
 
 private:
@@ -86,6 +93,7 @@ public:
 
 protected:
     T* create() override { return new T[N]; }
+    const char* kind() const override { return "Array"; }
     void destroy(T* element) override { delete[] element; }
 };
 
@@ -97,6 +105,7 @@ public:
 
 protected:
     T* create() override { return new T(); }
+    const char* kind() const override { return "Object"; }
     void destroy(T* element) override { delete element; }
 };
 
