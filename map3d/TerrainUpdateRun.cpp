@@ -635,13 +635,14 @@ void synchronize0Longitude(ITerrainNode* node, TerrainManager* service, bool onl
     auto* mm = static_cast<MMTerrainNode*>(node);
     const std::string folder = service != nullptr ? service->getTerrainPath() : terrainPath;
     ITerrainNode* root = service != nullptr ? service->getTerrainTree() : seamRoot;
-    MMData data;
-    mm->loadCorrespondingData(folder.c_str(), &data, nullptr);
     const double west = node->getNWEdge().longitude, north = node->getNWEdge().latitude;
     const double south = node->getSEEdge().latitude;
     double east = node->getSEEdge().longitude;
     while (east < west) east += 360.0;
+    // Away from the meridian: neither the node nor anything below it changes.
     if (west > 360.0001 || east < 359.9999) return;
+    MMData data;
+    mm->loadCorrespondingData(folder.c_str(), &data, nullptr);
     if (data.grid != nullptr) {
         const int column = std::min(std::max(static_cast<int>(std::floor((360.0 - west) / (east - west) * 1200.0)), 0), 1200);
         ITerrainNode* counterpart = node->getId() == 0 ? node : findFittingNode(root, {0.0, north}, {east - west, south});
