@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/FileReplace.h"
 #include "common/IniFile.h"
@@ -134,6 +135,9 @@ void UpdateManager::OnProcedureResult(IRPCValue* result, unsigned callId) {
 void UpdateManager::handleDescriptors(IRPCValue* result) {
     if (context->device != nullptr) context->device->run();
     std::vector<ReceivedFile> files;
+    // The descriptors' folder does not exist before the first download.
+    std::error_code ec;
+    std::filesystem::create_directories(context->getPath("data/Packages/"), ec);
     if (result->getType() == IRPCValue::TYPE_ARRAY)
         files = ArrayValue::createNative<std::vector<ReceivedFile>>(static_cast<ArrayValue*>(result));
     for (const ReceivedFile& file : files) {

@@ -200,7 +200,6 @@ void UpdateManager::initScreenRelated() {
         waitSpinner = new SpinningGUIImage(-0.3, context->getDrawer(), spinner, context->device->getGUIEnvironment(), 1.0f,
                                            true, -1, irr::video::SColor(255, 255, 255, 255), nullptr, loginWindow,
                                            l->getSpecialRectangle("swait"));
-        waitSpinner->drop();
     }
     setStyle(context, showPassButton, "eyeNormal");
     updateCreateAccountGUI(createAccountMode);

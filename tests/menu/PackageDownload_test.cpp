@@ -2,8 +2,12 @@
 // logs in, fetches the catalogue, downloads four fixture packages (terrain, background, chart
 // data, tiles), verifies and installs them, loads the new chart data, and removes a package at
 // the next start.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <irrlicht.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -63,11 +67,12 @@ protected:
         dir = new TempDir();
         // Chart data from the fixture writer: a small sub-chart whose files become the package.
         TempDir chart;
+        std::filesystem::create_directories(chart / "Vantora_Fix");
         const auto written = chartfixture::writeSubChart(
-            chartfixture::syntheticDescription(12, 7, 8.0, 47.0, 9.0, 48.0, "Acme", "Acme_Fix"), chart.path(), "Acme_Fix");
+            chartfixture::syntheticDescription(12, 7, 8.0, 47.0, 9.0, 48.0, "Vantora", "Vantora_Fix"), chart.path(), "Vantora_Fix.sci");
         ASSERT_TRUE(written.ok) << written.error;
-        Package data{"DATA", "Acme", "Fix", {}, ""};
-        for (const auto& entry : std::filesystem::directory_iterator(chart / "Acme_Fix"))
+        Package data{"DATA", "Vantora", "Fix", {}, ""};
+        for (const auto& entry : std::filesystem::directory_iterator(chart / "Vantora_Fix"))
             data.files[entry.path().filename().string()] = TempDir::read(entry.path().string());
         packages = {
             {"TERRAIN", "", "Terr", {{"100.terr", "terrain tile 100"}, {"101.terr", "terrain tile 101"}}, ".terr"},
@@ -97,9 +102,11 @@ protected:
                                           jsonString(served->path()) + R"(, "catalogue": [)" + catalogue +
                                           R"(], "descriptors": {)" + descriptors + "}}");
         if (!server->ok()) return;
+        webCachePort = freeUdpPort();
         seedQuietAppFolder(*dir, true,
                            std::string(quietConfig) + "serverRpcAddress = " + server->url() + "\ncaBundleFile = " +
-                               server->caFile() + "\nchallengeSuffix = " + kSuffix + "\n");
+                               server->caFile() + "\nchallengeSuffix = " + kSuffix +
+                               "\nwebCacheHosts = 127.0.0.1\nwebCachePort = " + std::to_string(webCachePort) + "\n");
         UpdateManager::Seams& seams = UpdateManager::testSeams();
         seams.poll = 10ms;
         seams.adjustPolicy = [](TransferPolicy& policy) {
@@ -138,6 +145,33 @@ protected:
         context.updateManager->processEvent(event);
     }
 
+    static int freeUdpPort() {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+    // One datagram from the given loopback address to the web-cache port.
+    static void announce(const char* from, const std::string& bytes) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &a.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(webCachePort));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::close(fd);
+    }
+
+    static inline int webCachePort = 0;
     static inline std::string savedBus;
     static inline TempDir* served = nullptr;
     static inline TempDir* dir = nullptr;
@@ -174,26 +208,27 @@ TEST_F(PackageDownload, LogInCatalogueDownloadInstallLoadAndRemove) {
     const std::string charts = context.getPath("ChartData/");
     EXPECT_EQ(TempDir::read(terrain + "100.terr"), "terrain tile 100");
     EXPECT_EQ(TempDir::read(terrain + "Terr.ti"), "0\nN/A\n100\n101\nN/A");
-    EXPECT_EQ(IniFile(terrain + "dirty.ini").get("", "dirty"), "1");
+    // The flag was written, and the terrain service's re-sync at the end of the cycle took it.
+    EXPECT_TRUE(std::filesystem::exists(terrain + "dirty.ini"));
     EXPECT_EQ(TempDir::read(images + "Acme_Backgrounds/ifr_2.png"), "bg tile 2");
     EXPECT_EQ(TempDir::read(images + "BG.bg"), "Acme\nPlaceholder\nifr\n0\n1\n2\nPlaceholder");
     EXPECT_TRUE(std::filesystem::exists(images + "tileInfoDirty.ini"));
     EXPECT_EQ(TempDir::read(images + "alps.tl"), "0/0/0\n");
-    EXPECT_EQ(IniFile(charts + "Acme_Fix.sci").get("", "Location"), "Acme_Fix");
+    EXPECT_EQ(IniFile(charts + "Vantora_Fix.sci").get("", "Location"), "Vantora_Fix");
     // The chart files wait under their temporary names until the charts are unloaded.
     const auto& dataFiles = packages[2].files;
-    EXPECT_TRUE(std::filesystem::exists(charts + "Acme_Fix/Elements.dat.000"));
-    EXPECT_NE(TempDir::read(context.getPath("data/datRenames")).find("Acme_Fix/Elements.dat.000"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(charts + "Vantora_Fix/Elements.dat.000"));
+    EXPECT_NE(TempDir::read(context.getPath("data/datRenames")).find("Vantora_Fix/Elements.dat.000"), std::string::npos);
 
     // OK on the box: the charts are unloaded, the files put in place and the charts loaded again.
     answer(context, finished);
-    for (const auto& [file, bytes] : dataFiles) EXPECT_EQ(sha256(TempDir::read(charts + "Acme_Fix/" + file)), sha256(bytes)) << file;
+    for (const auto& [file, bytes] : dataFiles) EXPECT_EQ(sha256(TempDir::read(charts + "Vantora_Fix/" + file)), sha256(bytes)) << file;
     EXPECT_FALSE(std::filesystem::exists(context.getPath("data/datRenames")));
     ASSERT_NE(context.panelManager, nullptr);
     ExtendedChart* chart = context.panelManager->getChart();
     ASSERT_NE(chart, nullptr);
     bool listed = false;
-    for (SubChart* sub : chart->currentSubCharts()) listed = listed || sub->getLocation() == "Acme_Fix";
+    for (SubChart* sub : chart->currentSubCharts()) listed = listed || sub->getName() == "Fix";
     EXPECT_TRUE(listed) << "the chart container lists the new sub-chart";
 
     // Remove: the lines go to the removal list, and the next start deletes the files.
@@ -209,6 +244,41 @@ TEST_F(PackageDownload, LogInCatalogueDownloadInstallLoadAndRemove) {
     EXPECT_FALSE(std::filesystem::exists(terrain + "100.terr"));
     EXPECT_FALSE(std::filesystem::exists(next.getPath("data/Packages/Terrain_Fix.ini")));
     EXPECT_EQ(next.updateManager->getInstalledPackages().size(), 3u);
+}
+
+TEST_F(PackageDownload, WebCacheAnnouncementsCountOnlyFromListedHostsAndAsTheExactToken) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    auto mirror = [&] {
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        return um->getShared().mirrorOverride;
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 20; ++i) {
+            um->Update();
+            std::this_thread::sleep_for(2ms);
+        }
+    };
+    const std::string token = "Vantora-WebCache;";
+    struct Case {
+        const char* from;
+        std::string bytes;
+        std::string override;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", token + "more", ""},
+        {"127.0.0.2", token, ""},
+        {"127.0.0.1", token + std::string(1, '\0') + "xyz", "127.0.0.1"},
+        {"127.0.0.1", token, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        announce(c.from, c.bytes);
+        settle();
+        EXPECT_EQ(mirror(), c.override) << c.from << " " << c.bytes;
+    }
 }
 
 TEST_F(PackageDownload, TheWindowsBuildWithEveryElement) {

@@ -297,3 +297,30 @@ TEST(SpeedFilterTest, AfterOneSecondTheOldValueKeepsAThird) {
 }
 
 }  // namespace packagedownloader_test
+
+namespace packagedownloader_test {
+
+// The LAN web cache as the pilot's network has it: a second server on 127.0.0.2, port 443, which
+// the mirror override names without a port. Binding port 443 needs root (as CI runs).
+TEST_F(DownloadThread, ALanCacheOnTheOverrideHostServesTheFilesOverVerifiedTls) {
+    if (::geteuid() != 0) GTEST_SKIP() << "port 443 needs root";
+    rpcserver::RpcServer cache(R"({"packageDir": ")" + served().files.path() + R"("})", false, "127.0.0.2:443");
+    ASSERT_TRUE(cache.ok()) << "the cache stand-in did not start on 127.0.0.2:443";
+    IniFile d = package("DATA", "Cached", 2);
+    d.set("", "Mirror", "mirror.invalid");
+    queue("Data_Cached", d);
+    locked([&] {
+        shared.mirrorOverride = "127.0.0.2";
+        return 0;
+    });
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    size_t fromCache = 0;
+    for (const std::string& body : cache.bodies())
+        if (body.find("GET /pkg/Cached") == 0) ++fromCache;
+    EXPECT_EQ(fromCache, 2u);
+    EXPECT_EQ(gets("Cached"), 0u);
+}
+
+}  // namespace packagedownloader_test
