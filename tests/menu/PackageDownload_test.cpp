@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "../online/FakeRPC.h"
+#include "GuiTreeSearch.h"
 #include "QuietAppFolder.h"
 #include "RpcServerKit.h"
 #include "TempDir.h"
@@ -312,6 +314,111 @@ TEST_F(PackageDownload, TheWindowsBuildWithEveryElement) {
     EXPECT_NE(um->getLoginGUI()->getSpecialRectangle("swait").getArea(), 0);
     EXPECT_GE(um->getCheckedIconIndex(), 0);
     EXPECT_FALSE(um->getUpdateWindow()->isVisible()) << "the loop ended and hid the window";
+}
+
+// The frame cycle and the reply handling against a scripted server channel.
+TEST_F(PackageDownload, FrameCycleRequestsOneThingPerIdlePassAndErrorsReturnToIdle) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    FakeRPC fake;
+    IRPC* real = context.rpc;
+    context.rpc = &fake;
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+
+    um->saveSubId("acc-9", "pw");
+    um->requestDownload();
+    um->Update();
+    ASSERT_EQ(fake.calls.size(), 1u) << "only the catalogue is asked for in this pass";
+    EXPECT_EQ(fake.calls[0].method, "getSubscriptionData");
+    EXPECT_EQ(fake.calls[0].params, (std::vector<std::string>{"\"acc-9\""}));
+    EXPECT_EQ(um->getUpdateState(), 1);
+
+    // A failed catalogue while it is awaited: the server's words and the advice, then idle.
+    fake.script = [](const FakeRPC::Call&) { return FakeRPC::Answer{nullptr, -32000, "Server down."}; };
+    fake.update();
+    EXPECT_EQ(um->getUpdateState(), 0);
+    EXPECT_EQ(boxesStartingWith(root, L"Server down.").size(), 1u);
+
+    // The download asked for earlier goes out in a later idle pass; nothing is ticked.
+    um->Update();
+    EXPECT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(boxesSaying(root, L"No downloadable packages selected.").size(), 1u);
+
+    // A newer version with a link that is not https opens no box; with https it asks.
+    auto upgrade = [](long major, long minor, const char* url) {
+        auto* o = new ObjectValue();
+        o->fields["major"] = createRPCValue(major);
+        o->fields["minor"] = createRPCValue(minor);
+        o->fields["url"] = createRPCValue(std::string(url));
+        return o;
+    };
+    um->OnProcedureResult(upgrade(3, 4, "http://example.test/app"), 11);
+    EXPECT_TRUE(boxesStartingWith(root, L"A new application update").empty());
+    um->OnProcedureResult(upgrade(3, 3, "https://example.test/app"), 11);
+    EXPECT_TRUE(boxesStartingWith(root, L"A new application update").empty());
+
+    // A null result is a protocol error and leaves the state alone.
+    um->OnProcedureResult(new NULLValue(), 3);
+    EXPECT_EQ(boxesStartingWith(root, L"Protocol error while server communication.").size(), 1u);
+
+    // Descriptors from the server that would leave their folders are refused whole.
+    auto* files = new ArrayValue();
+    auto* bad = new ObjectValue();
+    bad->fields["name"] = createRPCValue(std::string("Data_Bad"));
+    bad->fields["content"] = createRPCValue(std::string("Type = DATA\nVendor = ..\nName = x\n"));
+    files->elements.push_back(bad);
+    um->OnProcedureResult(files, 3);
+    EXPECT_EQ(boxesStartingWith(root, L"The package Data_Bad was refused").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(context.getPath("data/Packages/Data_Bad.ini")));
+    {
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        EXPECT_TRUE(um->getShared().toUpgrade.empty());
+    }
+    EXPECT_EQ(um->getUpdateState(), 0);
+    context.rpc = real;
+}
+
+// A failed "getGlobalFeatures" is sent again from a later frame while the login window is open,
+// never by waiting on the GUI thread.
+TEST_F(PackageDownload, AFailedFeatureRequestIsRepeatedFromALaterPass) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    {
+        // Logged out (the other tests of the folder logged in).
+        IniFile data(*dir / "data/data.ini");
+        data.removeValue("", "SubId");
+        ASSERT_TRUE(data.save(*dir / "data/data.ini"));
+    }
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    ASSERT_TRUE(um->getSubId().empty());
+    FakeRPC fake;
+    IRPC* real = context.rpc;
+    context.rpc = &fake;
+    std::vector<std::chrono::steady_clock::time_point> sent;
+    fake.script = [&](const FakeRPC::Call& call) {
+        if (call.method == "getGlobalFeatures") sent.push_back(std::chrono::steady_clock::now());
+        return FakeRPC::Answer{nullptr, -32000, "busy"};
+    };
+    um->windowLoopHook = [&] {
+        if (sent.size() < 3) return;
+        irr::SEvent close{};
+        close.EventType = irr::EET_GUI_EVENT;
+        close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        close.GUIEvent.Caller = um->getLoginGUI()->getElement("cancelBut");
+        context.eventReceiver->OnEvent(close);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    um->startGUI();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_GE(sent[2] - sent[1], 50ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_FALSE(um->getLoginWindow()->isVisible());
+    context.rpc = real;
 }
 
 }  // namespace packagedownload
