@@ -76,6 +76,14 @@ std::wstring newAccountInputError(const std::string& email, const std::wstring& 
 // The account-deletion page: base + "account/delete?id=" + the id percent-encoded.
 std::string accountDeletionUrl(const std::string& base, const std::string& subId);
 
+// The move-data window's choices: the kind moved (0 terrain, 1 images, 2 chart data) from its
+// check boxes, read in that fixed order; whether the data already lies on the location (a plain
+// text-prefix test); and whether a copy fits (one file-system block per file plus the bytes, strictly
+// less than the free bytes).
+int moveKindOf(bool terrainChecked, bool imageChecked);
+bool isAlreadyOnLocation(const std::string& sourcePath, const std::string& locationPath);
+bool copyFits(uint64_t files, uint64_t blockSize, uint64_t bytes, uint64_t freeBytes);
+
 // The texture of an image file, scaled to the largest powers of two not above width and height;
 // null (and logged) when the file holds no image.
 irr::video::ITexture* loadTextureScaled(irr::video::IVideoDriver* driver, const std::string& path, unsigned width,
@@ -173,10 +181,22 @@ public:
     GUI* getMoveGUI() const { return moveGUI.get(); }
     int getCheckedIconIndex() const { return checkedIconIndex; }
     int getUncheckedIconIndex() const { return uncheckedIconIndex; }
+    // The first-run area chooser over the download window (only while nothing is installed).
+    void showEasyGUI();
+    std::function<void()> easyLoopHook;
+    // Shows the free space of the location chosen in the move-data window.
+    void updateSpace();
     // Called each pass of the window loop (tests drive the loop through it).
     std::function<void()> windowLoopHook;
 
 private:
+    void buildMoveWindow();
+    void updateLocationTexts();
+    void showChosenLocation();
+    bool moveWindowEvent(const irr::SEvent& event);
+    void startMove();
+    void moveConfirmed();
+    void copyConfirmed();
     void destroyWindows();
     void windowEvent(const irr::SEvent& event);
     void fillAvailableList();
@@ -261,6 +281,26 @@ private:
     irr::gui::IGUIButton* showNewPassButton = nullptr;
     irr::gui::IGUIButton* createCancelButton = nullptr;
     irr::gui::IGUIButton* createButton = nullptr;
+    struct DataLocation {
+        std::string name, path;
+        uint64_t freeBytes = 0, totalBytes = 0;
+    };
+    std::vector<DataLocation> dataLocations;
+    int selectedLocation = -1;
+    std::string moveSourcePath, moveTargetPath, moveTargetDataPath;
+    std::wstring terrainLocationName, chartLocationName, imageLocationName;
+    std::wstring terrainLocationSpace, chartLocationSpace, imageLocationSpace;
+    irr::gui::IGUIElement* terrainCheck = nullptr;
+    irr::gui::IGUIElement* imageCheck = nullptr;
+    irr::gui::IGUIElement* chartCheck = nullptr;
+    irr::gui::IGUIElement* locationText = nullptr;
+    irr::gui::IGUIElement* freeText = nullptr;
+    irr::gui::IGUIButton* moveButton = nullptr;
+    irr::gui::IGUIButton* moveCloseButton = nullptr;
+    irr::gui::IGUIElement* locationList = nullptr;
+    irr::gui::IGUIElement* newFreeText = nullptr;
+    CMBox* moveConfirmBox = nullptr;
+    CMBox* copyConfirmBox = nullptr;
     CMBox* powerAdviceBox = nullptr;
     CMBox* removeConfirmBox = nullptr;
     bool windowLoopEnd = false;

@@ -181,6 +181,7 @@ void UpdateManager::handleCatalogue(IRPCValue* result) {
     }
     fillAvailableList();
     updateState = 0;
+    showEasyGUI();
 }
 
 void UpdateManager::handleUpgradeInfo(IRPCValue* result) {

@@ -141,7 +141,7 @@ void UpdateManager::destroyWindows() {
 
 void UpdateManager::initScreenRelated() {
     if (context->device == nullptr) return;
-    powerAdviceBox = removeConfirmBox = nullptr;
+    powerAdviceBox = removeConfirmBox = moveConfirmBox = copyConfirmBox = nullptr;
     downloadsFinishedBox = updateOfferBox = appUpdateBox = nullptr;
     irr::video::IVideoDriver* driver = context->device->getVideoDriver();
     builtScreenWidth = driver->getScreenSize().Width;
@@ -176,6 +176,7 @@ void UpdateManager::initScreenRelated() {
     moveWindow = addFullscreenGUIWindow(context, "media/GUI/moveUpdates.gui", moveGUI);
     for (const char* id : {"TerrainC", "ImageC", "ChartC", "LocationText", "FreeText", "Move", "cLocList", "newFreeText", "Close"})
         element<IGUIElement>(moveGUI.get(), id);
+    buildMoveWindow();
 
     loginWindow = addFullscreenGUIWindow(context, "media/GUI/login.gui", loginGUI);
     if (context->appTracker != nullptr) context->appTracker->addGUIElementTracker("Login", loginWindow);
@@ -383,6 +384,7 @@ void UpdateManager::createAccount() {
 }
 
 void UpdateManager::windowEvent(const irr::SEvent& event) {
+    if (moveWindowEvent(event)) return;
     const irr::SEvent::SGUIEvent& gui = event.GUIEvent;
     IGUIElement* caller = gui.Caller;
     if (gui.EventType == irr::gui::EGET_BUTTON_CLICKED && caller != nullptr) {
@@ -462,8 +464,6 @@ void UpdateManager::windowEvent(const irr::SEvent& event) {
             showPasswords(newPassEdit, repeatPassEdit, showNewPassButton);
         } else if (caller == createButton) {
             createAccount();
-        } else if (moveGUI != nullptr && caller == moveGUI->getElement("Close")) {
-            moveWindow->setVisible(false);
         }
         return;
     }
@@ -532,6 +532,7 @@ void UpdateManager::startGUI() {
         catalogueRefreshRequested = true;
         subscriptionDataPending = true;
     }
+    updateLocationTexts();
     fillInstalledListGUI();
     fillAvailableList();
     irr::gui::IGUIEnvironment* env = context->device->getGUIEnvironment();

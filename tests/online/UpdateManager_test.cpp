@@ -110,3 +110,25 @@ TEST(AccountDeletion, TheIdIsPercentEncoded) {
 }
 
 }  // namespace updatemanager_pure
+
+namespace updatemanager_move {
+
+TEST(MoveData, TerrainWinsOverImagesAndChartDataIsTheRest) {
+    EXPECT_EQ(moveKindOf(true, true), 0);
+    EXPECT_EQ(moveKindOf(false, true), 1);
+    EXPECT_EQ(moveKindOf(false, false), 2);
+}
+
+TEST(MoveData, AlreadyThereIsAPlainPrefixTest) {
+    EXPECT_TRUE(isAlreadyOnLocation("/media/card/.Vantora/Terrain/", "/media/card"));
+    EXPECT_TRUE(isAlreadyOnLocation("/media/card2/.Vantora/Terrain/", "/media/card")) << "a prefix of the name counts";
+    EXPECT_FALSE(isAlreadyOnLocation("/home/u/.Vantora/Terrain/", "/media/card"));
+}
+
+TEST(MoveData, ACopyMustFitStrictlyWithOneBlockPerFile) {
+    EXPECT_TRUE(copyFits(10, 4096, 1000, 10 * 4096 + 1001));
+    EXPECT_FALSE(copyFits(10, 4096, 1000, 10 * 4096 + 1000)) << "equal is refused";
+    EXPECT_FALSE(copyFits(1000, 4096, 1000, 1000000)) << "many small files need a block each";
+}
+
+}  // namespace updatemanager_move
