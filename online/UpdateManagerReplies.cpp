@@ -121,7 +121,7 @@ void UpdateManager::OnProcedureResult(IRPCValue* result, unsigned callId) {
         case 4: {
             // The one feature the package manager reads: account creation inside the program.
             const std::string value = textMember(result, "Default.createAccountInApp");
-            createAccountMode = isAnInteger(value) && std::atoi(value.c_str()) != 0;
+            updateCreateAccountGUI(isAnInteger(value) && std::atoi(value.c_str()) != 0);
             break;
         }
         case 11:
