@@ -125,6 +125,7 @@ void curlParallel(benchmark::State& state, Fixture& f) {
         std::string cmd = "cd '" + out.path() + "' && curl -s --fail --parallel --parallel-max 20 --cacert '" +
                           rpcserver::RpcServer::caFile() + "'";
         for (const std::string& n : f.names) cmd += " -o " + n + " " + base + n;
+        cmd += " 2>/dev/null";
         cmd += " && sha256sum --quiet -c '" + (f.files / "sums.txt") + "'";
         const auto start = Clock::now();
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl or sha256sum failed");

@@ -112,7 +112,6 @@ protected:
         UpdateManager::Seams& seams = UpdateManager::testSeams();
         seams.poll = 10ms;
         seams.adjustPolicy = [](TransferPolicy& policy) {
-            policy.lowSpeedSeconds = 2;
             policy.packageFileTimeoutSeconds = 30;
         };
     }

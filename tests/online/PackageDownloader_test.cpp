@@ -43,8 +43,9 @@ protected:
         served().server.setSwitches("{}");
         for (const char* folder : {"Terrain", "Images", "ChartData"}) std::filesystem::create_directories(root / folder);
         setup.policy.caBundleFile = rpcserver::RpcServer::caFile();
+        // Generous for a busy machine; the trickle cases shorten it (trickle()).
         setup.policy.lowSpeedBytesPerSecond = 100;
-        setup.policy.lowSpeedSeconds = 1;
+        setup.policy.lowSpeedSeconds = 15;
         setup.policy.packageFileTimeoutSeconds = 20;
         setup.poll = 10ms;
         const std::string r = root.path();
@@ -52,6 +53,9 @@ protected:
         setup.freeSpace = [this](const std::string&) { return freeBytes; };
         setup.makeFolder = [](const std::string& folder) { ::mkdir(folder.c_str(), 0770); };
     }
+
+    // The server's trickle (5 bytes a second) is abandoned after a second.
+    void trickle() { setup.policy.lowSpeedSeconds = 1; }
 
     std::string mirror() const { return "127.0.0.1:" + std::to_string(served().server.getPort()); }
 
@@ -200,6 +204,7 @@ TEST_F(DownloadThread, AServerFaultFailsThePackageAfterThreeAttemptsAndLeavesNoT
             fresh.upPause = false;
         }
         served().server.setSwitches(R"({"files": ")" + mode + R"("})");
+        if (mode == "trickle") trickle();
         {
             PackageDownloader thread(fresh, setup);
             ASSERT_TRUE(waitFor([&] {
@@ -252,6 +257,7 @@ TEST_F(DownloadThread, AFullDiskIsALocalWriteFailure) {
 
 TEST_F(DownloadThread, TheDestructorJoinsInTheMiddleOfABatch) {
     served().server.setSwitches(R"({"files": "trickle"})");
+    trickle();
     queue("Data_Slow", package("DATA", "Slow", 3));
     const auto started = std::chrono::steady_clock::now();
     {
