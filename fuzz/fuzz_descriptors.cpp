@@ -10,6 +10,7 @@
 
 #include "common/IniFile.h"
 #include "online/IPackage.h"
+#include "online/PackageFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -38,6 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<std::string> back = splitPackageList(joinPackageList(list));
         if (!list.empty() && list.back().empty()) list.pop_back();
         if (back != list) std::abort();
+    }
+
+    // A descriptor the checks pass keeps every file, and every line its removal lists, inside the
+    // folders of the user data.
+    const auto resolve = [](const std::string& relative) { return "/u/" + relative; };
+    const std::string name = ini.get("", "Name");
+    if (packages::checkDescriptor(ini, name).empty()) {
+        const std::string base = packages::baseFolder(resolve, ini.get("", "Type"));
+        for (const std::string& path : packages::packageFilePaths(resolve, ini))
+            if (!packages::isPathUnder(base, path)) std::abort();
+        const packages::RemovalPlan plan = packages::planRemoval(resolve, "/a/data/Packages/x.ini", ini, name);
+        for (size_t i = 1; i < plan.lines.size(); ++i)
+            if (!packages::isPathUnder("/u", plan.lines[i]) || plan.lines[i].find('\n') != std::string::npos) std::abort();
     }
     return 0;
 }

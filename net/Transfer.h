@@ -35,6 +35,9 @@ struct TransferPolicy {
     long connectTimeoutSeconds = 10;
     // Overall limit of one transfer, however steadily it trickles.
     long transferTimeoutSeconds = 120;
+    // Overall limit of one package file (the package manager sets it in place of the above: its
+    // files may be large, yet a transfer must still end).
+    long packageFileTimeoutSeconds = 3600;
     // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds is abandoned.
     long lowSpeedBytesPerSecond = 30;
     long lowSpeedSeconds = 30;

@@ -21,16 +21,18 @@ namespace rpcserver {
 class RpcServer {
 public:
     // state: the fixture state (see rpc_server.py). plain: serve plain HTTP (benchmarks only).
-    explicit RpcServer(const std::string& state = R"({"suffix": "01234567890123456789"})", bool plain = false) {
+    // bind: "HOST:PORT" to listen on instead of a free port of 127.0.0.1.
+    explicit RpcServer(const std::string& state = R"({"suffix": "01234567890123456789"})", bool plain = false,
+                       const std::string& bind = std::string()) {
         const testcerts::Certificates& certs = testcerts::certificates();
         if (!certs.ok) return;
         dir.write("state.json", state);
         setSwitches("{}");
         std::ofstream(logFile()).flush();
-        process = std::make_unique<PythonServerProcess>(
-            testpaths::sourceDir() + "/tests/support/rpc_server.py",
-            std::vector<std::string>{certs.certFile(), certs.keyFile(), dir / "state.json", switchesFile(), logFile(),
-                                     plain ? "--plain" : ""});
+        std::vector<std::string> args{certs.certFile(), certs.keyFile(), dir / "state.json", switchesFile(), logFile(),
+                                      plain ? "--plain" : ""};
+        if (!bind.empty()) args.insert(args.end(), {"--bind", bind});
+        process = std::make_unique<PythonServerProcess>(testpaths::sourceDir() + "/tests/support/rpc_server.py", args);
         port = process->getPort();
     }
     RpcServer(const RpcServer&) = delete;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A loopback JSON-RPC 2.0 server over HTTPS for the tests of the server channel and its users.
 
-Usage: rpc_server.py CERT KEY STATE SWITCHES LOG [--plain]
+Usage: rpc_server.py CERT KEY STATE SWITCHES LOG [--plain] [--bind HOST:PORT]
 
 Listens on 127.0.0.1 (a free port, printed as the first line of standard output), HTTP/1.1 with
 keep-alive; --plain serves plain HTTP instead (benchmarks against python's own client). A POST
@@ -20,6 +20,15 @@ Methods:
   sendClientStats(object)                           -> true
   pushAppTrackerData(...)  (a notification)         -> kept in "statistics"
   echo(...)                                         -> the parameters as an array
+Package service (state keys "catalogue": [entries], "descriptors": {NAME: INI text}, "features":
+{...}, "upgrade": {"major", "minor", "url"}; in descriptor texts "@SELF@" becomes this server's
+HOST:PORT):
+  getSubscriptionData(id)                           -> the catalogue
+  getInfoFiles(id, [names])                         -> [{"name", "content"}] of the listed names it has
+  getGlobalFeatures()                               -> the features object
+  getUpgradeInfo(system)                            -> the upgrade object (3.3 when none)
+  authenticate(id, password)                        -> 0, 1 (wrong password) or 2 (no such account)
+  createAccount(email, password, nonce, answer)     -> 2 (made), 1 (exists); a bad nonce gives 0
 The nonce must be one this server gave out and not yet used, and the answer the lower-case hex
 SHA-256 of nonce + suffix; else the call gets the error -32001 "Invalid nonce.".
 
@@ -40,6 +49,15 @@ with MODE one of
 and "reverse" answering in the opposite order of the requests.
 A GET of "/status/N" answers status N, of "/bytes/N" N bytes "x", of any other path the text
 "body of PATH" (URL fetch jobs).
+Package files: a GET of "/pkg/NAME" (NAME percent-decoded, one file name) answers the file NAME of
+the folder STATE's "packageDir" names, or 404. The switch "files" changes that answer:
+  "404"     status 404
+  "cut"     the full length is announced, half the bytes are sent and the connection is closed
+  "trickle" one byte every 0.2 s
+  "wrong"   the right length with the first byte changed
+and "filesFailCount": N applies it to the first N package GETs after the switches were written,
+then serves the files as they are.
+--bind HOST:PORT listens there instead of a free port on 127.0.0.1 (a LAN cache stand-in).
 Every request appends its body (a GET: "GET PATH") and a line holding only "\\x1e" (record separator) to LOG.
 """
 import hashlib
@@ -51,9 +69,14 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 CERT, KEY, STATE, SWITCHES, LOG = sys.argv[1:6]
 PLAIN = "--plain" in sys.argv[6:]
+BIND = ("127.0.0.1", 0)
+if "--bind" in sys.argv[6:]:
+    host, port = sys.argv[sys.argv.index("--bind") + 1].rsplit(":", 1)
+    BIND = (host, int(port))
 lock = threading.Lock()
 with open(STATE, encoding="utf-8") as f:
     state = json.load(f)
@@ -75,6 +98,29 @@ def switches():
             return json.load(f)
     except (OSError, ValueError):
         return {}
+
+
+# Package GETs answered with the "files" switch since the switches last changed.
+file_failures = {"stamp": None, "count": 0}
+
+
+def file_mode():
+    """The "files" switch for this GET, counting the failures "filesFailCount" allows."""
+    try:
+        stamp = os.stat(SWITCHES).st_mtime_ns
+    except OSError:
+        stamp = None
+    sw = switches()
+    mode = sw.get("files", "")
+    with lock:
+        if file_failures["stamp"] != stamp:
+            file_failures["stamp"], file_failures["count"] = stamp, 0
+        limit = sw.get("filesFailCount")
+        if mode and limit is not None:
+            if file_failures["count"] >= limit:
+                return ""
+            file_failures["count"] += 1
+    return mode
 
 
 class RpcError(Exception):
@@ -134,6 +180,36 @@ def call(method, params):
             return True
         if method == "echo":
             return params
+        if method == "getSubscriptionData":
+            strings(params, 1)
+            return state.get("catalogue", [])
+        if method == "getInfoFiles":
+            if not isinstance(params, list) or len(params) != 2 or not isinstance(params[1], list):
+                raise RpcError(-32602, "Invalid params")
+            self_address = "%s:%d" % server.server_address[:2]
+            found = state.get("descriptors", {})
+            return [{"name": n, "content": found[n].replace("@SELF@", self_address)}
+                    for n in params[1] if isinstance(n, str) and n in found]
+        if method == "getGlobalFeatures":
+            return state.get("features", {})
+        if method == "getUpgradeInfo":
+            return state.get("upgrade", {"major": 3, "minor": 3, "url": ""})
+        if method == "authenticate":
+            account, password = strings(params, 2)
+            if account not in state["accounts"]:
+                return 2
+            return 0 if state["accounts"][account] == password else 1
+        if method == "createAccount":
+            email, password, nonce, answer = strings(params, 4)
+            try:
+                check_nonce(nonce, answer)
+            except RpcError:
+                return 0
+            if email in state["accounts"]:
+                return 1
+            state["accounts"][email] = password
+            save_state()
+            return 2
     raise RpcError(-32601, "Method not found", method)
 
 
@@ -182,12 +258,53 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with lock:
             with open(LOG, "ab") as f:
                 f.write(("GET " + self.path).encode() + b"\n\x1e\n")
-        if self.path.startswith("/status/"):
+        if self.path.startswith("/pkg/"):
+            self.package_file(urllib.parse.unquote(self.path[5:]))
+        elif self.path.startswith("/status/"):
             self.answer(int(self.path[8:]), b"status page", "text/plain")
         elif self.path.startswith("/bytes/"):
             self.answer(200, b"x" * int(self.path[7:]), "application/octet-stream")
         else:
             self.answer(200, ("body of " + self.path).encode(), "text/plain")
+
+    def package_file(self, name):
+        folder = state.get("packageDir", "")
+        if not folder or not name or "/" in name or name in (".", ".."):
+            self.answer(404, b"no such file", "text/plain")
+            return
+        try:
+            with open(os.path.join(folder, name), "rb") as f:
+                body = f.read()
+        except OSError:
+            self.answer(404, b"no such file", "text/plain")
+            return
+        mode = file_mode()
+        if mode == "404":
+            self.answer(404, b"no such file", "text/plain")
+        elif mode == "wrong":
+            self.answer(200, bytes([body[0] ^ 1]) + body[1:] if body else b"x", "application/octet-stream")
+        elif mode in ("cut", "trickle"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                if mode == "cut":
+                    self.wfile.write(body[: len(body) // 2])
+                else:
+                    for i in range(len(body)):
+                        self.wfile.write(body[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(0.2)
+            except OSError:
+                pass
+            self.close_connection = True
+            try:
+                self.connection.shutdown(2)
+            except OSError:
+                pass
+        else:
+            self.answer(200, body, "application/octet-stream")
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
@@ -273,6 +390,6 @@ class Server(http.server.ThreadingHTTPServer):
 if not PLAIN:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(CERT, KEY)
-server = Server(("127.0.0.1", 0), Handler)
+server = Server(BIND, Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -1,0 +1,33 @@
+#pragma once
+// Installing a package whose files have all arrived: its stored files move into place (chart
+// data files wait for the next load of the charts, through "data/datRenames"), the descriptor
+// records it as installed, and the small information files and flags tell the chart container,
+// the background charts, the terrain service and the tile updater about the new data.
+#include <functional>
+#include <string>
+
+#include "online/PackageDownloader.h"
+#include "online/PackageFiles.h"
+
+struct InstallSetup {
+    packages::FolderResolver resolve;
+    // "data/datRenames".
+    std::string datRenamesPath;
+    // File and console log.
+    std::function<void(const std::string&)> log;
+};
+
+// The texts of the list files.
+std::string backgroundListText(const std::string& vendor, const std::vector<std::string>& fileNames,
+                               const std::function<void(const std::string&)>& log);
+std::string terrainListText(const std::vector<std::string>& fileNames,
+                            const std::function<void(const std::string&)>& log);
+
+// Installs one finished package. False when it was refused (its descriptor fails the checks or a
+// stored file lies outside its folder): then its stored files are deleted and nothing is written.
+// Write failures of list, information and flag files are logged; the package still counts as
+// installed, as the flag makes the owner rebuild from what is on disk.
+bool installPackage(FinishedPackage& package, const InstallSetup& setup);
+
+// Appends the lines (each ended by '\n') to the rename list, rewriting it atomically.
+bool appendToRenameList(const std::string& listPath, const std::string& lines);

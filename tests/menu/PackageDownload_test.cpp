@@ -1,0 +1,423 @@
+// The package manager end to end on the null device: the program with a loopback package server
+// logs in, fetches the catalogue, downloads four fixture packages (terrain, background, chart
+// data, tiles), verifies and installs them, loads the new chart data, and removes a package at
+// the next start.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "../online/FakeRPC.h"
+#include "GuiTreeSearch.h"
+#include "QuietAppFolder.h"
+#include "RpcServerKit.h"
+#include "TempDir.h"
+#include "chart/ExtendedChart.h"
+#include "chart/SubChart.h"
+#include "common/IniFile.h"
+#include "common/sha2.h"
+#include "core/Context.h"
+#include "gui/CMBox.h"
+#include "gui/GUI.h"
+#include "online/UpdateManager.h"
+#include "panels/PanelManager.h"
+#include "tools/chartfixture/ChartFixture.h"
+
+namespace packagedownload {
+
+using namespace std::chrono_literals;
+
+const std::string kSuffix = "0123456789abcdefghij";
+
+struct Package {
+    std::string type, vendor, name;
+    std::map<std::string, std::string> files;  // served name (with suffix) -> bytes
+    std::string suffix;
+};
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+class PackageDownload : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) savedBus = bus;
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        served = new TempDir();
+        dir = new TempDir();
+        // Chart data from the fixture writer: a small sub-chart whose files become the package.
+        TempDir chart;
+        std::filesystem::create_directories(chart / "Vantora_Fix");
+        const auto written = chartfixture::writeSubChart(
+            chartfixture::syntheticDescription(12, 7, 8.0, 47.0, 9.0, 48.0, "Vantora", "Vantora_Fix"), chart.path(), "Vantora_Fix.sci");
+        ASSERT_TRUE(written.ok) << written.error;
+        Package data{"DATA", "Vantora", "Fix", {}, ""};
+        for (const auto& entry : std::filesystem::directory_iterator(chart / "Vantora_Fix"))
+            data.files[entry.path().filename().string()] = TempDir::read(entry.path().string());
+        packages = {
+            {"TERRAIN", "", "Terr", {{"100.terr", "terrain tile 100"}, {"101.terr", "terrain tile 101"}}, ".terr"},
+            {"BACKGROUND", "Acme", "BG", {{"ifr_1.png", "bg tile 1"}, {"ifr_2.png", "bg tile 2"}}, ".png"},
+            data,
+            {"TILES", "", "Alps", {{"alps.tl", "0/0/0\n"}}, ""},
+        };
+        const char* packageNames[] = {"Terrain_Fix", "Image_BG", "Data_Fix", "OSM_Fix"};
+        std::string catalogue, descriptors;
+        for (size_t i = 0; i < packages.size(); ++i) {
+            const Package& p = packages[i];
+            std::string names, sums;
+            for (const auto& [file, bytes] : p.files) {
+                served->write(file, bytes);
+                names += file.substr(0, file.size() - p.suffix.size()) + "$";
+                sums += sha256(bytes) + "$";
+            }
+            const std::string ini = "Type = " + p.type + "\nVendor = " + p.vendor + "\nName = " + p.name +
+                                    "\nVersion = 2\nFileNames = " + names + "\nCheckSums = " + sums +
+                                    "\nMirror = @SELF@\nMirrorPrefix = /pkg/\nSuffix = " + p.suffix +
+                                    "\nSize = 1\nSizeMult = 1\nExpires = 2030-01-01\n";
+            catalogue += std::string(i ? "," : "") + "{\"name\": \"" + packageNames[i] +
+                         "\", \"version\": 2, \"spaceReq\": 20000000}";
+            descriptors += std::string(i ? "," : "") + "\"" + packageNames[i] + "\": " + jsonString(ini);
+        }
+        server = new rpcserver::RpcServer(R"({"suffix": ")" + kSuffix + R"(", "accounts": {"acc-1": "pw-1"}, "packageDir": )" +
+                                          jsonString(served->path()) + R"(, "catalogue": [)" + catalogue +
+                                          R"(], "descriptors": {)" + descriptors + "}}");
+        if (!server->ok()) return;
+        webCachePort = freeUdpPort();
+        seedQuietAppFolder(*dir, true,
+                           std::string(quietConfig) + "serverRpcAddress = " + server->url() + "\ncaBundleFile = " +
+                               server->caFile() + "\nchallengeSuffix = " + kSuffix +
+                               "\nwebCacheHosts = 127.0.0.1\nwebCachePort = " + std::to_string(webCachePort) + "\n");
+        UpdateManager::Seams& seams = UpdateManager::testSeams();
+        seams.poll = 10ms;
+        seams.adjustPolicy = [](TransferPolicy& policy) {
+            policy.packageFileTimeoutSeconds = 30;
+        };
+    }
+    static void TearDownTestSuite() {
+        UpdateManager::testSeams() = UpdateManager::Seams();
+        delete server;
+        delete dir;
+        delete served;
+        if (!savedBus.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    }
+
+    void SetUp() override { REQUIRE_RPC_SERVER(*server); }
+
+    // Runs frames (server replies, the frame cycle) until the condition holds.
+    static bool pump(Context& context, const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            context.device->run();
+            context.yieldAndUpdate();
+            context.updateManager->Update();
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    static void answer(Context& context, CMBox* box) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.EventType = irr::gui::EGET_MESSAGEBOX_YES;
+        event.GUIEvent.Caller = box;
+        context.updateManager->processEvent(event);
+    }
+
+    static int freeUdpPort() {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+    // One datagram from the given loopback address to the web-cache port.
+    static void announce(const char* from, const std::string& bytes) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &a.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(webCachePort));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::close(fd);
+    }
+
+    static inline int webCachePort = 0;
+    static inline std::string savedBus;
+    static inline TempDir* served = nullptr;
+    static inline TempDir* dir = nullptr;
+    static inline rpcserver::RpcServer* server = nullptr;
+    static inline std::vector<Package> packages;
+};
+
+TEST_F(PackageDownload, LogInCatalogueDownloadInstallLoadAndRemove) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    ASSERT_NE(um, nullptr);
+    ASSERT_TRUE(um->getInstalledPackages().empty());
+
+    um->saveSubId("acc-1", "pw-1");
+    ASSERT_TRUE(pump(context, [&] { return um->getCatalogue().available.size() == 4 && um->getUpdateState() == 0; }));
+    const CatalogueView& view = um->getCatalogue();
+    EXPECT_EQ(view.rows.front().text, L"Aviation Vector Charts:");
+    EXPECT_EQ(view.availableListRows.front(), 2);
+    for (const SubscriptionDataElement& e : view.available) um->setPackageChecked(e.name, true);
+
+    um->requestDownload();
+    ASSERT_TRUE(pump(context, [&] { return um->getDownloadsFinishedBox() != nullptr; }, 120s));
+    CMBox* finished = um->getDownloadsFinishedBox();
+    EXPECT_EQ(um->getUpdateState(), 0);
+
+    for (const char* name : {"Terrain_Fix", "Image_BG", "Data_Fix", "OSM_Fix"})
+        EXPECT_EQ(IniFile(context.getPath(std::string("data/Packages/") + name + ".ini")).get("", "Downloaded"), "1")
+            << name;
+    const std::string terrain = context.getPath("Terrain/");
+    const std::string images = context.getPath("Images/");
+    const std::string charts = context.getPath("ChartData/");
+    EXPECT_EQ(TempDir::read(terrain + "100.terr"), "terrain tile 100");
+    EXPECT_EQ(TempDir::read(terrain + "Terr.ti"), "0\nN/A\n100\n101\nN/A");
+    // The flag was written, and the terrain service's re-sync at the end of the cycle took it.
+    EXPECT_TRUE(std::filesystem::exists(terrain + "dirty.ini"));
+    EXPECT_EQ(TempDir::read(images + "Acme_Backgrounds/ifr_2.png"), "bg tile 2");
+    EXPECT_EQ(TempDir::read(images + "BG.bg"), "Acme\nPlaceholder\nifr\n0\n1\n2\nPlaceholder");
+    EXPECT_TRUE(std::filesystem::exists(images + "tileInfoDirty.ini"));
+    EXPECT_EQ(TempDir::read(images + "alps.tl"), "0/0/0\n");
+    EXPECT_EQ(IniFile(charts + "Vantora_Fix.sci").get("", "Location"), "Vantora_Fix");
+    // The chart files wait under their temporary names until the charts are unloaded.
+    const auto& dataFiles = packages[2].files;
+    EXPECT_TRUE(std::filesystem::exists(charts + "Vantora_Fix/Elements.dat.000"));
+    EXPECT_NE(TempDir::read(context.getPath("data/datRenames")).find("Vantora_Fix/Elements.dat.000"), std::string::npos);
+
+    // OK on the box: the charts are unloaded, the files put in place and the charts loaded again.
+    answer(context, finished);
+    for (const auto& [file, bytes] : dataFiles) EXPECT_EQ(sha256(TempDir::read(charts + "Vantora_Fix/" + file)), sha256(bytes)) << file;
+    EXPECT_FALSE(std::filesystem::exists(context.getPath("data/datRenames")));
+    ASSERT_NE(context.panelManager, nullptr);
+    ExtendedChart* chart = context.panelManager->getChart();
+    ASSERT_NE(chart, nullptr);
+    bool listed = false;
+    for (SubChart* sub : chart->currentSubCharts()) listed = listed || sub->getName() == "Fix";
+    EXPECT_TRUE(listed) << "the chart container lists the new sub-chart";
+
+    // Remove: the lines go to the removal list, and the next start deletes the files.
+    EXPECT_TRUE(um->markForDelete("Terrain_Fix"));
+    const std::string remList = TempDir::read(context.getPath("data/remList.txt"));
+    EXPECT_NE(remList.find(terrain + "Terr.ti\n"), std::string::npos);
+    EXPECT_NE(remList.find(terrain + "101.terr\n"), std::string::npos);
+    app.stop();
+
+    NullDeviceApp again;
+    again.device = createQuietNullDevice(1280, 720);
+    Context& next = again.start(*dir);
+    EXPECT_FALSE(std::filesystem::exists(terrain + "100.terr"));
+    EXPECT_FALSE(std::filesystem::exists(next.getPath("data/Packages/Terrain_Fix.ini")));
+    EXPECT_EQ(next.updateManager->getInstalledPackages().size(), 3u);
+}
+
+TEST_F(PackageDownload, WebCacheAnnouncementsCountOnlyFromListedHostsAndAsTheExactToken) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    auto mirror = [&] {
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        return um->getShared().mirrorOverride;
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 20; ++i) {
+            um->Update();
+            std::this_thread::sleep_for(2ms);
+        }
+    };
+    const std::string token = "Vantora-WebCache;";
+    struct Case {
+        const char* from;
+        std::string bytes;
+        std::string override;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", token + "more", ""},
+        {"127.0.0.2", token, ""},
+        {"127.0.0.1", token + std::string(1, '\0') + "xyz", "127.0.0.1"},
+        {"127.0.0.1", token, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        announce(c.from, c.bytes);
+        settle();
+        EXPECT_EQ(mirror(), c.override) << c.from << " " << c.bytes;
+    }
+}
+
+TEST_F(PackageDownload, TheWindowsBuildWithEveryElement) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    // The window loop ends after its first pass.
+    um->windowLoopHook = [&] {
+        irr::SEvent close{};
+        close.EventType = irr::EET_GUI_EVENT;
+        close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        close.GUIEvent.Caller = um->getUpdateGUI()->getElement("Close");
+        context.eventReceiver->OnEvent(close);
+    };
+    um->startGUI();
+    const std::map<GUI*, std::vector<const char*>> ids = {
+        {um->getUpdateGUI(),
+         {"subId", "Change", "AvailUpdatesText", "InstalledText", "Close", "Check", "Help", "moveData", "delete",
+          "UpAvailList", "Download", "InstalledList", "Remove"}},
+        {um->getLoginGUI(), {"webpageBut", "accountEdit", "passEdit", "thomepage", "twait", "bshowpass", "cancelBut", "connectBut"}},
+        {um->getCreateAccountGUI(),
+         {"taccountid", "tpassword", "trepeat", "eaccountid", "epass", "erepeatpass", "bshow", "bcancel", "bcreate"}},
+        {um->getMoveGUI(), {"TerrainC", "ImageC", "ChartC", "LocationText", "FreeText", "Move", "cLocList", "newFreeText", "Close"}},
+    };
+    for (const auto& [gui, names] : ids) {
+        ASSERT_NE(gui, nullptr);
+        for (const char* id : names) EXPECT_NE(gui->getElement(id), nullptr) << id;
+    }
+    EXPECT_NE(um->getLoginGUI()->getSpecialRectangle("swait").getArea(), 0);
+    EXPECT_GE(um->getCheckedIconIndex(), 0);
+    EXPECT_FALSE(um->getUpdateWindow()->isVisible()) << "the loop ended and hid the window";
+}
+
+// The frame cycle and the reply handling against a scripted server channel.
+TEST_F(PackageDownload, FrameCycleRequestsOneThingPerIdlePassAndErrorsReturnToIdle) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    FakeRPC fake;
+    IRPC* real = context.rpc;
+    context.rpc = &fake;
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+
+    um->saveSubId("acc-9", "pw");
+    um->requestDownload();
+    um->Update();
+    ASSERT_EQ(fake.calls.size(), 1u) << "only the catalogue is asked for in this pass";
+    EXPECT_EQ(fake.calls[0].method, "getSubscriptionData");
+    EXPECT_EQ(fake.calls[0].params, (std::vector<std::string>{"\"acc-9\""}));
+    EXPECT_EQ(um->getUpdateState(), 1);
+
+    // A failed catalogue while it is awaited: the server's words and the advice, then idle.
+    fake.script = [](const FakeRPC::Call&) { return FakeRPC::Answer{nullptr, -32000, "Server down."}; };
+    fake.update();
+    EXPECT_EQ(um->getUpdateState(), 0);
+    EXPECT_EQ(boxesStartingWith(root, L"Server down.").size(), 1u);
+
+    // The download asked for earlier goes out in a later idle pass; nothing is ticked.
+    um->Update();
+    EXPECT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(boxesSaying(root, L"No downloadable packages selected.").size(), 1u);
+
+    // A newer version with a link that is not https opens no box; with https it asks.
+    auto upgrade = [](long major, long minor, const char* url) {
+        auto* o = new ObjectValue();
+        o->fields["major"] = createRPCValue(major);
+        o->fields["minor"] = createRPCValue(minor);
+        o->fields["url"] = createRPCValue(std::string(url));
+        return o;
+    };
+    um->OnProcedureResult(upgrade(3, 4, "http://example.test/app"), 11);
+    EXPECT_TRUE(boxesStartingWith(root, L"A new application update").empty());
+    um->OnProcedureResult(upgrade(3, 3, "https://example.test/app"), 11);
+    EXPECT_TRUE(boxesStartingWith(root, L"A new application update").empty());
+
+    // A null result is a protocol error and leaves the state alone.
+    um->OnProcedureResult(new NULLValue(), 3);
+    EXPECT_EQ(boxesStartingWith(root, L"Protocol error while server communication.").size(), 1u);
+
+    // Descriptors from the server that would leave their folders are refused whole.
+    auto* files = new ArrayValue();
+    auto* bad = new ObjectValue();
+    bad->fields["name"] = createRPCValue(std::string("Data_Bad"));
+    bad->fields["content"] = createRPCValue(std::string("Type = DATA\nVendor = ..\nName = x\n"));
+    files->elements.push_back(bad);
+    um->OnProcedureResult(files, 3);
+    EXPECT_EQ(boxesStartingWith(root, L"The package Data_Bad was refused").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(context.getPath("data/Packages/Data_Bad.ini")));
+    {
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        EXPECT_TRUE(um->getShared().toUpgrade.empty());
+    }
+    EXPECT_EQ(um->getUpdateState(), 0);
+    context.rpc = real;
+}
+
+// A failed "getGlobalFeatures" is sent again from a later frame while the login window is open,
+// never by waiting on the GUI thread.
+TEST_F(PackageDownload, AFailedFeatureRequestIsRepeatedFromALaterPass) {
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    {
+        // Logged out (the other tests of the folder logged in).
+        IniFile data(*dir / "data/data.ini");
+        data.removeValue("", "SubId");
+        ASSERT_TRUE(data.save(*dir / "data/data.ini"));
+    }
+    Context& context = app.start(*dir);
+    UpdateManager* um = context.updateManager;
+    ASSERT_TRUE(um->getSubId().empty());
+    FakeRPC fake;
+    IRPC* real = context.rpc;
+    context.rpc = &fake;
+    std::vector<std::chrono::steady_clock::time_point> sent;
+    fake.script = [&](const FakeRPC::Call& call) {
+        if (call.method == "getGlobalFeatures") sent.push_back(std::chrono::steady_clock::now());
+        return FakeRPC::Answer{nullptr, -32000, "busy"};
+    };
+    um->windowLoopHook = [&] {
+        if (sent.size() < 3) return;
+        irr::SEvent close{};
+        close.EventType = irr::EET_GUI_EVENT;
+        close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        close.GUIEvent.Caller = um->getLoginGUI()->getElement("cancelBut");
+        context.eventReceiver->OnEvent(close);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    um->startGUI();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_GE(sent[2] - sent[1], 50ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_FALSE(um->getLoginWindow()->isVisible());
+    context.rpc = real;
+}
+
+}  // namespace packagedownload

@@ -1,0 +1,332 @@
+#include "online/PackageDownloader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "RpcServerKit.h"
+#include "TempDir.h"
+#include "common/IniFile.h"
+#include "common/sha2.h"
+
+namespace packagedownloader_test {
+
+using namespace std::chrono_literals;
+
+// One loopback server for the whole program; its package folder is filled by each test.
+struct Served {
+    TempDir files;
+    rpcserver::RpcServer server{R"({"packageDir": ")" + files.path() + R"("})"};
+};
+Served& served() {
+    static Served s;
+    return s;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class DownloadThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_RPC_SERVER(served().server);
+        served().server.setSwitches("{}");
+        for (const char* folder : {"Terrain", "Images", "ChartData"}) std::filesystem::create_directories(root / folder);
+        setup.policy.caBundleFile = rpcserver::RpcServer::caFile();
+        // Generous for a busy machine; the trickle cases shorten it (trickle()).
+        setup.policy.lowSpeedBytesPerSecond = 100;
+        setup.policy.lowSpeedSeconds = 15;
+        setup.policy.packageFileTimeoutSeconds = 20;
+        setup.poll = 10ms;
+        const std::string r = root.path();
+        setup.resolve = [r](const std::string& relative) { return r + "/" + relative; };
+        setup.freeSpace = [this](const std::string&) { return freeBytes; };
+        setup.makeFolder = [](const std::string& folder) { ::mkdir(folder.c_str(), 0770); };
+    }
+
+    // The server's trickle (5 bytes a second) is abandoned after a second.
+    void trickle() { setup.policy.lowSpeedSeconds = 1; }
+
+    std::string mirror() const { return "127.0.0.1:" + std::to_string(served().server.getPort()); }
+
+    // Serves count files named prefix + index and returns a descriptor listing them.
+    IniFile package(const std::string& type, const std::string& prefix, int count, const std::string& suffix = "") {
+        IniFile d;
+        std::string names, sums;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(100 + i);
+            const std::string body = "content of " + name + std::string(static_cast<size_t>(i * 37), 'z');
+            served().files.write(name + suffix, body);
+            names += name + "$";
+            sums += sha256(body) + "$";
+            bodies[name + suffix] = body;
+        }
+        d.set("", "Type", type);
+        d.set("", "Vendor", "Acme");
+        d.set("", "Name", prefix);
+        d.set("", "FileNames", names);
+        d.set("", "CheckSums", sums);
+        d.set("", "Mirror", mirror());
+        d.set("", "MirrorPrefix", "/pkg/");
+        d.set("", "Suffix", suffix);
+        d.set("", "Size", "10");
+        d.set("", "SizeMult", "2");
+        return d;
+    }
+
+    void queue(const std::string& name, const IniFile& d) {
+        std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
+        shared.toUpgrade.push_back(QueuedPackage{root / ("data/Packages/" + name + ".ini"), std::make_unique<IniFile>(d)});
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
+        shared.upPause = false;
+    }
+    template <typename F>
+    auto locked(F f) {
+        std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
+        return f();
+    }
+    bool waitFinished(size_t count) {
+        return waitFor([&] { return locked([&] { return shared.finishedPackages.size() >= count; }); });
+    }
+    bool waitFailed() {
+        return waitFor([&] {
+            return locked([&] { return shared.downloadState >= UpgradeShared::LocalWriteFailed; });
+        });
+    }
+    size_t gets(const std::string& what) const {
+        size_t n = 0;
+        for (const std::string& body : served().server.bodies())
+            if (body.find("GET /pkg/" + what) == 0) ++n;
+        return n;
+    }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+            if (entry.path().extension() == ".000") found.push_back(entry.path().string());
+        return found;
+    }
+
+    TempDir root;
+    UpgradeShared shared;
+    DownloadSetup setup;
+    int64_t freeBytes = int64_t(1) << 40;
+    std::map<std::string, std::string> bodies;
+};
+
+TEST_F(DownloadThread, FortyFiveFilesArriveVerifiedAndAreHandedOverTogether) {
+    queue("Data_Big", package("DATA", "Big", 45));
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    const FinishedPackage& done = shared.finishedPackages.front();
+    ASSERT_EQ(done.files.size(), 45u);
+    for (int i = 0; i < 45; ++i) {
+        const std::string name = "Big" + std::to_string(100 + i);
+        EXPECT_EQ(done.files[static_cast<size_t>(i)], root / ("ChartData/Acme_Big/" + name + ".000"));
+        EXPECT_EQ(TempDir::read(done.files[static_cast<size_t>(i)]), bodies[name]);
+    }
+    EXPECT_EQ(gets("Big"), 45u);
+    EXPECT_TRUE(locked([&] { return shared.toUpgrade.empty() && shared.downloadState == UpgradeShared::Idle; }));
+    EXPECT_DOUBLE_EQ(locked([&] { return shared.currentPkgProgress; }), 1.0);
+}
+
+TEST_F(DownloadThread, AnExistingTerrainTileIsSkippedOnlyWhenItsHashMatches) {
+    const IniFile d = package("TERRAIN", "Ter", 3, ".terr");
+    const std::string kept = root / "Terrain/Ter100.terr";
+    const std::string stale = root / "Terrain/Ter101.terr";
+    root.write("Terrain/Ter100.terr", bodies["Ter100.terr"]);
+    root.write("Terrain/Ter101.terr", "an older tile");
+    queue("Terrain_Ter", d);
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(shared.finishedPackages.front().files,
+              (std::vector<std::string>{stale + ".000", root / "Terrain/Ter102.terr.000"}));
+    EXPECT_EQ(gets("Ter100"), 0u);
+    EXPECT_EQ(gets("Ter101"), 1u);
+    EXPECT_EQ(TempDir::read(kept), bodies["Ter100.terr"]);
+}
+
+TEST_F(DownloadThread, TheMirrorOverrideReplacesTheHostAndKeepsThePrefix) {
+    IniFile d = package("DATA", "Over", 2);
+    d.set("", "Mirror", "mirror.invalid:9");
+    queue("Data_Over", d);
+    locked([&] {
+        shared.mirrorOverride = mirror();
+        return 0;
+    });
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(gets("Over"), 2u);
+}
+
+TEST_F(DownloadThread, NotEnoughSpaceDropsThePackageWithAMessageAndNoTransfer) {
+    freeBytes = -1;
+    queue("Data_NoSpace", package("DATA", "NoSpace", 1));
+    queue("Data_Next", package("DATA", "Next", 1));
+    setup.freeSpace = [](const std::string& folder) {
+        return folder.find("NoSpace") != std::string::npos ? int64_t(-1) : int64_t(1) << 40;
+    };
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(gets("NoSpace"), 0u);
+    ASSERT_EQ(shared.errorMessages.size(), 1u);
+    EXPECT_EQ(shared.errorMessages.front(),
+              L"Error: Not enough space available for: Data_NoSpace\nRequired: 0.02KB\nAvailable: n/A\n"
+              L"Some desired functionality of Vantora will not be available without this package.\n"
+              L"However other features can still be used.\nTo solve this issue please free up some space and try again.");
+    EXPECT_EQ(shared.finishedPackages.front().path, root / "data/Packages/Data_Next.ini");
+}
+
+TEST_F(DownloadThread, AServerFaultFailsThePackageAfterThreeAttemptsAndLeavesNoTemporaryFile) {
+    for (const std::string mode : {"404", "cut", "wrong", "trickle"}) {
+        SCOPED_TRACE(mode);
+        UpgradeShared fresh;
+        const std::string name = "Fault" + mode;
+        const IniFile d = package("DATA", name, 2);
+        {
+            std::lock_guard<std::mutex> lock(fresh.mutexUpgrade);
+            fresh.toUpgrade.push_back(QueuedPackage{root / ("data/Packages/" + name + ".ini"), std::make_unique<IniFile>(d)});
+            fresh.upPause = false;
+        }
+        served().server.setSwitches(R"({"files": ")" + mode + R"("})");
+        if (mode == "trickle") trickle();
+        {
+            PackageDownloader thread(fresh, setup);
+            ASSERT_TRUE(waitFor([&] {
+                std::lock_guard<std::mutex> lock(fresh.mutexUpgrade);
+                return fresh.downloadState == UpgradeShared::DownloadFailed;
+            }));
+        }
+        EXPECT_EQ(gets(name + "100"), 3u);
+        EXPECT_EQ(fresh.toUpgrade.size(), 1u) << "the package stays queued for the frame cycle";
+        EXPECT_TRUE(fresh.finishedPackages.empty());
+        EXPECT_TRUE(fresh.upPause);
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+    }
+}
+
+TEST_F(DownloadThread, ABatchThatSucceedsAtItsThirdAttemptIsStored) {
+    served().server.setSwitches(R"({"files": "404", "filesFailCount": 2})");
+    queue("Data_Third", package("DATA", "Third", 1));
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(gets("Third"), 3u);
+    EXPECT_EQ(TempDir::read(shared.finishedPackages.front().files.at(0)), bodies["Third100"]);
+}
+
+TEST_F(DownloadThread, AnUnwritableFolderIsALocalWriteFailure) {
+    // A file where the package folder belongs: nothing can be created in it, not even by root.
+    root.write("ChartData/Acme_Locked", "not a folder");
+    queue("Data_Locked", package("DATA", "Locked", 2));
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFailed());
+    EXPECT_EQ(locked([&] { return shared.downloadState; }), UpgradeShared::LocalWriteFailed);
+    EXPECT_EQ(gets("Locked"), 0u);
+}
+
+TEST_F(DownloadThread, AFullDiskIsALocalWriteFailure) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    // The stored name of the file is a link to the device that refuses every write.
+    const IniFile d = package("DATA", "Full", 1);
+    std::filesystem::create_directories(root / "ChartData/Acme_Full");
+    // O_TRUNC on the device is harmless; every write fails with ENOSPC.
+    std::filesystem::create_symlink("/dev/full", root / "ChartData/Acme_Full/Full100.000");
+    queue("Data_Full", d);
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFailed());
+    EXPECT_EQ(locked([&] { return shared.downloadState; }), UpgradeShared::LocalWriteFailed);
+}
+
+TEST_F(DownloadThread, TheDestructorJoinsInTheMiddleOfABatch) {
+    served().server.setSwitches(R"({"files": "trickle"})");
+    trickle();
+    queue("Data_Slow", package("DATA", "Slow", 3));
+    const auto started = std::chrono::steady_clock::now();
+    {
+        PackageDownloader thread(shared, setup);
+        release();
+        ASSERT_TRUE(waitFor([&] { return gets("Slow") >= 1; }));
+    }
+    // The running batch ends by its low-speed abort, and no further attempt starts.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_EQ(gets("Slow"), 3u) << "one batch of three files, no retry";
+    EXPECT_EQ(leftovers(), std::vector<std::string>());
+}
+
+TEST_F(DownloadThread, APausedQueueIsNotTouched) {
+    queue("Data_Paused", package("DATA", "Paused", 1));
+    PackageDownloader thread(shared, setup);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(gets("Paused"), 0u);
+    EXPECT_EQ(locked([&] { return shared.toUpgrade.size(); }), 1u);
+}
+
+TEST_F(DownloadThread, ADescriptorWithoutFilesIsFinishedWithoutATransfer) {
+    IniFile d = package("TILES", "Empty", 0);
+    queue("OSM_Empty", d);
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_TRUE(shared.finishedPackages.front().files.empty());
+}
+
+TEST(PackageUrl, NamesArePercentEncodedAfterThePrefix) {
+    EXPECT_EQ(PackageDownloader::fileUrl("m.example:8443", "/p/", "a b", ".terr"), "https://m.example:8443/p/a%20b.terr");
+}
+
+TEST(SpeedFilterTest, AfterOneSecondTheOldValueKeepsAThird) {
+    SpeedFilter f;
+    f.feed(1000.0, 10.0);
+    EXPECT_DOUBLE_EQ(f.value, 1000.0);
+    f.feed(0.0, 11.0);
+    EXPECT_NEAR(f.value, 330.0, 1e-9);
+    f.feed(5000.0, 11.0005);
+    EXPECT_NEAR(f.value, 330.0, 1e-9) << "samples closer than the minimum interval are ignored";
+}
+
+}  // namespace packagedownloader_test
+
+namespace packagedownloader_test {
+
+// The LAN web cache as the pilot's network has it: a second server on 127.0.0.2, port 443, which
+// the mirror override names without a port. Binding port 443 needs root (as CI runs).
+TEST_F(DownloadThread, ALanCacheOnTheOverrideHostServesTheFilesOverVerifiedTls) {
+    if (::geteuid() != 0) GTEST_SKIP() << "port 443 needs root";
+    rpcserver::RpcServer cache(R"({"packageDir": ")" + served().files.path() + R"("})", false, "127.0.0.2:443");
+    ASSERT_TRUE(cache.ok()) << "the cache stand-in did not start on 127.0.0.2:443";
+    IniFile d = package("DATA", "Cached", 2);
+    d.set("", "Mirror", "mirror.invalid");
+    queue("Data_Cached", d);
+    locked([&] {
+        shared.mirrorOverride = "127.0.0.2";
+        return 0;
+    });
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    size_t fromCache = 0;
+    for (const std::string& body : cache.bodies())
+        if (body.find("GET /pkg/Cached") == 0) ++fromCache;
+    EXPECT_EQ(fromCache, 2u);
+    EXPECT_EQ(gets("Cached"), 0u);
+}
+
+}  // namespace packagedownloader_test
