@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kDegPerRad = 57.29577950560105;
 constexpr double kMsPerKnot = 0.514444444;
 using Vec3 = irr::core::vector3d<double>;
 using VecList = SampleList<Vec3, double>;
@@ -470,7 +469,7 @@ void FusionThread::newFix(double time) {
     fixTimes.push(time);
     const double t0 = fixTimes.get(0), t1 = fixTimes.get(1), t2 = fixTimes.get(2);
     const double v = kMsPerKnot * fix.groundSpeed;
-    const double track = fix.groundTrack / kDegPerRad;
+    const double track = fix.groundTrack / kDegreesPerRadian;
     const double up = t0 != t1 ? (altitudes.get(0) - altitudes.get(1)) / (t0 - t1) : 0.0;
     const Vec3 velocity(v * std::sin(track), up, v * std::cos(track));
     velocityTimes.push(0.5 * (t1 + t2));
@@ -559,7 +558,7 @@ void FusionThread::secondUsabilityTest(double time) {
         ChartPosition position;
         position.longitude = fix.longitude;
         position.latitude = fix.latitude;
-        const double variation = calcMagneticVariation(createMagTransform(position, fix.altitude)) * kDegPerRad;
+        const double variation = calcMagneticVariation(createMagTransform(position, fix.altitude)) * kDegreesPerRadian;
         if (std::isfinite(variation)) magneticVariation = variation;
         lastVariationTime = time;
     }
@@ -585,7 +584,7 @@ void FusionThread::sampleLists() {
     } else {
         if (fixTaken && fix.trackAvail) trackList.addSample(fix.groundTrack, fix.timeStamp / 1000.0);
         const double rate = trackList.getDerivativeList()->getNewestValue();
-        bluredGyro = Vec3(0, rate / kDegPerRad, 0);
+        bluredGyro = Vec3(0, rate / kDegreesPerRadian, 0);
         bluredGyroTime = cycleTime;
     }
 }
@@ -769,9 +768,9 @@ void FusionThread::fusionStep(double time) {
         if (referenceUsable && gyroFusion->checkGyroOffset(time, offset, 60.0, 0.1) && finite(offset)) {
             engine->gyroBias += offset;
             std::ostringstream line;
-            line << "autocalib: offset: " << offset.X * kDegPerRad << ", " << offset.Y * kDegPerRad << ", "
-                 << offset.Z * kDegPerRad << " new calib: " << bias.X * kDegPerRad << ", " << bias.Y * kDegPerRad
-                 << ", " << bias.Z * kDegPerRad;
+            line << "autocalib: offset: " << offset.X * kDegreesPerRadian << ", " << offset.Y * kDegreesPerRadian << ", "
+                 << offset.Z * kDegreesPerRadian << " new calib: " << bias.X * kDegreesPerRadian << ", " << bias.Y * kDegreesPerRadian
+                 << ", " << bias.Z * kDegreesPerRadian;
             logLine(line.str());
             source->setCalibrationBias(threadInfo.get(), bias.X, bias.Y, bias.Z, engine->accLenBias);
         }
@@ -810,11 +809,11 @@ void FusionThread::publish(double time) {
     if (newFixCounter > 2) w.verticalSpeed.verticalSpeed = velocitySlots[newestVelocitySlot].Y;
     w.verticalSpeed.timeStamp = toMs(velocityTimes.get(0));
     const Matrix3x3& m = w.attitude.orientation;
-    w.heading.heading = Angle0to360(std::atan2(m.m02, m.m22) * kDegPerRad);
+    w.heading.heading = Angle0to360(std::atan2(m.m02, m.m22) * kDegreesPerRadian);
     w.heading.timeStamp = attitudeStamp;
     w.groundSpeed.groundSpeed = fix.groundSpeed;
     w.groundSpeed.timeStamp = fix.timeStamp;
-    w.turnRate.turnRate = (bluredGyro.Y - settings.rollContribution * bluredGyro.Z) * kDegPerRad;
+    w.turnRate.turnRate = (bluredGyro.Y - settings.rollContribution * bluredGyro.Z) * kDegreesPerRadian;
     w.turnRate.timeStamp = attitudeStamp;
     w.acceleration.x = bluredAcc.X;
     w.acceleration.y = bluredAcc.Y;
@@ -858,7 +857,7 @@ void FusionThread::publish(double time) {
     }
     if (!settings.attitudeEnabled) {
         engine->workingWarnings[ISensorData::ATTITUDE] = ISensor::WRONG;
-        w.attitude.orientation = createYawMatrix(fix.groundTrack / kDegPerRad);
+        w.attitude.orientation = createYawMatrix(fix.groundTrack / kDegreesPerRadian);
         w.heading.heading = fix.groundTrack;
         if (timeStampChanged) engine->headingSamples.addSample(fix.groundTrack, time);
         w.turnRate.turnRate = engine->headingSamples.getDerivativeList()->getNewestValue();

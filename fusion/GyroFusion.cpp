@@ -1,3 +1,4 @@
+#include "common/UnitConstants.h"
 #include "fusion/GyroFusion.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace {
 constexpr double kLongAgo = -3.15576e8;
 constexpr double kMinStep = 0.025;
 constexpr double kSlerpThreshold = 0.05;
-constexpr double kDegPerRad = 57.29577950560105;
 
 Quaternion toQ(const Matrix3x3& m) { return Quaternion(m); }
 
@@ -236,7 +236,7 @@ bool GyroFusion::checkGyroOffset(double time, Vec& offset, double shortestInterv
     if (span <= shortestInterval) {
         return false;
     }
-    const double limit = largestDrift / kDegPerRad;
+    const double limit = largestDrift / kDegreesPerRadian;
     if (std::fabs(averageChange.X) > limit || std::fabs(averageChange.Y) > limit || std::fabs(averageChange.Z) > limit) {
         return false;
     }
@@ -260,7 +260,7 @@ int GyroFusion::detectRest(const Vec& acc, const Vec&, const Vec& gyroIn, double
     const Vec accChange = accWindow->getDerivativeList()->calcLastValueBlured();
     const Vec gyroChange = gyroWindow->getDerivativeList()->calcLastValueBlured();
     const bool rest = time - lastManualCalibration > 0.5 * recoveryTime && accChange.getLength() < restAccThreshold &&
-                      gyroChange.getLength() * kDegPerRad < restGyroThreshold && groundSpeedKnots < 1.0;
+                      gyroChange.getLength() * kDegreesPerRadian < restGyroThreshold && groundSpeedKnots < 1.0;
     if (!rest) {
         atRest = false;
         return 2;

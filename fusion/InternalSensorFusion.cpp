@@ -26,11 +26,10 @@
 
 namespace {
 
-constexpr double kDegPerRad = 57.29577950560105;
 
 Matrix3x3 installationMatrix(double pitchDeg, double yawDeg, double rollDeg) {
-    return createYawMatrix(yawDeg / kDegPerRad) * createPitchMatrix(pitchDeg / kDegPerRad) *
-           createRollMatrix(rollDeg / kDegPerRad);
+    return createYawMatrix(yawDeg / kDegreesPerRadian) * createPitchMatrix(pitchDeg / kDegreesPerRadian) *
+           createRollMatrix(rollDeg / kDegreesPerRadian);
 }
 
 // A key of the global section as a number; missing or not a number reads as 0.
@@ -581,12 +580,12 @@ std::wstring InternalSensorFusion::gyroQualityText(const std::vector<irr::core::
     for (int i = 0; i < 3; ++i) {
         sigma[i] = std::sqrt(std::max(0.0, square[i] - mu[i] * mu[i]));
         const double m = std::fabs(mu[i]);
-        averageOk = averageOk && m > 1e-8 && m < 1.0 / kDegPerRad;
-        deviationOk = deviationOk && sigma[i] > 1e-8 && sigma[i] < 0.13 / kDegPerRad;
+        averageOk = averageOk && m > 1e-8 && m < 1.0 / kDegreesPerRadian;
+        deviationOk = deviationOk && sigma[i] > 1e-8 && sigma[i] < 0.13 / kDegreesPerRadian;
     }
     std::wostringstream text;
     auto triple = [&](const double* v) {
-        text << v[0] * kDegPerRad << L", " << v[1] * kDegPerRad << L", " << v[2] * kDegPerRad;
+        text << v[0] * kDegreesPerRadian << L", " << v[1] * kDegreesPerRadian << L", " << v[2] * kDegreesPerRadian;
     };
     text << L"Average Bias [°/s]: ";
     triple(mu);

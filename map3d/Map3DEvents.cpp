@@ -20,10 +20,9 @@
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577950560105;
 
 float fovDegrees(double degrees) {
-    return static_cast<float>(degrees / degreesPerRadian);
+    return static_cast<float>(degrees / kDegreesPerRadian);
 }
 
 uint32_t now32() {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map3d/Map3DRecords.h"
 #include "chart/IChart.h"
 #include "chart/IChartElement.h"
 #include "chart/IChartElementRenderer.h"
@@ -44,17 +45,7 @@
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577950560105;
 
-template <typename T>
-T* recordOf(SensorManager* sensors, ISensorData::Type type) {
-    if (sensors == nullptr) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    if (sensor == nullptr) return nullptr;
-    ISensorData* data = sensor->getData(type);
-    if (data == nullptr || data->getType() != type) return nullptr;
-    return static_cast<T*>(data);
-}
 
 int warningOf(SensorManager* sensors, ISensorData::Type type) {
     ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(type) : nullptr;
@@ -166,10 +157,10 @@ void Map3D::placeCamera(bool hasAttitude, const irr::core::matrix4& m) {
     }
     if (aircraftNode != nullptr) aircraftNode->setVisible(viewMode == 0);
     const double d = chaseZoom + doubleModelSize;
-    const double az = (viewAzimuthOffset + liveAzimuthOffset) / degreesPerRadian;
-    const double el = (viewElevationOffset + liveElevationOffset) / degreesPerRadian;
+    const double az = (viewAzimuthOffset + liveAzimuthOffset) / kDegreesPerRadian;
+    const double el = (viewElevationOffset + liveElevationOffset) / kDegreesPerRadian;
     const double vx = -d * std::sin(az) * std::cos(el), vy = d * std::sin(el), vz = -d * std::cos(az) * std::cos(el);
-    const double h = heading / degreesPerRadian;
+    const double h = heading / kDegreesPerRadian;
     const double x = vx * std::cos(h) + vz * std::sin(h);
     const double z = -vx * std::sin(h) + vz * std::cos(h);
     camera->setPosition(irr::core::vector3df(static_cast<float>(x), static_cast<float>(vy) + eye, static_cast<float>(z)));
@@ -446,7 +437,7 @@ void Map3D::drawTraffic() {
             double pitch = 0.0;
             if (target.climbRate != TrafficElement::invalidInt && target.velocity != TrafficElement::invalidInt)
                 pitch = -std::atan2(target.climbRate * 0.3048 / 60.0, target.velocity * 0.514444444);
-            const Matrix3x3 m = createYawMatrix((target.groundtrack + 180.0) / degreesPerRadian) *
+            const Matrix3x3 m = createYawMatrix((target.groundtrack + 180.0) / kDegreesPerRadian) *
                                 createPitchMatrix(pitch);
             trafficNode->setRotation(irrcompat::getRotationDegrees(Matrix3x32Matrix4x4(m)));
             const float height = trafficBox.MaxEdge.Y - trafficBox.MinEdge.Y;

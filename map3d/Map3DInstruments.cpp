@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "map3d/Map3DRecords.h"
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
 #include "chart/IChart.h"
@@ -35,15 +36,6 @@
 
 namespace {
 
-template <typename T>
-T* recordOf(SensorManager* sensors, ISensorData::Type type) {
-    if (sensors == nullptr) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    if (sensor == nullptr) return nullptr;
-    ISensorData* data = sensor->getData(type);
-    if (data == nullptr || data->getType() != type) return nullptr;
-    return static_cast<T*>(data);
-}
 
 double altitudeFactor(Context* context) {
     if (context->unitConverter != nullptr) {

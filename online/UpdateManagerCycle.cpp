@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/utf8.h"
 #include "chart/ExtendedChart.h"
 #include "common/IniFile.h"
 #include "common/RPCValues.h"
@@ -33,17 +34,12 @@ namespace {
 // The owner key of the mirror-override toast: an address no other message uses.
 char mirrorToastOwner;
 
-std::wstring widen(const std::string& text) {
-    std::wstring out;
-    for (char c : text) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return out;
-}
 
 }  // namespace
 
 std::wstring downloadToastText(const std::string& packageName, double progress, double bytesPerSecond, size_t queued,
                                bool terrainPaused) {
-    std::wstring text = L"Downloading package " + widen(packageName) + L": " +
+    std::wstring text = L"Downloading package " + convertUtf8ToWString(packageName) + L": " +
                         roundToString<wchar_t>(progress * 100.0, 2) + L"% done (" +
                         getHumanReadableSpace<wchar_t>(std::round(bytesPerSecond), 1000) + L"/s); " +
                         std::to_wstring(queued - 1) +
@@ -133,7 +129,7 @@ void UpdateManager::receiveWebCacheAnnouncements() {
         shared.mirrorOverride = sender;
     }
     if (context->panelManager != nullptr)
-        context->panelManager->setMessage(&mirrorToastOwner, L"Mirror Override: " + widen(sender), IScreenServices::GREY,
+        context->panelManager->setMessage(&mirrorToastOwner, L"Mirror Override: " + convertUtf8ToWString(sender), IScreenServices::GREY,
                                           60000);
 }
 
@@ -214,7 +210,7 @@ void UpdateManager::watchDownloads() {
         setup.log = [](const std::string& text) { logLine(text); };
         for (FinishedPackage& package : finished) {
             if (!installPackage(package, setup)) {
-                openBox(L"The package " + widen(stripExt(stripDir(package.path))) +
+                openBox(L"The package " + convertUtf8ToWString(stripExt(stripDir(package.path))) +
                             L" was refused: its description is not valid.",
                         0.75f, 0.5f, L"OK", nullptr, false);
             }

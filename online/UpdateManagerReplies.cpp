@@ -43,11 +43,6 @@ std::string textMember(const IRPCValue* value, const char* name) {
     return static_cast<const StringValue*>(m)->value;
 }
 
-std::wstring widen(const std::string& text) {
-    std::wstring out;
-    for (char c : text) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return out;
-}
 
 }  // namespace
 
@@ -55,7 +50,7 @@ void UpdateManager::OnProcedureResult(IRPCValue* result, unsigned callId) {
     std::unique_ptr<IRPCValue> owned(result);
     if (result == nullptr || result->getType() == IRPCValue::TYPE_NULL) {
         openBox(L"Protocol error while server communication.\nPlease update Vantora or contact support via: " +
-                    widen(setting("supportEmailAddress")),
+                    convertUtf8ToWString(setting("supportEmailAddress")),
                 0.75f, 0.75f, L"OK", nullptr, true);
         return;
     }

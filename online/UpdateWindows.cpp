@@ -41,7 +41,6 @@ constexpr wchar_t kPasswordMask = L'\u00B7';
 // Log of the user-facing name for the package manager's own toasts.
 char noDataToastOwner;
 
-std::wstring widen(const std::string& text) { return convertUtf8ToWString(text); }
 
 std::string narrow(const wchar_t* text) { return text != nullptr ? convertWStringToUtf8String(text) : std::string(); }
 
@@ -165,7 +164,7 @@ void UpdateManager::initScreenRelated() {
     downloadButton = element<IGUIButton>(g, "Download");
     installedList = element<IGUIListBox>(g, "InstalledList");
     removeButton = element<IGUIButton>(g, "Remove");
-    if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + widen(getSubId())).c_str());
+    if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + convertUtf8ToWString(getSubId())).c_str());
     setStyle(context, checkButton, "confirmation");
     setStyle(context, downloadButton, "confirmation");
     setStyle(context, removeButton, "cancellation");
@@ -233,7 +232,7 @@ void UpdateManager::initScreenRelated() {
 void UpdateManager::fillInstalledListGUI() {
     if (installedList == nullptr) return;
     installedList->clear();
-    for (const SubscriptionDataElement& e : installedPackages) installedList->addItem(widen(e.name).c_str());
+    for (const SubscriptionDataElement& e : installedPackages) installedList->addItem(convertUtf8ToWString(e.name).c_str());
 }
 
 void UpdateManager::fillAvailableList() {
@@ -320,7 +319,7 @@ void UpdateManager::logIn() {
         [] {});
     if (!ok) return;
     saveSubId(account, password);
-    if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + widen(account)).c_str());
+    if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + convertUtf8ToWString(account)).c_str());
     if (loginWindow != nullptr) loginWindow->setVisible(false);
     if (createAccountWindow != nullptr) createAccountWindow->setVisible(false);
     loginWindowVisible = false;
@@ -370,14 +369,14 @@ void UpdateManager::createAccount() {
             if (code == 1)
                 openBox(L"Error: Account already exists. Please try to log in instead creating a new account.\nIn case "
                         L"you forgot your password please reset it via " +
-                            widen(loginPage) + L" or contact " + widen(support) + L" .",
+                            convertUtf8ToWString(loginPage) + L" or contact " + convertUtf8ToWString(support) + L" .",
                         0.75f, 0.75f, L"OK", nullptr, true);
             return code == 2;
         },
         [] {});
     if (!ok) return;
     saveSubId(email, passwordUtf8);
-    if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + widen(email)).c_str());
+    if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + convertUtf8ToWString(email)).c_str());
     if (loginWindow != nullptr) loginWindow->setVisible(false);
     if (createAccountWindow != nullptr) createAccountWindow->setVisible(false);
     loginWindowVisible = false;
