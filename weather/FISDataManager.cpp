@@ -30,3 +30,17 @@ void FISDataManager::addReport(int elementIndex, IChartElementReport* report, do
     }
     found->second.data->replaceReport(report->newCopy(), time);
 }
+
+std::string calcAMLTranslation(CachedFISData* data, bool showMetar, bool showTaf, bool raw,
+                               const std::string& textAttributes) {
+    std::string aml;
+    if (data == nullptr) return aml;
+    for (int slot = IChartElementReport::METAR; slot <= IChartElementReport::WINDS; ++slot) {
+        const IChartElementReport* report = data->getReport(static_cast<IChartElementReport::Type>(slot));
+        if (report == nullptr || !report->isTranslatable()) continue;
+        if (!showMetar && report->getType() == IChartElementReport::METAR) continue;
+        if (!showTaf && report->getType() == IChartElementReport::TAF) continue;
+        aml += report->calcAMLTranslation(textAttributes, raw);
+    }
+    return aml;
+}

@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 
 class CachedFISData;
 class IChartElementReport;
@@ -48,3 +49,9 @@ private:
     std::map<int, CacheEntry> cache;
     std::list<int> recentlyUsed;  // element ids, the most recently used first
 };
+
+// The AML translations of an entry's reports joined in kind order (METAR, TAF, winds); METARs and
+// TAFs only when their flag asks for them, winds always. raw: the report texts as received.
+// Empty for a null entry or when nothing was shown.
+std::string calcAMLTranslation(CachedFISData* data, bool showMetar, bool showTaf, bool raw,
+                               const std::string& textAttributes);
