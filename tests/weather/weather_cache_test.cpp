@@ -89,15 +89,18 @@ TEST(Metar, SummaryDefaultsAndCopies) {
                  defaults.rain || defaults.snow || defaults.thunderstorm);
     Metar metar({{"EDDS", "121850Z", "24015KT"}, {"TEMPO", "3000", "BR"}});
     EXPECT_EQ(metar.getType(), IChartElementReport::METAR);
-    metar.skyCondition.ceilingType = Ceiling::BROKEN;
+    const SkyCondition& sky = metar.getSkyCondition(9.2);
+    EXPECT_EQ(sky.windDirection, 240.f);
+    EXPECT_EQ(sky.windSpeed, 15.f);
+    EXPECT_TRUE(sky.lowVisibility);
+    // A computed summary travels with the copy and is not computed again.
     metar.skyCondition.ceilingHeight = 1200;
-    EXPECT_EQ(metar.getSkyCondition(9.2).ceilingHeight, 1200);
     std::unique_ptr<IChartElementReport> copy(metar.newCopy());
     auto* copied = dynamic_cast<Metar*>(copy.get());
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->getSkyCondition(0.0).ceilingType, Ceiling::BROKEN);
+    EXPECT_EQ(copied->getSkyCondition(0.0).ceilingHeight, 1200);
     EXPECT_EQ(copied->lines, metar.lines);
-    EXPECT_EQ(metar.calcHTITranslation(true), "EDDS 121850Z 24015KT\nTEMPO 3000 BR");
+    EXPECT_EQ(metar.calcHTITranslation(true), "\\T\"EDDS 121850Z 24015KT\nTEMPO 3000 BR\n\"\\n");
 }
 
 namespace weather_cache_test_aml {
