@@ -230,7 +230,10 @@ void FISDataManager::OnChartChanged() {
 void FISDataManager::removeDialog() {
     delete dialogGUI;
     dialogGUI = nullptr;
-    if (dialogWindow != nullptr) dialogWindow->remove();
+    if (dialogWindow != nullptr) {
+        dialogWindow->remove();
+        dialogWindow->drop();
+    }
     dialogWindow = nullptr;
     amlElement = nullptr;
     searchFlightplanButton = searchAirportsButton = corridorEdit = airportEdit = closeButton = nullptr;
@@ -249,6 +252,8 @@ void FISDataManager::initScreenRelated() {
         false, L"", nullptr, -1);
     window->getCloseButton()->setVisible(false);
     window->setDrawTitlebar(false);
+    // Held, so that a GUI environment cleared before the manager goes leaves no dangling window.
+    window->grab();
     dialogWindow = window;
     const irr::core::rect<irr::s32> area = window->getRelativePosition();
     dialogGUI = new GUI(guiEnvironment, &definition,
