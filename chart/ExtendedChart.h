@@ -10,7 +10,7 @@
 
 #include "chart/BackgroundMipMaps.h"
 #include "chart/IChart.h"
-#include "chart/LRUCache.h"
+#include "common/LRUCache.h"
 
 class Context;
 struct CachedTexture;

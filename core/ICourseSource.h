@@ -2,6 +2,7 @@
 // The current procedure's guidance as the layers below the procedures see it: the autopilot
 // outputs of the sensors read it through the Context's course source (the procedure manager),
 // and the chart database ends the procedures through it before a vendor switch.
+#include <list>
 #include <string>
 
 #include "common/ChartPosition.h"
@@ -31,4 +32,8 @@ public:
     virtual std::string getCurrentProcedureTargetName() const = 0;
     // Ends every procedure (the chart data they refer to is about to change).
     virtual void deleteAllProcedures() {}
+    // The chart element indices of the airports within half the width (metres) of the flight
+    // plan's course from the current procedure on, in route order; each flag admits one more kind
+    // of airport (the first: heliports). Empty without a flight plan.
+    virtual std::list<int> findAirportsInCorridor(double /*width*/, bool, bool, bool, bool, bool) { return {}; }
 };

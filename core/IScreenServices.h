@@ -83,4 +83,6 @@ public:
     // the panels' own GUI elements are hidden, and the main menu closes its windows and hides.
     virtual void hideAllPanelGUI() {}
     virtual void setMenuVisible(bool /*visible*/) {}
+    // New weather arrived; true asks the maps to redraw their cached images.
+    virtual void OnFISDataChanged(bool /*flag*/) {}
 };

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "chart/LRUCache.h"
+#include "common/LRUCache.h"
 #include "core/ITerrainSource.h"
 #include "map3d/TerrainMeshes.h"
 

@@ -182,7 +182,7 @@ public:
     void OnTerrainMeshExchanged();
     void OnWideTerrainNodesDelete();
     void OnWideTerrainMeshExchanged();
-    void OnFISDataChanged(bool flag);
+    void OnFISDataChanged(bool flag) override;
     void applyOptimizedSettings(IPanel::OptimizedSettings settings);
     void hideAllPanelGUI() override;
     // Hiding closes the menu's windows first.

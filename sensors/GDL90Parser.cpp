@@ -11,6 +11,7 @@
 #include "common/StringHelpers.h"
 #include "common/UnitConstants.h"
 #include "common/misc.h"
+#include "fusion/FISBDecoding.h"
 
 namespace {
 
@@ -156,6 +157,13 @@ void UATUplinkGDL90Message::print(std::ostream& out) const {
     out << "UATUplinkGDL90Message tor: " << tor << " torvalid: " << torvalid << " payloadLength: " << payloadLength
         << '\n';
     if (payload && payloadLength > 0) hex_dump(out, payload.get(), payloadLength, true) << '\n';
+    if (!payload || payloadLength == 0) return;
+    // The uplink header and its frames, decoded from a copy in a package of their own.
+    UATUplinkPackage package;
+    package.length = payloadLength;
+    package.data.reset(new unsigned char[payloadLength]);
+    std::memcpy(package.data.get(), payload.get(), payloadLength);
+    printUATUplinkPackage(&package, out);
 }
 
 // ---- ForeFlight and Stratux extensions ----

@@ -1,13 +1,11 @@
 #pragma once
-// The program's table of airport codes, IATA to ICAO. Empty until the weather reports bring the
-// table from a public airport list.
+// The program's table of airport codes, IATA to ICAO (or the local identifier the chart uses),
+// from a public airport list (tools/gen/iata/).
 #include <map>
 #include <string>
 
-inline const std::map<std::string, std::string> iata2icao{};
+// Filled once before main from the generated pairs; never changed afterwards.
+extern const std::map<std::string, std::string> iata2icao;
 
-// The ICAO code of an IATA code, or the empty text when the table has none.
-inline std::string getICAOForIATACode(const std::string& iata) {
-    auto it = iata2icao.find(iata);
-    return it == iata2icao.end() ? std::string() : it->second;
-}
+// The identifier of an IATA code (exact, upper case), or the empty text when the table has none.
+const std::string& getICAOForIATACode(const std::string& iata);

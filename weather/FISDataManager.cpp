@@ -1,32 +1,473 @@
 #include "weather/FISDataManager.h"
 
+#include <IGUICheckBox.h>
+#include <IGUIEnvironment.h>
+#include <IGUIWindow.h>
+#include <IrrlichtDevice.h>
+
+#include <climits>
+#include <iostream>
+#include <sstream>
+
+#include "chart/IChart.h"
+#include "chart/IChartElement.h"
+#include "common/IniFile.h"
+#include "common/StringHelpers.h"
+#include "common/TextHelpers.h"
+#include "common/timing.h"
+#include "common/utf8.h"
 #include "core/Context.h"
-#include "core/StandardDialogs.h"
-#include "weather/CachedFISData.h"
+#include "core/ICourseSource.h"
+#include "core/IScreenServices.h"
+#include "core/Logger.h"
+#include "gui/AMLGUIElement.h"
+#include "gui/AMLTextHelpers.h"
+#include "gui/CMBox.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "gui/Skin.h"
+#include "weather/AMetarTafBase.h"
+#include "weather/FISWebSource.h"
 #include "weather/IChartElementReport.h"
 
-FISDataManager::FISDataManager(Context* context) : context(context) {}
+namespace {
 
-FISDataManager::~FISDataManager() = default;
+const std::string amlDefault = "The weather along your FlightPlan/Route or for designated airports can be viewed here.";
+const std::string amlWait = "Checking weather...";
+const char* const noChartText = "Error: No chart data loaded.";
 
-void FISDataManager::OnShowWeatherDialog() {
-    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"Weather");
+std::string globalSetting(Context* context, const char* key) {
+    if (context == nullptr) return std::string();
+    const IniFile config(context->getPath("data/config.ini"));
+    return config.get("", key);
 }
 
-CachedFISData* FISDataManager::getCachedFISData(int index) {
-    const auto found = cache.find(index);
-    if (found == cache.end()) return nullptr;
-    recentlyUsed.splice(recentlyUsed.begin(), recentlyUsed, found->second.use);
-    return found->second.data.get();
+IFISDataSource* makeWebSource(Context* context) {
+    TransferPolicy policy;
+    policy.caBundleFile = globalSetting(context, "caBundleFile");
+    return new FISWebSource(globalSetting(context, "weatherServerAddress"), policy);
+}
+
+}  // namespace
+
+int getExactEleIdx(IChart* chart, const std::string& identifier) {
+    if (chart == nullptr) return INT_MIN;
+    const std::string text = stripSpaces(identifier);
+    for (int index : chart->getMatchingChartElements(text, 10)) {
+        IChartElement* element = chart->getChartElement(index);
+        if (element != nullptr && element->getTrieInsertionName(0) == text) return index;
+    }
+    return INT_MIN;
+}
+
+FISDataManager::FISDataManager(Context* ctx) : FISDataManager(ctx, makeWebSource(ctx)) {}
+
+FISDataManager::FISDataManager(Context* ctx, IFISDataSource* source) : fisDataSource(source), context(ctx) {
+    if (context != nullptr && context->device != nullptr) guiEnvironment = context->device->getGUIEnvironment();
+    initScreenRelated();
+}
+
+FISDataManager::~FISDataManager() {
+    delete fisDataSource;
+    removeDialog();
+    for (auto& [name, params] : weatherLayers) delete params.layer;
+    for (auto& [type, renderer] : weatherLayerRenderers) delete renderer;
+    fisDataCache.clear();
+}
+
+IChart* FISDataManager::currentChart() const {
+    return context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
+}
+
+void FISDataManager::showMessage(const std::wstring& text) {
+    lastMessage = text;
+    if (context != nullptr && context->device != nullptr)
+        new CMBox(context->device, text, 0.75f, 0.75f, L"OK", nullptr, -1, -1, true, irr::gui::EGUIA_UPPERLEFT,
+                  irr::gui::EGUIA_UPPERLEFT);
+}
+
+void FISDataManager::setViewCode(const std::string& code) {
+    shownAML = code;
+    if (amlElement != nullptr) amlElement->setCode(code, true);
+}
+
+void FISDataManager::setViewText(const std::string& text) {
+    std::stringstream page;
+    addAMLStart(page);
+    page << "<text>" << escapeAMLText(text) << "</text>";
+    addAMLEnd(page);
+    shownAML = page.str();
+    if (amlElement != nullptr) setAMLText(amlElement, text);
+}
+
+CachedFISData* FISDataManager::getCachedFISData(int elementIndex) {
+    return fisDataCache.lookup(elementIndex);
 }
 
 void FISDataManager::addReport(int elementIndex, IChartElementReport* report, double time) {
     if (report == nullptr) return;
-    auto found = cache.find(elementIndex);
-    if (found == cache.end()) {
-        recentlyUsed.push_front(elementIndex);
-        CacheEntry entry{std::make_unique<CachedFISData>(time), recentlyUsed.begin()};
-        found = cache.emplace(elementIndex, std::move(entry)).first;
+    dataChanged = true;
+    CachedFISData* entry = fisDataCache.lookup(elementIndex);
+    if (entry == nullptr) {
+        entry = new CachedFISData(time);
+        fisDataCache.add(elementIndex, entry);
+        // A capacity of 0 cannot keep it.
+        if (!fisDataCache.contains(elementIndex)) return;
     }
-    found->second.data->replaceReport(report->newCopy(), time);
+    newReportAdded = !entry->replaceReport(report->newCopy(), time);
+}
+
+void FISDataManager::requestFISData(std::string identifiers) {
+    if (isReceiving) {
+        showMessage(L"Weather receiving already in progress. Please wait...");
+        return;
+    }
+    IChart* chart = currentChart();
+    if (chart == nullptr) {
+        showMessage(convertUtf8ToWString(noChartText));
+        return;
+    }
+    requestedIndices.clear();
+    identifiers = convertStringToUpper(identifiers);
+    std::string token;
+    auto endToken = [&] {
+        if (token.empty()) return;
+        const int index = getExactEleIdx(chart, token);
+        if (index != INT_MIN) requestedIndices.emplace_back(index, token);
+        token.clear();
+    };
+    for (char c : identifiers) {
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            token += c;
+        else
+            endToken();
+    }
+    endToken();
+    handleRequestedIndices();
+}
+
+void FISDataManager::handleRequestedIndices() {
+    const double now = getSecs();
+    requestedStations.clear();
+    const int wanted = static_cast<int>(std::min<size_t>(requestedIndices.size(), 2000));
+    if (wanted > fisDataCache.getCapacity()) fisDataCache.setCapacity(wanted);
+    std::cout << "requestedIndices.size(): " << requestedIndices.size() << "\n";
+    for (const auto& [index, identifier] : requestedIndices) {
+        CachedFISData* entry = fisDataCache.lookup(index);
+        if (entry != nullptr) {
+            if (entry->isValid(now)) continue;
+            entry->deleteReports();
+            entry->receiveTime = now;
+        } else {
+            fisDataCache.add(index, new CachedFISData(now));
+        }
+        requestedStations[identifier] = index;
+    }
+    if (!requestedStations.empty()) {
+        if (context != nullptr && context->device != nullptr) showState(context->device, L"Please wait...");
+        if (fisDataSource->requestFISData(requestedStations)) {
+            isReceiving = true;
+            setViewText(amlWait);
+        } else {
+            showMessage(convertUtf8ToWString(fisDataSource->getLastErrorMessage()));
+            for (const auto& [identifier, index] : requestedStations) fisDataCache.remove(index);
+            isReceiving = false;
+        }
+    } else if (requestedIndices.empty()) {
+        setViewText(amlDefault);
+    } else {
+        calcAML();
+    }
+}
+
+void FISDataManager::update() {
+    const double now = getSecs();
+    const int result = fisDataSource != nullptr ? fisDataSource->update() : 0;
+    if (result == 1 || result == 2) {
+        // A failure after the METAR stage still files the METARs that arrived.
+        bool filed = false;
+        for (AMetarTafBase* report : fisDataSource->getLastMetarTafs()) {
+            const std::string identifier = report->getIdentifier();
+            const auto found = requestedStations.find(identifier);
+            if (found != requestedStations.end()) {
+                addReport(found->second, report, now);
+                filed = true;
+            } else {
+                logLine("Error: Unknown identifier in weather reply: " + identifier + "\n");
+            }
+        }
+        fisDataSource->clear();
+        if (result == 1) {
+            // The stations still without a report leave the cache, so the next request asks again.
+            for (const auto& [identifier, index] : requestedStations) {
+                CachedFISData* entry = fisDataCache.lookup(index);
+                if (entry != nullptr && entry->empty()) fisDataCache.remove(index);
+            }
+            requestedStations.clear();
+            if (filed) calcAML();
+            showMessage(convertUtf8ToWString(fisDataSource->getLastErrorMessage()));
+        } else {
+            requestedStations.clear();
+            calcAML();
+        }
+        isReceiving = false;
+    }
+    if (dataChanged && now - lastNotifyTime > 10.0) {
+        dataChanged = false;
+        lastNotifyTime = now;
+        if (context != nullptr && context->screen != nullptr) context->screen->OnFISDataChanged(newReportAdded);
+    }
+}
+
+void FISDataManager::OnChartChanged() {
+    fisDataCache.clear();
+    if (fisDataSource != nullptr) fisDataSource->clear();
+    requestedStations.clear();
+}
+
+// ---- the dialog ----
+
+void FISDataManager::removeDialog() {
+    delete dialogGUI;
+    dialogGUI = nullptr;
+    if (dialogWindow != nullptr) {
+        dialogWindow->remove();
+        dialogWindow->drop();
+    }
+    dialogWindow = nullptr;
+    amlElement = nullptr;
+    searchFlightplanButton = searchAirportsButton = corridorEdit = airportEdit = closeButton = nullptr;
+    metarCheckBox = tafCheckBox = decodeCheckBox = nullptr;
+}
+
+void FISDataManager::initScreenRelated() {
+    if (context == nullptr || context->device == nullptr || guiEnvironment == nullptr) return;
+    const std::string file = context->portrait ? "media/GUI/weather_portrait.gui" : "media/GUI/weather.gui";
+    IniFile definition;
+    readIniWithAssetSupport(context->device->getFileSystem(), context->getPath(file), definition);
+
+    const irr::core::dimension2d<irr::u32> screen = context->device->getVideoDriver()->getScreenSize();
+    irr::gui::IGUIWindow* window = guiEnvironment->addWindow(
+        irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width), static_cast<irr::s32>(screen.Height)),
+        false, L"", nullptr, -1);
+    window->getCloseButton()->setVisible(false);
+    window->setDrawTitlebar(false);
+    // Held, so that a GUI environment cleared before the manager goes leaves no dangling window.
+    window->grab();
+    dialogWindow = window;
+    const irr::core::rect<irr::s32> area = window->getRelativePosition();
+    dialogGUI = new GUI(guiEnvironment, &definition,
+                        irr::core::rect<irr::s32>(10, 10, area.getWidth() - 20, area.getHeight() - 20), window, false);
+
+    std::string missing;
+    auto element = [&](const char* id) {
+        irr::gui::IGUIElement* found = dialogGUI->getElement(id);
+        if (found == nullptr) missing += std::string(missing.empty() ? "" : ", ") + id;
+        return found;
+    };
+    searchFlightplanButton = element("searchFlightplan");
+    searchAirportsButton = element("searchAirports");
+    corridorEdit = element("corrEdit");
+    airportEdit = element("airportEdit");
+    closeButton = element("close");
+    if (closeButton != nullptr && context->skin != nullptr)
+        closeButton->setID(context->skin->getButtonStyle(std::string("cancellation")));
+    metarCheckBox = element("metar");
+    tafCheckBox = element("taf");
+    decodeCheckBox = element("decode");
+    window->setVisible(false);
+    window->setDraggable(false);
+
+    const auto& special = dialogGUI->getAllSpecialRectangles();
+    if (special.count("htiRect") != 0) {
+        htiRect = dialogGUI->getSpecialRectangle("htiRect");
+    } else {
+        missing += std::string(missing.empty() ? "" : ", ") + "htiRect";
+        htiRect = irr::core::rect<irr::s32>(10, 10, area.getWidth() - 10, area.getHeight() - 10);
+    }
+    if (!missing.empty()) logLine("Weather dialog: " + file + " lacks " + missing + "\n");
+
+    amlElement = new AMLGUIElement(context, 1.0f, 1.0f, false, 2, 4, 10, "", "", nullptr, window, htiRect, -1,
+                                   nullptr);
+    // The view belongs to the window's tree (its constructor hands it over).
+}
+
+void FISDataManager::OnScreenChanged() {
+    removeDialog();
+    shownAML.clear();
+    initScreenRelated();
+}
+
+void FISDataManager::OnShowWeatherDialog() {
+    if (context != nullptr && context->screen != nullptr) context->screen->setMenuVisible(false);
+    if (dialogWindow != nullptr) {
+        dialogWindow->setVisible(true);
+        if (guiEnvironment != nullptr) guiEnvironment->setFocus(dialogWindow);
+    }
+    if (context != nullptr && context->screen != nullptr) context->screen->setMessagesHidden(true);
+}
+
+bool FISDataManager::isChecked(irr::gui::IGUIElement* box) const {
+    if (box == nullptr) return true;
+    if (box->getType() == irr::gui::EGUIET_CHECK_BOX) return static_cast<irr::gui::IGUICheckBox*>(box)->isChecked();
+    return true;
+}
+
+bool FISDataManager::processEvent(const irr::SEvent& event) {
+    if (event.EventType != irr::EET_GUI_EVENT || event.GUIEvent.EventType != irr::gui::EGET_BUTTON_CLICKED ||
+        event.GUIEvent.Caller == nullptr || dialogWindow == nullptr)
+        return true;
+    irr::gui::IGUIElement* caller = event.GUIEvent.Caller;
+    if (caller == closeButton) {
+        if (context->screen != nullptr) {
+            context->screen->setMenuVisible(true);
+            context->screen->setMessagesHidden(false);
+        }
+        dialogWindow->setVisible(false);
+        return false;
+    }
+    if (caller == searchAirportsButton) {
+        const std::string text =
+            airportEdit != nullptr ? convertWStringToUtf8String(airportEdit->getText()) : std::string();
+        if (text.empty())
+            showMessage(L"Error: No airport identifier provided.");
+        else
+            requestFISData(text);
+        return false;
+    }
+    if (caller == searchFlightplanButton) {
+        searchFlightplan();
+        return false;
+    }
+    return true;
+}
+
+void FISDataManager::searchFlightplan() {
+    if (isReceiving) {
+        showMessage(L"Weather receiving already in progress. Please wait...");
+        return;
+    }
+    IChart* chart = currentChart();
+    if (chart == nullptr) {
+        showMessage(convertUtf8ToWString(noChartText));
+        return;
+    }
+    double number = 0.0;
+    if (corridorEdit != nullptr) {
+        std::wistringstream in{std::wstring(corridorEdit->getText())};
+        in.imbue(std::locale::classic());
+        if (!(in >> number)) number = 0.0;
+    }
+    double width = number * 1852.0;
+    if (number > 100.0) {
+        corridorEdit->setText(L"100");
+        width = 185200.0;
+    }
+    std::list<int> airports;
+    if (context->courseSource != nullptr)
+        airports = context->courseSource->findAirportsInCorridor(width, false, false, false, false, false);
+    if (airports.empty()) {
+        showMessage(L"Error: No flightplan specified along airports.");
+        return;
+    }
+    requestedIndices.clear();
+    for (int index : airports) {
+        IChartElement* element = chart->getChartElement(index);
+        requestedIndices.emplace_back(index, element != nullptr ? element->getTrieInsertionName(0) : std::string());
+    }
+    handleRequestedIndices();
+}
+
+void FISDataManager::calcAML() {
+    std::stringstream out;
+    addAMLStart(out);
+    const bool showMetar = isChecked(metarCheckBox);
+    const bool showTaf = isChecked(tafCheckBox);
+    const bool decode = isChecked(decodeCheckBox);
+    irr::video::SColor highlight(255, 0, 0, 0);
+    if (guiEnvironment != nullptr && guiEnvironment->getSkin() != nullptr)
+        highlight = guiEnvironment->getSkin()->getColor(irr::gui::EGDC_HIGH_LIGHT);
+    const std::string colour = getColorAttr(highlight);
+    IChart* chart = currentChart();
+    bool heading = false;
+    for (const auto& [index, identifier] : requestedIndices) {
+        CachedFISData* entry = fisDataCache.lookup(index);
+        if (entry == nullptr || !entry->isAnyTranslatable()) continue;
+        IChartElement* element = chart != nullptr ? chart->getChartElement(index) : nullptr;
+        if (element != nullptr) {
+            const std::string label = escapeAMLText(
+                element->getIndicatedLabel(true, context != nullptr ? context->unitConverter : nullptr));
+            out << "<text" << colour << ">"
+                << replaceString(label, std::string("\n"), std::string("</text><text>")) << "</text>";
+            heading = true;
+        }
+        const std::string reports = calcAMLTranslation(entry, showMetar, showTaf, !decode, colour);
+        out << (reports.empty() ? std::string("<text>-</text>") : reports);
+        out << "<empty space=\"0.1\" />";
+    }
+    if (!heading) out << "<text>No data found.</text>";
+    out << "<text>The displayed data depends on external sources. Quelmo does not gurantee completeness or "
+           "reliability.</text>";
+    addAMLEnd(out);
+    setViewCode(out.str());
+}
+
+// ---- weather layers ----
+
+void FISDataManager::registerWeatherLayer(const std::string& name, IWeatherLayer* layer) {
+    WXLayerParams& params = weatherLayers[name];
+    if (params.layer != layer) delete params.layer;
+    params.layer = layer;
+    params.visible = true;
+}
+
+IWeatherLayer* FISDataManager::getWeatherLayer(const std::string& name) {
+    const auto found = weatherLayers.find(name);
+    return found == weatherLayers.end() ? nullptr : found->second.layer;
+}
+
+void FISDataManager::setWeatherLayerVisible(const std::string& name, bool visible) {
+    const auto found = weatherLayers.find(name);
+    if (found != weatherLayers.end()) found->second.visible = visible;
+}
+
+bool FISDataManager::isWeatherLayerVisible(const std::string& name) {
+    const auto found = weatherLayers.find(name);
+    return found != weatherLayers.end() && found->second.visible;
+}
+
+void FISDataManager::setWeatherLayerRenderer(IWeatherLayer::Type type, IWeatherLayerRenderer* renderer) {
+    IWeatherLayerRenderer*& slot = weatherLayerRenderers[type];
+    if (slot != renderer) delete slot;
+    slot = renderer;
+}
+
+IWeatherLayerRenderer* FISDataManager::getWeatherLayerRenderer(IWeatherLayer::Type type) {
+    const auto found = weatherLayerRenderers.find(type);
+    return found == weatherLayerRenderers.end() ? nullptr : found->second;
+}
+
+void FISDataManager::renderWeatherLayers(Map2D* map, const ChartPosition& a, const ChartPosition& b, double value) {
+    for (auto& [name, params] : weatherLayers) {
+        if (!params.visible || params.layer == nullptr) continue;
+        IWeatherLayerRenderer* renderer = getWeatherLayerRenderer(params.layer->getType());
+        if (renderer != nullptr)
+            renderer->render(map, params.layer, a, b, value);
+        else
+            logLine("ERROR: Weather Layer Renderer is missing.");
+    }
+}
+
+std::string calcAMLTranslation(CachedFISData* data, bool showMetar, bool showTaf, bool raw,
+                               const std::string& textAttributes) {
+    std::string aml;
+    if (data == nullptr) return aml;
+    for (int slot = IChartElementReport::METAR; slot <= IChartElementReport::WINDS; ++slot) {
+        const IChartElementReport* report = data->getReport(static_cast<IChartElementReport::Type>(slot));
+        if (report == nullptr || !report->isTranslatable()) continue;
+        if (!showMetar && report->getType() == IChartElementReport::METAR) continue;
+        if (!showTaf && report->getType() == IChartElementReport::TAF) continue;
+        aml += report->calcAMLTranslation(textAttributes, raw);
+    }
+    return aml;
 }

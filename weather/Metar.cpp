@@ -1,43 +1,105 @@
 #include "weather/Metar.h"
 
+#include <cmath>
+
 namespace {
 
-// The tokens of every line, separated by blanks, lines by line breaks.
-std::string joinedLines(const std::list<std::list<std::string>>& lines, const char* lineBreak) {
-    std::string text;
-    for (const std::list<std::string>& line : lines) {
-        if (!text.empty()) text += lineBreak;
-        bool first = true;
-        for (const std::string& token : line) {
-            if (!first) text += ' ';
-            text += token;
-            first = false;
-        }
+// A layer (cover, height) takes the place of the stored one: broken or overcast below 20000 ft
+// beats anything else, and between two of a kind the lower wins.
+void applyCeilingRule(SkyCondition& sky, Ceiling::Type cover, int height) {
+    auto qualifies = [](Ceiling::Type c, int h) { return c > Ceiling::SCATTERED && h <= 19999; };
+    const bool newQualifies = qualifies(cover, height);
+    const bool storedQualifies = qualifies(sky.ceilingType, sky.ceilingHeight);
+    if ((newQualifies && !storedQualifies) || (newQualifies == storedQualifies && height < sky.ceilingHeight)) {
+        sky.ceilingType = cover;
+        sky.ceilingHeight = height;
     }
-    return text;
+}
+
+void applyPhenomenon(SkyCondition& sky, const Phenomena::Data& entry) {
+    switch (entry.category) {
+        case Phenomena::IntensityProximityCategory:
+            if (entry.index == 0 || entry.index == 1) sky.heavyPrecipitation = false;
+            if (entry.index == 2) sky.heavyPrecipitation = true;
+            break;
+        case Phenomena::DescriptorCategory:
+            if (entry.index == 5) sky.heavyPrecipitation = true;
+            if (entry.index == 6) sky.thunderstorm = true;
+            if (entry.index == 7) sky.freezing = true;
+            break;
+        case Phenomena::PrecipitationCategory:
+            if (entry.index == 0 || entry.index == 1) sky.rain = true;
+            if (entry.index >= 2 && entry.index <= 7) sky.snow = true;
+            break;
+        case Phenomena::ObscurationCategory:
+            if (entry.index >= 1 && entry.index <= 5) sky.lowVisibility = true;
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
 
-std::string Metar::calcHTITranslation(bool) const {
-    return joinedLines(lines, "\n");
-}
-
-std::string Metar::calcAMLTranslation(const std::string& textAttributes, bool) const {
-    std::string aml;
-    for (const std::list<std::string>& line : lines)
-        aml += "<text " + textAttributes + ">" + joinedLines({line}, "") + "</text>";
-    return aml;
-}
-
 IChartElementReport* Metar::newCopy() const {
-    Metar* copy = new Metar(lines);
-    copy->skyCondition = skyCondition;
-    copy->skyConditionPending = skyConditionPending;
-    return copy;
+    return new Metar(*this);
 }
 
-SkyCondition& Metar::getSkyCondition(double) {
+IChartElementReport* Taf::newCopy() const {
+    return new Taf(*this);
+}
+
+SkyCondition& Metar::getSkyCondition(double longitude) {
+    if (!skyConditionPending) return skyCondition;
     skyConditionPending = false;
-    return skyCondition;
+    skyCondition = SkyCondition();
+    SkyCondition& sky = skyCondition;
+    std::list<Phenomena::Data> phenomena;
+    for (const std::list<std::string>& line : lines) {
+        int visibility = -1;
+        for (auto it = line.begin(); it != line.end(); ++it) {
+            const std::string& token = *it;
+            int a, b, c, d;
+            double speed, gust, setting;
+            Ceiling::Type cover;
+            int height;
+            bool cumulonimbus;
+            if (parseValidity(a, b, c, d, token) || parseFM(a, b, c, token)) continue;
+            if (parseWind(a, speed, gust, token)) {
+                if (a != -1) {
+                    sky.windDirection = static_cast<float>(a);
+                    sky.windSpeed = static_cast<float>(speed);
+                }
+                continue;
+            }
+            if (parseVariableWind(a, b, token)) continue;
+            if (parseClouds(cover, height, cumulonimbus, token)) {
+                applyCeilingRule(sky, cover, height);
+                continue;
+            }
+            if (token == "CAVOK") {
+                sky.ceilingType = Ceiling::SKY_CLEAR;
+                continue;
+            }
+            if (token == "TEMPO" || token == "BECMG" || token == "NOSIG" || token == "TCU" || token == "CB") continue;
+            if (parseProbability(a, token) || parseTempAndDewpoint(a, b, token) ||
+                parseAltimeterSetting(setting, token))
+                continue;
+            if (parseIssueTime(a, b, c, token)) {
+                double h = std::fmod(b + c / 60.0 + longitude / 15.0, 24.0);
+                if (h < 0) h += 24.0;
+                sky.isNight = h < 8.0 || h > 20.0;
+                continue;
+            }
+            if (parsePhenomena(phenomena, token)) {
+                for (const Phenomena::Data& entry : phenomena) applyPhenomenon(sky, entry);
+                phenomena.clear();
+                continue;
+            }
+            if (std::next(it) != line.end() && parseVisibility(visibility, token, *std::next(it)) &&
+                visibility <= 4999)
+                sky.lowVisibility = true;
+        }
+    }
+    return sky;
 }

@@ -28,6 +28,8 @@
 #include "GLTestWindow.h"
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
+#include "panels/PanelManager.h"
+#include "weather/FISDataManager.h"
 #include "core/Logger.h"
 #include "Screenshots.h"
 #include "sensors/SensorManager.h"
@@ -184,6 +186,9 @@ protected:
             for (int i = 0; i < aircraft->getAircraftCount(); ++i)
                 windows.push_back(aircraft->getAircraft(i)->getCheckListWindow());
         }
+        // The weather dialog, built hidden by the panel manager.
+        if (context->panelManager != nullptr && context->panelManager->getFISDataManager() != nullptr)
+            windows.push_back(context->panelManager->getFISDataManager()->dialogWindow);
         return windows;
     }
     gui::IGUIElement* element(const wchar_t* text) const { return findByText(root(), text, hiddenAtStart()); }

@@ -771,4 +771,60 @@ TEST(GDL90Decode, TalosFieldsAreKeptEvenWhenInvalid) {
     EXPECT_EQ(aoa->dirtyAoA, 15.0f);
 }
 
+
+namespace gdl90_uplink_print_test {
+
+// 6-bit DLAC codes of a text of A-Z, blanks, digits and punctuation, packed 4 codes to 3 bytes.
+Bytes dlacOf(const std::string& text) {
+    std::vector<unsigned> codes;
+    for (char c : text) codes.push_back(c == ' ' ? 0u : (c >= 'A' && c <= 'Z') ? unsigned(c - 'A' + 1) : unsigned(c));
+    Bytes out;
+    unsigned bits = 0, count = 0;
+    for (unsigned code : codes) {
+        bits = (bits << 6) | code;
+        count += 6;
+        while (count >= 8) {
+            out.push_back(static_cast<unsigned char>(bits >> (count - 8)));
+            count -= 8;
+        }
+    }
+    if (count > 0) out.push_back(static_cast<unsigned char>(bits << (8 - count)));
+    return out;
+}
+
+TEST(GDL90Print, UplinkShowsHeaderFramesAndText) {
+    Bytes message(436, 0);
+    message[0] = 0x07;
+    message[1] = message[2] = message[3] = 0xFF;
+    Bytes payload(432, 0);
+    // Ground station at 45 N, 270 E (raw 0x200000 and 0xC00000), position valid, slot 3, site 2.
+    const Bytes header = {0x40, 0x00, 0x01, 0x80, 0x00, 0x01, 0xA3, 0x20};
+    std::copy(header.begin(), header.end(), payload.begin());
+    // One FIS-B frame: product 413, time option 0 at 18:53, DLAC text.
+    Bytes apdu = {0x06, 0x74, 0x00 | (18 << 2) | (53 >> 4), static_cast<unsigned char>((53 & 15) << 4)};
+    const Bytes text = dlacOf("METAR KBOS 121854Z 24015KT");
+    apdu.insert(apdu.end(), text.begin(), text.end());
+    payload[8] = static_cast<unsigned char>(apdu.size() >> 1);
+    payload[9] = static_cast<unsigned char>((apdu.size() & 1) << 7);
+    std::copy(apdu.begin(), apdu.end(), payload.begin() + 10);
+    std::copy(payload.begin(), payload.end(), message.begin() + 4);
+    auto u = decodeAs<UATUplinkGDL90Message>(message);
+    ASSERT_TRUE(u);
+    std::ostringstream out;
+    u->print(out);
+    const std::string printed = out.str();
+    const size_t start = printed.find("UATUplinkHeader: ");
+    ASSERT_NE(start, std::string::npos) << printed;
+    EXPECT_EQ(printed.substr(start),
+              "UATUplinkHeader: \npositionValid: 1\nutcCoupled: 1\nappDataValid: 1\nsitePos: 270.000000, 45.000000\n"
+              "slotId: 3\ntisbSiteId: 2\n"
+              "offset: 8, frameType: 0, length: 24\n"
+              "UATFISBHeader:\na_flag: 0 g_flag: 0 p_flag: 0 s_flag: 0monthday_valid: 0 seconds_valid: 0\n"
+              "product_id: 413 product name: Generic Textual Data Product APDU Payload Format Type 2 format: "
+              "FISB_TEXT_DLAC\nmonth: 0 day: 0 hours: 18 minutes: 53 seconds: 0\nlength: 20\n"
+              "Dlac text:\nMETAR KBOS 121854Z 24015KT\n");
+}
+
+}  // namespace gdl90_uplink_print_test
+
 }  // namespace gdl90_parser_test

@@ -89,13 +89,55 @@ TEST(Metar, SummaryDefaultsAndCopies) {
                  defaults.rain || defaults.snow || defaults.thunderstorm);
     Metar metar({{"EDDS", "121850Z", "24015KT"}, {"TEMPO", "3000", "BR"}});
     EXPECT_EQ(metar.getType(), IChartElementReport::METAR);
-    metar.skyCondition.ceilingType = Ceiling::BROKEN;
+    const SkyCondition& sky = metar.getSkyCondition(9.2);
+    EXPECT_EQ(sky.windDirection, 240.f);
+    EXPECT_EQ(sky.windSpeed, 15.f);
+    EXPECT_TRUE(sky.lowVisibility);
+    // A computed summary travels with the copy and is not computed again.
     metar.skyCondition.ceilingHeight = 1200;
-    EXPECT_EQ(metar.getSkyCondition(9.2).ceilingHeight, 1200);
     std::unique_ptr<IChartElementReport> copy(metar.newCopy());
     auto* copied = dynamic_cast<Metar*>(copy.get());
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->getSkyCondition(0.0).ceilingType, Ceiling::BROKEN);
+    EXPECT_EQ(copied->getSkyCondition(0.0).ceilingHeight, 1200);
     EXPECT_EQ(copied->lines, metar.lines);
-    EXPECT_EQ(metar.calcHTITranslation(true), "EDDS 121850Z 24015KT\nTEMPO 3000 BR");
+    EXPECT_EQ(metar.calcHTITranslation(true), "\\T\"EDDS 121850Z 24015KT\nTEMPO 3000 BR\n\"\\n");
 }
+
+namespace weather_cache_test_aml {
+
+// A report whose translation names its kind and the arguments it got.
+class NamedReport : public IChartElementReport {
+public:
+    NamedReport(Type type, bool translatable = true) : type(type), translatable(translatable) {}
+    bool isTranslatable() const override { return translatable; }
+    std::string calcHTITranslation(bool) const override { return {}; }
+    std::string calcAMLTranslation(const std::string& attributes, bool raw) const override {
+        return "<" + std::to_string(type) + attributes + (raw ? "r" : "d") + ">";
+    }
+    Type getType() const override { return type; }
+    IChartElementReport* newCopy() const override { return new NamedReport(type, translatable); }
+
+private:
+    Type type;
+    bool translatable;
+};
+
+TEST(CalcAMLTranslation, JoinsInKindOrderAndFiltersMetarAndTafOnly) {
+    EXPECT_EQ(calcAMLTranslation(nullptr, true, true, false, "a"), "");
+    CachedFISData entry(0.0);
+    entry.replaceReport(new NamedReport(IChartElementReport::WINDS), 0.0);
+    entry.replaceReport(new NamedReport(IChartElementReport::TAF), 0.0);
+    entry.replaceReport(new NamedReport(IChartElementReport::METAR), 0.0);
+    struct Row {
+        bool metar, taf, raw;
+        const char* expected;
+    };
+    for (const Row& row : {Row{true, true, false, "<0 xd><1 xd><2 xd>"}, Row{false, true, true, "<1 xr><2 xr>"},
+                           Row{true, false, false, "<0 xd><2 xd>"}, Row{false, false, false, "<2 xd>"}})
+        EXPECT_EQ(calcAMLTranslation(&entry, row.metar, row.taf, row.raw, " x"), row.expected);
+    CachedFISData hidden(0.0);
+    hidden.replaceReport(new NamedReport(IChartElementReport::METAR, false), 0.0);
+    EXPECT_EQ(calcAMLTranslation(&hidden, true, true, false, ""), "");
+}
+
+}  // namespace weather_cache_test_aml

@@ -53,6 +53,17 @@ public:
         count = 0;
     }
 
+    // Lets go of the key's entry; false when the key is not cached.
+    bool remove(const Key& key) {
+        auto it = entries.find(key);
+        if (it == entries.end()) return false;
+        if (it->second.value != nullptr) release(it->second.value);
+        recency.erase(it->second.position);
+        entries.erase(it);
+        --count;
+        return true;
+    }
+
     void setCapacity(int newCapacity) {
         capacity = newCapacity;
         evict();

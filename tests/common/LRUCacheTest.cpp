@@ -3,15 +3,14 @@
 
 #include <vector>
 
-#include "chart/LRUCache.h"
+#include "common/LRUCache.h"
 
-namespace {
+namespace lru_cache_test {
 struct Value {
     int key;
     std::vector<int>* deleted;
     ~Value() { deleted->push_back(key); }
 };
-}  // namespace
 
 TEST(LRUCache, EvictsTheLeastRecentlyUsed) {
     std::vector<int> deleted;
@@ -46,3 +45,21 @@ TEST(LRUCache, MissesEmptyValuesAndClear) {
     EXPECT_EQ(cache.getCapacity(), 3);
     EXPECT_EQ(cache.getMisses(), 1);
 }
+
+TEST(LRUCache, RemoveLetsGoOfOneEntry) {
+    std::vector<int> deleted;
+    LRUCache<int, Value> cache(2);
+    for (int k : {1, 2}) cache.add(k, new Value{k, &deleted});
+    EXPECT_TRUE(cache.remove(1));
+    EXPECT_FALSE(cache.remove(1));
+    EXPECT_EQ(deleted, (std::vector<int>{1}));
+    EXPECT_EQ(cache.getCount(), 1);
+    // The removed key's recency slot is gone too: two more keys evict 2, not a stale 1.
+    cache.add(3, new Value{3, &deleted});
+    cache.add(4, new Value{4, &deleted});
+    EXPECT_EQ(deleted, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(cache.contains(2));
+    EXPECT_TRUE(cache.contains(3) && cache.contains(4));
+}
+
+}  // namespace lru_cache_test
