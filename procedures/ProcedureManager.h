@@ -216,7 +216,7 @@ public:
     // Ids of the airports within width/2 metres of the route from the current procedure on, in
     // route order. The flags admit airports that are otherwise left out.
     std::list<int> findAirportsInCorridor(double width, bool heliports, bool withoutIdent, bool closed,
-                                          bool privateFields, bool gliderSites);
+                                          bool privateFields, bool gliderSites) override;
 
 private:
     // The hand-over of Update's step to the tunnel builder.

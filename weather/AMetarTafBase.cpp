@@ -1,3 +1,4 @@
+#include "weather/ReportText.h"
 #include "weather/AMetarTafBase.h"
 
 #include <sstream>
@@ -10,8 +11,6 @@ const char uglyChars[5] = {' ', '=', '\t', '_', ';'};
 
 namespace {
 
-const char* const degree = "\xC2\xB0";
-
 bool isUgly(char c) {
     for (char u : uglyChars)
         if (c == u) return true;
@@ -19,10 +18,6 @@ bool isUgly(char c) {
 }
 
 // Two digits, a "0" before a value below 10.
-std::string twoDigits(int value) {
-    return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value);
-}
-
 // Writes the sentences of one line, each followed by end.
 void translateLine(std::ostream& out, const std::list<std::string>& line, const std::string& end) {
     int windDirection = -1, varFrom = -1, varTo = -1;
@@ -47,19 +42,19 @@ void translateLine(std::ostream& out, const std::list<std::string>& line, const 
                 out << "Valid from " << fromHour << " UTC of day " << fromDay << " to " << toHour << " UTC of day "
                     << toDay << " of this month";
         } else if (parseFM(fmDay, fmHour, fmMinute, token)) {
-            out << "Valid from " << fmHour << ":" << twoDigits(fmMinute) << " UTC of day " << fmDay
+            out << "Valid from " << fmHour << ":" << reporttext::twoDigits(fmMinute) << " UTC of day " << fmDay
                 << " of this month";
         } else if (parseWind(windDirection, windSpeed, gust, token)) {
             if (windDirection == -1)
                 out << "Wind variable";
             else
-                out << "Wind from " << windDirection << degree;
+                out << "Wind from " << windDirection << reporttext::degree;
             out << " at " << nearestWhole(windSpeed) << "kt (" << nearestWhole(windSpeed * 0.514444444 * 3.6)
                 << "km/h)";
             if (gust >= 0.0)
                 out << " gusts: " << nearestWhole(gust) << "kt (" << nearestWhole(gust * 0.514444444 * 3.6) << "km/h)";
         } else if (parseVariableWind(varFrom, varTo, token)) {
-            out << "Wind variable from " << varFrom << degree << " to " << varTo << degree;
+            out << "Wind variable from " << varFrom << reporttext::degree << " to " << varTo << reporttext::degree;
         } else if (parseClouds(cover, height, cumulonimbus, token)) {
             if (cover == Ceiling::SKY_CLEAR)
                 out << "No significant clouds";
@@ -81,14 +76,14 @@ void translateLine(std::ostream& out, const std::list<std::string>& line, const 
         } else if (parseProbability(percent, token)) {
             out << percent << "% probability:";
         } else if (parseTempAndDewpoint(temperature, dewpoint, token)) {
-            out << "Temperature: " << temperature << " " << degree << "C (" << nearestWhole(temperature * 1.8 + 32)
-                << " " << degree << "F) Dewpoint: " << dewpoint << " " << degree << "C ("
-                << nearestWhole(dewpoint * 1.8 + 32) << " " << degree << "F)";
+            out << "Temperature: " << temperature << " " << reporttext::degree << "C (" << nearestWhole(temperature * 1.8 + 32)
+                << " " << reporttext::degree << "F) Dewpoint: " << dewpoint << " " << reporttext::degree << "C ("
+                << nearestWhole(dewpoint * 1.8 + 32) << " " << reporttext::degree << "F)";
         } else if (parseAltimeterSetting(pressure, token)) {
             out << "QNH/Altimeter Setting: " << nearestWhole(pressure) << "mBar "
                 << roundToString<char>(pressure * 0.029530027140389832, 2) << "Hg";
         } else if (parseIssueTime(issueDay, issueHour, issueMinute, token)) {
-            out << "Issue time: " << twoDigits(issueHour) << ":" << twoDigits(issueMinute) << " of day " << issueDay
+            out << "Issue time: " << reporttext::twoDigits(issueHour) << ":" << reporttext::twoDigits(issueMinute) << " of day " << issueDay
                 << " of this month";
         } else if (parsePhenomena(phenomena, token)) {
             bool first = true;

@@ -1,3 +1,4 @@
+#include "weather/ReportText.h"
 #include "weather/WindsReport.h"
 
 #include <iostream>
@@ -9,12 +10,6 @@
 #include "weather/MetarTafParsers.h"
 
 namespace {
-
-const char* const degree = "\xC2\xB0";
-
-std::string twoDigits(int value) {
-    return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value);
-}
 
 }  // namespace
 
@@ -94,19 +89,19 @@ WindsReport::WindsReport(const std::list<std::string>& tokenList) {
 }
 
 std::string WindsReport::heading() const {
-    return "Wind direction, speed, temperature (from day " + std::to_string(issueDay) + " at " + twoDigits(issueHour) +
-           ":" + twoDigits(issueMinute) + "):";
+    return "Wind direction, speed, temperature (from day " + std::to_string(issueDay) + " at " + reporttext::twoDigits(issueHour) +
+           ":" + reporttext::twoDigits(issueMinute) + "):";
 }
 
 std::string WindsReport::decodedLine(int altitude, const WindVector& wind) const {
     std::string line = std::to_string(altitude) + "ft: ";
     if (wind.direction != -1000) {
         const int kmh = static_cast<int>(wind.speed * 1852.0 / 1000.0 + 0.5);
-        line += std::to_string(wind.direction) + degree + ", " + std::to_string(wind.speed) + "kts (" +
+        line += std::to_string(wind.direction) + reporttext::degree + ", " + std::to_string(wind.speed) + "kts (" +
                 std::to_string(kmh) + "km/h)";
-        if (wind.temperature != -125) line += ", " + std::to_string(wind.temperature) + degree + "C";
+        if (wind.temperature != -125) line += ", " + std::to_string(wind.temperature) + reporttext::degree + "C";
     } else if (wind.temperature != -125) {
-        line += std::to_string(wind.temperature) + degree + "C";
+        line += std::to_string(wind.temperature) + reporttext::degree + "C";
     }
     return line;
 }
