@@ -38,16 +38,6 @@ public:
     explicit Map3DFactory(Context* context) : PendingPanelFactory(context, "3D-Map") {}
 };
 
-class OneSegmentPanelFactory : public PendingPanelFactory {
-public:
-    explicit OneSegmentPanelFactory(Context* context) : PendingPanelFactory(context, "OneSegmentPanel") {}
-};
-
-class CheckListPanelFactory : public PendingPanelFactory {
-public:
-    explicit CheckListPanelFactory(Context* context) : PendingPanelFactory(context, "CheckListPanel") {}
-};
-
 class GliderPanelFactory : public PendingPanelFactory {
 public:
     explicit GliderPanelFactory(Context* context) : PendingPanelFactory(context, "GliderPanel") {}
@@ -61,24 +51,4 @@ public:
 class SideViewPanelFactory : public PendingPanelFactory {
 public:
     explicit SideViewPanelFactory(Context* context) : PendingPanelFactory(context, "SideViewPanel") {}
-};
-
-class GlideInfoPanelFactory : public PendingPanelFactory {
-public:
-    explicit GlideInfoPanelFactory(Context* context) : PendingPanelFactory(context, "GlideInfoPanel") {}
-};
-
-class EngineIndicatorFactory : public PendingPanelFactory {
-public:
-    explicit EngineIndicatorFactory(Context* context) : PendingPanelFactory(context, "EngineIndicator") {}
-};
-
-class TextPanelFactory : public PendingPanelFactory {
-public:
-    explicit TextPanelFactory(Context* context) : PendingPanelFactory(context, "TextPanel") {}
-};
-
-class BarPanelFactory : public PendingPanelFactory {
-public:
-    explicit BarPanelFactory(Context* context) : PendingPanelFactory(context, "BarPanel") {}
 };
