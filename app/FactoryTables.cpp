@@ -16,6 +16,7 @@
 #include "panels/EngineIndicator.h"
 #include "panels/GMeter.h"
 #include "panels/GlideInfoPanel.h"
+#include "panels/GliderPanel.h"
 #include "panels/OneSegmentPanel.h"
 #include "panels/PanelFactories.h"
 #include "panels/SlipIndicator.h"

@@ -38,11 +38,6 @@ public:
     explicit Map3DFactory(Context* context) : PendingPanelFactory(context, "3D-Map") {}
 };
 
-class GliderPanelFactory : public PendingPanelFactory {
-public:
-    explicit GliderPanelFactory(Context* context) : PendingPanelFactory(context, "GliderPanel") {}
-};
-
 class DetailsPanelFactory : public PendingPanelFactory {
 public:
     explicit DetailsPanelFactory(Context* context) : PendingPanelFactory(context, "Details") {}

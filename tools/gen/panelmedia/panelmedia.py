@@ -5,6 +5,8 @@
                   rounded plate, white with a soft vertical shade and a darker rim, which the panel
                   tints with its colour. Its corners take 0.4 of the picture's width and height, as
                   the panels cut it (corner share 0.4, at most 0.1 of the screen's smaller side).
+  glider_preview.png the glider panel in the panel editor's list: its table of 9 rows and 4
+                  columns in the panel's own cell colours, blue fading across, green down.
   checkPreview.png the checklist panel in the panel editor's list: a dark page with the aircraft
                   box on top, the checklist names on the left and ticked items on the right.
 
@@ -133,12 +135,30 @@ def check_preview(out):
     write_png(os.path.join(out, "checkPreview.png"), width, height, fill_rects(width, height, page, shapes))
 
 
+def glider_preview(out):
+    width, height = 256, 144
+    rows = []
+    for py in range(height):
+        r = py * 9 // height
+        row = []
+        for px in range(width):
+            c = px * 4 // width
+            span_c = 0 if r == 3 else (c - c % 2 if r < 3 else c)
+            colour = (0, 16 * r, (384 - 128 * span_c) // 3)
+            # A darker gap between the cells, as their text boxes read on screen.
+            edge = px * 4 % width < 4 and r >= 4 or py * 9 % height < 9
+            row.append(tuple(v // 2 for v in colour) + (255,) if edge else colour + (255,))
+        rows.append(row)
+    write_png(os.path.join(out, "glider_preview.png"), width, height, rows)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "..", "media")
     os.makedirs(out, exist_ok=True)
     onesegment(out)
     check_preview(out)
+    glider_preview(out)
 
 
 if __name__ == "__main__":
