@@ -68,8 +68,9 @@ struct Scene {
         receiver->add(new Position_Data(at.longitude, at.latitude, 0));
         receiver->add(new Altitude_Data((airportElevationFeet + 5) * 0.3048, 0));
         factory->pending.push_back(receiver);
-        std::string text = "SensorCount = 2\n[S1]\nFactoryIndex = 0\n";
+        std::string text = "SensorCount = 2\n";
         for (int type = 0; type <= 22; ++type) text += "D" + std::to_string(type) + " = 1\n";
+        text += "[S1]\nFactoryIndex = 0\n";
         IniFile ini;
         ini.setFromString(text.c_str());
         sensors.loadSensorSettingsFromIni(&ini, false);
@@ -90,6 +91,12 @@ struct Scene {
 };
 
 void run(benchmark::State& state, Scene& scene) {
+    // The step reaches the chart only with a receiver that may log as the default sensors.
+    ISensor* speed = scene.sensors.getDefaultSensor(ISensorData::GROUND_SPEED);
+    if (speed == nullptr || !speed->isUsableForAutomaticLogging()) {
+        state.SkipWithError("the receiver is not the default ground-speed sensor");
+        return;
+    }
     for (auto _ : state) {
         scene.logbook->update();
         benchmark::ClobberMemory();
