@@ -68,7 +68,7 @@ struct EngineIndicatorTest : ::testing::Test {
 };
 GaugeProgram* EngineIndicatorTest::program = nullptr;
 
-TEST(EngineIndicatorTexts, ValueTextDecimalsFollowTheUnroundedValue) {
+TEST_F(EngineIndicatorTest, ValueTextDecimalsFollowTheUnroundedValue) {
     const struct {
         double value;
         const wchar_t* text;

@@ -52,7 +52,7 @@ TEST(GlideInfoValues, VerticalSpeedInTheUsersUnit) {
     EXPECT_EQ(GlideInfoPanel::calcValues(0, 0, 0, 0, 0.0, false, &u).verticalSpeed, L"n/A");
 }
 
-TEST(GlideInfoHistory, TimeWeightedMeanOverTheWindow) {
+TEST(GlideInfoValues, TimeWeightedMeanOverTheWindow) {
     SampleHistory h(0.1, 60.0);
     // A first frame: the one sample held over the whole window.
     h.add(-2.0, 100.0);

@@ -124,7 +124,7 @@ TEST_F(OneSegmentPanelTest, PortraitShortensTheAltitudeLabels) {
 }
 
 // Times en route and of arrival, the arrival across midnight, as python's datetime adds them.
-TEST(OneSegmentTimes, AsPythonsDatetimeAddsThem) {
+TEST_F(OneSegmentPanelTest, AsPythonsDatetimeAddsThem) {
     EXPECT_EQ(OneSegmentPanel::clockText(37230), L"10:20:30");
     EXPECT_EQ(OneSegmentPanel::clockText(100000), L"27:46:40");
     EXPECT_EQ(OneSegmentPanel::etaText(5400, 23, 30, 0), L"01:00:00");
@@ -171,7 +171,7 @@ TEST_F(OneSegmentPanelTest, FactoryReadsItsSection) {
     EXPECT_EQ(panel->getName(), "OneSegmentPanel");
 }
 
-TEST(OneSegmentBoxes, ModernDarkInsetsTheTexts) {
+TEST_F(OneSegmentPanelTest, ModernDarkInsetsTheTexts) {
     rect<int> label, value;
     OneSegmentPanel::textBoxes(rect<int>(100, 40, 300, 140), true, label, value);
     EXPECT_EQ(label, rect<int>(115, 47, 285, 90));

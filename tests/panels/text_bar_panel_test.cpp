@@ -25,7 +25,7 @@ RPCSensorAPI::ValueWithFill filled(float fill, const std::string& text, int leve
     return v;
 }
 
-TEST(TextPanel, LevelColoursTheWholeTextAndTheValueFollowsTheLabel) {
+TEST(TextBarPanels, LevelColoursTheWholeTextAndTheValueFollowsTheLabel) {
     RPCSensorAPI::GenericValues values;
     values.singleValues["volt"] = {"12.6 V", 0};
     const struct {
@@ -54,7 +54,7 @@ TEST(TextPanel, LevelColoursTheWholeTextAndTheValueFollowsTheLabel) {
     EXPECT_EQ(text, L"Bus");
 }
 
-TEST(TextPanel, FactoryTakesLabelAndKey) {
+TEST(TextBarPanels, FactoryTakesLabelAndKey) {
     TextPanelFactory factory(nullptr);
     IniFile ini;
     ini.setFromString("[P1]\nlabel = Batt\xc3\xa9ry:\nkey = bat\n");
@@ -67,7 +67,7 @@ TEST(TextPanel, FactoryTakesLabelAndKey) {
 }
 
 // Labels of the setting: an empty piece between two commas stays, a trailing comma adds none.
-TEST(BarPanel, LabelSettingSplitsAtCommas) {
+TEST(TextBarPanels, LabelSettingSplitsAtCommas) {
     BarPanelFactory factory(nullptr);
     IniFile ini;
     const struct {
@@ -82,7 +82,7 @@ TEST(BarPanel, LabelSettingSplitsAtCommas) {
 }
 
 // A 400 x 200 panel at (100, 50), text 20 px high: margin 4.
-TEST(BarPanel, ThreeValuesOverTwoLabels) {
+TEST(TextBarPanels, ThreeValuesOverTwoLabels) {
     RPCSensorAPI::GenericValues values;
     values.multiValues["cells"] = {filled(0.5f, "50%", 0), filled(1.0f, "full", 1), filled(0.0f, "0", 5)};
     BarLayout layout;
@@ -106,7 +106,7 @@ TEST(BarPanel, ThreeValuesOverTwoLabels) {
 
 // Fills from outside never leave the bar's space: not a number and below 0 draw nothing, above 1
 // and infinity a full bar.
-TEST(BarPanel, FillsOutOfRangeAreClamped) {
+TEST(TextBarPanels, FillsOutOfRangeAreClamped) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const struct {
         float fill;
@@ -123,7 +123,7 @@ TEST(BarPanel, FillsOutOfRangeAreClamped) {
     }
 }
 
-TEST(BarPanel, TooLowForBarsOrTooManyForThePanel) {
+TEST(TextBarPanels, TooLowForBarsOrTooManyForThePanel) {
     RPCSensorAPI::GenericValues values;
     values.multiValues["k"] = {filled(1.f, "a", 0)};
     BarLayout layout;
