@@ -10,6 +10,7 @@ namespace irr {
 struct SEvent;
 }
 class IChart;
+class ISearchBoxHandler;
 
 class IScreenServices {
 public:
@@ -53,6 +54,22 @@ public:
     virtual void OnProcedureChanged() {}
     // The procedure meshes are about to be replaced: the panels drop their nodes on them.
     virtual void OnProcedureNodesDelete() {}
+    // Whether toast messages are taken at all; a full-screen window switches them off while it
+    // is open.
+    virtual bool isAcceptMessagesEnabled() const { return true; }
+    virtual void setAcceptMessagesEnabled(bool /*enabled*/) {}
+    // Whether the manual (help) window is shown.
+    virtual bool isManualVisible() const { return false; }
+    // The destination search the procedures window binds to its widgets; null while there is none.
+    virtual ISearchBoxHandler* getSearchBoxHandler() { return nullptr; }
+    // The tunnel mesh was exchanged: the 3D view makes its node from the new one.
+    virtual void OnProcedureMeshExchanged() {}
+    // The distance range the maps show ahead of the aircraft (metres), and whether the 2D or the
+    // 3D map shows IFR elements.
+    virtual double getMapViewRangeStart() const { return 0.0; }
+    virtual double getMapViewRangeEnd() const { return 0.0; }
+    virtual bool hasMap2DIFRElements() const { return false; }
+    virtual bool hasMap3DIFRElements() const { return false; }
     // The chart container the panels draw from; null while there is none.
     virtual IChart* getChartContainer() { return nullptr; }
     // The user-made chart elements changed: the panels follow them.

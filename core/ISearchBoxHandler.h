@@ -1,6 +1,8 @@
 #pragma once
 // The destination search over chart elements that the location and procedure dialogs share. The
 // main menu implements it; dialogs get one from Context::createSearchBoxHandler.
+#include <rect.h>
+
 namespace irr {
 struct SEvent;
 namespace gui {
@@ -12,6 +14,7 @@ class IGUIStaticText;
 }  // namespace gui
 }  // namespace irr
 class IChartElement;
+struct IndicatedProcedure;
 
 class ISearchBoxHandler {
 public:
@@ -33,4 +36,8 @@ public:
     virtual int getSelectedChartElement() const = 0;
     // Records the selected destination in the recent list.
     virtual void finish() = 0;
+    // The offered procedure selected in the procedure list, or null.
+    virtual IndicatedProcedure* getSelectedProcedure() = 0;
+    // Draws the selected procedure's preview into the rectangle (nothing without a selection).
+    virtual void renderPreview(irr::core::rect<int> rect) = 0;
 };

@@ -53,9 +53,9 @@ public:
     void finish() override;
 
     // The offered procedure selected in the procedure list, or null.
-    IndicatedProcedure* getSelectedProcedure();
+    IndicatedProcedure* getSelectedProcedure() override;
     // The selected procedure's preview (nothing in current-position mode or without selection).
-    void renderPreview(irr::core::rect<int> rect);
+    void renderPreview(irr::core::rect<int> rect) override;
     bool addDirect(bool afterCurrent);
     void calculateDestination(IChartElement* element, int elementIndex);
     void calculateProcedures();

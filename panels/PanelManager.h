@@ -127,7 +127,7 @@ public:
     const PagePictureCache& getPagePictures() const { return pictures; }
     bool shallMirrorRTTsVertically() const { return mirrorRTTs; }
     int getTerrainDetailLevel() const { return terrainDetailLevel; }
-    ISearchBoxHandler* getSearchBoxHandler() { return searchBoxHandler; }
+    ISearchBoxHandler* getSearchBoxHandler() override { return searchBoxHandler; }
     // The main menu, null while no layout is loaded.
     IMainMenu* getMenu() { return menu; }
     // The chart container, null before the first layout load.
@@ -177,7 +177,7 @@ public:
     void OnProcedureChanged() override;
     void OnProcedureNodesDelete() override;
     IChart* getChartContainer() override;
-    void OnProcedureMeshExchanged();
+    void OnProcedureMeshExchanged() override;
     void OnTerrainNodesDelete();
     void OnTerrainMeshExchanged();
     void OnWideTerrainNodesDelete();
@@ -200,14 +200,14 @@ public:
         mapViewRangeStart = start;
         mapViewRangeEnd = end;
     }
-    double getMapViewRangeStart() const { return mapViewRangeStart; }
-    double getMapViewRangeEnd() const { return mapViewRangeEnd; }
+    double getMapViewRangeStart() const override { return mapViewRangeStart; }
+    double getMapViewRangeEnd() const override { return mapViewRangeEnd; }
     void setMapNoseLength(double length) { mapNoseLength = length; }
     double getMapNoseLength() const { return mapNoseLength; }
     void setMap2DHasIFRElements(bool has) { map2DHasIFR = has; }
-    bool hasMap2DIFRElements() const { return map2DHasIFR; }
+    bool hasMap2DIFRElements() const override { return map2DHasIFR; }
     void setMap3DHasIFRElements(bool has) { map3DHasIFR = has; }
-    bool hasMap3DIFRElements() const { return map3DHasIFR; }
+    bool hasMap3DIFRElements() const override { return map3DHasIFR; }
     // Keeps a copy; null clears it.
     void setInterestingPoint(ChartPosition* point);
     const ChartPosition* getInterestingPoint() const { return hasInterestingPoint ? &interestingPoint : nullptr; }
@@ -269,8 +269,8 @@ public:
     const MessageContent* getMessage(void* owner) const;
     std::size_t getMessageCount() const { return messages.size(); }
     // A refused message is lost; messages already held stay.
-    void setAcceptMessagesEnabled(bool enabled) { acceptMessages = enabled; }
-    bool isAcceptMessagesEnabled() const { return acceptMessages; }
+    void setAcceptMessagesEnabled(bool enabled) override { acceptMessages = enabled; }
+    bool isAcceptMessagesEnabled() const override { return acceptMessages; }
     // Widens the band the box keeps clear of so that it includes [top, bottom].
     void updateNonMessageYArea(int top, int bottom);
     // Empties the band: (screen height, 0).
@@ -293,7 +293,7 @@ public:
     // The page in the manual window, shown until closed.
     void showHelpPage(const std::string& page) override;
     void reloadPanelLayout() override;
-    bool isManualVisible() const;
+    bool isManualVisible() const override;
     // Runs the manual window modally until it is closed, the device stops or a screen change is
     // pending; no toast message is taken meanwhile.
     void blockForManualExit();

@@ -48,6 +48,8 @@ public:
     int positionTolerance = 50;   // feet
     int altitudeTolerance = 50;   // feet
 
+    Context* getContext() const { return context; }
+
 protected:
     Context* context;
 };

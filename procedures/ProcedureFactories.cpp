@@ -47,19 +47,6 @@ IProcedure* DirectProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, c
     return new DirectProcedure(chart, ini, section, index, this);
 }
 
-IProcedure* HoldingProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
-                                                   unsigned index) {
-    return new HoldingProcedure(chart, ini, section, index, this);
-}
-
-IProcedure* ApproachProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
-                                                    unsigned index) {
-    const std::string& id = ini->get(section, procedureKey(index, "appId"));
-    if (id == FinalApproach::appId) return new FinalApproach(context, chart, ini, section, index, this);
-    if (id == TrafficPatternApproach::appId) return new TrafficPatternApproach(context, chart, ini, section, index, this);
-    return nullptr;
-}
-
 IProcedure* InterceptProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
                                                      unsigned index) {
     return new InterceptProcedure(chart, ini, section, index, this);

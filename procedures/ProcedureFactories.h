@@ -2,7 +2,24 @@
 // The procedure factories of the real procedure kinds.
 #include "procedures/GeneralProcedureFactory.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/ChartPosition.h"
+#include "procedures/Approaches.h"
+
 class Context;
+namespace irr {
+namespace gui {
+class IGUIButton;
+class IGUICheckBox;
+class IGUIEditBox;
+class IGUIListBox;
+class IGUIStaticText;
+class IGUIWindow;
+}  // namespace gui
+}  // namespace irr
 
 class DirectProcedureFactory : public GeneralProcedureFactory {
 public:
@@ -23,20 +40,136 @@ private:
 
 class HoldingProcedureFactory : public GeneralProcedureFactory {
 public:
-    explicit HoldingProcedureFactory(Context* context) : GeneralProcedureFactory(context) {}
-    IProcedure* Create() override { return nullptr; }
+    explicit HoldingProcedureFactory(Context* context);
+    ~HoldingProcedureFactory() override;
+    // A holding at the present position (no element), a waypoint, an NDB or a VOR.
+    bool areProceduresPossible(IChartElement* element) override;
+    // One offer, "Holding"; its parameter "cpos" is "1" for the present position.
+    std::list<IndicatedProcedure> getPossibleProcedures(IChartElement* element, int elementIndex) override;
+    // The dialog: inbound course, leg length, turn direction. 0 cancelled, 1 "Add Directly"
+    // (after the current procedure), 2 "Insert" (where the route grows least).
+    int setup(IndicatedProcedure& procedure, IChartElement* element) override;
+    // A holding of the last accepted setup.
+    IProcedure* Create() override;
     IProcedure* CreateFromIni(IChart* chart, IniFile* ini, const std::string& section, unsigned index) override;
     std::string getName() override { return "Holding"; }
     int getType() override { return 2; }
+    void OnScreenChanged() override;
+
+    // The values of the last setup.
+    double course = 0.0;     // inbound, degrees
+    double legLength = 2.0;  // NM
+    bool rightTurns = true;
+    int atPresentPosition = 0;
+    int elementIndex = 0;
+    ChartPosition presentPosition;
+
+    irr::gui::IGUIWindow* window = nullptr;
+    irr::gui::IGUIStaticText* courseLabel = nullptr;
+    irr::gui::IGUIEditBox* courseEdit = nullptr;
+    irr::gui::IGUIStaticText* legLabel = nullptr;
+    irr::gui::IGUIEditBox* legEdit = nullptr;
+    irr::gui::IGUICheckBox* rightTurnsBox = nullptr;
+    irr::gui::IGUICheckBox* leftTurnsBox = nullptr;
+    irr::gui::IGUIButton* backButton = nullptr;
+    irr::gui::IGUIButton* helpButton = nullptr;
+    irr::gui::IGUIButton* addDirectlyButton = nullptr;
+    irr::gui::IGUIButton* insertButton = nullptr;
+
+private:
+    void initScreenRelated();
+    void removeScreenRelated();
+};
+
+class ApproachProcedureFactory;
+class GUI;
+class NumberEditBox;
+
+// An approach profile of the setup dialog: what the dialog proposes and what it makes.
+class IApproachProfile {
+public:
+    virtual ~IApproachProfile() = default;
+    // Puts the profile's final length, the standard descent rate and the altitude for it into
+    // the dialog.
+    virtual void setGUI(ApproachProcedureFactory* factory) = 0;
+    virtual IProcedure* create(ApproachProcedureFactory* factory) = 0;
+    virtual std::wstring getLabel() = 0;
+};
+
+class AApproachProfile : public IApproachProfile {
+public:
+    explicit AApproachProfile(unsigned finalLength) : finalLength(finalLength) {}
+    void setGUI(ApproachProcedureFactory* factory) override;
+
+protected:
+    unsigned finalLength;  // NM
+};
+
+// Straight in from a final approach fix the final length out.
+class LongFinal : public AApproachProfile {
+public:
+    explicit LongFinal(unsigned finalLength);
+    IProcedure* create(ApproachProcedureFactory* factory) override;
+    std::wstring getLabel() override { return label; }
+
+private:
+    std::wstring label;
+};
+
+// A left or right traffic pattern with a 1 NM final.
+class TrafficPattern : public AApproachProfile {
+public:
+    explicit TrafficPattern(bool leftTraffic);
+    IProcedure* create(ApproachProcedureFactory* factory) override;
+    std::wstring getLabel() override { return label; }
+
+private:
+    bool leftTraffic;
+    std::wstring label;
 };
 
 class ApproachProcedureFactory : public GeneralProcedureFactory {
 public:
-    explicit ApproachProcedureFactory(Context* context) : GeneralProcedureFactory(context) {}
-    IProcedure* Create() override { return nullptr; }
+    explicit ApproachProcedureFactory(Context* context);
+    ~ApproachProcedureFactory() override;
+    // Any airport, with runways or not.
+    bool areProceduresPossible(IChartElement* element) override;
+    // Two offers per runway, one for each end ("RWY 09 Approach"), with the parameters "RWY"
+    // (the runway's index) and "otherSide" ("0" for its first end).
+    std::list<IndicatedProcedure> getPossibleProcedures(IChartElement* element, int elementIndex) override;
+    // The dialog: profile, final length and fix altitude with the resulting descent rate. 0
+    // cancelled (or an airport of unknown elevation), 1 after the current procedure, 2 where the
+    // route grows least.
+    int setup(IndicatedProcedure& procedure, IChartElement* element) override;
+    // The approach of the selected profile (the first without a selection).
+    IProcedure* Create() override;
     IProcedure* CreateFromIni(IChart* chart, IniFile* ini, const std::string& section, unsigned index) override;
     std::string getName() override { return "Approach"; }
     int getType() override { return 3; }
+    void OnScreenChanged() override;
+    // The descent rate from the two boxes, rounded to tens of ft/NM, and its text. A final of
+    // 0 NM keeps the rate it had.
+    void updateDescentRate();
+    // The chosen airport's elevation, feet (-6000 unknown).
+    int getElevation();
+
+    std::vector<std::unique_ptr<IApproachProfile>> profiles;
+    AppRunway choice;
+    int descentRate = 500;  // ft/NM
+    irr::gui::IGUIWindow* window = nullptr;
+    GUI* screen = nullptr;
+    irr::gui::IGUIListBox* profileList = nullptr;
+    irr::gui::IGUIButton* backButton = nullptr;
+    irr::gui::IGUIButton* helpButton = nullptr;
+    irr::gui::IGUIButton* nextButton = nullptr;
+    irr::gui::IGUIButton* insertButton = nullptr;
+    irr::gui::IGUIStaticText* descentRateText = nullptr;
+    NumberEditBox* finalBox = nullptr;
+    NumberEditBox* altitudeBox = nullptr;
+
+private:
+    void initScreenRelated();
+    void removeScreenRelated();
 };
 
 class InterceptProcedureFactory : public GeneralProcedureFactory {

@@ -1,6 +1,8 @@
 #include "procedures/ProcedureManager.h"
 
 #include <IrrlichtDevice.h>
+#include <ISceneManager.h>
+#include <IVideoDriver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,10 @@
 #include "common/IniIterator.h"
 #include "common/UnitConverter.h"
 #include "common/mathUtils.h"
+#include "common/timing.h"
+#include "chart/TerrainColor.h"
+#include "core/ITerrainSource.h"
+#include "chart/area/AreaTree.h"
 #include "core/Logger.h"
 #include "core/Context.h"
 #include "core/IScreenServices.h"
@@ -26,6 +32,7 @@
 #include "fusion/Position_Data.h"
 #include "procedures/IProcedureFactory.h"
 #include "procedures/NullProcedure.h"
+#include "procedures/ProcedureTunnel.h"
 #include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
@@ -33,12 +40,45 @@ namespace {
 NullProcedureFactory nullprocfac;
 }
 
+namespace {
+constexpr unsigned sideTextureHeight = 256;
+
+irr::video::IVideoDriver* driverOf(Context* context) {
+    return context != nullptr && context->device != nullptr ? context->device->getVideoDriver() : nullptr;
+}
+}  // namespace
+
 ProcedureManager::ProcedureManager(Context* context)
     : context(context), current(flightPlan.end()), nullProcedure(nullprocfac.Create()) {
+    lastRequestCheck = getSecs();
+    irr::video::IVideoDriver* driver = driverOf(context);
+    if (driver != nullptr) {
+        // The largest power of two within the screen width. At least two points: the profile
+        // divides by the point count less one (a 0 or 1 px wide screen, or none at all).
+        const double width = driver->getScreenSize().Width;
+        const double power = width >= 1.0 ? std::floor(std::log(width) / 0.6931471805599453) : 0.0;
+        sideViewPoints = std::max(2, static_cast<int>(std::pow(2.0, power)));
+    }
     getSavedFlightPlans();
+    initScreenRelated();
+    irr::scene::IMeshManipulator* manipulator = context != nullptr && context->device != nullptr &&
+                                                        context->device->getSceneManager() != nullptr
+                                                    ? context->device->getSceneManager()->getMeshManipulator()
+                                                    : nullptr;
+    tunnel = std::make_unique<ProcedureTunnel>(manipulator, true);
+    if (driver != nullptr)
+        sideTexture = driver->addTexture(irr::core::dimension2du(static_cast<unsigned>(sideViewPoints), sideTextureHeight),
+                                         "sideTexture_procman", irr::video::ECF_A8R8G8B8);
 }
 
 ProcedureManager::~ProcedureManager() {
+    tunnel.reset();
+    if (context != nullptr && context->screen != nullptr) context->screen->OnProcedureNodesDelete();
+    if (irr::video::IVideoDriver* driver = driverOf(context); driver != nullptr && sideTexture != nullptr)
+        driver->removeTexture(sideTexture);
+    delete lastPointCall;
+    delete pointCallBeforeLast;
+    removeScreenRelated();
     clearPlan();
     delete nullProcedure;
     delete savedFlightPlans;
@@ -62,6 +102,7 @@ struct FrameReading {
     double groundSpeed = 0.0;  // knots
     double heading = 0.0;      // degrees true
     bool positionUsable = false;
+    bool altitudeKnown = false;
 };
 
 template <typename Record>
@@ -94,10 +135,15 @@ FrameReading readFrame(SensorManager* sensors) {
 
     ISensor* altitudeSensor = sensors->getDefaultSensor(ISensorData::ALTITUDE);
     if (altitudeSensor != nullptr && altitudeSensor->isDataTypeSupported(ISensorData::ALTITUDE)) {
-        if (const auto* data = recordOf<Altitude_Data>(altitudeSensor, ISensorData::ALTITUDE)) r.altitude = data->altitude;
+        if (const auto* data = recordOf<Altitude_Data>(altitudeSensor, ISensorData::ALTITUDE)) {
+            r.altitude = data->altitude;
+            r.altitudeKnown = true;
+        }
     } else if (const GPS_Data* gps = gpsOf(altitudeSensor)) {
         r.altitude = gps->altitude;
+        r.altitudeKnown = true;
     }
+    r.altitudeKnown = r.altitudeKnown && std::isfinite(r.altitude);
     ISensor* speedSensor = sensors->getDefaultSensor(ISensorData::GROUND_SPEED);
     if (speedSensor != nullptr && speedSensor->isDataTypeSupported(ISensorData::GROUND_SPEED)) {
         if (const auto* data = recordOf<GroundSpeed_Data>(speedSensor, ISensorData::GROUND_SPEED))
@@ -116,30 +162,59 @@ FrameReading readFrame(SensorManager* sensors) {
 
 }  // namespace
 
-void ProcedureManager::Update(bool /*force*/) {
+void ProcedureManager::Update(bool force) {
     IProcedure* cur = getCurrentProcedure();
-    if (flightPlan.empty() || cur == nullProcedure) {
-        guidanceValid = false;
-        return;
-    }
+    const bool planned = !flightPlan.empty() && cur != nullProcedure;
     const FrameReading reading = readFrame(context != nullptr ? context->sensorManager : nullptr);
-    guidanceValid = reading.positionUsable;
-    if (!guidanceValid) {
+    guidanceValid = planned && reading.positionUsable;
+    if (planned && !guidanceValid) {
         // Guidance towards a made-up place would be worse than none.
         cur->clearGuidance();
         if (context != nullptr && context->screen != nullptr) context->screen->removeMessage(&altitudeWarningOwner);
-        return;
+    } else if (guidanceValid) {
+        cur->updatePosRelated(reading.position, reading.altitude, reading.groundSpeed, reading.heading);
+        checkDestination(cur, reading.position, reading.altitude, reading.groundSpeed);
     }
-    cur->updatePosRelated(reading.position, reading.altitude, reading.groundSpeed, reading.heading);
-    checkDestination(cur, reading.position, reading.altitude, reading.groundSpeed);
+    // A position that is no real place counts as none for the tunnel too.
+    handOverToTunnel(force, guidanceValid && reading.altitudeKnown, reading.position, reading.altitude);
 
-    if (!cur->shallSwitchToNextProc()) return;
-    ++current;
-    if (current == flightPlan.end())
-        current = std::prev(flightPlan.end());
-    else
-        notifyPanels();
-    if (*current != cur) calculateCourseList(true, false);
+    if (guidanceValid && cur->shallSwitchToNextProc()) {
+        ++current;
+        if (current == flightPlan.end())
+            current = std::prev(flightPlan.end());
+        else
+            notifyPanels();
+        if (*current != cur) calculateCourseList(true, false);
+    }
+    if (shouldRecalculateNoFPLPointCall()) calcNoFPLPointCall();
+}
+
+void ProcedureManager::handOverToTunnel(bool force, bool available, const ChartPosition& position, double altitude) {
+    const uint64_t now = getMilliSecs();
+    if (!force && TimeDiff(static_cast<uint32_t>(now), static_cast<uint32_t>(lastHandOverMs)) <= 499) return;
+    lastHandOverMs = now;
+    IScreenServices* screen = context != nullptr ? context->screen : nullptr;
+    const CourseList* list = force ? &getCurrentProcedure()->getCourseList() : nullptr;
+    const bool exchanged = tunnel->handOver(list, available, position, altitude, [screen] {
+        if (screen != nullptr) screen->OnProcedureNodesDelete();
+    });
+    if (exchanged && screen != nullptr) screen->OnProcedureMeshExchanged();
+}
+
+irr::scene::IMesh* ProcedureManager::getActiveMesh() const {
+    return tunnel->getActiveMesh();
+}
+
+ChartPosition ProcedureManager::getActiveMeshPosition() const {
+    return tunnel->getActiveMeshPosition();
+}
+
+float ProcedureManager::getActiveMeshAltitude() const {
+    return tunnel->getActiveMeshAltitude();
+}
+
+irr::scene::IMesh* ProcedureManager::getSingleProcRectMesh() const {
+    return tunnel->getSingleProcRectMesh();
 }
 
 void ProcedureManager::checkDestination(IProcedure* procedure, const ChartPosition& position, double altitude,
@@ -182,10 +257,6 @@ IProcedureFactory* ProcedureManager::findProcedureFactorybyType(int type) const 
     for (IProcedureFactory* factory : procedureFactories)
         if (factory != nullptr && factory->getType() == type) return factory;
     return nullptr;
-}
-
-void ProcedureManager::OnScreenChanged() {
-    for (IProcedureFactory* factory : procedureFactories) factory->OnScreenChanged();
 }
 
 void ProcedureManager::addProcedure(IProcedure* procedure) {
@@ -423,7 +494,7 @@ CourseStart readCourseStart(SensorManager* sensors) {
 
 }  // namespace
 
-bool ProcedureManager::calculateCourseList(bool notify, bool /*keepAirspaces*/) {
+bool ProcedureManager::calculateCourseList(bool notify, bool keepAirspaces) {
     if (flightPlan.empty() || current == flightPlan.end()) return false;
     if (notify && context != nullptr && context->screen != nullptr) context->screen->OnProcedureNodesDelete();
     const CourseStart start = readCourseStart(context != nullptr ? context->sensorManager : nullptr);
@@ -443,12 +514,9 @@ bool ProcedureManager::calculateCourseList(bool notify, bool /*keepAirspaces*/) 
     if (notify) {
         notifyPanels();
         Update(true);
+        if (!forceNoFPLPointCall) requestRouteHeights(keepAirspaces);
     }
     return start.valid;
-}
-
-void ProcedureManager::newProcedure(IChartElement* /*element*/, int /*elementId*/, bool /*direct*/) {
-    showNotAvailableYet(context != nullptr ? context->device : nullptr, L"New procedure");
 }
 
 IniFile* ProcedureManager::getSavedFlightPlans() {

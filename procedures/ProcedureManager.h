@@ -1,10 +1,15 @@
 #pragma once
 // The active flight plan and the procedure guidance; owns the procedure factories.
+#include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <rect.h>
+
 #include "chart/IChartElement.h"
+#include "chart/PointCall.h"
 #include "core/ICourseSource.h"
 
 class Context;
@@ -12,8 +17,28 @@ class IChart;
 class IniFile;
 class IProcedure;
 class IProcedureFactory;
+class ProcedureTunnel;
+class GUI;
+class ISearchBoxHandler;
+namespace irr {
+namespace gui {
+class IGUIButton;
+class IGUICheckBox;
+class IGUIEditBox;
+class IGUIListBox;
+class IGUIStaticText;
+class IGUIWindow;
+}  // namespace gui
+namespace scene {
+class IMesh;
+}
+namespace video {
+class IImage;
+class ITexture;
+}  // namespace video
+}  // namespace irr
 
-class ProcedureManager : public ICourseSource {
+class ProcedureManager : public ICourseSource, public ITerrainPointCallback {
 public:
     explicit ProcedureManager(Context* context);
     virtual ~ProcedureManager();
@@ -90,10 +115,13 @@ public:
     // were. With notify the panels hear of it (not for an empty plan). Answers whether the
     // aircraft's position and altitude were known.
     bool calculateCourseList(bool notify, bool keepAirspaces);
-    // The modal window that makes a new procedure towards an element (or from the position).
-    // Comes with the procedures: for now it says that the feature is not available yet.
-    void newProcedure(IChartElement* element, int elementId, bool direct);
-    bool isProcedureWindowVisible() const { return false; }
+    // The procedures window: the pilot picks a destination and a procedure for it, sets it up in
+    // its factory's dialog, and it joins the plan. Returns when the window closes. The three
+    // values go unchanged to the destination search (the main menu: null, 0, false).
+    void newProcedure(IChartElement* element, int elementId, bool fromElement);
+    bool isProcedureWindowVisible() const;
+    // Builds the window for the present screen (landscape or portrait definition).
+    void initScreenRelated();
     // The named flight plans, one section each, read from "data/fpl.ini" at construction; the
     // saved-plan browser edits them in place.
     IniFile* getSavedFlightPlans();
@@ -143,7 +171,57 @@ public:
     // not public.
     bool areProceduresPossible(IChartElement* element) const;
 
+    // ---- The 3D view's tunnel (built on its own thread) ----
+    // The gates of the current procedure's course: buffer 0 ahead of the aircraft, buffer 1
+    // behind it, in the local frame around getActiveMeshPosition, altitudes in metres. The 3D view
+    // rebuilds its node when the panels hear OnProcedureMeshExchanged.
+    irr::scene::IMesh* getActiveMesh() const;
+    ChartPosition getActiveMeshPosition() const;
+    float getActiveMeshAltitude() const;
+    // One gate, one unit wide and high, for the 3D view's own node.
+    irr::scene::IMesh* getSingleProcRectMesh() const;
+    ProcedureTunnel* getTunnel() const { return tunnel.get(); }
+
+    // ---- The route's height profile, for the side view ----
+    // A terrain height request along the plan from the current procedure on; null for an empty
+    // plan or fewer than two course points. The caller owns it.
+    PointCall* createPointCallFromProcedures();
+    // A request along a straight line ahead of the aircraft over the map's view range, handed to
+    // the terrain service.
+    void calcNoFPLPointCall();
+    // Whether a straight-ahead request is due (no plan, or the side view forces it).
+    bool shouldRecalculateNoFPLPointCall();
+    bool getForceNoFPLPC() const { return forceNoFPLPointCall; }
+    void setForceNoFPLPC(bool force);
+    // Takes the answered request over: paints the side texture and rotates the requests.
+    void OnPointCallResult(PointCall* call) override;
+    irr::video::ITexture* getSideTexture() const { return sideTexture; }
+    PointCall* getLastPointCall() const { return lastPointCall; }
+    PointCall* getPointCallBeforeLast() const { return pointCallBeforeLast; }
+    // Points per request and width of the side texture: the largest power of two within the
+    // screen width, at least 2.
+    int getSideViewPoints() const { return sideViewPoints; }
+    // Paints the profile of the answered heights into the image (width: points, 256 rows): terrain
+    // coloured by height below the profile line, transparent above it.
+    static void paintHeightProfile(const PointCall& call, irr::video::IImage* image);
+
+    struct AirportRecord {
+        int id;
+        double distance;  // metres from the route
+        unsigned long stamp;
+    };
+    static bool isAirportRecordSmaller(const AirportRecord& a, const AirportRecord& b) { return a.stamp < b.stamp; }
+    // Ids of the airports within width/2 metres of the route from the current procedure on, in
+    // route order. The flags admit airports that are otherwise left out.
+    std::list<int> findAirportsInCorridor(double width, bool heliports, bool withoutIdent, bool closed,
+                                          bool privateFields, bool gliderSites);
+
 private:
+    // The hand-over of Update's step to the tunnel builder.
+    void handOverToTunnel(bool force, bool available, const ChartPosition& position, double altitude);
+    // Replaces the last request by a new one along the route and asks the terrain service.
+    void requestRouteHeights(bool keepAirspaces);
+
     void notifyPanels();
     IChart* getChart() const;
     // The frame's checks near a destination airport (warning and reminder).
@@ -166,4 +244,42 @@ private:
     char altitudeWarningOwner = 0;
     char reminderOwner = 0;
     char saveFailureOwner = 0;
+
+    void removeScreenRelated();
+    // Binds the destination search to the window's widgets.
+    void bindSearch(ISearchBoxHandler* search, IChartElement* element, int elementId, bool fromElement);
+
+    // The procedures window.
+    unsigned screenWidth = 0;
+    unsigned screenHeight = 0;
+    GUI* procedureScreen = nullptr;
+    irr::gui::IGUIWindow* procedureWindow = nullptr;
+    irr::gui::IGUIEditBox* destinationBox = nullptr;
+    irr::gui::IGUIListBox* resultList = nullptr;
+    irr::gui::IGUIStaticText* distanceText = nullptr;
+    irr::gui::IGUICheckBox* positionBox = nullptr;
+    irr::gui::IGUIButton* recentButton = nullptr;
+    irr::gui::IGUIButton* nearestButton = nullptr;
+    irr::gui::IGUIButton* directButton = nullptr;
+    irr::gui::IGUIListBox* procedureList = nullptr;
+    irr::gui::IGUIButton* intermediateButton = nullptr;
+    irr::gui::IGUIButton* cancelButton = nullptr;
+    irr::gui::IGUIButton* helpButton = nullptr;
+    irr::gui::IGUIButton* nextButton = nullptr;
+    irr::core::rect<int> previewRect;
+
+    std::unique_ptr<ProcedureTunnel> tunnel;
+    uint64_t lastHandOverMs = 0;
+
+    int sideViewPoints = 512;
+    irr::video::ITexture* sideTexture = nullptr;
+    PointCall* lastPointCall = nullptr;
+    PointCall* pointCallBeforeLast = nullptr;
+    bool ifrElementsShown = true;
+    ChartPosition requestPosition;
+    double requestHeading = 0.0;
+    double requestRangeStart = 0.0;
+    double requestRangeEnd = 0.0;
+    double lastRequestCheck = 0.0;
+    bool forceNoFPLPointCall = false;
 };

@@ -1,0 +1,300 @@
+// The approach factory: an offer per runway end, the setup dialog with its profiles and descent
+// rate, and the approaches it makes.
+#include <IGUIButton.h>
+#include <IGUIEnvironment.h>
+#include <IGUIListBox.h>
+#include <IGUIStaticText.h>
+#include <IGUIWindow.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "chart/AirportElement.h"
+#include "chart/IChart.h"
+#include "chart/Runway.h"
+#include "chart/RunwayEnds.h"
+#include "common/IniFile.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "core/IScreenServices.h"
+#include "core/Logger.h"
+#include "core/ScreenLoop.h"
+#include "gui/CMBox.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "gui/NumberEditBox.h"
+#include "gui/Skin.h"
+#include "procedures/ProcedureFactories.h"
+
+using namespace irr;
+
+namespace {
+
+constexpr const char* landscapeDefinition = "media/GUI/approach.gui";
+constexpr const char* portraitDefinition = "media/GUI/approach_portrait.gui";
+
+// Rounds half away from zero.
+long roundAway(double x) {
+    return std::lround(x);
+}
+
+IChart* chartOf(Context* context) {
+    return context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
+}
+
+}  // namespace
+
+void AApproachProfile::setGUI(ApproachProcedureFactory* factory) {
+    const int elevation = factory->getElevation();
+    if (factory->finalBox != nullptr) factory->finalBox->setValue(static_cast<int>(finalLength));
+    factory->descentRate = 500;
+    if (factory->altitudeBox != nullptr)
+        factory->altitudeBox->setValue(static_cast<int>((finalLength * 500.0 + elevation) / 100.0 + 0.5) * 100);
+    factory->updateDescentRate();
+}
+
+LongFinal::LongFinal(unsigned finalLength) : AApproachProfile(finalLength) {
+    label = std::to_wstring(finalLength) + L"NM Final";
+}
+
+IProcedure* LongFinal::create(ApproachProcedureFactory* factory) {
+    const int elevation = factory->getElevation();
+    const int length = factory->finalBox != nullptr ? factory->finalBox->getValue() : static_cast<int>(finalLength);
+    const double distance = length > 0 ? length : 0.1;
+    const double lowest = elevation + factory->descentRate * 0.1;
+    const double altitude = factory->altitudeBox != nullptr ? factory->altitudeBox->getValue() : lowest;
+    FinalApproachFix fix;
+    fix.first = distance;
+    fix.second = factory->choice.landingDirection;
+    fix.third = std::max(lowest, altitude) * 0.3048;
+    return new FinalApproach(factory->getContext(), chartOf(factory->getContext()), factory->choice, fix,
+                             IApproach::RELATIVE_TO_THRESHOLD, factory);
+}
+
+TrafficPattern::TrafficPattern(bool leftTraffic) : AApproachProfile(1), leftTraffic(leftTraffic) {
+    label = leftTraffic ? L"Left Traffic Pattern" : L"Right Traffic Pattern";
+}
+
+IProcedure* TrafficPattern::create(ApproachProcedureFactory* factory) {
+    const int elevation = factory->getElevation();
+    const int length = factory->finalBox != nullptr ? factory->finalBox->getValue() : static_cast<int>(finalLength);
+    const double distance = length > 0 ? length : 0.5;
+    const double lowest = elevation + factory->descentRate * 0.5;
+    const double altitude = factory->altitudeBox != nullptr ? factory->altitudeBox->getValue() : lowest;
+    FinalApproachFix fix;
+    fix.first = distance;
+    fix.second = factory->choice.landingDirection;
+    fix.third = std::max(lowest, altitude) * 0.3048;
+    return new TrafficPatternApproach(factory->getContext(), chartOf(factory->getContext()), factory->choice, fix,
+                                      IApproach::RELATIVE_TO_THRESHOLD, leftTraffic, (elevation + 1000.0) * 0.3048,
+                                      factory);
+}
+
+ApproachProcedureFactory::ApproachProcedureFactory(Context* context) : GeneralProcedureFactory(context) {
+    profiles.emplace_back(new LongFinal(10));
+    profiles.emplace_back(new LongFinal(5));
+    profiles.emplace_back(new TrafficPattern(true));
+    profiles.emplace_back(new TrafficPattern(false));
+    initScreenRelated();
+}
+
+ApproachProcedureFactory::~ApproachProcedureFactory() {
+    removeScreenRelated();
+}
+
+void ApproachProcedureFactory::initScreenRelated() {
+    if (context == nullptr || context->device == nullptr) return;
+    IrrlichtDevice* device = context->device;
+    gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    const core::dimension2du size = device->getVideoDriver()->getScreenSize();
+    const core::rect<int> whole(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height));
+    window = env->addWindow(whole, false, L"", nullptr, -1);
+    window->grab();
+    window->setDrawTitlebar(false);
+    window->setDraggable(false);
+    window->getCloseButton()->setVisible(false);
+    IniFile definition;
+    readIniWithAssetSupport(device->getFileSystem(),
+                            context->getPath(context->portrait ? portraitDefinition : landscapeDefinition), definition);
+    screen = new GUI(env, &definition, whole, window, false);
+    std::string missing;
+    const auto element = [&](const char* id) {
+        gui::IGUIElement* found = screen->getElement(id);
+        if (found == nullptr) missing += std::string(missing.empty() ? "" : ", ") + id;
+        return found;
+    };
+    profileList = static_cast<gui::IGUIListBox*>(element("lprofiles"));
+    backButton = static_cast<gui::IGUIButton*>(element("bback"));
+    helpButton = static_cast<gui::IGUIButton*>(element("bhelp"));
+    nextButton = static_cast<gui::IGUIButton*>(element("bnext"));
+    insertButton = static_cast<gui::IGUIButton*>(element("binsert"));
+    descentRateText = static_cast<gui::IGUIStaticText*>(element("tdescentrate"));
+    if (!missing.empty()) logLine("The approach dialog's definition lacks " + missing);
+    const auto styleOf = [&](const char* name) { return context->skin != nullptr ? context->skin->getButtonStyle(name) : -1; };
+    if (backButton != nullptr) backButton->setID(styleOf("cancellation"));
+    if (nextButton != nullptr) nextButton->setID(styleOf("confirmation"));
+    if (insertButton != nullptr) insertButton->setID(styleOf("confirmation"));
+    if (profileList != nullptr) {
+        const int rowHeight = std::max(nextButton != nullptr ? nextButton->getRelativePosition().getHeight() : 0,
+                                       context->getRecommendedButtonHeight());
+        profileList->setItemHeight(rowHeight);
+        for (const auto& profile : profiles) profileList->addItem(profile->getLabel().c_str());
+    }
+    const core::rect<int> finalRect = screen->getSpecialRectangle("sfinal");
+    const core::rect<int> altitudeRect = screen->getSpecialRectangle("saltitude");
+    finalBox = addNumberEditBox(env, window, finalRect, finalRect.getHeight(), 0, 50, 5, 1, 10, -1);
+    altitudeBox = addNumberEditBox(env, window, altitudeRect, altitudeRect.getHeight(), -2000, 30000, 1000, 100, 5000, -1);
+    for (NumberEditBox* box : {finalBox, altitudeBox}) {
+        box->getLargeDecrementButton()->setText(L"<<");
+        box->getDecrementButton()->setText(L"<");
+        box->getLargeIncrementButton()->setText(L">>");
+        box->getIncrementButton()->setText(L">");
+        box->getStaticText()->setDrawBackground(false);
+    }
+    window->setVisible(false);
+}
+
+void ApproachProcedureFactory::removeScreenRelated() {
+    delete screen;
+    screen = nullptr;
+    if (finalBox != nullptr) finalBox->remove();
+    if (altitudeBox != nullptr) altitudeBox->remove();
+    if (window != nullptr) {
+        window->remove();
+        window->drop();
+    }
+    window = nullptr;
+    finalBox = altitudeBox = nullptr;
+    profileList = nullptr;
+    backButton = helpButton = nextButton = insertButton = nullptr;
+    descentRateText = nullptr;
+}
+
+void ApproachProcedureFactory::OnScreenChanged() {
+    GeneralProcedureFactory::OnScreenChanged();
+    removeScreenRelated();
+    initScreenRelated();
+}
+
+bool ApproachProcedureFactory::areProceduresPossible(IChartElement* element) {
+    return element != nullptr && element->getType() == IChartElement::AIRPORT;
+}
+
+std::list<IndicatedProcedure> ApproachProcedureFactory::getPossibleProcedures(IChartElement* element,
+                                                                             int elementIndex) {
+    std::list<IndicatedProcedure> offers;
+    if (!areProceduresPossible(element)) return offers;
+    auto* airport = static_cast<AirportElement*>(element);
+    for (size_t i = 0; i < airport->runways.size(); ++i) {
+        const Runway& runway = airport->runways[i];
+        for (int side = 0; side < 2; ++side) {
+            std::string designator = side == 0 ? runway.designator0 : runway.designator1;
+            if (designator.empty()) designator = dir2Label(static_cast<float>(runway.direction + 180 * side));
+            IndicatedProcedure offer;
+            offer.elementIndex = elementIndex;
+            offer.label = "RWY " + designator + " Approach";
+            offer.factory = this;
+            offer.parameters["RWY"] = std::to_string(i);
+            offer.parameters["otherSide"] = side == 0 ? "0" : "1";
+            offers.push_back(offer);
+        }
+    }
+    return offers;
+}
+
+int ApproachProcedureFactory::getElevation() {
+    IChart* chart = chartOf(context);
+    IChartElement* element = chart != nullptr ? chart->getChartElement(choice.airportIndex) : nullptr;
+    if (element == nullptr || element->getType() != IChartElement::AIRPORT) return AirportElement::unknownElevation;
+    return static_cast<AirportElement*>(element)->elevation;
+}
+
+void ApproachProcedureFactory::updateDescentRate() {
+    if (finalBox == nullptr || altitudeBox == nullptr) return;
+    const int length = finalBox->getValue();
+    // A final of no length has no gradient: the rate stays as it was.
+    if (length != 0) descentRate = static_cast<int>(roundAway((altitudeBox->getValue() - getElevation()) * 0.1 / length)) * 10;
+    if (descentRateText != nullptr)
+        descentRateText->setText((L"=> Descent Rate: " + std::to_wstring(descentRate) + L" ft/NM").c_str());
+}
+
+int ApproachProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* element) {
+    auto* airport = element != nullptr && element->getType() == IChartElement::AIRPORT ? static_cast<AirportElement*>(element)
+                                                                                       : nullptr;
+    if (airport == nullptr || airport->elevation == AirportElement::unknownElevation) {
+        if (context != nullptr && context->device != nullptr)
+            new CMBox(context->device, L"Error: Unknown elevation.", 0.75f, 0.75f, L"OK", nullptr);
+        return 0;
+    }
+    choice.airportIndex = offer.elementIndex;
+    choice.runwayIndex = std::atoi(offer.parameters["RWY"].c_str());
+    choice.firstEnd = offer.parameters["otherSide"] == "0";
+    if (choice.runwayIndex < 0 || choice.runwayIndex >= static_cast<int>(airport->runways.size())) return 0;
+    selectRunwayDirection(&airport->runways[choice.runwayIndex], choice.firstEnd, choice.landingDirection);
+    descentRate = 500;
+    if (window == nullptr) return 0;
+    if (profileList != nullptr) profileList->setSelected(0);
+    profiles.front()->setGUI(this);
+    setGeneralStandardValues();
+
+    EventReceiver* receiver = context->eventReceiver;
+    if (receiver != nullptr) receiver->setBackButton(backButton);
+    window->setVisible(true);
+    context->device->getGUIEnvironment()->setFocus(window);
+
+    int answer = -1;
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(0xFF808080);
+    loop.keepRunning = [&] { return answer < 0; };
+    loop.deviceFirst = true;
+    loop.events = ModalEvents::AllQueued;
+    loop.eventsToScreen = true;
+    loop.onEvent = [&](const SEvent& event) {
+        if (answer >= 0 || event.EventType != EET_GUI_EVENT || window == nullptr) return;
+        gui::IGUIElement* caller = event.GUIEvent.Caller;
+        const gui::EGUI_EVENT_TYPE type = event.GUIEvent.EventType;
+        if (type == gui::EGET_LISTBOX_CHANGED && caller == profileList && profileList->getSelected() >= 0 &&
+            profileList->getSelected() < static_cast<int>(profiles.size())) {
+            profiles[profileList->getSelected()]->setGUI(this);
+        } else if (type == EGET_VALUE_CHANGED && caller == finalBox) {
+            altitudeBox->setValue(static_cast<int>(roundAway((getElevation() + descentRate * finalBox->getValue()) / 100.0)) *
+                                  100);
+        } else if (type == EGET_VALUE_CHANGED && caller == altitudeBox) {
+            updateDescentRate();
+        } else if (type == gui::EGET_BUTTON_CLICKED) {
+            if (caller == backButton) answer = 0;
+            if (caller == helpButton && context->screen != nullptr) context->screen->showHelpPage("ApproachProcedure.hti");
+            if (caller == nextButton) answer = 1;
+            if (caller == insertButton) answer = 2;
+        }
+    };
+    loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
+    loop.stopAfterEvents = true;
+    loop.onFrameWork = [&](int change) {
+        if (change != 0) answer = 0;
+        return change != 0;
+    };
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    loop.screenshot = true;
+    runScreenLoop(context, loop);
+    if (window != nullptr) window->setVisible(false);
+    return answer < 0 ? 0 : answer;
+}
+
+IProcedure* ApproachProcedureFactory::Create() {
+    int selected = profileList != nullptr ? profileList->getSelected() : 0;
+    if (selected < 0 || selected >= static_cast<int>(profiles.size())) selected = 0;
+    return profiles[selected]->create(this);
+}
+
+IProcedure* ApproachProcedureFactory::CreateFromIni(IChart* chart, IniFile* ini, const std::string& section,
+                                                    unsigned index) {
+    const std::string& id = ini->get(section, procedureKey(index, "appId"));
+    if (id == FinalApproach::appId) return new FinalApproach(context, chart, ini, section, index, this);
+    if (id == TrafficPatternApproach::appId) return new TrafficPatternApproach(context, chart, ini, section, index, this);
+    return nullptr;
+}

@@ -1,0 +1,242 @@
+// The procedures window: destination search, the procedures offered for the destination, their
+// preview, and the hand-over of the chosen one to its factory's setup dialog and the plan.
+#include <IGUIButton.h>
+#include <IGUICheckBox.h>
+#include <IGUIEditBox.h>
+#include <IGUIEnvironment.h>
+#include <IGUISkin.h>
+#include <IGUIStaticText.h>
+#include <IGUIWindow.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <string>
+
+#include "chart/IChart.h"
+#include "common/IniFile.h"
+#include "common/timing.h"
+#include "core/Context.h"
+#include "core/EventReceiver.h"
+#include "core/IScreenServices.h"
+#include "core/ISearchBoxHandler.h"
+#include "core/Logger.h"
+#include "core/ScreenLoop.h"
+#include "gui/BeautifulListBox.h"
+#include "gui/GUI.h"
+#include "gui/GUIUtils.h"
+#include "gui/Skin.h"
+#include "gui/WordWrap.h"
+#include "procedures/IProcedure.h"
+#include "procedures/IProcedureFactory.h"
+#include "procedures/ProcedureManager.h"
+
+using namespace irr;
+
+namespace {
+
+constexpr const char* landscapeDefinition = "media/GUI/procedures.gui";
+constexpr const char* portraitDefinition = "media/GUI/procedures_portrait.gui";
+
+}  // namespace
+
+void ProcedureManager::initScreenRelated() {
+    if (context == nullptr || context->device == nullptr) return;
+    IrrlichtDevice* device = context->device;
+    gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+    const core::dimension2du size = device->getVideoDriver()->getScreenSize();
+    screenWidth = size.Width;
+    screenHeight = size.Height;
+    const core::rect<int> whole(0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight));
+
+    procedureWindow = environment->addWindow(whole, false, L"", nullptr, -1);
+    // Our own reference: the window stays ours even when the GUI tree is cleared behind us.
+    procedureWindow->grab();
+    procedureWindow->getCloseButton()->setVisible(false);
+    procedureWindow->setDrawTitlebar(false);
+
+    IniFile definition;
+    readIniWithAssetSupport(device->getFileSystem(),
+                            context->getPath(context->portrait ? portraitDefinition : landscapeDefinition), definition);
+    procedureScreen = new GUI(environment, &definition, whole, procedureWindow, false);
+
+    std::string missing;
+    const auto element = [&](const char* id) {
+        gui::IGUIElement* found = procedureScreen->getElement(id);
+        if (found == nullptr) missing += std::string(missing.empty() ? "" : ", ") + id;
+        return found;
+    };
+    destinationBox = static_cast<gui::IGUIEditBox*>(element("edest"));
+    distanceText = static_cast<gui::IGUIStaticText*>(element("tdistbearing"));
+    positionBox = static_cast<gui::IGUICheckBox*>(element("cpos"));
+    recentButton = static_cast<gui::IGUIButton*>(element("brecent"));
+    nearestButton = static_cast<gui::IGUIButton*>(element("bnrst"));
+    directButton = static_cast<gui::IGUIButton*>(element("bdirect"));
+    intermediateButton = static_cast<gui::IGUIButton*>(element("bintermediate"));
+    cancelButton = static_cast<gui::IGUIButton*>(element("bcancel"));
+    helpButton = static_cast<gui::IGUIButton*>(element("bhelp"));
+    nextButton = static_cast<gui::IGUIButton*>(element("bnext"));
+    // The window runs without what its definition lacks; the line says what to mend.
+    if (!missing.empty()) logLine("The procedures window's definition lacks " + missing);
+
+    auto* results = new BeautifulListBox(environment, 2, 4, 10, 5, 0, procedureWindow,
+                                         procedureScreen->getSpecialRectangle("sdest"), -1, false);
+    auto* procedures = new BeautifulListBox(environment, 2, 4, 10, 5, 0, procedureWindow,
+                                            procedureScreen->getSpecialRectangle("sprocedures"), -1, false);
+    // The window holds the lists.
+    resultList = results;
+    procedureList = procedures;
+    previewRect = procedureScreen->getSpecialRectangle("previewBox");
+
+    gui::IGUIFont* font = environment->getSkin() != nullptr ? environment->getSkin()->getFont() : nullptr;
+    if (font != nullptr && intermediateButton != nullptr) breakGUIElementText(intermediateButton, font, 0.04f, true, true);
+    if (context->skin != nullptr) {
+        const std::pair<gui::IGUIButton*, const char*> styles[] = {{intermediateButton, "intermediateNormal"},
+                                                                   {directButton, "directNormal"},
+                                                                   {cancelButton, "cancellation"},
+                                                                   {nextButton, "confirmation"}};
+        for (const auto& style : styles)
+            if (style.first != nullptr) style.first->setID(context->skin->getButtonStyle(style.second));
+    }
+    results->setItemHeight(context->getRecommendedButtonHeight());
+    procedures->setItemHeight(context->getRecommendedButtonHeight());
+    procedureWindow->setDraggable(false);
+    procedureWindow->setVisible(false);
+    if (font != nullptr && positionBox != nullptr) {
+        const auto width = static_cast<unsigned>(positionBox->getRelativePosition().getWidth() * 0.9);
+        positionBox->setText(makeWordWrappedText(positionBox->getText(), width, font, true, true).c_str());
+    }
+}
+
+void ProcedureManager::removeScreenRelated() {
+    delete procedureScreen;
+    procedureScreen = nullptr;
+    if (procedureWindow != nullptr) {
+        procedureWindow->remove();
+        procedureWindow->drop();
+    }
+    procedureWindow = nullptr;
+    destinationBox = nullptr;
+    resultList = nullptr;
+    distanceText = nullptr;
+    positionBox = nullptr;
+    recentButton = nullptr;
+    nearestButton = nullptr;
+    directButton = nullptr;
+    procedureList = nullptr;
+    intermediateButton = nullptr;
+    cancelButton = nullptr;
+    helpButton = nullptr;
+    nextButton = nullptr;
+}
+
+bool ProcedureManager::isProcedureWindowVisible() const {
+    return procedureWindow != nullptr && procedureWindow->isVisible();
+}
+
+void ProcedureManager::OnScreenChanged() {
+    const bool visible = isProcedureWindowVisible();
+    removeScreenRelated();
+    initScreenRelated();
+    if (visible && procedureWindow != nullptr) {
+        procedureWindow->setVisible(true);
+        context->device->getGUIEnvironment()->setFocus(procedureWindow);
+    }
+    for (IProcedureFactory* factory : procedureFactories) factory->OnScreenChanged();
+}
+
+void ProcedureManager::bindSearch(ISearchBoxHandler* search, IChartElement* element, int elementId, bool fromElement) {
+    if (search == nullptr) return;
+    search->init(element, elementId, destinationBox, resultList, distanceText, positionBox, recentButton, nearestButton,
+                 directButton, procedureList, intermediateButton, fromElement);
+}
+
+void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool fromElement) {
+    if (context == nullptr || procedureWindow == nullptr) return;
+    IScreenServices* screen = context->screen;
+    EventReceiver* receiver = context->eventReceiver;
+    procedureWindow->setVisible(true);
+    if (receiver != nullptr) receiver->setBackButton(cancelButton);
+    ISearchBoxHandler* search = screen != nullptr ? screen->getSearchBoxHandler() : nullptr;
+    bindSearch(search, element, elementId, fromElement);
+    const bool acceptedMessages = screen == nullptr || screen->isAcceptMessagesEnabled();
+    const bool wasHidden = screen != nullptr && screen->getMessagesHidden();
+    if (screen != nullptr) {
+        screen->setAcceptMessagesEnabled(false);
+        screen->setMessagesHidden(true);
+    }
+
+    bool done = false;
+    ScreenLoopOptions loop;
+    loop.clearColour = video::SColor(0xFF808080);
+    loop.keepRunning = [&] { return !done; };
+    loop.deviceFirst = true;
+    loop.events = ModalEvents::AllQueued;
+    loop.eventsToScreen = true;
+    loop.onEvent = [&](const SEvent& event) {
+        if (done || event.EventType != EET_GUI_EVENT) return;
+        gui::IGUIElement* caller = event.GUIEvent.Caller;
+        const bool click = event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED;
+        if (click && caller != nullptr && caller == cancelButton) done = true;
+        if (click && caller != nullptr && caller == helpButton && screen != nullptr)
+            screen->showHelpPage("ProcedureDialog.hti");
+        if (click && caller != nullptr && caller == nextButton && search != nullptr && !done) {
+            if (IndicatedProcedure* selected = search->getSelectedProcedure(); selected != nullptr && selected->factory) {
+                IndicatedProcedure chosen = *selected;
+                // A screen change waits until the setup dialog has closed.
+                context->grabResizeLock();
+                IChart* chart = getChart();
+                IChartElement* target = chart != nullptr ? chart->getChartElement(chosen.elementIndex) : nullptr;
+                const int answer = chosen.factory->setup(chosen, target);
+                context->dropResizeLock();
+                if (answer != 0) {
+                    search->finish();
+                    procedureWindow->setVisible(false);
+                    if (screen != nullptr) screen->setAcceptMessagesEnabled(acceptedMessages);
+                    if (IProcedure* procedure = chosen.factory->Create()) {
+                        if (answer == 1)
+                            addProcedureAfterCurrent(procedure);
+                        else
+                            insertShortest(procedure);
+                        calculateCourseList(true, false);
+                    }
+                    done = true;
+                }
+                // The setup dialog took the back key for itself.
+                if (receiver != nullptr) receiver->setBackButton(cancelButton);
+            }
+        }
+        if (search != nullptr && search->processEvent(event)) {
+            search->finish();
+            procedureWindow->setVisible(false);
+            done = true;
+        }
+    };
+    loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
+    loop.onFrameWork = [&](int change) {
+        if (change == 1) {
+            // Rebuilt for the new screen: the search works on the new widgets.
+            bindSearch(search, element, elementId, fromElement);
+            if (receiver != nullptr) receiver->setBackButton(cancelButton);
+        } else if (change == 2 && context->isResizeLocked()) {
+            done = true;
+        }
+        return false;
+    };
+    loop.skipDrawWhenMinimised = true;
+    loop.drawAfterGUI = [&] {
+        if (search != nullptr && (screen == nullptr || !screen->isManualVisible()) && isProcedureWindowVisible())
+            search->renderPreview(previewRect);
+    };
+    loop.renderAfterGUI = true;
+    loop.textInput = true;
+    loop.screenshot = true;
+    loop.passEnd = [] { delay(1); };
+    runScreenLoop(context, loop);
+
+    if (screen != nullptr) {
+        screen->setAcceptMessagesEnabled(acceptedMessages);
+        screen->setMessagesHidden(wasHidden);
+    }
+    if (procedureWindow != nullptr) procedureWindow->setVisible(false);
+    if (receiver != nullptr) receiver->setBackButton(nullptr);
+}

@@ -1,0 +1,296 @@
+// The procedures window on the null device, driven by events posted into the event receiver:
+// what the main menu's opening hands to the search, the setup answers of a factory, the back
+// key before and after a cancelled setup, no preview over the help, the resize lock around the
+// setup, and the rebuild for a portrait screen.
+#include <gtest/gtest.h>
+
+#include <IGUIButton.h>
+#include <IGUIEnvironment.h>
+#include <IGUIWindow.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "GuiTreeSearch.h"
+#include "PlanTestKit.h"
+#include "TestPaths.h"
+#include "common/IrrCompat.h"
+#include "core/EventReceiver.h"
+#include "core/ISearchBoxHandler.h"
+#include "procedures/DirectProcedure.h"
+#include "procedures/IProcedureFactory.h"
+#include "procedures/ProcedureManager.h"
+
+namespace procedure_window_test {
+
+using namespace plantestkit;
+
+class FakeFactory : public IProcedureFactory {
+public:
+    void writeGeneralValues(IProcedure*) override {}
+    IProcedure* Create() override {
+        ++created;
+        return new DirectProcedure(ChartPosition{11.0, 48.0 + created}, nullptr);
+    }
+    IProcedure* CreateFromIni(IChart*, IniFile*, const std::string&, unsigned) override { return nullptr; }
+    std::string getName() override { return "Fake"; }
+    int getType() override { return 1; }
+    int setup(IndicatedProcedure& procedure, IChartElement*) override {
+        ++setups;
+        lockedDuringSetup = context->isResizeLocked();
+        seenIndex = procedure.elementIndex;
+        if (duringSetup) duringSetup();
+        return answer;
+    }
+    void renderPreview(IndicatedProcedure*, irr::core::rect<int>) override {}
+    Context* context = nullptr;
+    int answer = 0;
+    int setups = 0;
+    int created = 0;
+    int seenIndex = -1;
+    bool lockedDuringSetup = false;
+    std::function<void()> duringSetup;
+};
+
+class FakeSearch : public ISearchBoxHandler {
+public:
+    void init(IChartElement* element, int elementIndex, irr::gui::IGUIEditBox* searchBox, irr::gui::IGUIListBox*,
+              irr::gui::IGUIStaticText*, irr::gui::IGUICheckBox*, irr::gui::IGUIButton*, irr::gui::IGUIButton*,
+              irr::gui::IGUIButton*, irr::gui::IGUIListBox* procedures, irr::gui::IGUIButton*, bool keep) override {
+        ++inits;
+        initElement = element;
+        initIndex = elementIndex;
+        initKeep = keep;
+        boundSearchBox = searchBox != nullptr && procedures != nullptr;
+    }
+    bool processEvent(const irr::SEvent& event) override {
+        if (afterEvent) afterEvent(event);
+        return false;
+    }
+    int getSelectedChartElement() const override { return invalidElementId; }
+    void finish() override { ++finished; }
+    IndicatedProcedure* getSelectedProcedure() override { return hasSelection ? &selected : nullptr; }
+    void renderPreview(irr::core::rect<int>) override { ++previews; }
+    IndicatedProcedure selected;
+    bool hasSelection = false;
+    int inits = 0;
+    int finished = 0;
+    int previews = 0;
+    IChartElement* initElement = reinterpret_cast<IChartElement*>(1);
+    int initIndex = -1;
+    bool initKeep = true;
+    bool boundSearchBox = false;
+    std::function<void(const irr::SEvent&)> afterEvent;
+};
+
+class WindowScreen : public RecordingScreen {
+public:
+    ISearchBoxHandler* getSearchBoxHandler() override { return search; }
+    bool isAcceptMessagesEnabled() const override { return accept; }
+    void setAcceptMessagesEnabled(bool enabled) override { accept = enabled; }
+    bool isManualVisible() const override { return manual; }
+    void showHelpPage(const std::string& page) override { helpPages += page; }
+    void RenderAfterGUI() override {
+        ++frames;
+        if (eachFrame) eachFrame();
+    }
+    ISearchBoxHandler* search = nullptr;
+    bool accept = true;
+    bool manual = false;
+    int frames = 0;
+    std::string helpPages;
+    std::function<void()> eachFrame;
+};
+
+struct ProcedureWindowTest : ::testing::Test {
+    ProcedureWindowTest() {
+        namespace fs = std::filesystem;
+        fs::create_directories(app.dir / "media/GUI");
+        for (const char* name : {"procedures.gui", "procedures_portrait.gui"})
+            fs::copy_file(testpaths::sourceDir() + "/media/GUI/" + name, app.dir / (std::string("media/GUI/") + name));
+        app.context->eventReceiver = &receiver;
+        app.device->setEventReceiver(&receiver);
+        app.context->screen = &screen;
+        screen.search = &search;
+        factory.context = app.context.get();
+        search.selected.factory = &factory;
+        search.selected.elementIndex = 42;
+        search.selected.label = "Fake";
+        manager = std::make_unique<ProcedureManager>(app.context.get());
+    }
+    ~ProcedureWindowTest() override {
+        manager.reset();
+        app.device->setEventReceiver(nullptr);
+        app.context->eventReceiver = nullptr;
+        app.context->screen = nullptr;
+    }
+    irr::gui::IGUIButton* button(const wchar_t* text) {
+        return buttonSaying(app.device->getGUIEnvironment()->getRootGUIElement(), text);
+    }
+    void click(const wchar_t* text) {
+        irr::SEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.Caller = button(text);
+        ASSERT_NE(nullptr, event.GUIEvent.Caller) << "no button";
+        event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        receiver.OnEvent(event);
+    }
+    void backKey() {
+        irr::SEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.EventType = irr::EET_KEY_INPUT_EVENT;
+        event.KeyInput.Key = irrcompat::KEY_BROWSER_BACK;
+        event.KeyInput.PressedDown = false;
+        receiver.OnEvent(event);
+    }
+    // Cancels the window once it has drawn `frames` frames (a safety net for every test).
+    void cancelAfter(int frames) {
+        screen.eachFrame = [this, frames] {
+            if (screen.frames == frames) click(L"Cancel");
+        };
+    }
+
+    ChartTestApp app;
+    EventReceiver receiver{app.device, app.dir.path(), 200};
+    WindowScreen screen;
+    FakeSearch search;
+    FakeFactory factory;
+    std::unique_ptr<ProcedureManager> manager;
+};
+
+TEST_F(ProcedureWindowTest, MainMenuOpeningHandsNothingToTheSearch) {
+    // Every element of the definition is shown and usable while the window is open (a check
+    // box's visibility domains must not take the others along).
+    bool shown = false;
+    screen.eachFrame = [&] {
+        if (screen.frames != 1) return;
+        shown = true;
+        for (const wchar_t* text : {L"Cancel", L"Next", L"Help", L"Recent", L"Nearest", L"Direct To"}) {
+            irr::gui::IGUIButton* b = button(text);
+            for (irr::gui::IGUIElement* e = b; e != nullptr; e = e->getParent()) shown = shown && e->isVisible();
+            shown = shown && b != nullptr && b->isEnabled();
+        }
+        click(L"Cancel");
+    };
+    manager->newProcedure(nullptr, 0, false);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(1, search.inits);
+    EXPECT_EQ(nullptr, search.initElement);
+    EXPECT_EQ(0, search.initIndex);
+    EXPECT_FALSE(search.initKeep);
+    EXPECT_TRUE(search.boundSearchBox);
+    EXPECT_FALSE(manager->isProcedureWindowVisible());
+    // Messages are back as they were; the window kept them off meanwhile.
+    EXPECT_TRUE(screen.accept);
+    EXPECT_FALSE(app.context->isResizeLocked());
+}
+
+TEST_F(ProcedureWindowTest, SetupAnswersDecideWhereTheProcedureGoes) {
+    struct Row {
+        int answer;
+        int planAfter;     // procedures in the plan afterwards
+        int created;       // procedures the factory made
+        int currentIndex;  // of the current procedure afterwards
+    };
+    // The plan holds two procedures with the first current; 1 inserts after it, 2 where the
+    // route grows least (here: the same place, the plan has no courses), 0 keeps the window open.
+    for (const Row& row : {Row{0, 2, 0, 0}, Row{1, 3, 1, 1}, Row{2, 3, 1, 0}}) {
+        SCOPED_TRACE(row.answer);
+        manager->deleteAllProcedures();
+        manager->addProcedure(new DirectProcedure(ChartPosition{10.0, 47.0}, nullptr));
+        manager->addProcedure(new DirectProcedure(ChartPosition{10.0, 46.0}, nullptr));
+        manager->setCurrentProcedure(0);
+        factory.answer = row.answer;
+        factory.setups = factory.created = 0;
+        search.hasSelection = true;
+        screen.frames = 0;
+        cancelAfter(3);
+        click(L"Next");
+        manager->newProcedure(nullptr, 0, false);
+        EXPECT_EQ(1, factory.setups);
+        EXPECT_EQ(42, factory.seenIndex);
+        EXPECT_TRUE(factory.lockedDuringSetup);
+        EXPECT_FALSE(app.context->isResizeLocked());
+        EXPECT_EQ(row.created, factory.created);
+        EXPECT_EQ(row.planAfter, manager->getProcedureCount());
+        EXPECT_EQ(row.answer != 0 ? 1 : 0, search.finished);
+        if (row.answer == 1) EXPECT_EQ(*std::next(manager->getProcedures().begin()), manager->getCurrentProcedure());
+        search.finished = 0;
+    }
+}
+
+TEST_F(ProcedureWindowTest, NextWithoutSelectionDoesNothing) {
+    cancelAfter(3);
+    click(L"Next");
+    manager->newProcedure(nullptr, 0, false);
+    EXPECT_EQ(0, factory.setups);
+    EXPECT_EQ(0, manager->getProcedureCount());
+}
+
+TEST_F(ProcedureWindowTest, BackKeyIsTheCancelButtonBeforeAndAfterACancelledSetup) {
+    // The event receiver turns the back key into a click on its back button: the window's
+    // cancel button while it is open, again after a setup dialog took the key and was cancelled.
+    search.hasSelection = true;
+    factory.answer = 0;
+    factory.duringSetup = [this] { receiver.setBackButton(nullptr); };
+    irr::gui::IGUIButton* before = nullptr;
+    irr::gui::IGUIButton* after = nullptr;
+    screen.eachFrame = [&] {
+        if (screen.frames == 1) {
+            before = receiver.getBackButton();
+            click(L"Next");
+        }
+        if (screen.frames == 3) {
+            after = receiver.getBackButton();
+            click(L"Cancel");
+        }
+    };
+    manager->newProcedure(nullptr, 0, false);
+    EXPECT_EQ(1, factory.setups);
+    EXPECT_EQ(button(L"Cancel"), before);
+    EXPECT_EQ(button(L"Cancel"), after);
+    EXPECT_EQ(nullptr, receiver.getBackButton());
+}
+
+TEST_F(ProcedureWindowTest, HelpOpensItsPageAndHidesThePreview) {
+    cancelAfter(3);
+    click(L"Help");
+    manager->newProcedure(nullptr, 0, false);
+    EXPECT_EQ("ProcedureDialog.hti", screen.helpPages);
+    EXPECT_GT(search.previews, 0);
+    search.previews = 0;
+    screen.frames = 0;
+    screen.manual = true;
+    manager->newProcedure(nullptr, 0, false);
+    EXPECT_EQ(0, search.previews);
+}
+
+TEST_F(ProcedureWindowTest, PortraitScreenRebuildsFromItsDefinition) {
+    irr::gui::IGUIButton* landscapeNext = button(L"Next");
+    ASSERT_NE(nullptr, landscapeNext);
+    const int landscapeTop = landscapeNext->getAbsolutePosition().UpperLeftCorner.Y;
+    // The screen turns while the window is open: it is rebuilt, stays visible and the search is
+    // bound to the new widgets.
+    screen.eachFrame = [this] {
+        if (screen.frames != 2) {
+            if (screen.frames == 4) click(L"Cancel");
+            return;
+        }
+        app.context->portrait = true;
+        manager->OnScreenChanged();
+        EXPECT_TRUE(manager->isProcedureWindowVisible());
+    };
+    manager->newProcedure(nullptr, 0, false);
+    irr::gui::IGUIButton* portraitNext = button(L"Next");
+    ASSERT_NE(nullptr, portraitNext);
+    // The portrait definition puts the buttons in two rows at the very bottom.
+    EXPECT_GT(portraitNext->getAbsolutePosition().UpperLeftCorner.Y, landscapeTop);
+    EXPECT_EQ(nullptr, buttonSaying(app.device->getGUIEnvironment()->getRootGUIElement(), L"no such"));
+    app.context->portrait = false;
+}
+
+}  // namespace procedure_window_test
