@@ -72,6 +72,8 @@ public:
     virtual bool hasMap3DIFRElements() const { return false; }
     // The chart container the panels draw from; null while there is none.
     virtual IChart* getChartContainer() { return nullptr; }
+    // Airspaces of this class or type are not shown (the pilot's choice in the map settings).
+    virtual bool isIrrelevantAirspace(const std::string& /*name*/) const { return false; }
     // The user-made chart elements changed: the panels follow them.
     virtual void OnChartChanged() {}
     // Shows or hides the main menu's replay controls (a recording starts, or the pilot asks).

@@ -43,6 +43,7 @@ void TerrainManager::paintImageCall(ImageCall& call) {
     // is also sea level with data.
     std::vector<int> heights(static_cast<size_t>(width) * height, 0);
     std::vector<char> known(heights.size(), 0);
+    ITerrainNode* tree = getTerrainTree();
     double sum = 0.0;
     int knownCount = 0;
     float lowest = 40000.0f, highest = -40000.0f;
@@ -50,7 +51,7 @@ void TerrainManager::paintImageCall(ImageCall& call) {
         for (int x = 0; x < width; ++x) {
             const irr::core::vector3d<irr::f64> offset(static_cast<double>(x) / (width - 1) * extent.X, 0.0,
                                                        static_cast<double>(y) / (height - 1) * extent.Z);
-            const float h = terrainTree->getHeight(Vector3df642ChartPosition(call.nw, offset), density, true, false);
+            const float h = tree->getHeight(Vector3df642ChartPosition(call.nw, offset), density, true, false);
             if (std::isinf(h)) continue;
             const size_t i = static_cast<size_t>(y) * width + x;
             const double rounded = h >= 0 ? std::floor(static_cast<double>(h) + 0.5) : std::ceil(static_cast<double>(h) - 0.5);

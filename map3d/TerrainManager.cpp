@@ -15,6 +15,9 @@
 #include "common/mathUtils.h"
 #include "common/timing.h"
 #include "core/Context.h"
+#include "core/IScreenServices.h"
+#include "core/ProgressDialog.h"
+#include "core/SystemManager.h"
 #include "core/Logger.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/ISensor.h"
@@ -64,19 +67,31 @@ TerrainManager::TerrainManager(Stepping stepping, Context* context, std::string 
                            ? context->panelManager->getTerrainDetailLevel()
                            : 0;
     sampleAmount = detail == 1 || detail == 2 ? 181 : 128;
-    int idCounter = 0;
-    terrainTree = std::make_unique<MMTerrainNode>(this, ChartPosition{0.0, 100.0}, ChartPosition{400.0, -100.0},
-                                                  kColumnSplits, kRowSplits, &idCounter, nullptr);
     if (device != nullptr) device->run();
     for (irr::scene::SMesh** near : {&active, &buffer, &loading}) *near = terrainmesh::createNearTerrainMesh(sampleAmount);
     for (irr::scene::SMesh** wide : {&activeWide, &bufferWide, &loadingWide}) *wide = terrainmesh::createWideTerrainMesh();
     calculateSuitableGridSizeForUnit();
     if (stepping == Stepping::Thread) terrThread = std::thread(&TerrainManager::terrMain, this);
     if (device != nullptr) device->run();
-    dirtyCheck(false);
+    // The dirty check (checkDirtyNow) waits for the first Update: a rebuild then runs behind its
+    // progress window instead of holding the start in a window that shows nothing.
+}
+
+ITerrainNode* TerrainManager::getTerrainTree() const {
+    // 133,151 nodes: built once, when first asked for, so a chart load that never needs terrain
+    // (most tests, a start without position) does not pay for it.
+    std::call_once(treeOnce, [this]() {
+        int idCounter = 0;
+        terrainTree = std::make_unique<MMTerrainNode>(const_cast<TerrainManager*>(this), ChartPosition{0.0, 100.0},
+                                                      ChartPosition{400.0, -100.0}, kColumnSplits, kRowSplits,
+                                                      &idCounter, nullptr);
+        treeBuilt.store(true, std::memory_order_release);
+    });
+    return terrainTree.get();
 }
 
 TerrainManager::~TerrainManager() {
+    progressDialog.reset();
     {
         std::lock_guard<std::mutex> lock(mutexMessageAndPos);
         exitRequest = true;
@@ -170,13 +185,15 @@ bool TerrainManager::runThreadCycle() {
     callsFinished = true;
     lock.unlock();
 
-    const float height = terrainTree->getHeight(here, kElevationDensity, true, false);
+    // Only published with a position: without one the tree need not even exist.
+    const float height = located ? getTerrainTree()->getHeight(here, kElevationDensity, true, false)
+                                 : std::numeric_limits<float>::infinity();
     if (nearWanted && located) {
         if (!meshBuilt || calcDistance2(lastMeshPos, here) > 300.0 || std::fabs(altitude - lastMeshAlt) > 100.0) {
             std::printf("Calculate Terrain Mesh...\n");
             const ChartPosition centre = terrainmesh::rebuildCentre(here, meshBuilt ? &lastMeshPos : nullptr, 150.0);
             const terrainmesh::MeshStatistics built = terrainmesh::buildNearMesh(
-                loading, sampleAmount, sigma, terrainTree.get(), centre, grid, currentGridOrigin);
+                loading, sampleAmount, sigma, getTerrainTree(), centre, grid, currentGridOrigin);
             lock.lock();
             nearResult = built;
             terrContinue = false;
@@ -203,7 +220,7 @@ bool TerrainManager::runThreadCycle() {
         const ChartPosition centre =
             terrainmesh::rebuildCentre(here, wideMeshBuilt ? &lastWideMeshPos : nullptr, 2500.0);
         const terrainmesh::MeshStatistics built =
-            terrainmesh::buildWideMesh(loadingWide, terrainTree.get(), centre, grid, currentGridOrigin, manipulator);
+            terrainmesh::buildWideMesh(loadingWide, getTerrainTree(), centre, grid, currentGridOrigin, manipulator);
         lock.lock();
         wideResult = built;
         terrWideContinue = false;
@@ -220,8 +237,9 @@ void TerrainManager::fillPointCall(PointCall& call) {
     call.maxHeight = -10000.0f;
     call.minHeight = 10000.0f;
     const double density = 1.0 / call.areaPerPoint;
+    ITerrainNode* tree = call.pointCount > 0 ? getTerrainTree() : nullptr;
     for (unsigned i = 0; i < call.pointCount; ++i) {
-        const float h = terrainTree->getHeight(call.positions[i], density, true, true);
+        const float h = tree->getHeight(call.positions[i], density, true, true);
         call.heights[i] = h;
         call.maxHeight = std::max(call.maxHeight, h);
         call.minHeight = std::min(call.minHeight, h);
@@ -231,6 +249,7 @@ void TerrainManager::fillPointCall(PointCall& call) {
 // ---- The GUI thread's side ----
 
 void TerrainManager::Update() {
+    if (!dirtyChecked) dirtyCheck(false);
     const uint64_t now = getMilliSecs();
     if (now - lastUpdateMs <= 499) return;
     lastUpdateMs = now;
@@ -414,6 +433,12 @@ void TerrainManager::dropCachedGrids() {
     dataCache.clear();
 }
 
+void TerrainManager::setUpdateRunMachine(unsigned long systemMemory, unsigned coreCount) {
+    machineMemory = systemMemory;
+    machineCores = coreCount;
+    machineSet = true;
+}
+
 void TerrainManager::dirtyCheck(bool force) {
     if (dirtyChecked && !force) return;
     dirtyChecked = true;
@@ -426,9 +451,54 @@ void TerrainManager::dirtyCheck(bool force) {
     std::printf("Terrain dirty flag found...\n");
     pauseThread(true);
     dropCachedGrids();
-    std::list<int> rebuilt;
-    static_cast<MMTerrainNode*>(terrainTree.get())->recalculateMipMapLevels(terrainPath.c_str(), &rebuilt);
+    IScreenServices* screen = context != nullptr ? context->screen : nullptr;
+    // Made only for a rebuild: every chart load would add its hidden button and load its image.
+    if (!progressDialog && context != nullptr && context->device != nullptr)
+        progressDialog = std::make_unique<ProgressDialog>(context);
+    if (progressDialog) {
+        progressDialog->setGUIVisible(true);
+        progressDialog->hideOtherGUI();
+    }
+    if (screen != nullptr) {
+        screen->hideAllPanelGUI();
+        screen->setMenuVisible(false);
+    }
+    unsigned long memory = machineMemory;
+    unsigned cores = machineCores;
+    if (!machineSet) {
+        SystemManager* system = context != nullptr ? context->systemManager : nullptr;
+        memory = system != nullptr ? static_cast<unsigned long>(system->getSystemMemory()) : 0;
+        cores = system != nullptr ? static_cast<unsigned>(std::max(0, system->getCPUCoreCount()))
+                                  : std::max(1u, std::thread::hardware_concurrency());
+    }
+    const bool completed =
+        static_cast<MMTerrainNode*>(getTerrainTree())->OnUpdate(terrainPath.c_str(), progressDialog.get(), memory, cores);
+    if (screen != nullptr) screen->setMenuVisible(true);
+    if (progressDialog) {
+        progressDialog->setGUIVisible(false);
+        progressDialog->showOtherGUI();
+    }
     setPauseThreadRequest(false);
+    // A cancelled run leaves the flag: the next check starts a new one.
+    if (!completed) return;
     flags.set("", "dirty", "0");
     if (!flags.save(flagFile)) logLine("Error writing file: " + flagFile + "\n");
+}
+
+void TerrainManager::showState(wchar_t const* text) {
+    irr::IrrlichtDevice* device = context != nullptr ? context->device : nullptr;
+    if (device == nullptr || text == nullptr) return;
+    device->run();
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment();
+    if (driver == nullptr) return;
+    driver->beginScene(true, true, irr::video::SColor(255, 0, 0, 0));
+    irr::gui::IGUIFont* font = gui != nullptr && gui->getSkin() != nullptr ? gui->getSkin()->getFont() : nullptr;
+    if (font != nullptr) {
+        const irr::core::dimension2du screen = driver->getScreenSize();
+        font->draw(text,
+                   irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(screen.Width), static_cast<irr::s32>(screen.Height)),
+                   irr::video::SColor(255, 255, 255, 255), true, true);
+    }
+    driver->endScene();
 }

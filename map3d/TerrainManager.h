@@ -4,6 +4,7 @@
 // aircraft, terrain images for 2D panels and heights along paths. The GUI thread talks to the
 // thread only through one mutex and the hand-over area below; Update hands work over and picks
 // results up every 500 ms.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -19,6 +20,7 @@
 class Context;
 class ITerrainData;
 class ITerrainNode;
+class ProgressDialog;
 
 // One terrain image request and, once painted, its result.
 struct ImageCall {
@@ -39,8 +41,10 @@ public:
     // Manual: no thread is started; tests step it with runThreadCycle.
     enum class Stepping { Thread, Manual };
 
-    // Over the terrain folder; checkDirtyNow: the terrain store's dirty check is still to be done;
-    // cacheCapacity: tile grids kept in memory.
+    // Over the terrain folder; checkDirtyNow: the terrain store's dirty check is still to be done
+    // (it runs at the first Update, once the frame loop can draw its progress); cacheCapacity:
+    // tile grids kept in memory. Cheap: the tile tree is built when it is first needed, on the
+    // terrain thread when that needs it first.
     TerrainManager(Context* context, std::string terrainPath, bool checkDirtyNow, TerrainTreeType type,
                    int cacheCapacity);
     TerrainManager(Stepping stepping, Context* context, std::string terrainPath, bool checkDirtyNow,
@@ -74,9 +78,16 @@ public:
     // Frees every cached grid; the capacity stays. The terrain thread is paused or ended.
     void dropCachedGrids();
     // When "dirty.ini" of the terrain folder holds a dirty flag (checked once, or always with
-    // force): pauses the thread, rebuilds the coarser levels from the leaves on this thread and
-    // clears the flag.
+    // force): pauses the thread, rebuilds the coarser levels and the tile edges from the leaves
+    // on this thread behind the progress window (the update run) and clears the flag; a
+    // cancelled run leaves it set.
     void dirtyCheck(bool force) override;
+    // Whether the dirty check is still to be done (it runs at the next Update).
+    bool isDirtyCheckPending() const { return !dirtyChecked; }
+    // One frame that shows only the text, white and centred on black (nothing without a device).
+    void showState(wchar_t const* text);
+    // The machine figures the update run plans its threads with (tests set small ones).
+    void setUpdateRunMachine(unsigned long systemMemory, unsigned coreCount);
 
     // The node's grid through the cache, loaded on a miss; null when it cannot be loaded (then
     // nothing is cached and the next request tries again). Unlocked: the terrain thread's, or
@@ -112,7 +123,10 @@ public:
     int getSampleAmount() const { return sampleAmount; }
 
     const std::string& getTerrainPath() const { return terrainPath; }
-    ITerrainNode* getTerrainTree() const { return terrainTree.get(); }
+    // Built on first use (any thread; a second caller waits for the first).
+    ITerrainNode* getTerrainTree() const;
+    // Whether the tree has been built yet.
+    bool isTerrainTreeBuilt() const { return treeBuilt.load(std::memory_order_acquire); }
     TerrainTreeType getTerrainTreeType() const { return treeType; }
     int getCacheCapacity() const { return dataCache.getCapacity(); }
     int getCachedGridCount() const { return dataCache.getCount(); }
@@ -131,7 +145,13 @@ private:
     Context* context;
     TerrainTreeType treeType;
     std::string terrainPath;
-    std::unique_ptr<ITerrainNode> terrainTree;
+    mutable std::once_flag treeOnce;
+    mutable std::unique_ptr<ITerrainNode> terrainTree;
+    mutable std::atomic<bool> treeBuilt{false};
+    std::unique_ptr<ProgressDialog> progressDialog;
+    unsigned long machineMemory = 0;
+    unsigned machineCores = 0;
+    bool machineSet = false;
     LRUCache<int, ITerrainData> dataCache;
     int minCacheCapacity;
     uint64_t lastUpdateMs = 0;

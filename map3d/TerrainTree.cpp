@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -59,17 +58,17 @@ double nodeDensity(const ChartPosition& nw, const ChartPosition& se) {
     return (squareDegrees * kTerrainGridSamples / nodeSquareDegrees) / area;
 }
 
-// Halves away from zero, the addition done in double precision.
-int roundAway(float v) {
-    const double d = v;
-    return static_cast<int>(d >= 0.0 ? d + 0.5 : d - 0.5);
-}
 
 int clampIndex(int v) {
     return std::min(std::max(v, 0), kTerrainGridSide - 1);
 }
 
 }  // namespace
+
+int roundAway(float v) {
+    const double d = v;
+    return static_cast<int>(d >= 0.0 ? d + 0.5 : d - 0.5);
+}
 
 MMTerrainNode::MMTerrainNode(TerrainManager* terrainManager, ChartPosition nw, ChartPosition se,
                              std::list<int> columnSplits, std::list<int> rowSplits, int* idCounter,
@@ -97,6 +96,7 @@ MMTerrainNode::MMTerrainNode(TerrainManager* terrainManager, ChartPosition nw, C
             ++*idCounter;
             children.push_back(new MMTerrainNode(terrainManager, childNW, childSE, columnSplits + 1, rowSplits + 1,
                                                  levels - 1, idCounter, this));
+            subtreeNodes += children.back()->subtreeNodes;
         }
     }
 }
@@ -106,9 +106,12 @@ MMTerrainNode::~MMTerrainNode() {
 }
 
 int MMTerrainNode::countChildren() const {
-    int count = 0;
-    for (const MMTerrainNode* child : children) count += 1 + child->countChildren();
-    return count;
+    return subtreeNodes - 1;
+}
+
+void MMTerrainNode::setSubtreeLoadable(bool value) {
+    setLoadable(value);
+    for (MMTerrainNode* child : children) child->setSubtreeLoadable(value);
 }
 
 void MMTerrainNode::resetLoadable() {
@@ -246,85 +249,6 @@ void MMTerrainNode::saveCorrespondingData(const char* folder, ITerrainData* data
         return;
     }
     if (!files::replaceFileAtomically(path, out.str())) logLine("Error writing file: " + path + "\n");
-}
-
-namespace {
-// The ids of the tile files in the folder: one listing instead of a failed open for each of the
-// 80,000 leaves without data.
-std::unordered_set<int> tilesIn(const char* folder) {
-    std::unordered_set<int> ids;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() < 6 || name.compare(name.size() - 5, 5, ".terr") != 0) continue;
-        const std::string digits = name.substr(0, name.size() - 5);
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        ids.insert(std::stoi(digits));
-    }
-    return ids;
-}
-}  // namespace
-
-void MMTerrainNode::recalculateMipMapLevels(const char* folder, std::list<int>* commonIds) {
-    resetLoadable();
-    const std::unordered_set<int> present = tilesIn(folder);
-    hlp_recalculateMipMapLevels(folder, commonIds, &present);
-}
-
-std::unique_ptr<short[]> MMTerrainNode::hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds,
-                                                                    const std::unordered_set<int>* present) {
-    if (children.empty()) {
-        if (present != nullptr && present->count(id) == 0) {
-            setLoadable(false);
-            return nullptr;
-        }
-        MMData data;
-        loadCorrespondingData(folder, &data, nullptr);
-        std::unique_ptr<short[]> grid(data.grid);
-        data.grid = nullptr;
-        return grid;
-    }
-    // Blocks of children without grid, and the last row and column (the neighbours' edges), stay
-    // without data: unknown, never sea level.
-    std::unique_ptr<short[]> grid;
-    const int stepX = (kTerrainGridSide - 1) / columns;
-    const int stepY = (kTerrainGridSide - 1) / rows;
-    for (size_t k = 0; k < children.size(); ++k) {
-        const std::unique_ptr<short[]> child = children[k]->hlp_recalculateMipMapLevels(folder, commonIds, present);
-        if (!child) continue;
-        if (!grid) {
-            grid.reset(new short[kTerrainGridSamples]);
-            std::fill(grid.get(), grid.get() + kTerrainGridSamples, static_cast<short>(kTerrainNoData));
-        }
-        const int blockRow = static_cast<int>(k) / columns * stepY;
-        const int blockColumn = static_cast<int>(k) % columns * stepX;
-        for (int rr = 0; rr < stepY; ++rr) {
-            for (int cc = 0; cc < stepX; ++cc) {
-                // Only the samples with data count.
-                float sum = 0.0f;
-                int count = 0;
-                for (int r = rows * rr; r < rows * rr + rows; ++r) {
-                    const short* line = child.get() + r * kTerrainGridSide;
-                    for (int c = columns * cc; c < columns * cc + columns; ++c) {
-                        if (line[c] == kTerrainNoData) continue;
-                        sum += line[c];
-                        ++count;
-                    }
-                }
-                if (count == 0) continue;
-                grid[(blockRow + rr) * kTerrainGridSide + blockColumn + cc] =
-                    static_cast<short>(roundAway(sum / static_cast<float>(count)));
-            }
-        }
-    }
-    setLoadable(grid != nullptr);
-    if (grid) {
-        MMData data(grid.get());
-        saveCorrespondingData(folder, &data);
-        data.grid = nullptr;
-        if (commonIds != nullptr) commonIds->push_back(id);
-    }
-    return grid;
 }
 
 irr::video::IImage* MMTerrainNode::calculateTestImage(irr::video::IVideoDriver* driver) {

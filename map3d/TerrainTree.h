@@ -7,12 +7,14 @@
 #include <list>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/ChartPosition.h"
 
 class TerrainManager;
+class ProgressDialog;
+struct MipMapTask;
+struct SyncNodeParams;
 namespace irr {
 namespace video {
 class IImage;
@@ -48,6 +50,28 @@ public:
 
     short* grid;
 };
+
+// Where the update run shows its progress and learns of a cancel.
+class IUpdateProgress {
+public:
+    virtual ~IUpdateProgress() = default;
+    // One progress frame (drawn at most every 50 ms); true when the pilot pressed Cancel.
+    virtual bool render(const wchar_t* text, double fraction) = 0;
+};
+
+// The thread plan of an update run.
+struct TerrainThreadBudget {
+    int cpuMaxThreads;
+    int maxSyncThreadCount;  // edge jobs at once
+    int maxThreadCount;      // level tasks at once
+};
+// From the memory (bytes) and processor count: two threads per processor up to 8 on small
+// machines, one per processor from 8 on; all running tasks' grids within 70 percent of the memory
+// less 325,000,000 bytes (gridsPerTask grids per level task, two per edge job).
+TerrainThreadBudget planTerrainThreads(unsigned long systemMemory, unsigned int coreCount, int gridsPerTask);
+
+// Halves away from zero, the addition done in double precision.
+int roundAway(float v);
 
 class ITerrainNode {
 public:
@@ -93,6 +117,10 @@ public:
     MMTerrainNode* getParent() const { return parent; }
     double getDensity() const { return density; }
     int countChildren() const;
+    // This node and all below it; their ids are this node's id and the ones that follow it.
+    int getSubtreeNodeCount() const { return subtreeNodes; }
+    // Sets the loadable flag of this node and every node below it.
+    void setSubtreeLoadable(bool value);
     void resetLoadable();
     bool isLoadable() const { return loadable.load(std::memory_order_relaxed); }
     void setLoadable(bool value) { loadable.store(value, std::memory_order_relaxed); }
@@ -107,15 +135,32 @@ public:
     // Writes the grid as the node's tile through a temporary file: a failed write keeps the old tile.
     void saveCorrespondingData(const char* folder, ITerrainData* data) override;
 
-    // Rebuilds every inner grid below this node from the leaves, deepest first: each node's grid is
-    // the block average of its children's, written as its tile, its id appended to commonIds
-    // (may be null). A node none of whose children has a grid gets no grid and no tile. Runs on
-    // the calling thread; the terrain thread must be paused.
-    void recalculateMipMapLevels(const char* folder, std::list<int>* commonIds);
-    // The same for one node; its new grid (owned by the caller), null when it has none. present:
-    // the ids with a tile file (null: try every leaf's file).
-    std::unique_ptr<short[]> hlp_recalculateMipMapLevels(const char* folder, std::list<int>* commonIds,
-                                                         const std::unordered_set<int>* present = nullptr);
+    // The level stage: rebuilds every inner grid below this node from the leaves, deepest first,
+    // on the update run's worker pool (or this thread without one): each node's grid is the
+    // block average of its children's known samples, written as its tile, its id appended to
+    // commonIds (may be null) as it finishes. A node none of whose children has a grid gets no
+    // grid and no tile. progress (may be null) is drawn every 50 ms and can cancel. The terrain
+    // thread must be paused.
+    void recalculateMipMapLevels(const char* folder, std::list<int>* commonIds, IUpdateProgress* progress = nullptr);
+    // One node of the stage and, through it, its subtree; its data from the pool, possibly
+    // without grid.
+    MMData* hlp_recalculateMipMapLevels(const char* folder);
+    static void* MipMapMain(void* task);
+    static bool startMMTask(MipMapTask* task);
+
+    // The update run (called on the root while the terrain thread is paused): the levels, the
+    // info file "common.ti", the shared tile edges and the 360-degree seam, on a pool of threads
+    // planned from the machine's memory (bytes) and processor count. False when the pilot
+    // cancelled it (files already written stay).
+    bool OnUpdate(const char* folder, ProgressDialog* dialog, unsigned long systemMemory, unsigned int coreCount);
+    bool OnUpdate(const char* folder, IUpdateProgress* progress, unsigned long systemMemory, unsigned int coreCount);
+    // The edge stage: every node's last row and column from its southern and eastern neighbours'
+    // first (leaves left alone with onlyInnerNodes).
+    void synchronizeWithNeighborsAndSave(bool onlyInnerNodes, IUpdateProgress* progress);
+    static void* hlp_synchronizeWithNeighborsAndSave(void* params);
+    static bool startSyncTask(SyncNodeParams* params);
+    int getColumns() const { return columns; }
+    int getRows() const { return rows; }
 
     // The grid as a picture: opaque red where a sample has no data (all red without grid), else
     // opaque black plus the height (negatives as 0) in the low 16 bits.
@@ -136,9 +181,17 @@ private:
     int columns = 0;
     int rows = 0;
     std::vector<MMTerrainNode*> children;
+    int subtreeNodes = 1;
     // Threads that load tiles write it without a lock: a stale value costs one more open.
     std::atomic<bool> loadable{true};
 };
+
+// The seam pass: the nodes of the subtree that reach the 360-degree meridian take their samples
+// there from the nodes that start at longitude 0 (inner nodes only with onlyInnerNodes).
+void synchronize0Longitude(ITerrainNode* node, TerrainManager* service, bool onlyInnerNodes, double progressStart,
+                           double progressSpan, IUpdateProgress* progress);
+// Grids a level task holds at most: 1 plus, down the chain of first children, the other children.
+int gridsPerLevelTask(ITerrainNode* node);
 
 // The node below root whose box equals nw-se within 0.0001 degrees; null when none does.
 ITerrainNode* findFittingNode(ITerrainNode* root, const ChartPosition& nw, const ChartPosition& se);

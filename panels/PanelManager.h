@@ -215,7 +215,7 @@ public:
     bool isAccidentalChangeLocked() const { return accidentalChangeLock; }
 
     // --- services for panels ---
-    bool isIrrelevantAirspace(const std::string& name) const;
+    bool isIrrelevantAirspace(const std::string& name) const override;
     bool isValidPanel(IPanel* panel) const;
     // The chart container's terrain manager, or null without one.
     ITerrainSource* getTerrainManager();

@@ -94,11 +94,11 @@ PointCall* ProcedureManager::createPointCallFromProcedures() {
         call->pointFlags[k] = f.element->isTransition ? 1 : 0;
         call->courseAltitudes[k] = static_cast<float>((1.0 - t) * f.element->altitude + t * g.element->altitude);
         if (g.procedure != previous && previous->isLocationAltitudeMutable())
-            call->altitudeHandles.push_back({static_cast<int>(k), previous, previous->getLocationAltitude()});
+            call->altitudeHandles.push_back({k, previous, previous->getLocationAltitude()});
         previous = g.procedure;
     }
     if (previous->isLocationAltitudeMutable())
-        call->altitudeHandles.push_back({static_cast<int>(n - 1), previous, previous->getLocationAltitude()});
+        call->altitudeHandles.push_back({n - 1, previous, previous->getLocationAltitude()});
     return call;
 }
 

@@ -302,7 +302,7 @@ TEST_F(Service, DirtyFlagRebuildsTheLevels) {
     };
     EXPECT_EQ(check(false), "");  // this service has had its check
     EXPECT_FALSE(std::filesystem::exists(dir / "0.terr"));
-    EXPECT_EQ(check(true), "Terrain dirty flag found...\n");
+    EXPECT_EQ(check(true).rfind("Terrain dirty flag found...\n", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir / "0.terr"));
     EXPECT_EQ(IniFile(dir / "dirty.ini").get("", "dirty"), "0");
     EXPECT_EQ(terrain.getTerrainTree()->getHeight({10.5, 47.5}, 0.0, true, false), 640.0f);

@@ -329,7 +329,7 @@ TEST_F(Tree, LevelRebuildAveragesKnownSamples) {
     writeTile(terrain, 27863, pattern);
     writeTile(terrain, 27865, constantGrid(999));  // an old tile of a node whose leaves are gone
     std::list<int> ids;
-    node(27858)->hlp_recalculateMipMapLevels(folder.c_str(), &ids);
+    node(27858)->recalculateMipMapLevels(folder.c_str(), &ids);
     EXPECT_EQ(ids, (std::list<int>{27859, 27862, 27868, 27858}));  // deepest first
 
     Grid level5 = loadGrid(terrain, 27862);

@@ -267,7 +267,7 @@ TEST_F(RouteProfileTest, StraightAheadRequestTiming) {
     manager->calcNoFPLPointCall();
     manager->OnPointCallResult(terrain.calls.back().release());
     terrain.calls.pop_back();
-    manager->getLastPointCall()->fillPrepared = manager->getLastPointCall()->fillFinished = true;
+    manager->getLastPointCall()->fillAirspaceList(nullptr);  // no chart: finished at once
     fly({11.0, 48.0}, 12.0);
     clock.advanceSecs(0.5);
     EXPECT_FALSE(manager->shouldRecalculateNoFPLPointCall());

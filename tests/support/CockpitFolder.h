@@ -34,12 +34,20 @@ inline std::string builtCockpitProgram() {
 // The program's run-time layout in the folder: a link to the program (when given), media/ as a
 // link (only read), a copy of the committed data/ (written by every run) and remembered
 // preferences, so that no preferences dialog waits for an answer (a test that wants the dialog
-// deletes data/preferences.ini).
+// deletes data/preferences.ini). data/demo/ (11 MB of demo chart, terrain and recording) is only
+// read, by the seeding that copies what it needs into the user data: a link, not a copy.
 inline void seedCockpitFolder(const TempDir& app, const std::string& program, const std::string& sourceDir) {
     namespace fs = std::filesystem;
     if (!program.empty()) fs::create_symlink(program, app / "cockpit");
     fs::create_directory_symlink(sourceDir + "/media", app / "media");
-    fs::copy(sourceDir + "/data", app / "data", fs::copy_options::recursive);
+    fs::create_directory(app / "data");
+    for (const fs::directory_entry& entry : fs::directory_iterator(sourceDir + "/data")) {
+        const fs::path target = app / "data" / entry.path().filename();
+        if (entry.path().filename() == "demo")
+            fs::create_directory_symlink(entry.path(), target);
+        else
+            fs::copy(entry.path(), target, fs::copy_options::recursive);
+    }
     seeding::storeUnattendedPreferences(app.path() + "/");
 }
 

@@ -41,7 +41,7 @@ mkdir terrain
 "$gen" posts.tif terrain
 rm -rf "$out"
 mkdir -p "$out"
-cp terrain/*.terr "$out/"
+cp terrain/*.terr terrain/common.ti "$out/"
 cp posts.tif "$out/etopo5_8-12E_50-54N.tif"
 cat > "$out/SOURCES.md" <<NOTES
 # Demo terrain: not for navigation
@@ -59,7 +59,9 @@ far too coarse to warn of terrain: a pilot must never rely on it.
 - Method: \`tools/gen/terrain/gen.sh\` runs \`terraingen\`, which writes the 16 one-degree leaves
   (every leaf sample the bilinear value of its four posts, every 100th sample a post kept exactly,
   rounded half away from zero, below 0 set to 0 as sea is 0 in the leaves) with the program's tile
-  writer, then rebuilds the coarser levels over them on one thread.
+  writer, then runs the program's terrain update run over them with no processors reported (one
+  thread, so \`common.ti\` lists the rebuilt tiles in the same order every time): the coarser
+  levels, and the last row and column of each inner tile taken from its neighbours.
 - Accuracy: a 5-minute grid smooths every summit away: the Brocken, 1,141 m, reads about 515 m
   (its nearest post $brocken m); the highest post is $highest m.
 NOTES

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "map3d/TerrainInfoFile.h"
 #include "map3d/TerrainManager.h"
 #include "map3d/TerrainTree.h"
 #include "tools/gen/terrain/TerrainGen.h"
@@ -70,8 +71,12 @@ int main(int argc, char** argv) {
             ++leaves;
         }
     }
-    std::list<int> inner;
-    static_cast<MMTerrainNode*>(terrain.getTerrainTree())->recalculateMipMapLevels(folder.c_str(), &inner);
-    std::printf("%d leaves, %zu inner tiles\n", leaves, inner.size());
+    // The program's own update run, with no processors reported: every task on one thread, so
+    // "common.ti" lists the inner tiles in the same order at every run.
+    if (!static_cast<MMTerrainNode*>(terrain.getTerrainTree())->OnUpdate(folder.c_str(), static_cast<IUpdateProgress*>(nullptr), 0, 0)) {
+        std::fprintf(stderr, "the update run did not complete\n");
+        return 1;
+    }
+    std::printf("%d leaves, %zu inner tiles\n", leaves, parseTIFile(folder + "common.ti", nullptr, nullptr).size());
     return 0;
 }

@@ -1,0 +1,181 @@
+// The level averaging and the slopes of terrain images against GDAL's own tools on the same
+// samples: gdal_translate -r average (no-data samples left out) and gdaldem slope and aspect
+// with the Zevenbergen-Thorne differences.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ReferenceTool.h"
+#include "TempDir.h"
+#include "TerrainFixture.h"
+#include "common/mathUtils.h"
+#include "map3d/TerrainManager.h"
+#include "map3d/TerrainTree.h"
+
+namespace terrain_gdal_reference_test {
+
+using namespace terrainfixture;
+
+bool haveGdal() {
+    return std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdaldem >/dev/null 2>&1") == 0;
+}
+
+// A raster GDAL reads: raw little-endian samples and an ENVI header (data type 2 int16, 4 float32).
+template <class T>
+std::string writeEnvi(TempDir& dir, const std::string& name, const std::vector<T>& samples, int columns, int rows,
+                      int dataType, const std::string& extra = "") {
+    std::ofstream(dir / (name + ".hdr")) << "ENVI\nsamples = " << columns << "\nlines = " << rows
+                                         << "\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = "
+                                         << dataType << "\ninterleave = bsq\nbyte order = 0\n"
+                                         << extra;
+    std::ofstream out(dir / (name + ".bin"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(T)));
+    return dir / (name + ".bin");
+}
+
+std::vector<float> readFloats(const std::string& path, size_t count) {
+    std::vector<float> values(count);
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count * sizeof(float)));
+    if (static_cast<size_t>(in.gcount()) != count * sizeof(float)) values.clear();
+    return values;
+}
+
+struct GdalReference : ::testing::Test {
+    void SetUp() override {
+        if (!haveGdal()) GTEST_SKIP() << "gdal_translate and gdaldem (gdal-bin) not available";
+        sharedTerrainReset();
+    }
+    TerrainManager& terrain = sharedTerrain();
+    TempDir scratch;
+};
+
+// A leaf with a cone, a ridge and a hole without data under its 2 x 1 parent: the parent's block
+// of it is GDAL's average of each pair of samples, the hole's samples left out.
+TEST_F(GdalReference, LevelAverageIsGdalsAverage) {
+    constexpr int kLeaf = 27863, kParent = 27862;
+    Grid leaf = withHole(makeGrid([](int r, int c) {
+                             const double cone = 900.0 - 1.3 * std::hypot(r - 400.0, c - 700.0);
+                             return static_cast<int>(std::lround(std::max(0.0, cone) + 37.0 * std::sin(c / 17.0) +
+                                                                 (r * 7 + c * 13) % 11 - 20));
+                         }),
+                         100, 157);
+    writeTile(terrain, kLeaf, leaf);
+    auto* parent = static_cast<MMTerrainNode*>(findNode(terrain.getTerrainTree(), kParent));
+    ASSERT_EQ(parent->getColumns(), 2);
+    ASSERT_EQ(parent->getRows(), 1);
+    parent->recalculateMipMapLevels(terrain.getTerrainPath().c_str(), nullptr);
+
+    // The 1200 x 1200 samples the parent reads (its last row and column are the neighbours').
+    std::vector<short> child(1200 * 1200);
+    for (int r = 0; r < 1200; ++r)
+        for (int c = 0; c < 1200; ++c) child[r * 1200 + c] = leaf[r * kTerrainGridSide + c];
+    const std::string in = writeEnvi(scratch, "child", child, 1200, 1200, 2, "data ignore value = -32768\n");
+    const std::string out = scratch / "average.bin";
+    std::string said;
+    ASSERT_TRUE(reftool::run("gdal_translate -q -of ENVI -ot Float32 -a_nodata -32768 -r average -outsize 600 1200 " +
+                                 in + " " + out,
+                             said));
+    const std::vector<float> reference = readFloats(out, 600 * 1200);
+    ASSERT_EQ(reference.size(), 600u * 1200u);
+
+    terrain.dropCachedGrids();
+    parent->setLoadable(true);
+    MMData data;
+    parent->loadCorrespondingData(terrain.getTerrainPath().c_str(), &data, nullptr);
+    ASSERT_NE(data.grid, nullptr);
+    int compared = 0, unknown = 0;
+    for (int r = 0; r < 1200; ++r) {
+        for (int c = 0; c < 600; ++c) {
+            const float expected = reference[static_cast<size_t>(r) * 600 + c];
+            const int ours = data.grid[r * kTerrainGridSide + c];
+            if (expected == -32768.0f) {
+                EXPECT_EQ(ours, kTerrainNoData) << r << " " << c;
+                ++unknown;
+                continue;
+            }
+            ASSERT_NEAR(ours, expected, 1.0) << r << " " << c;
+            ++compared;
+        }
+    }
+    EXPECT_GT(unknown, 50 * 20);
+    EXPECT_GT(compared, 600 * 1000);
+    // The eastern block (no tile) stays unknown.
+    EXPECT_EQ(data.grid[600 * kTerrainGridSide + 900], kTerrainNoData);
+}
+
+// The normal of each interior pixel of a painted image, from gdaldem's slope s and aspect a (the
+// downhill direction, clockwise from north): east sin(s) sin(a), north sin(s) cos(a).
+TEST_F(GdalReference, ImageSlopesAreGdaldems) {
+    constexpr int kLeaf = 27863;
+    writeTile(terrain, kLeaf, makeGrid([](int r, int c) {
+                  return static_cast<int>(std::lround(600.0 + 250.0 * std::sin(c / 40.0) * std::cos(r / 55.0) +
+                                                      0.4 * (c - r)));
+              }));
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    constexpr int W = 64, H = 48;
+    irr::video::IImage* image =
+        device->getVideoDriver()->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2du(W, H));
+    ImageCall call;
+    call.nw = {10.95, 47.55};
+    call.se = {10.99, 47.52};
+    call.image = image;
+    // Square pixels: gdaldem's aspect works in pixel steps, as if they were.
+    for (int i = 0; i < 3; ++i) {
+        const irr::core::vector3d<irr::f64> e = ChartPosition2Vector3df64(call.nw, call.se, 0.0, 10000.0);
+        const double wanted = e.X / (W - 1) * (H - 1);
+        call.se.latitude = call.nw.latitude - (call.nw.latitude - call.se.latitude) * wanted / -e.Z;
+    }
+    terrain.paintImageCall(call);
+    ASSERT_FALSE(call.undefined);
+
+    const irr::core::vector3d<irr::f64> extent = ChartPosition2Vector3df64(call.nw, call.se, 0.0, 10000.0);
+    const double dx = extent.X / (W - 1), dz = -extent.Z / (H - 1);
+    ASSERT_NEAR(dx, dz, 0.01);
+    std::vector<float> heights(W * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            heights[y * W + x] = static_cast<float>(static_cast<int>(image->getPixel(x, y).color & 0xFFFFu) - 12000);
+    const std::string in = writeEnvi(scratch, "heights", heights, W, H, 4);
+    std::string said;
+    const std::string georef = scratch / "heights.tif";
+    ASSERT_TRUE(reftool::run("gdal_translate -q -of GTiff -a_ullr 0 " + std::to_string(H * dz) + " " +
+                                 std::to_string(W * dx) + " 0 " + in + " " + georef,
+                             said));
+    for (const char* what : {"slope", "aspect"}) {
+        ASSERT_TRUE(reftool::run(std::string("gdaldem ") + what + " -q -alg ZevenbergenThorne -of ENVI " + georef +
+                                     " " + (scratch / (std::string(what) + ".bin")),
+                                 said));
+    }
+    const std::vector<float> slope = readFloats(scratch / "slope.bin", W * H);
+    const std::vector<float> aspect = readFloats(scratch / "aspect.bin", W * H);
+    ASSERT_EQ(slope.size(), static_cast<size_t>(W * H));
+    ASSERT_EQ(aspect.size(), static_cast<size_t>(W * H));
+    auto code = [](double v) { return std::floor((v * 0.5 + 0.5) * 255.0 + 0.5); };
+    int steep = 0;
+    for (int y = 1; y < H - 1; ++y) {
+        for (int x = 1; x < W - 1; ++x) {
+            const double s = slope[y * W + x] * M_PI / 180.0;
+            const double a = aspect[y * W + x] * M_PI / 180.0;
+            const bool level = aspect[y * W + x] < 0.0f;  // no aspect on level ground
+            const double east = level ? 0.0 : std::sin(s) * std::sin(a);
+            const double north = level ? 0.0 : std::sin(s) * std::cos(a);
+            const irr::u32 pixel = image->getPixel(x, y).color;
+            EXPECT_NEAR(static_cast<double>(pixel >> 24), code(east), 1.0) << x << " " << y;
+            EXPECT_NEAR(static_cast<double>((pixel >> 16) & 0xFFu), code(north), 1.0) << x << " " << y;
+            steep += slope[y * W + x] > 5.0f;
+        }
+    }
+    EXPECT_GT(steep, 100);  // the surface is not level
+    image->drop();
+    device->drop();
+}
+
+}  // namespace terrain_gdal_reference_test
