@@ -19,6 +19,7 @@
 #include "panels/GliderPanel.h"
 #include "panels/OneSegmentPanel.h"
 #include "panels/PanelFactories.h"
+#include "panels/SideViewPanel.h"
 #include "panels/SlipIndicator.h"
 #include "panels/SpeedIndicator.h"
 #include "panels/TextBarPanels.h"

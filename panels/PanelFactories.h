@@ -43,7 +43,3 @@ public:
     explicit DetailsPanelFactory(Context* context) : PendingPanelFactory(context, "Details") {}
 };
 
-class SideViewPanelFactory : public PendingPanelFactory {
-public:
-    explicit SideViewPanelFactory(Context* context) : PendingPanelFactory(context, "SideViewPanel") {}
-};

@@ -102,10 +102,11 @@ PointCall* ProcedureManager::createPointCallFromProcedures() {
     return call;
 }
 
-void ProcedureManager::requestRouteHeights(bool /*keepAirspaces*/) {
-    // Keeping the airspaces found along an unchanged route (keepAirspaces) needs the airspace
-    // fill's hand-over between requests, which comes with the fill itself.
+void ProcedureManager::requestRouteHeights(bool keepAirspaces) {
     PointCall* call = createPointCallFromProcedures();
+    // A route recomputed with unchanged points (an altitude changed) keeps the airspaces found
+    // along it, which refer to point indices, instead of searching them again.
+    if (keepAirspaces && call != nullptr && lastPointCall != nullptr) call->spliceFilledAirspaces(lastPointCall);
     if (lastPointCall != nullptr) {
         delete pointCallBeforeLast;
         pointCallBeforeLast = lastPointCall;

@@ -9,6 +9,11 @@
                   columns in the panel's own cell colours, blue fading across, green down.
   checkPreview.png the checklist panel in the panel editor's list: a dark page with the aircraft
                   box on top, the checklist names on the left and ticked items on the right.
+  plane_side.png  the own aircraft in the side view: a high-wing single seen from the left, nose
+                  to the right, white with a dark outline, centred in a 2:1 picture (the panel
+                  draws it twice as wide as high, pivoting on the centre).
+  sidePanel.png   the side view in the panel editor's list: the sky gradient, a terrain
+                  silhouette, an airspace cross-section and the course line.
 
 Run from anywhere:  python3 tools/gen/panelmedia/panelmedia.py [OUTDIR]
 Plain python3 (zlib only); the output is the same on every run. The pictures are committed and a
@@ -152,6 +157,78 @@ def glider_preview(out):
     write_png(os.path.join(out, "glider_preview.png"), width, height, rows)
 
 
+def segment_distance(x, y, p, q):
+    ex, ey, wx, wy = q[0] - p[0], q[1] - p[1], x - p[0], y - p[1]
+    t = max(0.0, min(1.0, (wx * ex + wy * ey) / (ex * ex + ey * ey)))
+    return math.hypot(wx - ex * t, wy - ey * t)
+
+
+def polygon_distance(points):
+    """Signed distance to a simple polygon (negative inside)."""
+    def shape(x, y):
+        d = min(segment_distance(x, y, points[i], points[(i + 1) % len(points)]) for i in range(len(points)))
+        inside = False
+        for i in range(len(points)):
+            (x0, y0), (x1, y1) = points[i], points[(i + 1) % len(points)]
+            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+                inside = not inside
+        return -d if inside else d
+    return shape
+
+
+def plane_side(out):
+    width, height = 128, 64
+    # Fuselage from the tail (left) to the spinner (right), fin, high wing and wheels.
+    fuselage = polygon_distance([(10, 30), (16, 14), (24, 14), (34, 28), (78, 26), (84, 20), (104, 22), (114, 30),
+                                 (114, 38), (100, 44), (40, 42), (14, 36)])
+    wing = box(60, 17, 98, 22, 2.0)
+    gear = lambda x, y: min(math.hypot(x - 92, y - 50) - 5.0, math.hypot(x - 50, y - 48) - 4.0,
+                            segment_distance(x, y, (92, 42), (92, 48)) - 1.5)
+    parts = lambda x, y: min(fuselage(x, y), wing(x, y), gear(x, y))
+    rows = []
+    for py in range(height):
+        row = []
+        for px in range(width):
+            a = coverage(parts, px, py)
+            face = coverage(lambda x, y: parts(x, y) + 1.5, px, py)
+            value = round(face * 245 + (1 - face) * 30) if a > 0 else 0
+            row.append((value, value, value, round(255 * a)))
+        rows.append(row)
+    write_png(os.path.join(out, "plane_side.png"), width, height, rows)
+
+
+def side_preview(out):
+    width, height = 256, 128
+    terrain = polygon_distance([(0, 128), (0, 100), (30, 90), (60, 96), (95, 70), (120, 78), (150, 58), (175, 84),
+                                (210, 92), (256, 80), (256, 128)])
+    airspace = box(120, 30, 230, 64, 0.5)
+    course = lambda x, y: min(segment_distance(x, y, (0, 50), (90, 40)), segment_distance(x, y, (90, 40), (256, 40))) - 1.5
+    rows = []
+    for py in range(height):
+        t = py / (height - 1)
+        sky = (round(50 + 110 * t), round(100 + 60 * t), round(255 - 35 * t))
+        row = []
+        for px in range(width):
+            colour = sky
+            a = coverage(airspace, px, py)
+            if a > 0:
+                rim = coverage(lambda x, y: airspace(x, y) + 1.5, px, py)
+                fill = tuple(round(c * 0.75 + n * 0.25) for c, n in zip(sky, (200, 40, 40)))
+                edge = (200, 40, 40)
+                mix = tuple(f * rim + e * (1 - rim) for f, e in zip(fill, edge))
+                colour = tuple(round(c * (1 - a) + m * a) for c, m in zip(colour, mix))
+            a = coverage(terrain, px, py)
+            if a > 0:
+                ground = (round(60 + 80 * (1 - t)), round(110 + 40 * (1 - t)), 50)
+                colour = tuple(round(c * (1 - a) + g * a) for c, g in zip(colour, ground))
+            a = coverage(course, px, py)
+            if a > 0:
+                colour = tuple(round(c * (1 - a) + 255 * a) for c in colour)
+            row.append(colour + (255,))
+        rows.append(row)
+    write_png(os.path.join(out, "sidePanel.png"), width, height, rows)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "..", "media")
@@ -159,6 +236,8 @@ def main():
     onesegment(out)
     check_preview(out)
     glider_preview(out)
+    plane_side(out)
+    side_preview(out)
 
 
 if __name__ == "__main__":
