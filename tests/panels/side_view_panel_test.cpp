@@ -162,6 +162,12 @@ struct SideViewPanelTest : ::testing::Test {
         event.GUIEvent.Caller = caller;
         return event;
     }
+    // Frames until the profile's airspaces are found, and one more that draws it.
+    void untilSearched(SideViewPanel& panel, PointCall* call) {
+        for (int frame = 0; frame < 1000 && !call->isFillingFinished(); ++frame) panel.render(area);
+        ASSERT_TRUE(call->isFillingFinished());
+        panel.render(area);
+    }
     Context* context = nullptr;
     ProcedureManager* procedures = nullptr;
     unsigned savedUnit = 1;
@@ -220,10 +226,9 @@ TEST_F(SideViewPanelTest, CeilingRulesAndTheirMends) {
 TEST_F(SideViewPanelTest, NewProfileIsSearchedOverFramesAndShownWhenComplete) {
     SideViewPanel panel(context);
     // A profile with a climb and a level piece, then one without a course (vertical situation).
-    hand(profile({0, 0, 0, 0, 0, 0, 0, 0, 1000}, {100, 200, 300, 400, 400, 400, 400, 400, 400}));
+    PointCall* climb = hand(profile({0, 0, 0, 0, 0, 0, 0, 0, 1000}, {100, 200, 300, 400, 400, 400, 400, 400, 400}));
     DrawerRecording rec;
-    for (int frame = 0; frame < 3; ++frame) panel.render(area);
-    ASSERT_TRUE(procedures->getLastPointCall()->isFillingFinished());
+    untilSearched(panel, climb);
     rec.clear();
     panel.render(area);
     // Only the ends of straight pieces: the first point, the top of the climb, the last point.
@@ -243,11 +248,14 @@ TEST_F(SideViewPanelTest, NewProfileIsSearchedOverFramesAndShownWhenComplete) {
     EXPECT_EQ(rec.of(Drawer2DCall::DRAW_POLYGON).size(), 1u);
     EXPECT_TRUE(panel.isFillStarted());
     EXPECT_FALSE(flat->isFilled());
-    // Second: prepared and searched (the test chart has no airspaces), still the old picture.
-    rec.clear();
-    panel.render(area);
-    EXPECT_TRUE(flat->isFillingFinished());
-    EXPECT_EQ(rec.of(Drawer2DCall::DRAW_POLYGON).size(), 1u);
+    // Then prepared and searched (a little every frame), still with the old picture.
+    for (int frame = 0; frame < 1000 && !flat->isFillingFinished(); ++frame) {
+        rec.clear();
+        panel.render(area);
+        EXPECT_TRUE(flat->isFilled());
+        EXPECT_EQ(rec.of(Drawer2DCall::DRAW_POLYGON).size(), 1u);
+    }
+    ASSERT_TRUE(flat->isFillingFinished());
     // Third: the new profile, which has no course line.
     rec.clear();
     panel.render(area);
@@ -263,7 +271,7 @@ TEST_F(SideViewPanelTest, HandlesDraggedInStepsMadeAutomaticSidewaysAndTaps) {
     auto p = profile({0, 250, 500, 750, 1000});
     p->altitudeHandles.push_back({2, &leg, 600.0});
     PointCall* call = hand(std::move(p));
-    for (int frame = 0; frame < 3; ++frame) panel.render(area);
+    untilSearched(panel, call);
     // Ceiling 1500 m over 300 px: 5 m a pixel; the handle at x 200, y 300 - 600 / 5.
     ASSERT_DOUBLE_EQ(panel.getCeiling(), 1500);
     EXPECT_FALSE(panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 205, 175, true)));
