@@ -314,6 +314,8 @@ void LogbookManager::startLogging(bool showMessage, const NearbyAirport* airport
     currentKey = getKeyFromEntry(entry);
     entries[currentKey] = entry;
     logging = true;
+    // One line per opened and closed flight: what the log shows of automatic logging.
+    logLine("Logbook: flight " + currentKey + " opened at " + (airport != nullptr ? airport->identifier : "-"));
     if (showMessage && context != nullptr && context->screen != nullptr)
         context->screen->setMessage(this, std::string("Logbook: Logging started"), IScreenServices::GREY, 10000);
 }
@@ -332,6 +334,7 @@ void LogbookManager::stopLogging(bool showMessage, const NearbyAirport* airport)
     entry[6] = createTimeString(moment.hours, moment.minutes, moment.seconds);
     recalculateTotalTime(entry);
     entry[9] = "1";
+    logLine("Logbook: flight " + found->first + " closed at " + (airport != nullptr ? airport->identifier : "-"));
     save();
     if (showMessage && context != nullptr && context->screen != nullptr)
         context->screen->setMessage(this, std::string("Logbook: Logging stopped"), IScreenServices::GREY, 10000);

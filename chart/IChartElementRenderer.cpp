@@ -5,6 +5,9 @@
 #include "chart/IChartElement.h"
 #include "common/utf8.h"
 
+void IChartElementRenderer::renderSide(IChartElement*, int, int, const irr::core::array<int>&,
+                                      const irr::core::array<int>&) {}
+
 float IChartElementRenderer::renderSketch(IChartElement*, irr::core::rect<int>) {
     return std::numeric_limits<float>::quiet_NaN();
 }

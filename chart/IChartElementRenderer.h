@@ -8,6 +8,7 @@
 // The element index is always the element's id in the chart database. Every operation with a
 // base behaviour below may simply be called: a renderer that does not override it answers as a
 // renderer without it would. All calls happen on the GUI thread.
+#include <irrArray.h>
 #include <rect.h>
 #include <vector2d.h>
 
@@ -37,6 +38,11 @@ public:
     // symbol, NaN when the drawing has no metric scale (nothing drawn, or only a symbol), in
     // which case callers draw nothing of their own over it. The base draws nothing.
     virtual float renderSketch(IChartElement* element, irr::core::rect<int> rect);
+    // Draws the element's cross-section in the side view between the screen columns x0 and x1:
+    // tops and bottoms hold the screen y of its upper and lower limit, spread evenly over that
+    // span. The base draws nothing (only airspaces have a cross-section).
+    virtual void renderSide(IChartElement* element, int x0, int x1, const irr::core::array<int>& tops,
+                            const irr::core::array<int>& bottoms);
     // Scene nodes drawn at once and labels queued with the view, for the current frame.
     virtual void render3D(IChartElement* element, Map3D* view, int index) = 0;
     // Draws the element on the 2D map. rtt: screen positions in the frame of the map's current

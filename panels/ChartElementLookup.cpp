@@ -29,8 +29,7 @@ bool PanelChartElementLookup::getElementPosition(int id, ChartPosition& position
     return true;
 }
 
-bool PanelChartElementLookup::findClosestAirport(ChartPosition position, NearbyAirport& airport) {
-    ExtendedChart* chart = currentChart(context);
+bool findClosestAirportOnChart(ExtendedChart* chart, ChartPosition position, NearbyAirport& airport) {
     if (chart == nullptr) return false;
     const std::list<int> ids = chart->findChartElementsInVicinity(position, 6.0, true, true);
     if (ids.empty()) return false;
@@ -40,4 +39,8 @@ bool PanelChartElementLookup::findClosestAirport(ChartPosition position, NearbyA
     airport.name = element->name;
     airport.elevationFeet = element->elevation;
     return true;
+}
+
+bool PanelChartElementLookup::findClosestAirport(ChartPosition position, NearbyAirport& airport) {
+    return findClosestAirportOnChart(currentChart(context), position, airport);
 }

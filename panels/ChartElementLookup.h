@@ -3,6 +3,11 @@
 #include "core/IChartElementLookup.h"
 
 class Context;
+class ExtendedChart;
+
+// The airport nearest to the position within 6 NM of that chart (airports only); false when there
+// is none. What the lookup answers for the current chart.
+bool findClosestAirportOnChart(ExtendedChart* chart, ChartPosition position, NearbyAirport& airport);
 
 class PanelChartElementLookup : public IChartElementLookup {
 public:

@@ -33,47 +33,8 @@ private:
     std::string name;
 };
 
-class OneSegmentPanelFactory : public PendingPanelFactory {
-public:
-    explicit OneSegmentPanelFactory(Context* context) : PendingPanelFactory(context, "OneSegmentPanel") {}
-};
-
-class CheckListPanelFactory : public PendingPanelFactory {
-public:
-    explicit CheckListPanelFactory(Context* context) : PendingPanelFactory(context, "CheckListPanel") {}
-};
-
-class GliderPanelFactory : public PendingPanelFactory {
-public:
-    explicit GliderPanelFactory(Context* context) : PendingPanelFactory(context, "GliderPanel") {}
-};
-
 class DetailsPanelFactory : public PendingPanelFactory {
 public:
     explicit DetailsPanelFactory(Context* context) : PendingPanelFactory(context, "Details") {}
 };
 
-class SideViewPanelFactory : public PendingPanelFactory {
-public:
-    explicit SideViewPanelFactory(Context* context) : PendingPanelFactory(context, "SideViewPanel") {}
-};
-
-class GlideInfoPanelFactory : public PendingPanelFactory {
-public:
-    explicit GlideInfoPanelFactory(Context* context) : PendingPanelFactory(context, "GlideInfoPanel") {}
-};
-
-class EngineIndicatorFactory : public PendingPanelFactory {
-public:
-    explicit EngineIndicatorFactory(Context* context) : PendingPanelFactory(context, "EngineIndicator") {}
-};
-
-class TextPanelFactory : public PendingPanelFactory {
-public:
-    explicit TextPanelFactory(Context* context) : PendingPanelFactory(context, "TextPanel") {}
-};
-
-class BarPanelFactory : public PendingPanelFactory {
-public:
-    explicit BarPanelFactory(Context* context) : PendingPanelFactory(context, "BarPanel") {}
-};

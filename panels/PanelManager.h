@@ -225,6 +225,9 @@ public:
     // Separator lines on the inner edges of a panel rectangle (none on the screen border or a
     // menu bar).
     void drawPanelSeperator(const irr::core::rect<int>& rect, irr::video::SColor colour);
+    // The panel area between the menu bars (the menu's bounds; without a menu computed alike).
+    int panelAreaTop() const;
+    int panelAreaBottom() const;
     // A mesh loaded once and kept in video memory; null when it cannot be loaded.
     irr::scene::IMesh* getMeshHWMapped(const irr::io::path& name);
 
@@ -369,9 +372,6 @@ private:
     void styleCompassOverlay();
     void runDevice();
     void removeManualWindow();
-    // The panel area between the menu bars (the menu's bounds; without a menu computed alike).
-    int panelAreaTop() const;
-    int panelAreaBottom() const;
 
     ISearchBoxHandler* searchBoxHandler = nullptr;
     std::vector<IPanelFactory*> panelFactories;

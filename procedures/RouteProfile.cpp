@@ -94,18 +94,19 @@ PointCall* ProcedureManager::createPointCallFromProcedures() {
         call->pointFlags[k] = f.element->isTransition ? 1 : 0;
         call->courseAltitudes[k] = static_cast<float>((1.0 - t) * f.element->altitude + t * g.element->altitude);
         if (g.procedure != previous && previous->isLocationAltitudeMutable())
-            call->altitudeHandles.push_back({static_cast<unsigned>(k), previous, previous->getLocationAltitude()});
+            call->altitudeHandles.push_back({k, previous, previous->getLocationAltitude()});
         previous = g.procedure;
     }
     if (previous->isLocationAltitudeMutable())
-        call->altitudeHandles.push_back({static_cast<unsigned>(n - 1), previous, previous->getLocationAltitude()});
+        call->altitudeHandles.push_back({n - 1, previous, previous->getLocationAltitude()});
     return call;
 }
 
-void ProcedureManager::requestRouteHeights(bool /*keepAirspaces*/) {
-    // Keeping the airspaces found along an unchanged route (keepAirspaces) needs the airspace
-    // fill's hand-over between requests, which comes with the fill itself.
+void ProcedureManager::requestRouteHeights(bool keepAirspaces) {
     PointCall* call = createPointCallFromProcedures();
+    // A route recomputed with unchanged points (an altitude changed) keeps the airspaces found
+    // along it, which refer to point indices, instead of searching them again.
+    if (keepAirspaces && call != nullptr && lastPointCall != nullptr) call->spliceFilledAirspaces(lastPointCall);
     if (lastPointCall != nullptr) {
         delete pointCallBeforeLast;
         pointCallBeforeLast = lastPointCall;

@@ -70,7 +70,7 @@ public:
     // The side view's cross-section between screen columns x0 and x1: tops and bottoms are the
     // screen y of the upper and lower limit, equally spaced along that span.
     void renderSide(IChartElement* element, int x0, int x1, const irr::core::array<int>& tops,
-                    const irr::core::array<int>& bottoms);
+                    const irr::core::array<int>& bottoms) override;
 
     const Style& getStyleTable(Style2D style) const { return styles[style]; }
     float getScreenScale() const { return static_cast<float>(screenScale); }

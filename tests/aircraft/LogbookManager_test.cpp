@@ -14,6 +14,12 @@
 #include "common/IniFile.h"
 #include "common/timing.h"
 #include "core/IChartElementLookup.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Position_Data.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/SensorManager.h"
+#include "../sensors/FakeSensors.h"
 
 namespace logbook_test {
 
@@ -355,6 +361,153 @@ TEST_F(LogbookTest, ImportMergeKeepsOtherFlightsAndReplaceKeepsOnlyTheText) {
     LogbookManager empty(&context);
     empty.importCSV(empty.exportCSV(), false);
     EXPECT_TRUE(empty.getEntries().empty());  // the header never becomes a flight
+}
+
+// --- update(): which sensors may open and close flights ---------------------------------------
+
+// A receiver whose data may or may not drive automatic logging (a replay or a simulator may not).
+class GatedSensor : public FakeSensor {
+public:
+    using FakeSensor::FakeSensor;
+    bool isUsableForAutomaticLogging() const override { return usable; }
+    bool usable = true;
+};
+
+// The chart's answer to "closest airport": one airport, or none.
+struct OneAirportLookup : IChartElementLookup {
+    int getStaticElementCount() override { return 1; }
+    bool getElementPosition(int, ChartPosition&) override { return false; }
+    bool findClosestAirport(ChartPosition at, NearbyAirport& out) override {
+        asked.push_back(at);
+        if (!present) return false;
+        out = airport;
+        return true;
+    }
+    bool present = true;
+    NearbyAirport airport{"EDDH", "Hamburg", 53};
+    std::vector<ChartPosition> asked;
+};
+
+// The default ground-speed and position sensor and the default altitude sensor, two receivers
+// (each the default of its types), as the settings load makes them.
+struct TwoReceivers {
+    explicit TwoReceivers(Context* context) : context(context) {
+        registerSensorDataFactories(&manager);
+        manager.addSensorFactory(factory);
+        speedSensor = new GatedSensor("speed");
+        speed = speedSensor->add(new GroundSpeed_Data(0.0, 0));
+        position = speedSensor->add(new Position_Data(9.99, 53.63, 0));
+        altitudeSensor = new GatedSensor("altitude");
+        altitude = altitudeSensor->add(new Altitude_Data(16.0, 0));
+        factory->pending = {speedSensor, altitudeSensor};
+        IniFile ini;
+        ini.setFromString(("SensorCount = 3\nD" + std::to_string(ISensorData::GROUND_SPEED) + " = 1\nD" +
+                           std::to_string(ISensorData::POSITION) + " = 1\nD" + std::to_string(ISensorData::ALTITUDE) +
+                           " = 2\n[S1]\nFactoryIndex = 0\n[S2]\nFactoryIndex = 0\n")
+                              .c_str());
+        manager.loadSensorSettingsFromIni(&ini, false);
+        context->sensorManager = &manager;
+    }
+    ~TwoReceivers() { context->sensorManager = nullptr; }
+    TwoReceivers(const TwoReceivers&) = delete;
+    TwoReceivers& operator=(const TwoReceivers&) = delete;
+
+    // Ground speed in knots, altitude in metres above sea level.
+    void fly(double knots, double metres) {
+        speed->groundSpeed = knots;
+        altitude->altitude = metres;
+    }
+
+    Context* context;
+    TempDir scratch;
+    SensorManager manager{nullptr, scratch / "power_supply/"};
+    ScriptedSensorFactory* factory = new ScriptedSensorFactory();
+    GatedSensor* speedSensor = nullptr;
+    GatedSensor* altitudeSensor = nullptr;
+    GroundSpeed_Data* speed = nullptr;
+    Position_Data* position = nullptr;
+    Altitude_Data* altitude = nullptr;
+};
+
+// A take-off and a landing at an airport at 53 ft, each step one update(): only a flight whose
+// speed and altitude both come from receivers that may log it is opened and closed, from the
+// airport nearest the default position.
+TEST_F(LogbookTest, UpdateLogsOnlyFromReceiversThatMayLog) {
+    ManualClock clock(0, 1714557600);  // 2024-05-01 10:00:00 UTC
+    ScopedClock scoped(clock);
+    auto* lookup = new OneAirportLookup;
+    context.chartLookup.reset(lookup);
+    struct Case {
+        const char* what;
+        bool speedUsable, altitudeUsable, airport, manual;
+        int elevation;
+        bool logs;
+    };
+    const Case cases[] = {
+        {"both real receivers", true, true, true, false, 53, true},
+        {"speed from a replay", false, true, true, false, 53, false},
+        {"altitude from a simulator", true, false, true, false, 53, false},
+        {"neither", false, false, true, false, 53, false},
+        {"no airport within 6 NM", true, true, false, false, 53, false},
+        {"an airport without elevation", true, true, true, false, -6000, false},
+        {"Manual mode", true, true, true, true, 53, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::create_directories(dir / "data");
+        TwoReceivers sensors(&context);
+        ASSERT_EQ(context.sensorManager->getDefaultSensor(ISensorData::ALTITUDE), sensors.altitudeSensor);
+        sensors.speedSensor->usable = c.speedUsable;
+        sensors.altitudeSensor->usable = c.altitudeUsable;
+        lookup->present = c.airport;
+        lookup->airport.elevationFeet = c.elevation;
+        lookup->asked.clear();
+        LogbookManager logbook(&context);
+        if (c.manual) logbook.setLogMode(LogbookManager::Manual);
+        sensors.fly(0.0, 16.0);  // standing at the airport
+        logbook.update();
+        EXPECT_FALSE(logbook.isLogging());
+        sensors.fly(95.0, 300.0);  // climbing out, 931 ft above it
+        logbook.update();
+        EXPECT_EQ(logbook.isLogging(), c.logs);
+        clock.advanceSecs(1800);
+        sensors.fly(5.0, 16.5);  // rolled out after landing
+        logbook.update();
+        EXPECT_FALSE(logbook.isLogging());
+        ASSERT_EQ(logbook.getEntries().size(), c.logs ? 1u : 0u);
+        if (!c.logs) continue;
+        const LogbookEntry& flight = logbook.getEntries().begin()->second;
+        EXPECT_EQ(flight[3], "EDDH\nHamburg");
+        EXPECT_EQ(flight[5], "EDDH\nHamburg");
+        EXPECT_EQ(flight[9], "1");
+        EXPECT_EQ(flight[7], "00:30:00");
+        ASSERT_FALSE(lookup->asked.empty());
+        EXPECT_EQ(lookup->asked.back().longitude, 9.99);
+        EXPECT_EQ(lookup->asked.back().latitude, 53.63);
+        clock.advanceSecs(1800);
+    }
+}
+
+// A receiver that turns into one that may not log (the pilot switched the default to a replay)
+// leaves the running flight open: neither its speed nor its altitude closes it.
+TEST_F(LogbookTest, AFlightOpenedByAReceiverIsNotClosedByAReplay) {
+    ManualClock clock(0, 1714557600);
+    ScopedClock scoped(clock);
+    context.chartLookup.reset(new OneAirportLookup);
+    TwoReceivers sensors(&context);
+    LogbookManager logbook(&context);
+    sensors.fly(95.0, 300.0);
+    logbook.update();
+    ASSERT_TRUE(logbook.isLogging());
+    sensors.altitudeSensor->usable = false;
+    sensors.fly(0.0, 16.0);
+    logbook.update();
+    EXPECT_TRUE(logbook.isLogging());
+    sensors.altitudeSensor->usable = true;
+    logbook.update();
+    EXPECT_FALSE(logbook.isLogging());
+    context.chartLookup.reset();
 }
 
 }  // namespace logbook_test

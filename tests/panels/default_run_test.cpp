@@ -508,6 +508,37 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
                      .empty())
         << fault;
     for (int i = 0; i < page; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    // Three pages on, the engine band along the bottom fifth: its gauges follow the recording's
+    // engine records, so two pictures of it differ.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    const std::string engineFirst = run.screenshotUntil([](const std::string&) { return true; });
+    ASSERT_FALSE(engineFirst.empty()) << run.output();
+    irr::video::IImage* engineBefore = load(engineFirst);
+    ASSERT_NE(engineBefore, nullptr);
+    const auto bandChange = [&](irr::video::IImage* a, irr::video::IImage* b) {
+        int changed = 0;
+        for (int y = height * 8 / 10 + 2; y < height - 2; ++y)
+            for (int px = 0; px < width; ++px) {
+                const Rgb p = rgbAt(a, px, y), q = rgbAt(b, px, y);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
+            }
+        return changed;
+    };
+    const std::string engineSecond = run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        const bool moved = shot && bandChange(engineBefore, shot) > 20;
+        if (shot) shot->drop();
+        return moved;
+    });
+    ASSERT_FALSE(engineSecond.empty()) << run.output();
+    {
+        irr::video::IImage* engineAfter = load(engineSecond);
+        ASSERT_NE(engineAfter, nullptr);
+        EXPECT_GT(bandChange(engineBefore, engineAfter), 20) << "no engine gauge moved on page 8";
+        engineAfter->drop();
+    }
+    engineBefore->drop();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(press(XK_F7)) << run.output();
     // Round the pages and back.
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
     ASSERT_TRUE(press(XK_F7)) << run.output();

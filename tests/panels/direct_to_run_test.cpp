@@ -182,13 +182,16 @@ TEST(DirectToRun, LongClickOnAnAirportDrawsTheCourseAndF5ListsIt) {
     // The replay's message is modal: answered first.
     run.key(XK_Return);
     // The chart is drawn behind the view: pictures until the airport's dark symbol shows where it
-    // is projected, which also tells that the map stands on the recorded position.
-    const std::string before = run.screenshotUntil([&](const std::string& path) {
-        irr::video::IImage* picture = load(path);
-        const bool shown = picture && symbolNear(picture, airport);
-        if (picture) picture->drop();
-        return shown;
-    });
+    // is projected, which also tells that the map stands on the recorded position. Loading the
+    // chart and its first drawing are part of the start, so the start's limit bounds this wait.
+    const std::string before = run.screenshotUntil(
+        [&](const std::string& path) {
+            irr::video::IImage* picture = load(path);
+            const bool shown = picture && symbolNear(picture, airport);
+            if (picture) picture->drop();
+            return shown;
+        },
+        waitlimits::kStart);
     ASSERT_FALSE(before.empty()) << run.output();
 
     // A long press on the airport opens the menu of what lies there while the button is held:

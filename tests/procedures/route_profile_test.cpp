@@ -203,10 +203,10 @@ TEST_F(RouteProfileTest, RequestAlongThePlanMatchesTheReference) {
     EXPECT_EQ(512u, k);
     // Handles where the route passes from the first procedure on, and at the end of the last.
     ASSERT_EQ(2u, call->altitudeHandles.size());
-    EXPECT_EQ(firstOfSecond, call->altitudeHandles.front().pointIndex);
+    EXPECT_EQ(static_cast<unsigned>(firstOfSecond), call->altitudeHandles.front().pointIndex);
     EXPECT_EQ(first, call->altitudeHandles.front().procedure);
     EXPECT_EQ(700.0, call->altitudeHandles.front().locationAltitude);
-    EXPECT_EQ(511, call->altitudeHandles.back().pointIndex);
+    EXPECT_EQ(511u, call->altitudeHandles.back().pointIndex);
     EXPECT_EQ(third, call->altitudeHandles.back().procedure);
     // The destinations: each chart element where its procedure's course ends.
     ASSERT_EQ(2u, call->destinations.size());
@@ -267,7 +267,7 @@ TEST_F(RouteProfileTest, StraightAheadRequestTiming) {
     manager->calcNoFPLPointCall();
     manager->OnPointCallResult(terrain.calls.back().release());
     terrain.calls.pop_back();
-    manager->getLastPointCall()->fillAirspaceList(context.get());
+    manager->getLastPointCall()->fillAirspaceList(nullptr);  // no chart: finished at once
     fly({11.0, 48.0}, 12.0);
     clock.advanceSecs(0.5);
     EXPECT_FALSE(manager->shouldRecalculateNoFPLPointCall());
@@ -343,6 +343,26 @@ TEST_F(RouteProfileTest, AnsweredRequestsRotate) {
     manager->calculateCourseList(true, false);
     EXPECT_EQ(nullptr, manager->getLastPointCall());
     EXPECT_EQ(calls[2], manager->getPointCallBeforeLast());
+}
+
+// An altitude changed on an unchanged route keeps the airspaces found along it; any other
+// recomputation searches them again.
+TEST_F(RouteProfileTest, RecomputedRouteKeepsFoundAirspacesOnlyWhenAsked) {
+    manager->addProcedure(new FixedCourse({element(11.0, 48.0, 500.0), element(11.5, 48.0, 500.0)}, -1, false));
+    fly({11.0, 48.0}, 90.0);
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        manager->calculateCourseList(true, false);
+        manager->OnPointCallResult(terrain.calls.back().release());
+        PointCall* filled = manager->getLastPointCall();
+        filled->fillAirspaceList(nullptr);
+        filled->airspaces.push_back({42, 10, 20});
+        manager->calculateCourseList(true, keep);
+        const PointCall& fresh = *terrain.calls.back();
+        EXPECT_EQ(keep, fresh.isFillingFinished());
+        EXPECT_EQ(keep ? 1u : 0u, fresh.airspaces.size());
+        if (keep) EXPECT_EQ(42, fresh.airspaces.front().elementId);
+    }
 }
 
 // ---- Airports along the route, on a chart written by the chart fixture tool ----

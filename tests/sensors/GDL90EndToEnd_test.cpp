@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/seed/DemoChartSeed.h"
 #include "tools/seed/GDL90Seed.h"
 #include "menu/ConfigOverrides.h"
 #include "core/Context.h"
@@ -69,6 +70,8 @@ int freeUdpPort() {
 // What the device reports in one phase of the flight.
 struct Phase {
     double rollDeg, pitchDeg, altitudeFt;
+    double groundSpeedKt = 100.0;
+    double latitude = 47.25, longitude = 11.35;
 };
 
 // The datagram a GDL 90 AHRS receiver sends several times a second: heartbeat, its identity (the
@@ -84,12 +87,12 @@ gdl90stream::Bytes datagramOf(const Phase& phase, uint32_t secondsSinceMidnight)
     id.geoAltitudeIsMsl = true;
     Ownship own;
     own.address = 0xABCDEF;
-    own.latitude = 47.25;
-    own.longitude = 11.35;
+    own.latitude = phase.latitude;
+    own.longitude = phase.longitude;
     own.pressureAltitudeFt = phase.altitudeFt;
     own.trackType = Traffic::TrueTrack;
     own.trackDeg = 90.0;
-    own.groundSpeedKt = 100.0;
+    own.groundSpeedKt = phase.groundSpeedKt;
     own.verticalSpeedFpm = 0.0;
     own.nic = 9;
     own.nacp = 10;
@@ -305,6 +308,71 @@ TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
     EXPECT_EQ(misreading(first, level, banked), "") << "level at 1000 ft";
     EXPECT_EQ(misreading(second, banked, level), "") << "banked at 2500 ft";
     device->drop();
+}
+
+// The logbook in its automatic mode on a real receiver: the seeded GDL 90 device with the demo
+// chart installed, sending ownship reports of a take-off from Hamburg (EDDH, 53 ft) and a landing
+// there. The program opens a flight when the aircraft climbs away fast and closes it after the
+// roll-out; python's csv module then reads one flight from and to EDDH with one landing from
+// data/logbook.csv.
+TEST(GDL90EndToEnd, LogbookRecordsAFlightFromAndToADemoChartAirport) {
+    const std::string program = builtCockpitProgram();
+    const std::string seedTool = probe::builtSeedTool();
+    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) SKIP_OR_FAIL_IN_CI() << "python3 not available";
+    XLib x;
+    ASSERT_TRUE(x.load()) << "X library functions not found";
+    PrivateXServer xserver;
+    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
+
+    TempDir app;
+    prepareFolder(app, program);
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    {
+        ProgramRun seed;
+        ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--gdl90", std::to_string(port), app.path()}, false));
+        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
+        ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+    }
+    ASSERT_TRUE(seeding::installDemoChart(app / seeding::kDemoChartSource, app / ".Vantora/ChartData"));
+    ASSERT_TRUE(fs::exists(app / ".Vantora/ChartData/demo.sci"));
+
+    Phase standing{0.0, 0.0, 53.0, 0.0, 53.6304, 9.98823};
+    Phase climbing = standing;
+    climbing.altitudeFt = 1500.0;
+    climbing.groundSpeedKt = 110.0;
+    Phase rolledOut = standing;
+    rolledOut.altitudeFt = 60.0;
+    rolledOut.groundSpeedKt = 5.0;
+    DeviceStream stream(port, standing);
+    ASSERT_TRUE(stream.isOpen());
+
+    probe::RunningCockpit run;
+    ASSERT_TRUE(run.start(app, x)) << run.error();
+    const auto logged = [&](const std::string& line) {
+        return waitFor([&] { return run.output().find(line) != std::string::npos; }, waitlimits::kStart);
+    };
+    stream.set(climbing);
+    ASSERT_TRUE(logged(" opened at EDDH")) << run.output();
+    stream.set(rolledOut);
+    ASSERT_TRUE(logged(" closed at EDDH")) << run.output();
+    EXPECT_EQ(run.close(), 0) << run.output();
+
+    const std::string script =
+        "import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+        "for r in rows[1:]:\n"
+        "    print(r[3].split('\\n')[0], r[5].split('\\n')[0], r[9], sep='|')\n";
+    const std::string command = "python3 -c \"" + script + "\" " + (app / "data/logbook.csv");
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string flights;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) flights += buffer;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(flights, "EDDH|EDDH|1\n") << TempDir::read(app / "data/logbook.csv");
 }
 
 }  // namespace gdl90_end_to_end_test

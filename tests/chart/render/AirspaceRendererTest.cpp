@@ -487,6 +487,10 @@ TEST_F(AirspaceRendererTest, SideViewCrossSection) {
     EXPECT_TRUE(outlines[0].closed);
     EXPECT_FALSE(outlines[0].joined);
     EXPECT_FLOAT_EQ(outlines[0].texScale, texScale(1.f));
+    // The side view calls it through the renderer table's type.
+    DrawerRecording viaTable;
+    static_cast<IChartElementRenderer*>(renderer.get())->renderSide(d.get(), 50, 250, tops, bottoms);
+    EXPECT_EQ(viaTable.of(Drawer2DCall::DRAW_POLYGON).size(), 1u);
 
     // A class without side fill draws the outline only; nothing for a short profile, a FIS or
     // irrelevant local type.

@@ -9,6 +9,7 @@
 // The recording is written by the program's own recorder (LogFileForwarder) from a sensor that
 // delivers these values, with a manual clock standing in for real time. Header only, so the test
 // that checks the committed recording can write it again and compare.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "fusion/AirSpeed_Data.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Attitude_Data.h"
+#include "fusion/Engine_Data.h"
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
@@ -179,11 +181,12 @@ private:
 // is set before each forward.
 class DemoFlightSensor : public ISensor {
 public:
-    static constexpr std::array<ISensorData::Type, 12> kTypes{
+    static constexpr std::array<ISensorData::Type, 13> kTypes{
         ISensorData::GPS,          ISensorData::ATTITUDE,         ISensorData::HEADING,
         ISensorData::ACCELERATION, ISensorData::POSITION,         ISensorData::ALTITUDE,
         ISensorData::GROUND_SPEED, ISensorData::VERTICAL_SPEED,   ISensorData::TURN_RATE,
-        ISensorData::AIR_SPEED,    ISensorData::OUTSIDE_PRESSURE, ISensorData::OUTSIDE_TEMPERATURE};
+        ISensorData::AIR_SPEED,    ISensorData::OUTSIDE_PRESSURE, ISensorData::OUTSIDE_TEMPERATURE,
+        ISensorData::ENGINE};
 
     std::string getName() override { return "Demo flight"; }
     bool Update() override { return false; }
@@ -216,6 +219,8 @@ public:
                 return &pressure;
             case ISensorData::OUTSIDE_TEMPERATURE:
                 return &temperature;
+            case ISensorData::ENGINE:
+                return &engine;
             default:
                 return nullptr;
         }
@@ -244,8 +249,9 @@ public:
             verticalSpeed = VerticalSpeed_Data(s.verticalSpeed, ms);
             airSpeed = AirSpeed_Data(s.indicatedAirspeed, ms);
             heading = Heading_Data(s.heading, ms);
+            fillEngine(s);
             for (auto t : {ISensorData::ALTITUDE, ISensorData::OUTSIDE_PRESSURE, ISensorData::VERTICAL_SPEED,
-                           ISensorData::AIR_SPEED, ISensorData::HEADING})
+                           ISensorData::AIR_SPEED, ISensorData::HEADING, ISensorData::ENGINE})
                 fresh[t] = true;
         }
         if (elapsed % kFixPeriodMs == 0) {
@@ -257,6 +263,46 @@ public:
                  {ISensorData::GPS, ISensorData::POSITION, ISensorData::GROUND_SPEED, ISensorData::OUTSIDE_TEMPERATURE})
                 fresh[t] = true;
         }
+    }
+
+    // The engine record the sensor unit would send, as the Default profile's built-in engine
+    // inputs read it: every value inside the green range of the built-in engine gauges, moving
+    // with the power the flight needs (more in climbs and turns, less in descents). Synthetic: no
+    // engine model stands behind it.
+    static double enginePower(const State& s) {
+        const double power = 0.6 + 0.08 * s.verticalSpeed / (500.0 * kMetresPerFoot / 60.0) +
+                             0.1 * (s.indicatedAirspeed - 85.0) / 15.0 + 0.02 * std::fabs(s.turnRate) / 3.0;
+        return std::clamp(power, 0.4, 0.93);
+    }
+    // The converter count at which a resistance input reads ohms.
+    static int16_t resistanceCount(double ohms) {
+        return static_cast<int16_t>(std::lround(4095.0 / (1.0 + ohms / 498.3187368501692)));
+    }
+    void fillEngine(const State& s) {
+        // A slow wobble on top, as a real engine's readings never stand still.
+        const double p = enginePower(s) + 0.02 * std::sin(2.0 * kPi * s.time / 7.0);
+        engine = Engine_Data();
+        const double rpm = 2150.0 + 500.0 * p;  // green 2100-2690
+        engine.counters[0].counterNumber = 0;
+        engine.counters[0].pulseCount = static_cast<uint32_t>(std::lround(rpm / 6.0));
+        engine.counters[1].counterNumber = 1;
+        engine.counters[1].pulseCount = p > 0.7 ? 2u : 1u;  // fuel flow 6 or 12
+        for (int i = 0; i < 4; ++i) {
+            engine.values[14 + i] = static_cast<int16_t>(std::lround((150.0 + 60.0 * p + 3.0 * i) * 10.0));  // CHT
+            engine.values[18 + i] = static_cast<int16_t>(std::lround((791.0 + 7.0 * p + 0.5 * i) * 10.0));   // EGT
+        }
+        engine.values[0] = resistanceCount(60.0 + 30.0 * p);    // A1
+        engine.values[1] = resistanceCount(60.0 + 90.0 * p);    // A2, green 20-200
+        engine.values[2] = resistanceCount(40.0 + 110.0 * p);   // A3, green 20-200
+        engine.values[3] = resistanceCount(220.0 + 150.0 * p);  // A4, green 200-400
+        engine.values[4] = resistanceCount(230.0 + 130.0 * p);  // A5, green 200-400
+        engine.values[5] = resistanceCount(120.0 + 40.0 * p);   // A6
+        engine.values[6] = resistanceCount(150.0 + 20.0 * p);   // A7
+        engine.values[7] = static_cast<int16_t>(std::lround((13.6 / 11.4) / 3.3 * 4095.0));  // 13.6 V
+        engine.values[8] = static_cast<int16_t>(std::lround((1.65 + 0.3 * p) / 3.3 * 4095.0));  // charging
+        engine.values[10] = static_cast<int16_t>(std::lround(2.0 / (3.3 * 1365.0 / 365.0) * 4095.0));   // A10
+        engine.values[11] = static_cast<int16_t>(std::lround(1.2 / (3.3 * 1365.0 / 365.0) * 4095.0));   // A11
+        engine.values[12] = resistanceCount(900.0 + 1500.0 * p);  // A12, green 0-2900
     }
 
 private:
@@ -298,6 +344,7 @@ private:
     AirSpeed_Data airSpeed;
     Pressure_Data pressure;
     Temperature_Data temperature;
+    Engine_Data engine;
 };
 
 // Writes one loop of the flight through the recorder into path; the recorder appends its index

@@ -1,0 +1,341 @@
+#include "panels/EngineIndicator.h"
+
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "aircraft/Aircraft.h"
+#include "aircraft/AircraftManager.h"
+#include "aircraft/EngineSensorIndication.h"
+#include "common/IniFile.h"
+#include "common/StringHelpers.h"
+#include "common/TextHelpers.h"
+#include "common/utf8.h"
+#include "core/Context.h"
+#include "fusion/Engine_Data.h"
+#include "gui/FlexibleFont.h"
+#include "panels/GaugeDrawing.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+
+using irr::core::rect;
+using irr::core::vector2d;
+using irr::video::SColor;
+
+namespace {
+
+constexpr float kAngleStep = 3.f;
+
+double parseNumber(const std::string& text) {
+    const double v = convertStringTo<double>(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+}  // namespace
+
+const std::map<std::string, EngineIndicator::Style> EngineIndicator::string2style = {
+    {"round", ROUND}, {"horizontal", HORIZONTAL}, {"vertical", VERTICAL}, {"text", TEXT}};
+const SColor EngineIndicator::arcColors[rangeCount] = {SColor(0xFF00FF00), SColor(0xFFFFFF00), SColor(0xFFFFFF00),
+                                                       SColor(0xFFFF0000), SColor(0xFFFF0000)};
+const char* const EngineIndicator::limitType2String[rangeCount] = {"green", "firstYellow", "secondYellow", "firstRed",
+                                                                   "secondRed"};
+const char* const EngineIndicator::limitType2Name[rangeCount] = {"Green", "First Yellow", "Second Yellow", "First Red",
+                                                                 "Second Red"};
+const float EngineIndicator::barWidthFactors[rangeCount] = {0.14f, 0.21f, 0.21f, 0.35f, 0.35f};
+const float EngineIndicator::arcThickness[rangeCount] = {0.04f, 0.06f, 0.06f, 0.1f, 0.1f};
+const SColor EngineIndicator::greyColor(0xFF606060);
+
+EngineIndicator::EngineIndicator(Context* context, IPanelFactory* factory, const Limits& limits, Style style,
+                                 int input)
+    : context(context),
+      driver(context->getIrrlichtDevice()->getVideoDriver()),
+      drawer(context->getDrawer()),
+      needle(gauge::loadImage(context, "media/alt_100.png")),
+      pointer(gauge::loadImage(context, "media/aoaPointer.png")),
+      line(gauge::loadImage(context, "media/airway.png")),
+      limits(limits),
+      style(style),
+      input(input) {
+    this->factory = factory;
+    if (pointer != nullptr && pointer->getOriginalSize().Height > 0)
+        pointerRatio = static_cast<float>(pointer->getOriginalSize().Width) / pointer->getOriginalSize().Height;
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    screenScale = std::sqrt(static_cast<double>(screen.Width) * screen.Height);
+}
+
+EngineIndicator::~EngineIndicator() {
+    for (auto& entry : arcs) {
+        if (entry.second.ring) entry.second.ring->drop();
+        for (Drawer2DMeshBuffer* range : entry.second.ranges)
+            if (range) range->drop();
+    }
+}
+
+std::wstring EngineIndicator::valueText(double value) {
+    const double magnitude = std::fabs(value);
+    const int decimals = magnitude < 10.0 ? 2 : (magnitude < 100.0 ? 1 : 0);
+    return roundToString<wchar_t>(value, decimals);
+}
+
+std::wstring EngineIndicator::calcGUICode(Aircraft* aircraft) {
+    std::wstring code = L"style,Style:,round\\;horizontal\\;vertical\\;text,ONE_OF;";
+    code += L"input,Data Source: Aircraft Setup,None";
+    if (aircraft != nullptr)
+        for (IEngineSensorIndication* indication : aircraft->indications)
+            if (indication != nullptr) code += L"\\;" + indication->getInterfaceName();
+    code += L",ONE_OF;";
+    code += L"limits.minimum,Minimum Value:,0,DOUBLE;limits.maximum,Maximum Value,,DOUBLE;";
+    for (int i = 0; i < rangeCount; ++i) {
+        const std::wstring stem = convertStringToWString(limitType2String[i]);
+        const std::wstring name = convertStringToWString(limitType2Name[i]);
+        code += stem + L".used,Enable " + name + L" Arc,0,BOOLEAN;";
+        code += stem + L".start," + name + L" Arc Start:,,DOUBLE;";
+        code += stem + L".end," + name + L" Arc End:,,DOUBLE;";
+    }
+    return code;
+}
+
+EngineIndicator::Dial EngineIndicator::dialFor(const rect<int>& r) {
+    Dial dial;
+    const double w = r.getWidth(), h = r.getHeight();
+    const double s = std::sqrt(w * h);
+    const double k = h / 1.7071067811140326;
+    if (w / 2 > k) {
+        dial.centre = vector2d<irr::f32>(static_cast<irr::f32>(r.UpperLeftCorner.X + w / 2),
+                                         static_cast<irr::f32>(r.UpperLeftCorner.Y + k));
+        dial.radius = static_cast<irr::f32>(k - 0.06 * s);
+    } else {
+        dial.centre = vector2d<irr::f32>(static_cast<irr::f32>(r.UpperLeftCorner.X + w / 2),
+                                         static_cast<irr::f32>(r.UpperLeftCorner.Y + h / 2));
+        dial.radius = static_cast<irr::f32>(w / 2 - 0.06 * s);
+    }
+    const float c = 0.70710677f;
+    const float cx = dial.centre.X, cy = dial.centre.Y, cr = c * dial.radius;
+    dial.nameRect = rect<int>(static_cast<int>(cx - cr + 1), static_cast<int>(cy - cr), static_cast<int>(cx + cr - 1),
+                              static_cast<int>(cy));
+    dial.valueRect = rect<int>(static_cast<int>(cx - cr + 1), static_cast<int>(cy), static_cast<int>(cx + cr - 1),
+                               static_cast<int>(cy + cr));
+    return dial;
+}
+
+void EngineIndicator::render(rect<int> r) {
+    if (context == nullptr || context->aircraftManager == nullptr) return;
+    Aircraft* aircraft = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex());
+    if (aircraft == nullptr || input < 0 || input >= static_cast<int>(aircraft->indications.size())) return;
+    IEngineSensorIndication* indication = aircraft->indications[static_cast<size_t>(input)];
+    if (indication == nullptr) return;
+    SensorManager* sensors = context->sensorManager;
+    Engine_Data* record = nullptr;
+    if (sensors != nullptr && sensors->hasCurrentData(ISensorData::ENGINE)) {
+        ISensor* sensor = sensors->getDefaultSensor(ISensorData::ENGINE);
+        if (sensor != nullptr) record = dynamic_cast<Engine_Data*>(sensor->getData(ISensorData::ENGINE));
+    }
+    // Without a current record there is no reading: the gauge is flagged, never shown at 0.
+    const bool valid = record != nullptr && record->version != 0;
+    drawFrame(valid ? indication->getFilteredValue(record) : 0.0, valid, indication, r);
+}
+
+void EngineIndicator::drawFrame(double value, bool valid, IEngineSensorIndication* indication, const rect<int>& r) {
+    if (!valid) {
+        gauge::drawFailureFlag(context, r, indication->getName());
+        return;
+    }
+    switch (style) {
+        case TEXT:
+            drawText(value, indication, r);
+            break;
+        case HORIZONTAL:
+            drawBar(value, indication, r, false);
+            break;
+        case VERTICAL:
+            drawBar(value, indication, r, true);
+            break;
+        default:
+            drawRound(value, indication, r);
+            break;
+    }
+}
+
+void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box) {
+    if (gauge::textRecorder != nullptr) gauge::textRecorder->push_back({text, box, SColor(0xFFFFFFFF)});
+    FlexibleFont* font = context->getFlexibleFont();
+    if (font == nullptr || box.getWidth() <= 0 || box.getHeight() <= 0) return;
+    font->drawWithOptimalScale(irr::core::stringw(text.c_str()), SColor(0xFFFFFFFF), box, nullptr, false);
+}
+
+void EngineIndicator::drawText(double value, IEngineSensorIndication* indication, const rect<int>& r) {
+    const int m = static_cast<int>(screenScale * 0.0075);
+    drawFitted(indication->getName() + L"\n" + valueText(value),
+               rect<int>(r.UpperLeftCorner.X + m, r.UpperLeftCorner.Y + m, r.LowerRightCorner.X - m,
+                         r.LowerRightCorner.Y - m));
+}
+
+void EngineIndicator::drawBar(double value, IEngineSensorIndication* indication, const rect<int>& r, bool upright) {
+    const int x1 = r.UpperLeftCorner.X, y1 = r.UpperLeftCorner.Y, x2 = r.LowerRightCorner.X, y2 = r.LowerRightCorner.Y;
+    const double w = x2 - x1, h = y2 - y1;
+    const double size = upright ? w : h;  // what widths and the pointer scale with
+    const int m = static_cast<int>(screenScale * 0.005);
+    vector2d<double> a, b;
+    if (upright) {
+        const double cx = (x1 + x2) / 2;
+        a = vector2d<double>(cx, y2 - (y2 - y1) / 5);
+        b = vector2d<double>(cx, y1 + (y2 - y1) / 20);
+    } else {
+        const double cy = (y1 + y2) / 2;
+        a = vector2d<double>(x1 + m, cy);
+        b = vector2d<double>(x2 - m, cy);
+    }
+    const double length = (b - a).getLength();
+    vector2d<double> u(1.0, 0.0);
+    if (length > 0) u = (b - a) / length;
+    const double span = limits.maximum - limits.minimum;
+    // A scale of no span has no places: only the texts are drawn.
+    const bool scaled = span != 0.0 && std::isfinite(span);
+    const double p = scaled ? length / span : 0.0;
+    const auto place = [&](double q) {
+        const vector2d<double> at = a + u * ((q - limits.minimum) * p);
+        return vector2d<irr::f32>(static_cast<irr::f32>(at.X), static_cast<irr::f32>(at.Y));
+    };
+    if (scaled) {
+        drawer->setColor(greyColor);
+        drawer->drawLine(line, place(limits.minimum), place(limits.maximum), static_cast<irr::f32>(0.14 * size), 0.5f);
+        for (int i = 0; i < rangeCount; ++i) {
+            const Range& range = limits.ranges[i];
+            if (!range.used || range.start == range.end) continue;
+            drawer->setColor(arcColors[i]);
+            drawer->drawLine(line, place(range.start), place(range.end),
+                             static_cast<irr::f32>(barWidthFactors[i] * size), 0.5f);
+        }
+        drawer->setColor(SColor(0xFFFFFFFF));
+        const double clamped =
+            limits.maximum > limits.minimum ? std::clamp(value, limits.minimum, limits.maximum) : value;
+        // Not a number, or infinity on a scale that does not clamp: no place for the pointer.
+        if (std::isfinite(clamped)) {
+            const vector2d<double> normal(-u.Y, u.X);
+            const vector2d<irr::f32> at = place(clamped);
+            const vector2d<irr::f32> reference(static_cast<irr::f32>(at.X + normal.X * 0.07 * size),
+                                               static_cast<irr::f32>(at.Y + normal.Y * 0.07 * size));
+            const double angle = std::atan2(-u.Y, u.X) * 180.0 / M_PI - 90.0;
+            gauge::drawImage(drawer, pointer, reference,
+                             irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(0.5 * size),
+                                                              static_cast<irr::f32>(0.5 * size / pointerRatio)),
+                             static_cast<irr::f32>(upright ? 0.0 : angle), vector2d<irr::f32>(0.2f, 0.5f));
+        }
+    }
+    if (upright)
+        drawFitted(indication->getName() + L"\n" + valueText(value), rect<int>(x1, y2 - (y2 - y1) / 5, x2, y2));
+    else
+        drawFitted(indication->getName() + L": " + valueText(value),
+                   rect<int>(x1, y1, x2, static_cast<int>((y1 + y2) / 2 - 0.07 * h)));
+}
+
+EngineIndicator::Arcs& EngineIndicator::arcsFor(IEngineSensorIndication* indication, const rect<int>& r) {
+    auto found = arcs.find(indication);
+    if (found != arcs.end()) return found->second;
+    Arcs& made = arcs[indication];
+    made.dial = dialFor(r);
+    const double s = std::sqrt(static_cast<double>(r.getWidth()) * r.getHeight());
+    const double span = limits.maximum - limits.minimum;
+    const double d = 270.0 / span;
+    const float radius = made.dial.radius;
+    made.ring = new Drawer2DMeshBuffer();
+    drawer->fillArcMeshBuffer(made.ring, line, vector2d<irr::f32>(0.f, 0.f), radius, -45.f, 225.f, kAngleStep,
+                              greyColor, static_cast<irr::f32>(0.1 * s), 0.5f, 0.01f, true, 0.4f);
+    made.ring->setHardwareMappingHint(irr::scene::EHM_STATIC);
+    made.ring->setDirty();
+    for (int i = 0; i < rangeCount; ++i) {
+        const Range& range = limits.ranges[i];
+        if (!range.used) continue;
+        const float t = arcThickness[i];
+        made.ranges[i] = new Drawer2DMeshBuffer();
+        drawer->fillArcMeshBuffer(made.ranges[i], line, vector2d<irr::f32>(0.f, 0.f),
+                                  static_cast<irr::f32>(radius - (t - 0.04) * 1.25 * s),
+                                  static_cast<irr::f32>((range.start - limits.minimum) * d - 45.0),
+                                  static_cast<irr::f32>((range.end - limits.minimum) * d - 45.0), kAngleStep,
+                                  arcColors[i], static_cast<irr::f32>(2.5 * t * s), 0.5f, 0.01f, true, 0.016f / t);
+        made.ranges[i]->setHardwareMappingHint(irr::scene::EHM_STATIC);
+        made.ranges[i]->setDirty();
+    }
+    return made;
+}
+
+void EngineIndicator::drawRound(double value, IEngineSensorIndication* indication, const rect<int>& r) {
+    const double span = limits.maximum - limits.minimum;
+    const bool scaled = span != 0.0 && std::isfinite(span);
+    Dial dial = dialFor(r);
+    if (scaled) {
+        Arcs& geometry = arcsFor(indication, r);
+        dial = geometry.dial;
+        const vector2d<irr::f32> one(1.f, 1.f), origin(0.f, 0.f);
+        drawer->draw2DMeshBuffer(geometry.ring, dial.centre, one, 0.f, origin);
+        for (Drawer2DMeshBuffer* range : geometry.ranges)
+            if (range != nullptr && range->getVertexCount() > 0)
+                drawer->draw2DMeshBuffer(range, dial.centre, one, 0.f, origin);
+        if (!std::isnan(value)) {
+            const double clamped =
+                limits.maximum > limits.minimum ? std::clamp(value, limits.minimum, limits.maximum) : value;
+            const double angle = -225.0 - (clamped - limits.minimum) * (270.0 / span);
+            const irr::f32 side = 2.5f * dial.radius;
+            gauge::drawImage(drawer, needle, dial.centre, irr::core::dimension2d<irr::f32>(side, side),
+                             static_cast<irr::f32>(std::isfinite(angle) ? angle : -225.0),
+                             vector2d<irr::f32>(0.5f, 0.5f));
+        }
+    }
+    FlexibleFont* font = context->getFlexibleFont();
+    if (font != nullptr) {
+        font->setDefaultBorderSize(0.04f);
+        font->setDefaultFatness(0.4f);
+    }
+    drawFitted(valueText(value), dial.valueRect);
+    drawFitted(indication->getName(), dial.nameRect);
+    if (font != nullptr) {
+        font->setDefaultBorderSize(0.f);
+        font->setDefaultFatness(0.5f);
+    }
+}
+
+Aircraft* EngineIndicatorFactory::currentAircraft() const {
+    if (context == nullptr || context->aircraftManager == nullptr) return nullptr;
+    return context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex());
+}
+
+void EngineIndicatorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
+    const auto found = EngineIndicator::string2style.find(ini->get(section, "style", "round"));
+    style = found != EngineIndicator::string2style.end() ? found->second : EngineIndicator::ROUND;
+    input = -1;
+    const std::wstring inputName = convertUtf8ToWString(ini->get(section, "input", "None"));
+    if (Aircraft* aircraft = currentAircraft()) {
+        for (size_t i = 0; i < aircraft->indications.size(); ++i) {
+            if (aircraft->indications[i] != nullptr && aircraft->indications[i]->getInterfaceName() == inputName) {
+                input = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    limits = EngineIndicator::Limits();
+    limits.minimum = parseNumber(ini->get(section, "limits.minimum", "0"));
+    limits.maximum = parseNumber(ini->get(section, "limits.maximum", "4"));
+    for (int i = 0; i < EngineIndicator::rangeCount; ++i) {
+        const std::string stem = EngineIndicator::limitType2String[i];
+        EngineIndicator::Range& range = limits.ranges[i];
+        range.used = convertStringTo<int>(ini->get(section, stem + ".used", "0")) != 0;
+        range.start = parseNumber(ini->get(section, stem + ".start", "0"));
+        range.end = parseNumber(ini->get(section, stem + ".end", "0"));
+    }
+}
+
+bool EngineIndicatorFactory::setup(IniFile* ini, std::string section) {
+    if (context == nullptr || context->panelManager == nullptr) return false;
+    return context->panelManager->runIniSetup(ini, section, EngineIndicator::calcGUICode(currentAircraft()));
+}
+
+IPanel* EngineIndicatorFactory::Create() {
+    return new EngineIndicator(context, this, limits, style, input);
+}
+
+void EngineIndicatorFactory::renderPreview(rect<int> r) {
+    EngineIndicator preview(context, this, limits, style, input);
+    preview.render(r);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// One engine input of the current aircraft profile as a gauge: a 270-degree dial, a bar across
+// or up the panel, or plain text, with a scale from a minimum to a maximum and up to five coloured
+// ranges. Each frame the panel reads the engine record of the default engine sensor and lets the
+// profile's indication of its input turn it into a smoothed value.
+#include <SColor.h>
+
+#include <map>
+#include <string>
+
+#include "gui/Drawer2D.h"
+#include "panels/IPanel.h"
+#include "panels/IPanelFactory.h"
+
+namespace irr {
+namespace video {
+class ITexture;
+class IVideoDriver;
+}  // namespace video
+}  // namespace irr
+class Aircraft;
+class Context;
+class IEngineSensorIndication;
+
+class EngineIndicator : public IPanel {
+public:
+    enum Style { ROUND = 0, HORIZONTAL = 1, VERTICAL = 2, TEXT = 3 };
+    static const std::map<std::string, Style> string2style;
+
+    struct Range {
+        double start = 0.0;
+        double end = 0.0;
+        bool used = false;
+    };
+    enum RangeKind { GREEN = 0, FIRST_YELLOW = 1, SECOND_YELLOW = 2, FIRST_RED = 3, SECOND_RED = 4 };
+    static constexpr int rangeCount = 5;
+    struct Limits {
+        double minimum = 0.0;
+        double maximum = 4.0;
+        Range ranges[rangeCount];
+    };
+    static const irr::video::SColor arcColors[rangeCount];
+    static const char* const limitType2String[rangeCount];
+    static const char* const limitType2Name[rangeCount];
+    static const float barWidthFactors[rangeCount];
+    static const float arcThickness[rangeCount];
+    static const irr::video::SColor greyColor;
+
+    EngineIndicator(Context* context, IPanelFactory* factory, const Limits& limits, Style style, int input);
+    ~EngineIndicator() override;
+
+    void OnPageChange() override {}
+    void render(irr::core::rect<int> rect) override;
+    bool processEvent(irr::SEvent event) override { return true; }
+    std::string getName() override { return "EngineIndicator"; }
+
+    // The value as the gauge writes it: 2 decimals below 10, 1 below 100, none from 100 (and for
+    // a value that is not a number), chosen by the unrounded value.
+    static std::wstring valueText(double value);
+    // The settings form's spec for the profile (null: inputs "None" only).
+    static std::wstring calcGUICode(Aircraft* aircraft);
+
+    // The round style's dial for the first rectangle an indication is drawn in.
+    struct Dial {
+        irr::core::vector2d<irr::f32> centre;
+        irr::f32 radius = 0.f;
+        irr::core::rect<int> nameRect, valueRect;
+    };
+    static Dial dialFor(const irr::core::rect<int>& rect);
+
+private:
+    struct Arcs {
+        Drawer2DMeshBuffer* ring = nullptr;
+        Drawer2DMeshBuffer* ranges[rangeCount] = {};
+        Dial dial;
+    };
+    void drawFrame(double value, bool valid, IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
+    void drawText(double value, IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
+    void drawBar(double value, IEngineSensorIndication* indication, const irr::core::rect<int>& rect, bool upright);
+    void drawRound(double value, IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
+    Arcs& arcsFor(IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
+    void drawFitted(const std::wstring& text, const irr::core::rect<int>& box);
+
+    Context* context;
+    irr::video::IVideoDriver* driver;
+    Drawer2D* drawer;
+    std::map<IEngineSensorIndication*, Arcs> arcs;
+    irr::video::ITexture* needle;
+    irr::video::ITexture* pointer;
+    irr::video::ITexture* line;
+    float pointerRatio = 1.f;
+    Limits limits;
+    Style style;
+    int input;
+    double screenScale;
+};
+
+class EngineIndicatorFactory : public IPanelFactory {
+public:
+    explicit EngineIndicatorFactory(Context* context) : IPanelFactory(context) {}
+
+    void loadSetupFromIni(IniFile* ini, std::string section) override;
+    bool setup(IniFile* ini, std::string section) override;
+    IPanel* Create() override;
+    std::string getName() override { return "EngineIndicator"; }
+    void renderPreview(irr::core::rect<int> rect) override;
+
+    const EngineIndicator::Limits& getLimits() const { return limits; }
+    EngineIndicator::Style getStyle() const { return style; }
+    int getInput() const { return input; }
+
+private:
+    Aircraft* currentAircraft() const;
+    EngineIndicator::Limits limits;
+    EngineIndicator::Style style = EngineIndicator::ROUND;
+    int input = -1;
+};

@@ -1,0 +1,417 @@
+#include "panels/OneSegmentPanel.h"
+
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "chart/ExtendedChart.h"
+#include "chart/IChartElement.h"
+#include "common/IniFile.h"
+#include "common/StringHelpers.h"
+#include "common/TextHelpers.h"
+#include "common/UnitConverter.h"
+#include "common/flightMath.h"
+#include "common/utf8.h"
+#include "core/Context.h"
+#include "core/ITerrainSource.h"
+#include "core/Logger.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/GPS_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Pressure_Data.h"
+#include "fusion/Temperature_Data.h"
+#include "gui/ButtonStyle.h"
+#include "gui/Drawer2D.h"
+#include "gui/FlexibleFont.h"
+#include "gui/Skin.h"
+#include "panels/PanelManager.h"
+#include "procedures/IProcedure.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+
+using irr::core::rect;
+using irr::video::SColor;
+
+namespace oneSegment {
+namespace {
+ButtonTexture* texture = nullptr;
+irr::video::IVideoDriver* madeFor = nullptr;
+int holders = 0;
+int made = 0;
+}  // namespace
+
+void hold() {
+    ++holders;
+}
+
+void release() {
+    if (holders > 0) --holders;
+    if (holders == 0) {
+        delete texture;
+        texture = nullptr;
+        madeFor = nullptr;
+    }
+}
+
+ButtonTexture* get(Context* context) {
+    if (context == nullptr || context->getIrrlichtDevice() == nullptr) return nullptr;
+    irr::video::IVideoDriver* driver = context->getIrrlichtDevice()->getVideoDriver();
+    // A texture of another engine device (only tests make several) is not this one's.
+    if (texture != nullptr && madeFor != driver) {
+        delete texture;
+        texture = nullptr;
+    }
+    if (texture == nullptr) {
+        logLine("creating onesegment button texture\n");
+        texture = new ButtonTexture(driver, context->getDrawer(), context->getPath("media/onesegment.png"), 0.4f, 0.1f);
+        madeFor = driver;
+        ++made;
+    }
+    return texture;
+}
+
+int creations() {
+    return made;
+}
+
+}  // namespace oneSegment
+
+namespace {
+
+const wchar_t* const kNotAvailable = L"n/A";
+
+// Halves away from zero, kept inside the range of long long.
+long long rounded(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v > 9.2e18) return 9200000000000000000LL;
+    if (v < -9.2e18) return -9200000000000000000LL;
+    return std::llround(v);
+}
+
+std::wstring number(long long v) {
+    return std::to_wstring(v);
+}
+
+std::wstring twoDigits(long long v) {
+    wchar_t buffer[32];
+    std::swprintf(buffer, 32, L"%02lld", v);
+    return buffer;
+}
+
+// A record of the type while its default sensor has current data of it, else null.
+template <class Record>
+Record* currentRecord(SensorManager* sensors, ISensorData::Type type) {
+    if (sensors == nullptr || !sensors->hasCurrentData(type)) return nullptr;
+    ISensor* sensor = sensors->getDefaultSensor(type);
+    return sensor == nullptr ? nullptr : dynamic_cast<Record*>(sensor->getData(type));
+}
+
+double convert(const units::UnitConverter* units, units::Quantity q, double value, unsigned from) {
+    if (units == nullptr) return value;
+    const unsigned to = units->defaultUnits[q];
+    switch (q) {
+        case units::DISTANCE:
+        case units::ALTITUDE:
+            return to < 5 && from < 5 ? value * units::UnitConverter::lengthFactors[to][from] : value;
+        case units::SPEED:
+        case units::VERTICAL_SPEED:
+            return to < 5 && from < 5 ? value * units::UnitConverter::speedFactors[to][from] : value;
+        case units::PRESSURE:
+            return to < 2 && from < 2 ? value * units::UnitConverter::pressureFactors[to][from] : value;
+        case units::TEMPERATURE:
+            return to < 2 && from < 2 ? value * units::UnitConverter::temperatureFactors[to][from] +
+                                            units::UnitConverter::temperatureOffsets[to][from]
+                                      : value;
+    }
+    return value;
+}
+
+std::wstring unitLabel(const units::UnitConverter* units, units::Quantity q) {
+    return units == nullptr ? std::wstring() : units->getDefaultUnitLabel(q);
+}
+
+constexpr unsigned kMetres = 0, kNauticalMiles = 3, kKnots = 2, kMillibar = 1, kCelsius = 0, kInchesOfMercury = 0;
+
+}  // namespace
+
+const char* const OneSegmentPanel::typeNames[OneSegmentPanel::typeCount] = {
+    "HEADING", "BEARING",        "ETE",          "ETA",           "DISTANCE",         "NEXTWPT",
+    "GROUNDSPEED", "ALTITUDE",   "UTC",          "DATE",          "POSITION",         "SATCOUNT",
+    "PRESSURE_INSIDE", "PRESSURE_OUTSIDE", "TEMPERATURE_INSIDE", "TEMPERATURE_OUTSIDE", "PRESSURE_ALTITUDE",
+    "ALTITUDE_AGL"};
+
+const wchar_t* const OneSegmentPanel::setupSpec =
+    L"Color,Select Color,0\\,0\\,128,COLOR_RGB;Type,Type: "
+    L",HEADING\\;BEARING\\;ETE\\;ETA\\;DISTANCE\\;NEXTWPT\\;GROUNDSPEED\\;ALTITUDE\\;ALTITUDE_AGL\\;UTC\\;DATE\\;"
+    L"POSITION\\;SATCOUNT\\;PRESSURE_INSIDE\\;PRESSURE_OUTSIDE\\;TEMPERATURE_INSIDE\\;TEMPERATURE_OUTSIDE\\;PRESSURE_"
+    L"ALTITUDE,ONE_OF;drawRightBorder,Draw right border (if modern skin),0,BOOLEAN;drawBottomBorder,Draw bottom "
+    L"border (if modern skin),0,BOOLEAN;";
+
+OneSegmentPanel::OneSegmentPanel(Context* context, SColor colour, SegmentType type, bool drawRightBorder,
+                                 bool drawBottomBorder, bool preview)
+    : context(context),
+      drawer(context != nullptr ? context->getDrawer() : nullptr),
+      sensors(context != nullptr ? context->sensorManager : nullptr),
+      device(context != nullptr ? context->getIrrlichtDevice() : nullptr),
+      driver(device != nullptr ? device->getVideoDriver() : nullptr),
+      colour(colour),
+      type(type),
+      drawRightBorder(drawRightBorder),
+      drawBottomBorder(drawBottomBorder),
+      preview(preview) {
+    if (!preview) oneSegment::hold();
+}
+
+OneSegmentPanel::~OneSegmentPanel() {
+    if (!preview) oneSegment::release();
+}
+
+std::wstring OneSegmentPanel::clockText(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    return twoDigits(seconds / 3600) + L":" + twoDigits(seconds / 60 % 60) + L":" + twoDigits(seconds % 60);
+}
+
+std::wstring OneSegmentPanel::etaText(long long ete, int h, int m, int s) {
+    long long t = ete + 3600LL * h + 60LL * m + s;
+    if (t < 0) t = 0;
+    return twoDigits(t / 3600 % 24) + L":" + twoDigits(t / 60 % 60) + L":" + twoDigits(t % 60);
+}
+
+void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const {
+    label.clear();
+    value = kNotAvailable;
+    const units::UnitConverter* units = context != nullptr ? context->unitConverter : nullptr;
+    ProcedureManager* procedures = context != nullptr ? context->procedureManager : nullptr;
+    IProcedure* procedure = procedures != nullptr ? procedures->getCurrentProcedure() : nullptr;
+    const bool portrait = context != nullptr && context->portrait;
+    switch (type) {
+        case HEADING:
+            label = L"Track";
+            if (sensors != nullptr && currentRecord<ISensorData>(sensors, ISensorData::HEADING) != nullptr)
+                value = number(rounded(sensors->getDesiredTrack())) + L"\u00b0";
+            break;
+        case BEARING: {
+            label = L"Bearing";
+            const double b = procedure != nullptr ? procedure->getDesiredBearing(sensors) : -1.0;
+            if (b > -0.5 && std::isfinite(b)) value = number(static_cast<long long>(b + 0.5)) + L"\u00b0";
+            break;
+        }
+        case ETE: {
+            label = L"ETE";
+            const int e = procedure != nullptr ? procedure->getETE() : -1;
+            if (e >= 0) value = clockText(e);
+            break;
+        }
+        case ETA: {
+            label = L"ETA";
+            const int e = procedure != nullptr ? procedure->getETE() : -1;
+            if (e >= 0 && sensors != nullptr) {
+                int h = 0, m = 0, s = 0;
+                sensors->getUTCTime(h, m, s);
+                value = etaText(e, h, m, s);
+            }
+            break;
+        }
+        case DISTANCE: {
+            label = L"Dist";
+            const double l = procedure != nullptr ? procedure->getLength() : -1.0;
+            if (l > -1e-8) value = number(rounded(convert(units, units::DISTANCE, l, kNauticalMiles)));
+            break;
+        }
+        case NEXTWPT: {
+            label = L"Next";
+            value = L"-";
+            if (procedure != nullptr && procedure->getLocationType() == IProcedure::CHART_ELEMENT &&
+                context->panelManager != nullptr && context->panelManager->getChart() != nullptr) {
+                IChartElement* element = context->panelManager->getChart()->getChartElement(
+                    procedure->getLocationChartIndex());
+                if (element != nullptr)
+                    value = convertUtf8ToWString(element->getIndicatedLabel(false, context->unitConverter));
+            }
+            break;
+        }
+        case GROUNDSPEED:
+            label = L"GS:";
+            if (auto* gs = currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED))
+                value = number(rounded(convert(units, units::SPEED, gs->groundSpeed, kKnots)));
+            break;
+        case ALTITUDE:
+            label = portrait ? L"MSL:" : L"Alt MSL:";
+            // Without a current altitude there is no reading to show (not the manager's -1 m).
+            if (sensors != nullptr && sensors->hasCurrentIndicatedAltitude())
+                value = number(rounded(convert(units, units::ALTITUDE, sensors->getIndicatedAltitude(), kMetres)));
+            break;
+        case UTC:
+            label = L"UTC";
+            if (sensors != nullptr) {
+                int h = 0, m = 0, s = 0;
+                sensors->getUTCTime(h, m, s);
+                value = twoDigits(h) + L":" + twoDigits(m) + L":" + twoDigits(s);
+            }
+            break;
+        case DATE:
+            label = L"Date";
+            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS))
+                if (gps->dateAvail)
+                    value = twoDigits(gps->month) + L"/" + twoDigits(gps->day) + L"/" + number(gps->year);
+            break;
+        case POSITION:
+            label = L"Pos";
+            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS))
+                if (gps->positionAvail) value = gps->calcLatitudeString() + L"\n" + gps->calcLongitudeString();
+            break;
+        case SATCOUNT:
+            label = L"#Sats";
+            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS))
+                value = gps->satellites < 0 ? std::wstring(L"-") : number(gps->satellites);
+            break;
+        case PRESSURE_INSIDE:
+        case PRESSURE_OUTSIDE: {
+            const bool inside = type == PRESSURE_INSIDE;
+            label = std::wstring(L"P") + (inside ? L"in" : L"out") + L" [" + unitLabel(units, units::PRESSURE) + L"]";
+            auto* p = currentRecord<Pressure_Data>(sensors,
+                                                   inside ? ISensorData::INSIDE_PRESSURE : ISensorData::OUTSIDE_PRESSURE);
+            if (p != nullptr && p->pressure > 1e-8 && std::isfinite(p->pressure)) {
+                const bool inHg = units != nullptr && units->defaultUnits[units::PRESSURE] == kInchesOfMercury;
+                value = roundToString<wchar_t>(convert(units, units::PRESSURE, p->pressure, kMillibar), inHg ? 2 : 0);
+            }
+            break;
+        }
+        case TEMPERATURE_INSIDE:
+        case TEMPERATURE_OUTSIDE: {
+            const bool inside = type == TEMPERATURE_INSIDE;
+            label = std::wstring(inside ? L"IAT" : L"OAT") + L" [" + unitLabel(units, units::TEMPERATURE) + L"]";
+            auto* t = currentRecord<Temperature_Data>(
+                sensors, inside ? ISensorData::INSIDE_TEMPERATURE : ISensorData::OUTSIDE_TEMPERATURE);
+            if (t != nullptr && t->temperature >= -273.15)
+                value = number(rounded(convert(units, units::TEMPERATURE, t->temperature, kCelsius)));
+            break;
+        }
+        case PRESSURE_ALTITUDE: {
+            label = L"P.Alt";
+            Pressure_Data* p = sensors != nullptr ? sensors->getMostSuitablePressureData() : nullptr;
+            const bool current = sensors != nullptr && p != nullptr &&
+                                 sensors->hasCurrentData(p->inside ? ISensorData::INSIDE_PRESSURE
+                                                                   : ISensorData::OUTSIDE_PRESSURE);
+            if (current && p->pressure > 1e-8)
+                value = number(
+                    rounded(convert(units, units::ALTITUDE, calcAltitudeFromPressure(p->pressure, 1013.25), kMetres)));
+            break;
+        }
+        case ALTITUDE_AGL: {
+            label = portrait ? L"AGL:" : L"Alt AGL:";
+            ITerrainSource* terrain = context != nullptr && context->panelManager != nullptr &&
+                                              context->panelManager->getChart() != nullptr
+                                          ? context->panelManager->getChart()->getTerrainManager()
+                                          : nullptr;
+            if (terrain == nullptr) break;
+            const float elevation = terrain->getCurrentElevation(false);
+            if (!(std::fabs(elevation) <= FLT_MAX)) break;
+            if (auto* a = currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE))
+                value = number(rounded(convert(units, units::ALTITUDE, a->altitude - elevation, kMetres) / 10.0) * 10);
+            break;
+        }
+    }
+}
+
+void OneSegmentPanel::textBoxes(const rect<int>& r, bool modernDark, rect<int>& labelBox, rect<int>& valueBox) {
+    const float f = modernDark ? 0.075f : 0.0f;
+    const float x1 = static_cast<float>(r.UpperLeftCorner.X), y1 = static_cast<float>(r.UpperLeftCorner.Y);
+    const float x2 = static_cast<float>(r.LowerRightCorner.X), y2 = static_cast<float>(r.LowerRightCorner.Y);
+    const float w = x2 - x1, h = y2 - y1;
+    labelBox = rect<int>(static_cast<int>(x1 + w * f), static_cast<int>(y1 + h * f), static_cast<int>(x2 - w * f),
+                         static_cast<int>(y2 - h / 2));
+    valueBox = rect<int>(static_cast<int>(x1 + w * f), static_cast<int>(y1 + h / 2), static_cast<int>(x2 - w * f),
+                         static_cast<int>(y2 - h * f));
+}
+
+void OneSegmentPanel::render(rect<int> r) {
+    if (context == nullptr || driver == nullptr) return;
+    ButtonTexture* background = oneSegment::get(context);
+    const bool modernDark = context->skin != nullptr && context->skin->getMode() == Skin::MODERN_DARK;
+    const int x1 = r.UpperLeftCorner.X, y1 = r.UpperLeftCorner.Y, x2 = r.LowerRightCorner.X,
+              y2 = r.LowerRightCorner.Y;
+    if (modernDark) {
+        driver->draw2DRectangle(SColor(255, 67, 67, 67), r);
+        const SColor white(255, 255, 255, 255);
+        if (drawRightBorder) {
+            const int d = (y2 - y1) / 6;
+            driver->draw2DLine(irr::core::position2d<int>(x2, y1 + d), irr::core::position2d<int>(x2, y2 - d), white);
+        }
+        if (drawBottomBorder) {
+            const int e = (x2 - x1) / 6;
+            driver->draw2DLine(irr::core::position2d<int>(x1 + e, y2), irr::core::position2d<int>(x2 - e, y2), white);
+        }
+    } else if (background != nullptr) {
+        const SColor colours[4] = {colour, colour, colour, colour};
+        background->drawButton(r, nullptr, colours, false);
+    }
+
+    calcTexts(label, value);
+    rect<int> labelBox, valueBox;
+    textBoxes(r, modernDark, labelBox, valueBox);
+    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    if (font != nullptr) {
+        const irr::core::vector2d<irr::f32> saved = font->getDefaultScale();
+        const auto fitted = [&](const std::wstring& text, const rect<int>& box) {
+            const float scale = font->calculateOptimalScale(
+                text.c_str(),
+                irr::core::dimension2d<unsigned>(static_cast<unsigned>(std::max(0, box.getWidth())),
+                                                 static_cast<unsigned>(std::max(0, box.getHeight()))),
+                -1);
+            font->setDefaultScale(irr::core::vector2d<irr::f32>(scale, scale));
+        };
+        const SColor white(255, 255, 255, 255);
+        const SColor labelColour = modernDark ? white
+                                              : SColor(255, 255 - colour.getRed(), 255 - colour.getGreen(),
+                                                       255 - colour.getBlue());
+        fitted(label, labelBox);
+        font->draw(label.c_str(), labelBox, labelColour, true, true, &r);
+        fitted(value, valueBox);
+        font->draw(value.c_str(), valueBox, white, true, false, &r);
+        font->setDefaultScale(saved);
+    }
+    if (drawer != nullptr) drawer->setColor(SColor(255, 255, 255, 255));
+}
+
+void OneSegmentPanel::renderPreview(rect<int> r) {
+    const bool wasPreview = preview;
+    preview = false;
+    render(r);
+    preview = wasPreview;
+}
+
+OneSegmentPanelFactory::OneSegmentPanelFactory(Context* context) : IPanelFactory(context) {}
+
+void OneSegmentPanelFactory::loadSetupFromIni(IniFile* ini, std::string section) {
+    const auto component = [&](const char* key) {
+        return static_cast<irr::u32>(convertStringTo<int>(ini->get(section, key, "0"))) & 0xFFu;
+    };
+    colour = SColor(255, component("Color.R"), component("Color.G"), component("Color.B"));
+    const std::string name = ini->get(section, "Type");
+    if (name == "PRESSURE_ALTITUDE_INSIDE") type = OneSegmentPanel::PRESSURE_ALTITUDE;
+    for (int i = 0; i < OneSegmentPanel::typeCount; ++i)
+        if (name == OneSegmentPanel::typeNames[i]) type = static_cast<OneSegmentPanel::SegmentType>(i);
+    drawRightBorder = convertStringTo<int>(ini->get(section, "drawRightBorder", "0")) != 0;
+    drawBottomBorder = convertStringTo<int>(ini->get(section, "drawBottomBorder", "0")) != 0;
+}
+
+bool OneSegmentPanelFactory::setup(IniFile* ini, std::string section) {
+    if (context == nullptr || context->panelManager == nullptr) return false;
+    return context->panelManager->runIniSetup(ini, section, OneSegmentPanel::setupSpec);
+}
+
+IPanel* OneSegmentPanelFactory::Create() {
+    auto* panel = new OneSegmentPanel(context, colour, type, drawRightBorder, drawBottomBorder, false);
+    panel->factory = this;
+    return panel;
+}
+
+void OneSegmentPanelFactory::renderPreview(rect<int> r) {
+    OneSegmentPanel panel(context, colour, type, drawRightBorder, drawBottomBorder, true);
+    panel.render(r);
+}

@@ -1,0 +1,363 @@
+// The side view: airspace limits as screen rows, the altitude scale, label stacking, the ceiling
+// rules (with the flat-sea-level and pinch mends), and, on the null device with profiles handed
+// over as the terrain thread hands them, the airspace search over frames, the course line's
+// straight-piece ends, altitude handles dragged by the pointer, taps, the mode button and the
+// buttons' removal.
+#include <IGUIButton.h>
+#include <IGUIEnvironment.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GaugeProgram.h"
+#include "chart/AirspaceElement.h"
+#include "common/IniFile.h"
+#include "common/UnitConverter.h"
+#include "common/flightMath.h"
+#include "panels/PanelManager.h"
+#include "panels/SideViewPanel.h"
+#include "procedures/IProcedure.h"
+#include "procedures/ProcedureManager.h"
+
+namespace side_view_panel_test {
+
+using irr::core::rect;
+using irr::core::vector2d;
+
+constexpr double kAutomatic = std::numeric_limits<double>::max();
+
+// n points, terrain heights given, course altitudes and flags given (or none).
+std::unique_ptr<PointCall> profile(std::vector<float> heights, std::vector<float> course = {},
+                                   std::vector<unsigned char> flags = {}, ITerrainPointCallback* receiver = nullptr) {
+    const auto n = static_cast<unsigned>(heights.size());
+    auto call = std::make_unique<PointCall>(receiver, n, 1.0, 1000.0 * n);
+    call->minHeight = 1e9f;
+    call->maxHeight = -1e9f;
+    for (unsigned i = 0; i < n; ++i) {
+        call->positions[i] = {11.0 + 0.01 * i, 48.0};
+        call->heights[i] = heights[i];
+        call->courseAltitudes[i] = course.empty() ? 0.0f : course[i];
+        call->pointFlags[i] = flags.empty() ? 0 : flags[i];
+        call->minHeight = std::min(call->minHeight, heights[i]);
+        call->maxHeight = std::max(call->maxHeight, heights[i]);
+    }
+    return call;
+}
+
+TEST(SideViewValues, AirspaceLimitsAsScreenRows) {
+    // Terrain 100..500 m, lowest 100; 300 px for 1000 m: 0.3 px per metre.
+    auto p = profile({100, 200, 300, 400, 500});
+    irr::core::array<int> out;
+    const SideAirspace across{1, 1, 3};
+    using R = AirspaceElement;
+    // Unset limits reach the top and bottom edges.
+    for (int unset : {0, -999999}) {
+        sideview::fillSideAltitudeArray(true, out, unset, R::MSL, across, p.get(), 300, 1000.0, 1013.25);
+        EXPECT_EQ((std::vector<int>{out[0], out[1]}), (std::vector<int>{0, 0}));
+        ASSERT_EQ(out.size(), 2u);
+        sideview::fillSideAltitudeArray(false, out, unset, R::AGL, across, p.get(), 300, 1000.0, 1013.25);
+        EXPECT_EQ((std::vector<int>{out[0], out[1]}), (std::vector<int>{300, 300}));
+    }
+    // 1000 ft MSL: 304.8 m, 204.8 above lo.
+    sideview::fillSideAltitudeArray(true, out, 1000, R::MSL, across, p.get(), 300, 1000.0, 1013.25);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], static_cast<int>(300 - 204.8 * 0.3));
+    EXPECT_EQ(out[1], out[0]);
+    // 1000 ft AGL follows the terrain of points 1 to 3.
+    sideview::fillSideAltitudeArray(true, out, 1000, R::AGL, across, p.get(), 300, 1000.0, 1013.25);
+    ASSERT_EQ(out.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], static_cast<int>(300 - (100.0 * (k + 2) + 304.8 - 100) * 0.3)) << k;
+    // One point inside: the row twice.
+    sideview::fillSideAltitudeArray(true, out, 1000, R::AGL, SideAirspace{1, 2, 2}, p.get(), 300, 1000.0, 1013.25);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], out[0]);
+    // FL 65 moves with the sea-level pressure.
+    for (double qnh : {1013.25, 990.0, 1030.0}) {
+        sideview::fillSideAltitudeArray(true, out, 6500, R::FL, across, p.get(), 3000, 3000.0, qnh);
+        EXPECT_EQ(out[0], static_cast<int>(3000 - (convertPressureAltitude2MSL(6500 * 0.3048, qnh) - 100))) << qnh;
+    }
+}
+
+TEST(SideViewValues, ScaleInThousandsOfFeetOrInTheUnit) {
+    // 0 to 3048 m (10000 ft) over 100 px: a tick every 2000 ft from 1000 ft.
+    const auto feet = sideview::scaleTicks(0.0, 3048.0, 100, 1);
+    ASSERT_EQ(feet.size(), 5u);
+    EXPECT_EQ(feet[0].label, L"1");
+    EXPECT_EQ(feet[2].label, L"5");
+    EXPECT_EQ(feet[2].y, 50);
+    const auto metres = sideview::scaleTicks(0.0, 3048.0, 100, 0);
+    EXPECT_EQ(metres[2].label, L"1524");
+    // A low range: steps of 1000 ft; lowest terrain 500 m: the first tick at 2000 ft.
+    const auto low = sideview::scaleTicks(500.0, 1000.0, 100, 1);
+    ASSERT_FALSE(low.empty());
+    EXPECT_EQ(low[0].label, L"2");
+    EXPECT_EQ(low.size(), 2u);  // 2000 and 3000 ft below 3281 ft
+}
+
+TEST(SideViewValues, LabelsStackAndStayInside) {
+    const rect<int> area(10, 20, 410, 320);
+    const rect<int> none(-10000, -10000, -10000, -10000);
+    const sideview::LabelBox first = sideview::placeLabel(100, 40, 12, area, none);
+    EXPECT_EQ(first.box, rect<int>(80, 20, 120, 32));
+    // A label nearly at the same distance starts at the first one's bottom.
+    const sideview::LabelBox second = sideview::placeLabel(105, 40, 12, area, first.box);
+    EXPECT_EQ(second.box, rect<int>(85, 32, 125, 44));
+    // Far away: back at the top; at the edges: moved inside.
+    EXPECT_EQ(sideview::placeLabel(300, 40, 12, area, second.box).box.UpperLeftCorner.Y, 20);
+    EXPECT_EQ(sideview::placeLabel(12, 40, 12, area, none).box.UpperLeftCorner.X, 10);
+    EXPECT_EQ(sideview::placeLabel(405, 40, 12, area, none).box.LowerRightCorner.X, 410);
+}
+
+// A procedure whose altitude a handle edits.
+class Leg : public IProcedure {
+public:
+    Leg() : IProcedure(nullptr) { locationAltitude = 600.0; }
+    void calculateCourseList(ChartPosition, double, double) override {}
+    std::string getName() override { return "leg"; }
+    int getType() override { return DIRECT; }
+    bool isLocationAltitudeMutable() override { return true; }
+};
+
+struct SideViewPanelTest : ::testing::Test {
+    static GaugeProgram* program;
+    static void SetUpTestSuite() { program = new GaugeProgram({}); }
+    static void TearDownTestSuite() {
+        delete program;
+        program = nullptr;
+    }
+    void SetUp() override {
+        context = program->context;
+        procedures = context->procedureManager;
+        ASSERT_NE(procedures, nullptr);
+        savedUnit = context->unitConverter->defaultUnits[units::ALTITUDE];
+        context->unitConverter->defaultUnits[units::ALTITUDE] = 1;
+    }
+    void TearDown() override {
+        context->unitConverter->defaultUnits[units::ALTITUDE] = savedUnit;
+        procedures->setForceNoFPLPC(false);
+    }
+    // The procedure manager takes the profile over as from the terrain thread.
+    PointCall* hand(std::unique_ptr<PointCall> call) {
+        PointCall* raw = call.release();
+        raw->receiver = procedures;
+        procedures->OnPointCallResult(raw);
+        return raw;
+    }
+    static irr::SEvent mouse(irr::EMOUSE_INPUT_EVENT kind, int x, int y, bool left) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+        event.MouseInput.Event = kind;
+        event.MouseInput.X = x;
+        event.MouseInput.Y = y;
+        event.MouseInput.ButtonStates = left ? irr::EMBSM_LEFT : 0;
+        return event;
+    }
+    static irr::SEvent click(irr::gui::IGUIElement* caller) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        event.GUIEvent.Caller = caller;
+        return event;
+    }
+    // Frames until the profile's airspaces are found, and one more that draws it.
+    void untilSearched(SideViewPanel& panel, PointCall* call) {
+        for (int frame = 0; frame < 1000 && !call->isFillingFinished(); ++frame) panel.render(area);
+        ASSERT_TRUE(call->isFillingFinished());
+        panel.render(area);
+    }
+    Context* context = nullptr;
+    ProcedureManager* procedures = nullptr;
+    unsigned savedUnit = 1;
+    const rect<int> area{0, 0, 500, 300};
+};
+GaugeProgram* SideViewPanelTest::program = nullptr;
+
+TEST_F(SideViewPanelTest, CeilingRulesAndTheirMends) {
+    SideViewPanel panel(context);
+    // Recompute: terrain 100..500 gives 700; an aircraft at 1000 m gives 1500.
+    panel.updateCeiling(500, 100, false, 0);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 700);
+    panel.OnProcedureChanged();
+    panel.updateCeiling(500, 100, true, 1000);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 1500);
+    // Above 121920 m: shrinks by 1.5 a frame; close above the ground: grows by 1.5.
+    panel.setCeiling(200000);
+    panel.updateCeiling(500, 100, true, 1000);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 200000 / 1.5);
+    panel.setCeiling(100);
+    panel.updateCeiling(500, 90, true, 1000);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 150);
+    // Flat sea level without altitude: the recompute gives 0 = lo, which 1.5 never lifts; the
+    // range stays 20 m. A ceiling that is no number is reset alike.
+    panel.OnProcedureChanged();
+    panel.updateCeiling(0, 0, false, 0);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 20);
+    panel.setCeiling(std::numeric_limits<double>::quiet_NaN());
+    panel.updateCeiling(0, 0, false, 0);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 20);
+    // A pinch: twice the start distance halves the ceiling; fingers from one point do nothing.
+    panel.render(area);
+    const auto touch = [&](int id, irrcompat::ETOUCH_INPUT_EVENT kind, int x, int y) {
+        irrcompat::STouchInput t;
+        t.ID = id;
+        t.X = x;
+        t.Y = y;
+        t.Event = kind;
+        return panel.processTouch(t);
+    };
+    panel.setCeiling(4000);
+    EXPECT_FALSE(touch(0, irrcompat::ETIE_PRESSED_DOWN, 200, 100));
+    EXPECT_FALSE(touch(1, irrcompat::ETIE_PRESSED_DOWN, 300, 100));
+    touch(1, irrcompat::ETIE_MOVED, 400, 100);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 2000);
+    touch(0, irrcompat::ETIE_LEFT_UP, 200, 100);
+    touch(1, irrcompat::ETIE_LEFT_UP, 400, 100);
+    touch(0, irrcompat::ETIE_PRESSED_DOWN, 200, 100);
+    touch(1, irrcompat::ETIE_PRESSED_DOWN, 200, 100);
+    touch(1, irrcompat::ETIE_MOVED, 300, 100);
+    EXPECT_DOUBLE_EQ(panel.getCeiling(), 2000);
+    EXPECT_TRUE(touch(0, irrcompat::ETIE_LEFT_UP, 900, 900));
+    touch(1, irrcompat::ETIE_LEFT_UP, 300, 100);
+}
+
+TEST_F(SideViewPanelTest, NewProfileIsSearchedOverFramesAndShownWhenComplete) {
+    SideViewPanel panel(context);
+    // A profile with a climb and a level piece, then one without a course (vertical situation).
+    PointCall* climb = hand(profile({0, 0, 0, 0, 0, 0, 0, 0, 1000}, {100, 200, 300, 400, 400, 400, 400, 400, 400}));
+    DrawerRecording rec;
+    untilSearched(panel, climb);
+    rec.clear();
+    panel.render(area);
+    // Only the ends of straight pieces: the first point, the top of the climb, the last point.
+    const auto polygons = rec.of(Drawer2DCall::DRAW_POLYGON);
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(polygons[0].points.size(), 3u);
+    EXPECT_FLOAT_EQ(polygons[0].points[0].X, 0.f);
+    EXPECT_FLOAT_EQ(polygons[0].points[1].X, 3.f / 9 * 500);
+    EXPECT_FLOAT_EQ(polygons[0].points[2].X, 8.f / 9 * 500);
+    const double range = panel.getCeiling();  // lowest terrain 0
+    EXPECT_NEAR(polygons[0].points[1].Y, 300 - 400 * 300 / range, 1e-3);
+
+    PointCall* flat = hand(profile({0, 0, 0, 0, 0, 0, 0, 0, 1000}));
+    // First frame: the previous profile stays, the search waits a frame.
+    rec.clear();
+    panel.render(area);
+    EXPECT_EQ(rec.of(Drawer2DCall::DRAW_POLYGON).size(), 1u);
+    EXPECT_TRUE(panel.isFillStarted());
+    EXPECT_FALSE(flat->isFilled());
+    // Then prepared and searched (a little every frame), still with the old picture.
+    for (int frame = 0; frame < 1000 && !flat->isFillingFinished(); ++frame) {
+        rec.clear();
+        panel.render(area);
+        EXPECT_TRUE(flat->isFilled());
+        EXPECT_EQ(rec.of(Drawer2DCall::DRAW_POLYGON).size(), 1u);
+    }
+    ASSERT_TRUE(flat->isFillingFinished());
+    // Third: the new profile, which has no course line.
+    rec.clear();
+    panel.render(area);
+    EXPECT_TRUE(rec.of(Drawer2DCall::DRAW_POLYGON).empty());
+    EXPECT_TRUE(rec.of(Drawer2DCall::DRAW_LINE).size() >= 1u);  // scale ticks only
+    for (const Drawer2DCall& line : rec.of(Drawer2DCall::DRAW_LINE))
+        EXPECT_NE(line.texture, program->image("media/course.png"));
+}
+
+TEST_F(SideViewPanelTest, HandlesDraggedInStepsMadeAutomaticSidewaysAndTaps) {
+    SideViewPanel panel(context);
+    Leg leg;
+    auto p = profile({0, 250, 500, 750, 1000});
+    p->altitudeHandles.push_back({2, &leg, 600.0});
+    PointCall* call = hand(std::move(p));
+    untilSearched(panel, call);
+    // Ceiling 1500 m over 300 px: 5 m a pixel; the handle at x 200, y 300 - 600 / 5.
+    ASSERT_DOUBLE_EQ(panel.getCeiling(), 1500);
+    EXPECT_FALSE(panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 205, 175, true)));
+    ASSERT_NE(panel.getSelectedHandle(), nullptr);
+    // 735 m: whole 250 ft (2500 ft = 762 m).
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 205, 153, true));
+    EXPECT_NEAR(call->altitudeHandles.front().locationAltitude, 2500 * 0.3048, 1e-9);
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 205, 153, false));
+    EXPECT_NEAR(leg.getLocationAltitude(), 2500 * 0.3048, 1e-9);
+    EXPECT_EQ(panel.getSelectedHandle(), nullptr);
+    EXPECT_FALSE(panel.areButtonsShown());  // a drag, not a tap
+
+    // Metres: whole 100 m. Released within 1 m of the procedure's altitude: nothing changes,
+    // and the press was a tap: the buttons show.
+    context->unitConverter->defaultUnits[units::ALTITUDE] = 0;
+    panel.render(area);
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 148, true));
+    ASSERT_NE(panel.getSelectedHandle(), nullptr);
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200, 160, true));
+    EXPECT_DOUBLE_EQ(call->altitudeHandles.front().locationAltitude, 700);
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200, 148, true));
+    EXPECT_DOUBLE_EQ(call->altitudeHandles.front().locationAltitude, 800);
+    leg.setLocationAltitude(800.5);
+    EXPECT_FALSE(panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 200, 148, false)));
+    EXPECT_DOUBLE_EQ(leg.getLocationAltitude(), 800.5);
+    EXPECT_TRUE(panel.areButtonsShown());
+    EXPECT_TRUE(panel.getButton(SideViewPanel::ZOOM_IN)->isVisible());
+    EXPECT_FALSE(panel.getButton(SideViewPanel::MODE)->isVisible());  // no flight plan
+
+    // More than twice the handle size sideways: automatic, for the handle and its procedure.
+    panel.render(area);
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 140, true));
+    ASSERT_NE(panel.getSelectedHandle(), nullptr);
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200 + 2 * panel.getHandleSize() + 1, 140, true));
+    EXPECT_EQ(panel.getSelectedHandle(), nullptr);
+    EXPECT_EQ(call->altitudeHandles.front().locationAltitude, kAutomatic);
+    EXPECT_EQ(leg.getLocationAltitude(), kAutomatic);
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 260, 140, false));
+
+    // A handle of a profile that is no longer the newest is never touched: the automatic handle
+    // sits on the course altitude 0, the bottom edge.
+    leg.setLocationAltitude(600);
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 298, true));
+    ASSERT_NE(panel.getSelectedHandle(), nullptr);
+    hand(profile({0, 0}));
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200 + 3 * panel.getHandleSize(), 120, true));
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 200, 120, false));
+    EXPECT_EQ(call->altitudeHandles.front().locationAltitude, kAutomatic);
+    EXPECT_EQ(leg.getLocationAltitude(), 600);
+}
+
+TEST_F(SideViewPanelTest, ModeButtonMessagesAndNoButtonLeftBehind) {
+    irr::gui::IGUIElement* root = context->device->getGUIEnvironment()->getRootGUIElement();
+    const size_t before = root->getChildren().size();
+    {
+        SideViewPanel panel(context);
+        EXPECT_EQ(root->getChildren().size(), before + 7);
+        EXPECT_STREQ(panel.getButton(SideViewPanel::MODE)->getText(), L"FPL");
+        for (const bool vs : {true, false}) {
+            EXPECT_FALSE(panel.processEvent(click(panel.getButton(SideViewPanel::MODE))));
+            EXPECT_EQ(procedures->getForceNoFPLPC(), vs);
+            EXPECT_STREQ(panel.getButton(SideViewPanel::MODE)->getText(), vs ? L"VS" : L"FPL");
+            const PanelManager::MessageContent* message = context->panelManager->getMessage(&panel);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text, vs ? L"Switched to vertical situation mode. Please wait..."
+                                        : L"Switched to flightplan mode. Please wait...");
+            EXPECT_EQ(message->duration, 5000);
+        }
+        // Zoom buttons: by 1.5; extend toggles.
+        panel.setCeiling(3000);
+        panel.processEvent(click(panel.getButton(SideViewPanel::ZOOM_IN)));
+        EXPECT_DOUBLE_EQ(panel.getCeiling(), 2000);
+        panel.processEvent(click(panel.getButton(SideViewPanel::ZOOM_OUT)));
+        EXPECT_DOUBLE_EQ(panel.getCeiling(), 3000);
+        panel.processEvent(click(panel.getButton(SideViewPanel::EXTEND)));
+        EXPECT_TRUE(panel.isExtended());
+        EXPECT_STREQ(panel.getButton(SideViewPanel::EXTEND)->getText(), L"<-");
+        context->panelManager->removeMessage(&panel);
+    }
+    EXPECT_EQ(root->getChildren().size(), before);
+}
+
+TEST(SideViewValues, GotoPosTextsReadBackEqual) {
+    // The map reads the texts back: six significant digits would put it up to 100 m off.
+    for (double v : {11.123456789012, -179.99999912, 48.000000001})
+        EXPECT_EQ(std::stod(roundTripNumberText(v)), v);
+}
+
+}  // namespace side_view_panel_test
