@@ -91,21 +91,38 @@ endLong = 11.27001436719277
 endLat = 47.99968266654628
 )";
 
-struct InterceptFactoryTest : ::testing::Test {
-    InterceptFactoryTest() {
+// One chart for the whole suite: building it (the world's area tree) takes seconds.
+struct Shared {
+    Shared() {
         namespace fs = std::filesystem;
         fs::create_directories(app.dir / "media/GUI");
         for (const char* name : {"intercept.gui", "intercept_portrait.gui"})
             fs::copy_file(testpaths::sourceDir() + "/media/GUI/" + name, app.dir / (std::string("media/GUI/") + name));
-        EXPECT_TRUE(chartfixture::writeSubChart(chartText, app.dir / "ChartData", "intercept.sci").ok);
+        written = chartfixture::writeSubChart(chartText, app.dir / "ChartData", "intercept.sci").ok;
         chart = std::make_unique<ExtendedChart>(app.context.get(), false, nullptr, 100000, 80);
-        app.context->eventReceiver = &receiver;
-        app.context->screen = &screen;
-        screen.chart = chart.get();
         for (int id = 0; id < 16 && vorId < 0; ++id) {
             IChartElement* e = chart->getChartElement(id);
             if (e != nullptr && e->getType() == IChartElement::VOR) vorId = id;
         }
+    }
+    ChartTestApp app;
+    EventReceiver receiver{app.device, app.dir.path(), 200};
+    bool written = false;
+    std::unique_ptr<ExtendedChart> chart;
+    int vorId = -1;
+};
+
+struct InterceptFactoryTest : ::testing::Test {
+    static void SetUpTestSuite() { shared = new Shared; }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    InterceptFactoryTest() {
+        EXPECT_TRUE(shared->written);
+        app.context->eventReceiver = &receiver;
+        app.context->screen = &screen;
+        screen.chart = chart;
         factory = std::make_unique<InterceptProcedureFactory>(app.context.get());
         screen.cancel = [this] { click(factory->backButton); };
     }
@@ -142,11 +159,12 @@ struct InterceptFactoryTest : ::testing::Test {
         return boxesSaying(app.device->getGUIEnvironment()->getRootGUIElement(), text);
     }
 
-    ChartTestApp app;
-    EventReceiver receiver{app.device, app.dir.path(), 200};
+    static inline Shared* shared = nullptr;
+    ChartTestApp& app = shared->app;
+    ExtendedChart* chart = shared->chart.get();
+    int vorId = shared->vorId;
+    EventReceiver& receiver = shared->receiver;
     DialogScreen screen;
-    std::unique_ptr<ExtendedChart> chart;
-    int vorId = -1;
     std::unique_ptr<InterceptProcedureFactory> factory;
 };
 
