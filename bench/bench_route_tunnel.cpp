@@ -106,7 +106,8 @@ void BM_SideTexture_FillPeer(benchmark::State& state) {
     for (auto _ : state) {
         irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2du(1024, 256));
         image->fill(irr::video::SColor(0xFF336699));
-        benchmark::DoNotOptimize(image->getData());
+        benchmark::DoNotOptimize(image->lock());
+        image->unlock();
         image->drop();
     }
 }

@@ -2,6 +2,8 @@
 // The procedure factories of the real procedure kinds.
 #include "procedures/GeneralProcedureFactory.h"
 
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,11 +174,62 @@ private:
     void removeScreenRelated();
 };
 
+class IArea;
+
+// Appends the airway segments below `area` (walked down to its leaves) with an end point less than
+// 100 m from `fix` to `result`, in the tree's order.
+void appendAirwaysInVicinity(IChart* chart, IArea* area, ChartPosition fix, std::list<int>& result);
+
 class InterceptProcedureFactory : public GeneralProcedureFactory {
 public:
-    explicit InterceptProcedureFactory(Context* context) : GeneralProcedureFactory(context) {}
-    IProcedure* Create() override { return nullptr; }
+    explicit InterceptProcedureFactory(Context* context);
+    ~InterceptProcedureFactory() override;
+    // An intercept for a waypoint, NDB or VOR.
+    bool areProceduresPossible(IChartElement* element) override;
+    // One offer, "Intercept Airway/Radial", without parameters.
+    std::list<IndicatedProcedure> getPossibleProcedures(IChartElement* element, int elementIndex) override;
+    // The dialog: an airway ending at the fix or a radial, the to/from sense and the interception
+    // angle (at least 25 degrees). 0 cancelled, 1 "next", 2 "binsert".
+    int setup(IndicatedProcedure& procedure, IChartElement* element) override;
+    // The intercept of the last accepted setup.
+    IProcedure* Create() override;
     IProcedure* CreateFromIni(IChart* chart, IniFile* ini, const std::string& section, unsigned index) override;
     std::string getName() override { return "Intercept Airway/Radial"; }
     int getType() override { return 4; }
+    void OnScreenChanged() override;
+    // Airway mode, to sense, angle 45, radial 0, an empty airway list.
+    void setDefaults();
+    // The airway group shows exactly while airway mode is checked, the radial group likewise.
+    void updateGuiVisibility();
+
+    int elementIndex = 0;
+    double courseToElement = 0.0;  // degrees
+    double interceptOffset = 45.0;  // degrees
+    bool to = true;
+    GUI* gui = nullptr;
+    irr::gui::IGUIWindow* window = nullptr;
+    irr::gui::IGUICheckBox* airwayMode = nullptr;   // "cairway"
+    irr::gui::IGUICheckBox* radialMode = nullptr;   // "cradial"
+    irr::gui::IGUIStaticText* airwayCaption = nullptr;
+    irr::gui::IGUIListBox* airwayList = nullptr;
+    irr::gui::IGUICheckBox* airwayTo = nullptr;
+    irr::gui::IGUICheckBox* airwayFrom = nullptr;
+    irr::gui::IGUIStaticText* airwayOffsetCaption = nullptr;
+    irr::gui::IGUIEditBox* airwayOffset = nullptr;
+    irr::gui::IGUIStaticText* radialCaption = nullptr;
+    irr::gui::IGUIEditBox* radialEdit = nullptr;
+    irr::gui::IGUICheckBox* radialTo = nullptr;
+    irr::gui::IGUICheckBox* radialFrom = nullptr;
+    irr::gui::IGUIStaticText* radialOffsetCaption = nullptr;
+    irr::gui::IGUIEditBox* radialOffset = nullptr;
+    irr::gui::IGUIButton* backButton = nullptr;
+    irr::gui::IGUIButton* helpButton = nullptr;
+    irr::gui::IGUIButton* nextButton = nullptr;
+    irr::gui::IGUIButton* insertButton = nullptr;
+    std::map<std::string, int> airwayLabels;
+    std::vector<int> airwayIndices;
+
+private:
+    void initScreenRelated();
+    void removeScreenRelated();
 };
