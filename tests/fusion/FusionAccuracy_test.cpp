@@ -3,11 +3,20 @@
 // cycle by cycle on the manual clock at 50 Hz. The published attitude must stay within the error
 // budget of each scenario from 30 s on.
 //
-// Not yet reached, so the budget check is disabled (run it with --gtest_also_run_disabled_tests);
-// measured: static bank 0.02 / 0.04, pitch 0.04 / 0.11, heading 11.5 / 11.7 (a constant offset);
-// turn30 bank 2.1 / 2.4, pitch 0.19 / 0.46, heading 4.1 / 4.2; gnss-outage bank 7.8 / 11.3,
-// pitch 0.8 / 1.1, heading 6.0 / 20.6 (RMS / max, degrees). It also costs about 45 s of CPU under
-// the sanitizers, too much for CI as it stands.
+// CI flies the static scenario for 40 s (about 4 s under the sanitizers). The turns are measured
+// by the disabled variant (run it with --gtest_also_run_disabled_tests; about 60 s under the
+// sanitizers), which does not yet meet its budget (RMS / max, degrees):
+//   turn30       bank 2.11 / 2.36, pitch 0.19 / 0.46, heading 4.13 / 4.16 (budget: bank RMS 2,
+//                heading RMS 4). The heading lags the turn by about 0.65 s at 6.3 deg/s: with GNSS
+//                the reference is the one of the middle of the estimator's 2 s window, one second
+//                old, and is not carried forward to the cycle's time.
+//   gnss-outage  bank 7.80 / 11.33, pitch 0.80 / 1.05, heading 14.80 / 32.39 (budget 3 / 8 and
+//                5 / 10). Without GNSS and air data the particle speeds run from 0 to the fallback
+//                speed (61.7 kt) while the flight is at 100 kt, so the references lean towards
+//                level in the turn (with a 120 kt fallback speed: bank 5.40 / 7.86, heading
+//                10.24 / 23.12; the fusion over the 50 speed hypotheses still leans); the
+//                magnetometer heading, tilt-compensated with that leaning attitude under a
+//                67 deg dip, takes the bank error on about 2.4 times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,10 +108,7 @@ struct Budget {
     double max[3];
 };
 
-class FusionAccuracy : public ::testing::TestWithParam<Budget> {};
-
-TEST_P(FusionAccuracy, DISABLED_PublishedAttitudeWithinTheBudget) {
-    const Budget& b = GetParam();
+void expectWithin(const Budget& b) {
     const Errors e = fly(b.scenario, b.duration, false);
     std::printf("%s: bank %.2f / %.2f, pitch %.2f / %.2f, heading %.2f / %.2f (RMS / max, degrees)\n",
                 scenarioName(b.scenario), e.rms[0], e.max[0], e.rms[1], e.max[1], e.rms[2], e.max[2]);
@@ -113,16 +119,33 @@ TEST_P(FusionAccuracy, DISABLED_PublishedAttitudeWithinTheBudget) {
     }
 }
 
+std::string budgetName(const ::testing::TestParamInfo<Budget>& info) {
+    std::string name = scenarioName(info.param.scenario);
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
+
+class FusionAccuracy : public ::testing::TestWithParam<Budget> {};
+
+TEST_P(FusionAccuracy, PublishedAttitudeWithinTheBudget) {
+    expectWithin(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FusionAccuracy,
+                         ::testing::Values(Budget{Scenario::Static, 40.0, {0.5, 0.5, 2.0}, {1.0, 1.0, 4.0}}),
+                         budgetName);
+
+class FusionAccuracyLong : public ::testing::TestWithParam<Budget> {};
+
+TEST_P(FusionAccuracyLong, DISABLED_PublishedAttitudeWithinTheBudget) {
+    expectWithin(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Scenarios, FusionAccuracy,
-    ::testing::Values(Budget{Scenario::Static, 60.0, {0.5, 0.5, 2.0}, {1.0, 1.0, 4.0}},
-                      Budget{Scenario::Turn30, 90.0, {2.0, 1.5, 4.0}, {8.0, 4.0, 8.0}},
+    Scenarios, FusionAccuracyLong,
+    ::testing::Values(Budget{Scenario::Turn30, 90.0, {2.0, 1.5, 4.0}, {8.0, 4.0, 8.0}},
                       Budget{Scenario::GnssOutage, 0.0, {3.0, 2.0, 5.0}, {8.0, 5.0, 10.0}}),
-    [](const ::testing::TestParamInfo<Budget>& info) {
-        std::string name = scenarioName(info.param.scenario);
-        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-        return name;
-    });
+    budgetName);
 
 // The real thread over the simulated unit on the real clock: the owner's Update every 5 ms for
 // 2 s with calibration events between, then the destruction joins the thread. (Built with

@@ -307,6 +307,8 @@ Trace generate(const Options& options) {
     Field field = fieldAt(current.latitude, current.longitude, current.altitude, trace.decimalYear);
     trace.magneticVariation = field.variation;
     trace.magneticInclination = field.inclination;
+    trace.fieldStrength = field.earth.getLength();
+    trace.hardIron = options.errors ? kHardIron : vec(0, 0, 0);
     GPS_Data fix;
     double heldTrack = current.heading;
     long long lastFixSecond = -1;

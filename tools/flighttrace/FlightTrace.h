@@ -81,6 +81,8 @@ struct Trace {
     double magneticVariation = 0;    // degrees east at the start
     double magneticInclination = 0;  // degrees, positive down
     double decimalYear = 0;
+    double fieldStrength = 0;                 // µT at the start, without errors
+    irr::core::vector3d<double> hardIron;     // µT, sensor frame, in every magnetometer sample
 };
 
 // Parses "static", "accelerations", "turn15", "turn30", "climbing-turn", "gnss-outage",

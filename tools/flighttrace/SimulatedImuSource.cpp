@@ -116,7 +116,10 @@ bool SimulatedImuSource::receiveUnCorrectedAcc(ThreadInfo*, irr::core::vector3d<
 }
 
 bool writeSeededCalibration(const Trace& trace, const std::string& path) {
-    const double strength = trace.samples.empty() ? 50.0 : trace.samples.front().magnetic.getLength();
+    // The unit reads the field plus its hard iron: the readings of a turn through every direction
+    // lie on a sphere about the hard iron, which the engine's fit must find as its centre.
+    const double strength = trace.fieldStrength > 0 ? trace.fieldStrength : 50.0;
+    const irr::core::vector3d<double> centre = trace.hardIron;
     IniFile file;
     file.set("", "magCount", "100");
     // A Fibonacci sphere: 100 directions spread evenly.
@@ -126,9 +129,9 @@ bool writeSeededCalibration(const Trace& trace, const std::string& path) {
         const double r = std::sqrt(1.0 - y * y);
         const double a = golden * i;
         const std::string key = "mag[" + std::to_string(i) + "].";
-        file.set("", key + "X", roundTripNumberText(strength * r * std::cos(a)));
-        file.set("", key + "Y", roundTripNumberText(strength * y));
-        file.set("", key + "Z", roundTripNumberText(strength * r * std::sin(a)));
+        file.set("", key + "X", roundTripNumberText(centre.X + strength * r * std::cos(a)));
+        file.set("", key + "Y", roundTripNumberText(centre.Y + strength * y));
+        file.set("", key + "Z", roundTripNumberText(centre.Z + strength * r * std::sin(a)));
     }
     return file.save(path);
 }

@@ -76,7 +76,8 @@ private:
 };
 
 // A calibration file for the engine with 100 magnetometer readings spread evenly over the sphere
-// of the trace's field (its strength around the origin, no hard iron); false when not written.
+// the unit's readings of the trace lie on (the field's strength about the trace's hard iron);
+// false when not written.
 bool writeSeededCalibration(const Trace& trace, const std::string& path);
 
 }  // namespace flighttrace
