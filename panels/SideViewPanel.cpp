@@ -45,8 +45,8 @@ namespace {
 constexpr double kAutomatic = std::numeric_limits<double>::max();
 constexpr int kUnsetAltitude = -999999;
 
-// Half away from zero.
-double roundHalfAway(double v) {
+// Half away from zero, in double (no int range to overflow).
+double roundHalfAwayExact(double v) {
     return v < 0 ? -std::floor(0.5 - v) : std::floor(v + 0.5);
 }
 
@@ -133,7 +133,7 @@ std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigne
             tick.label = std::to_wstring(a / 1000);
         else
             tick.label = std::to_wstring(static_cast<long long>(
-                roundHalfAway(a * units::UnitConverter::lengthFactors[static_cast<int>(unit)][1])));
+                roundHalfAwayExact(a * units::UnitConverter::lengthFactors[static_cast<int>(unit)][1])));
         ticks.push_back(tick);
     }
     return ticks;
@@ -395,8 +395,8 @@ void SideViewPanel::drawAirspaces(PointCall* profile, double /*lo*/) {
         IChartElement* element = chart->getChartElement(crossing.elementId);
         if (element == nullptr || element->getType() != IChartElement::AIRSPACE) continue;
         auto* airspace = static_cast<AirspaceElement*>(element);
-        const int x0 = toPixel(roundHalfAway(crossing.firstPoint / n * width));
-        const int x1 = toPixel(roundHalfAway(crossing.lastPoint / n * width));
+        const int x0 = toPixel(roundHalfAwayExact(crossing.firstPoint / n * width));
+        const int x1 = toPixel(roundHalfAwayExact(crossing.lastPoint / n * width));
         sideview::fillSideAltitudeArray(true, tops, airspace->top, airspace->topReference, crossing, profile, height,
                                         range, pressure);
         sideview::fillSideAltitudeArray(false, bottoms, airspace->bottom, airspace->bottomReference, crossing, profile,
@@ -418,7 +418,7 @@ void SideViewPanel::drawLabels(PointCall* profile) {
         const std::wstring label = convertUtf8ToWString(element->getIndicatedLabel(false, context->unitConverter));
         if (label == before) continue;
         before = label;
-        const int x = toPixel(roundHalfAway(destination.first / profile->pathLength * width));
+        const int x = toPixel(roundHalfAwayExact(destination.first / profile->pathLength * width));
         const irr::core::dimension2d<irr::u32> size = font->getDimension(label.c_str());
         const sideview::LabelBox box = sideview::placeLabel(left + x - 1, static_cast<int>(size.Width),
                                                             static_cast<int>(size.Height), area, previous);
@@ -507,15 +507,15 @@ void SideViewPanel::drawAircraft(PointCall* profile, double lo) {
     const double c = std::clamp(1.0 - d / 9260.0, 0.0, 1.0);
     const auto grey = static_cast<irr::u32>(c * 255.0);
     drawer->setColor(SColor(255, grey, grey, grey));
-    const float x = static_cast<float>(roundHalfAway(static_cast<double>(k) / profile->pointCount * width));
-    const float y = static_cast<float>(roundHalfAway(height - (altitude->altitude - lo) * height / range));
+    const float x = static_cast<float>(roundHalfAwayExact(static_cast<double>(k) / profile->pointCount * width));
+    const float y = static_cast<float>(roundHalfAwayExact(height - (altitude->altitude - lo) * height / range));
     const int s1 = static_cast<int>(0.035 * screenMeasure);
     const int s2 = static_cast<int>(0.07 * screenMeasure);
     const double nose =
         panelManager != nullptr && profile->pathLength > 0 ? panelManager->getMapNoseLength() * width / profile->pathLength : 0.0;
     if (nose > (2 * s2) / 3)
         drawer->drawLine(noseTexture, vector2d<irr::f32>(x, y),
-                         vector2d<irr::f32>(x + static_cast<float>(roundHalfAway(nose)), y),
+                         vector2d<irr::f32>(x + static_cast<float>(roundHalfAwayExact(nose)), y),
                          static_cast<irr::f32>(2 * s1), 0.5f);
     drawer->draw(planeTexture, vector2d<irr::f32>(x, y),
                  irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(s2), static_cast<irr::f32>(s1)),
@@ -527,7 +527,7 @@ void SideViewPanel::drawInterestingPoint(PointCall* profile) {
     if (point == nullptr || profile->pointCount == 0) return;
     double d = 0.0;
     const unsigned k = nearestPoint(*profile, *point, d);
-    const int x = left + toPixel(roundHalfAway(static_cast<double>(k) / profile->pointCount * width));
+    const int x = left + toPixel(roundHalfAwayExact(static_cast<double>(k) / profile->pointCount * width));
     driver->draw2DLine({x, top}, {x, top + height}, SColor(255, static_cast<irr::u32>(blink() * 255.0), 0, 0));
     drawer->setColor(SColor(0xffffffff));
     const int length = height / 6;
@@ -551,8 +551,8 @@ void SideViewPanel::drawHandles(PointCall* profile, double lo) {
     for (const AltitudeHandle& handle : profile->altitudeHandles) {
         const double altitude = handleAltitude(profile, handle);
         const float x = static_cast<float>(
-            roundHalfAway(static_cast<double>(handle.pointIndex) / std::max(1u, profile->pointCount) * width));
-        const float y = static_cast<float>(roundHalfAway(height - (altitude - lo) * height / range));
+            roundHalfAwayExact(static_cast<double>(handle.pointIndex) / std::max(1u, profile->pointCount) * width));
+        const float y = static_cast<float>(roundHalfAwayExact(height - (altitude - lo) * height / range));
         // The texture in the panel's own pixels: the viewport is the whole screen here.
         drawer->draw(handleTexture, vector2d<irr::f32>(x + left, y + top),
                      irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(handleSize), static_cast<irr::f32>(handleSize)),
@@ -562,7 +562,7 @@ void SideViewPanel::drawHandles(PointCall* profile, double lo) {
             handle.locationAltitude == kAutomatic
                 ? std::wstring(L"Auto")
                 : std::to_wstring(static_cast<long long>(
-                      roundHalfAway(std::clamp(altitude * units::UnitConverter::lengthFactors[unit][0], -1e15, 1e15))));
+                      roundHalfAwayExact(std::clamp(altitude * units::UnitConverter::lengthFactors[unit][0], -1e15, 1e15))));
         const irr::core::dimension2d<irr::u32> size = font->getDimension(label.c_str());
         const int w = static_cast<int>(size.Width), h = static_cast<int>(size.Height);
         int x0 = left + static_cast<int>(x) - w / 2;
@@ -654,8 +654,8 @@ bool SideViewPanel::hitHandle(const vector2d<int>& p) {
     selectedHandle = nullptr;
     for (AltitudeHandle& handle : newest->altitudeHandles) {
         const double altitude = handleAltitude(newest, handle);
-        const double x = roundHalfAway(static_cast<double>(handle.pointIndex) / std::max(1u, newest->pointCount) * width);
-        const double y = roundHalfAway(height - (altitude - newest->minHeight) * height / range);
+        const double x = roundHalfAwayExact(static_cast<double>(handle.pointIndex) / std::max(1u, newest->pointCount) * width);
+        const double y = roundHalfAwayExact(height - (altitude - newest->minHeight) * height / range);
         if (std::fabs(p.X - (x + left)) <= half && std::fabs(p.Y - (y + top)) <= half) selectedHandle = &handle;
     }
     selectedProfile = selectedHandle != nullptr ? newest : nullptr;
@@ -684,7 +684,7 @@ bool SideViewPanel::processMouse(const irr::SEvent::SMouseInput& mouse) {
             if (tapCandidate && !(fromPress() < buttonHeight)) tapCandidate = false;
             if (handleLive) {
                 const double lo = newest->minHeight;
-                const double x = left + roundHalfAway(static_cast<double>(selectedHandle->pointIndex) /
+                const double x = left + roundHalfAwayExact(static_cast<double>(selectedHandle->pointIndex) /
                                                       std::max(1u, newest->pointCount) * width);
                 if (std::fabs(p.X - x) > 2.0 * handleSize) {
                     selectedHandle->locationAltitude = kAutomatic;
@@ -695,8 +695,8 @@ bool SideViewPanel::processMouse(const irr::SEvent::SMouseInput& mouse) {
                 } else {
                     double a = std::max(lo, lo + (top + height - p.Y) * range / std::max(1, height));
                     const unsigned unit = altitudeUnit(context);
-                    if (unit == 1) a = roundHalfAway(a / 0.3048 / 250.0) * 250.0 * 0.3048;
-                    else if (unit == 0) a = roundHalfAway(a / 100.0) * 100.0;
+                    if (unit == 1) a = roundHalfAwayExact(a / 0.3048 / 250.0) * 250.0 * 0.3048;
+                    else if (unit == 0) a = roundHalfAwayExact(a / 100.0) * 100.0;
                     selectedHandle->locationAltitude = a;
                 }
             } else if (mouse.isLeftPressed() && !pinch) {
