@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -168,8 +169,12 @@ BENCHMARK(BM_Ours_4x64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_CurlParallel_4x64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CurlTar_4x64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// One frame-cycle pass that installs a package of 5,000 stored files (peer: the 36 ms pacing).
+// The frame-cycle passes that install a package of 5,000 stored files, each moving the cycle's
+// default number of files; the time reported is the longest pass (peer: the 36 ms pacing), the
+// counters give the number of passes and the whole installation's wall time.
 void BM_InstallPassOf5000StoredFiles(benchmark::State& state) {
+    const size_t perPass = UpdateManager::Seams().installFilesPerPass;
+    double passes = 0, total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TempDir root;
@@ -192,11 +197,27 @@ void BM_InstallPassOf5000StoredFiles(benchmark::State& state) {
         d->set("", "CheckSums", sums);
         p.descriptor = std::move(d);
         InstallSetup install{resolve, root / "data/datRenames", [](const std::string&) {}};
+        PackageInstall job;
+        job.package = std::move(p);
+        double longest = 0;
+        passes = 0;
+        const auto start = Clock::now();
+        InstallProgress progress = InstallProgress::Moving;
+        while (progress == InstallProgress::Moving) {
+            const auto passStart = Clock::now();
+            size_t budget = perPass;
+            progress = continueInstall(job, install, budget);
+            longest = std::max(longest, std::chrono::duration<double>(Clock::now() - passStart).count());
+            ++passes;
+        }
+        total = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(longest);
         state.ResumeTiming();
-        installPackage(p, install);
     }
+    state.counters["passes"] = passes;
+    state.counters["total_ms"] = total * 1e3;
 }
-BENCHMARK(BM_InstallPassOf5000StoredFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InstallPassOf5000StoredFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The catalogue reply of 5,000 entries against 1,000 installed packages (peer: 50 ms).
 void BM_CatalogueFilterAndFill5000(benchmark::State& state) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 #include "common/FileReplace.h"
 #include "common/StringHelpers.h"
@@ -90,35 +92,42 @@ bool appendToRenameList(const std::string& listPath, const std::string& lines) {
     return files::replaceFileAtomically(listPath, old + lines);
 }
 
-bool installPackage(FinishedPackage& package, const InstallSetup& setup) {
+InstallProgress continueInstall(PackageInstall& install, const InstallSetup& setup, size_t& budget) {
+    FinishedPackage& package = install.package;
     IniFile& d = *package.descriptor;
     const std::string name = stripExt(stripDir(package.path));
     const std::string& type = d.get("", "Type");
     const std::string base = packages::baseFolder(setup.resolve, type);
     const std::string folder = packages::packageFolder(setup.resolve, d);
-    std::string refused = packages::checkDescriptor(d, name);
-    for (const std::string& file : package.files)
-        if (refused.empty() && (!endsWith(file, ".000") || !packages::isPathUnder(folder, file)))
-            refused = "a stored file lies outside the package folder";
-    if (!refused.empty()) {
-        setup.log("Package " + name + " not installed: " + refused + "\n");
-        for (const std::string& file : package.files) ::unlink(file.c_str());
-        return false;
+    if (!install.checked) {
+        std::string refused = packages::checkDescriptor(d, name);
+        for (const std::string& file : package.files)
+            if (refused.empty() && (!endsWith(file, ".000") || !packages::isPathUnder(folder, file)))
+                refused = "a stored file lies outside the package folder";
+        if (!refused.empty()) {
+            setup.log("Package " + name + " not installed: " + refused + "\n");
+            for (const std::string& file : package.files) ::unlink(file.c_str());
+            return InstallProgress::Refused;
+        }
+        install.checked = true;
     }
 
     // Chart data files stay under their temporary names until the chart container has let go of
     // the old ones; the rest replace their old files in one step each.
-    std::string datLines;
-    for (const std::string& file : package.files) {
+    for (; install.next < package.files.size(); ++install.next) {
+        if (budget == 0) return InstallProgress::Moving;
+        --budget;
+        const std::string& file = package.files[install.next];
         const std::string final = stripExt(file);
         if (endsWith(final, ".dat")) {
-            datLines += file + "\n";
+            install.datLines += file + "\n";
         } else if (std::rename(file.c_str(), final.c_str()) == 0) {
             std::printf("Renaming %s -> %s\n", file.c_str(), final.c_str());
         } else {
             setup.log("ERROR: could not rename " + file + "\n");
         }
     }
+    const std::string& datLines = install.datLines;
     if (!datLines.empty()) {
         if (appendToRenameList(setup.datRenamesPath, datLines)) {
             std::printf("datRenames:%s", datLines.c_str());
@@ -137,7 +146,7 @@ bool installPackage(FinishedPackage& package, const InstallSetup& setup) {
         if (names.empty()) {
             setup.log("ERROR: No files in package.\n");
             writeOrLog(base + packageName + ".bg", std::string(), setup);
-            return true;
+            return InstallProgress::Installed;
         }
         writeOrLog(base + packageName + ".bg", backgroundListText(vendor, names, setup.log), setup);
         flagOrLog(folder + "dirty.ini", setup);
@@ -152,5 +161,14 @@ bool installPackage(FinishedPackage& package, const InstallSetup& setup) {
     } else {
         writeSubChartInfo(d, base + vendor + "_" + packageName + ".sci", setup);
     }
-    return true;
+    return InstallProgress::Installed;
+}
+
+bool installPackage(FinishedPackage& package, const InstallSetup& setup) {
+    PackageInstall install;
+    install.package = std::move(package);
+    size_t budget = std::numeric_limits<size_t>::max();
+    const InstallProgress progress = continueInstall(install, setup, budget);
+    package = std::move(install.package);
+    return progress == InstallProgress::Installed;
 }

@@ -23,7 +23,24 @@ std::string backgroundListText(const std::string& vendor, const std::vector<std:
 std::string terrainListText(const std::vector<std::string>& fileNames,
                             const std::function<void(const std::string&)>& log);
 
-// Installs one finished package. False when it was refused (its descriptor fails the checks or a
+// A finished package on its way into place: the frame cycle moves a bounded number of its files
+// per pass, so a package of thousands of files never holds up one frame. The package counts as
+// installed (its descriptor says "Downloaded") only once every file is in place.
+struct PackageInstall {
+    FinishedPackage package;
+    size_t next = 0;  // files moved so far
+    bool checked = false;
+    std::string datLines;
+};
+
+enum class InstallProgress { Refused, Moving, Installed };
+
+// Moves at most budget more files (the budget shrinks by what was moved); once all are in place,
+// records the package as installed and writes its list, information and flag files. Refused as
+// installPackage says.
+InstallProgress continueInstall(PackageInstall& install, const InstallSetup& setup, size_t& budget);
+
+// Installs one finished package at once. False when it was refused (its descriptor fails the checks or a
 // stored file lies outside its folder): then its stored files are deleted and nothing is written.
 // Write failures of list, information and flag files are logged; the package still counts as
 // installed, as the flag makes the owner rebuild from what is on disk.

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "common/FileReplace.h"
 #include "common/IniFile.h"
@@ -65,6 +66,7 @@ UpdateManager::UpdateManager(Context* ctx)
     setup.policy.caBundleFile = setting("caBundleFile");
     if (seams.adjustPolicy) seams.adjustPolicy(setup.policy);
     setup.poll = seams.poll;
+    installFilesPerPass = seams.installFilesPerPass > 0 ? seams.installFilesPerPass : 1;
     setup.resolve = resolver();
     SystemManager* sysmgr = context->systemManager;
     if (seams.freeSpace) {
@@ -102,6 +104,9 @@ UpdateManager::UpdateManager(Context* ctx)
 UpdateManager::~UpdateManager() {
     // The thread ends first: nothing it shares may go before.
     downloader.reset();
+    // Packages half moved into place are finished: their files have all arrived, and a descriptor
+    // left without "Downloaded" would fetch them all again.
+    stepInstalls(std::numeric_limits<size_t>::max(), false);
     Logger::logStringConsole("weiter\n");
     destroyWindows();
     shared.toUpgrade.clear();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/IDownloadIndicator.h"
 #include "core/IRPC.h"
 #include "online/AccountStorage.h"
+#include "online/PackageInstaller.h"
 #include "online/PackageDownloader.h"
 #include "online/ReplyRecords.h"
 
@@ -97,6 +99,9 @@ public:
         std::function<int64_t(const std::string& folder)> freeSpace;  // null: the system's
         // Shortens the transfers' limits (tests); applied to the policy from the settings.
         std::function<void(TransferPolicy&)> adjustPolicy;
+        // Stored files moved into place per frame pass (a rename costs up to a few tenths of a
+        // millisecond on a slow card; 50 keep a pass well inside the 36 ms frame).
+        size_t installFilesPerPass = 50;
     };
     // The seams the next managers are built with (tests set them before the context is made).
     static Seams& testSeams();
@@ -229,6 +234,11 @@ private:
     std::vector<SubscriptionDataElement> availablePackages;
     CatalogueView catalogue;
     bool terrainThreadPaused = false;
+    // Finished packages being moved into place, a bounded number of files per pass.
+    std::list<PackageInstall> installing;
+    size_t installFilesPerPass = 50;
+    // Moves up to budget files of the packages in installing; true when none is left.
+    bool stepInstalls(size_t budget, bool showRefusals);
     std::unique_ptr<IPv4UDPSocket> webCacheSocket;
     std::string webCacheHosts;
     CMBox* downloadsFinishedBox = nullptr;

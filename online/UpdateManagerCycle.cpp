@@ -166,7 +166,31 @@ void UpdateManager::Update() {
     if (updateState == 3) watchDownloads();
 }
 
+bool UpdateManager::stepInstalls(size_t budget, bool showRefusals) {
+    if (installing.empty()) return true;
+    InstallSetup setup;
+    setup.resolve = resolver();
+    setup.datRenamesPath = context->getPath("data/datRenames");
+    setup.log = [](const std::string& text) { logLine(text); };
+    while (!installing.empty()) {
+        PackageInstall& install = installing.front();
+        const InstallProgress progress = continueInstall(install, setup, budget);
+        if (progress == InstallProgress::Moving) return false;
+        if (progress == InstallProgress::Refused && showRefusals) {
+            openBox(L"The package " + convertUtf8ToWString(stripExt(stripDir(install.package.path))) +
+                        L" was refused: its description is not valid.",
+                    0.75f, 0.5f, L"OK", nullptr, false);
+        }
+        installing.pop_front();
+    }
+    return true;
+}
+
 void UpdateManager::watchDownloads() {
+    // Packages still being moved into place come first: the cycle's state is looked at only once
+    // they are all installed, so a failure later in the cycle cannot cut one short.
+    if (!stepInstalls(installFilesPerPass, true)) return;
+
     // The hand-over lists are taken out under the lock; installing, boxes and the terrain pause
     // happen outside it, so the thread's transfers never stall behind them.
     int32_t state;
@@ -204,18 +228,13 @@ void UpdateManager::watchDownloads() {
                 terrain->pauseThread(true);
             }
         }
-        InstallSetup setup;
-        setup.resolve = resolver();
-        setup.datRenamesPath = context->getPath("data/datRenames");
-        setup.log = [](const std::string& text) { logLine(text); };
         for (FinishedPackage& package : finished) {
-            if (!installPackage(package, setup)) {
-                openBox(L"The package " + convertUtf8ToWString(stripExt(stripDir(package.path))) +
-                            L" was refused: its description is not valid.",
-                        0.75f, 0.5f, L"OK", nullptr, false);
-            }
+            installing.emplace_back();
+            installing.back().package = std::move(package);
         }
         finished.clear();
+        // The cycle ends only after the last file is in place; later passes go on moving.
+        if (!stepInstalls(installFilesPerPass, true)) return;
     } else if (failed && !finished.empty()) {
         // A failed cycle installs nothing; what it finished is fetched again next time.
         for (FinishedPackage& package : finished)

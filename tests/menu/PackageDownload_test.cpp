@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "../online/FakeRPC.h"
+#include "GLTestWindow.h"
 #include "GuiTreeSearch.h"
 #include "QuietAppFolder.h"
 #include "RpcServerKit.h"
@@ -105,12 +107,15 @@ protected:
                                           R"(], "descriptors": {)" + descriptors + "}}");
         if (!server->ok()) return;
         webCachePort = freeUdpPort();
-        seedQuietAppFolder(*dir, true,
-                           std::string(quietConfig) + "serverRpcAddress = " + server->url() + "\ncaBundleFile = " +
-                               server->caFile() + "\nchallengeSuffix = " + kSuffix +
-                               "\nwebCacheHosts = 127.0.0.1\nwebCachePort = " + std::to_string(webCachePort) + "\n");
+        config = std::string(quietConfig) + "serverRpcAddress = " + server->url() + "\ncaBundleFile = " +
+                 server->caFile() + "\nchallengeSuffix = " + kSuffix +
+                 "\nwebCacheHosts = 127.0.0.1\nwebCachePort = " + std::to_string(webCachePort) + "\n";
+        seedQuietAppFolder(*dir, true, config);
         UpdateManager::Seams& seams = UpdateManager::testSeams();
         seams.poll = 10ms;
+        // One file per frame pass: every package is moved into place over several passes, and
+        // the cycle must still end only once all of them are installed.
+        seams.installFilesPerPass = 1;
         seams.adjustPolicy = [](TransferPolicy& policy) {
             policy.packageFileTimeoutSeconds = 30;
         };
@@ -178,6 +183,7 @@ protected:
     static inline TempDir* dir = nullptr;
     static inline rpcserver::RpcServer* server = nullptr;
     static inline std::vector<Package> packages;
+    static inline std::string config;
 };
 
 TEST_F(PackageDownload, LogInCatalogueDownloadInstallLoadAndRemove) {
@@ -418,6 +424,121 @@ TEST_F(PackageDownload, AFailedFeatureRequestIsRepeatedFromALaterPass) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_FALSE(um->getLoginWindow()->isVisible());
     context.rpc = real;
+}
+
+// In a real OpenGL window: the download window lists the catalogue, and once a download runs the
+// progress toast is drawn above the bottom button row. The frames are drawn as the program's
+// frame loop draws them (the window's elements, then the toast) from inside the window's own loop.
+// A suite of its own: a process that opened a GL window skips the leak check at exit, and the
+// null-device tests above keep theirs.
+class PackageDownloadPicture : public PackageDownload {};
+
+TEST_F(PackageDownloadPicture, TheWindowShowsTheCatalogueAndTheToastIsDrawnWhileDownloading) {
+    GLTestWindow win({1280, 720});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+    TempDir own;  // nothing installed, whatever the other tests did
+    seedQuietAppFolder(own, true, config);
+    NullDeviceApp app;
+    win.device()->grab();  // the app drops it, and so does the window
+    app.device = win.device();
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    ASSERT_NE(um, nullptr);
+    um->saveSubId("acc-1", "pw-1");
+    ASSERT_TRUE(pump(context, [&] { return um->getCatalogue().available.size() == 4 && um->getUpdateState() == 0; }));
+
+    irr::video::IVideoDriver* driver = win.driver();
+    const auto frame = [&] {
+        driver->beginScene(true, true, irr::video::SColor(255, 128, 128, 128));
+        context.device->getGUIEnvironment()->drawAll();
+        um->Render();
+        std::vector<irr::u32> pixels = win.backBuffer();
+        driver->endScene();
+        if (const char* folder = std::getenv("VANTORA_SCREENSHOT_DIR")) {
+            static int n = 0;
+            irr::video::IImage* image = driver->createImageFromData(irr::video::ECF_A8R8G8B8, {1280, 720}, pixels.data(), false, false);
+            driver->writeImageToFile(image, (std::string(folder) + "/package-window-" + std::to_string(++n) + ".png").c_str());
+            image->drop();
+        }
+        return pixels;
+    };
+    const auto at = [](const std::vector<irr::u32>& pixels, int x, int y) { return irr::video::SColor(pixels[static_cast<size_t>(y) * 1280 + x]); };
+    const auto differs = [](irr::video::SColor a, irr::video::SColor b) {
+        return std::abs(static_cast<int>(a.getLuminance()) - static_cast<int>(b.getLuminance())) > 60;
+    };
+
+    // The window's loop: the first pass probes the list and asks for a download; the loop ends
+    // by itself once the download runs (or here, should it never start).
+    const auto closeWindow = [&] {
+        irr::SEvent close{};
+        close.EventType = irr::EET_GUI_EVENT;
+        close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        close.GUIEvent.Caller = um->getUpdateGUI()->getElement("Close");
+        context.eventReceiver->OnEvent(close);
+    };
+    const auto probeList = [&] {
+        irr::gui::IGUIElement* list = um->getUpdateGUI()->getElement("UpAvailList");
+        ASSERT_NE(list, nullptr);
+        const irr::core::recti r = list->getAbsolutePosition();
+        ASSERT_GT(r.getHeight(), 120);
+        const std::vector<irr::u32> pixels = frame();
+        ASSERT_EQ(pixels.size(), 1280u * 720u);
+        // Text of the catalogue's first rows against the list's ground (taken at its right
+        // edge, left of the scroll bar, where no row text reaches); the installed list, with
+        // nothing installed, holds none.
+        const auto inkIn = [&](const irr::core::recti& box, int rows) {
+            const irr::video::SColor ground = at(pixels, box.LowerRightCorner.X - 30, box.UpperLeftCorner.Y + 20);
+            int ink = 0;
+            for (int y = box.UpperLeftCorner.Y + 2; y < std::min(box.LowerRightCorner.Y - 2, box.UpperLeftCorner.Y + rows); ++y)
+                for (int x = box.UpperLeftCorner.X + 2; x < box.LowerRightCorner.X - 30; ++x)
+                    if (differs(at(pixels, x, y), ground)) ++ink;
+            return ink;
+        };
+        EXPECT_GT(inkIn(r, 60), 30) << "the first rows of the catalogue are drawn";
+        irr::gui::IGUIElement* installed = um->getUpdateGUI()->getElement("InstalledList");
+        ASSERT_NE(installed, nullptr);
+        EXPECT_EQ(inkIn(installed->getAbsolutePosition(), 10000), 0) << "nothing is listed as installed";
+        EXPECT_NE(at(pixels, r.UpperLeftCorner.X - 20, r.UpperLeftCorner.Y - 20).color,
+                  irr::video::SColor(255, 128, 128, 128).color)
+            << "the window covers the ground";
+    };
+    bool listChecked = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    um->windowLoopHook = [&] {
+        if (!listChecked) {
+            listChecked = true;
+            probeList();
+            if (testing::Test::HasFatalFailure()) return closeWindow();
+            // A package file that trickles keeps the download running for the next frames.
+            server->setSwitches(R"({"files": "trickle"})");
+            um->setPackageChecked("Terrain_Fix", true);
+            um->requestDownload();
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            closeWindow();
+        }
+    };
+    um->startGUI();
+    um->windowLoopHook = nullptr;
+    ASSERT_TRUE(listChecked);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_EQ(um->getUpdateState(), 3) << "the download never started";
+
+    // The frame after the window: the toast, light blue over the grey ground above the bottom
+    // button row, with black text in it.
+    const std::vector<irr::u32> pixels = frame();
+    const int top = um->getDownloadIndicationY();
+    ASSERT_LT(top, 720) << "no toast";
+    int blue = 0, text = 0;
+    for (int y = top + 1; y < 720 - context.getRecommendedButtonHeight() - 1; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const irr::video::SColor c = at(pixels, x, y);
+            if (c.getBlue() > c.getRed() + 40 && c.getBlue() > 150) ++blue;
+            if (c.getLuminance() < 40) ++text;
+        }
+    EXPECT_GT(blue, 1000) << "the toast's face";
+    EXPECT_GT(text, 50) << "the toast's text";
+    server->setSwitches("{}");
 }
 
 }  // namespace packagedownload

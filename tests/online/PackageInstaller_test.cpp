@@ -144,4 +144,43 @@ TEST_F(Installation, AStoredFileOutsideThePackageFolderIsRefused) {
     EXPECT_FALSE(exists("data/Packages/DE.ini"));
 }
 
+TEST_F(Installation, BoundedPassesMoveEveryFileAndRecordThePackageOnlyAtTheEnd) {
+    // Seven files (one chart data file among them) in passes of three: the descriptor says
+    // "Downloaded" and the rename list is written only after the last file, and nothing is lost.
+    PackageInstall install;
+    install.package = finished("DE", "DATA", "a.txt$b.txt$c.dat$d.txt$e.txt$f.txt$g.txt");
+    const std::vector<std::string> stored = install.package.files;
+    std::vector<size_t> movedAfterPass;
+    InstallProgress progress = InstallProgress::Moving;
+    while (progress == InstallProgress::Moving && movedAfterPass.size() < 10) {
+        size_t budget = 3;
+        progress = continueInstall(install, setup, budget);
+        movedAfterPass.push_back(install.next);
+        if (progress == InstallProgress::Moving) {
+            EXPECT_EQ(budget, 0u);
+            EXPECT_FALSE(exists("data/Packages/DE.ini"));
+            EXPECT_FALSE(exists("data/datRenames"));
+            EXPECT_FALSE(exists("ChartData/Acme_DE.sci"));
+        }
+    }
+    EXPECT_EQ(progress, InstallProgress::Installed);
+    EXPECT_EQ(movedAfterPass, (std::vector<size_t>{3, 6, 7}));
+    EXPECT_EQ(IniFile(root / "data/Packages/DE.ini").get("", "Downloaded"), "1");
+    for (const std::string& file : stored) {
+        const bool chartData = file.find("c.dat") != std::string::npos;
+        EXPECT_EQ(std::filesystem::exists(file), chartData) << file;
+        EXPECT_EQ(std::filesystem::exists(file.substr(0, file.size() - 4)), !chartData) << file;
+    }
+    EXPECT_EQ(TempDir::read(root / "data/datRenames"), root / "ChartData/Acme_DE/c.dat.000\n");
+    EXPECT_TRUE(exists("ChartData/Acme_DE.sci"));
+
+    // A refusal is decided before the first file moves, whatever the budget.
+    PackageInstall refused;
+    refused.package = finished("AT", "DATA", "a.txt$b.txt");
+    refused.package.descriptor->set("", "Name", "a/b");
+    size_t budget = 1;
+    EXPECT_EQ(continueInstall(refused, setup, budget), InstallProgress::Refused);
+    EXPECT_EQ(budget, 1u);
+}
+
 }  // namespace packageinstaller_test
