@@ -54,6 +54,12 @@ AParallelFunction::~AParallelFunction() {
     delete params;
 }
 
+void AParallelFunction::setDetachedTask(std::function<IValue*(IValue*)> task) {
+    std::lock_guard<std::mutex> lock(params->mutex);
+    params->ownerBound = false;
+    params->task = std::move(task);
+}
+
 bool AParallelFunction::execute(ThreadPool* pool, IValue* input) {
     FunctionParams* p = params;
     {

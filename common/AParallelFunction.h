@@ -39,6 +39,11 @@ public:
     IValue* getResult();
 
 protected:
+    // Runs call task instead of actualFunction through this object, so a run never depends on
+    // the object, not even in the moment after execute returns. For subclasses whose work needs
+    // nothing but its input; call it from the constructor.
+    void setDetachedTask(std::function<IValue*(IValue*)> task);
+
     FunctionParams* params;
     double timeLimit;
 

@@ -51,7 +51,11 @@ std::string URLRetriever::ReturnBuffer::toString() const {
     return length > 0 ? std::string(data, length) : std::string();
 }
 
-URLRetriever::URLRetriever(double timeLimit) : AParallelFunction(timeLimit) {}
+URLRetriever::URLRetriever(double timeLimit) : AParallelFunction(timeLimit) {
+    // The run gets the fetch itself, not a call through this object: a retriever destroyed right
+    // after execute (a dialog closed during a download) is then never called half destroyed.
+    setDetachedTask(&URLRetriever::fetch);
+}
 
 namespace {
 
@@ -80,6 +84,10 @@ size_t URLRetriever::write_callback(char* data, size_t size, size_t count, void*
 }
 
 AParallelFunction::IValue* URLRetriever::actualFunction(IValue* input) {
+    return fetch(input);
+}
+
+AParallelFunction::IValue* URLRetriever::fetch(IValue* input) {
     const URL* url = dynamic_cast<const URL*>(input);
     ReturnBuffer* empty = new ReturnBuffer(0u);
     if (url == nullptr) {

@@ -49,6 +49,8 @@ public:
     explicit URLRetriever(double timeLimit);
     // Runs one fetch of the input (a URL); returns a new ReturnBuffer.
     IValue* actualFunction(IValue* input) override;
+    // The fetch itself; it uses nothing but its input, so a run may outlive the retriever.
+    static IValue* fetch(IValue* input);
 
     // libcurl's receive function; pieces is the run's list of collected buffers.
     static size_t write_callback(char* data, size_t size, size_t count, void* pieces);

@@ -418,6 +418,8 @@ TEST_F(Map2DSelectionTest, LongTapButtons) {
 
     // The procedure button closes the menu before the procedures dialog.
     map.askForDirect(selectionCentreAt);
+    // The procedures window runs its own screen loop; a closed device ends it at once.
+    app.device->closeDevice();
     EXPECT_TRUE(map.processLangTapGUIEvents(click(map.longTapItems[1].procedureButton).GUIEvent));
     EXPECT_EQ(map.longTapWindow, nullptr);
     EXPECT_FALSE(app.context->isResizeLocked());

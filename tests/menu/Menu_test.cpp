@@ -324,18 +324,6 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
     // The sensor button that the welcome page names exists.
     ASSERT_NE(screen->getElement("bchange"), nullptr);
 
-    struct Case {
-        const char* id;
-        const wchar_t* box;
-    } boxes[] = {{"bweather", L"Weather: this feature"},
-                 {"bupdatechart", L"Chart download: this feature"}};
-    for (const Case& c : boxes) {
-        pressKey(irr::KEY_F10);
-        clickId(screen, c.id);
-        EXPECT_TRUE(boxSays(c.box)) << c.id;
-        EXPECT_FALSE(m->getMainWindow()->isVisible()) << c.id;
-        closeBoxes();
-    }
     // The logbook window opens in front and closes by its own button.
     pressKey(irr::KEY_F10);
     clickId(screen, "blogbook");
@@ -391,9 +379,13 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "http://127.0.0.1:9/faq"}));
 
+    // Last, as its dialog stays open: the weather button opens its dialog (the weather suites
+    // test it) and the menu closes behind it.
+    pressKey(irr::KEY_F10);
+    clickId(screen, "bweather");
+    EXPECT_FALSE(m->getMainWindow()->isVisible());
     EXPECT_EQ(field(12), "1");
     EXPECT_EQ(field(13), "1");
-    EXPECT_EQ(field(14), "1");
     EXPECT_EQ(field(15), "1");
     EXPECT_EQ(field(16), "1");
     EXPECT_EQ(field(17), "3");

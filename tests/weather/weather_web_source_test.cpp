@@ -97,19 +97,21 @@ protected:
         ASSERT_TRUE(testcerts::certificates().ok);
         ASSERT_TRUE(server->ok());
     }
-    static TransferPolicy policy(const std::string& ca = testcerts::certificates().caFile()) {
+    // Limits a busy machine's loopback server meets with room to spare; `limit` short only where
+    // a test waits for the limit itself.
+    static TransferPolicy policy(const std::string& ca = testcerts::certificates().caFile(), long limit = 15) {
         TransferPolicy p;
         p.caBundleFile = ca;
-        p.connectTimeoutSeconds = 2;
-        p.transferTimeoutSeconds = 2;
+        p.connectTimeoutSeconds = limit;
+        p.transferTimeoutSeconds = limit;
         p.lowSpeedBytesPerSecond = 1;
-        p.lowSpeedSeconds = 2;
+        p.lowSpeedSeconds = limit;
         p.maxBodyBytes = 20000;
         return p;
     }
-    // Polls until the source answers something other than 0 (at most 10 s).
+    // Polls until the source answers something other than 0 (at most about 40 s).
     static int finish(FISWebSource& source) {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 8000; ++i) {
             const int result = source.update();
             if (result != 0) return result;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -206,6 +208,7 @@ TEST_F(WebSource, FailuresEndTheRequestWithTheirError) {
         std::vector<std::pair<std::string, std::string>> answers;
         const char* error;
         std::vector<std::string> kept;  // reports of the stage before the failure
+        long limit = 15;
     };
     const std::string metars = reply("METAR", {"EDDF 121850Z 24015KT"});
     for (const Row& row : {
@@ -213,11 +216,11 @@ TEST_F(WebSource, FailuresEndTheRequestWithTheirError) {
              Row{{{"404", ""}}, connection, {}},
              Row{{{"big:30000", ""}}, connection, {}},
              Row{{{"200", metars}, {"500", "oops"}}, connection, {"M:EDDF"}},
-             Row{{{"hang", ""}}, timeout, {}},
-             Row{{{"200", metars}, {"trickle", ""}}, timeout, {"M:EDDF"}},
+             Row{{{"hang", ""}}, timeout, {}, 2},
+             Row{{{"200", metars}, {"trickle", ""}}, timeout, {"M:EDDF"}, 2},
          }) {
         server->answer(row.answers);
-        FISWebSource source(server->base(), policy());
+        FISWebSource source(server->base(), policy(testcerts::certificates().caFile(), row.limit));
         ASSERT_TRUE(source.requestFISData({{"EDDF", 1}}));
         EXPECT_EQ(finish(source), 1) << row.answers.front().first;
         EXPECT_STREQ(source.getLastErrorMessage(), row.error) << row.answers.front().first;
@@ -240,10 +243,11 @@ TEST_F(WebSource, OneRequestAtATimeAndQuickDestruction) {
     EXPECT_STREQ(source->getLastErrorMessage(), "Weather receiving already in progress. Please wait...");
     EXPECT_EQ(source->state, 1);
     EXPECT_EQ(source->requestedStations, (std::map<std::string, int>{{"EDDF", 1}}));
-    // Destroyed during the hanging download: the download is abandoned, not waited for.
+    // Destroyed during the hanging download: the download is abandoned, not waited for (its
+    // limits are 15 s).
     const auto before = std::chrono::steady_clock::now();
     source.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1600));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));
 }
 
 }  // namespace weather_web_source_test
