@@ -32,6 +32,8 @@ struct PageCacheSwitch {
 struct PictureDifference {
     std::size_t pixels = 0;  // with any colour channel off
     int largest = 0;         // over the colour channels of all pixels
+    // The box around the differing pixels, to tell which gauge a failure comes from.
+    std::size_t minIndex = static_cast<std::size_t>(-1), maxIndex = 0;
 };
 
 PictureDifference comparePictures(const std::vector<irr::u32>& a, const std::vector<irr::u32>& b) {
@@ -43,7 +45,11 @@ PictureDifference comparePictures(const std::vector<irr::u32>& a, const std::vec
             const int y = static_cast<int>((b[i] >> shift) & 0xFF);
             worst = std::max(worst, std::abs(x - y));
         }
-        if (worst > 0) ++d.pixels;
+        if (worst > 0) {
+            ++d.pixels;
+            d.minIndex = std::min(d.minIndex, i);
+            d.maxIndex = std::max(d.maxIndex, i);
+        }
         d.largest = std::max(d.largest, worst);
     }
     return d;
@@ -96,12 +102,29 @@ TEST(PagePictureCache, KeptPicturesGiveThePixelsOfGaugesDrawnAgain) {
             const unsigned long drawn = pictures.drawnCount();
             frame(true);  // new values: the gauges are drawn into their pictures
             EXPECT_GT(pictures.drawnCount(), drawn) << "changed values draw the gauges again";
-            frame(true);  // the faces settle (drawn, recorded, reused)
-            frame(true);
-            const unsigned long copied = pictures.copiedCount();
-            const std::vector<irr::u32> kept = frame(true);
-            EXPECT_GE(pictures.copiedCount() - copied, 4u) << "most gauges come from their pictures";
-            const std::vector<irr::u32> drawnAgain = frame(false);
+            // Needles glide towards new values and the height above the terrain follows the
+            // terrain's loading, so the page is compared only once two frames agree, and the
+            // comparison counts only when the page stayed still across it.
+            auto settle = [&] {
+                std::vector<irr::u32> last = frame(true);
+                for (int i = 0; i < 300; ++i) {
+                    std::vector<irr::u32> next = frame(true);
+                    if (next == last) return true;
+                    last = std::move(next);
+                }
+                return false;
+            };
+            std::vector<irr::u32> kept, drawnAgain;
+            bool still = false;
+            for (int attempt = 0; attempt < 5 && !still; ++attempt) {
+                ASSERT_TRUE(settle()) << "the page keeps changing";
+                const unsigned long copied = pictures.copiedCount();
+                kept = frame(true);
+                EXPECT_GE(pictures.copiedCount() - copied, 4u) << "most gauges come from their pictures";
+                drawnAgain = frame(false);
+                still = frame(true) == kept;
+            }
+            ASSERT_TRUE(still) << "the page changed during each comparison";
             ASSERT_FALSE(kept.empty());
             ASSERT_EQ(kept.size(), drawnAgain.size());
             const std::size_t background = std::count(drawnAgain.begin(), drawnAgain.end(),
@@ -110,7 +133,9 @@ TEST(PagePictureCache, KeptPicturesGiveThePixelsOfGaugesDrawnAgain) {
             // A face recorded in the frame before differs from one drawn straight away by the
             // rounding of its premultiplied layers (see GaugeFaceCache); nothing else may differ.
             const PictureDifference d = comparePictures(kept, drawnAgain);
-            EXPECT_LE(d.largest, 4) << d.pixels << " pixels differ";
+            EXPECT_LE(d.largest, 4) << d.pixels << " pixels differ, first at (" << d.minIndex % 1280 << ", "
+                                    << d.minIndex / 1280 << "), last at (" << d.maxIndex % 1280 << ", "
+                                    << d.maxIndex / 1280 << ")";
             EXPECT_LT(d.pixels, kept.size() / 1000);
         }
     }
