@@ -32,6 +32,7 @@
 #include "gui/Skin.h"
 #include "online/VantoraAppTracker.h"
 #include "online/SyncManager.h"
+#include "online/UpdateManager.h"
 #include "panels/Altimeter.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
@@ -378,6 +379,32 @@ TEST_F(MenuTest, MenuWindowButtonsReachTheirStandIns) {
     click(m->getHelpListButtons()[2]);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "http://127.0.0.1:9/faq"}));
+
+    // The chart download window runs a loop of its own until it is closed; without a server it
+    // says which setting is missing, and its Check sends nothing but says the same.
+    pressKey(irr::KEY_F10);
+    UpdateManager* updates = context().updateManager;
+    ASSERT_NE(updates, nullptr);
+    int passes = 0;
+    std::wstring waitSays;
+    bool checkSaysSo = false;
+    updates->windowLoopHook = [&] {
+        if (++passes == 1) {
+            waitSays = textOf(updates->getLoginGUI()->getElement("twait"));
+            updates->requestCatalogue();
+            checkSaysSo = boxSays(L"The package server is not configured: set \"serverRpcAddress\"");
+            closeBoxes();
+        }
+        context().eventReceiver->OnEvent(
+            guiEvent(updates->getUpdateGUI()->getElement("Close"), irr::gui::EGET_BUTTON_CLICKED));
+    };
+    clickId(screen, "bupdatechart");
+    updates->windowLoopHook = nullptr;
+    EXPECT_GE(passes, 1);
+    EXPECT_EQ(waitSays, UpdateManager::notConfiguredText("serverRpcAddress"));
+    EXPECT_TRUE(checkSaysSo);
+    EXPECT_FALSE(updates->getUpdateWindow()->isVisible());
+    EXPECT_FALSE(m->getMainWindow()->isVisible());
 
     // Last, as its dialog stays open: the weather button opens its dialog (the weather suites
     // test it) and the menu closes behind it.
