@@ -122,7 +122,7 @@ MoveRun moveTerrainHome(Context& context) {
     return run;
 }
 
-class MoveData : public testing::Test {
+class MoveDataWindow : public testing::Test {
 protected:
     void SetUp() override {
         seedQuietAppFolder(app);
@@ -151,7 +151,7 @@ protected:
     std::map<std::string, std::string> before;
 };
 
-TEST_F(MoveData, OnOneFileSystemTheFolderIsRenamedAndTheLocationSaved) {
+TEST_F(MoveDataWindow, OnOneFileSystemTheFolderIsRenamedAndTheLocationSaved) {
     TempDir home;
     ASSERT_EQ(deviceOf(home.path()), deviceOf(app.path()));
     ScopedHome scoped(home.path());
@@ -168,7 +168,7 @@ TEST_F(MoveData, OnOneFileSystemTheFolderIsRenamedAndTheLocationSaved) {
     EXPECT_FALSE(fs::exists(app / "data/remList.txt"));
 }
 
-TEST_F(MoveData, AcrossFileSystemsTheFilesAreCopiedAndTheOldOnesQueuedForDeletion) {
+TEST_F(MoveDataWindow, AcrossFileSystemsTheFilesAreCopiedAndTheOldOnesQueuedForDeletion) {
     ShmDir home;
     if (home.path.empty() || deviceOf(home.path) == deviceOf(app.path()))
         GTEST_SKIP() << "no memory file system at /dev/shm beside the test folder's";
