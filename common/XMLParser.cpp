@@ -88,9 +88,7 @@ void XMLParser::pushTag() {
 }
 
 void XMLParser::startToken(char c) {
-    token_.str(std::string());
-    token_.clear();
-    token_.put(c);
+    token_.assign(1, c);
 }
 
 void XMLParser::openTag() {
@@ -150,7 +148,7 @@ void XMLParser::parse(char c) {
                 current_->name = takeToken();
                 openTag();
             } else {
-                token_.put(c);
+                token_.push_back(c);
             }
             break;
         case kInTag:
@@ -168,12 +166,11 @@ void XMLParser::parse(char c) {
                 attributeName_ = takeToken();
                 state_ = kAfterEquals;
             } else if (!isXMLSpace(c)) {
-                token_.put(c);
+                token_.push_back(c);
             }
             break;
         case kAfterEquals:
             if (c == '"') {
-                token_.str(std::string());
                 token_.clear();
                 state_ = kValue;
             }
@@ -183,7 +180,7 @@ void XMLParser::parse(char c) {
                 current_->attributes[attributeName_] = takeToken();
                 state_ = kInTag;
             } else {
-                token_.put(c);
+                token_.push_back(c);
             }
             break;
         case kAfterSlash:
@@ -208,7 +205,7 @@ void XMLParser::parse(char c) {
                 state_ = kText;
                 closeTag();
             } else if (!isXMLSpace(c)) {
-                token_.put(c);
+                token_.push_back(c);
             }
             break;
         case kSkipped:
@@ -230,7 +227,7 @@ void XMLParser::parse(char c) {
                 state_ = kCDataStart;
             } else {
                 startToken('!');
-                token_.put(c);
+                token_.push_back(c);
                 state_ = kName;
             }
             break;
@@ -239,13 +236,13 @@ void XMLParser::parse(char c) {
                 state_ = kSkipped;
             } else {
                 startToken('!');
-                token_.put('-');
-                token_.put(c);
+                token_.push_back('-');
+                token_.push_back(c);
                 state_ = kName;
             }
             break;
         case kCDataStart:
-            token_.put(c);
+            token_.push_back(c);
             if (c == '[') {
                 state_ = kCData;
             } else if (c < 'A' || c > 'Z') {

@@ -3,10 +3,20 @@
 // and closed element to a callback and builds no tree. Comments, processing instructions and
 // CDATA sections are skipped; entities and character sets are not decoded, nothing is validated.
 #include <map>
-#include <sstream>
 #include <string>
 
 class XMLParser;
+
+// Text gathered a byte at a time (a string: a string stream per element cost more than the rest
+// of the parse).
+class XMLText {
+public:
+    void put(char c) { text_.push_back(c); }
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 // One open element. The parser owns it; it is destroyed right after OnCloseTag returns.
 class XMLTag {
@@ -20,7 +30,7 @@ public:
     XMLTag* parent;  // not owned
     std::string name;
     std::map<std::string, std::string> attributes;
-    std::stringstream content;  // text directly inside the element, as the filter lets it through
+    XMLText content;  // text directly inside the element, as the filter lets it through
 };
 
 class IParsingCallback {
@@ -64,14 +74,14 @@ public:
 
 private:
     void startToken(char c);
-    std::string takeToken() const { return token_.str(); }
+    std::string takeToken() const { return token_; }
     void openTag();
     void closeTag();
     void pushTag();
 
     XMLTag* current_ = nullptr;
     int state_ = 0;
-    std::stringstream token_;
+    std::string token_;
     std::string attributeName_;
     IParsingCallback* callback_;
     int line_ = 0;
