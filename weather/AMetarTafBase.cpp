@@ -17,7 +17,6 @@ bool isUgly(char c) {
     return false;
 }
 
-// Two digits, a "0" before a value below 10.
 // Writes the sentences of one line, each followed by end.
 void translateLine(std::ostream& out, const std::list<std::string>& line, const std::string& end) {
     int windDirection = -1, varFrom = -1, varTo = -1;
@@ -34,6 +33,9 @@ void translateLine(std::ostream& out, const std::list<std::string>& line, const 
 
     for (auto it = line.begin(); it != line.end(); ++it) {
         const std::string& token = *it;
+        // The remarks have a syntax of their own ("PK WND 20032/25" is a peak wind, not a
+        // temperature of 20032 degrees): they stay in the report's text, untranslated.
+        if (token == "RMK") break;
         gust = -1.0;
         if (parseValidity(fromDay, fromHour, toDay, toHour, token)) {
             if (toDay == fromDay)

@@ -263,6 +263,9 @@ TEST(MetarTafTranslation, Sentences) {
                  "Temporary weather changes:" + E + "Valid from 20 to 24 UTC at day 10 of this month" + E},
              Row{{"9999", "x", "4000", "y"}, "Visibility 5.40NM (10.0km)" + E},
              Row{{"24015KMH", "KXYZ", "RMK"}, ""},
+             // Remarks stay untranslated: a peak wind is no temperature, a ceiling range no wind.
+             Row{{"A2990", "RMK", "PK", "WND", "20032/25", "VIS", "3/4V1", "1/2", "CIG", "013V017"},
+                 "QNH/Altimeter Setting: 1013mBar 29.90Hg" + E},
          })
         EXPECT_EQ(sentencesOf(row.line), row.sentences) << row.line.front();
 }

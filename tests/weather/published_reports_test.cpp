@@ -200,6 +200,14 @@ TEST(PublishedReports, EveryReportReadsAsItsKind) {
         const std::string hti = metar.calcHTITranslation(false);
         EXPECT_FALSE(hti.empty());
         EXPECT_EQ(hti.find("nan"), std::string::npos) << hti;
+        // One observation: one temperature, one altimeter setting (remarks are not read as groups).
+        auto count = [&](const std::string& what) {
+            size_t n = 0;
+            for (size_t at = hti.find(what); at != std::string::npos; at = hti.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count("Temperature: "), 1u) << hti;
+        EXPECT_EQ(count("QNH/Altimeter Setting: "), 1u) << hti;
     }
     for (const Report& r : tafs) {
         SCOPED_TRACE(r.source);
