@@ -6,8 +6,8 @@
 // the process's CPU time per frame (every thread: llvmpipe's and the terrain thread's too),
 // median, p95 and max, against the 36 ms pacing (pacing_ms), and the terrain detail level the
 // run uses (0 low, 1 medium, 2 high). Ours: the 3D page (the one F7 goes to from the map); then
-// the same with the terrain, the chart elements' drawing and the tapes switched off in turn, to
-// show where the time goes. Peers: the full-screen map page of the same program, and the bare
+// the same with the terrain (then only its wide mesh), the chart elements' drawing and the
+// tapes switched off in turn, to show where the time goes. Peers: the full-screen map page of the same program, and the bare
 // engine clearing and swapping the same window.
 //
 // The element walk: 10^4 chart elements within the view's 25 km window (support/
@@ -127,7 +127,7 @@ void measureFrames(benchmark::State& state, CockpitProcess& p) {
     state.counters["detail"] = p.context->panelManager->getTerrainDetailLevel();
 }
 
-enum class Off { Nothing, Terrain, Elements, Tapes };
+enum class Off { Nothing, Terrain, WideTerrain, Elements, Tapes };
 
 void run3DFrames(benchmark::State& state, Off off) {
     CockpitProcess* p = theProgram();
@@ -140,13 +140,17 @@ void run3DFrames(benchmark::State& state, Off off) {
     IChartElementRenderer** renderers = view->renderers;
     const bool tapes[5] = {view->renderSpeedBar, view->renderAltBar, view->renderVSpeedBar, view->renderTrackBar,
                            view->renderBank};
+    irr::scene::IMeshSceneNode* wide = view->wideTerrainNode;
     if (off == Off::Terrain) view->activeFilter.terrain = false;
+    if (off == Off::WideTerrain) view->wideTerrainNode = nullptr;  // the near mesh alone
     if (off == Off::Elements) view->renderers = nullptr;  // the walk stays, nothing is drawn
     if (off == Off::Tapes)
         view->renderSpeedBar = view->renderAltBar = view->renderVSpeedBar = view->renderTrackBar = view->renderBank =
             false;
     measureFrames(state, *p);
     view->activeFilter = filter;
+    // Unless a mesh exchange meanwhile made the view a new node.
+    if (view->wideTerrainNode == nullptr) view->wideTerrainNode = wide;
     view->renderers = renderers;
     view->renderSpeedBar = tapes[0];
     view->renderAltBar = tapes[1];
@@ -159,6 +163,8 @@ void BM_3DPage(benchmark::State& state) { run3DFrames(state, Off::Nothing); }
 BENCHMARK(BM_3DPage)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(10);
 void BM_3DPageTerrainOff(benchmark::State& state) { run3DFrames(state, Off::Terrain); }
 BENCHMARK(BM_3DPageTerrainOff)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
+void BM_3DPageWideTerrainOff(benchmark::State& state) { run3DFrames(state, Off::WideTerrain); }
+BENCHMARK(BM_3DPageWideTerrainOff)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 void BM_3DPageElementsOff(benchmark::State& state) { run3DFrames(state, Off::Elements); }
 BENCHMARK(BM_3DPageElementsOff)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 void BM_3DPageTapesOff(benchmark::State& state) { run3DFrames(state, Off::Tapes); }
@@ -400,13 +406,13 @@ void BM_PeerElementPass2D(benchmark::State& state) {
             driver->endScene();
             return seconds;
         };
-        for (int i = 0; i < 3; ++i) frame();
+        frame();  // the first pass builds what the map keeps (minutes under load)
         for (auto _ : state) state.SetIterationTime(frame());
         state.counters["elements"] = static_cast<double>(elements.size());
     }
     closeWindow(device);
 }
-BENCHMARK(BM_PeerElementPass2D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PeerElementPass2D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
