@@ -1,6 +1,7 @@
 // The level averaging and the slopes of terrain images against GDAL's own tools on the same
 // samples: gdal_translate -r average (no-data samples left out) and gdaldem slope and aspect
-// with the Zevenbergen-Thorne differences.
+// with the Zevenbergen-Thorne differences; and a leaf made from a GeoTIFF that GDAL wrote, read
+// back against gdallocationinfo.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -200,15 +201,15 @@ std::string pythonWithGdal() {
     return "";
 }
 
-TEST(GdalLeafGrid, TerraingenLeafEqualsGdalsReading) {
+TEST_F(GdalReference, TerraingenLeafEqualsGdalsReading) {
     const std::string python = pythonWithGdal();
-    if (!haveGdal() || std::system("command -v gdallocationinfo >/dev/null 2>&1") != 0 || python.empty())
+    if (std::system("command -v gdallocationinfo >/dev/null 2>&1") != 0 || python.empty())
         GTEST_SKIP() << "gdal-bin or python3-gdal not available";
     std::error_code ec;
     const std::filesystem::path program =
         std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "terraingen";
     if (!std::filesystem::exists(program)) SKIP_OR_FAIL_IN_CI() << program << " not built";
-    TempDir dir;
+    TempDir& dir = scratch;
     const std::string tif = dir / "leaf.tif";
     const std::string writer =
         "import sys\n"
@@ -238,11 +239,12 @@ TEST(GdalLeafGrid, TerraingenLeafEqualsGdalsReading) {
     for (int v; in >> v;) reference.push_back(v);
     ASSERT_EQ(reference.size(), samples.size()) << said;
 
-    TerrainManager terrain(TerrainManager::Stepping::Manual, nullptr, dir / "tiles", false,
-                           TerrainManager::TREE_DEFAULT, 22);
+    // Read through the program's shared service (its tree is built once for all these tests).
     auto* leaf = static_cast<MMTerrainNode*>(
         findFittingNode(terrain.getTerrainTree(), {10.0, 48.0}, {11.0, 47.0}));
     ASSERT_NE(leaf, nullptr);
+    std::filesystem::copy_file(leaf->tilePath((std::string(dir / "tiles") + "/").c_str()),
+                               leaf->tilePath(terrain.getTerrainPath().c_str()));
     MMData data;
     leaf->loadCorrespondingData(terrain.getTerrainPath().c_str(), &data, nullptr);
     ASSERT_NE(data.grid, nullptr);
