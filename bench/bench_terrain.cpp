@@ -43,7 +43,8 @@ namespace {
 
 const ChartPosition kHarz{10.6, 51.75};
 
-constexpr double kMB = 1024.0 * 1024.0;
+// Megabytes as the figures they are compared with count them (10^6 bytes).
+constexpr double kMB = 1e6;
 
 // Heap in use (small blocks and mapped ones).
 double heapBytes() {
