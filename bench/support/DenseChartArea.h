@@ -36,6 +36,11 @@ namespace densearea {
 
 constexpr double west = 8.8, east = 11.2, south = 49.5, north = 50.5;
 
+// Where makeArea spreads its elements; by default the area above.
+struct Box {
+    double west = densearea::west, east = densearea::east, south = densearea::south, north = densearea::north;
+};
+
 struct Element {
     std::unique_ptr<IChartElement> element;
     char staticData[3];
@@ -81,10 +86,11 @@ inline std::string number(double v) {
     return text;
 }
 
-// The elements in a mixed order (as area leaves hold them); the id is the position.
-inline std::vector<Element> makeArea(Context* context, uint32_t seed = 20261217u) {
+// The elements in a mixed order (as area leaves hold them); the id is the position. A smaller
+// box gives the same elements, denser.
+inline std::vector<Element> makeArea(Context* context, uint32_t seed = 20261217u, Box box = Box{}) {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<double> lon(west, east), lat(south, north), unit(0.0, 1.0);
+    std::uniform_real_distribution<double> lon(box.west, box.east), lat(box.south, box.north), unit(0.0, 1.0);
     std::vector<Element> area;
     const auto add = [&](IChartElement* e) {
         area.push_back(Element{std::unique_ptr<IChartElement>(e), {}});

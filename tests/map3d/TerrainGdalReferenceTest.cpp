@@ -1,6 +1,7 @@
 // The level averaging and the slopes of terrain images against GDAL's own tools on the same
 // samples: gdal_translate -r average (no-data samples left out) and gdaldem slope and aspect
-// with the Zevenbergen-Thorne differences.
+// with the Zevenbergen-Thorne differences; and a leaf made from a GeoTIFF that GDAL wrote, read
+// back against gdallocationinfo.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -176,6 +177,89 @@ TEST_F(GdalReference, ImageSlopesAreGdaldems) {
     EXPECT_GT(steep, 100);  // the surface is not level
     image->drop();
     device->drop();
+}
+
+}  // namespace terrain_gdal_reference_test
+
+#include <filesystem>
+#include <sstream>
+
+#include "SkipOrFailInCi.h"
+
+namespace terrain_gdal_reference_test {
+
+// One leaf's 1201 x 1201 samples written by GDAL itself (python3-gdal, a GeoTIFF whose pixel
+// centres are the samples, some below sea level), turned into tiles by terraingen: the leaf tile
+// our reader loads, and the tree's heights, equal what gdallocationinfo reads from the GeoTIFF
+// at the four corners and at 200 samples spread over the leaf (below 0 read as 0, sea in the
+// tiles' layout).
+// A python3 that has GDAL's bindings (Debian's, where another python3 comes first), or empty.
+std::string pythonWithGdal() {
+    for (const char* python : {"python3", "/usr/bin/python3"})
+        if (std::system((std::string(python) + " -c \"from osgeo import gdal\" >/dev/null 2>&1").c_str()) == 0)
+            return python;
+    return "";
+}
+
+TEST_F(GdalReference, TerraingenLeafEqualsGdalsReading) {
+    const std::string python = pythonWithGdal();
+    if (std::system("command -v gdallocationinfo >/dev/null 2>&1") != 0 || python.empty())
+        GTEST_SKIP() << "gdal-bin or python3-gdal not available";
+    std::error_code ec;
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "terraingen";
+    if (!std::filesystem::exists(program)) SKIP_OR_FAIL_IN_CI() << program << " not built";
+    TempDir& dir = scratch;
+    const std::string tif = dir / "leaf.tif";
+    const std::string writer =
+        "import sys\n"
+        "from osgeo import gdal\n"
+        "import numpy\n"
+        "n=1201\n"
+        "s=1.0/1200\n"
+        "r,c=numpy.mgrid[0:n,0:n]\n"
+        "v=(900*numpy.sin(c/97.0)*numpy.cos(r/61.0)+(r*7+c*13)%23+300).astype(numpy.int16)\n"
+        "d=gdal.GetDriverByName(\"GTiff\").Create(sys.argv[1],n,n,1,gdal.GDT_Int16)\n"
+        "d.SetGeoTransform((10-s/2,s,0,48+s/2,0,-s))\n"
+        "d.GetRasterBand(1).WriteArray(v)\n"
+        "d=None\n";
+    std::string said;
+    ASSERT_TRUE(reftool::run(python + " -c '" + writer + "' " + tif, said)) << said;
+    ASSERT_TRUE(reftool::run(program.string() + " " + tif + " " + std::string(dir / "tiles") + " 2>&1", said)) << said;
+
+    // The corners, then 200 samples.
+    std::vector<std::pair<int, int>> samples{{0, 0}, {0, 1200}, {1200, 0}, {1200, 1200}};
+    for (int k = 0; k < 200; ++k) samples.emplace_back(1 + (k * 613 + 37) % 1199, 1 + (k * 997) % 1199);
+    std::string points;
+    for (const auto& [row, column] : samples) points += std::to_string(column) + " " + std::to_string(row) + "\n";
+    // Pixel coordinates: the samples themselves, no georeferencing arithmetic on GDAL's side.
+    ASSERT_TRUE(reftool::run("gdallocationinfo -valonly " + tif + " < " + dir.write("points.txt", points), said));
+    std::istringstream in(said);
+    std::vector<int> reference;
+    for (int v; in >> v;) reference.push_back(v);
+    ASSERT_EQ(reference.size(), samples.size()) << said;
+
+    // Read through the program's shared service (its tree is built once for all these tests).
+    auto* leaf = static_cast<MMTerrainNode*>(
+        findFittingNode(terrain.getTerrainTree(), {10.0, 48.0}, {11.0, 47.0}));
+    ASSERT_NE(leaf, nullptr);
+    std::filesystem::copy_file(leaf->tilePath((std::string(dir / "tiles") + "/").c_str()),
+                               leaf->tilePath(terrain.getTerrainPath().c_str()));
+    MMData data;
+    leaf->loadCorrespondingData(terrain.getTerrainPath().c_str(), &data, nullptr);
+    ASSERT_NE(data.grid, nullptr);
+    int belowSea = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const auto [row, column] = samples[i];
+        const int want = std::max(0, reference[i]);
+        belowSea += reference[i] < 0;
+        EXPECT_EQ(data.grid[row * kTerrainGridSide + column], want) << row << " " << column;
+        if (i < 4) continue;  // a corner lies on other leaves' edges too
+        EXPECT_EQ(terrain.getTerrainTree()->getHeight({10.0 + column / 1200.0, 48.0 - row / 1200.0}, 1e9, false, false),
+                  static_cast<float>(want))
+            << row << " " << column;
+    }
+    EXPECT_GT(belowSea, 10);
 }
 
 }  // namespace terrain_gdal_reference_test
