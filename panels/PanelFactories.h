@@ -33,8 +33,3 @@ private:
     std::string name;
 };
 
-class DetailsPanelFactory : public PendingPanelFactory {
-public:
-    explicit DetailsPanelFactory(Context* context) : PendingPanelFactory(context, "Details") {}
-};
-
