@@ -230,6 +230,9 @@ void DetailsPanel::setChartElement(bool backState, IChartElement* element, int e
     followCurrentDestination = false;
     backPressedState = backState;
     selectedElementId = elementId;
+    // An opened page is built afresh: the chart may have been replaced since it last showed this
+    // id, and the full-screen page hears of no chart change.
+    if (!backState) shownElementId = noElement;
     OnProcedureChanged();
 }
 
@@ -269,6 +272,9 @@ void DetailsPanel::OnChartChanged() {
 void DetailsPanel::OnHideGUI() {
     setVisible(false);
     searchWindow->setVisible(false);
+    // The back key is no longer the hidden window's Cancel.
+    if (context->eventReceiver != nullptr && context->eventReceiver->getBackButton() == searchCancel)
+        context->eventReceiver->setBackButton(nullptr);
 }
 
 void DetailsPanel::OnProcedureChanged() {

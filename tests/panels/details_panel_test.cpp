@@ -453,6 +453,17 @@ TEST_F(DetailsPanelTest, FullScreenPageHasOkAndProcedureButtonAndClosesOnBack) {
     // A page panel ignores the back key.
     DetailsPanel page(context, false);
     EXPECT_TRUE(page.processEvent(back));
+
+    // Opened again for the same id after the chart was replaced: built afresh.
+    panel.setChartElement(false, screen.chart.getChartElement(3), 3);
+    add(3, IChartElement::AIRPORT, "EDCC Charlie");
+    panel.setChartElement(false, screen.chart.getChartElement(3), 3);
+    EXPECT_EQ(std::wstring(panel.getElementButton()->getText()), L"EDCC Charlie");
+    // Hidden, it leaves the back key to others.
+    panel.processEvent(click(panel.getElementButton()));
+    EXPECT_EQ(context->eventReceiver->getBackButton(), panel.getSearchCancelButton());
+    panel.OnHideGUI();
+    EXPECT_EQ(context->eventReceiver->getBackButton(), nullptr);
 }
 
 TEST_F(DetailsPanelTest, FactoryMakesPagePanelsAndRemovesNothingOfOthers) {
