@@ -14,6 +14,7 @@
 #include "panels/BatteryPanel.h"
 #include "panels/CheckListPanel.h"
 #include "panels/Compass.h"
+#include "panels/DetailsPanel.h"
 #include "panels/EngineIndicator.h"
 #include "panels/GMeter.h"
 #include "panels/GlideInfoPanel.h"

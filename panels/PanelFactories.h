@@ -1,7 +1,7 @@
 #pragma once
-// Factories of the panel kinds whose panels are not built yet: each keeps its place in the
-// factory list (stored layouts name kinds by position), its name and its settings section, and
-// makes an empty pane.
+// A factory of empty panes: a panel kind's stand-in that keeps its place in the factory list
+// (stored layouts name kinds by position), its name and its settings section. Tests and the
+// benchmarks' peers use it.
 #include <string>
 
 #include "panels/IPanel.h"
@@ -31,10 +31,5 @@ public:
 
 private:
     std::string name;
-};
-
-class DetailsPanelFactory : public PendingPanelFactory {
-public:
-    explicit DetailsPanelFactory(Context* context) : PendingPanelFactory(context, "Details") {}
 };
 

@@ -538,6 +538,39 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         engineAfter->drop();
     }
     engineBefore->drop();
+    // On to the details page: it fills its pane and writes its texts (no destination yet: the
+    // description says so, the weather view that none is held); an empty pane would be one colour.
+    const int detailsPage = seeding::firstLandscapePageOf(config, "Details");
+    ASSERT_GT(detailsPage, page + 3);
+    const irr::core::rect<int> details = probe::landscapePanelOn(config, "Details", detailsPage, width, height);
+    ASSERT_GT(details.getArea(), 0);
+    for (int i = page + 3; i < detailsPage; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    // Pixels of a quarter of the pane far from its first pixel's colour: text on the background.
+    const auto marks = [&](irr::video::IImage* shot, int qx, int qy) {
+        const int w = details.getWidth() / 2, h = details.getHeight() / 2;
+        const int x0 = details.UpperLeftCorner.X + qx * w, y0 = details.UpperLeftCorner.Y + qy * h;
+        const Rgb ground = rgbAt(shot, x0 + w / 20, y0 + h / 10);
+        int n = 0;
+        for (int y = y0 + h / 10; y < y0 + h - h / 10; ++y)
+            for (int px = x0 + w / 20; px < x0 + w - w / 20; ++px) {
+                const Rgb c = rgbAt(shot, px, y);
+                if (std::abs(c.r - ground.r) + std::abs(c.g - ground.g) + std::abs(c.b - ground.b) > 150) ++n;
+            }
+        return n;
+    };
+    int description = 0, weather = 0;
+    const std::string detailsShot = run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        if (shot == nullptr) return false;
+        description = marks(shot, 0, 1);
+        weather = marks(shot, 1, 1);
+        shot->drop();
+        return description > 200 && weather > 50;
+    });
+    EXPECT_FALSE(detailsShot.empty()) << "details page: description " << description << ", weather " << weather;
+    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"); keep != nullptr && !detailsShot.empty())
+        fs::copy_file(detailsShot, fs::path(keep) / "details.png", fs::copy_options::overwrite_existing);
+    for (int i = page + 3; i < detailsPage; ++i) ASSERT_TRUE(press(XK_F7)) << run.output();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(press(XK_F7)) << run.output();
     // Round the pages and back.
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();

@@ -16,7 +16,8 @@ TEST(PanelMedia, CommittedPicturesAreWhatTheGeneratorDraws) {
     const std::string command =
         "python3 '" + testpaths::sourceDir() + "/tools/gen/panelmedia/panelmedia.py' '" + dir.path() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* name : {"onesegment.png", "checkPreview.png", "glider_preview.png", "plane_side.png", "sidePanel.png"}) {
+    for (const char* name : {"onesegment.png", "checkPreview.png", "glider_preview.png", "plane_side.png", "sidePanel.png",
+                             "detailsPreview.png"}) {
         const std::string fresh = TempDir::read(dir / name);
         EXPECT_FALSE(fresh.empty()) << name;
         EXPECT_TRUE(fresh == TempDir::read(testpaths::sourceDir() + "/media/" + name))

@@ -14,6 +14,10 @@
                   draws it twice as wide as high, pivoting on the centre).
   sidePanel.png   the side view in the panel editor's list: the sky gradient, a terrain
                   silhouette, an airspace cross-section and the course line.
+  detailsPreview.png the details page in the panel editor's list: the element button, Maps and
+                  Help along the top, frequency rows in alternating shades at the upper left, an
+                  airport sketch (two crossing runways) at the upper right, description lines at
+                  the lower left and weather lines at the lower right.
 
 Run from anywhere:  python3 tools/gen/panelmedia/panelmedia.py [OUTDIR]
 Plain python3 (zlib only); the output is the same on every run. The pictures are committed and a
@@ -229,6 +233,34 @@ def side_preview(out):
     write_png(os.path.join(out, "sidePanel.png"), width, height, rows)
 
 
+def details_preview(out):
+    width, height = 256, 144
+    page, widget, light, dim, blue = (40, 40, 40), (90, 90, 90), (200, 200, 200), (140, 140, 140), (60, 110, 190)
+    shapes = [(box(6, 5, 166, 21), widget), (box(172, 5, 210, 21), widget), (box(216, 5, 250, 21), widget)]
+    shapes.append((box(12, 10, 96, 16, 2), light))
+    # Frequency rows: a heading, then name and frequency, every other row on the highlight.
+    shapes.append((box(8, 28, 70, 34, 2), light))
+    for i in range(4):
+        y = 38 + i * 9
+        if i % 2 == 1:
+            shapes.append((box(6, y - 1, 124, y + 8, 1), blue))
+        shapes.append((box(10, y + 1, 58, y + 6, 1.5), dim))
+        shapes.append((box(70, y + 1, 116, y + 6, 1.5), light))
+    # The sketch: two runways crossing on a grass square.
+    shapes.append((box(132, 28, 250, 76, 2), (70, 110, 60)))
+    runway = lambda x, y: segment_distance(x, y, (146, 68), (236, 36)) - 3.5
+    cross = lambda x, y: segment_distance(x, y, (160, 34), (222, 70)) - 2.5
+    shapes.append((runway, (60, 60, 60)))
+    shapes.append((cross, (75, 75, 75)))
+    shapes.append((lambda x, y: segment_distance(x, y, (150, 66.5), (232, 37.5)) - 0.6, light))
+    # Description (left) and weather (right) text lines.
+    for i in range(6):
+        y = 86 + i * 9
+        shapes.append((box(8, y, 112 - 14 * (i % 3), y + 5, 1.5), light if i == 0 else dim))
+        shapes.append((box(134, y, 246 - 20 * ((i + 1) % 3), y + 5, 1.5), light if i == 0 else dim))
+    write_png(os.path.join(out, "detailsPreview.png"), width, height, fill_rects(width, height, page, shapes))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "..", "media")
@@ -238,6 +270,7 @@ def main():
     glider_preview(out)
     plane_side(out)
     side_preview(out)
+    details_preview(out)
 
 
 if __name__ == "__main__":
