@@ -30,96 +30,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <memory>
+#include <string>
 
 #include "TempDir.h"
-#include "common/timing.h"
-#include "fusion/FusionThread.h"
-#include "fusion/estimators/RotationEstimationTable.h"
+#include "tools/flighttrace/EngineFlight.h"
 #include "tools/flighttrace/FlightTrace.h"
-#include "tools/flighttrace/SimulatedImuSource.h"
 
 namespace fusionaccuracy_test {
 
 using namespace flighttrace;
-
-struct Errors {
-    double rms[3] = {0, 0, 0};  // bank, pitch, heading, degrees
-    double max[3] = {0, 0, 0};
-};
-
-double wrap180(double a) {
-    while (a > 180.0) a -= 360.0;
-    while (a < -180.0) a += 360.0;
-    return a;
-}
-
-// The settings a new sensor starts with (its setup screen's defaults). The engine's own defaults
-// are the USB unit's built-in values: a fallback speed of 61.7 kt, far below the 100 kt these
-// flights fly, and rest thresholds ten times as wide.
-FusionSettings sensorDefaults() {
-    FusionSettings settings;
-    settings.fallbackSpeed = 120.0;
-    settings.restAccThreshhold = 0.1;
-    settings.restGyrThreshhold = 0.24;
-    return settings;
-}
-
-Errors fly(Scenario scenario, double duration, bool airData, const FusionSettings& settings) {
-    ManualClock clock(50000000);
-    ScopedClock scoped(clock);
-    TempDir dir;
-    Options options;
-    options.scenario = scenario;
-    options.rate = 50.0;
-    options.duration = duration;
-    options.airData = airData;
-    const Trace trace = generate(options);
-    const std::string calibration = dir.path() + "/calibration.ini";
-    EXPECT_TRUE(writeSeededCalibration(trace, calibration));
-
-    static const auto factories = makeRotationEstimationFactories();
-    RotationEstimationSlots slots = {};
-    fillRotationEstimationSlots(factories, slots);
-    const double start = getSecs() + 0.002;
-    SimulatedImuSource source(trace, start, false);
-    InternalSensorFusion engine(nullptr, &source, nullptr, slots, calibration, settings, nullptr);
-    engine.loadCalibration();
-    engine.setCalibration(Matrix3x3());
-    engine.setCalibrationBias(0, 0, 0, 0, -36000, -36000);
-    FusionThread thread(&engine);
-    thread.start();
-
-    Errors errors;
-    double sums[3] = {0, 0, 0};
-    long count = 0;
-    for (const Sample& sample : trace.samples) {
-        const double due = start + sample.time;
-        const double now = getSecs();
-        if (due > now) clock.advanceMicroSecs(static_cast<uint64_t>((due - now) * 1e6) + 1);
-        thread.cycle();
-        engine.publishWorking();
-        const long index = source.getSampleIndex();
-        if (index < 0 || trace.samples[static_cast<std::size_t>(index)].time < 30.0) continue;
-        const Truth& truth = trace.truth[static_cast<std::size_t>(index)];
-        const auto* attitude = static_cast<Attitude_Data*>(engine.getData(ISensorData::ATTITUDE));
-        double heading = 0, pitch = 0, roll = 0;
-        anglesFromAttitude(attitude->orientation, heading, pitch, roll);
-        const double e[3] = {wrap180(roll - truth.roll), pitch - truth.pitch, wrap180(heading - truth.heading)};
-        for (int k = 0; k < 3; ++k) {
-            sums[k] += e[k] * e[k];
-            errors.max[k] = std::max(errors.max[k], std::fabs(e[k]));
-        }
-        ++count;
-    }
-    engine.requestExit();
-    thread.cycle();
-    thread.finish();
-    for (int k = 0; k < 3; ++k) errors.rms[k] = count > 0 ? std::sqrt(sums[k] / count) : 1e9;
-    return errors;
-}
 
 struct Budget {
     Scenario scenario;
@@ -130,7 +50,15 @@ struct Budget {
 };
 
 void expectWithin(const Budget& b) {
-    const Errors e = fly(b.scenario, b.duration, false, b.unitSettings ? FusionSettings() : sensorDefaults());
+    TempDir dir;
+    Options options;
+    options.scenario = b.scenario;
+    options.rate = 50.0;
+    options.duration = b.duration;
+    bool written = false;
+    const AttitudeErrors e = flyEngine(generate(options), b.unitSettings ? FusionSettings() : sensorDefaultSettings(),
+                                       dir.path() + "/calibration.ini", &written);
+    EXPECT_TRUE(written);
     std::printf("%s: bank %.2f / %.2f, pitch %.2f / %.2f, heading %.2f / %.2f (RMS / max, degrees)\n",
                 scenarioName(b.scenario), e.rms[0], e.max[0], e.rms[1], e.max[1], e.rms[2], e.max[2]);
     const char* axis[3] = {"bank", "pitch", "heading"};
