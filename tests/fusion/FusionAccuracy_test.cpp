@@ -10,8 +10,9 @@
 // of 2.8 s, so pitch stands 0.3 x 2.8 = 0.8 deg off (RMS 0.80 over the whole flight).
 //
 // The disabled variant flies whole flights with the sensor's defaults (run it with
-// --gtest_also_run_disabled_tests; over a minute under the sanitizers, 3 s in a release build).
-// Figures (RMS / max, degrees; budget in brackets):
+// --gtest_also_run_disabled_tests): too slow for CI, 17 s a flight under the sanitizers (2 s in a
+// release build), and the outage flight is beyond its budget by design. bench_fusion_accuracy
+// measures all six flights. Figures at 50 Hz (RMS / max, degrees; budget in brackets):
 //   turn30       bank 1.94 / 4.91 (2 / 8), pitch 0.31 / 0.86 (1.5 / 4), heading 3.75 / 4.16
 //                (4 / 8): within. Until 90 s only, when all of it is turning, heading RMS is 4.13:
 //                the delta-rotation estimator's attitude is the one of the middle of its 2 s
