@@ -7,7 +7,7 @@
 // settings: its rest thresholds find the rest and learn the trace's gyro bias. With the sensor's
 // setup defaults (0.1 and 0.24) the trace's noise keeps rest from being found, and the 0.3 deg/s
 // bias about the pitch axis stays: the gyro keeps 0.7 of its deviation a second, a time constant
-// of 2.8 s, so pitch stands 0.3 x 2.8 = 0.8 deg off (RMS 0.80 over the whole flight).
+// of 2.8 s, so pitch stands 0.3 x 2.8 = 0.8 deg off (RMS 0.82 over the whole flight).
 //
 // The disabled variant flies whole flights with the sensor's defaults (run it with
 // --gtest_also_run_disabled_tests): too slow for CI, 17 s a flight under the sanitizers (2 s in a
