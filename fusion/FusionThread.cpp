@@ -83,6 +83,12 @@ void FusionThread::forEachEstimator(F f) {
     }
 }
 
+template <class... A>
+void FusionThread::debugLine(const A&... parts) {
+    if (!debug) return;
+    (*debug << ... << parts) << '\n';
+}
+
 FusionThread::~FusionThread() {
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (owned[i]) delete sources[i];
@@ -157,8 +163,14 @@ void FusionThread::start() {
 
 bool FusionThread::cycle() {
     delayMicroseconds(1000);
-    // The debug text exists only for diagnostics sessions; the estimators get none.
-    forEachEstimator([](IRotationEstimation* e) { e->setDebugStream(nullptr); });
+    // The debug text exists only for diagnostics sessions; otherwise the estimators get none.
+    if (engine->settings.debugText) {
+        debug = std::make_unique<std::stringstream>();
+    } else {
+        debug.reset();
+    }
+    std::stringstream* stream = debug.get();
+    forEachEstimator([stream](IRotationEstimation* e) { e->setDebugStream(stream); });
     bool exit = false;
     {
         std::lock_guard<std::mutex> guard(engine->controlMutex);
@@ -204,6 +216,12 @@ bool FusionThread::cycle() {
         engine->setSensorDetails(fixTaken, gnssOutcome == GnssOutcome::BAD, accAvail, gyroAvail, magAvail,
                                  insidePressureAvail, allConnected);
         detailsDue = false;
+    }
+    if (debug) {
+        // Nothing shows the text; the last cycle's is kept for a diagnostics session to read.
+        forEachEstimator([](IRotationEstimation* e) { e->setDebugStream(nullptr); });
+        lastDebugText = debug->str();
+        debug.reset();
     }
     previousResult = filterResult;
     previousTimeStamp = fix.timeStamp;
@@ -292,7 +310,7 @@ void FusionThread::logNonFinite(const char* what, double time) {
 void FusionThread::readCurrentSource(double time) {
     IRawSource* source = engine->currentSource;
     double value = 0.0;
-    source->getSamplePeriod(value);
+    if (source->getSamplePeriod(value)) debugLine("samplePeriod: ", value);
     insideTemperatureAvail = readScalar(source->getTemperature(value), value, insideTemperature, "temperature", time);
     insidePressureAvail = readScalar(source->getPressure(value), value, insidePressure, "pressure", time);
     if (insidePressureAvail) insidePressureFilter.update(insidePressure, time);
@@ -315,6 +333,7 @@ void FusionThread::readCurrentSource(double time) {
                                                                    staticPressureFilter.value, oat)
                                     : calcIndicatedAirspeed(totalPressureFilter.value, staticPressureFilter.value);
         if (std::isfinite(tas)) trueAirspeed = tas;
+        if (oatAvail) debugLine("tas: ", tas, " dp: ", totalPressureFilter.value - staticPressureFilter.value);
     }
     Matrix3x3 m;
     source->getIntegratedMatrix(m);
@@ -497,14 +516,16 @@ void FusionThread::gnssRecord(double time) {
     if (timeStampChanged || (filterResult != GPS_Filter::REJECTED && gnssOutcome != GnssOutcome::GOOD)) {
         record = fix;
         if (fixAgeMs > 10) extrapolateTime(record, fix, fixAgeMs);
+        debugLine("GPS Sample: new: ", timeStampChanged ? 1 : 0, " timestamp: ", fix.timeStamp);
     } else if (time - lastAcceptedGnssTime < 2.5 && newFixCounter > 2) {
         extrapolatePosition(time);
     } else {
         extrapolateTime(record, fix, fixAgeMs);
+        debugLine("GPS Sample: old; extrapolationState: ", newFixCounter);
     }
 }
 
-void FusionThread::extrapolatePosition(double /*time*/) {
+void FusionThread::extrapolatePosition(double time) {
     constexpr double tau = 6.153129380622034;
     constexpr double tau2 = 37.8610011746741;
     const double dt = fixAgeMs / 1000.0;
@@ -537,6 +558,7 @@ void FusionThread::extrapolatePosition(double /*time*/) {
     record.groundSpeed = level * 1.9438444924406046;
     record.groundTrack = fix.groundTrack;
     extrapolateTime(record, fix, fixAgeMs);
+    debugLine("GPS Sample: extrapolated dt:", time - lastAcceptedGnssTime);
 }
 
 void FusionThread::secondUsabilityTest(double time) {
@@ -546,6 +568,7 @@ void FusionThread::secondUsabilityTest(double time) {
     gnssUsable = passes;
     if (!passes) {
         headingRecommendation = engine->settings.forceGroundtrack;
+        debugLine("fast: ", fast, " magvar: ", magneticVariation, " gt: ", headingRecommendation);
         return;
     }
     if (fast) {
@@ -565,6 +588,7 @@ void FusionThread::secondUsabilityTest(double time) {
     if (airDataAvail && fix.groundSpeed > 40.0 && trueAirspeed < 9.71922247059976) {
         message << "Warning: Check pitot static connection. High groundspeed + no airspeed.\n";
     }
+    debugLine("fast: ", fast, " magvar: ", magneticVariation, " gt: ", headingRecommendation);
 }
 
 // ---- Attitude steps ----
@@ -665,6 +689,7 @@ void FusionThread::singleProcedure(int type) {
     convergence = e->getConvergenceParameter();
     axisReliability = e->getAxisReliability();
     if (referenceUsable && engine->settings.estimatorMode != 0) referenceUsable = e->usableForGyroCalibration();
+    debugLine("single refrot slerpPerSecond: ", convergence, " finalType: ", type);
     fusionToken = e;
 }
 
@@ -699,6 +724,7 @@ void FusionThread::particleProcedure() {
     }
     convergence = e->getConvergenceParameter();
     axisReliability = e->getAxisReliability();
+    debugLine("particles:", 50, " maxV: ", particleMaxSpeed);
     referenceUsable = false;
     fusionToken = e;
 }
@@ -716,9 +742,11 @@ void FusionThread::convergenceFactor(double time) {
     double f = 1.0 - (h - 0.34241621434420827) * 1.4611012889902677;
     f = f < 0.0 ? 0.0 : std::min(f, 1.0);
     if (integrated.getColumn(1).Y < 0.9781476007281199 && fix.groundSpeed >= 30.0 && positionUsable) {
+        debugLine("normal convergence forced");
         lastForcedConvergence = time;
         f = 1.0;
     } else if (time - lastForcedConvergence < 2.0) {
+        debugLine("normal convergence forced");
         f = 1.0;
     }
     if (f < factorMinimum) {
@@ -730,6 +758,9 @@ void FusionThread::convergenceFactor(double time) {
     if (factorFilter.value < 0.5) factorMinimum = std::min(1.0, std::max(0.5, factorMinimum * 1.1));
     factorFilter.update(factorMinimum, time);
     convergence = 1.0 - (1.0 - convergence) * factorMinimum;
+    debugLine("jerk: ", h);
+    debugLine("factor: ", factorMinimum);
+    debugLine("factorFilter: ", factorFilter.value);
     factorMinimum = f;
 }
 
@@ -792,6 +823,7 @@ void FusionThread::publish(double time) {
     const int mode = settings.estimatorMode;
     // A reference that is not finite is not published; the attitude then stays as it was.
     const bool referenceShown = !references.empty() && finiteMatrix(references.front());
+    if (mode == 2) debugLine("Mode: only refRot");
     if (mode != 2 && gyroAvail) {
         w.attitude.orientation = integrated;
     } else if (referenceShown) {

@@ -74,6 +74,8 @@ public:
     const void* getPairToken() const { return &pairToken; }
     // Lines of the bad-GNSS report written to standard output, and those left out since.
     int getBadGnssReports() const { return badGnssReports; }
+    // The debug text of the last cycle (empty unless the settings ask for it).
+    const std::string& getLastDebugText() const { return lastDebugText; }
 
 private:
     void visitSources(unsigned int clockMs);
@@ -109,6 +111,9 @@ private:
 
     template <class F>
     void forEachEstimator(F f);
+    // One line of the cycle's debug text, when there is one.
+    template <class... A>
+    void debugLine(const A&... parts);
 
     InternalSensorFusion* engine;
     std::unique_ptr<ThreadInfo> threadInfo;
@@ -215,6 +220,8 @@ private:
     bool allConnected = true;
     bool connectionWarning = false;
     std::ostringstream message;
+    std::unique_ptr<std::stringstream> debug;
+    std::string lastDebugText;
     int messageDuration = 30000;
     bool detailsDue = true;
 };

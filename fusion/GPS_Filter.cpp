@@ -86,7 +86,9 @@ void GPSLowPassFilter::recalculateLowPass() {
     east /= weight;
     north /= weight;
     current.groundSpeed = std::sqrt(east * east + north * north);
-    current.groundTrack = Angle0to360(std::atan2(east, north) * kDegreesPerRadian);
+    // Without any motion in the window the velocity has no direction: atan2(0, 0) would make it
+    // north. The record keeps the track it has (a receiver at rest holds its last one).
+    if (east != 0.0 || north != 0.0) current.groundTrack = Angle0to360(std::atan2(east, north) * kDegreesPerRadian);
 }
 
 void extrapolateTime(GPS_Data& output, const GPS_Data& input, unsigned ms) {

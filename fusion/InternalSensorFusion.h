@@ -57,6 +57,9 @@ struct FusionSettings {
     double autoCalibRecoveryTime = 36000.0;  // seconds
     bool attitudeEnabled = true;
     bool forceGroundtrack = false;
+    // Diagnostics: the thread and the estimators write a debug text every cycle (otherwise the
+    // estimators get no stream and nothing is formatted).
+    bool debugText = false;
 };
 
 class InternalSensorFusion : public ISensorFusion {

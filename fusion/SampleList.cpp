@@ -127,14 +127,50 @@ V SampleList<V, T>::calcLastValueBlured() {
     if (times.empty()) return V();
 
     const T newest = times.back();
+    const double width = static_cast<double>(sigma);
     V sumValues = V();
     double sumTimes = 0.0;
     double sumWeights = 0.0;
-    for (size_t i = 0; i < times.size(); ++i) {
-        const double w = blurWeight(static_cast<double>(newest - times[i]), static_cast<double>(sigma));
-        sumValues += values[i] * w;
-        sumTimes += static_cast<double>(times[i]) * w;
-        sumWeights += w;
+    if (!(width > 0.0) || !std::isfinite(width)) {
+        for (size_t i = 0; i < times.size(); ++i) {
+            const double w = blurWeight(static_cast<double>(newest - times[i]), width);
+            sumValues += values[i] * w;
+            sumTimes += static_cast<double>(times[i]) * w;
+            sumWeights += w;
+        }
+    } else {
+        // Newest first. A list a unit fills every millisecond holds thousands of samples, and an
+        // exponential for each was most of a fusion cycle. Neighbouring weights differ by the
+        // factor exp(-d) with d = (q1 - q0)(q1 + q0) / 2 for q = age / sigma, which for close
+        // samples is tiny and its series short; the weight is computed afresh after a wide gap
+        // and every 64 samples, so rounding cannot pile up.
+        const double inverseWidth = 1.0 / width;
+        double previousQ = 0.0;
+        double w = 1.0;
+        int sinceExact = 0;
+        auto value = values.rbegin();
+        for (auto time = times.rbegin(); time != times.rend(); ++time, ++value) {
+            const double q = static_cast<double>(newest - *time) * inverseWidth;
+            const double d = 0.5 * (q - previousQ) * (q + previousQ);
+            if (d >= 0.0 && d < 0.001 && sinceExact < 64) {
+                // exp(-d) to its fifth term: the first one left out is below 1e-17.
+                w *= 1.0 - d * (1.0 - d * (0.5 - d * (1.0 / 6 - d * (1.0 / 24))));
+                ++sinceExact;
+            } else if (d >= 0.0 && d < 0.01 && sinceExact < 64) {
+                // exp(-d) to its seventh term: the first one left out is below 2e-18.
+                const double step =
+                    1.0 - d * (1.0 - d * (0.5 - d * (1.0 / 6 - d * (1.0 / 24 - d * (1.0 / 120 - d * (1.0 / 720))))));
+                w *= step;
+                ++sinceExact;
+            } else {
+                w = blurWeight(static_cast<double>(newest - *time), width);
+                sinceExact = 0;
+            }
+            previousQ = q;
+            sumValues += *value * w;
+            sumTimes += static_cast<double>(*time) * w;
+            sumWeights += w;
+        }
     }
     const double inverse = 1.0 / sumWeights;
     blurredValue = sumValues * inverse;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ class RecordingEstimator : public IRotationEstimation {
 public:
     RecordingEstimator(int slot, std::vector<Call>* log) : slot(slot), log(log) {}
     void note(const char* name) { log->push_back({slot, name}); }
-    void setDebugStream(std::stringstream*) override { note("setDebugStream"); }
+    void setDebugStream(std::stringstream* s) override {
+        note("setDebugStream");
+        stream = s;
+    }
     void setDeltaRotation(Matrix3x3*, double, double) override { note("setDeltaRotation"); }
     void setAverageAcc_abs(Vec*, double, double) override { note("setAverageAcc_abs"); }
     void setAverageVel_abs(Vec*, double, double) override { note("setAverageVel_abs"); }
@@ -61,6 +65,7 @@ public:
     void setIterationTime(double) override { note("setIterationTime"); }
     bool calculateRotationMatrix(Matrix3x3& m) override {
         note("calculateRotationMatrix");
+        if (stream != nullptr) *stream << "estimator " << slot << " asked\n";
         m = matrix;
         return usable;
     }
@@ -93,6 +98,7 @@ public:
 
     int slot;
     std::vector<Call>* log;
+    std::stringstream* stream = nullptr;
     Matrix3x3 matrix;
     bool usable = true;
     std::vector<double> speeds;
@@ -437,6 +443,39 @@ TEST_F(Cycles, BadGnssIsReportedAtMostOnceASecond) {
     }
     EXPECT_EQ(lines, 3u);
     EXPECT_NE(out.find("bad-GNSS reports left out"), std::string::npos);
+}
+
+TEST_F(Cycles, TheDebugTextIsWrittenOnlyForDiagnostics) {
+    // The lines of the thread and of the asked estimator, by mode; without the setting the
+    // estimators get no stream and no text is made.
+    struct Case {
+        int mode;
+        bool debug;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {1, true, {"single refrot slerpPerSecond: ", "finalType: 11", "estimator 11 asked", "fast: 1 magvar: ",
+                   "GPS Sample: new: 1 timestamp: ", "factor: ", "factorFilter: "}},
+        {2, true, {"Mode: only refRot", "estimator 11 asked"}},
+        {3, true, {"particles:50 maxV: ", "estimator 7 asked"}},
+        {1, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TearDown();
+        log.clear();
+        source.fix = goodFix(1000);
+        FusionSettings s = plain();
+        s.estimatorMode = c.mode;
+        s.debugText = c.debug;
+        make(s);
+        for (int i = 0; i < 3; ++i) step();
+        const std::string& text = thread->getLastDebugText();
+        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        if (!c.debug) {
+            EXPECT_TRUE(text.empty());
+            EXPECT_EQ(slots[11]->stream, nullptr);
+        }
+    }
 }
 
 TEST_F(Cycles, ThePitotWarningNeedsAirData) {

@@ -63,6 +63,20 @@ TEST(GPSLowPassFilter, MeansHoldAcrossTheNorthTrackAndTheAntimeridian) {
     EXPECT_LT(transformLongitude(out.longitude, -179.9999), 0.0);
 }
 
+TEST(GPSLowPassFilter, AReceiverAtRestKeepsItsTrack) {
+    // Two fixes at 0 kt with the held track 75: no motion, no direction, so not north.
+    GPSLowPassFilter lp(1.0 / 3.0);
+    GPS_Data a = fixAt(1000, 10, 52, 0.0, 75.0), b = fixAt(2000, 10, 52, 0.0, 75.0);
+    lp.filter(&a);
+    const GPS_Data out = lp.filter(&b);
+    EXPECT_EQ(out.groundSpeed, 0.0);
+    EXPECT_NEAR(out.groundTrack, 75.0, 1e-9);
+    // Any motion left in the window still gives the mean direction.
+    GPS_Data c = fixAt(3000, 10, 52, 0.0, 75.0), d = fixAt(3500, 10, 52, 4.0, 200.0);
+    lp.filter(&c);
+    EXPECT_NEAR(lp.filter(&d).groundTrack, 200.0, 1e-6);
+}
+
 TEST(GPSLowPassFilter, WindowWeightsRepeatsAndRestarts) {
     GPSLowPassFilter lp(1.0 / 3.0);
     GPS_Data old = fixAt(9999, 10, 50, 100, 0, 100), edge = fixAt(10000, 10, 50, 100, 0, 100),

@@ -243,6 +243,29 @@ TEST(SampleListTest, BlurIsTheGaussianWeightedMean) {
     EXPECT_EQ(vectors.calcLastValueBlured(), b);
 }
 
+TEST(SampleListTest, BlurOfAThousandSamplesAGapAndJitterMatchesTheDirectSum) {
+    // A unit's millisecond samples with jitter, one 40 ms gap and one sample 0.3 ms after its
+    // predecessor's minimum step: the blur must agree with the plain Gaussian sum of what is kept.
+    std::unique_ptr<Scalars> list(plain(0.0, 0.0, 0.001, 0.33));
+    double t = 0.0;
+    for (int i = 1; i <= 1500; ++i) {
+        t += i == 700 ? 0.040 : 0.0011 + 0.0004 * std::sin(i * 0.7);
+        list->addSample(std::cos(i * 0.01) * 100.0 + i, t);
+    }
+    const auto& times = list->getTimes();
+    const auto& values = list->getValues();
+    double sum = 0, sumT = 0, sumW = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const double q = (times.back() - times[i]) / 0.33;
+        const double w = std::exp(-0.5 * q * q);
+        sum += values[i] * w;
+        sumT += times[i] * w;
+        sumW += w;
+    }
+    EXPECT_NEAR(list->calcLastValueBlured(), sum / sumW, 1e-11 * std::fabs(sum / sumW));
+    EXPECT_NEAR(list->getBlurredTime(), sumT / sumW, 1e-12);
+}
+
 TEST(SampleListTest, AFarOlderSampleHasNoVisibleWeight) {
     // Ten widths back: weight about 2e-22.
     std::unique_ptr<Scalars> list(plain(1000.0, 0.0, 0.01, 1.0));

@@ -7,6 +7,7 @@
 // trace time on the program clock; a waiting source sleeps until the next one is due.
 #include <vector3d.h>
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -46,8 +47,8 @@ public:
     bool getConnectivity() override { return true; }
     std::string getName() override { return "Simulated IMU"; }
 
-    // The index of the newest sample taken, or -1 before the first.
-    long getSampleIndex() const { return static_cast<long>(next) - 1; }
+    // The index of the newest sample taken, or -1 before the first (any thread may ask).
+    long getSampleIndex() const { return static_cast<long>(next.load()) - 1; }
     bool finished() const { return next >= trace.samples.size(); }
     const irr::core::vector3d<double>& getGyroBias() const { return bias; }
 
@@ -58,7 +59,7 @@ private:
     double start;
     bool wait;
     std::mutex mutex;
-    std::size_t next = 0;
+    std::atomic<std::size_t> next{0};
     bool taken = false;
     Matrix3x3 installation;
     irr::core::vector3d<double> bias{0, 0, 0};
