@@ -1,6 +1,7 @@
 // The program-side calls of the terrain service, for the ThreadSanitizer build only. Its tests
 // run the service without a program context, so none of these is reached: the panel manager,
-// sensors, progress window and system figures would bring most of the program into this build.
+// sensors, progress window and system figures would bring most of the program into this build
+// (the GUI helpers are in it already, for the fusion thread's test).
 // Each stops the run loudly should a test come to need the real one (then add its source to
 // CMakeLists.txt and remove it here).
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include "chart/PointCall.h"
 #include "core/ProgressDialog.h"
 #include "core/SystemManager.h"
-#include "gui/GUIUtils.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
 
@@ -31,7 +31,6 @@ bool PanelManager::isValidPanel(IPanel*) const { notInThisBuild(__func__); }
 ISensor* SensorManager::getDefaultSensor(ISensorData::Type) const { notInThisBuild(__func__); }
 uint64_t SystemManager::getSystemMemory() const { notInThisBuild(__func__); }
 int SystemManager::getCPUCoreCount() const { notInThisBuild(__func__); }
-void removeMeshHardwareBuffers(irr::video::IVideoDriver*, irr::scene::IMesh*) { notInThisBuild(__func__); }
 
 ProgressDialog::ProgressDialog(Context*) : remainingTime(0.0, 0.0, 0.5) { notInThisBuild(__func__); }
 ProgressDialog::~ProgressDialog() = default;
