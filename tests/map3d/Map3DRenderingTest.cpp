@@ -1,6 +1,7 @@
 // The 3D view's frames drawn under Xvfb in one 640 x 480 window: traffic and a label where an
 // independent projection (map3d_projection.py, run with python3) puts them, the cockpit view's
-// pitch lines on the rows of their angles, and a procedure's gates and then its tube.
+// pitch lines on the rows of their angles, a procedure's gates and then its tube, and terrain
+// tinted by the clearance under the aircraft with nothing drawn where a tile is missing.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -18,20 +19,26 @@
 #include "../sensors/FakeSensors.h"
 #include "GLTestWindow.h"
 #include "MapTestContext.h"
+#include "PanelManagerProbe.h"
 #include "ProgramLook.h"
 #include "ReferenceTool.h"
 #include "TempDir.h"
+#include "TerrainFixture.h"
 #include "TestPaths.h"
+#include "chart/ExtendedChart.h"
 #include "chart/MaterialManager.h"
 #include "common/IniFile.h"
 #include "common/Matrix3x3.h"
+#include "common/timing.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Attitude_Data.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Traffic_Data.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
+#include "map3d/TerrainManager.h"
 #include "panels/PanelManager.h"
 #include "procedures/NullProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -52,10 +59,15 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 // The own aircraft: over a place in southern Germany, heading 030, level.
 constexpr double kLon = 10.0, kLat = 50.0, kAltitude = 1000.0, kHeading = 30.0;
 
+// Where the camera stands and looks.
+struct Own {
+    double lon = kLon, lat = kLat, heading = kHeading;
+};
+
 // A point at a bearing and distance from the own place (flat, short distances).
-ChartPosition offset(double bearing, double metres) {
+ChartPosition offset(double bearing, double metres, const Own& own = Own()) {
     const double north = metres * std::cos(bearing * kDegree), east = metres * std::sin(bearing * kDegree);
-    return {kLon + east / (111194.940345393 * std::cos(kLat * kDegree)), kLat + north / 111194.940345393};
+    return {own.lon + east / (111194.940345393 * std::cos(own.lat * kDegree)), own.lat + north / 111194.940345393};
 }
 
 struct Point3 {
@@ -64,11 +76,11 @@ struct Point3 {
 };
 
 // Window pixels of the points seen from the own aircraft's eye, level, by the reference script.
-std::vector<vector2df> projected(const std::vector<Point3>& points, double eye) {
+std::vector<vector2df> projected(const std::vector<Point3>& points, double eye, const Own& own = Own()) {
     std::ostringstream args;
     args.precision(12);
-    args << testpaths::sourceDir() << "/tests/map3d/map3d_projection.py " << kLon << ' ' << kLat << ' ' << eye << ' '
-         << kHeading << " 0 " << kFieldOfView << ' ' << W << ' ' << H;
+    args << testpaths::sourceDir() << "/tests/map3d/map3d_projection.py " << own.lon << ' ' << own.lat << ' ' << eye
+         << ' ' << own.heading << " 0 " << kFieldOfView << ' ' << W << ' ' << H;
     for (const Point3& p : points) args << ' ' << p.where.longitude << ' ' << p.where.latitude << ' ' << p.height;
     std::string out;
     std::vector<vector2df> result;
@@ -146,10 +158,11 @@ protected:
         own->add(new Heading_Data(kHeading, 0));
         own->add(new Attitude_Data(createYawMatrix(kHeading * kDegree)));
         traffic = own->add(new Traffic_Data());
+        own->add(new GroundSpeed_Data(100.0, 0));
         factory->pending.push_back(own);
         std::string text = "SensorCount = 2\n";
         for (ISensorData::Type t : {ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::HEADING,
-                                    ISensorData::ATTITUDE, ISensorData::TRAFFIC})
+                                    ISensorData::ATTITUDE, ISensorData::TRAFFIC, ISensorData::GROUND_SPEED})
             text += "D" + std::to_string(t) + " = 1\n";
         text += "[S1]\nFactoryIndex = 0\n";
         IniFile ini;
@@ -444,6 +457,86 @@ TEST_F(Map3DRendering, ProcedureGatesThenItsTube) {
     EXPECT_NEAR(tubeDrawn.getCenter().X, near40.centre.X, 2.0);
     EXPECT_NEAR(tubeDrawn.getCenter().Y, near40.centre.Y, 2.0);
     EXPECT_GT(tubeDrawn.getWidth(), near40.box.getWidth() / 2);
+}
+
+// A 500 m plateau from the terrain service, its tiles missing west of 8 E, seen from the cockpit
+// heading west from 8.05 E: the terrain material tints it red 20 m under the aircraft, yellowish
+// 100 m under it, not at all 200 m under it (as with the warning colours off, below 15 kt); over
+// the missing tiles, beyond 3.8 km, nothing is drawn.
+TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
+    using namespace terrainfixture;
+    ManualClock clock(5000000);  // the terrain's light turns with time: held still
+    ScopedClock frozen(clock);
+    TempDir terrainFolder;
+    context->terrainManagerMaker = [&](Context* c, const std::string&, bool, int, int) -> ITerrainSource* {
+        return new TerrainManager(TerrainManager::Stepping::Manual, c, terrainFolder.path(), false,
+                                  TerrainManager::TREE_DEFAULT, 22);
+    };
+    app.write("data/data.ini", "Vendor = A\n");
+    std::filesystem::create_directories(app / "ChartData");
+    std::filesystem::create_directories(app / "customElements");
+    PanelManagerProbe::setChart(*panels, new ExtendedChart(context.get(), false, nullptr, 100, 100));
+    auto* terrain = static_cast<TerrainManager*>(panels->getTerrainManager());
+    ASSERT_NE(terrain, nullptr);
+    // The level the near mesh reads around 8 E, 46.5 N (tiles east of 8 E only).
+    writeTiles(*terrain, {27857, 27858, 27865, 27866}, constantGrid(500));
+
+    const Own west{8.05, 46.5, 270.0};
+    own->add(new Position_Data(west.lon, west.lat, 0));
+    own->add(new Heading_Data(west.heading, 0));
+    own->add(new Attitude_Data(createYawMatrix(west.heading * kDegree)));
+    auto* groundSpeed = own->add(new GroundSpeed_Data(100.0, 0));
+    const ChartPosition here{west.lon, west.lat};
+    double altitude = 700.0;
+    for (int cycle = 0; cycle < 4 && (terrain->getActiveMesh() == nullptr || terrain->isWholeMeshUndefined());
+         ++cycle) {
+        terrain->exchange(true, &here, &altitude);
+        ASSERT_TRUE(terrain->runThreadCycle());
+        terrain->exchange(true, &here, &altitude);
+    }
+    ASSERT_FALSE(terrain->isWholeMeshUndefined()) << "no near mesh over the plateau";
+    view->viewMode = 1;
+    view->activeFilter.terrain = true;
+    view->OnTerrainMeshExchanged();
+    view->OnWideTerrainMeshExchanged();
+    ASSERT_NE(view->terrainNode, nullptr);
+
+    const auto at = [&](double clearance, bool warnings) {
+        own->add(new Altitude_Data(500.0 + clearance, 0));
+        groundSpeed->groundSpeed = warnings ? 100.0 : 10.0;
+        return frame();
+    };
+    // Close under the nose, left and right of the pitch lines.
+    const int probeX[] = {60, 580}, probeY = 420;
+    const Picture red = at(20.0, true), yellowish = at(100.0, true), clear = at(200.0, true), plain = at(200.0, false);
+    for (int x : probeX) {
+        SCOPED_TRACE("x " + std::to_string(x));
+        const SColor r = red.at(x, probeY), y = yellowish.at(x, probeY), c = clear.at(x, probeY),
+                     p = plain.at(x, probeY);
+        // 20 m: k = 0, 0.8 of the warning colour (1, 0, 0).
+        EXPECT_GT(r.getRed(), 150u);
+        EXPECT_LT(r.getGreen() * 3, r.getRed());
+        EXPECT_LT(r.getBlue() * 3, r.getRed());
+        // 100 m: k = 70/153 of the way to yellow.
+        EXPECT_GT(y.getRed(), y.getGreen());
+        EXPECT_GT(y.getGreen() * 10, y.getRed() * 3);
+        EXPECT_GT(y.getGreen(), y.getBlue() * 2);
+        EXPECT_GT(y.getGreen(), r.getGreen() + 40);
+        // 200 m: the plain colours.
+        EXPECT_TRUE(near(c, p, 3)) << c.color << " " << p.color;
+        EXPECT_FALSE(near(c, r, 40));
+        EXPECT_FALSE(near(c, kBackground, 3)) << "terrain under the nose";
+    }
+    // The plateau's western edge, 3.8 km out, lies some 18 px under the horizon at 200 m: from
+    // the horizon to it only the background shows.
+    const std::vector<vector2df> edge = projected({{{8.0, 46.5}, 500.0}}, 700.0, west);
+    ASSERT_EQ(edge.size(), 1u) << "the reference script did not run";
+    ASSERT_GT(edge[0].Y, H / 2 + 10);
+    for (int x : probeX) {
+        for (int y = H / 2 + 3; y < edge[0].Y - 3; ++y)
+            EXPECT_TRUE(near(clear.at(x, y), kBackground, 4)) << "drawn over the missing tiles at " << x << "," << y;
+        EXPECT_FALSE(near(clear.at(x, static_cast<int>(edge[0].Y) + 4), kBackground, 4)) << "the plateau's edge";
+    }
 }
 
 }  // namespace map3d_rendering_test
