@@ -70,25 +70,76 @@ ChartPosition offset(double bearing, double metres, const Own& own = Own()) {
     return {own.lon + east / (111194.940345393 * std::cos(own.lat * kDegree)), own.lat + north / 111194.940345393};
 }
 
-struct Point3 {
-    ChartPosition where;
-    double height;
+// The scenes' places: a traffic target 3 km out, 10 degrees right of the nose and 300 m higher;
+// a field 2 km out, 10 degrees left, whose label stands at 700 m on a stem from 400 m; a course
+// along the heading 5 m under the eye; from a second place heading west, a plateau's western edge.
+const ChartPosition kTarget = offset(kHeading + 10.0, 3000.0);
+const ChartPosition kField = offset(kHeading - 10.0, 2000.0);
+constexpr double kLabelHeight = 700.0, kStemFoot = 400.0;
+constexpr double kCourseAltitude = kAltitude - 5.0;
+constexpr double kGateAhead = 40.0, kGateHalf = 16.5;  // the nearest gate's distance and half side
+const Own kWest{8.05, 46.5, 270.0};
+constexpr double kPlateau = 500.0, kWestEye = kPlateau + 200.0;
+
+// The reference pixels the tests check, by name.
+enum Ref {
+    kTrafficCentre,
+    kLabelAnchor,
+    kLabelFoot,
+    kLevel,  // 10 km ahead at the eye's height, and 20 degrees up and down
+    kUp20,
+    kDown20,
+    kGateCentre,  // the course point kGateAhead out, and its gate's corners
+    kGateUpperLeft,
+    kGateLowerRight,
+    kPlateauEdge,
+    kRefCount
 };
 
-// Window pixels of the points seen from the own aircraft's eye, level, by the reference script.
-std::vector<vector2df> projected(const std::vector<Point3>& points, double eye, const Own& own = Own()) {
-    std::ostringstream args;
-    args.precision(12);
-    args << testpaths::sourceDir() << "/tests/map3d/map3d_projection.py " << own.lon << ' ' << own.lat << ' ' << eye
-         << ' ' << own.heading << " 0 " << kFieldOfView << ' ' << W << ' ' << H;
-    for (const Point3& p : points) args << ' ' << p.where.longitude << ' ' << p.where.latitude << ' ' << p.height;
-    std::string out;
-    std::vector<vector2df> result;
-    if (!reftool::run("python3 " + args.str(), out)) return result;
-    std::istringstream in(out);
-    float x, y;
-    while (in >> x >> y) result.emplace_back(x, y);
-    return result;
+// Worked out by one run of the reference script for the whole program (its start is the
+// expensive part); empty when python3 failed.
+const std::vector<vector2df>& reference() {
+    static const std::vector<vector2df> pixels = [] {
+        struct Query {
+            Own own;
+            double eye;
+            ChartPosition where;
+            double height;
+        };
+        const ChartPosition ahead = offset(kHeading, 10000.0);
+        const double rise = 10000.0 * std::tan(20.0 * kDegree);
+        const double slant = std::hypot(kGateAhead, kGateHalf), side = std::atan2(kGateHalf, kGateAhead) / kDegree;
+        const Query queries[kRefCount] = {
+            {Own(), kAltitude, kTarget, kAltitude + 300.0},
+            {Own(), kAltitude, kField, kLabelHeight},
+            {Own(), kAltitude, kField, kStemFoot},
+            {Own(), kAltitude, ahead, kAltitude},
+            {Own(), kAltitude, ahead, kAltitude + rise},
+            {Own(), kAltitude, ahead, kAltitude - rise},
+            {Own(), kAltitude, offset(kHeading, kGateAhead), kCourseAltitude},
+            {Own(), kAltitude, offset(kHeading - side, slant), kCourseAltitude + kGateHalf},
+            {Own(), kAltitude, offset(kHeading + side, slant), kCourseAltitude - kGateHalf},
+            {kWest, kWestEye, {8.0, 46.5}, kPlateau},
+        };
+        std::ostringstream lines;
+        lines.precision(12);
+        for (const Query& q : queries)
+            lines << q.own.lon << ' ' << q.own.lat << ' ' << q.eye << ' ' << q.own.heading << " 0 " << kFieldOfView
+                  << ' ' << W << ' ' << H << ' ' << q.where.longitude << ' ' << q.where.latitude << ' ' << q.height
+                  << '\n';
+        TempDir folder;
+        const std::string input = folder.write("points.txt", lines.str());
+        std::string out;
+        std::vector<vector2df> result;
+        if (!reftool::run("python3 " + testpaths::sourceDir() + "/tests/map3d/map3d_projection.py < " + input, out))
+            return result;
+        std::istringstream in(out);
+        float x, y;
+        while (in >> x >> y) result.emplace_back(x, y);
+        if (result.size() != kRefCount) result.clear();
+        return result;
+    }();
+    return pixels;
 }
 
 // The back buffer of one frame.
@@ -133,6 +184,7 @@ protected:
     void SetUp() override {
         if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         if (!reftool::havePython()) SKIP_OR_FAIL_IN_CI() << "python3 not available";
+        ASSERT_EQ(reference().size(), static_cast<size_t>(kRefCount)) << "the reference script did not run";
         namespace fs = std::filesystem;
         fs::create_directory_symlink(testpaths::sourceDir() + "/media", app / "media");
         fs::create_directory(app / "data");
@@ -271,20 +323,18 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
     ASSERT_NEAR(createYawMatrix(kHeading * kDegree).getForwardVector().X, std::sin(kHeading * kDegree), 1e-9)
         << "the attitude faces the heading";
     view->viewMode = 1;
-    const ChartPosition target = offset(kHeading + 10.0, 3000.0);
     TrafficElement element;
-    element.longitude = target.longitude;
-    element.latitude = target.latitude;
+    element.longitude = kTarget.longitude;
+    element.latitude = kTarget.latitude;
     element.altitude = (kAltitude + 300.0) / 0.3048;  // feet
     element.capabilityIndex = 1000;                   // the altitude is MSL, compared with the own
     traffic->traffic[1] = element;
 
-    const ChartPosition field = offset(kHeading - 10.0, 2000.0);
     Map3D::SortedLabel label;
     label.text = "EDXY";
-    label.position = field;
-    label.labelHeight = 700.0;
-    label.stemFootHeight = 400.0;
+    label.position = kField;
+    label.labelHeight = kLabelHeight;
+    label.stemFootHeight = kStemFoot;
     label.drawStem = true;
     label.drawBox = true;
     label.hasBoxColour = true;
@@ -294,17 +344,16 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
     label.distance = 2000.0;
 
     const Picture picture = frame([&] { view->renderLabelNow(label); });
-    const std::vector<vector2df> ref =
-        projected({{target, kAltitude + 300.0}, {field, label.labelHeight}, {field, label.stemFootHeight}}, eye());
-    ASSERT_EQ(ref.size(), 3u) << "the reference script did not run";
+    EXPECT_FLOAT_EQ(eye(), kAltitude) << "the eye at the altitude, far above the ground";
+    const std::vector<vector2df>& ref = reference();
 
     // The symbol (its picture tinted 0x87A3FF), a ring: its centre is as far above its lowest
     // row as the ring is half wide (the target's text above it may cover its top).
     const rect<int> symbol = picture.box(
         [](SColor c) { return c.getBlue() > 180 && c.getBlue() > c.getRed() + 60 && c.getGreen() > c.getRed(); });
     ASSERT_GT(symbol.getWidth(), 10) << "no traffic symbol";
-    EXPECT_NEAR(symbol.getCenter().X, ref[0].X, 2.0);
-    EXPECT_NEAR(symbol.LowerRightCorner.Y - symbol.getWidth() / 2.0, ref[0].Y, 2.0);
+    EXPECT_NEAR(symbol.getCenter().X, ref[kTrafficCentre].X, 2.0);
+    EXPECT_NEAR(symbol.LowerRightCorner.Y - symbol.getWidth() / 2.0, ref[kTrafficCentre].Y, 2.0);
 
     // The label's box, centred over its place, and its stem down to the foot's pixel. Labels
     // rise by their distance's share of an eighth of the screen over the view range.
@@ -312,8 +361,8 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
     const auto green = [](SColor c) { return c.getGreen() > c.getRed() + 50 && c.getGreen() > c.getBlue() + 50; };
     const rect<int> all = picture.box(green);
     ASSERT_GT(all.getWidth(), 10) << "no label box";
-    EXPECT_NEAR(all.getCenter().X, ref[1].X, 2.0);
-    EXPECT_NEAR(all.LowerRightCorner.Y, ref[2].Y, 3.0) << "the stem ends at its foot";
+    EXPECT_NEAR(all.getCenter().X, ref[kLabelAnchor].X, 2.0);
+    EXPECT_NEAR(all.LowerRightCorner.Y, ref[kLabelFoot].Y, 3.0) << "the stem ends at its foot";
     // The box: the green rows wider than the stem.
     int boxBottom = -1, boxTop = -1;
     for (int y = all.UpperLeftCorner.Y; y <= all.LowerRightCorner.Y; ++y) {
@@ -332,10 +381,11 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
         window->device()->getGUIEnvironment()->getSkin()->getFont()->getDimension(L"EDXY");
     const int h = static_cast<int>(text.Height) + 4, w = static_cast<int>(text.Width) + 4;
     const double grow = std::lround(0.175 * std::min(w, h));
-    EXPECT_NEAR(boxBottom + 1, ref[1].Y - rise + 2 + grow, 2.0) << "the box's lower edge (exclusive)";
-    EXPECT_NEAR(boxTop, ref[1].Y - rise - h + 2 - grow, 2.0);
+    EXPECT_NEAR(boxBottom + 1, ref[kLabelAnchor].Y - rise + 2 + grow, 2.0) << "the box's lower edge (exclusive)";
+    EXPECT_NEAR(boxTop, ref[kLabelAnchor].Y - rise - h + 2 - grow, 2.0);
     for (int x = all.UpperLeftCorner.X; x <= all.LowerRightCorner.X; ++x)
-        if (green(picture.at(x, all.LowerRightCorner.Y))) EXPECT_NEAR(x, ref[2].X, 3.0) << "the stem is upright";
+        if (green(picture.at(x, all.LowerRightCorner.Y)))
+            EXPECT_NEAR(x, ref[kLabelFoot].X, 3.0) << "the stem is upright";
 }
 
 // Level in the cockpit view, the zero-pitch line lies on the horizon and the others on their
@@ -344,10 +394,8 @@ TEST_F(Map3DRendering, PitchLinesOnTheirAnglesRows) {
     view->viewMode = 1;
     const Picture picture = frame();
     // Level directions 10 km ahead, at the eye's height and 20 degrees up and down.
-    const ChartPosition ahead = offset(kHeading, 10000.0);
-    const double rise = 10000.0 * std::tan(20.0 * kDegree);
-    const std::vector<vector2df> ref = projected({{ahead, eye()}, {ahead, eye() + rise}, {ahead, eye() - rise}}, eye());
-    ASSERT_EQ(ref.size(), 3u) << "the reference script did not run";
+    EXPECT_FLOAT_EQ(eye(), kAltitude);
+    const std::vector<vector2df>& ref = reference();
     const SColor line(0xFFDCDCDC);
     // The light rows of a column within a band of rows.
     const auto lightRows = [&](int x, int from, int to) {
@@ -360,14 +408,14 @@ TEST_F(Map3DRendering, PitchLinesOnTheirAnglesRows) {
     for (int x : {20, 120, 520, 620}) {
         const std::vector<int> rows = lightRows(x, 0, H);
         ASSERT_FALSE(rows.empty()) << "no zero-pitch line at x " << x;
-        EXPECT_NEAR(rows.front(), ref[0].Y, 2.0) << x;
-        EXPECT_NEAR(rows.back(), ref[0].Y, 2.0) << x;
+        EXPECT_NEAR(rows.front(), ref[kLevel].Y, 2.0) << x;
+        EXPECT_NEAR(rows.back(), ref[kLevel].Y, 2.0) << x;
     }
     // The 20-degree lines are short, centred; none of them reaches the panel's edge.
-    for (int k : {1, 2}) {
+    for (int k : {kUp20, kDown20}) {
         const std::vector<int> rows =
             lightRows(W / 2 - 20, static_cast<int>(ref[k].Y) - 20, static_cast<int>(ref[k].Y) + 20);
-        ASSERT_FALSE(rows.empty()) << "no line at " << (k == 1 ? "+20" : "-20");
+        ASSERT_FALSE(rows.empty()) << "no line at " << (k == kUp20 ? "+20" : "-20");
         EXPECT_NEAR((rows.front() + rows.back()) / 2.0, ref[k].Y, 2.0) << k;
         EXPECT_TRUE(lightRows(5, static_cast<int>(ref[k].Y) - 5, static_cast<int>(ref[k].Y) + 5).empty()) << k;
     }
@@ -379,12 +427,11 @@ TEST_F(Map3DRendering, PitchLinesOnTheirAnglesRows) {
 // thick, and that one is looked for.
 TEST_F(Map3DRendering, ProcedureGatesThenItsTube) {
     view->viewMode = 1;
-    const double altitude = kAltitude - 5.0;
     CourseElement from, to;
-    from.position = offset(kHeading + 180.0, 960.0);
+    from.position = offset(kHeading + 180.0, 1000.0 - kGateAhead);
     to.position = offset(kHeading, 12000.0);
     for (CourseElement* e : {&from, &to}) {
-        e->altitude = altitude;
+        e->altitude = kCourseAltitude;
         e->bearing = kHeading;
     }
     procedures->addProcedure(new CourseProcedure({from, to}));
@@ -397,46 +444,27 @@ TEST_F(Map3DRendering, ProcedureGatesThenItsTube) {
     const auto magenta = [](SColor c) {
         return c.getRed() > 120 && c.getBlue() > 120 && c.getGreen() + 40 < std::min(c.getRed(), c.getBlue());
     };
-    // The course point `ahead` metres out and the corners of a 33 m gate around it, facing the
-    // heading: the pixel of the centre and the box of the corners.
-    struct Gate {
-        vector2df centre;
-        rect<int> box;
-    };
-    const auto gateAt = [&](double ahead) {
-        const ChartPosition c = offset(kHeading, ahead);
-        const double across = 16.5 / std::sqrt(ahead * ahead + 16.5 * 16.5);
-        const double bearing = std::asin(across) / kDegree;
-        const double slant = std::hypot(ahead, 16.5);
-        const std::vector<vector2df> p = projected({{c, altitude},
-                                                    {offset(kHeading - bearing, slant), altitude + 16.5},
-                                                    {offset(kHeading + bearing, slant), altitude - 16.5}},
-                                                   eye());
-        Gate g;
-        if (p.size() != 3) return g;
-        g.centre = p[0];
-        g.box = rect<int>(static_cast<int>(std::lround(p[1].X)), static_cast<int>(std::lround(p[1].Y)),
-                          static_cast<int>(std::lround(p[2].X)), static_cast<int>(std::lround(p[2].Y)));
-        return g;
-    };
-
-    // Gates every 1000 m from the course's start: the one at 1000 m stands 40 m ahead.
+    // Gates every 1000 m from the course's start: the one at 1000 m stands kGateAhead ahead.
     const Picture gates = frame();
-    const Gate near40 = gateAt(40.0);
-    ASSERT_GT(near40.box.getWidth(), 100) << "the reference script did not run";
+    EXPECT_FLOAT_EQ(eye(), kAltitude);
+    const vector2df centre = reference()[kGateCentre];
+    const rect<int> box(static_cast<int>(std::lround(reference()[kGateUpperLeft].X)),
+                        static_cast<int>(std::lround(reference()[kGateUpperLeft].Y)),
+                        static_cast<int>(std::lround(reference()[kGateLowerRight].X)),
+                        static_cast<int>(std::lround(reference()[kGateLowerRight].Y)));
     const rect<int> drawn = gates.box(magenta);
     ASSERT_GT(drawn.getWidth(), 4) << "no gate drawn";
-    EXPECT_NEAR(drawn.UpperLeftCorner.X, near40.box.UpperLeftCorner.X, 2);
-    EXPECT_NEAR(drawn.UpperLeftCorner.Y, near40.box.UpperLeftCorner.Y, 2);
-    EXPECT_NEAR(drawn.LowerRightCorner.X, near40.box.LowerRightCorner.X, 2);
-    EXPECT_NEAR(drawn.LowerRightCorner.Y, near40.box.LowerRightCorner.Y, 2);
-    EXPECT_FALSE(magenta(gates.at(static_cast<int>(near40.centre.X), static_cast<int>(near40.centre.Y))))
+    EXPECT_NEAR(drawn.UpperLeftCorner.X, box.UpperLeftCorner.X, 2);
+    EXPECT_NEAR(drawn.UpperLeftCorner.Y, box.UpperLeftCorner.Y, 2);
+    EXPECT_NEAR(drawn.LowerRightCorner.X, box.LowerRightCorner.X, 2);
+    EXPECT_NEAR(drawn.LowerRightCorner.Y, box.LowerRightCorner.Y, 2);
+    EXPECT_FALSE(magenta(gates.at(static_cast<int>(centre.X), static_cast<int>(centre.Y))))
         << "the course runs through the gate's open middle";
 
     // The builder (the procedure manager's thread) takes the course and publishes its mesh; the
     // hand-over that takes it makes it the active mesh, and the view builds its tube from it. Its
     // gates stand every 800 m from the start: seen from 200 m further back, the one at 800 m
-    // stands 40 m ahead.
+    // stands where the gate at 1000 m stood.
     const ChartPosition back = offset(kHeading + 180.0, 200.0);
     own->add(new Position_Data(back.longitude, back.latitude, 0));
     ProcedureTunnel* tunnel = procedures->getTunnel();
@@ -453,10 +481,10 @@ TEST_F(Map3DRendering, ProcedureGatesThenItsTube) {
     const Picture tube = frame();
     const rect<int> tubeDrawn = tube.box(magenta);
     ASSERT_GT(tubeDrawn.getWidth(), 4) << "no tube drawn";
-    // The same place on the screen: the gate 40 m ahead around the course.
-    EXPECT_NEAR(tubeDrawn.getCenter().X, near40.centre.X, 2.0);
-    EXPECT_NEAR(tubeDrawn.getCenter().Y, near40.centre.Y, 2.0);
-    EXPECT_GT(tubeDrawn.getWidth(), near40.box.getWidth() / 2);
+    // The same place on the screen: the gate kGateAhead ahead around the course.
+    EXPECT_NEAR(tubeDrawn.getCenter().X, centre.X, 2.0);
+    EXPECT_NEAR(tubeDrawn.getCenter().Y, centre.Y, 2.0);
+    EXPECT_GT(tubeDrawn.getWidth(), box.getWidth() / 2);
 }
 
 // A 500 m plateau from the terrain service, its tiles missing west of 8 E, seen from the cockpit
@@ -479,15 +507,15 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     auto* terrain = static_cast<TerrainManager*>(panels->getTerrainManager());
     ASSERT_NE(terrain, nullptr);
     // The level the near mesh reads around 8 E, 46.5 N (tiles east of 8 E only).
-    writeTiles(*terrain, {27857, 27858, 27865, 27866}, constantGrid(500));
+    writeTiles(*terrain, {27857, 27858, 27865, 27866}, constantGrid(static_cast<int>(kPlateau)));
 
-    const Own west{8.05, 46.5, 270.0};
+    const Own& west = kWest;
     own->add(new Position_Data(west.lon, west.lat, 0));
     own->add(new Heading_Data(west.heading, 0));
     own->add(new Attitude_Data(createYawMatrix(west.heading * kDegree)));
     auto* groundSpeed = own->add(new GroundSpeed_Data(100.0, 0));
     const ChartPosition here{west.lon, west.lat};
-    double altitude = 700.0;
+    double altitude = kWestEye;
     for (int cycle = 0; cycle < 4 && (terrain->getActiveMesh() == nullptr || terrain->isWholeMeshUndefined());
          ++cycle) {
         terrain->exchange(true, &here, &altitude);
@@ -502,7 +530,7 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     ASSERT_NE(view->terrainNode, nullptr);
 
     const auto at = [&](double clearance, bool warnings) {
-        own->add(new Altitude_Data(500.0 + clearance, 0));
+        own->add(new Altitude_Data(kPlateau + clearance, 0));
         groundSpeed->groundSpeed = warnings ? 100.0 : 10.0;
         return frame();
     };
@@ -529,13 +557,13 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     }
     // The plateau's western edge, 3.8 km out, lies some 18 px under the horizon at 200 m: from
     // the horizon to it only the background shows.
-    const std::vector<vector2df> edge = projected({{{8.0, 46.5}, 500.0}}, 700.0, west);
-    ASSERT_EQ(edge.size(), 1u) << "the reference script did not run";
-    ASSERT_GT(edge[0].Y, H / 2 + 10);
+    EXPECT_FLOAT_EQ(eye(), kWestEye);
+    const vector2df edge = reference()[kPlateauEdge];
+    ASSERT_GT(edge.Y, H / 2 + 10);
     for (int x : probeX) {
-        for (int y = H / 2 + 3; y < edge[0].Y - 3; ++y)
+        for (int y = H / 2 + 3; y < edge.Y - 3; ++y)
             EXPECT_TRUE(near(clear.at(x, y), kBackground, 4)) << "drawn over the missing tiles at " << x << "," << y;
-        EXPECT_FALSE(near(clear.at(x, static_cast<int>(edge[0].Y) + 4), kBackground, 4)) << "the plateau's edge";
+        EXPECT_FALSE(near(clear.at(x, static_cast<int>(edge.Y) + 4), kBackground, 4)) << "the plateau's edge";
     }
 }
 

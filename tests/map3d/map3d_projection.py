@@ -8,9 +8,11 @@ is left out as the view does), then through a look-at camera (heading clockwise 
 up) and a perspective of the given vertical field of view onto a window of width x height pixels,
 y counted from the top.
 
-    map3d_projection.py lon0 lat0 height0 heading pitch fov width height  lon lat height ...
+Reads lines from standard input, each a camera and one point:
 
-fov, heading and pitch in degrees, heights in metres. Prints one line "x y" per point.
+    lon0 lat0 height0 heading pitch fov width height  lon lat height
+
+fov, heading and pitch in degrees, heights in metres; prints one line "x y" per input line.
 """
 import math
 import sys
@@ -33,9 +35,7 @@ def east_north(lon0, lat0, lon, lat):
     return sum(d[i] * east[i] for i in range(3)), sum(d[i] * north[i] for i in range(3))
 
 
-def main(argv):
-    lon0, lat0, h0, heading, pitch, fov, width, height = map(float, argv[:8])
-    points = list(map(float, argv[8:]))
+def project(lon0, lat0, h0, heading, pitch, fov, width, height, lon, lat, h):
     hd, pt = math.radians(heading), math.radians(pitch)
     # (east, up, north)
     forward = (math.sin(hd) * math.cos(pt), math.sin(pt), math.cos(hd) * math.cos(pt))
@@ -44,14 +44,19 @@ def main(argv):
           forward[0] * right[1] - forward[1] * right[0])
     focal = 1.0 / math.tan(math.radians(fov) / 2.0)
     aspect = width / height
-    for k in range(0, len(points), 3):
-        e, n = east_north(lon0, lat0, points[k], points[k + 1])
-        d = (e, points[k + 2] - h0, n)
-        x = sum(d[i] * right[i] for i in range(3))
-        y = sum(d[i] * up[i] for i in range(3))
-        z = sum(d[i] * forward[i] for i in range(3))
-        print("%.3f %.3f" % (width / 2 + width / 2 * focal / aspect * x / z, height / 2 - height / 2 * focal * y / z))
+    e, n = east_north(lon0, lat0, lon, lat)
+    d = (e, h - h0, n)
+    x = sum(d[i] * right[i] for i in range(3))
+    y = sum(d[i] * up[i] for i in range(3))
+    z = sum(d[i] * forward[i] for i in range(3))
+    return width / 2 + width / 2 * focal / aspect * x / z, height / 2 - height / 2 * focal * y / z
+
+
+def main():
+    for line in sys.stdin:
+        if line.strip():
+            print("%.3f %.3f" % project(*map(float, line.split())))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    main()
