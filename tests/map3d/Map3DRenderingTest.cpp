@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../chart/ShaderReference.h"
 #include "../sensors/FakeSensors.h"
 #include "GLTestWindow.h"
 #include "MapTestContext.h"
@@ -343,6 +345,8 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
     label.textColour = SColor(0xFF000000);
     label.distance = 2000.0;
 
+    // The label is drawn as the frame draws its queue, with the frame's camera: the renderers that
+    // queue labels for chart elements are not part of this program.
     const Picture picture = frame([&] { view->renderLabelNow(label); });
     EXPECT_FLOAT_EQ(eye(), kAltitude) << "the eye at the altitude, far above the ground";
     const std::vector<vector2df>& ref = reference();
@@ -355,9 +359,8 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
     EXPECT_NEAR(symbol.getCenter().X, ref[kTrafficCentre].X, 2.0);
     EXPECT_NEAR(symbol.LowerRightCorner.Y - symbol.getWidth() / 2.0, ref[kTrafficCentre].Y, 2.0);
 
-    // The label's box, centred over its place, and its stem down to the foot's pixel. Labels
-    // rise by their distance's share of an eighth of the screen over the view range.
-    // Green, with the soft edges of the box's picture.
+    // The label's box, centred over its place, and its stem down to the foot's pixel; green with
+    // the soft edges of the box's picture.
     const auto green = [](SColor c) { return c.getGreen() > c.getRed() + 50 && c.getGreen() > c.getBlue() + 50; };
     const rect<int> all = picture.box(green);
     ASSERT_GT(all.getWidth(), 10) << "no label box";
@@ -374,9 +377,10 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
         }
     }
     ASSERT_GT(boxTop, 0);
+    // Labels rise by their distance's share of an eighth of the screen over the view range. The
+    // box: the text's size and 2 px on every side, grown by 0.175 of its smaller side, its lower
+    // edge 2 px and the growth under the anchor.
     const double rise = std::min(std::lround(label.distance * H / (8.0 * 25000.0)) * 1.0, H / 8.0);
-    // The box: the text's size and 2 px on every side, grown by 0.175 of its smaller side; its
-    // text's baseline row at the anchor.
     const irr::core::dimension2du text =
         window->device()->getGUIEnvironment()->getSkin()->getFont()->getDimension(L"EDXY");
     const int h = static_cast<int>(text.Height) + 4, w = static_cast<int>(text.Width) + 4;
@@ -493,7 +497,9 @@ TEST_F(Map3DRendering, ProcedureGatesThenItsTube) {
 // the missing tiles, beyond 3.8 km, nothing is drawn.
 TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     using namespace terrainfixture;
-    ManualClock clock(5000000);  // the terrain's light turns with time: held still
+    // The terrain's light turns with time: held still at 20 s, when it falls from the west, so that
+    // looking west no light is reflected towards the camera under the nose.
+    ManualClock clock(20000000);
     ScopedClock frozen(clock);
     TempDir terrainFolder;
     context->terrainManagerMaker = [&](Context* c, const std::string&, bool, int, int) -> ITerrainSource* {
@@ -534,27 +540,46 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
         groundSpeed->groundSpeed = warnings ? 100.0 : 10.0;
         return frame();
     };
-    // Close under the nose, left and right of the pitch lines.
+    // Close under the nose, left and right of the pitch lines; each clearance with the warning
+    // colours and without.
     const int probeX[] = {60, 580}, probeY = 420;
-    const Picture red = at(20.0, true), yellowish = at(100.0, true), clear = at(200.0, true), plain = at(200.0, false);
+    const double clearances[] = {20.0, 100.0, 200.0};
+    std::vector<Picture> tinted, plain;
+    for (double clearance : clearances) {
+        tinted.push_back(at(clearance, true));
+        plain.push_back(at(clearance, false));
+    }
+    // The material mixes the warning colour into the pixel's own colour before its light and
+    // detail factors and the final smoothstep (the reflected light, added after them, is none
+    // here): where the warning colour has no share (blue, and green at k = 0), the tinted channel
+    // is the plain one's value before the smoothstep times k2.
+    const auto unsmooth = [](double y) { return 0.5 - std::sin(std::asin(1.0 - 2.0 * y) / 3.0); };
+    const auto mixedWithNothing = [&](unsigned plainChannel, double k2) {
+        return 255.0 * shaderref::smoothstep01(k2 * unsmooth(plainChannel / 255.0));
+    };
     for (int x : probeX) {
         SCOPED_TRACE("x " + std::to_string(x));
-        const SColor r = red.at(x, probeY), y = yellowish.at(x, probeY), c = clear.at(x, probeY),
-                     p = plain.at(x, probeY);
-        // 20 m: k = 0, 0.8 of the warning colour (1, 0, 0).
-        EXPECT_GT(r.getRed(), 150u);
-        EXPECT_LT(r.getGreen() * 3, r.getRed());
-        EXPECT_LT(r.getBlue() * 3, r.getRed());
-        // 100 m: k = 70/153 of the way to yellow.
-        EXPECT_GT(y.getRed(), y.getGreen());
-        EXPECT_GT(y.getGreen() * 10, y.getRed() * 3);
-        EXPECT_GT(y.getGreen(), y.getBlue() * 2);
-        EXPECT_GT(y.getGreen(), r.getGreen() + 40);
-        // 200 m: the plain colours.
-        EXPECT_TRUE(near(c, p, 3)) << c.color << " " << p.color;
-        EXPECT_FALSE(near(c, r, 40));
-        EXPECT_FALSE(near(c, kBackground, 3)) << "terrain under the nose";
+        for (size_t i = 0; i < std::size(clearances); ++i) {
+            SCOPED_TRACE("clearance " + std::to_string(clearances[i]));
+            const SColor t = tinted[i].at(x, probeY), p = plain[i].at(x, probeY);
+            EXPECT_FALSE(near(p, kBackground, 3)) << "terrain under the nose";
+            const shaderref::Warning w = shaderref::warning(clearances[i]);
+            if (!w.shown) {
+                EXPECT_TRUE(near(t, p, 3)) << t.color << " " << p.color;
+                continue;
+            }
+            EXPECT_NEAR(t.getBlue(), mixedWithNothing(p.getBlue(), w.k2), 3.0);
+            if (w.k == 0.0) EXPECT_NEAR(t.getGreen(), mixedWithNothing(p.getGreen(), w.k2), 3.0);
+            // Red: 1 in the warning colour, green k of it.
+            EXPECT_GT(t.getRed(), std::max(p.getRed(), t.getGreen()) + 40u);
+        }
+        // Red at 20 m, yellowish at 100 m.
+        const SColor red = tinted[0].at(x, probeY), yellowish = tinted[1].at(x, probeY);
+        EXPECT_LT(red.getGreen() * 3, red.getRed());
+        EXPECT_GT(yellowish.getGreen() * 10, yellowish.getRed() * 3);
+        EXPECT_GT(yellowish.getGreen(), red.getGreen() + 40);
     }
+    const Picture& clear = tinted[2];
     // The plateau's western edge, 3.8 km out, lies some 18 px under the horizon at 200 m: from
     // the horizon to it only the background shows.
     EXPECT_FLOAT_EQ(eye(), kWestEye);

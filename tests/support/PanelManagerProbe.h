@@ -1,6 +1,7 @@
 #pragma once
 // Direct access to the panel manager's state for the toast and input-routing tests: they place
-// panels, a menu, overlays and a chart without a stored layout and look at the box the manager built.
+// panels, a menu, overlays and a chart without a stored layout and look at the box the manager
+// built.
 #include <IGUIButton.h>
 #include <IGUIWindow.h>
 
