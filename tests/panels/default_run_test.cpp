@@ -445,6 +445,13 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         run.key(key);
         return run.nextScreenshot();
     };
+    // Page keys need no picture each: the program takes the keys queued during a frame one after
+    // the other, so the picture after the last shows the page they all lead to (a picture of a 3D
+    // page costs the most).
+    const auto pressTimes = [&](KeySym key, int times) {
+        for (int i = 0; i < times; ++i) run.key(key);
+        return run.nextScreenshot();
+    };
     // The colours across the bar row (ten samples, one per bar button).
     const auto barRow = [&] {
         const std::vector<unsigned long> all = windowSamples(x, run.display(), run.programWindow(), 10, 30);
@@ -468,15 +475,20 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         int sky = 0, ground = 0, dark = 0;
         for (int y = panel.UpperLeftCorner.Y + h / 8; y < panel.UpperLeftCorner.Y + h / 4; ++y)
             sky += probe::isSky(rgbAt(shot, edge, y)) ? 1 : 0;
-        for (int y = panel.UpperLeftCorner.Y + h * 7 / 8; y < panel.LowerRightCorner.Y - 4; ++y) {
+        // The layout's fractions are of the whole screen, the panels share it with the menu's bar
+        // along the bottom: the ground is looked for above that, the readout around the middle.
+        for (int y = panel.UpperLeftCorner.Y + h * 5 / 8; y < panel.UpperLeftCorner.Y + h * 3 / 4; ++y) {
             const Rgb c = rgbAt(shot, edge, y);
             ground += c.g > c.b + 20 ? 1 : 0;
         }
-        // The speed tape's readout, at the panel's middle height, one seventh in.
-        const int midY = panel.UpperLeftCorner.Y + h / 2;
-        for (int x = panel.UpperLeftCorner.X + w / 7; x < panel.UpperLeftCorner.X + w * 2 / 7; ++x) {
-            const Rgb c = rgbAt(shot, x, midY);
-            dark += c.r + c.g + c.b < 60 ? 1 : 0;
+        // The speed tape's readout, one seventh in, near the panel's middle height.
+        for (int y = panel.UpperLeftCorner.Y + h * 2 / 5; y < panel.UpperLeftCorner.Y + h * 3 / 5; ++y) {
+            int row = 0;
+            for (int x = panel.UpperLeftCorner.X + w / 7; x < panel.UpperLeftCorner.X + w * 2 / 7; ++x) {
+                const Rgb c = rgbAt(shot, x, y);
+                row += c.r + c.g + c.b < 60 ? 1 : 0;
+            }
+            dark = std::max(dark, row);
         }
         if (sky < h / 16) return "no sky: " + std::to_string(sky);
         if (ground < h / 16) return "no terrain: " + std::to_string(ground);
@@ -484,33 +496,32 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         return "";
     };
     const int viewPage = 2;
-    for (int i = page; i > viewPage; --i) ASSERT_TRUE(press(XK_F7)) << run.output();
+    ASSERT_TRUE(pressTimes(XK_F7, page - viewPage)) << run.output();
     std::string fault = "no picture";
     const irr::core::rect<int> fullView = probe::landscapePanelOn(config, "3D-Map", viewPage, width, height);
-    EXPECT_FALSE(run.screenshotUntil([&](const std::string& path) {
-                        irr::video::IImage* shot = load(path);
-                        fault = shot ? viewFault(shot, fullView) : "unreadable";
-                        if (shot) shot->drop();
-                        return fault.empty();
-                    })
-                     .empty())
-        << fault;
-    for (int i = viewPage; i > 0; --i) ASSERT_TRUE(press(XK_F7)) << run.output();
+    // Pictures until one shows the view; the fault of the last one when none did.
+    run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        fault = shot ? viewFault(shot, fullView) : "unreadable";
+        if (shot) shot->drop();
+        return fault.empty();
+    });
+    EXPECT_EQ(fault, "") << "page " << viewPage;
+    ASSERT_TRUE(pressTimes(XK_F7, viewPage)) << run.output();
     const irr::core::rect<int> halfView = probe::landscapePanelOn(config, "3D-Map", 0, width, height);
     const irr::core::rect<int> map = probe::landscapePanelOn(config, "2D-Map", 0, width, height);
     EXPECT_GT(map.getArea(), 0) << "the map beside the 3D view";
-    EXPECT_FALSE(run.screenshotUntil([&](const std::string& path) {
-                        irr::video::IImage* shot = load(path);
-                        fault = shot ? viewFault(shot, halfView) : "unreadable";
-                        if (shot) shot->drop();
-                        return fault.empty();
-                    })
-                     .empty())
-        << fault;
-    for (int i = 0; i < page; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
-    // Three pages on, the engine band along the bottom fifth: its gauges follow the recording's
-    // engine records, so two pictures of it differ.
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    fault = "no picture";
+    run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        fault = shot ? viewFault(shot, halfView) : "unreadable";
+        if (shot) shot->drop();
+        return fault.empty();
+    });
+    EXPECT_EQ(fault, "") << "page 0";
+    // Three pages past the instruments, the engine band along the bottom fifth: its gauges follow
+    // the recording's engine records, so two pictures of it differ.
+    ASSERT_TRUE(pressTimes(XK_F8, page + 3)) << run.output();
     const std::string engineFirst = run.screenshotUntil([](const std::string&) { return true; });
     ASSERT_FALSE(engineFirst.empty()) << run.output();
     irr::video::IImage* engineBefore = load(engineFirst);
@@ -544,7 +555,7 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
     ASSERT_GT(detailsPage, page + 3);
     const irr::core::rect<int> details = probe::landscapePanelOn(config, "Details", detailsPage, width, height);
     ASSERT_GT(details.getArea(), 0);
-    for (int i = page + 3; i < detailsPage; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
+    ASSERT_TRUE(pressTimes(XK_F8, detailsPage - (page + 3))) << run.output();
     // Pixels of a quarter of the pane far from its first pixel's colour: text on the background.
     const auto marks = [&](irr::video::IImage* shot, int qx, int qy) {
         const int w = details.getWidth() / 2, h = details.getHeight() / 2;
@@ -567,14 +578,15 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         shot->drop();
         return description > 200 && weather > 50;
     });
-    EXPECT_FALSE(detailsShot.empty()) << "details page: description " << description << ", weather " << weather;
+    // The wait hands back its last picture when time runs out: the marks of that picture decide.
+    EXPECT_TRUE(description > 200 && weather > 50) << "details page: description " << description << ", weather " << weather;
     if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"); keep != nullptr && !detailsShot.empty())
         fs::copy_file(detailsShot, fs::path(keep) / "details.png", fs::copy_options::overwrite_existing);
-    for (int i = page + 3; i < detailsPage; ++i) ASSERT_TRUE(press(XK_F7)) << run.output();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(press(XK_F7)) << run.output();
-    // Round the pages and back.
-    for (int i = 0; i < 12; ++i) ASSERT_TRUE(press(XK_F8)) << run.output();
-    ASSERT_TRUE(press(XK_F7)) << run.output();
+    // Back to the instruments, round the twelve pages, and on back to the map page before them
+    // (no 3D view there, whose frames would slow every picture of the menu's keys).
+    for (int i = page; i < detailsPage; ++i) run.key(XK_F7);
+    for (int i = 0; i < 12; ++i) run.key(XK_F8);
+    ASSERT_TRUE(pressTimes(XK_F7, 2)) << run.output();
     // A picture is read before its frame is shown: one more picture, and the window shows a frame
     // after F7's.
     ASSERT_TRUE(run.nextScreenshot()) << run.output();

@@ -1,6 +1,7 @@
 #pragma once
 // Direct access to the panel manager's state for the toast and input-routing tests: they place
-// panels, a menu and overlays without a stored layout and look at the box the manager built.
+// panels, a menu, overlays and a chart without a stored layout and look at the box the manager
+// built.
 #include <IGUIButton.h>
 #include <IGUIWindow.h>
 
@@ -8,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "chart/ExtendedChart.h"
 #include "panels/DetailsPanel.h"
 #include "menu/Menu.h"
 #include "panels/PanelManager.h"
@@ -33,6 +35,11 @@ struct PanelManagerProbe {
         m.detailsPanel = panel;
     }
     static DetailsPanel* detailsPanel(PanelManager& m) { return m.detailsPanel; }
+    // Replaces the chart (the manager takes it), as the layout loader makes it.
+    static void setChart(PanelManager& m, ExtendedChart* chart) {
+        delete m.chart;
+        m.chart = chart;
+    }
     static int& currentPage(PanelManager& m) { return m.currentPage; }
 
     static const irr::core::rect<int>& messageBox(PanelManager& m) { return m.messageBox; }
