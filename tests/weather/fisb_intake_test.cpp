@@ -163,6 +163,32 @@ TEST(FISBFrameSet, EveryProductDecodesToItsManifest) {
     EXPECT_TRUE(longFrameRefused);
 }
 
+// The GDL 90 debug print of the traps' uplink: the plain-text product's header, both NEXRAD forms
+// with the block geometry worked out here from the block numbers (arc-minutes), the S-flagged
+// text, and nothing of what lies behind the zero-length frame.
+TEST(FISBFrameSet, DebugPrintOfTheTrapsUplink) {
+    const std::string all = readFile(frameSetDir() + "payloads.bin");
+    UATUplinkPackage package = packageOf(all.substr(3 * 432, 432));
+    std::ostringstream out, err;
+    printUATUplinkPackage(&package, out, err);
+    const std::string printed = out.str();
+    // Run-length block 200,123: row 444, column 323, scale 0; runs 3 x 2, 5 x 0, 120 x 1.
+    const std::string runLength = "NEXRAD Regional 12:50 0 1780 15504 4 48 222" + std::string(5, '0') +
+                                  std::string(120, '1') + "\n";
+    EXPECT_NE(printed.find(runLength), std::string::npos) << printed;
+    // Bitmap block 100,000 (row 222, column 100), scale 1: the block and those 2, 4, 5 and 12
+    // further east, 20' high and 4 degrees wide.
+    std::string bitmap;
+    for (int column : {100, 102, 104, 105, 112})
+        bitmap += "NEXRAD CONUS 12:50 1 892 " + std::to_string(column * 48) + " 20 240 " + std::string(128, '1') + "\n";
+    EXPECT_NE(printed.find(bitmap), std::string::npos) << printed;
+    EXPECT_NE(printed.find("product_id: 0 product name: METAR and SPECI format: FISB_TEXT\n"), std::string::npos);
+    EXPECT_NE(printed.find("s_flag: 1"), std::string::npos);
+    EXPECT_NE(printed.find("Dlac text:\nMETAR KLGA 121251Z 20010KT 10SM BKN040 21/14 A3001"), std::string::npos);
+    EXPECT_EQ(printed.find("KEWR"), std::string::npos);
+    EXPECT_EQ(err.str(), "");
+}
+
 // Random texts over the whole alphabet, encoded by the generator (runs of spaces as code 28 and
 // a count, or as single spaces), come back through our decoder.
 TEST(FISBFrameSet, GeneratorsEncodingOfRandomTextsDecodesBack) {

@@ -275,7 +275,8 @@ def text_product(name, product_id, t, kind, station, files_as, s_flag=False):
 
 
 def nexrad_run_length(product_id):
-    # Block 200,123 (row 444, column 273), north, scale 0; runs of 3 x intensity 2, 5 x 0, 120 x 1 (128 bins).
+    # Block 200,123 (row 444, column 323), north, scale 0; runs of 3 x intensity 2, 5 x 0 and
+    # 120 x 1 (128 bins).
     block = 200123
     body = bytes([0x80 | (block >> 16), (block >> 8) & 0xFF, block & 0xFF])
     body += bytes([(2 << 3) | 2, (4 << 3) | 0, (31 << 3) | 1, (31 << 3) | 1, (31 << 3) | 1, (23 << 3) | 1])
@@ -283,8 +284,9 @@ def nexrad_run_length(product_id):
 
 
 def nexrad_bitmap(product_id):
-    # Block 100,000, north, scale 1; bitmap: blocks +1 and +3 after it, then a second byte with
-    # blocks +5 and +12.
+    # Block 100,000, north, scale 1; bitmap: the high nibble 1010 of the first byte (blocks +2 and
+    # +4, bit 3 standing for the block itself), then a second byte with bits 0 and 7 (blocks +5
+    # and +12).
     block = 100000
     body = bytes([(1 << 4) | (block >> 16), (block >> 8) & 0xFF, block & 0xFF])
     body += bytes([0b1010_0000 | 2, 0b1000_0001])
