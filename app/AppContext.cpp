@@ -52,6 +52,7 @@
 #include "online/VantoraAppTracker.h"
 #include "panels/IPanelFactory.h"
 #include "panels/PanelManager.h"
+#include "weather/FISDataManager.h"
 #include "procedures/IProcedureFactory.h"
 #include "procedures/ProcedureManager.h"
 #include "sensors/ISensorDataFactory.h"
@@ -149,7 +150,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     logLine("cpp: Load Font\n");
     panelManager->loadFontSettingsFromIni(config);
     sensorManager = new SensorManager(this);
-    sensorManager->registerSensorDataReceiver(&panelManager->sensorDataReceiver);
+    sensorManager->registerSensorDataReceiver(panelManager->getFISDataManager());
     procedureManager = new ProcedureManager(this);
     courseSource = procedureManager;
     eventReceiver = new EventReceiver(this, 200);
@@ -226,7 +227,7 @@ double AppContext::minimumLoadingScreenSecs = 4.0;
 
 AppContext::~AppContext() {
     if (device) device->setEventReceiver(nullptr);
-    if (sensorManager && panelManager) sensorManager->unregisterSensorDataReceiver(&panelManager->sensorDataReceiver);
+    if (sensorManager && panelManager) sensorManager->unregisterSensorDataReceiver(panelManager->getFISDataManager());
 
     // Owners of worker threads go first, so no thread outlives the managers it works with:
     // the server channel (its request worker), the usage tracker, the download manager and the

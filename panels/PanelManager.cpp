@@ -46,8 +46,6 @@ PanelManager::WeatherRendererFactory& registeredWeatherRendererFactory() {
 constexpr int maxOnTopPasses = 64;
 }  // namespace
 
-void PanelManager::SensorDataReceiver::OnSensorUpdate(SensorManager* /*manager*/) {}
-
 PanelManager::PanelManager(Context* context) : context(context) {
     device = context->device;
     fisDataManager = new FISDataManager(context);

@@ -22,7 +22,6 @@
 #include "panels/IMainMenu.h"
 #include "core/IScreenServices.h"
 #include "panels/IPanel.h"
-#include "sensors/ISensorDataReceiver.h"
 #include "panels/PagePictureCache.h"
 #include "panels/RenderTargetPool.h"
 
@@ -60,17 +59,6 @@ class WeatherRenderer;
 
 class PanelManager : public IScreenServices {
 public:
-    // Tells the panel manager about new sensor data; the Context registers it with the sensor
-    // manager.
-    class SensorDataReceiver : public ISensorDataReceiver {
-    public:
-        explicit SensorDataReceiver(PanelManager* owner) : owner(owner) {}
-        void OnSensorUpdate(SensorManager* manager) override;
-
-    private:
-        [[maybe_unused]] PanelManager* owner;
-    };
-
     explicit PanelManager(Context* context);
     ~PanelManager() override;
     PanelManager(const PanelManager&) = delete;
@@ -248,8 +236,6 @@ public:
 
     // Draw the frame rate (general key "drawFPS").
     bool drawFPS = false;
-
-    SensorDataReceiver sensorDataReceiver{this};
 
     // --- toast messages and input routing ---
 public:

@@ -26,7 +26,14 @@
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
+#include "fusion/FISBDecoding.h"
+#include "fusion/ISensor.h"
+#include "fusion/UATUplink_Data.h"
+#include "sensors/SensorManager.h"
 #include "weather/AMetarTafBase.h"
+#include "weather/AirportCodes.h"
+#include "weather/Metar.h"
+#include "weather/WindsReport.h"
 #include "weather/FISWebSource.h"
 #include "weather/IChartElementReport.h"
 
@@ -115,6 +122,66 @@ void FISDataManager::addReport(int elementIndex, IChartElementReport* report, do
         if (!fisDataCache.contains(elementIndex)) return;
     }
     newReportAdded = !entry->replaceReport(report->newCopy(), time);
+}
+
+// ---- the FIS-B intake ----
+
+void FISDataManager::OnSensorUpdate(SensorManager* manager) {
+    if (manager == nullptr) return;
+    ISensor* sensor = manager->getDefaultSensor(ISensorData::UAT_UPLINK);
+    if (sensor == nullptr) return;
+    const auto* record = dynamic_cast<const UATUplink_Data*>(sensor->getData(ISensorData::UAT_UPLINK));
+    if (record == nullptr || record->packages.empty()) return;
+    addUATUplinkData(*record);
+}
+
+void FISDataManager::addUATUplinkData(const UATUplink_Data& record) {
+    for (const UATUplinkPackage& package : record.packages) {
+        if (package.length <= 8 || getUATIFrameLength(8, &package) == 0) continue;
+        for (unsigned offset = 8; offset < package.length; offset = getNextUATIFrameOffset(offset, &package)) {
+            if (getUATIFrameType(offset, &package) != 0) continue;
+            UATFISBHeader apdu;
+            if (!readUATFISBHeader(apdu, offset, &package)) continue;
+            if (getFISBProductFormat(apdu.product_id) != FISB_TEXT_DLAC) continue;
+            // Radio text can outgrow the buffer only through runs of spaces; such a text is cut.
+            char text[1024];
+            decodeDlac(text, sizeof text, apdu.payload, apdu.length, dlacAlphabetClean);
+            addTextFISData(std::string(text));
+        }
+    }
+}
+
+void FISDataManager::addTextFISData(const std::string& text) {
+    std::cout << "addTextFISData: \"" << text << "\"" << std::endl;
+    std::list<std::string> tokens;
+    parseSeparatedString(tokens, text, " \n\t\r", true);
+    if (tokens.size() < 2) return;
+    const std::string& kind = tokens.front();
+    const std::string& station = *std::next(tokens.begin());
+    const bool isMetar = kind == "METAR" || kind == "SPECI";
+    const bool isTaf = kind == "TAF" || kind == "TAF.AMD";
+    const bool isWinds = kind == "WINDS";
+    if (!isMetar && !isTaf && !isWinds) return;
+
+    IChart* chart = currentChart();
+    std::unique_ptr<IChartElementReport> report;
+    int index = INT_MIN;
+    if (isWinds) {
+        const std::string& identifier = getICAOForIATACode(station);
+        index = getExactEleIdx(chart, identifier);
+        std::cout << "isWinds: " << index << ", " << station << ", " << identifier << std::endl;
+        if (index == INT_MIN) return;
+        report = std::make_unique<WindsReport>(tokens);
+    } else {
+        index = getExactEleIdx(chart, station);
+        if (index == INT_MIN) return;
+        const auto lines = splitReportText(text);
+        if (isMetar)
+            report = std::make_unique<Metar>(lines);
+        else
+            report = std::make_unique<Taf>(lines);
+    }
+    addReport(index, report.get(), getSecs());
 }
 
 void FISDataManager::requestFISData(std::string identifiers) {

@@ -11,6 +11,7 @@
 #include <rect.h>
 
 #include "common/LRUCache.h"
+#include "sensors/ISensorDataReceiver.h"
 #include "weather/CachedFISData.h"
 #include "weather/IWeatherLayer.h"
 
@@ -22,6 +23,7 @@ class IChartElementReport;
 class IFISDataSource;
 struct ChartPosition;
 class Map2D;
+class UATUplink_Data;
 namespace irr {
 struct SEvent;
 namespace gui {
@@ -34,14 +36,14 @@ class IGUIEnvironment;
 // whose first name equals the identifier (spaces stripped at both ends); INT_MIN when none.
 int getExactEleIdx(IChart* chart, const std::string& identifier);
 
-class FISDataManager {
+class FISDataManager : public ISensorDataReceiver {
 public:
     // Makes the web source from the settings ("weatherServerAddress", "caBundleFile" in
     // data/config.ini) and builds the dialog, hidden (no dialog without a context).
     explicit FISDataManager(Context* context);
     // With a data source of the caller's (taken over).
     FISDataManager(Context* context, IFISDataSource* source);
-    virtual ~FISDataManager();
+    ~FISDataManager() override;
     FISDataManager(const FISDataManager&) = delete;
     FISDataManager& operator=(const FISDataManager&) = delete;
 
@@ -62,6 +64,16 @@ public:
     // Files a copy of the report (newCopy) under the element at time (getSecs); the caller keeps
     // the report.
     void addReport(int elementIndex, IChartElementReport* report, double time);
+
+    // FIS-B intake: after every sensor step, the uplinks of the default "UAT Uplink" sensor are
+    // walked and their DLAC text products filed (addTextFISData).
+    void OnSensorUpdate(SensorManager* manager) override;
+    // The uplinks of one record, each package at every call (the producer empties the record
+    // between its steps).
+    void addUATUplinkData(const UATUplink_Data& record);
+    // One decoded FIS-B text: a METAR or SPECI, TAF or TAF.AMD, or WINDS product filed under the
+    // chart airport its second token names (WINDS through the IATA table); anything else dropped.
+    void addTextFISData(const std::string& text);
 
     // The typed identifiers: cut at every byte that is not A-Z or 0-9 (after upper-casing),
     // resolved in the current chart, then requested. Refused while a request is in flight.

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/seed/DemoChartSeed.h"
 #include "tools/seed/GDL90Seed.h"
@@ -25,6 +26,7 @@
 #include "InstrumentProbe.h"
 #include "NetTestKit.h"
 #include "QuietAppFolder.h"
+#include "fusion/ISensorData.h"
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -208,6 +210,23 @@ TEST(GDL90Seed, WritesWhatTheGenericPresetWritesWithItsOwnPort) {
 
 // --- The program on a loopback stream -----------------------------------------------------------
 
+// The framed Uplink messages of the committed FIS-B frame set (tools/gen/fisb), one by one.
+std::vector<gdl90stream::Bytes> frameSetUplinks() {
+    const std::string all = TempDir::read(testpaths::sourceDir() + "/tests/data/weather/fisb/gdl90.bin");
+    std::vector<gdl90stream::Bytes> messages;
+    size_t start = std::string::npos;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (static_cast<unsigned char>(all[i]) != 0x7E) continue;
+        if (start == std::string::npos) {
+            start = i;
+        } else {
+            messages.emplace_back(all.begin() + static_cast<long>(start), all.begin() + static_cast<long>(i) + 1);
+            start = std::string::npos;
+        }
+    }
+    return messages;
+}
+
 // The program set up with the seeding tool's GDL 90 option, fed by a device stream on loopback:
 // level at 1000 ft, then in a 30 degree right bank at 2500 ft. Each screenshot shows the horizon
 // at the bank sent and the altimeter's pointers where that altitude puts them.
@@ -373,6 +392,75 @@ TEST(GDL90EndToEnd, LogbookRecordsAFlightFromAndToADemoChartAirport) {
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) flights += buffer;
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(flights, "EDDH|EDDH|1\n") << TempDir::read(app / "data/logbook.csv");
+}
+
+// FIS-B over the receiver: the seeded GDL 90 device with the demo chart installed, flying near
+// Boston and passing on the frame set's ground uplinks. The weather manager takes the texts from
+// the "UAT Uplink" sensor and files them under the demo chart's airports: the Boston METAR and
+// the winds of "BOS", found as KBOS through the IATA table.
+TEST(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
+    const std::string program = builtCockpitProgram();
+    const std::string seedTool = probe::builtSeedTool();
+    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
+    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
+    XLib x;
+    ASSERT_TRUE(x.load()) << "X library functions not found";
+    PrivateXServer xserver;
+    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
+
+    TempDir app;
+    prepareFolder(app, program);
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    {
+        ProgramRun seed;
+        ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--gdl90", std::to_string(port), app.path()}, false));
+        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
+        ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+    }
+    ASSERT_TRUE(seeding::installDemoChart(app / seeding::kDemoChartSource, app / ".Vantora/ChartData"));
+    ASSERT_EQ(IniFile(app / "data/config.ini").get("", "D" + std::to_string(ISensorData::UAT_UPLINK)), "1");
+
+    const std::vector<gdl90stream::Bytes> uplinks = frameSetUplinks();
+    ASSERT_EQ(uplinks.size(), 7u);
+    DeviceStream stream(port, Phase{0.0, 0.0, 3000.0, 120.0, 42.30, -71.05});
+    ASSERT_TRUE(stream.isOpen());
+    gdl90stream::LoopbackSender sender(port);
+    std::atomic<bool> stopped{false};
+    // The uplinks again every half second, as a ground station repeats its products.
+    std::thread uplinker([&] {
+        while (!stopped) {
+            for (const auto& message : uplinks) sender.send(message);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+    struct Stop {
+        std::atomic<bool>& flag;
+        std::thread& thread;
+        ~Stop() {
+            flag = true;
+            thread.join();
+        }
+    } stopUplinks{stopped, uplinker};
+
+    probe::RunningCockpit run;
+    ASSERT_TRUE(run.start(app, x)) << run.error();
+    const auto filed = [&] {
+        const std::string out = run.output();
+        const size_t winds = out.find(", BOS, KBOS\n");
+        const size_t lineStart = winds == std::string::npos ? winds : out.rfind("isWinds: ", winds);
+        return out.find("addTextFISData: \"METAR KBOS 121254Z") != std::string::npos && lineStart != std::string::npos &&
+               out.compare(lineStart, 20, "isWinds: -2147483648") != 0;
+    };
+    ASSERT_TRUE(waitFor(filed, waitlimits::kStart)) << run.output();
+    const std::string out = run.output();
+    // Every DLAC text of the set was offered to the intake; the plain-text product and the text
+    // behind the zero-length frame were not.
+    EXPECT_NE(out.find("addTextFISData: \"TAF.AMD KJFK"), std::string::npos);
+    EXPECT_NE(out.find("addTextFISData: \"METAR LOWI"), std::string::npos);
+    EXPECT_EQ(out.find("PLAIN TEXT PRODUCT"), std::string::npos);
+    EXPECT_EQ(out.find("METAR KEWR"), std::string::npos);
+    EXPECT_EQ(run.close(), 0) << run.output();
 }
 
 }  // namespace gdl90_end_to_end_test

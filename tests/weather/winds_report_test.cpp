@@ -34,6 +34,33 @@ TEST(WindsReport, GroupTable) {
     }
 }
 
+// The FAA's description of the winds and temperatures aloft forecast (FB) decodes its examples
+// so: 731960 is 230 degrees (73 - 50 = 23), 119 knots (19 + 100), minus 60 degrees Celsius;
+// 7799 is 270 degrees at 199 knots (the code for 200 knots or more); 9900 and 9900+00 are light
+// and variable, the latter at 0 degrees; above 24,000 ft the minus sign of the temperature is
+// left out. The line below is laid out as the forecast's station rows, with those groups.
+TEST(WindsReport, FaaForecastExamples) {
+    const WindsReport report(tokens("WINDS BOS 010000Z FT 3000 6000 9000 12000 18000 24000 30000 34000 39000 "
+                                    "9900 9900+00 2635-08 2847-12 2867-24 2875-35 781951 7799 731960"));
+    ASSERT_TRUE(report.valid);
+    struct Row {
+        int altitude, direction, speed, temperature;
+    };
+    for (const Row& row : {Row{3000, -1000, 0, -125}, Row{6000, -1000, 0, 0}, Row{9000, 260, 35, -8},
+                           Row{12000, 280, 47, -12}, Row{18000, 280, 67, -24}, Row{24000, 280, 75, -35},
+                           Row{30000, 280, 119, -51}, Row{34000, 270, 199, -125}, Row{39000, 230, 119, -60}}) {
+        const WindsReport::WindVector& w = report.windVectors.at(row.altitude);
+        EXPECT_EQ(w.direction, row.direction) << row.altitude;
+        EXPECT_EQ(w.speed, row.speed) << row.altitude;
+        EXPECT_EQ(w.temperature, row.temperature) << row.altitude;
+    }
+    const std::string d = "\xC2\xB0";
+    const std::string aml = report.calcAMLTranslation("", false);
+    EXPECT_NE(aml.find("<text>3000ft: </text><text>6000ft: 0" + d + "C</text>"), std::string::npos) << aml;
+    EXPECT_NE(aml.find("<text>39000ft: 230" + d + ", 119kts (220km/h), -60" + d + "C</text>"), std::string::npos) << aml;
+    EXPECT_NE(aml.find("<text>34000ft: 270" + d + ", 199kts (369km/h)</text>"), std::string::npos) << aml;
+}
+
 TEST(WindsReport, ExampleTextAndTranslations) {
     const WindsReport report(tokens("WINDS XYZ 120509Z FT 9000 3000 6000 244937 2320 2330+12"));
     ASSERT_TRUE(report.valid);
