@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <sstream>
+#include <type_traits>
 
 long readInteger(const std::string& text, long low, long high, OutOfRange outside) {
     errno = 0;
@@ -25,11 +27,66 @@ std::string convertToString(T value) {
     return stream.str();
 }
 
+namespace {
+
+// The stream reading below, without a stream for the common plain number: [space][sign]digits
+// (and for floating point .digits) ending where the stream would stop too. Anything else (an
+// exponent, hexadecimal, a value out of range, a minus for an unsigned type) takes the stream.
+// A stream per number had cost most of the time of decoding texts full of numbers.
+bool isStreamSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+template <typename T>
+bool readPlainNumber(const std::string& text, T& value) {
+    const char* p = text.c_str();
+    while (isStreamSpace(*p)) ++p;
+    const char* start = p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    const size_t count = static_cast<size_t>(p - digits);
+    if (count == 0 || count > 18) return false;
+    if constexpr (std::is_integral_v<T>) {
+        if (negative && std::is_unsigned_v<T>) return false;
+        if (*p == 'x' || *p == 'X') return false;  // "0x..." reads as 0 either way; keep it simple
+        long long magnitude = 0;
+        for (const char* d = digits; d < p; ++d) magnitude = magnitude * 10 + (*d - '0');
+        const long long signedValue = negative ? -magnitude : magnitude;
+        if (signedValue < static_cast<long long>(std::numeric_limits<T>::min()) ||
+            (signedValue > 0 && static_cast<unsigned long long>(signedValue) >
+                                    static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+            return false;
+        value = static_cast<T>(signedValue);
+        return true;
+    } else {
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        // An exponent or a hexadecimal or special form: the stream decides.
+        if (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P' || *p == '.') return false;
+        // The stream hands the same characters to the C library's conversion.
+        const std::string number(start, p);
+        if constexpr (std::is_same_v<T, float>)
+            value = std::strtof(number.c_str(), nullptr);
+        else if constexpr (std::is_same_v<T, double>)
+            value = std::strtod(number.c_str(), nullptr);
+        else
+            value = std::strtold(number.c_str(), nullptr);
+        return true;
+    }
+}
+
+}  // namespace
+
 template <typename T>
 T convertStringTo(const std::string& text) {
+    T value = 0;
+    if (readPlainNumber(text, value)) return value;
     std::istringstream stream(text);
     stream.imbue(std::locale::classic());
-    T value = 0;
     stream >> value;
     return value;
 }
