@@ -137,8 +137,19 @@ using details::noElement;
 
 namespace {
 
+// The page keeps a reference of its own to each element it puts on the screen, so the elements
+// outlive a GUI that is cleared under the page (the progress window does that); removing one that
+// has no parent any more does nothing.
+template <typename T>
+T* keep(T* element) {
+    if (element != nullptr) element->grab();
+    return element;
+}
+
 void removeDetailsElement(irr::gui::IGUIElement* element) {
-    if (element != nullptr) element->remove();
+    if (element == nullptr) return;
+    element->remove();
+    element->drop();
 }
 
 rect<int> detailsBox(int x0, int y0, int x1, int y1) {
@@ -155,19 +166,19 @@ DetailsPanel::DetailsPanel(Context* context, bool fullScreen)
     margin = static_cast<int>(std::sqrt(static_cast<double>(screenWidth) * screenHeight) * 0.02);
     const auto style = [&](const char* name) { return context->skin != nullptr ? context->skin->getButtonStyle(name) : -1; };
     const rect<int> none(0, 0, 1, 1);
-    elementButton = env->addButton(none, nullptr, -1, L"Select ChartElement");
-    mapsButton = env->addButton(none, nullptr, -1, L"Maps");
-    if (fullScreen) procedureButton = env->addButton(none, nullptr, style("procNormal"), L"");
-    helpButton = env->addButton(none, nullptr, -1, L"Help");
-    frequencyView = new AMLGUIElement(context, 1.0f, 1.0f, false, 2, 4, 10, "", "", nullptr, nullptr, rect<int>(), -1,
-                                      nullptr);
-    if (fullScreen) okButton = env->addButton(none, nullptr, style("confirmation"), L"Ok");
+    elementButton = keep(env->addButton(none, nullptr, -1, L"Select ChartElement"));
+    mapsButton = keep(env->addButton(none, nullptr, -1, L"Maps"));
+    if (fullScreen) procedureButton = keep(env->addButton(none, nullptr, style("procNormal"), L""));
+    helpButton = keep(env->addButton(none, nullptr, -1, L"Help"));
+    frequencyView = keep(new AMLGUIElement(context, 1.0f, 1.0f, false, 2, 4, 10, "", "", nullptr, nullptr, rect<int>(), -1,
+                                      nullptr));
+    if (fullScreen) okButton = keep(env->addButton(none, nullptr, style("confirmation"), L"Ok"));
 
     const int ww = context->recommendedDialogWidth;
     const int bh = context->getRecommendedButtonHeight();
     const int cx = screenWidth / 2, cy = screenHeight / 2;
-    searchWindow = env->addWindow(detailsBox(cx - (ww + 20) / 2, cy - (4 * bh + 20), cx + (ww + 20) / 2, cy + 4 * bh + 20),
-                                  false, nullptr, nullptr, -1);
+    searchWindow = keep(env->addWindow(detailsBox(cx - (ww + 20) / 2, cy - (4 * bh + 20), cx + (ww + 20) / 2, cy + 4 * bh + 20),
+                                  false, nullptr, nullptr, -1));
     searchWindow->setDraggable(false);
     searchWindow->getCloseButton()->setVisible(false);
     searchWindow->setDrawTitlebar(false);
@@ -198,10 +209,10 @@ DetailsPanel::DetailsPanel(Context* context, bool fullScreen)
 DetailsPanel::~DetailsPanel() {
     if (context->eventReceiver != nullptr && context->eventReceiver->getBackButton() == searchCancel)
         context->eventReceiver->setBackButton(nullptr);
+    // The search window takes its children with it.
     for (irr::gui::IGUIElement* e : std::initializer_list<irr::gui::IGUIElement*>{
              elementButton, procedureButton, helpButton, mapsButton, frequencyView, descriptionView, weatherView,
-             okButton, destinationBox, searchEdit, resultList, recentButton, nearestButton, searchCancel, searchOk,
-             searchWindow})
+             okButton, searchWindow})
         removeDetailsElement(e);
 }
 
@@ -366,11 +377,11 @@ void DetailsPanel::render(rect<int> r) {
     frequencyView->setRelativePosition(detailsBox(x0 + m, y0 + T, x0 + W / 2 - m / 2, y0 + M - m / 2));
 
     if (descriptionView == nullptr) {
-        descriptionView = new AMLGUIElement(context, 1.0f, 1.0f, false, 2, 4, 10, "", "", nullptr, nullptr,
-                                            detailsBox(x0 + m, y0 + M + m / 2, x0 + W / 2 - m / 2, y0 + B), -1, nullptr);
+        descriptionView = keep(new AMLGUIElement(context, 1.0f, 1.0f, false, 2, 4, 10, "", "", nullptr, nullptr,
+                                            detailsBox(x0 + m, y0 + M + m / 2, x0 + W / 2 - m / 2, y0 + B), -1, nullptr));
         setAMLText(descriptionView, details::noElementText);
-        weatherView = new AMLGUIElement(context, 1.0f, 1.0f, false, 2, 4, 10, "", "", nullptr, nullptr,
-                                        detailsBox(x0 + W / 2 + m / 2, y0 + M + m / 2, x0 + W - m, y0 + B), -1, nullptr);
+        weatherView = keep(new AMLGUIElement(context, 1.0f, 1.0f, false, 2, 4, 10, "", "", nullptr, nullptr,
+                                        detailsBox(x0 + W / 2 + m / 2, y0 + M + m / 2, x0 + W - m, y0 + B), -1, nullptr));
         setAMLText(weatherView, details::noWeatherText);
         shownElementId = noElement;
         OnProcedureChanged();
