@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <irrlicht.h>
+
 #include "FakeUsbUnit.h"
+#include "FolderContext.h"
+#include "TempDir.h"
 #include "common/timing.h"
 #include "fusion/NMEA_Parser.h"
 #include "sensors/USBSensor.h"
@@ -78,8 +82,6 @@ void BM_USBLinkSecond(benchmark::State& state) {
     fakeusbunit::FakeUsbUnit unit;
     USBSensorPrivate link(nullptr, false, unit.device, fakeusbunit::noDongles());
     const auto cycles = unitSecond();
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-    (void)quiet;
     for (auto _ : state) {
         for (const auto& bytes : cycles) {
             clock.advanceMilliSecs(2);
@@ -93,8 +95,11 @@ void BM_USBLinkSecond(benchmark::State& state) {
         }
         unit.device->sent.clear();
     }
-    state.counters["core_share_percent"] =
-        benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Every sample was taken: the averages hold the last cycle's samples.
+    if (!link.firstInertialSeen || link.samplePeriod <= 0.0) state.SkipWithError("no inertial sample reached the link");
+    // Seconds per simulated second, in percent.
+    state.counters["core_share_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) / 100.0,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_USBLinkSecond)->Unit(benchmark::kMillisecond);
 
@@ -131,8 +136,9 @@ void BM_FrameProtocolSecond(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(sink.received);
-    state.counters["core_share_percent"] =
-        benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Seconds per simulated second, in percent.
+    state.counters["core_share_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) / 100.0,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameProtocolSecond)->Unit(benchmark::kMillisecond);
 
@@ -160,12 +166,13 @@ void BM_USBSensorUpdate(benchmark::State& state) {
     USBSensorDevices devices;
     devices.usb = unit.device;
     devices.makeRadios = [] { return fakeusbunit::noDongles(); };
-    USBSensor sensor(nullptr, nullptr, false, devices);
-    USBSensorPrivate* link = sensor.getLink();
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2du(640, 480));
+    TempDir dir;
+    FolderContext context(device, dir.path());
+    auto sensor = std::make_unique<USBSensor>(&context, nullptr, false, devices);
+    USBSensorPrivate* link = sensor->getLink();
     link->getADSB()->trafficData().traffic = decoderTargets();
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-    (void)quiet;
-    sensor.Update();  // starts the fusion thread
+    sensor->Update();  // starts the fusion thread
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -179,10 +186,12 @@ void BM_USBSensorUpdate(benchmark::State& state) {
             link->flarmChanged = true;
         }
         state.ResumeTiming();
-        sensor.Update();
+        sensor->Update();
     }
+    sensor.reset();
+    device->drop();
     state.counters["frame_share_percent"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 100.0 / kFrameSeconds,
+        static_cast<double>(state.iterations()) * kFrameSeconds / 100.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_USBSensorUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
