@@ -158,9 +158,25 @@ ISensorData* USBSensor::getData(ISensorData::Type type) {
     return link->radioRecords[static_cast<size_t>(type)];
 }
 
-bool USBSensor::isDataTypeSupported(ISensorData::Type type) { return link->getFusion()->isDataTypeSupported(type); }
+namespace {
+// Besides the fusion engine's types, what the sensor itself hands out: merged traffic, the engine
+// record and the dongles' localizer and glideslope.
+bool ownType(ISensorData::Type type) {
+    return type == ISensorData::TRAFFIC || type == ISensorData::ENGINE || type == ISensorData::LOCALIZER ||
+           type == ISensorData::GLIDESLOPE;
+}
+}  // namespace
 
-std::vector<ISensorData::Type> USBSensor::getSupportedDataTypes() { return link->getFusion()->getSupportedDataTypes(); }
+bool USBSensor::isDataTypeSupported(ISensorData::Type type) {
+    return ownType(type) || link->getFusion()->isDataTypeSupported(type);
+}
+
+std::vector<ISensorData::Type> USBSensor::getSupportedDataTypes() {
+    std::vector<ISensorData::Type> types;
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t)
+        if (isDataTypeSupported(static_cast<ISensorData::Type>(t))) types.push_back(static_cast<ISensorData::Type>(t));
+    return types;
+}
 
 ISensor::WarningLevel USBSensor::getWarning(ISensorData::Type type) {
     if (!link->connected.load()) return WRONG;

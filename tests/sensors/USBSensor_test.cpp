@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -156,6 +157,13 @@ TEST_F(USBSensorRig, RegistersItsRadioManagerWhileItLives) {
     EXPECT_EQ(manager->getActiveRadioManager(), link->getRadioManager());
     EXPECT_EQ(sensor->getName(), "DAR Idazoru / Mirvak 2");
     EXPECT_TRUE(sensor->isUsableForAutomaticLogging());
+    // What the engine fuses and what the sensor hands out itself.
+    for (auto t : {ISensorData::ATTITUDE, ISensorData::GPS, ISensorData::TRAFFIC, ISensorData::ENGINE,
+                   ISensorData::LOCALIZER, ISensorData::GLIDESLOPE})
+        EXPECT_TRUE(sensor->isDataTypeSupported(t)) << t;
+    EXPECT_FALSE(sensor->isDataTypeSupported(ISensorData::WIDEBAND));
+    const auto types = sensor->getSupportedDataTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), ISensorData::ENGINE), 1);
     sensor.reset();
     EXPECT_EQ(manager->getActiveRadioManager(), nullptr);
 }
