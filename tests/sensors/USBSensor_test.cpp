@@ -23,6 +23,8 @@
 #include "common/timing.h"
 #include "sensors/SensorManager.h"
 #include "sensors/USBSensorPrivate.h"
+#include "sensors/radio/IQFileRadio.h"
+#include "tools/gen/iq/IqGen.h"
 
 namespace usb_sensor_test {
 
@@ -290,6 +292,43 @@ TEST_F(USBSensorRig, BadAirToastAtMostOnceAMinute) {
     sensor->Update();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(times(), 2);
+}
+
+TEST_F(USBSensorRig, DongleTrafficIsMergedAndForgottenWhenItsUseChanges) {
+    iqgen::SceneOptions o;
+    o.seed = 21;
+    o.seconds = 1.0;
+    o.aircraft = 3;
+    o.timingJitter = 0.0;
+    const iqgen::Scene scene = iqgen::makeScene(o);
+    sensor.reset();
+    USBSensorDevices devices;
+    devices.usb = unit.device;
+    devices.makeRadios = [&scene] {
+        return std::make_unique<IQFileRadio>(std::vector<IQFileRadio::Recording>{IQFileRadio::Recording{scene.iq, false}},
+                                             IQFileRadio::Options{true, 262144});
+    };
+    sensor = std::make_unique<Sensor>(context.get(), nullptr, false, devices);
+    link = sensor->getLink();
+    ASSERT_EQ(link->getRadioManager()->getRadioCount(), 1);
+    link->getRadioManager()->setUsedReceiverCapability(0, IRadioManager::ADSB_1090, 1090000000);
+
+    testing::internal::CaptureStdout();
+    auto* traffic = static_cast<Traffic_Data*>(sensor->getData(ISensorData::TRAFFIC));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (traffic->traffic.size() < 3 && std::chrono::steady_clock::now() < end) {
+        sensor->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(traffic->traffic.size(), 3u);
+    EXPECT_NE(out.find("merge traffic from SDR:"), std::string::npos);
+    EXPECT_NE(link->radioRecords[ISensorData::TRAFFIC], nullptr);
+
+    link->getRadioManager()->setUsedReceiverCapability(0, IRadioManager::OFF, 0);
+    EXPECT_TRUE(traffic->traffic.empty());
+    EXPECT_EQ(link->radioRecords[ISensorData::TRAFFIC], nullptr);
+    EXPECT_TRUE(link->radioTraffic.empty());
 }
 
 TEST(USBSensorFactoryTest, SettingsAndTypes) {
