@@ -286,10 +286,11 @@ TEST(USBPayloadADSBText, TheUnitsExampleInOneCallAndSplit) {
     const Bytes expected = {0x8D, 0x48, 0x40, 0xD6, 0x20, 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0, 0x57, 0x60, 0x98, 0x00};
     ASSERT_EQ(Bytes(reference[0].values.begin(), reference[0].values.end()), expected);
     const std::string text = "*8D4840D6202CC371C32CE0576098;\r\n";
-    // 0: one call; else the text split there over two calls.
+    // 0: one call; else the text split there over two calls. Every case starts a frame afresh, so
+    // they can follow each other on one link.
+    Unit u;
     for (size_t split : {size_t(0), size_t(1), size_t(9), size_t(29), size_t(30), size_t(31)}) {
         SCOPED_TRACE(split);
-        Unit u;
         if (split == 0) {
             u.call(3, reference[0].payload);
         } else {
@@ -333,12 +334,37 @@ TEST(USBPayloadADSBText, FramesTheParserTakesAndRefuses) {
          200,
          {{0x8D, 0x48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
     };
+    // Each text starts with a frame start, which resets the parser: the cases share one link.
+    Unit u;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Unit u;
         u.call(3, textPayload(c.text, c.declaredLength));
         EXPECT_EQ(u.adsbFrames(), c.frames);
     }
+}
+
+// The unit's texts and the air-quality values become log lines of one line each, each kind at
+// most once a second with the count of those held back.
+TEST(USBPayloadADSBText, LogLines) {
+    ManualClock clock(1000000);
+    ScopedClock scoped(clock);
+    Unit u;
+    const auto air = references("f8_");
+    ASSERT_EQ(air.size(), 1u);
+    testing::internal::CaptureStdout();
+    u.call(9, textPayload("hello\r\n"));
+    u.call(9, textPayload("held"));
+    u.call(3, textPayload("*8D48;\r\n"));
+    u.call(8, air[0].payload);
+    clock.advanceSecs(1.0);
+    u.call(9, textPayload("again"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "debug: hello\n"
+              "gns-adsb: *8D48;\n"
+              "BME680: pressure [Pa]: 98765 humidity [%]: 45 temperature [\xC2\xB0"
+              "C]: -12.3 gasResistance [Ohm]: 150000 iaq: 151.2 iaqAccuracy: 3 staticIaq: 98.7 co2Equivalent [ppm]: "
+              "654.3 breathVocEquivalent [ppm]: 3.1\n"
+              "debug: again (1 more)\n");
 }
 
 // ---- Sample times and plausibility ------------------------------------------------------------------
@@ -514,9 +540,10 @@ TEST(USBPayloadShort, AnsweredWithBadArgumentSizeAndDropped) {
     const Case cases[] = {{6, 17}, {7, 17}, {8, 32}, {12, 11}, {13, 26}, {14, 18}, {15, 2}, {16, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.functionId);
+        Unit u;
         for (uint8_t uid : {uint8_t(0), uint8_t(9)}) {
-            Unit u;
             Bytes payload(c.least - 1, 0x01);
+            u.rpc.errors.clear();
             u.call(c.functionId, payload, uid);
             EXPECT_EQ(u.rpc.errors,
                       uid ? std::vector<int>{UCRPC::IUCRemoteProcedureCaller::BAD_ARGUMENT_SIZE} : std::vector<int>{});
@@ -529,8 +556,8 @@ TEST(USBPayloadShort, AnsweredWithBadArgumentSizeAndDropped) {
             EXPECT_FALSE(l.newEngineData);
             EXPECT_FALSE(l.oatValid);
         }
-        Unit u;
         Bytes payload(c.least, 0x01);
+        u.rpc.errors.clear();
         u.call(c.functionId, payload, 9);
         EXPECT_TRUE(u.rpc.errors.empty());
         EXPECT_EQ(u.rpc.results, 0);
@@ -587,18 +614,21 @@ TEST(USBPayloadShort, ErrorFrameOnTheWire) {
 
 TEST(USBPayloadReplies, ConfigurationRecordOfZerosSetsTheUnitUp) {
     struct Case {
+        const char* name;
         Bytes record;
         bool setUp;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0}, true},  {{0, 0, 0, 0, 0, 9}, true},  // bytes beyond the five are not looked at
-        {{0, 0, 0, 0, 1}, false}, {{1, 0, 0, 0, 0}, false},   {{0, 0, 0, 0}, false},  // too short
+        {"unconfigured", {0, 0, 0, 0, 0}, true},
+        {"bytes beyond the five are not looked at", {0, 0, 0, 0, 0, 9}, true},
+        {"last byte set", {0, 0, 0, 0, 1}, false},
+        {"first byte set", {1, 0, 0, 0, 0}, false},
+        {"too short", {0, 0, 0, 0}, false},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE(i);
-        Unit u;
-        u.sentFrames();
+    Unit u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        u.sentFrames();  // the identification calls, or the case before
         testing::internal::CaptureStdout();
         u.reply(27, c.record);
         const std::string out = testing::internal::GetCapturedStdout();
