@@ -11,6 +11,7 @@
 #include <vector3d.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -218,7 +219,7 @@ public:
     void setMagCalibration(ThreadInfo* threadInfo, double ox, double oy, double oz) override;
     void setCalibrationMatrix(ThreadInfo* threadInfo, const Matrix3x3& m) override;
     bool receiveUnCorrectedAcc(ThreadInfo* threadInfo, irr::core::vector3d<double>& acc) override;
-    bool getConnectivity() override { return connected; }
+    bool getConnectivity() override { return connected.load(); }
     std::string getName() override { return kName; }
 
     // ---- Payload handlers (USBSensorPayloads.cpp) ----------------------------------------------
@@ -261,7 +262,7 @@ public:
 
     // ---- Connection watch (data mutex) ----
     double lastCallTime = 0.0;  // getSecs of the last call or reply from the unit
-    bool connected = true;
+    std::atomic<bool> connected{true};  // read by the sensor on the main thread
 
     // ---- Inertial averages (data mutex) ----
     irr::core::vector3d<double> accAverage{0.0, -9.81, 0.0};            // length-corrected
