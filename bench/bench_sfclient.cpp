@@ -67,8 +67,11 @@ void BM_FusionClientUpdate(benchmark::State& state) {
         benchmark::DoNotOptimize(client.Update(message, duration, alert));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * perFrame * datagram.size()));
+    // Seconds per Update over the frame's seconds, in percent: the inverse of a rate of
+    // iterations x frame / 100.
     state.counters["frame_share_percent"] = benchmark::Counter(
-        100.0 / kFrameSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        static_cast<double>(state.iterations()) * kFrameSeconds / 100.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FusionClientUpdate)->Unit(benchmark::kMicrosecond);
 

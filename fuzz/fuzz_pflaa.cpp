@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../tests/support/FakeUsbDevice.h"
 #include "sensors/USBSensorPrivate.h"
+#include "sensors/radio/IQFileRadio.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!std::freopen("/dev/null", "w", stdout)) return 0;
@@ -16,7 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    USBSensorPrivate link;
+    // One link for the run (a unit on a fake device, nothing attached); each input starts
+    // from an empty target map and no position.
+    static USBSensorPrivate& link = *new USBSensorPrivate(nullptr, false, std::make_shared<FakeUsbDevice>(),
+                                                             std::make_unique<IQFileRadio>(std::vector<IQFileRadio::Recording>{},
+                                                                                           IQFileRadio::Options{}));
+    link.incomingFlarm.clear();
+    link.gps = GPS_Data();
     if (data[0] & 1) {
         link.gps.latitude = 52.0;
         link.gps.longitude = 10.0;

@@ -14,7 +14,6 @@
 #include "core/IScreenServices.h"
 #include "core/ScreenLoop.h"
 #include "core/WifiControl.h"
-#include "fusion/InternalRawDataSource.h"
 #include "fusion/estimators/IRotationEstimation.h"
 #include "fusion/estimators/RotationEstimationTable.h"
 #include "gui/CMBox.h"
@@ -68,17 +67,39 @@ std::string readMirvakAddress(Context* context) {
 
 void resetInternalSensorAvailability() { pAlreadyChecked = false; }
 
-void checkInternalSensorAvailability(Context* /*context*/, FlightStateIMUFactory* /*factory*/, bool& gyro, bool& acc,
+void checkInternalSensorAvailability(Context* context, FlightStateIMUFactory* factory, bool& gyro, bool& acc,
                                      bool& mag, bool& gps) {
     if (!pAlreadyChecked) {
-        // The engine's main raw source is the device's own: ask it directly what it offers.
-        InternalRawDataSource source(nullptr, 4000);
-        irr::core::vector3d<double> v;
-        GPS_Data fix;
-        pGyroAvail = source.getGyro(v);
-        pAccAvail = source.getAcc(v);
-        pMagAvail = source.getMag(v);
-        pGPSAvail = source.getGPS(fix);
+        // A short-lived engine on the device's own sources: its thread picks the main raw source
+        // and is asked what that source delivers.
+        RotationEstimationSlots slots;
+        makeEstimators(factory, slots);
+        FusionSettings probe;
+        probe.timeout = 2000;
+        probe.externalBufferSize = 1024;
+        probe.slerpPerSecond = 0.3;
+        probe.rollContribution = 0.25;
+        probe.fallbackSpeed = 120.0;
+        probe.accSigma = 1.0;
+        probe.magSigma = 1.0;
+        probe.angularSigma = 1.0;
+        probe.useGPSFilter = true;
+        probe.maxAcc = 20.0;
+        probe.gpsK = 0.1;
+        probe.estimatorMode = 0;
+        probe.estimatorType = static_cast<IRotationEstimationFactory::Type>(0);
+        probe.autoCalibFactor = 0.4;
+        probe.restAccThreshhold = 0.1;
+        probe.restGyrThreshhold = 0.24;
+        probe.autoCalibRecoveryTime = 36000.0;
+        probe.attitudeEnabled = true;
+        const std::string calibration = context ? context->getPath("data/calibration.ini") : std::string();
+        InternalSensorFusion engine(context, nullptr, slots, calibration, probe, false, false, nullptr);
+        std::string message;
+        int duration = 0;
+        bool warning = false;
+        engine.Update(message, duration, warning);
+        engine.checkAvailable(pGyroAvail, pAccAvail, pMagAvail, pGPSAvail);
         pAlreadyChecked = true;
     }
     gyro = pGyroAvail;

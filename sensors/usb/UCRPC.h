@@ -140,6 +140,13 @@ public:
         std::memcpy(b + 2, argument.data, n);
         queueCall(functionId, caller, b, static_cast<uint16_t>(n + 2));
     }
+    // A record of fixed size, sent as its bytes.
+    template <size_t N>
+    void callRemoteProcedure(uint16_t functionId, const std::array<unsigned char, N>& argument,
+                             IUCRemoteProcedureCaller* caller) {
+        static_assert(N > 0 && N <= MaxPayload, "a record fits one payload");
+        queueCall(functionId, caller, argument.data(), static_cast<uint16_t>(N));
+    }
 
     // One pass: receive and dispatch, resend due calls, flush. True when the receive loop stopped
     // on its time budget while bytes were still coming.

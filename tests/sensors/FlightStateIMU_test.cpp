@@ -146,6 +146,16 @@ protected:
         dir.write("data/config.ini", std::string(quietConfig) + "mirvakAddress = 127.0.0.1\n");
         app.device = createQuietNullDevice(1280, 720);
         ASSERT_NE(app.device, nullptr);
+        // The probe waits for the fusion thread of a short-lived engine; a clock whose sleeping
+        // only moves time would give up before that thread runs, so it probes (once, the result
+        // is kept) on the real clock before the program starts.
+        setClock(nullptr);
+        {
+            FlightStateIMUFactory probeFactory(nullptr);
+            bool gyro = false, acc = false, mag = false, gps = false;
+            checkInternalSensorAvailability(nullptr, &probeFactory, gyro, acc, mag, gps);
+        }
+        setClock(&clock);
         app.start(dir);
         clock.onSleep = [this] { script.run(); };
     }

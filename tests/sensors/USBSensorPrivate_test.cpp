@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FakeUsbUnit.h"
 #include "common/timing.h"
 #include "fusion/NMEA_Parser.h"
 
@@ -20,7 +21,7 @@ std::string sentence(const std::string& body) {
 }
 
 struct Link {
-    USBSensorPrivate link;
+    USBSensorPrivate link{nullptr, false, std::make_shared<FakeUsbDevice>(), fakeusbunit::noDongles()};
     NMEA_Parser nmea{NMEA_Parser::NMEA_ANY_TALKER, 5000};
     Link() { nmea.setAdditionalParser(&link.nmeaHook); }
     void feed(const std::string& text) {
@@ -119,7 +120,7 @@ TEST(USBSensorFlarm, BadChecksumStillParsesButIsNoGoodSentence) {
 }
 
 TEST(USBSensorADSB, FullRingKeepsTheNewest999OldestFirst) {
-    USBSensorPrivate link;
+    USBSensorPrivate link(nullptr, false, std::make_shared<FakeUsbDevice>(), fakeusbunit::noDongles());
     unsigned char frame[15] = {};
     for (unsigned i = 0; i < 1000; ++i) {
         frame[0] = static_cast<unsigned char>(i & 0xFF);
