@@ -75,8 +75,10 @@ TEST(GaugeFaceCache, CachedFacesDrawTheSamePageAsEveryLayerDrawnWhole) {
     }
     ASSERT_NE(context->panelManager, nullptr);
     irr::video::IVideoDriver* driver = win.driver();
-    // The replay moves the needles; a few updates make every value current.
+    // The replay moves the needles; a few updates make every value current, then it holds still
+    // so that both pictures show the same values however slow the machine.
     for (int i = 0; i < 5; ++i) context->sensorManager->Update();
+    context->sensorManager->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
 
     Switches switches;
     // The page with the values of the moment; the same values for both pictures.
@@ -97,8 +99,16 @@ TEST(GaugeFaceCache, CachedFacesDrawTheSamePageAsEveryLayerDrawnWhole) {
         SCOPED_TRACE(static_cast<int>(mode));
         context->skin->setMode(mode);
         // The first frame at a size draws straight away, the second records, the third reuses.
-        const std::vector<irr::u32> cached = page(true, 3);
-        const std::vector<irr::u32> whole = page(false, 1);
+        // Needles glide to their values: the pictures count once the page stands still, and only
+        // when it stood still across them.
+        std::vector<irr::u32> cached, whole;
+        bool still = false;
+        for (int attempt = 0; attempt < 20 && !still; ++attempt) {
+            cached = page(true, 3);
+            whole = page(false, 1);
+            still = page(true, 3) == cached;
+        }
+        ASSERT_TRUE(still) << "the page kept changing";
         ASSERT_FALSE(cached.empty());
         ASSERT_EQ(cached.size(), whole.size());
         const std::size_t differentFromBackground =
