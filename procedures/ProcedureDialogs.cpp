@@ -12,6 +12,7 @@
 #include "core/EventReceiver.h"
 #include "core/Logger.h"
 #include "core/ScreenLoop.h"
+#include "gui/CMBox.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
@@ -79,6 +80,8 @@ int runProcedureDialog(Context* context, gui::IGUIWindow* const& window, gui::IG
     if (context == nullptr || context->device == nullptr || window == nullptr) return 0;
     if (context->eventReceiver != nullptr) context->eventReceiver->setBackButton(back);
     window->setVisible(true);
+    // Over everything made after it, such as the main menu's bar.
+    bringToFrontRecursive(window);
     context->device->getGUIEnvironment()->setFocus(window);
 
     int answer = -1;

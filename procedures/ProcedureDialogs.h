@@ -65,8 +65,8 @@ struct ProcedureDialogLoop {
     std::function<void(int& answer)> passEnd;
 };
 
-// A setup dialog's nested frame loop: gives the back key to `back`, shows the window and gives it
-// the focus; then, while the device runs and no answer was given, the queued events go to the
+// A setup dialog's nested frame loop: gives the back key to `back`, shows the window in front of
+// every other element and gives it the focus; then, while the device runs and no answer was given, the queued events go to the
 // panel manager and then to onGuiEvent, the sensors are updated, the context does its frame work
 // (a screen change pending or just handled answers 0 at once), and a frame is drawn on grey with
 // the panel manager's after-GUI layer, the text input's keyboard and a pending screenshot. The

@@ -20,6 +20,7 @@
 #include "core/ISearchBoxHandler.h"
 #include "core/ScreenLoop.h"
 #include "gui/BeautifulListBox.h"
+#include "gui/CMBox.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
@@ -117,6 +118,7 @@ void ProcedureManager::OnScreenChanged() {
     initScreenRelated();
     if (visible && procedureWindow != nullptr) {
         procedureWindow->setVisible(true);
+        bringToFrontRecursive(procedureWindow);
         context->device->getGUIEnvironment()->setFocus(procedureWindow);
     }
     for (IProcedureFactory* factory : procedureFactories) factory->OnScreenChanged();
@@ -133,6 +135,8 @@ void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool 
     IScreenServices* screen = context->screen;
     EventReceiver* receiver = context->eventReceiver;
     procedureWindow->setVisible(true);
+    // Over everything made after it, such as the main menu's bar.
+    bringToFrontRecursive(procedureWindow);
     if (receiver != nullptr) receiver->setBackButton(cancelButton);
     ISearchBoxHandler* search = screen != nullptr ? screen->getSearchBoxHandler() : nullptr;
     bindSearch(search, element, elementId, fromElement);

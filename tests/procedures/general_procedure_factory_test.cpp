@@ -185,8 +185,14 @@ TEST_F(GeneralDialogTest, EditsCountAtOnceAndBackKeepsThem) {
     EXPECT_EQ(std::wstring(factory->positionEdit->getText()), L"50");
     EXPECT_EQ(std::wstring(factory->altitudeEdit->getText()), L"50");
     EXPECT_FALSE(factory->generalWindow->isVisible());
+    // Made after the window, as the main menu's bar is: the window still covers it.
+    irr::gui::IGUIElement* root = app.device->getGUIEnvironment()->getRootGUIElement();
+    app.device->getGUIEnvironment()->addButton(irr::core::rect<int>(0, 560, 100, 600), nullptr, -1, L"Menu bar");
     bool shown = false;
-    const bool finished = run({[&] { shown = factory->generalWindow->isVisible(); },
+    const bool finished = run({[&] {
+                                   shown = factory->generalWindow->isVisible() &&
+                                           *root->getChildren().getLast() == factory->generalWindow;
+                               },
                                type(factory->turnRateEdit, L"2.5e1"), type(factory->turnRateEdit, L"3"),
                                type(factory->groundSpeedEdit, L""), type(factory->positionEdit, L"1.5"),
                                type(factory->altitudeEdit, L"80"), [&] { click(factory->generalHelpButton); },

@@ -165,9 +165,16 @@ struct ProcedureWindowTest : ::testing::Test {
 TEST_F(ProcedureWindowTest, MainMenuOpeningHandsNothingToTheSearch) {
     // Every element of the definition is shown and usable while the window is open (a check
     // box's visibility domains must not take the others along).
+    // The main menu's bar is made after the window, and the window still covers it.
+    irr::gui::IGUIElement* root = app.device->getGUIEnvironment()->getRootGUIElement();
+    app.device->getGUIEnvironment()->addButton(irr::core::rect<int>(0, 560, 100, 600), nullptr, -1, L"Menu bar");
     bool shown = false;
+    bool onTop = false;
     screen.eachFrame = [&] {
         if (screen.frames != 1) return;
+        irr::gui::IGUIElement* window = button(L"Cancel");
+        while (window != nullptr && window->getParent() != root) window = window->getParent();
+        onTop = window != nullptr && *root->getChildren().getLast() == window;
         shown = true;
         for (const wchar_t* text : {L"Cancel", L"Next", L"Help", L"Recent", L"Nearest", L"Direct To"}) {
             irr::gui::IGUIButton* b = button(text);
@@ -178,6 +185,7 @@ TEST_F(ProcedureWindowTest, MainMenuOpeningHandsNothingToTheSearch) {
     };
     manager->newProcedure(nullptr, 0, false);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(onTop);
     EXPECT_EQ(1, search.inits);
     EXPECT_EQ(nullptr, search.initElement);
     EXPECT_EQ(0, search.initIndex);
