@@ -142,16 +142,19 @@ void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool 
     bindSearch(search, element, elementId, fromElement);
     const bool acceptedMessages = screen == nullptr || screen->isAcceptMessagesEnabled();
     const bool wasHidden = screen != nullptr && screen->getMessagesHidden();
-    if (screen != nullptr) {
-        screen->setAcceptMessagesEnabled(false);
-        screen->setMessagesHidden(true);
-    }
 
     bool done = false;
     ScreenLoopOptions loop;
     loop.clearColour = video::SColor(0xFF808080);
     loop.keepRunning = [&] { return !done; };
     loop.deviceFirst = true;
+    // Every pass: a screen change reloads the panel manager's settings, which lets messages in and
+    // shows them again over the window.
+    loop.passStart = [&] {
+        if (screen == nullptr) return;
+        screen->setAcceptMessagesEnabled(false);
+        screen->setMessagesHidden(true);
+    };
     loop.events = ModalEvents::AllQueued;
     loop.eventsToScreen = true;
     loop.onEvent = [&](const SEvent& event) {

@@ -91,6 +91,8 @@ public:
     ISearchBoxHandler* getSearchBoxHandler() override { return search; }
     bool isAcceptMessagesEnabled() const override { return accept; }
     void setAcceptMessagesEnabled(bool enabled) override { accept = enabled; }
+    bool getMessagesHidden() const override { return hidden; }
+    void setMessagesHidden(bool on) override { hidden = on; }
     bool isManualVisible() const override { return manual; }
     void showHelpPage(const std::string& page) override { helpPages += page; }
     void RenderAfterGUI() override {
@@ -99,6 +101,7 @@ public:
     }
     ISearchBoxHandler* search = nullptr;
     bool accept = true;
+    bool hidden = false;
     bool manual = false;
     int frames = 0;
     std::string helpPages;
@@ -275,6 +278,26 @@ TEST_F(ProcedureWindowTest, HelpOpensItsPageAndHidesThePreview) {
     screen.manual = true;
     manager->newProcedure(nullptr, 0, false);
     EXPECT_EQ(0, search.previews);
+}
+
+TEST_F(ProcedureWindowTest, MessagesStayOffWhenTheScreenManagerLetsThemInAgain) {
+    bool offAgain = false;
+    screen.eachFrame = [&] {
+        if (screen.frames == 1) {
+            EXPECT_FALSE(screen.accept);
+            EXPECT_TRUE(screen.hidden);
+            // A screen change reloads the screen manager's settings: messages in and shown.
+            screen.accept = true;
+            screen.hidden = false;
+        } else if (screen.frames == 2) {
+            offAgain = !screen.accept && screen.hidden;
+            click(L"Cancel");
+        }
+    };
+    manager->newProcedure(nullptr, 0, false);
+    EXPECT_TRUE(offAgain);
+    EXPECT_TRUE(screen.accept);
+    EXPECT_FALSE(screen.hidden);
 }
 
 TEST_F(ProcedureWindowTest, PortraitScreenRebuildsFromItsDefinition) {
