@@ -43,15 +43,22 @@ bool isTerrainShaderSupported() {
 
 irr::video::SColor calcTerrainColor(float ownAltitude, float heightIn, float lowestIn, float highestIn,
                                     bool warningColours, bool warningAlpha) {
-    const double height = heightIn, lowest = lowestIn, highest = highestIn;
-    const double range = highest - lowest;
-    const double r = std::fabs(range) < 305.0
-                         ? std::fabs((height - (lowest - range)) / (highest - (lowest - range)))
-                         : std::fabs(height) / highest;
-    double t = highest > 150.0 ? 0.2 + 0.8 * r : 0.5 + 0.5 * r;
+    return TerrainColorRamp(ownAltitude, lowestIn, highestIn, warningColours, warningAlpha)(heightIn);
+}
 
+TerrainColorRamp::TerrainColorRamp(float ownAltitudeIn, float lowestIn, float highestIn, bool warningColoursIn,
+                                   bool warningAlphaIn)
+    : ownAltitude(ownAltitudeIn),
+      lowest(lowestIn),
+      highest(highestIn),
+      range(highest - lowest),
+      base(lowest - range),
+      span(highest - base),
+      flat(std::fabs(range) < 305.0),
+      warningColours(warningColoursIn),
+      warningAlpha(warningAlphaIn),
+      shader(shaderSupported) {
     const double k = (range - 400.0) / 100.0;
-    double v, w;
     if (k < 0) {
         v = 1.0;
         w = 2.0;
@@ -62,6 +69,12 @@ irr::video::SColor calcTerrainColor(float ownAltitude, float heightIn, float low
         v = 0.4 * k + (1.0 - k);
         w = 0.8 * k + 2.0 * (1.0 - k);
     }
+}
+
+irr::video::SColor TerrainColorRamp::operator()(float heightIn) const {
+    const double height = heightIn;
+    const double r = flat ? std::fabs((height - base) / span) : std::fabs(height) / highest;
+    double t = highest > 150.0 ? 0.2 + 0.8 * r : 0.5 + 0.5 * r;
 
     const bool water = std::fabs(height) < 0.0001;
     Rgb colour;
@@ -78,10 +91,10 @@ irr::video::SColor calcTerrainColor(float ownAltitude, float heightIn, float low
         colour = {200.0, 200.0, 200.0};
     }
 
-    const double d = static_cast<double>(ownAltitude) - height;
+    const double d = ownAltitude - height;
     bool tinted = false;
     Rgb tint{0, 0, 0};
-    if (shaderSupported) {
+    if (shader) {
         if (warningColours && d <= 183.0) {
             tint = warningTint(d);
             tinted = true;

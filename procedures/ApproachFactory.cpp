@@ -13,20 +13,19 @@
 #include <string>
 
 #include "chart/AirportElement.h"
+#include "chart/AirportSketch.h"
 #include "chart/IChart.h"
 #include "chart/Runway.h"
 #include "chart/RunwayEnds.h"
 #include "common/IniFile.h"
+#include "common/mathUtils.h"
 #include "core/Context.h"
-#include "core/EventReceiver.h"
+#include "gui/Drawer2D.h"
 #include "core/IScreenServices.h"
-#include "core/Logger.h"
-#include "core/ScreenLoop.h"
 #include "gui/CMBox.h"
 #include "gui/GUI.h"
-#include "gui/GUIUtils.h"
 #include "gui/NumberEditBox.h"
-#include "gui/Skin.h"
+#include "procedures/ProcedureDialogs.h"
 #include "procedures/ProcedureFactories.h"
 
 using namespace irr;
@@ -99,6 +98,8 @@ ApproachProcedureFactory::ApproachProcedureFactory(Context* context) : GeneralPr
     profiles.emplace_back(new TrafficPattern(true));
     profiles.emplace_back(new TrafficPattern(false));
     initScreenRelated();
+    if (context != nullptr && context->device != nullptr)
+        runArrowTexture = context->device->getVideoDriver()->getTexture(context->getPath("media/runArrow.png").c_str());
 }
 
 ApproachProcedureFactory::~ApproachProcedureFactory() {
@@ -106,37 +107,21 @@ ApproachProcedureFactory::~ApproachProcedureFactory() {
 }
 
 void ApproachProcedureFactory::initScreenRelated() {
-    if (context == nullptr || context->device == nullptr) return;
-    IrrlichtDevice* device = context->device;
-    gui::IGUIEnvironment* env = device->getGUIEnvironment();
-    const core::dimension2du size = device->getVideoDriver()->getScreenSize();
-    const core::rect<int> whole(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height));
-    window = env->addWindow(whole, false, L"", nullptr, -1);
-    window->grab();
-    window->setDrawTitlebar(false);
-    window->setDraggable(false);
-    window->getCloseButton()->setVisible(false);
-    IniFile definition;
-    readIniWithAssetSupport(device->getFileSystem(),
-                            context->getPath(context->portrait ? portraitDefinition : landscapeDefinition), definition);
-    screen = new GUI(env, &definition, whole, window, false);
-    std::string missing;
-    const auto element = [&](const char* id) {
-        gui::IGUIElement* found = screen->getElement(id);
-        if (found == nullptr) missing += std::string(missing.empty() ? "" : ", ") + id;
-        return found;
-    };
-    profileList = static_cast<gui::IGUIListBox*>(element("lprofiles"));
-    backButton = static_cast<gui::IGUIButton*>(element("bback"));
-    helpButton = static_cast<gui::IGUIButton*>(element("bhelp"));
-    nextButton = static_cast<gui::IGUIButton*>(element("bnext"));
-    insertButton = static_cast<gui::IGUIButton*>(element("binsert"));
-    descentRateText = static_cast<gui::IGUIStaticText*>(element("tdescentrate"));
-    if (!missing.empty()) logLine("The approach dialog's definition lacks " + missing);
-    const auto styleOf = [&](const char* name) { return context->skin != nullptr ? context->skin->getButtonStyle(name) : -1; };
-    if (backButton != nullptr) backButton->setID(styleOf("cancellation"));
-    if (nextButton != nullptr) nextButton->setID(styleOf("confirmation"));
-    if (insertButton != nullptr) insertButton->setID(styleOf("confirmation"));
+    window = addProcedureWindow(context);
+    if (window == nullptr) return;
+    gui::IGUIEnvironment* env = context->device->getGUIEnvironment();
+    screen = buildProcedureScreen(context, window, landscapeDefinition, portraitDefinition, false);
+    DefinitionElements elements(screen);
+    profileList = elements.get<gui::IGUIListBox>("lprofiles");
+    backButton = elements.get<gui::IGUIButton>("bback");
+    helpButton = elements.get<gui::IGUIButton>("bhelp");
+    nextButton = elements.get<gui::IGUIButton>("bnext");
+    insertButton = elements.get<gui::IGUIButton>("binsert");
+    descentRateText = elements.get<gui::IGUIStaticText>("tdescentrate");
+    elements.report("approach dialog");
+    if (backButton != nullptr) backButton->setID(procedureButtonStyle(context, "cancellation"));
+    if (nextButton != nullptr) nextButton->setID(procedureButtonStyle(context, "confirmation"));
+    if (insertButton != nullptr) insertButton->setID(procedureButtonStyle(context, "confirmation"));
     if (profileList != nullptr) {
         const int rowHeight = std::max(nextButton != nullptr ? nextButton->getRelativePosition().getHeight() : 0,
                                        context->getRecommendedButtonHeight());
@@ -154,7 +139,6 @@ void ApproachProcedureFactory::initScreenRelated() {
         box->getIncrementButton()->setText(L">");
         box->getStaticText()->setDrawBackground(false);
     }
-    window->setVisible(false);
 }
 
 void ApproachProcedureFactory::removeScreenRelated() {
@@ -162,11 +146,7 @@ void ApproachProcedureFactory::removeScreenRelated() {
     screen = nullptr;
     if (finalBox != nullptr) finalBox->remove();
     if (altitudeBox != nullptr) altitudeBox->remove();
-    if (window != nullptr) {
-        window->remove();
-        window->drop();
-    }
-    window = nullptr;
+    removeProcedureWindow(window);
     finalBox = altitudeBox = nullptr;
     profileList = nullptr;
     backButton = helpButton = nextButton = insertButton = nullptr;
@@ -177,6 +157,38 @@ void ApproachProcedureFactory::OnScreenChanged() {
     GeneralProcedureFactory::OnScreenChanged();
     removeScreenRelated();
     initScreenRelated();
+}
+
+void ApproachProcedureFactory::renderPreview(IndicatedProcedure* offer, core::rect<int> area) {
+    GeneralProcedureFactory::renderPreview(offer, area);
+    IChart* chart = chartOf(context);
+    IChartElement* element = offer != nullptr && chart != nullptr ? chart->getChartElement(offer->elementIndex) : nullptr;
+    if (element == nullptr || element->getType() != IChartElement::AIRPORT) return;
+    auto* airport = static_cast<AirportElement*>(element);
+    const int runwayIndex = std::atoi(offer->parameters["RWY"].c_str());
+    if (airport->sketch == nullptr || runwayIndex < 0 || runwayIndex >= static_cast<int>(airport->runways.size()) ||
+        runArrowTexture == nullptr || context->drawer == nullptr)
+        return;
+    const float factor = airport->sketch->calculatePositionFactor(area);
+    const int x1 = area.UpperLeftCorner.X, y1 = area.UpperLeftCorner.Y;
+    const int x2 = area.LowerRightCorner.X, y2 = area.LowerRightCorner.Y;
+    const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    Runway* runway = &airport->runways[static_cast<size_t>(runwayIndex)];
+    const bool otherSide = offer->parameters["otherSide"] != "0";
+    ChartPosition end0, end1;
+    selectThreshholdPosition(airport, runway, true, end0);
+    selectThreshholdPosition(airport, runway, false, end1);
+    core::vector3d<double> first = ChartPosition2Vector3df64(airport->position, end0, 0.0, 10000.0);
+    core::vector3d<double> second = ChartPosition2Vector3df64(airport->position, end1, 0.0, 10000.0);
+    correctThreshholdPosition(runway, first, second);
+    double angle = -std::atan2(second.X - first.X, second.Z - first.Z) * core::RADTODEG64;
+    if (otherSide) angle = Angle0to360(angle + 180.0);
+    const core::vector3d<double>& threshold = otherSide ? second : first;
+    const core::vector2d<int> at(cx + static_cast<int>(factor * threshold.X), cy + static_cast<int>(-factor * threshold.Z));
+    const int size = static_cast<int>(static_cast<int>(std::sqrt(static_cast<double>(x2 - x1) * (y2 - y1))) * 0.2);
+    // The arrow's tip, a fifth of its height above the picture, on the threshold.
+    context->drawer->draw(runArrowTexture, at, core::dimension2d<s32>(size, size), static_cast<f32>(angle),
+                          core::vector2d<f32>(0.5f, -0.2f));
 }
 
 bool ApproachProcedureFactory::areProceduresPossible(IChartElement* element) {
@@ -240,20 +252,10 @@ int ApproachProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* el
     profiles.front()->setGUI(this);
     setGeneralStandardValues();
 
-    EventReceiver* receiver = context->eventReceiver;
-    if (receiver != nullptr) receiver->setBackButton(backButton);
-    window->setVisible(true);
-    context->device->getGUIEnvironment()->setFocus(window);
-
-    int answer = -1;
-    ScreenLoopOptions loop;
-    loop.clearColour = video::SColor(0xFF808080);
-    loop.keepRunning = [&] { return answer < 0; };
-    loop.deviceFirst = true;
-    loop.events = ModalEvents::AllQueued;
-    loop.eventsToScreen = true;
-    loop.onEvent = [&](const SEvent& event) {
-        if (answer >= 0 || event.EventType != EET_GUI_EVENT || window == nullptr) return;
+    ProcedureDialogLoop loop;
+    // The approach dialog keeps its window where it was built.
+    loop.refitWindow = false;
+    loop.onGuiEvent = [&](const SEvent& event, int& answer) {
         gui::IGUIElement* caller = event.GUIEvent.Caller;
         const gui::EGUI_EVENT_TYPE type = event.GUIEvent.EventType;
         if (type == gui::EGET_LISTBOX_CHANGED && caller == profileList && profileList->getSelected() >= 0 &&
@@ -271,18 +273,7 @@ int ApproachProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* el
             if (caller == insertButton) answer = 2;
         }
     };
-    loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
-    loop.stopAfterEvents = true;
-    loop.onFrameWork = [&](int change) {
-        if (change != 0) answer = 0;
-        return change != 0;
-    };
-    loop.renderAfterGUI = true;
-    loop.textInput = true;
-    loop.screenshot = true;
-    runScreenLoop(context, loop);
-    if (window != nullptr) window->setVisible(false);
-    return answer < 0 ? 0 : answer;
+    return runProcedureDialog(context, window, backButton, loop);
 }
 
 IProcedure* ApproachProcedureFactory::Create() {

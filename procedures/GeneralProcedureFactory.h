@@ -4,11 +4,24 @@
 #include <rect.h>
 #include <vector2d.h>
 
+#include <list>
 #include <string>
 
 #include "procedures/IProcedureFactory.h"
 
 class Context;
+namespace irr {
+namespace gui {
+class IGUIButton;
+class IGUIEditBox;
+class IGUIListBox;
+class IGUIStaticText;
+class IGUIWindow;
+}  // namespace gui
+namespace video {
+class ITexture;
+}
+}  // namespace irr
 
 // Where a ray from the origin along the direction leaves the box: the first edge met, in the
 // order left, bottom, right, top (so at a corner the earlier edge wins); the origin when the
@@ -20,17 +33,29 @@ irr::core::vector2d<double> boxIntersection(irr::core::rect<double> box, irr::co
 class GeneralProcedureFactory : public IProcedureFactory {
 public:
     explicit GeneralProcedureFactory(Context* context);
+    ~GeneralProcedureFactory() override;
 
     // Turn rate and ground speed from the general values, tolerances from feet to metres;
     // altitude and course checks on, ground-speed check off.
     void writeGeneralValues(IProcedure* procedure) override;
+    // The element's sketch with the own aircraft in it: at its place when it lies inside the
+    // sketch's reach, else at the edge towards it. Nothing without the element or a sketch scale.
     void renderPreview(IndicatedProcedure* procedure, irr::core::rect<int> rect) override;
+    // Builds the general settings window again for the new screen; the values stay.
+    void OnScreenChanged() override;
+    // The general settings window as a modal dialog: true when left with "Finish", false on every
+    // other way out (Back, a screen change, the device stopping). Every accepted edit counts at
+    // once.
+    virtual bool generalDialog();
     // Turn rate 2.5 degrees/s, ground speed the current aircraft's Vno (120 kt without one),
     // tolerances 50 ft.
     virtual void setGeneralStandardValues();
     // The own position (degrees) and altitude (whole feet) from the default position sensor;
     // an output without data keeps its value.
     virtual void fillAltAndPos(double& latitude, double& longitude, int& altitudeFeet);
+    // The chart elements whose names match the edit box's text (at most 10, ascending, no
+    // duplicates) into ids, and their labels into the list, one row per element found.
+    virtual void findMatchingElements(irr::gui::IGUIEditBox* edit, irr::gui::IGUIListBox* list, std::list<int>& ids);
 
     // An edit box's text taken over as a general value: plain numbers only (an optional "-",
     // digits, for the turn rate one "."; no exponent, no blanks). An accepted text the stream
@@ -50,6 +75,23 @@ public:
 
     Context* getContext() const { return context; }
 
+    // The general settings window (hidden except inside generalDialog).
+    irr::gui::IGUIWindow* generalWindow = nullptr;
+    irr::gui::IGUIStaticText* generalTexts[6] = {};  // heading, turn rate, speed, tolerances, position, altitude
+    irr::gui::IGUIEditBox* turnRateEdit = nullptr;
+    irr::gui::IGUIEditBox* groundSpeedEdit = nullptr;
+    irr::gui::IGUIEditBox* positionEdit = nullptr;
+    irr::gui::IGUIEditBox* altitudeEdit = nullptr;
+    irr::gui::IGUIButton* generalBackButton = nullptr;
+    irr::gui::IGUIButton* generalHelpButton = nullptr;
+    irr::gui::IGUIButton* generalFinishButton = nullptr;
+
 protected:
     Context* context;
+    irr::video::ITexture* planeTexture = nullptr;
+
+private:
+    void initGeneralWindow();
+    void removeGeneralWindow();
+    void showGeneralValues();
 };

@@ -16,15 +16,13 @@
 #include "common/mathUtils.h"
 #include "common/utf8.h"
 #include "core/Context.h"
-#include "core/EventReceiver.h"
 #include "core/ICurrentAircraft.h"
 #include "core/IScreenServices.h"
-#include "core/ScreenLoop.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
-#include "gui/Skin.h"
 #include "procedures/HoldingProcedure.h"
+#include "procedures/ProcedureDialogs.h"
 #include "procedures/ProcedureFactories.h"
 #include "sensors/SensorManager.h"
 
@@ -64,11 +62,7 @@ void HoldingProcedureFactory::initScreenRelated() {
     const int H = static_cast<int>(size.Height);
     const int B = context->getRecommendedButtonHeight();
     const int y0 = H / 2 - (3 * B + 10) / 2;
-    window = env->addWindow(core::rect<int>(0, 0, W, H), false, L"", nullptr, -1);
-    window->grab();
-    window->setDrawTitlebar(false);
-    window->getCloseButton()->setVisible(false);
-    window->setDraggable(false);
+    window = addProcedureWindow(context);
     const auto label = [&](const wchar_t* text, int top) {
         gui::IGUIStaticText* t =
             env->addStaticText(text, core::rect<int>(W / 8, top, 2 * (W / 4) - 5, top + B), false, false, window, -1, false);
@@ -82,7 +76,7 @@ void HoldingProcedureFactory::initScreenRelated() {
     legEdit = env->addEditBox(L"", field + core::vector2d<int>(0, y0 + B + 5), true, window, -2);
     leftTurnsBox = env->addCheckBox(true, field + core::vector2d<int>(0, y0 + 2 * B + 10), window, -1, L"Left Turns");
     rightTurnsBox = env->addCheckBox(true, field + core::vector2d<int>(0, y0 + 3 * B + 15), window, -1, L"Right Turns");
-    const auto styleOf = [&](const char* name) { return context->skin != nullptr ? context->skin->getButtonStyle(name) : -1; };
+    const auto styleOf = [&](const char* name) { return procedureButtonStyle(context, name); };
     backButton = env->addButton(core::rect<int>(10, H - 10 - B, (2 * W) / 9 + W / 36, H - 10), window,
                                 styleOf("cancellation"), L"Back");
     helpButton = env->addButton(core::rect<int>(W / 3 - W / 36, H - 10 - B, (4 * W) / 9 + W / 36, H - 10), window, -1,
@@ -91,15 +85,10 @@ void HoldingProcedureFactory::initScreenRelated() {
                                   window, styleOf("confirmation"), L"Insert");
     addDirectlyButton = env->addButton(core::rect<int>((7 * W) / 9 - W / 36, H - 10 - B, W - 10, H - 10), window,
                                        styleOf("confirmation"), L"Add Directly");
-    window->setVisible(false);
 }
 
 void HoldingProcedureFactory::removeScreenRelated() {
-    if (window != nullptr) {
-        window->remove();
-        window->drop();
-    }
-    window = nullptr;
+    removeProcedureWindow(window);
     courseLabel = legLabel = nullptr;
     courseEdit = legEdit = nullptr;
     rightTurnsBox = leftTurnsBox = nullptr;
@@ -174,24 +163,8 @@ int HoldingProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* ele
     rightTurnsBox->setChecked(true);
     leftTurnsBox->setChecked(false);
 
-    EventReceiver* receiver = context->eventReceiver;
-    window->setVisible(true);
-    if (receiver != nullptr) receiver->setBackButton(backButton);
-    context->device->getGUIEnvironment()->setFocus(window);
-
-    int answer = -1;
-    ScreenLoopOptions loop;
-    loop.clearColour = video::SColor(0xFF808080);
-    loop.keepRunning = [&] { return answer < 0; };
-    loop.deviceFirst = true;
-    loop.passStart = [&] {
-        const core::dimension2du size = context->device->getVideoDriver()->getScreenSize();
-        window->setRelativePosition(core::rect<int>(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height)));
-    };
-    loop.events = ModalEvents::AllQueued;
-    loop.eventsToScreen = true;
-    loop.onEvent = [&](const SEvent& event) {
-        if (answer >= 0 || event.EventType != EET_GUI_EVENT || window == nullptr) return;
+    ProcedureDialogLoop loop;
+    loop.onGuiEvent = [&](const SEvent& event, int& answer) {
         gui::IGUIElement* caller = event.GUIEvent.Caller;
         if (event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED) {
             if (caller == backButton) {
@@ -207,25 +180,11 @@ int HoldingProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* ele
                 answer = caller == addDirectlyButton ? 1 : 2;
             }
         } else if (event.GUIEvent.EventType == gui::EGET_CHECKBOX_CHANGED &&
-                   (caller == rightTurnsBox || caller == leftTurnsBox)) {
-            // A pair of radio buttons: the clicked one is checked.
-            rightTurnsBox->setChecked(caller == rightTurnsBox);
-            leftTurnsBox->setChecked(!rightTurnsBox->isChecked());
+                   checkOneOfPair(caller, rightTurnsBox, leftTurnsBox)) {
             rightTurns = rightTurnsBox->isChecked();
         }
     };
-    loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
-    loop.stopAfterEvents = true;
-    loop.onFrameWork = [&](int change) {
-        if (change != 0) answer = 0;
-        return change != 0;
-    };
-    loop.renderAfterGUI = true;
-    loop.textInput = true;
-    loop.screenshot = true;
-    runScreenLoop(context, loop);
-    if (window != nullptr) window->setVisible(false);
-    return answer < 0 ? 0 : answer;
+    return runProcedureDialog(context, window, backButton, loop);
 }
 
 IProcedure* HoldingProcedureFactory::Create() {

@@ -24,17 +24,14 @@
 #include "common/mathUtils.h"
 #include "common/utf8.h"
 #include "core/Context.h"
-#include "core/EventReceiver.h"
 #include "core/IScreenServices.h"
 #include "core/Logger.h"
-#include "core/ScreenLoop.h"
 #include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
 #include "gui/CMBox.h"
 #include "gui/GUI.h"
-#include "gui/GUIUtils.h"
-#include "gui/Skin.h"
 #include "procedures/InterceptProcedure.h"
+#include "procedures/ProcedureDialogs.h"
 #include "procedures/ProcedureFactories.h"
 #include "sensors/SensorManager.h"
 
@@ -110,50 +107,32 @@ InterceptProcedureFactory::~InterceptProcedureFactory() {
 }
 
 void InterceptProcedureFactory::initScreenRelated() {
-    if (context == nullptr || context->device == nullptr) return;
-    IrrlichtDevice* device = context->device;
-    gui::IGUIEnvironment* env = device->getGUIEnvironment();
-    const core::dimension2du size = device->getVideoDriver()->getScreenSize();
-    const core::rect<int> whole(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height));
-    window = env->addWindow(whole, false, L"", nullptr, -1);
-    window->grab();
-    window->setDrawTitlebar(false);
-    window->setVisible(false);
-    window->getCloseButton()->setVisible(false);
-    window->setDraggable(false);
-    IniFile definition;
-    readIniWithAssetSupport(device->getFileSystem(),
-                            context->getPath(context->portrait ? portraitDefinition : landscapeDefinition), definition);
-    gui = new GUI(env, &definition, whole, window, true);
-    std::string missing;
-    const auto element = [&](const char* id) {
-        gui::IGUIElement* found = gui->getElement(id);
-        if (found == nullptr) missing += std::string(missing.empty() ? "" : ", ") + id;
-        return found;
-    };
-    airwayMode = static_cast<gui::IGUICheckBox*>(element("cairway"));
-    radialMode = static_cast<gui::IGUICheckBox*>(element("cradial"));
-    airwayCaption = static_cast<gui::IGUIStaticText*>(element("tconnawy"));
-    airwayList = static_cast<gui::IGUIListBox*>(element("lbox"));
-    airwayTo = static_cast<gui::IGUICheckBox*>(element("cawyto"));
-    airwayFrom = static_cast<gui::IGUICheckBox*>(element("cawyfrom"));
-    airwayOffsetCaption = static_cast<gui::IGUIStaticText*>(element("tawyintoff"));
-    airwayOffset = static_cast<gui::IGUIEditBox*>(element("eawyintoff"));
-    radialCaption = static_cast<gui::IGUIStaticText*>(element("tradial"));
-    radialEdit = static_cast<gui::IGUIEditBox*>(element("eradial"));
-    radialTo = static_cast<gui::IGUICheckBox*>(element("cradto"));
-    radialFrom = static_cast<gui::IGUICheckBox*>(element("cradfrom"));
-    radialOffsetCaption = static_cast<gui::IGUIStaticText*>(element("tradintoff"));
-    radialOffset = static_cast<gui::IGUIEditBox*>(element("eradintoff"));
-    backButton = static_cast<gui::IGUIButton*>(element("back"));
-    helpButton = static_cast<gui::IGUIButton*>(element("help"));
-    nextButton = static_cast<gui::IGUIButton*>(element("next"));
-    insertButton = static_cast<gui::IGUIButton*>(element("binsert"));
-    if (!missing.empty()) logLine("The intercept dialog's definition lacks " + missing);
-    const auto styleOf = [&](const char* name) { return context->skin != nullptr ? context->skin->getButtonStyle(name) : -1; };
-    if (backButton != nullptr) backButton->setID(styleOf("cancellation"));
-    if (nextButton != nullptr) nextButton->setID(styleOf("confirmation"));
-    if (insertButton != nullptr) insertButton->setID(styleOf("confirmation"));
+    window = addProcedureWindow(context);
+    if (window == nullptr) return;
+    gui = buildProcedureScreen(context, window, landscapeDefinition, portraitDefinition, true);
+    DefinitionElements elements(gui);
+    airwayMode = elements.get<gui::IGUICheckBox>("cairway");
+    radialMode = elements.get<gui::IGUICheckBox>("cradial");
+    airwayCaption = elements.get<gui::IGUIStaticText>("tconnawy");
+    airwayList = elements.get<gui::IGUIListBox>("lbox");
+    airwayTo = elements.get<gui::IGUICheckBox>("cawyto");
+    airwayFrom = elements.get<gui::IGUICheckBox>("cawyfrom");
+    airwayOffsetCaption = elements.get<gui::IGUIStaticText>("tawyintoff");
+    airwayOffset = elements.get<gui::IGUIEditBox>("eawyintoff");
+    radialCaption = elements.get<gui::IGUIStaticText>("tradial");
+    radialEdit = elements.get<gui::IGUIEditBox>("eradial");
+    radialTo = elements.get<gui::IGUICheckBox>("cradto");
+    radialFrom = elements.get<gui::IGUICheckBox>("cradfrom");
+    radialOffsetCaption = elements.get<gui::IGUIStaticText>("tradintoff");
+    radialOffset = elements.get<gui::IGUIEditBox>("eradintoff");
+    backButton = elements.get<gui::IGUIButton>("back");
+    helpButton = elements.get<gui::IGUIButton>("help");
+    nextButton = elements.get<gui::IGUIButton>("next");
+    insertButton = elements.get<gui::IGUIButton>("binsert");
+    elements.report("intercept dialog");
+    if (backButton != nullptr) backButton->setID(procedureButtonStyle(context, "cancellation"));
+    if (nextButton != nullptr) nextButton->setID(procedureButtonStyle(context, "confirmation"));
+    if (insertButton != nullptr) insertButton->setID(procedureButtonStyle(context, "confirmation"));
     if (airwayList != nullptr)
         airwayList->setItemHeight(std::max(backButton != nullptr ? backButton->getRelativePosition().getHeight() : 0,
                                            context->getRecommendedButtonHeight()));
@@ -164,11 +143,7 @@ void InterceptProcedureFactory::initScreenRelated() {
 void InterceptProcedureFactory::removeScreenRelated() {
     delete gui;
     gui = nullptr;
-    if (window != nullptr) {
-        window->remove();
-        window->drop();
-    }
-    window = nullptr;
+    removeProcedureWindow(window);
     airwayMode = radialMode = airwayTo = airwayFrom = radialTo = radialFrom = nullptr;
     airwayCaption = airwayOffsetCaption = radialCaption = radialOffsetCaption = nullptr;
     airwayList = nullptr;
@@ -282,10 +257,6 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
     if (airwayList != nullptr && airwayList->getItemCount() > 0) airwayList->setSelected(0);
     if (window == nullptr) return 0;
 
-    window->setVisible(true);
-    if (context->eventReceiver != nullptr) context->eventReceiver->setBackButton(backButton);
-    context->device->getGUIEnvironment()->setFocus(window);
-
     const auto message = [&](const wchar_t* text) {
         new CMBox(context->device, text, 0.75f, 0.75f, L"OK", nullptr);
     };
@@ -322,32 +293,13 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
         to = isChecked(radialTo);
         return true;
     };
-    // Two boxes that stand for one choice: the clicked one is checked.
-    const auto pair = [](gui::IGUIElement* caller, gui::IGUICheckBox* a, gui::IGUICheckBox* b) {
-        if (caller != a && caller != b) return false;
-        setChecked(a, caller == a);
-        setChecked(b, caller == b);
-        return true;
-    };
-
-    int answer = -1;
-    ScreenLoopOptions loop;
-    loop.clearColour = video::SColor(0xFF808080);
-    loop.keepRunning = [&] { return answer < 0; };
-    loop.deviceFirst = true;
-    loop.passStart = [&] {
-        const core::dimension2du size = context->device->getVideoDriver()->getScreenSize();
-        window->setRelativePosition(core::rect<int>(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height)));
-    };
-    loop.events = ModalEvents::AllQueued;
-    loop.eventsToScreen = true;
-    loop.onEvent = [&](const SEvent& event) {
-        if (answer >= 0 || event.EventType != EET_GUI_EVENT || window == nullptr) return;
+    ProcedureDialogLoop loop;
+    loop.onGuiEvent = [&](const SEvent& event, int& answer) {
         gui::IGUIElement* caller = event.GUIEvent.Caller;
         if (event.GUIEvent.EventType == gui::EGET_CHECKBOX_CHANGED) {
-            if (pair(caller, airwayMode, radialMode)) updateGuiVisibility();
-            pair(caller, airwayTo, airwayFrom);
-            pair(caller, radialTo, radialFrom);
+            if (checkOneOfPair(caller, airwayMode, radialMode)) updateGuiVisibility();
+            checkOneOfPair(caller, airwayTo, airwayFrom);
+            checkOneOfPair(caller, radialTo, radialFrom);
         } else if (event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED) {
             if (caller == nullptr) return;
             if (caller == backButton) {
@@ -359,18 +311,7 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
             }
         }
     };
-    loop.sensors = ScreenLoopOptions::SENSORS_AFTER_EVENTS;
-    loop.stopAfterEvents = true;
-    loop.onFrameWork = [&](int change) {
-        if (change != 0) answer = 0;
-        return change != 0;
-    };
-    loop.renderAfterGUI = true;
-    loop.textInput = true;
-    loop.screenshot = true;
-    runScreenLoop(context, loop);
-    if (window != nullptr) window->setVisible(false);
-    return answer < 0 ? 0 : answer;
+    return runProcedureDialog(context, window, backButton, loop);
 }
 
 IProcedure* InterceptProcedureFactory::Create() {

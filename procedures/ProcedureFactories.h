@@ -149,6 +149,9 @@ public:
     std::string getName() override { return "Approach"; }
     int getType() override { return 3; }
     void OnScreenChanged() override;
+    // The base preview, then for an airport an arrow at the landing threshold along the landing
+    // direction.
+    void renderPreview(IndicatedProcedure* procedure, irr::core::rect<int> rect) override;
     // The descent rate from the two boxes, rounded to tens of ft/NM, and its text. A final of
     // 0 NM keeps the rate it had.
     void updateDescentRate();
@@ -168,6 +171,7 @@ public:
     irr::gui::IGUIStaticText* descentRateText = nullptr;
     NumberEditBox* finalBox = nullptr;
     NumberEditBox* altitudeBox = nullptr;
+    irr::video::ITexture* runArrowTexture = nullptr;
 
 private:
     void initScreenRelated();

@@ -204,7 +204,8 @@ public:
     // screen width, at least 2.
     int getSideViewPoints() const { return sideViewPoints; }
     // Paints the profile of the answered heights into the image (width: points, 256 rows): terrain
-    // coloured by height below the profile line, transparent above it.
+    // coloured by height below the profile line, transparent above it. The image is A8R8G8B8 (any
+    // other is left alone).
     static void paintHeightProfile(const PointCall& call, irr::video::IImage* image);
 
     struct AirportRecord {

@@ -13,21 +13,21 @@
 #include <string>
 
 #include "chart/IChart.h"
-#include "common/IniFile.h"
 #include "common/timing.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/IScreenServices.h"
 #include "core/ISearchBoxHandler.h"
-#include "core/Logger.h"
 #include "core/ScreenLoop.h"
 #include "gui/BeautifulListBox.h"
+#include "gui/CMBox.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
 #include "gui/WordWrap.h"
 #include "procedures/IProcedure.h"
 #include "procedures/IProcedureFactory.h"
+#include "procedures/ProcedureDialogs.h"
 #include "procedures/ProcedureManager.h"
 
 using namespace irr;
@@ -46,37 +46,22 @@ void ProcedureManager::initScreenRelated() {
     const core::dimension2du size = device->getVideoDriver()->getScreenSize();
     screenWidth = size.Width;
     screenHeight = size.Height;
-    const core::rect<int> whole(0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight));
 
-    procedureWindow = environment->addWindow(whole, false, L"", nullptr, -1);
-    // Our own reference: the window stays ours even when the GUI tree is cleared behind us.
-    procedureWindow->grab();
-    procedureWindow->getCloseButton()->setVisible(false);
-    procedureWindow->setDrawTitlebar(false);
-
-    IniFile definition;
-    readIniWithAssetSupport(device->getFileSystem(),
-                            context->getPath(context->portrait ? portraitDefinition : landscapeDefinition), definition);
-    procedureScreen = new GUI(environment, &definition, whole, procedureWindow, false);
-
-    std::string missing;
-    const auto element = [&](const char* id) {
-        gui::IGUIElement* found = procedureScreen->getElement(id);
-        if (found == nullptr) missing += std::string(missing.empty() ? "" : ", ") + id;
-        return found;
-    };
-    destinationBox = static_cast<gui::IGUIEditBox*>(element("edest"));
-    distanceText = static_cast<gui::IGUIStaticText*>(element("tdistbearing"));
-    positionBox = static_cast<gui::IGUICheckBox*>(element("cpos"));
-    recentButton = static_cast<gui::IGUIButton*>(element("brecent"));
-    nearestButton = static_cast<gui::IGUIButton*>(element("bnrst"));
-    directButton = static_cast<gui::IGUIButton*>(element("bdirect"));
-    intermediateButton = static_cast<gui::IGUIButton*>(element("bintermediate"));
-    cancelButton = static_cast<gui::IGUIButton*>(element("bcancel"));
-    helpButton = static_cast<gui::IGUIButton*>(element("bhelp"));
-    nextButton = static_cast<gui::IGUIButton*>(element("bnext"));
+    procedureWindow = addProcedureWindow(context);
+    procedureScreen = buildProcedureScreen(context, procedureWindow, landscapeDefinition, portraitDefinition, false);
+    DefinitionElements elements(procedureScreen);
+    destinationBox = elements.get<gui::IGUIEditBox>("edest");
+    distanceText = elements.get<gui::IGUIStaticText>("tdistbearing");
+    positionBox = elements.get<gui::IGUICheckBox>("cpos");
+    recentButton = elements.get<gui::IGUIButton>("brecent");
+    nearestButton = elements.get<gui::IGUIButton>("bnrst");
+    directButton = elements.get<gui::IGUIButton>("bdirect");
+    intermediateButton = elements.get<gui::IGUIButton>("bintermediate");
+    cancelButton = elements.get<gui::IGUIButton>("bcancel");
+    helpButton = elements.get<gui::IGUIButton>("bhelp");
+    nextButton = elements.get<gui::IGUIButton>("bnext");
     // The window runs without what its definition lacks; the line says what to mend.
-    if (!missing.empty()) logLine("The procedures window's definition lacks " + missing);
+    elements.report("procedures window");
 
     auto* results = new BeautifulListBox(environment, 2, 4, 10, 5, 0, procedureWindow,
                                          procedureScreen->getSpecialRectangle("sdest"), -1, false);
@@ -95,12 +80,10 @@ void ProcedureManager::initScreenRelated() {
                                                                    {cancelButton, "cancellation"},
                                                                    {nextButton, "confirmation"}};
         for (const auto& style : styles)
-            if (style.first != nullptr) style.first->setID(context->skin->getButtonStyle(style.second));
+            if (style.first != nullptr) style.first->setID(procedureButtonStyle(context, style.second));
     }
     results->setItemHeight(context->getRecommendedButtonHeight());
     procedures->setItemHeight(context->getRecommendedButtonHeight());
-    procedureWindow->setDraggable(false);
-    procedureWindow->setVisible(false);
     if (font != nullptr && positionBox != nullptr) {
         const auto width = static_cast<unsigned>(positionBox->getRelativePosition().getWidth() * 0.9);
         positionBox->setText(makeWordWrappedText(positionBox->getText(), width, font, true, true).c_str());
@@ -110,11 +93,7 @@ void ProcedureManager::initScreenRelated() {
 void ProcedureManager::removeScreenRelated() {
     delete procedureScreen;
     procedureScreen = nullptr;
-    if (procedureWindow != nullptr) {
-        procedureWindow->remove();
-        procedureWindow->drop();
-    }
-    procedureWindow = nullptr;
+    removeProcedureWindow(procedureWindow);
     destinationBox = nullptr;
     resultList = nullptr;
     distanceText = nullptr;
@@ -139,6 +118,7 @@ void ProcedureManager::OnScreenChanged() {
     initScreenRelated();
     if (visible && procedureWindow != nullptr) {
         procedureWindow->setVisible(true);
+        bringToFrontRecursive(procedureWindow);
         context->device->getGUIEnvironment()->setFocus(procedureWindow);
     }
     for (IProcedureFactory* factory : procedureFactories) factory->OnScreenChanged();
@@ -155,21 +135,26 @@ void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool 
     IScreenServices* screen = context->screen;
     EventReceiver* receiver = context->eventReceiver;
     procedureWindow->setVisible(true);
+    // Over everything made after it, such as the main menu's bar.
+    bringToFrontRecursive(procedureWindow);
     if (receiver != nullptr) receiver->setBackButton(cancelButton);
     ISearchBoxHandler* search = screen != nullptr ? screen->getSearchBoxHandler() : nullptr;
     bindSearch(search, element, elementId, fromElement);
     const bool acceptedMessages = screen == nullptr || screen->isAcceptMessagesEnabled();
     const bool wasHidden = screen != nullptr && screen->getMessagesHidden();
-    if (screen != nullptr) {
-        screen->setAcceptMessagesEnabled(false);
-        screen->setMessagesHidden(true);
-    }
 
     bool done = false;
     ScreenLoopOptions loop;
     loop.clearColour = video::SColor(0xFF808080);
     loop.keepRunning = [&] { return !done; };
     loop.deviceFirst = true;
+    // Every pass: a screen change reloads the panel manager's settings, which lets messages in and
+    // shows them again over the window.
+    loop.passStart = [&] {
+        if (screen == nullptr) return;
+        screen->setAcceptMessagesEnabled(false);
+        screen->setMessagesHidden(true);
+    };
     loop.events = ModalEvents::AllQueued;
     loop.eventsToScreen = true;
     loop.onEvent = [&](const SEvent& event) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "chart/AirportElement.h"
 #include "chart/IChart.h"
@@ -205,22 +207,33 @@ void ProcedureManager::paintHeightProfile(const PointCall& call, irr::video::IIm
     const float highest = call.maxHeight;
     const float lowest = call.minHeight;
     const float range = std::max(1.0f, highest - lowest);
-    const unsigned columns = std::min(call.pointCount, image->getDimension().Width);
-    const unsigned rows = std::min(profileRows, image->getDimension().Height);
-    for (unsigned i = 0; i < columns; ++i) {
-        const float height = call.heights[i];
-        const float top = (height - lowest) / range * static_cast<float>(profileRows);
-        for (unsigned j = 0; j < rows; ++j) {
-            const float over = top - static_cast<float>(profileRows - 1 - j);
-            if (over <= 0.0f) {
-                image->setPixel(i, j, irr::video::SColor(0));
-                continue;
-            }
-            // The aircraft 1000 m above every height: the ramp's colours without a clearance tint.
-            image->setPixel(i, j, calcTerrainColor(highest + 1000.0f, height - range * over * 0.00390625f,
-                                                   (lowest + highest) * 0.5f, highest, true, false));
-        }
+    const irr::core::dimension2du size = image->getDimension();
+    const unsigned columns = std::min(call.pointCount, size.Width);
+    const unsigned rows = std::min(profileRows, size.Height);
+    // Straight into the pixels: above the terrain stays transparent (0). A pixel's height,
+    // height - range * over / 256, is lowest + range * (255 - row) / 256 whatever the column: the
+    // ramp's colour is worked out once a row, not for each of the quarter million pixels.
+    auto* pixels = static_cast<unsigned char*>(image->lock());
+    if (pixels == nullptr) return;
+    const irr::u32 pitch = image->getPitch();
+    for (unsigned j = 0; j < size.Height; ++j) std::memset(pixels + j * pitch, 0, size.Width * 4u);
+    // The aircraft 1000 m above every height: the ramp's colours without a clearance tint.
+    const TerrainColorRamp ramp(highest + 1000.0f, (lowest + highest) * 0.5f, highest, true, false);
+    std::vector<irr::u32> rowColours(rows);
+    for (unsigned j = 0; j < rows; ++j)
+        rowColours[j] = ramp(lowest + range * static_cast<float>(profileRows - 1 - j) * 0.00390625f).color;
+    // Row by row, along the memory: each column's profile line, then the rows it reaches.
+    std::vector<float> tops(columns);
+    for (unsigned i = 0; i < columns; ++i)
+        tops[i] = (call.heights[i] - lowest) / range * static_cast<float>(profileRows);
+    for (unsigned j = 0; j < rows; ++j) {
+        auto* row = reinterpret_cast<irr::u32*>(pixels + j * pitch);
+        const float below = static_cast<float>(profileRows - 1 - j);
+        const irr::u32 colour = rowColours[j];
+        for (unsigned i = 0; i < columns; ++i)
+            if (tops[i] - below > 0.0f) row[i] = colour;
     }
+    image->unlock();
 }
 
 void ProcedureManager::OnPointCallResult(PointCall* call) {

@@ -2,7 +2,20 @@
 // preview's own-aircraft icon meets the sketch's edge.
 #include <gtest/gtest.h>
 
+#include <IGUIButton.h>
+#include <IGUIEditBox.h>
+#include <IGUIEnvironment.h>
+#include <IGUIListBox.h>
+#include <IGUIWindow.h>
+#include <IVideoDriver.h>
+
+#include <cstring>
+#include <functional>
+
 #include "ChartTestContext.h"
+#include "PlanTestKit.h"
+#include "chart/VORElement.h"
+#include "core/EventReceiver.h"
 #include "core/ICurrentAircraft.h"
 #include "procedures/GeneralProcedureFactory.h"
 #include "procedures/NullProcedure.h"
@@ -107,6 +120,157 @@ TEST(BoxIntersection, RayLeavesTheBoxAtTheFirstEdgeMet) {
     const V inset = boxIntersection(irr::core::rect<double>(edge.X - 8, edge.Y - 8, edge.X + 8, edge.Y + 8), edge, {-1, 0});
     EXPECT_NEAR(inset.X, 92.0, 1e-6);
     EXPECT_NEAR(inset.Y, 25.0, 1e-6);
+}
+
+// The general settings window driven by events posted into the event receiver, one step a frame.
+class DialogScreen : public plantestkit::RecordingScreen {
+public:
+    void RenderAfterGUI() override {
+        ++frames;
+        if (step < steps.size()) steps[step++]();
+        if (frames == 200 && cancel) cancel();  // a safety net: the steps did not end the dialog
+    }
+    void showHelpPage(const std::string& page) override { helpPages += page; }
+    std::vector<std::function<void()>> steps;
+    size_t step = 0;
+    int frames = 0;
+    std::string helpPages;
+    std::function<void()> cancel;
+};
+
+struct GeneralDialogTest : ::testing::Test {
+    GeneralDialogTest() {
+        app.context->eventReceiver = &receiver;
+        app.context->screen = &screen;
+        factory = std::make_unique<DirectProcedureFactory>(app.context.get());
+        screen.cancel = [this] { click(factory->generalBackButton); };
+    }
+    ~GeneralDialogTest() override {
+        factory.reset();
+        app.context->eventReceiver = nullptr;
+        app.context->screen = nullptr;
+    }
+    void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) {
+        irr::SEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.Caller = caller;
+        event.GUIEvent.EventType = type;
+        receiver.OnEvent(event);
+    }
+    void click(irr::gui::IGUIButton* button) { post(button, irr::gui::EGET_BUTTON_CLICKED); }
+    // Types the text into the box as the user would: the box changes, then says so.
+    std::function<void()> type(irr::gui::IGUIEditBox* box, const wchar_t* text) {
+        return [this, box, text] {
+            box->setText(text);
+            post(box, irr::gui::EGET_EDITBOX_CHANGED);
+        };
+    }
+    bool run(std::vector<std::function<void()>> steps) {
+        screen.steps = std::move(steps);
+        screen.step = 0;
+        screen.frames = 0;
+        return factory->generalDialog();
+    }
+
+    ChartTestApp app;
+    EventReceiver receiver{app.device, app.dir.path(), 200};
+    DialogScreen screen;
+    std::unique_ptr<DirectProcedureFactory> factory;
+};
+
+TEST_F(GeneralDialogTest, EditsCountAtOnceAndBackKeepsThem) {
+    EXPECT_EQ(std::wstring(factory->turnRateEdit->getText()), L"2.5");
+    EXPECT_EQ(std::wstring(factory->groundSpeedEdit->getText()), L"120");
+    EXPECT_EQ(std::wstring(factory->positionEdit->getText()), L"50");
+    EXPECT_EQ(std::wstring(factory->altitudeEdit->getText()), L"50");
+    EXPECT_FALSE(factory->generalWindow->isVisible());
+    // Made after the window, as the main menu's bar is: the window still covers it.
+    irr::gui::IGUIElement* root = app.device->getGUIEnvironment()->getRootGUIElement();
+    app.device->getGUIEnvironment()->addButton(irr::core::rect<int>(0, 560, 100, 600), nullptr, -1, L"Menu bar");
+    bool shown = false;
+    const bool finished = run({[&] {
+                                   shown = factory->generalWindow->isVisible() &&
+                                           *root->getChildren().getLast() == factory->generalWindow;
+                               },
+                               type(factory->turnRateEdit, L"2.5e1"), type(factory->turnRateEdit, L"3"),
+                               type(factory->groundSpeedEdit, L""), type(factory->positionEdit, L"1.5"),
+                               type(factory->altitudeEdit, L"80"), [&] { click(factory->generalHelpButton); },
+                               [&] { click(factory->generalBackButton); }});
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(factory->generalWindow->isVisible());
+    EXPECT_EQ(screen.helpPages, "GeneralProcedureSettings.hti");
+    // 2.5e1 was refused and put back as 2.5, then 3 taken; the empty speed reads as 0; 1.5 is no
+    // integer, so the position tolerance keeps 50.
+    EXPECT_DOUBLE_EQ(factory->targetTurnRate, 3.0);
+    EXPECT_EQ(factory->groundSpeed, 0);
+    EXPECT_EQ(factory->positionTolerance, 50);
+    EXPECT_EQ(std::wstring(factory->positionEdit->getText()), L"50");
+    EXPECT_EQ(factory->altitudeTolerance, 80);
+    NullProcedure procedure(factory.get());
+    factory->writeGeneralValues(&procedure);
+    EXPECT_DOUBLE_EQ(procedure.targetGroundSpeed, 0.0);
+    EXPECT_NEAR(procedure.altitudeTolerance, 80 * 0.3048, 1e-9);
+
+    EXPECT_TRUE(run({[&] { click(factory->generalFinishButton); }}));
+    EXPECT_FALSE(factory->generalWindow->isVisible());
+}
+
+TEST_F(GeneralDialogTest, TheBackKeyCancelsAndAScreenChangeEndsWithFalse) {
+    EXPECT_FALSE(run({[&] { EXPECT_EQ(receiver.getBackButton(), factory->generalBackButton); },
+                      [&] { click(factory->generalBackButton); }}));
+    // The size changes while a setup holds the resize lock: the dialog gives up.
+    app.context->grabResizeLock();
+    EXPECT_FALSE(run({[&] { app.device->getVideoDriver()->OnResize(irr::core::dimension2du(640, 480)); }}));
+    EXPECT_LT(screen.frames, 10);
+    app.context->dropResizeLock();
+    // Rebuilt for the new screen: the window covers it, and the values stay.
+    factory->targetTurnRate = 4.0;
+    factory->OnScreenChanged();
+    EXPECT_EQ(factory->generalWindow->getRelativePosition(), irr::core::rect<int>(0, 0, 640, 480));
+    EXPECT_DOUBLE_EQ(factory->targetTurnRate, 4.0);
+}
+
+// The chart's name index answers with duplicates, out of order and with an id it cannot load.
+class NamedChart : public plantestkit::ElementsChart {
+public:
+    std::list<int> getMatchingChartElements(std::string text, int maximum) override {
+        query = text;
+        limit = maximum;
+        return {9, 3, 9, 5};
+    }
+    std::string query;
+    int limit = 0;
+};
+
+TEST(FindMatchingElements, SortedUniqueRowsForTheElementsFound) {
+    ChartTestApp app;
+    plantestkit::RecordingScreen screen;
+    NamedChart chart;
+    screen.chart = &chart;
+    app.context->screen = &screen;
+    for (int id : {3, 9}) {
+        auto vor = std::make_unique<VORElement>();
+        vor->identifier = id == 3 ? "MUN" : "MIQ";
+        vor->name = id == 3 ? "Muenchen" : "Mike";
+        chart.elements[id] = std::move(vor);
+    }
+    DirectProcedureFactory factory(app.context.get());
+    irr::gui::IGUIEnvironment* env = app.device->getGUIEnvironment();
+    irr::gui::IGUIEditBox* edit = env->addEditBox(L"mu\u00e4", irr::core::rect<int>(0, 0, 100, 20));
+    irr::gui::IGUIListBox* list = env->addListBox(irr::core::rect<int>(0, 30, 100, 130));
+    list->addItem(L"old");
+    std::list<int> ids{42};
+    factory.findMatchingElements(edit, list, ids);
+    EXPECT_EQ(chart.query, "MU\xc3\xa4");  // a-z only are raised
+    EXPECT_EQ(chart.limit, 10);
+    // Element 5 cannot be loaded: no row, and no id, so row i is still ids' i-th element.
+    EXPECT_EQ(ids, (std::list<int>{3, 9}));
+    ASSERT_EQ(list->getItemCount(), 2u);
+    EXPECT_NE(std::wstring(list->getListItem(0)).find(L"MUN"), std::wstring::npos);
+    EXPECT_NE(std::wstring(list->getListItem(1)).find(L"MIQ"), std::wstring::npos);
+    app.context->screen = nullptr;
 }
 
 }  // namespace general_procedure_factory_test

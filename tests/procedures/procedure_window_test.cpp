@@ -91,6 +91,8 @@ public:
     ISearchBoxHandler* getSearchBoxHandler() override { return search; }
     bool isAcceptMessagesEnabled() const override { return accept; }
     void setAcceptMessagesEnabled(bool enabled) override { accept = enabled; }
+    bool getMessagesHidden() const override { return hidden; }
+    void setMessagesHidden(bool on) override { hidden = on; }
     bool isManualVisible() const override { return manual; }
     void showHelpPage(const std::string& page) override { helpPages += page; }
     void RenderAfterGUI() override {
@@ -99,6 +101,7 @@ public:
     }
     ISearchBoxHandler* search = nullptr;
     bool accept = true;
+    bool hidden = false;
     bool manual = false;
     int frames = 0;
     std::string helpPages;
@@ -165,9 +168,16 @@ struct ProcedureWindowTest : ::testing::Test {
 TEST_F(ProcedureWindowTest, MainMenuOpeningHandsNothingToTheSearch) {
     // Every element of the definition is shown and usable while the window is open (a check
     // box's visibility domains must not take the others along).
+    // The main menu's bar is made after the window, and the window still covers it.
+    irr::gui::IGUIElement* root = app.device->getGUIEnvironment()->getRootGUIElement();
+    app.device->getGUIEnvironment()->addButton(irr::core::rect<int>(0, 560, 100, 600), nullptr, -1, L"Menu bar");
     bool shown = false;
+    bool onTop = false;
     screen.eachFrame = [&] {
         if (screen.frames != 1) return;
+        irr::gui::IGUIElement* window = button(L"Cancel");
+        while (window != nullptr && window->getParent() != root) window = window->getParent();
+        onTop = window != nullptr && *root->getChildren().getLast() == window;
         shown = true;
         for (const wchar_t* text : {L"Cancel", L"Next", L"Help", L"Recent", L"Nearest", L"Direct To"}) {
             irr::gui::IGUIButton* b = button(text);
@@ -178,6 +188,7 @@ TEST_F(ProcedureWindowTest, MainMenuOpeningHandsNothingToTheSearch) {
     };
     manager->newProcedure(nullptr, 0, false);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(onTop);
     EXPECT_EQ(1, search.inits);
     EXPECT_EQ(nullptr, search.initElement);
     EXPECT_EQ(0, search.initIndex);
@@ -267,6 +278,26 @@ TEST_F(ProcedureWindowTest, HelpOpensItsPageAndHidesThePreview) {
     screen.manual = true;
     manager->newProcedure(nullptr, 0, false);
     EXPECT_EQ(0, search.previews);
+}
+
+TEST_F(ProcedureWindowTest, MessagesStayOffWhenTheScreenManagerLetsThemInAgain) {
+    bool offAgain = false;
+    screen.eachFrame = [&] {
+        if (screen.frames == 1) {
+            EXPECT_FALSE(screen.accept);
+            EXPECT_TRUE(screen.hidden);
+            // A screen change reloads the screen manager's settings: messages in and shown.
+            screen.accept = true;
+            screen.hidden = false;
+        } else if (screen.frames == 2) {
+            offAgain = !screen.accept && screen.hidden;
+            click(L"Cancel");
+        }
+    };
+    manager->newProcedure(nullptr, 0, false);
+    EXPECT_TRUE(offAgain);
+    EXPECT_TRUE(screen.accept);
+    EXPECT_FALSE(screen.hidden);
 }
 
 TEST_F(ProcedureWindowTest, PortraitScreenRebuildsFromItsDefinition) {

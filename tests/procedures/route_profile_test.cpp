@@ -321,6 +321,31 @@ TEST_F(RouteProfileTest, SideTexturePaintsTheTerrainBelowTheProfile) {
     EXPECT_EQ(expected(300.0f - 400.0f / 256.0f), image->getPixel(3, 192).color);
     EXPECT_EQ(0u, image->getPixel(3, 191).color);
     image->drop();
+
+    // Every pixel of an uneven profile against the colour of its own height, height - range *
+    // over / 256, worked out pixel by pixel: the row's colour may differ only by float rounding.
+    std::vector<float> heights;
+    for (int i = 0; i < 97; ++i) heights.push_back(static_cast<float>(37.0 + 900.0 * std::fabs(std::sin(i * 0.37)) + i));
+    std::unique_ptr<PointCall> uneven(answered(manager.get(), heights));
+    image = device->getVideoDriver()->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2du(97, 256));
+    ProcedureManager::paintHeightProfile(*uneven, image);
+    const float lowest = uneven->minHeight, highest = uneven->maxHeight, range = highest - lowest;
+    for (unsigned i = 0; i < 97; ++i)
+        for (unsigned j = 0; j < 256; ++j) {
+            const float over = (heights[i] - lowest) / range * 256.0f - static_cast<float>(255 - j);
+            const irr::video::SColor got = image->getPixel(i, j);
+            if (over <= 0.0f) {
+                ASSERT_EQ(0u, got.color) << i << "," << j;
+                continue;
+            }
+            const irr::video::SColor want = calcTerrainColor(highest + 1000.0f, heights[i] - range * over * 0.00390625f,
+                                                             (lowest + highest) * 0.5f, highest, true, false);
+            ASSERT_EQ(got.getAlpha(), want.getAlpha()) << i << "," << j;
+            ASSERT_NEAR(got.getRed(), want.getRed(), 1) << i << "," << j;
+            ASSERT_NEAR(got.getGreen(), want.getGreen(), 1) << i << "," << j;
+            ASSERT_NEAR(got.getBlue(), want.getBlue(), 1) << i << "," << j;
+        }
+    image->drop();
 }
 
 TEST_F(RouteProfileTest, AnsweredRequestsRotate) {
