@@ -146,35 +146,9 @@ TEST(SourceChoiceScreenDrawn, ShowsItsTextsAndTheChosenSource) {
         return r;
     };
 
-    Frame internalFrame, externalFrame;
-    int step = 0;
-    context.onFrameWork = [&] {
-        const int pass = step++;
-        if (pass == 1) {
-            internalFrame = draw();
-            irr::gui::IGUIElement* external = find(L"External gps (via bluetooth)");
-            ASSERT_NE(external, nullptr);
-            static_cast<irr::gui::IGUICheckBox*>(external)->setChecked(true);
-            queue(external, irr::gui::EGET_CHECKBOX_CHANGED);
-        } else if (pass == 3) {
-            // Checked boxes and the external device's part are shown now.
-            const wchar_t* texts[] = {L"Select source of gps data:", L"Internal gps only",
-                                      L"External gps (via bluetooth)", L"Start Discovery", L"Ok"};
-            for (const wchar_t* text : texts) EXPECT_NE(find(text), nullptr) << "shown with the external choice";
-            externalFrame = draw();
-            irr::gui::IGUIElement* ok = find(L"Ok");
-            ASSERT_NE(ok, nullptr);
-            queue(ok, irr::gui::EGET_BUTTON_CLICKED);
-        } else if (pass > 50) {
-            ADD_FAILURE() << "the screen did not close";
-            context.frameWorkAnswer = 2;
-        }
-    };
-
-    SourceChoice choice;
-    // Probing happens inside the loop; the element positions are taken there too.
+    // Where the texts and the tick boxes are, taken while the screen is up.
     struct Probe {
-        irr::core::rect<irr::s32> title, internalText, externalText, internalTick, externalTick, ok;
+        irr::core::rect<irr::s32> title, internalText, externalText, internalTick, externalTick, ok, discovery;
     };
     Probe probe;
     auto takePositions = [&] {
@@ -192,11 +166,36 @@ TEST(SourceChoiceScreenDrawn, ShowsItsTextsAndTheChosenSource) {
         probe.externalText.UpperLeftCorner.X += external->getAbsolutePosition().getHeight();
         probe.ok = ok->getAbsolutePosition();
     };
-    auto firstFrameWork = context.onFrameWork;
+    Frame internalFrame, externalFrame;
+    int step = 0;
     context.onFrameWork = [&] {
-        if (step == 1) takePositions();
-        firstFrameWork();
+        const int pass = step++;
+        if (pass == 1) {
+            takePositions();
+            EXPECT_EQ(find(L"Start Discovery"), nullptr) << "no device search with the device's own GNSS";
+            internalFrame = draw();
+            irr::gui::IGUIElement* external = find(L"External gps (via bluetooth)");
+            ASSERT_NE(external, nullptr);
+            static_cast<irr::gui::IGUICheckBox*>(external)->setChecked(true);
+            queue(external, irr::gui::EGET_CHECKBOX_CHANGED);
+        } else if (pass == 3) {
+            // The external device's list and search are shown now, beside the rest.
+            const wchar_t* texts[] = {L"Select source of gps data:", L"Internal gps only",
+                                      L"External gps (via bluetooth)", L"Start Discovery", L"Ok"};
+            for (const wchar_t* text : texts) EXPECT_NE(find(text), nullptr) << "shown with the external choice";
+            if (irr::gui::IGUIElement* discovery = find(L"Start Discovery"))
+                probe.discovery = discovery->getAbsolutePosition();
+            externalFrame = draw();
+            irr::gui::IGUIElement* ok = find(L"Ok");
+            ASSERT_NE(ok, nullptr);
+            queue(ok, irr::gui::EGET_BUTTON_CLICKED);
+        } else if (pass > 50) {
+            ADD_FAILURE() << "the screen did not close";
+            context.frameWorkAnswer = 2;
+        }
     };
+
+    SourceChoice choice;
     ASSERT_TRUE(runSourceChoiceScreen(&context, nullptr, choice));
     context.eventReceiver = nullptr;
     ASSERT_FALSE(internalFrame.empty());
@@ -225,6 +224,9 @@ TEST(SourceChoiceScreenDrawn, ShowsItsTextsAndTheChosenSource) {
     EXPECT_EQ(externalTickFirst, 0) << "the external source not ticked at first";
     EXPECT_EQ(internalTickThen, 0) << "the internal source not ticked after the click";
     EXPECT_GE(externalTickThen, 10) << "the external source ticked after the click";
+    // The device search appears with the external choice only.
+    EXPECT_EQ(darkPixels(internalFrame, kWidth, probe.discovery), 0);
+    EXPECT_GT(darkPixels(externalFrame, kWidth, probe.discovery), 20);
     // Between the title and the first box the screen's own background, no stray drawing.
     irr::core::rect<irr::s32> gap(probe.title.UpperLeftCorner.X + 10, probe.title.LowerRightCorner.Y + 2,
                                   probe.title.LowerRightCorner.X - 10, probe.internalTick.UpperLeftCorner.Y - 2);
