@@ -13,7 +13,10 @@
 
 #include "app/AppContext.h"
 #include "core/EventReceiver.h"
+#include "common/timing.h"
 #include "core/SystemManager.h"
+#include "sensors/FlightStateIMU.h"
+#include "sensors/FlightStateIMUFactory.h"
 #include "tools/seed/PreferencesSeed.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -41,6 +44,22 @@ inline irr::IrrlichtDevice* createQuietNullDevice(unsigned width, unsigned heigh
     return irr::createDeviceEx(params);
 }
 
+// The presets probe the device's own sensors at every start. The probe waits on the program's
+// clock for a short-lived fusion thread; under a test's manual clock, whose sleeps return at once,
+// it gives up and puts an error box over the screen. Probed once on the real clock, the cached
+// answer serves every later start.
+inline void probeInternalSensorsOnTheRealClock() {
+    static bool probed = false;
+    if (probed) return;
+    probed = true;
+    IClock& installed = currentClock();
+    setClock(nullptr);
+    FlightStateIMUFactory factory(nullptr);
+    bool gyro = false, acc = false, mag = false, gps = false;
+    checkInternalSensorAvailability(nullptr, &factory, gyro, acc, mag, gps);
+    setClock(&installed);
+}
+
 // The device and the Context started on it; the Context goes first.
 struct NullDeviceApp {
     NullDeviceApp() = default;
@@ -50,6 +69,7 @@ struct NullDeviceApp {
 
     // The program "cockpit" of the folder; what start-up left queued is dropped unless asked not to.
     Context& start(const TempDir& dir, bool loadEverything = true, bool dropQueued = true) {
+        probeInternalSensorsOnTheRealClock();
         context = std::make_unique<AppContext>(device, (dir.path() + "/cockpit").c_str(), loadEverything);
         if (dropQueued && context->eventReceiver) context->eventReceiver->getEventQueue().clear();
         return *context;
