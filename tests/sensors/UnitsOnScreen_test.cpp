@@ -50,7 +50,6 @@
 #include "sensors/USBSensorPrivate.h"
 #include "sensors/radio/IQFileRadio.h"
 #include "tools/gen/iq/IqGen.h"
-#include "tools/seed/DemoReplaySeed.h"
 
 namespace units_on_screen_test {
 
@@ -133,11 +132,10 @@ TEST(UnitsOnScreen, DongleTrafficOnTheMapLocalizerNeedleAndWifiAttitude) {
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
     seedCockpitFolder(app, "", testpaths::sourceDir());
-    writeUserDataLocations(app);
+    pointUserDataIntoFolder(app);
     std::unique_ptr<AppContext> context;
     {
         const ConsoleToFile quiet(app / "output.txt");
-        ASSERT_TRUE(seedDemoReplay(app.path()));
         context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
     }
     PanelManager* panels = context->panelManager;
