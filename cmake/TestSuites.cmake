@@ -7,6 +7,9 @@
 #   gl   the file opens a window (GLTestWindow, PrivateXServer, an OpenGL or software device):
 #        it needs a display (the suite runs under xvfb-run);
 #   e2e  the file starts the built cockpit program (builtCockpitProgram()).
+# A file that talks to a fake WiFi unit on the program's fixed ports (SensorFusionClient::kTcpPort)
+# holds the lock "mirvak_ports" while a suite of it runs: two such suites at once would take each
+# other's ports.
 # The label is the file's, so a file's other suites carry it too. Under CI (CI=true) such tests
 # fail rather than skip when the display or the program is missing (tests/support/SkipOrFailInCi.h).
 # Elsewhere: fuzz (the fuzz targets' corpus runs) and tsan (the ThreadSanitizer build's tests).
@@ -17,6 +20,7 @@
 set(VANTORA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 set(VANTORA_GL_MARKERS "GLTestWindow|PrivateXServer|EDT_OPENGL|EDT_BURNINGSVIDEO")
 set(VANTORA_E2E_MARKERS "builtCockpitProgram")
+set(VANTORA_FIXED_PORT_MARKERS "SensorFusionClient::kTcpPort")
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   # Registers the suites of test program <target> (of tests/<folder>) with CTest once it is built.
@@ -28,6 +32,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
         -D "PROGRAM=$<TARGET_FILE:${target}>" -D "FOLDER=${folder}" -D "TESTS_FILE=${tests_file}"
         -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "BUILD_DIR=${PROJECT_BINARY_DIR}"
         -D "GL_MARKERS=${VANTORA_GL_MARKERS}" -D "E2E_MARKERS=${VANTORA_E2E_MARKERS}"
+        -D "FIXED_PORT_MARKERS=${VANTORA_FIXED_PORT_MARKERS}"
         -P ${VANTORA_TEST_SUITES_SCRIPT}
       VERBATIM)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
@@ -67,7 +72,11 @@ foreach(i RANGE ${last})
   string(MAKE_C_IDENTIFIER "${file}" key)
   if(NOT DEFINED labels_${key})
     set(labels_${key} ${FOLDER})
+    set(locks_${key} "")
     file(READ "${file}" text)
+    if(text MATCHES "${FIXED_PORT_MARKERS}")
+      set(locks_${key} " RESOURCE_LOCK mirvak_ports")
+    endif()
     if(text MATCHES "${GL_MARKERS}")
       list(APPEND labels_${key} gl)
     endif()
@@ -78,6 +87,6 @@ foreach(i RANGE ${last})
   string(APPEND script
     "add_test([==[${FOLDER}.${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${FOLDER}.${suite}]==] PROPERTIES\n"
-    "  WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${labels_${key}}]==])\n")
+    "  WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${labels_${key}}]==]${locks_${key}})\n")
 endforeach()
 file(WRITE ${TESTS_FILE} "${script}")

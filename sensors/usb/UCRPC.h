@@ -153,7 +153,7 @@ public:
     bool update() {
         bool more = false;
         int got = endpoint->recv(receiveBuffer + receiveFill, static_cast<int>(kBufferSize - receiveFill));
-        if (got < 0) std::fprintf(stderr, "Error while receiving data.\n");
+        noteReceive(got);
         if (got > 0) {
             sendBudget = 0;
             const uint64_t start = getMicroSecs();
@@ -165,7 +165,7 @@ public:
                     break;
                 }
                 got = endpoint->recv(receiveBuffer + receiveFill, static_cast<int>(kBufferSize - receiveFill));
-                if (got < 0) std::fprintf(stderr, "Error while receiving data.\n");
+                noteReceive(got);
                 if (got <= 0) break;
             }
         }
@@ -291,6 +291,12 @@ public:
     static uint32_t crc(const unsigned char* data, size_t length) { return crc32buf(data, length); }
 
 private:
+    // A device that is gone fails every pass (hundreds a second) until it is back: the error is
+    // told once when the receiving starts failing, not once a pass.
+    void noteReceive(int got) {
+        if (got < 0 && !receiveFailing) std::fprintf(stderr, "Error while receiving data.\n");
+        receiveFailing = got < 0;
+    }
     void queueCall(uint16_t functionId, IUCRemoteProcedureCaller* caller, const unsigned char* data, uint16_t length) {
         if (count >= MaxCalls) {
             if (caller != nullptr) caller->OnProcedureError(IUCRemoteProcedureCaller::NO_FREE_CALL, functionId);
@@ -416,6 +422,7 @@ private:
     uint16_t sendFill = 0;
     unsigned char receiveBuffer[kBufferSize] = {};
     uint16_t receiveFill = 0;
+    bool receiveFailing = false;
     Call pool[MaxCalls];
     Call* pointers[MaxCalls] = {};
     size_t count = 0;

@@ -20,6 +20,7 @@ using Caller = UCRPC::IUCRemoteProcedureCaller;
 class Line : public ICommunicationEndpoint {
 public:
     int recv(void* buffer, int size) override {
+        if (gone) return -1;
         int n = 0;
         auto* out = static_cast<unsigned char*>(buffer);
         while (n < size && !in.empty()) {
@@ -38,6 +39,7 @@ public:
     std::deque<unsigned char> in;
     std::vector<unsigned char> out;
     int sends = 0;
+    bool gone = false;  // the device unplugged: every receive fails
 };
 
 struct Results : Caller {
@@ -234,6 +236,26 @@ TEST_F(Frames, FullBufferWithoutEndIsEmptied) {
     line.feed(frame(30, 0, {1}));
     rpc.update();
     EXPECT_EQ(echo.calls, 1);
+}
+
+TEST_F(Frames, AGoneDeviceIsReportedOnceEachTimeItGoes) {
+    auto errorsDuring = [&](bool gone, int passes) {
+        line.gone = gone;
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < passes; ++i) rpc.update();
+        const std::string err = testing::internal::GetCapturedStderr();
+        int n = 0;
+        for (size_t at = err.find("Error while receiving data."); at != std::string::npos;
+             at = err.find("Error while receiving data.", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(errorsDuring(true, 500), 1);
+    EXPECT_EQ(errorsDuring(false, 3), 0);
+    line.feed(frame(30, 0, {1}));
+    EXPECT_EQ(errorsDuring(false, 1), 0);
+    EXPECT_EQ(echo.calls, 1) << "back: frames are taken again";
+    EXPECT_EQ(errorsDuring(true, 500), 1) << "gone again: told again";
 }
 
 TEST_F(Frames, SilentUnitGetsNoMoreThanTheBudgetOfBatchedOutput) {
