@@ -122,6 +122,11 @@ public:
     bool isProcedureWindowVisible() const;
     // The window itself (hidden while no procedure is being made).
     irr::gui::IGUIWindow* getProcedureWindow() const { return procedureWindow; }
+    // Binds the destination search to the window's widgets, and the area the search draws the
+    // selected procedure's preview into: what newProcedure sets up before its loop, public so a
+    // frame of the window can be drawn outside that loop (the frame benchmark).
+    void bindSearch(ISearchBoxHandler* search, IChartElement* element, int elementId, bool fromElement);
+    irr::core::rect<int> getPreviewRect() const { return previewRect; }
     // Builds the window for the present screen (landscape or portrait definition).
     void initScreenRelated();
     // The named flight plans, one section each, read from "data/fpl.ini" at construction; the
@@ -249,8 +254,6 @@ private:
     char saveFailureOwner = 0;
 
     void removeScreenRelated();
-    // Binds the destination search to the window's widgets.
-    void bindSearch(ISearchBoxHandler* search, IChartElement* element, int elementId, bool fromElement);
 
     // The procedures window.
     unsigned screenWidth = 0;
