@@ -154,13 +154,23 @@ std::list<std::list<std::string>> splitReportText(const std::string& text) {
 }
 
 AMetarTafBase::AMetarTafBase(const std::list<std::list<std::string>>& source) : lines(source) {
+    cleanTokens();
+}
+
+AMetarTafBase::AMetarTafBase(std::list<std::list<std::string>>&& source) : lines(std::move(source)) {
+    cleanTokens();
+}
+
+void AMetarTafBase::cleanTokens() {
+    // In place: most tokens have nothing to cut, and a copy of each costs the intake dearly.
     for (std::list<std::string>& line : lines)
         for (std::string& token : line) {
+            size_t end = token.size();
+            while (end > 0 && isUgly(token[end - 1])) --end;
+            token.erase(end);
             size_t begin = 0;
             while (begin < token.size() && isUgly(token[begin])) ++begin;
-            size_t end = token.size();
-            while (end > begin && isUgly(token[end - 1])) --end;
-            token = token.substr(begin, end - begin);
+            token.erase(0, begin);
         }
 }
 

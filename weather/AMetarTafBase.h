@@ -24,6 +24,7 @@ class AMetarTafBase : public IChartElementReport {
 public:
     // Keeps the lines with every token cleaned of uglyChars at both ends.
     explicit AMetarTafBase(const std::list<std::list<std::string>>& lines);
+    explicit AMetarTafBase(std::list<std::list<std::string>>&& lines);
     ~AMetarTafBase() override = default;
 
     std::string calcHTITranslation(bool raw) const override;
@@ -39,4 +40,7 @@ public:
 protected:
     // Copies the lines as they stand (already cleaned).
     AMetarTafBase(const AMetarTafBase&) = default;
+
+private:
+    void cleanTokens();
 };

@@ -113,6 +113,10 @@ CachedFISData* FISDataManager::getCachedFISData(int elementIndex) {
 
 void FISDataManager::addReport(int elementIndex, IChartElementReport* report, double time) {
     if (report == nullptr) return;
+    fileReport(elementIndex, std::unique_ptr<IChartElementReport>(report->newCopy()), time);
+}
+
+void FISDataManager::fileReport(int elementIndex, std::unique_ptr<IChartElementReport> report, double time) {
     dataChanged = true;
     CachedFISData* entry = fisDataCache.lookup(elementIndex);
     if (entry == nullptr) {
@@ -121,7 +125,7 @@ void FISDataManager::addReport(int elementIndex, IChartElementReport* report, do
         // A capacity of 0 cannot keep it.
         if (!fisDataCache.contains(elementIndex)) return;
     }
-    newReportAdded = !entry->replaceReport(report->newCopy(), time);
+    newReportAdded = !entry->replaceReport(report.release(), time);
 }
 
 // ---- the FIS-B intake ----
@@ -153,11 +157,20 @@ void FISDataManager::addUATUplinkData(const UATUplink_Data& record) {
 
 void FISDataManager::addTextFISData(const std::string& text) {
     std::cout << "addTextFISData: \"" << text << "\"" << std::endl;
-    std::list<std::string> tokens;
-    parseSeparatedString(tokens, text, " \n\t\r", true);
-    if (tokens.size() < 2) return;
-    const std::string& kind = tokens.front();
-    const std::string& station = *std::next(tokens.begin());
+    // Cut once, at the separators of both kinds of report; the report takes the tokens over.
+    std::list<std::list<std::string>> lines = splitReportText(text);
+    const std::string* first = nullptr;
+    const std::string* second = nullptr;
+    for (const auto& line : lines)
+        for (const std::string& token : line) {
+            if (first == nullptr)
+                first = &token;
+            else if (second == nullptr)
+                second = &token;
+        }
+    if (second == nullptr) return;
+    const std::string& kind = *first;
+    const std::string& station = *second;
     const bool isMetar = kind == "METAR" || kind == "SPECI";
     const bool isTaf = kind == "TAF" || kind == "TAF.AMD";
     const bool isWinds = kind == "WINDS";
@@ -171,17 +184,18 @@ void FISDataManager::addTextFISData(const std::string& text) {
         index = getExactEleIdx(chart, identifier);
         std::cout << "isWinds: " << index << ", " << station << ", " << identifier << std::endl;
         if (index == INT_MIN) return;
+        std::list<std::string> tokens;
+        for (auto& line : lines) tokens.splice(tokens.end(), line);
         report = std::make_unique<WindsReport>(tokens);
     } else {
         index = getExactEleIdx(chart, station);
         if (index == INT_MIN) return;
-        const auto lines = splitReportText(text);
         if (isMetar)
-            report = std::make_unique<Metar>(lines);
+            report = std::make_unique<Metar>(std::move(lines));
         else
-            report = std::make_unique<Taf>(lines);
+            report = std::make_unique<Taf>(std::move(lines));
     }
-    addReport(index, report.get(), getSecs());
+    fileReport(index, std::move(report), getSecs());
 }
 
 void FISDataManager::requestFISData(std::string identifiers) {

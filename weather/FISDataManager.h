@@ -131,6 +131,8 @@ public:
     double lastNotifyTime = -10.0;
 
 private:
+    // Files the report (taken over) under the element at time.
+    void fileReport(int elementIndex, std::unique_ptr<IChartElementReport> report, double time);
     void showMessage(const std::wstring& text);
     void setViewCode(const std::string& code);
     void setViewText(const std::string& text);

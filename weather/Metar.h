@@ -3,6 +3,7 @@
 // the map's station weather symbols draw from, and a TAF (the station's forecast).
 #include <list>
 #include <string>
+#include <utility>
 
 #include "weather/AMetarTafBase.h"
 #include "weather/MetarTafParsers.h"
@@ -25,6 +26,7 @@ struct SkyCondition {
 class Metar : public AMetarTafBase {
 public:
     explicit Metar(const std::list<std::list<std::string>>& lines) : AMetarTafBase(lines) {}
+    explicit Metar(std::list<std::list<std::string>>&& lines) : AMetarTafBase(std::move(lines)) {}
 
     Type getType() const override { return METAR; }
     IChartElementReport* newCopy() const override;
@@ -43,6 +45,7 @@ private:
 class Taf : public AMetarTafBase {
 public:
     explicit Taf(const std::list<std::list<std::string>>& lines) : AMetarTafBase(lines) {}
+    explicit Taf(std::list<std::list<std::string>>&& lines) : AMetarTafBase(std::move(lines)) {}
 
     Type getType() const override { return TAF; }
     IChartElementReport* newCopy() const override;

@@ -1,5 +1,6 @@
 // Station weather in the default run, in a real OpenGL window: a METAR in the weather cache of an
-// airport on the start page's map draws the station's symbol beside it, and the weather dialog
+// airport on the start page's map, from the FIS-B intake or filed directly, draws the station's
+// symbol beside it, and the weather dialog
 // shows the decoded summary of that airport. VANTORA_SCREENSHOT_DIR, when set, receives
 // weather_dialog.png for a look.
 #include <gtest/gtest.h>
@@ -119,17 +120,35 @@ TEST(WeatherOnMap, AStationsMetarDrawsItsSymbolAndTheDialogItsSummary) {
     ASSERT_GE(station, 0) << "no airport of the demo chart inside the map";
     frame(false);
     const std::vector<irr::u32> before = frame(true);
+    const irr::core::rect<int> near(at.X - 120, at.Y - 120, at.X + 120, at.Y + 120);
+    const irr::core::rect<int> all(0, 0, kWidth, kHeight);
 
+    // A FIS-B METAR of the airport, as the uplink intake hands over each decoded text (DLAC text
+    // ends in the padding's space), draws the station's symbol beside it too.
+    weather->addTextFISData("METAR " + name + " 181850Z 31015G28KT 0800 +SHSN VV004 M02/M03 Q1003 ");
+    ASSERT_NE(weather->getCachedFISData(station), nullptr) << name << ": the FIS-B METAR was not filed";
+    weather->update();
+    ASSERT_TRUE(settle());
+    frame(false);
+    const std::vector<irr::u32> afterFisb = frame(true);
+    const int changedNearFisb = differingIn(before, afterFisb, kWidth, kHeight, near);
+    EXPECT_GT(changedNearFisb, 200) << name << " at " << at.X << "," << at.Y << ": no symbol after the FIS-B METAR";
+    EXPECT_GE(changedNearFisb * 10, differingIn(before, afterFisb, kWidth, kHeight, all) * 9)
+        << "the FIS-B symbol is drawn where the airport is";
+
+    // A METAR filed directly replaces it. The panels hear of new weather at most every 10 s; that
+    // wait is not what is checked here.
     Metar metar(splitReportText(name + " 181850Z 24025KT 3000 +TSRA OVC008CB 12/10 Q0998"));
     weather->addReport(station, &metar, getSecs());
+    weather->lastNotifyTime = -10.0;
     weather->update();
     ASSERT_TRUE(settle());
     frame(false);
     const std::vector<irr::u32> after = frame(true);
     ASSERT_EQ(before.size(), after.size());
-    const irr::core::rect<int> near(at.X - 120, at.Y - 120, at.X + 120, at.Y + 120);
     const int changedNear = differingIn(before, after, kWidth, kHeight, near);
-    const int changedAll = differingIn(before, after, kWidth, kHeight, irr::core::rect<int>(0, 0, kWidth, kHeight));
+    const int changedAll = differingIn(before, after, kWidth, kHeight, all);
+    EXPECT_GT(differingIn(afterFisb, after, kWidth, kHeight, near), 0) << "the newer report's symbol is drawn";
     EXPECT_GT(changedNear, 200) << name << " at " << at.X << "," << at.Y << ": no symbol beside the airport";
     EXPECT_GE(changedNear * 10, changedAll * 9) << "the symbol is drawn where the airport is";
 
@@ -153,7 +172,8 @@ TEST(WeatherOnMap, AStationsMetarDrawsItsSymbolAndTheDialogItsSummary) {
             ink += dialog[static_cast<size_t>(y * kWidth + x)] != ground;
     EXPECT_GT(ink, 300) << "the summary's text is drawn";
     if (const char* folder = std::getenv("VANTORA_SCREENSHOT_DIR")) {
-        for (const auto& [picture, file] : {std::make_pair(&dialog, "weather_dialog.png"), std::make_pair(&after, "weather_map.png")}) {
+        for (const auto& [picture, file] : {std::make_pair(&dialog, "weather_dialog.png"), std::make_pair(&after, "weather_map.png"),
+                                    std::make_pair(&afterFisb, "weather_map_fisb.png")}) {
             irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, driver->getScreenSize());
             std::memcpy(image->lock(), picture->data(), picture->size() * 4);
             image->unlock();
