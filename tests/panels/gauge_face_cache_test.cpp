@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tools/seed/DemoReplaySeed.h"
-#include "CockpitFolder.h"
+#include "DemoRun.h"
 #include "ConsoleToFile.h"
 #include "GLTestWindow.h"
 #include "TempDir.h"
@@ -63,16 +63,8 @@ TEST(GaugeFaceCache, CachedFacesDrawTheSamePageAsEveryLayerDrawnWhole) {
     if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
-    seedCockpitFolder(app, "", testpaths::sourceDir());
-    const std::string base = app.path() + "/";
-    writeUserDataLocations(app);
-    std::unique_ptr<AppContext> context;
-    {
-        const ConsoleToFile quiet(app / "output.txt");
-        ASSERT_TRUE(seedDemoReplay(app.path()));
-        ASSERT_TRUE(seeding::startOnInstrumentPage(base));
-        context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
-    }
+    std::unique_ptr<AppContext> context = startDemoRun(win.device(), app, true);
+    ASSERT_NE(context, nullptr);
     ASSERT_NE(context->panelManager, nullptr);
     irr::video::IVideoDriver* driver = win.driver();
     // The replay moves the needles; a few updates make every value current, then it holds still

@@ -15,6 +15,7 @@
 
 #include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
+#include "DemoRun.h"
 #include "ConsoleToFile.h"
 #include "EngineInput.h"
 #include "GLTestWindow.h"
@@ -52,10 +53,7 @@ TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     PanelManager* panels = context->panelManager;
     ASSERT_NE(panels, nullptr);
     EXPECT_EQ(panels->getCurrentPage(), 3);
-    Map2D* map = nullptr;
-    for (IPanel* panel : panels->getPanels())
-        if (panels->getPanelPage(panel) == panels->getCurrentPage())
-            if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
+    Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr) << "no map on the start page";
     EXPECT_TRUE(map->options.coastlines);
     EXPECT_EQ(map->factory, panels->getPanelFactories()[2]);
@@ -100,20 +98,11 @@ TEST(MapStartPage, TheGridDrawnWhereItHoldsAnythingLooksAsDrawnWhole) {
     if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
-    seedCockpitFolder(app, "", testpaths::sourceDir());
-    writeUserDataLocations(app);
-    std::unique_ptr<AppContext> context;
-    {
-        const ConsoleToFile quiet(app / "output.txt");
-        ASSERT_TRUE(seedDemoReplay(app.path()));
-        context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
-    }
+    std::unique_ptr<AppContext> context = startDemoRun(win.device(), app);
+    ASSERT_NE(context, nullptr);
     PanelManager* panels = context->panelManager;
     ASSERT_NE(panels, nullptr);
-    Map2D* map = nullptr;
-    for (IPanel* panel : panels->getPanels())
-        if (panels->getPanelPage(panel) == panels->getCurrentPage())
-            if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
+    Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr);
     Drawer2D* drawer = context->getDrawer();
     ASSERT_NE(drawer, nullptr);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CockpitFolder.h"
+#include "DemoRun.h"
 #include "ConsoleToFile.h"
 #include "GLTestWindow.h"
 #include "TempDir.h"
@@ -62,16 +62,8 @@ TEST(PagePictureCache, KeptPicturesGiveThePixelsOfGaugesDrawnAgain) {
     if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
-    seedCockpitFolder(app, "", testpaths::sourceDir());
-    const std::string base = app.path() + "/";
-    writeUserDataLocations(app);
-    std::unique_ptr<AppContext> context;
-    {
-        const ConsoleToFile quiet(app / "output.txt");
-        ASSERT_TRUE(seedDemoReplay(app.path()));
-        ASSERT_TRUE(seeding::startOnInstrumentPage(base));
-        context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
-    }
+    std::unique_ptr<AppContext> context = startDemoRun(win.device(), app, true);
+    ASSERT_NE(context, nullptr);
     ASSERT_NE(context->panelManager, nullptr);
     SensorManager* sensors = context->sensorManager;
     ASSERT_NE(sensors, nullptr);

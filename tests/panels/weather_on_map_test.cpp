@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "CockpitFolder.h"
-#include "ConsoleToFile.h"
+#include "DemoRun.h"
 #include "GLTestWindow.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -29,7 +28,6 @@
 #include "map2d/labels/ConcurrentRectangleGradientDescent.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
-#include "tools/seed/DemoReplaySeed.h"
 #include "weather/FISDataManager.h"
 #include "weather/Metar.h"
 
@@ -51,22 +49,13 @@ TEST(WeatherOnMap, AStationsMetarDrawsItsSymbolAndTheDialogItsSummary) {
     if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
     win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
     TempDir app;
-    seedCockpitFolder(app, "", testpaths::sourceDir());
-    writeUserDataLocations(app);
-    std::unique_ptr<AppContext> context;
-    {
-        const ConsoleToFile quiet(app / "output.txt");
-        ASSERT_TRUE(seedDemoReplay(app.path()));
-        context = std::make_unique<AppContext>(win.device(), (app / "cockpit").c_str(), true);
-    }
+    std::unique_ptr<AppContext> context = startDemoRun(win.device(), app);
+    ASSERT_NE(context, nullptr);
     PanelManager* panels = context->panelManager;
     ASSERT_NE(panels, nullptr);
     FISDataManager* weather = panels->getFISDataManager();
     ASSERT_NE(weather, nullptr);
-    Map2D* map = nullptr;
-    for (IPanel* panel : panels->getPanels())
-        if (panels->getPanelPage(panel) == panels->getCurrentPage())
-            if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
+    Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr);
     IChart* chart = panels->getChartContainer();
     ASSERT_NE(chart, nullptr);
@@ -171,16 +160,9 @@ TEST(WeatherOnMap, AStationsMetarDrawsItsSymbolAndTheDialogItsSummary) {
         for (int x = text.UpperLeftCorner.X; x < text.LowerRightCorner.X; ++x)
             ink += dialog[static_cast<size_t>(y * kWidth + x)] != ground;
     EXPECT_GT(ink, 300) << "the summary's text is drawn";
-    if (const char* folder = std::getenv("VANTORA_SCREENSHOT_DIR")) {
-        for (const auto& [picture, file] : {std::make_pair(&dialog, "weather_dialog.png"), std::make_pair(&after, "weather_map.png"),
-                                    std::make_pair(&afterFisb, "weather_map_fisb.png")}) {
-            irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, driver->getScreenSize());
-            std::memcpy(image->lock(), picture->data(), picture->size() * 4);
-            image->unlock();
-            driver->writeImageToFile(image, (std::string(folder) + "/" + file).c_str());
-            image->drop();
-        }
-    }
+    win.keepForALook(dialog, "weather_dialog.png");
+    win.keepForALook(after, "weather_map.png");
+    win.keepForALook(afterFisb, "weather_map_fisb.png");
     context.reset();
 }
 

@@ -115,15 +115,6 @@ irr::core::rect<int> differingBox(const std::vector<irr::u32>& a, const std::vec
     return box;
 }
 
-void saveShot(irr::video::IVideoDriver* driver, const std::vector<irr::u32>& picture, const char* file) {
-    const char* folder = std::getenv("VANTORA_SCREENSHOT_DIR");
-    if (folder == nullptr) return;
-    irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, driver->getScreenSize());
-    std::memcpy(image->lock(), picture.data(), picture.size() * 4);
-    image->unlock();
-    driver->writeImageToFile(image, (std::string(folder) + "/" + file).c_str());
-    image->drop();
-}
 
 TEST(UnitsOnScreen, DongleTrafficOnTheMapLocalizerNeedleAndWifiAttitude) {
     constexpr int kWidth = 1280, kHeight = 720;
@@ -312,7 +303,7 @@ TEST(UnitsOnScreen, DongleTrafficOnTheMapLocalizerNeedleAndWifiAttitude) {
     render(false);
     const std::vector<irr::u32> none = render(true);
     record->traffic[icao] = kept;
-    saveShot(driver, north, "units_map.png");
+    win.keepForALook(north, "units_map.png");
     const irr::core::rect<int> window(px - 2 * symbol, py - 2 * symbol, px + 2 * symbol, py + symbol / 2 - 1);
     const irr::core::rect<int> across = differingBox(north, none, kWidth, kHeight, window);
     const irr::core::rect<int> upDown = differingBox(east, none, kWidth, kHeight, window);
@@ -383,7 +374,7 @@ TEST(UnitsOnScreen, DongleTrafficOnTheMapLocalizerNeedleAndWifiAttitude) {
     };
     std::vector<irr::u32> shot;
     EXPECT_TRUE(shows(true, &shot)) << "30 degrees right";
-    saveShot(driver, shot, "units_attitude.png");
+    win.keepForALook(shot, "units_attitude.png");
     roll = -30;
     EXPECT_TRUE(shows(false, nullptr)) << "30 degrees left";
     stop = true;

@@ -13,7 +13,9 @@
 #include <irrlicht.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "SkipOrFailInCi.h"
@@ -97,6 +99,20 @@ public:
             for (irr::u32 x = 0; x < size.Width; ++x)
                 topDown[y * size.Width + x] = bottomUp[(size.Height - 1 - y) * size.Width + x] | 0xFF000000u;
         return topDown;
+    }
+
+    // Writes a picture read by backBuffer as a PNG named file in the folder VANTORA_SCREENSHOT_DIR
+    // names, for a person to look at; nothing without that variable.
+    void keepForALook(const std::vector<irr::u32>& picture, const std::string& file) const {
+        const char* folder = std::getenv("VANTORA_SCREENSHOT_DIR");
+        if (folder == nullptr || driver_ == nullptr) return;
+        irr::video::IImage* image = driver_->createImage(irr::video::ECF_A8R8G8B8, driver_->getScreenSize());
+        if (image == nullptr) return;
+        if (picture.size() * 4 == image->getImageDataSizeInBytes())
+            std::memcpy(image->lock(), picture.data(), picture.size() * 4);
+        image->unlock();
+        driver_->writeImageToFile(image, (std::string(folder) + "/" + file).c_str());
+        image->drop();
     }
 
     struct Probe {

@@ -1,0 +1,39 @@
+#pragma once
+// The default run (the demo seed: the replay of the demo recording over the demo chart) started
+// in a scratch application folder on a device of the test's, and the panels tests look at.
+#include <irrlicht.h>
+
+#include <memory>
+#include <string>
+
+#include "CockpitFolder.h"
+#include "ConsoleToFile.h"
+#include "TempDir.h"
+#include "TestPaths.h"
+#include "app/AppContext.h"
+#include "map2d/Map2D.h"
+#include "panels/PanelManager.h"
+#include "tools/seed/DemoReplaySeed.h"
+#include "tools/seed/SensorSetupSeed.h"
+
+// Starts the program on the map page as the default run does, or on the flight instruments with
+// instrumentPage; null when the folder could not be seeded. The start's console output goes to
+// output.txt in the folder.
+inline std::unique_ptr<AppContext> startDemoRun(irr::IrrlichtDevice* device, const TempDir& app,
+                                                bool instrumentPage = false) {
+    seedCockpitFolder(app, "", testpaths::sourceDir());
+    writeUserDataLocations(app);
+    const ConsoleToFile quiet(app / "output.txt");
+    if (!seedDemoReplay(app.path())) return nullptr;
+    if (instrumentPage && !seeding::startOnInstrumentPage(app.path() + "/")) return nullptr;
+    return std::make_unique<AppContext>(device, (app / "cockpit").c_str(), true);
+}
+
+// The 2D map on the page shown, or null.
+inline Map2D* mapOnCurrentPage(PanelManager* panels) {
+    Map2D* map = nullptr;
+    for (IPanel* panel : panels->getPanels())
+        if (panels->getPanelPage(panel) == panels->getCurrentPage())
+            if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
+    return map;
+}
