@@ -210,7 +210,9 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
             break;
         case BEARING: {
             label = L"Bearing";
-            const double b = procedure != nullptr ? procedure->getDesiredBearing(sensors) : -1.0;
+            // The null procedure has nothing to fly to: its bearing (0) is no reading.
+            const bool flying = procedure != nullptr && procedure->getType() != IProcedure::NULL_PROCEDURE;
+            const double b = flying ? procedure->getDesiredBearing(sensors) : -1.0;
             if (b > -0.5 && std::isfinite(b)) formatSegmentText(value, L"%lld\u00b0", static_cast<long long>(b + 0.5));
             break;
         }
