@@ -15,7 +15,7 @@ public:
 
     // Reads the settings of the indication from its section.
     virtual void loadFromIni(IniFile* ini, const std::string& section);
-    virtual std::wstring getName() { return name; }
+    virtual const std::wstring& getName() { return name; }
     // The settings form's spec text of the class.
     virtual std::wstring getIniEditorDefinition();
     // The converted value of one record; NaN or infinity when there is none.

@@ -186,6 +186,10 @@ void Drawer2D::setOverridePolygonMaterialType(const video::E_MATERIAL_TYPE* type
 // material switched blending on, and a material without a blend operation switches it off again:
 // transparent materials are drawn with blending named explicitly, or they would come out opaque.
 void Drawer2D::renderMeshBuffer(Drawer2DMeshBuffer* mb) {
+    // Every material drawn here holds its texture matrices (identity unless set, which draws as
+    // none): copying a material with matrices over one without, or back, allocates or frees them,
+    // and buffers filled elsewhere alternating with our own quads did that on every draw.
+    keepTextureMatrices(mb->Material);
     const video::SMaterial* mat = &mb->Material;
     video::IMaterialRenderer* renderer = driver->getMaterialRenderer(static_cast<u32>(mat->MaterialType));
     if (renderer && renderer->isTransparent() && mat->BlendOperation == video::EBO_NONE) {

@@ -369,11 +369,16 @@ f32 FlexibleFont::calculateOptimalScale(const wchar_t* text, core::dimension2d<u
 
 void FlexibleFont::drawWithOptimalScale(const core::stringw& text, video::SColor color, const core::rect<s32>& position,
                                         const core::rect<s32>* clip, bool notBelowDefault) {
+    drawWithOptimalScale(text.c_str(), color, position, clip, notBelowDefault);
+}
+
+void FlexibleFont::drawWithOptimalScale(const wchar_t* text, video::SColor color, const core::rect<s32>& position,
+                                        const core::rect<s32>* clip, bool notBelowDefault) {
     // A rectangle turned inside out has no room for text.
     if (position.getWidth() <= 0 || position.getHeight() <= 0) return;
     const core::dimension2d<unsigned> box(static_cast<unsigned>(position.getWidth()),
                                           static_cast<unsigned>(position.getHeight()));
-    f32 scale = calculateOptimalScale(text.c_str(), box, defaultTabSize);
+    f32 scale = calculateOptimalScale(text, box, defaultTabSize);
     if (notBelowDefault) scale = std::max(scale, defaultScale.X);
     const core::vector2d<f32> remembered = defaultScale;
     defaultScale.set(scale, scale);

@@ -101,6 +101,9 @@ public:
     void drawWithOptimalScale(const irr::core::stringw& text, irr::video::SColor color,
                               const irr::core::rect<irr::s32>& position, const irr::core::rect<irr::s32>* clip,
                               bool notBelowDefault);
+    // The same without an engine string: nothing is allocated for the text.
+    void drawWithOptimalScale(const wchar_t* text, irr::video::SColor color, const irr::core::rect<irr::s32>& position,
+                              const irr::core::rect<irr::s32>* clip, bool notBelowDefault);
 
     // Gives the driver back the 3D transforms a mesh draw installed.
     void reset2DTransforms();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
@@ -73,10 +74,20 @@ EngineIndicator::~EngineIndicator() {
     }
 }
 
-std::wstring EngineIndicator::valueText(double value) {
+void EngineIndicator::valueTextInto(std::wstring& out, double value) {
     const double magnitude = std::fabs(value);
     const int decimals = magnitude < 10.0 ? 2 : (magnitude < 100.0 ? 1 : 0);
-    return roundToString<wchar_t>(value, decimals);
+    // Fixed notation as the classic locale writes it (the program never sets another one), into
+    // storage kept from the frame before: a stream would allocate several times a gauge a frame.
+    wchar_t buffer[400];
+    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%.*f", decimals, value);
+    out.assign(buffer, n < 0 ? 0 : static_cast<size_t>(n));
+}
+
+std::wstring EngineIndicator::valueText(double value) {
+    std::wstring text;
+    valueTextInto(text, value);
+    return text;
 }
 
 std::wstring EngineIndicator::calcGUICode(Aircraft* aircraft) {
@@ -162,12 +173,20 @@ void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box)
     if (gauge::textRecorder != nullptr) gauge::textRecorder->push_back({text, box, SColor(0xFFFFFFFF)});
     FlexibleFont* font = context->getFlexibleFont();
     if (font == nullptr || box.getWidth() <= 0 || box.getHeight() <= 0) return;
-    font->drawWithOptimalScale(irr::core::stringw(text.c_str()), SColor(0xFFFFFFFF), box, nullptr, false);
+    font->drawWithOptimalScale(text.c_str(), SColor(0xFFFFFFFF), box, nullptr, false);
+}
+
+const std::wstring& EngineIndicator::joined(const std::wstring& name, const wchar_t* separator, double value) {
+    valueTextInto(valueBuffer, value);
+    textBuffer.assign(name);
+    textBuffer += separator;
+    textBuffer += valueBuffer;
+    return textBuffer;
 }
 
 void EngineIndicator::drawText(double value, IEngineSensorIndication* indication, const rect<int>& r) {
     const int m = static_cast<int>(screenScale * 0.0075);
-    drawFitted(indication->getName() + L"\n" + valueText(value),
+    drawFitted(joined(indication->getName(), L"\n", value),
                rect<int>(r.UpperLeftCorner.X + m, r.UpperLeftCorner.Y + m, r.LowerRightCorner.X - m,
                          r.LowerRightCorner.Y - m));
 }
@@ -225,9 +244,9 @@ void EngineIndicator::drawBar(double value, IEngineSensorIndication* indication,
         }
     }
     if (upright)
-        drawFitted(indication->getName() + L"\n" + valueText(value), rect<int>(x1, y2 - (y2 - y1) / 5, x2, y2));
+        drawFitted(joined(indication->getName(), L"\n", value), rect<int>(x1, y2 - (y2 - y1) / 5, x2, y2));
     else
-        drawFitted(indication->getName() + L": " + valueText(value),
+        drawFitted(joined(indication->getName(), L": ", value),
                    rect<int>(x1, y1, x2, static_cast<int>((y1 + y2) / 2 - 0.07 * h)));
 }
 
@@ -288,7 +307,8 @@ void EngineIndicator::drawRound(double value, IEngineSensorIndication* indicatio
         font->setDefaultBorderSize(0.04f);
         font->setDefaultFatness(0.4f);
     }
-    drawFitted(valueText(value), dial.valueRect);
+    valueTextInto(valueBuffer, value);
+    drawFitted(valueBuffer, dial.valueRect);
     drawFitted(indication->getName(), dial.nameRect);
     if (font != nullptr) {
         font->setDefaultBorderSize(0.f);

@@ -80,6 +80,12 @@ private:
     void drawRound(double value, IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
     Arcs& arcsFor(IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
     void drawFitted(const std::wstring& text, const irr::core::rect<int>& box);
+    // The name, the separator and the value text, in textBuffer.
+    const std::wstring& joined(const std::wstring& name, const wchar_t* separator, double value);
+    // valueText into out, reusing its storage.
+    static void valueTextInto(std::wstring& out, double value);
+    // The texts of the frame, kept so that a frame allocates nothing once they have their length.
+    std::wstring valueBuffer, textBuffer;
 
     Context* context;
     irr::video::IVideoDriver* driver;

@@ -10,7 +10,9 @@
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cwchar>
 #include <cstdlib>
 
@@ -60,10 +62,21 @@ long long wholeUnits(double magnitude) {
     return static_cast<long long>(std::min(magnitude + 0.5, 9.0e18));
 }
 
-std::wstring signedAltitude(double metres, const units::UnitConverter* units) {
+// Formats into out, reusing its storage, so that a frame whose texts have had their length
+// allocates nothing.
+void formatGlideText(std::wstring& out, const wchar_t* pattern, ...) {
+    wchar_t buffer[96];
+    va_list args;
+    va_start(args, pattern);
+    const int n = std::vswprintf(buffer, sizeof buffer / sizeof buffer[0], pattern, args);
+    va_end(args);
+    out.assign(buffer, n < 0 ? 0 : static_cast<size_t>(n));
+}
+
+void signedAltitudeInto(std::wstring& out, double metres, const units::UnitConverter* units) {
     const double factor =
         units != nullptr ? units::UnitConverter::lengthFactors[units->defaultUnits[units::ALTITUDE] % 5][0] : 1.0;
-    return std::wstring(metres >= 0 ? L"+" : L"-") + std::to_wstring(wholeUnits(std::fabs(metres) * factor));
+    formatGlideText(out, L"%ls%lld", metres >= 0 ? L"+" : L"-", wholeUnits(std::fabs(metres) * factor));
 }
 
 template <class Record>
@@ -95,24 +108,40 @@ GlideInfoPanel::Values GlideInfoPanel::calcValues(int ratioInUse, double distanc
                                                   double verticalSpeed, bool verticalSpeedCurrent,
                                                   const units::UnitConverter* units) {
     Values v;
+    calcValuesInto(v, ratioInUse, distance, altitude, groundSpeed, verticalSpeed, verticalSpeedCurrent, units);
+    return v;
+}
+
+void GlideInfoPanel::calcValuesInto(Values& v, int ratioInUse, double distance, double altitude, double groundSpeed,
+                                    double verticalSpeed, bool verticalSpeedCurrent,
+                                    const units::UnitConverter* units) {
     const double g = std::fabs(verticalSpeed) < 0.0001 ? 0.0 : -groundSpeed / verticalSpeed;
     const bool place = distance != 0.0 && altitude != 0.0;
-    v.arrivalUsed = ratioInUse < 1 || !place ? L"n/A" : signedAltitude(altitude - distance / ratioInUse, units);
+    if (ratioInUse < 1 || !place)
+        v.arrivalUsed = L"n/A";
+    else
+        signedAltitudeInto(v.arrivalUsed, altitude - distance / ratioInUse, units);
     if (g == 0.0)
         v.current = L"-";
     else
-        v.current = std::wstring(g >= 0 ? L"+" : L"-") + L"1:" + std::to_wstring(wholeUnits(std::fabs(g)));
-    v.arrivalNow = !place || !(g > 0.0001) ? L"n/A" : signedAltitude(altitude - distance / g, units);
+        formatGlideText(v.current, L"%ls1:%lld", g >= 0 ? L"+" : L"-", wholeUnits(std::fabs(g)));
+    if (!place || !(g > 0.0001))
+        v.arrivalNow = L"n/A";
+    else
+        signedAltitudeInto(v.arrivalNow, altitude - distance / g, units);
     // Without a current vertical speed there is nothing to average: no reading, not 0.
     if (!verticalSpeedCurrent) {
         v.verticalSpeed = L"n/A";
     } else {
         const unsigned unit = units != nullptr ? units->defaultUnits[units::VERTICAL_SPEED] % 5 : 0;
         const double magnitude = std::fabs(verticalSpeed) * units::UnitConverter::speedFactors[unit][0];
-        v.verticalSpeed = std::wstring(verticalSpeed >= 0 ? L"+" : L"-") +
-                          (unit == 0 ? roundToString<wchar_t>(magnitude, 1) : std::to_wstring(std::llround(magnitude)));
+        // Fixed notation as the classic locale writes it; the program never sets another one.
+        if (unit == 0)
+            formatGlideText(v.verticalSpeed, L"%ls%.1f", verticalSpeed >= 0 ? L"+" : L"-", magnitude);
+        else
+            formatGlideText(v.verticalSpeed, L"%ls%lld", verticalSpeed >= 0 ? L"+" : L"-",
+                            static_cast<long long>(std::llround(magnitude)));
     }
-    return v;
 }
 
 GlideInfoPanel::GlideInfoPanel(Context* context, SColor colour)
@@ -230,8 +259,7 @@ void GlideInfoPanel::render(rect<int> r) {
         background->drawButton(r, nullptr, colours, false);
     }
 
-    const Values values = calcValues(ratio, distance, altitude, groundSpeed, verticalSpeed, vsCurrent,
-                                      context->unitConverter);
+    calcValuesInto(values, ratio, distance, altitude, groundSpeed, verticalSpeed, vsCurrent, context->unitConverter);
     const float x = static_cast<float>(r.UpperLeftCorner.X), y = static_cast<float>(r.UpperLeftCorner.Y);
     const float w = static_cast<float>(r.getWidth()), h = static_cast<float>(r.getHeight());
     const auto at = [&](float l, float rt, float t, float b) {
@@ -239,21 +267,27 @@ void GlideInfoPanel::render(rect<int> r) {
                          static_cast<int>(y + b * h));
     };
     irr::gui::IGUIFont* font = env->getSkin() != nullptr ? env->getSkin()->getFont() : nullptr;
-    const auto text = [&](const std::wstring& t, const rect<int>& box, bool vcenter) {
-        if (font != nullptr) font->draw(t.c_str(), box, textColour, true, vcenter, &box);
+    const auto text = [&](const wchar_t* t, const rect<int>& box, bool vcenter) {
+        if (font != nullptr) font->draw(t, box, textColour, true, vcenter, &box);
     };
     text(L"Glide Ratio / Glide Alt.:", at(0.05f, 0.65f, 0.05f, 0.35f), false);
-    text(values.current, at(0.35f, 0.65f, 0.35f, 0.65f), true);
-    text(values.arrivalUsed, at(0.05f, 0.35f, 0.65f, 0.95f), true);
-    text(values.arrivalNow, at(0.35f, 0.65f, 0.65f, 0.95f), true);
+    text(values.current.c_str(), at(0.35f, 0.65f, 0.35f, 0.65f), true);
+    text(values.arrivalUsed.c_str(), at(0.05f, 0.35f, 0.65f, 0.95f), true);
+    text(values.arrivalNow.c_str(), at(0.35f, 0.65f, 0.65f, 0.95f), true);
     text(L"  Average\nVert. Speed:", at(0.675f, 0.95f, 0.05f, 0.65f), false);
-    text(values.verticalSpeed, at(0.65f, 0.95f, 0.65f, 0.95f), true);
+    text(values.verticalSpeed.c_str(), at(0.65f, 0.95f, 0.65f, 0.95f), true);
     const int lineX = static_cast<int>(x + 0.6625f * w);
     driver->draw2DLine(irr::core::position2d<int>(lineX, static_cast<int>(y + 0.05f * h)),
                        irr::core::position2d<int>(lineX, static_cast<int>(y + 0.95f * h)), textColour);
     ratioButton->setVisible(true);
     ratioButton->setRelativePosition(at(0.05f, 0.35f, 0.35f, 0.65f));
-    ratioButton->setText((L"1:" + std::to_wstring(ratio)).c_str());
+    // The button's text only when the ratio changes: a frame allocates nothing for it.
+    if (ratio != shownRatio) {
+        shownRatio = ratio;
+        std::wstring caption;
+        formatGlideText(caption, L"1:%d", ratio);
+        ratioButton->setText(caption.c_str());
+    }
 }
 
 void GlideInfoPanelFactory::loadSetupFromIni(IniFile* ini, std::string section) {

@@ -5,6 +5,7 @@
 // vertical speed.
 #include <SColor.h>
 
+#include <climits>
 #include <deque>
 #include <string>
 
@@ -72,6 +73,9 @@ public:
     };
     static Values calcValues(int ratioInUse, double distance, double altitude, double groundSpeed,
                              double verticalSpeed, bool verticalSpeedCurrent, const units::UnitConverter* units);
+    // The same into v, reusing the storage of its texts.
+    static void calcValuesInto(Values& v, int ratioInUse, double distance, double altitude, double groundSpeed,
+                               double verticalSpeed, bool verticalSpeedCurrent, const units::UnitConverter* units);
 
     int getEnteredRatio() const { return enteredRatio; }
     // The ratio the panel plans with: the entered one, else the current aircraft's (rounded).
@@ -95,6 +99,9 @@ private:
     irr::video::SColor colour;
     irr::video::SColor textColour;
     int enteredRatio = 0;
+    // The texts of the last frame and the ratio the button shows, kept between frames.
+    Values values;
+    int shownRatio = INT_MIN;
     SampleHistory verticalSpeeds{0.1, 60.0};
     SampleHistory groundSpeeds{0.1, 60.0};
 };

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -92,14 +93,26 @@ long long rounded(double v) {
     return std::llround(v);
 }
 
-std::wstring number(long long v) {
-    return std::to_wstring(v);
+// Formats into out, reusing its storage: once a text has had its length, a frame that formats it
+// again allocates nothing (to_wstring and concatenation would, several times per panel).
+void formatSegmentText(std::wstring& out, const wchar_t* pattern, ...) {
+    wchar_t buffer[96];
+    va_list args;
+    va_start(args, pattern);
+    const int n = std::vswprintf(buffer, sizeof buffer / sizeof buffer[0], pattern, args);
+    va_end(args);
+    out.assign(buffer, n < 0 ? 0 : static_cast<std::size_t>(n));
 }
 
-std::wstring twoDigits(long long v) {
-    wchar_t buffer[32];
-    std::swprintf(buffer, 32, L"%02lld", v);
-    return buffer;
+void segmentClockInto(std::wstring& out, long long seconds) {
+    if (seconds < 0) seconds = 0;
+    formatSegmentText(out, L"%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+void segmentEtaInto(std::wstring& out, long long ete, int h, int m, int s) {
+    long long t = ete + 3600LL * h + 60LL * m + s;
+    if (t < 0) t = 0;
+    formatSegmentText(out, L"%02lld:%02lld:%02lld", t / 3600 % 24, t / 60 % 60, t % 60);
 }
 
 // A record of the type while its default sensor has current data of it, else null.
@@ -130,8 +143,8 @@ double convert(const units::UnitConverter* units, units::Quantity q, double valu
     return value;
 }
 
-std::wstring unitLabel(const units::UnitConverter* units, units::Quantity q) {
-    return units == nullptr ? std::wstring() : units->getDefaultUnitLabel(q);
+const wchar_t* unitLabel(const units::UnitConverter* units, units::Quantity q) {
+    return units == nullptr ? L"" : units->getDefaultUnitLabel(q).c_str();
 }
 
 constexpr unsigned kMetres = 0, kNauticalMiles = 3, kKnots = 2, kMillibar = 1, kCelsius = 0, kInchesOfMercury = 0;
@@ -171,14 +184,15 @@ OneSegmentPanel::~OneSegmentPanel() {
 }
 
 std::wstring OneSegmentPanel::clockText(long long seconds) {
-    if (seconds < 0) seconds = 0;
-    return twoDigits(seconds / 3600) + L":" + twoDigits(seconds / 60 % 60) + L":" + twoDigits(seconds % 60);
+    std::wstring text;
+    segmentClockInto(text, seconds);
+    return text;
 }
 
 std::wstring OneSegmentPanel::etaText(long long ete, int h, int m, int s) {
-    long long t = ete + 3600LL * h + 60LL * m + s;
-    if (t < 0) t = 0;
-    return twoDigits(t / 3600 % 24) + L":" + twoDigits(t / 60 % 60) + L":" + twoDigits(t % 60);
+    std::wstring text;
+    segmentEtaInto(text, ete, h, m, s);
+    return text;
 }
 
 void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const {
@@ -192,18 +206,20 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         case HEADING:
             label = L"Track";
             if (sensors != nullptr && currentRecord<ISensorData>(sensors, ISensorData::HEADING) != nullptr)
-                value = number(rounded(sensors->getDesiredTrack())) + L"\u00b0";
+                formatSegmentText(value, L"%lld\u00b0", rounded(sensors->getDesiredTrack()));
             break;
         case BEARING: {
             label = L"Bearing";
-            const double b = procedure != nullptr ? procedure->getDesiredBearing(sensors) : -1.0;
-            if (b > -0.5 && std::isfinite(b)) value = number(static_cast<long long>(b + 0.5)) + L"\u00b0";
+            // The null procedure has nothing to fly to: its bearing (0) is no reading.
+            const bool flying = procedure != nullptr && procedure->getType() != IProcedure::NULL_PROCEDURE;
+            const double b = flying ? procedure->getDesiredBearing(sensors) : -1.0;
+            if (b > -0.5 && std::isfinite(b)) formatSegmentText(value, L"%lld\u00b0", static_cast<long long>(b + 0.5));
             break;
         }
         case ETE: {
             label = L"ETE";
             const int e = procedure != nullptr ? procedure->getETE() : -1;
-            if (e >= 0) value = clockText(e);
+            if (e >= 0) segmentClockInto(value, e);
             break;
         }
         case ETA: {
@@ -212,14 +228,14 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
             if (e >= 0 && sensors != nullptr) {
                 int h = 0, m = 0, s = 0;
                 sensors->getUTCTime(h, m, s);
-                value = etaText(e, h, m, s);
+                segmentEtaInto(value, e, h, m, s);
             }
             break;
         }
         case DISTANCE: {
             label = L"Dist";
             const double l = procedure != nullptr ? procedure->getLength() : -1.0;
-            if (l > -1e-8) value = number(rounded(convert(units, units::DISTANCE, l, kNauticalMiles)));
+            if (l > -1e-8) formatSegmentText(value, L"%lld", rounded(convert(units, units::DISTANCE, l, kNauticalMiles)));
             break;
         }
         case NEXTWPT: {
@@ -237,27 +253,28 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         case GROUNDSPEED:
             label = L"GS:";
             if (auto* gs = currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED))
-                value = number(rounded(convert(units, units::SPEED, gs->groundSpeed, kKnots)));
+                formatSegmentText(value, L"%lld", rounded(convert(units, units::SPEED, gs->groundSpeed, kKnots)));
             break;
         case ALTITUDE:
             label = portrait ? L"MSL:" : L"Alt MSL:";
             // Without a current altitude there is no reading to show (not the manager's -1 m).
             if (sensors != nullptr && sensors->hasCurrentIndicatedAltitude())
-                value = number(rounded(convert(units, units::ALTITUDE, sensors->getIndicatedAltitude(), kMetres)));
+                formatSegmentText(value, L"%lld", rounded(convert(units, units::ALTITUDE, sensors->getIndicatedAltitude(), kMetres)));
             break;
         case UTC:
             label = L"UTC";
             if (sensors != nullptr) {
                 int h = 0, m = 0, s = 0;
                 sensors->getUTCTime(h, m, s);
-                value = twoDigits(h) + L":" + twoDigits(m) + L":" + twoDigits(s);
+                formatSegmentText(value, L"%02d:%02d:%02d", h, m, s);
             }
             break;
         case DATE:
             label = L"Date";
             if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS))
                 if (gps->dateAvail)
-                    value = twoDigits(gps->month) + L"/" + twoDigits(gps->day) + L"/" + number(gps->year);
+                    formatSegmentText(value, L"%02lld/%02lld/%lld", static_cast<long long>(gps->month),
+                           static_cast<long long>(gps->day), static_cast<long long>(gps->year));
             break;
         case POSITION:
             label = L"Pos";
@@ -266,13 +283,17 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
             break;
         case SATCOUNT:
             label = L"#Sats";
-            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS))
-                value = gps->satellites < 0 ? std::wstring(L"-") : number(gps->satellites);
+            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS)) {
+                if (gps->satellites < 0)
+                    value = L"-";
+                else
+                    formatSegmentText(value, L"%lld", static_cast<long long>(gps->satellites));
+            }
             break;
         case PRESSURE_INSIDE:
         case PRESSURE_OUTSIDE: {
             const bool inside = type == PRESSURE_INSIDE;
-            label = std::wstring(L"P") + (inside ? L"in" : L"out") + L" [" + unitLabel(units, units::PRESSURE) + L"]";
+            formatSegmentText(label, L"P%ls [%ls]", inside ? L"in" : L"out", unitLabel(units, units::PRESSURE));
             auto* p = currentRecord<Pressure_Data>(sensors,
                                                    inside ? ISensorData::INSIDE_PRESSURE : ISensorData::OUTSIDE_PRESSURE);
             if (p != nullptr && p->pressure > 1e-8 && std::isfinite(p->pressure)) {
@@ -284,11 +305,11 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         case TEMPERATURE_INSIDE:
         case TEMPERATURE_OUTSIDE: {
             const bool inside = type == TEMPERATURE_INSIDE;
-            label = std::wstring(inside ? L"IAT" : L"OAT") + L" [" + unitLabel(units, units::TEMPERATURE) + L"]";
+            formatSegmentText(label, L"%ls [%ls]", inside ? L"IAT" : L"OAT", unitLabel(units, units::TEMPERATURE));
             auto* t = currentRecord<Temperature_Data>(
                 sensors, inside ? ISensorData::INSIDE_TEMPERATURE : ISensorData::OUTSIDE_TEMPERATURE);
             if (t != nullptr && t->temperature >= -273.15)
-                value = number(rounded(convert(units, units::TEMPERATURE, t->temperature, kCelsius)));
+                formatSegmentText(value, L"%lld", rounded(convert(units, units::TEMPERATURE, t->temperature, kCelsius)));
             break;
         }
         case PRESSURE_ALTITUDE: {
@@ -298,8 +319,8 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
                                  sensors->hasCurrentData(p->inside ? ISensorData::INSIDE_PRESSURE
                                                                    : ISensorData::OUTSIDE_PRESSURE);
             if (current && p->pressure > 1e-8)
-                value = number(
-                    rounded(convert(units, units::ALTITUDE, calcAltitudeFromPressure(p->pressure, 1013.25), kMetres)));
+                formatSegmentText(value, L"%lld",
+                       rounded(convert(units, units::ALTITUDE, calcAltitudeFromPressure(p->pressure, 1013.25), kMetres)));
             break;
         }
         case ALTITUDE_AGL: {
@@ -312,7 +333,7 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
             const float elevation = terrain->getCurrentElevation(false);
             if (!(std::fabs(elevation) <= FLT_MAX)) break;
             if (auto* a = currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE))
-                value = number(rounded(convert(units, units::ALTITUDE, a->altitude - elevation, kMetres) / 10.0) * 10);
+                formatSegmentText(value, L"%lld", rounded(convert(units, units::ALTITUDE, a->altitude - elevation, kMetres) / 10.0) * 10);
             break;
         }
     }

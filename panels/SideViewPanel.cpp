@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <limits>
 
 #include "chart/AirspaceElement.h"
@@ -122,21 +123,31 @@ void fillSideAltitudeArray(bool top, irr::core::array<int>& out, int altitudeFee
 
 std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigned altitudeUnit) {
     std::vector<ScaleTick> ticks;
-    const double range = ceiling - lo;
-    if (!(range > 0) || height <= 0) return ticks;
-    const long long step = std::max(1000LL, static_cast<long long>(range / 0.3048 / 5 / 1000) * 1000);
-    const double unit = altitudeUnit < 5 ? altitudeUnit : 1;
-    for (long long a = (static_cast<long long>(lo / 0.3048) / 1000 + 1) * 1000; a < ceiling / 0.3048; a += step) {
-        ScaleTick tick;
-        tick.y = toPixel(height - (0.3048 * a - lo) * height / range);
-        if (altitudeUnit == 1)
-            tick.label = std::to_wstring(a / 1000);
-        else
-            tick.label = std::to_wstring(static_cast<long long>(
-                roundHalfAwayExact(a * units::UnitConverter::lengthFactors[static_cast<int>(unit)][1])));
-        ticks.push_back(tick);
-    }
+    scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit);
     return ticks;
+}
+
+void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, int height, unsigned altitudeUnit) {
+    size_t used = 0;
+    const double range = ceiling - lo;
+    if (range > 0 && height > 0) {
+        const long long step = std::max(1000LL, static_cast<long long>(range / 0.3048 / 5 / 1000) * 1000);
+        const double unit = altitudeUnit < 5 ? altitudeUnit : 1;
+        for (long long a = (static_cast<long long>(lo / 0.3048) / 1000 + 1) * 1000; a < ceiling / 0.3048; a += step) {
+            // The ticks of the frame before are written over: their labels keep their storage.
+            if (used == ticks.size()) ticks.emplace_back();
+            ScaleTick& tick = ticks[used++];
+            tick.y = toPixel(height - (0.3048 * a - lo) * height / range);
+            const long long shown =
+                altitudeUnit == 1 ? a / 1000
+                                  : static_cast<long long>(roundHalfAwayExact(
+                                        a * units::UnitConverter::lengthFactors[static_cast<int>(unit)][1]));
+            wchar_t buffer[32];
+            const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%lld", shown);
+            tick.label.assign(buffer, n < 0 ? 0 : static_cast<size_t>(n));
+        }
+    }
+    ticks.resize(used);
 }
 
 LabelBox placeLabel(int xc, int w, int h, const rect<int>& area, const rect<int>& previous) {
@@ -410,14 +421,31 @@ void SideViewPanel::drawLabels(PointCall* profile) {
     irr::gui::IGUIFont* font = environment->getSkin()->getFont();
     if (chart == nullptr || font == nullptr || !(profile->pathLength > 0)) return;
     const rect<int> area(left, top, left + width, top + height);
-    std::wstring before;
     rect<int> previous(-10000, -10000, -10000, -10000);
+    // The labels of the frame before are kept by element: a chart element's label changes only
+    // with the units it is shown in.
+    const units::UnitConverter* units = context->unitConverter;
+    if (units != nullptr && !std::equal(units->defaultUnits, units->defaultUnits + 6, labelUnits)) {
+        std::copy(units->defaultUnits, units->defaultUnits + 6, labelUnits);
+        labelCache.clear();
+    }
+    const std::wstring* before = nullptr;
+    size_t k = 0;
     for (const PointCall::Destination& destination : profile->destinations) {
         IChartElement* element = chart->getChartElement(destination.second);
         if (element == nullptr) continue;
-        const std::wstring label = convertUtf8ToWString(element->getIndicatedLabel(false, context->unitConverter));
-        if (label == before) continue;
-        before = label;
+        if (k == labelCache.size()) labelCache.emplace_back();
+        CachedLabel& cached = labelCache[k++];
+        // Elements past the static ones (user points, traffic) may change: read each frame.
+        const bool fixed = destination.second >= 0 && destination.second < chart->getStaticElementCount();
+        if (!fixed || cached.element != element || cached.id != destination.second) {
+            cached.element = element;
+            cached.id = destination.second;
+            cached.text = convertUtf8ToWString(element->getIndicatedLabel(false, context->unitConverter));
+        }
+        const std::wstring& label = cached.text;
+        if (before != nullptr && label == *before) continue;
+        before = &label;
         const int x = toPixel(roundHalfAwayExact(destination.first / profile->pathLength * width));
         const irr::core::dimension2d<irr::u32> size = font->getDimension(label.c_str());
         const sideview::LabelBox box = sideview::placeLabel(left + x - 1, static_cast<int>(size.Width),
@@ -430,7 +458,7 @@ void SideViewPanel::drawLabels(PointCall* profile) {
 
 void SideViewPanel::drawScale(double lo) {
     drawer->setColor(SColor(0xff000000));
-    const std::vector<sideview::ScaleTick> ticks = sideview::scaleTicks(lo, ceiling, height, altitudeUnit(context));
+    sideview::scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit(context));
     const int tickLength = static_cast<int>(0.01 * screenWidth);
     for (const sideview::ScaleTick& tick : ticks)
         drawer->drawLine(tickTexture, vector2d<irr::s32>(0, tick.y), vector2d<irr::s32>(tickLength, tick.y),
@@ -558,11 +586,16 @@ void SideViewPanel::drawHandles(PointCall* profile, double lo) {
                      irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(handleSize), static_cast<irr::f32>(handleSize)),
                      0.f, vector2d<irr::f32>(0.5f, 0.5f));
         if (font == nullptr) continue;
-        const std::wstring label =
-            handle.locationAltitude == kAutomatic
-                ? std::wstring(L"Auto")
-                : std::to_wstring(static_cast<long long>(
-                      roundHalfAwayExact(std::clamp(altitude * units::UnitConverter::lengthFactors[unit][0], -1e15, 1e15))));
+        std::wstring& label = handleLabel;
+        if (handle.locationAltitude == kAutomatic) {
+            label = L"Auto";
+        } else {
+            wchar_t buffer[32];
+            const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%lld",
+                                        static_cast<long long>(roundHalfAwayExact(std::clamp(
+                                            altitude * units::UnitConverter::lengthFactors[unit][0], -1e15, 1e15))));
+            label.assign(buffer, n < 0 ? 0 : static_cast<size_t>(n));
+        }
         const irr::core::dimension2d<irr::u32> size = font->getDimension(label.c_str());
         const int w = static_cast<int>(size.Width), h = static_cast<int>(size.Height);
         int x0 = left + static_cast<int>(x) - w / 2;

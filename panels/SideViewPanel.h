@@ -28,6 +28,7 @@ class IVideoDriver;
 }  // namespace video
 }  // namespace irr
 class ButtonTexture;
+class IChartElement;
 class Context;
 class Drawer2D;
 class PanelManager;
@@ -50,6 +51,8 @@ struct ScaleTick {
 // The ticks from the lowest terrain lo to the ceiling (metres) over a panel height, labelled in
 // thousands of feet for the altitude unit feet, else in that unit.
 std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigned altitudeUnit);
+// The same into ticks, reusing the ticks (and their labels' storage) it holds.
+void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, int height, unsigned altitudeUnit);
 
 // A label box along the path in screen coordinates.
 struct LabelBox {
@@ -163,6 +166,16 @@ private:
     irr::core::vector2d<int> pressPosition;
     bool tapCandidate = false;
     irr::core::array<int> tops, bottoms;
+    // Kept between frames so that a steady frame allocates nothing for its texts.
+    std::vector<sideview::ScaleTick> ticks;
+    std::wstring handleLabel;
+    struct CachedLabel {
+        IChartElement* element = nullptr;
+        int id = -1;
+        std::wstring text;
+    };
+    std::vector<CachedLabel> labelCache;
+    unsigned labelUnits[6] = {99, 99, 99, 99, 99, 99};
 };
 
 class SideViewPanelFactory : public NoSetupGUIPanelFactory {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ReferenceTool.h"
 
 #include "common/IniFile.h"
 
@@ -126,4 +133,64 @@ TEST(UnitConverter, FactorsAgreeWithUnitDefinitions) {
         EXPECT_EQ(U::temperatureFactors[i][i], 1.0);
         EXPECT_EQ(U::temperatureOffsets[i][i], 0.0);
     }
+}
+
+namespace unitconverter_test {
+
+// GNU units' names for the table's units, in the table's order.
+const char* const lengthUnits[5] = {"m", "ft", "km", "nmi", "mi"};
+const char* const speedUnits[5] = {"m/s", "ft/min", "knot", "km/hr", "mph"};
+const char* const pressureUnits[2] = {"inHg", "millibar"};
+const char* const temperatureUnits[2] = {"tempC", "tempF"};
+
+struct Conversion {
+    std::string have, want;  // as GNU units reads them
+    double ours;
+};
+
+}  // namespace unitconverter_test
+
+// Every conversion the display tables make, against GNU units run on the same values in one
+// process (each question a "have" line and a "want" line). The tables round on purpose (3.2808 ft
+// per metre, 0.02953 inHg per mbar), so they must agree within a relative 2e-5, no closer.
+TEST(UnitConverter, AgreesWithGnuUnits) {
+    using U = UnitConverter;
+    using namespace unitconverter_test;
+    if (std::system("command -v units >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU units is not installed";
+    std::vector<Conversion> table;
+    auto linear = [&](const char* const* names, int count, const double* factors, int stride, double value) {
+        for (int to = 0; to < count; ++to)
+            for (int from = 0; from < count; ++from)
+                if (to != from)
+                    table.push_back({std::to_string(value) + " " + names[from], names[to],
+                                     value * factors[to * stride + from]});
+    };
+    linear(lengthUnits, 5, &U::lengthFactors[0][0], 5, 1234.5);
+    linear(speedUnits, 5, &U::speedFactors[0][0], 5, 87.25);
+    linear(pressureUnits, 2, &U::pressureFactors[0][0], 2, 1013.25);
+    linear(pressureUnits, 2, &U::pressureFactors[0][0], 2, 29.92);
+    for (const double value : {-40.0, -17.5, 0.0, 15.0, 100.0}) {
+        for (int to = 0; to < 2; ++to) {
+            const int from = 1 - to;
+            table.push_back({std::string(temperatureUnits[from]) + "(" + std::to_string(value) + ")",
+                             temperatureUnits[to],
+                             value * U::temperatureFactors[to][from] + U::temperatureOffsets[to][from]});
+        }
+    }
+
+    std::string questions;
+    for (const Conversion& c : table) questions += c.have + "\\n" + c.want + "\\n";
+    std::string output;
+    ASSERT_TRUE(reftool::run("printf '" + questions + "' | units --terse --quiet --digits 15 2>&1", output));
+    std::istringstream lines(output);
+    std::string line;
+    for (const Conversion& c : table) {
+        ASSERT_TRUE(std::getline(lines, line)) << "no answer for " << c.have << " -> " << c.want;
+        char* end = nullptr;
+        const double theirs = std::strtod(line.c_str(), &end);
+        ASSERT_TRUE(end != line.c_str() && *end == '\0') << c.have << " -> " << c.want << ": " << line;
+        const double scale = std::max(std::fabs(theirs), 1.0);
+        EXPECT_NEAR(c.ours, theirs, 2e-5 * scale) << c.have << " -> " << c.want;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << "unexpected output: " << line;
 }

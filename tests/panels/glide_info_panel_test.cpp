@@ -107,6 +107,11 @@ TEST_F(GlideInfoPanelTest, RatioDialog) {
     panel.processEvent(click(panel.getOkButton()));
     EXPECT_FALSE(panel.getDialog()->isVisible());
     EXPECT_EQ(panel.ratioInUse(), 42);
+    // The button's text follows the ratio in the next frame, and stays while it does not change.
+    panel.render(irr::core::rect<int>(0, 0, 400, 120));
+    EXPECT_STREQ(panel.getRatioButton()->getText(), L"1:42");
+    panel.render(irr::core::rect<int>(0, 0, 400, 120));
+    EXPECT_STREQ(panel.getRatioButton()->getText(), L"1:42");
     panel.processEvent(click(panel.getRatioButton()));
     panel.getEditBox()->setText(L"abc");
     panel.processEvent(click(panel.getCancelButton()));
@@ -116,6 +121,8 @@ TEST_F(GlideInfoPanelTest, RatioDialog) {
     EXPECT_EQ(panel.ratioInUse(), -1);
     aircraft->inverseGlideRatio = 9.35;
     EXPECT_EQ(panel.ratioInUse(), 9);
+    panel.render(irr::core::rect<int>(0, 0, 400, 120));
+    EXPECT_STREQ(panel.getRatioButton()->getText(), L"1:9");
     aircraft->inverseGlideRatio = saved;
 }
 

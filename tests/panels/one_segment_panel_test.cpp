@@ -88,6 +88,7 @@ TEST_F(OneSegmentPanelTest, ValuesOfTheRecordsInDisplayUnits) {
         {P::TEMPERATURE_INSIDE, L"IAT [\u00b0F]", L"71"},    // 70.7 °F
         {P::PRESSURE_ALTITUDE, L"P.Alt", L"0"},
         {P::ETE, L"ETE", L"n/A"},  // no procedure with a time en route
+        {P::BEARING, L"Bearing", L"n/A"},  // the null procedure's bearing 0 is no reading
         {P::NEXTWPT, L"Next", L"-"},
         {P::HEADING, L"Track", L"n/A"},  // no heading record
     };

@@ -95,6 +95,24 @@ TEST(SideViewValues, ScaleInThousandsOfFeetOrInTheUnit) {
     ASSERT_FALSE(low.empty());
     EXPECT_EQ(low[0].label, L"2");
     EXPECT_EQ(low.size(), 2u);  // 2000 and 3000 ft below 3281 ft
+
+    // The panel writes each frame's ticks over the last frame's: fewer, more, another unit and
+    // an empty range all come out as from scratch, with nothing left over.
+    std::vector<sideview::ScaleTick> reused = feet;
+    const auto same = [](const std::vector<sideview::ScaleTick>& a, const std::vector<sideview::ScaleTick>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].y != b[i].y || a[i].label != b[i].label) return false;
+        return true;
+    };
+    sideview::scaleTicksInto(reused, 500.0, 1000.0, 100, 1);
+    EXPECT_TRUE(same(reused, low));
+    sideview::scaleTicksInto(reused, 0.0, 3048.0, 100, 0);
+    EXPECT_TRUE(same(reused, metres));
+    sideview::scaleTicksInto(reused, 0.0, 3048.0, 100, 1);
+    EXPECT_TRUE(same(reused, feet));
+    sideview::scaleTicksInto(reused, 100.0, 100.0, 100, 1);
+    EXPECT_TRUE(reused.empty());
 }
 
 TEST(SideViewValues, LabelsStackAndStayInside) {
