@@ -40,10 +40,6 @@ long roundAway(double x) {
     return std::lround(x);
 }
 
-IChart* chartOf(Context* context) {
-    return context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
-}
-
 }  // namespace
 
 void AApproachProfile::setGUI(ApproachProcedureFactory* factory) {
@@ -69,7 +65,7 @@ IProcedure* LongFinal::create(ApproachProcedureFactory* factory) {
     fix.first = distance;
     fix.second = factory->choice.landingDirection;
     fix.third = std::max(lowest, altitude) * 0.3048;
-    return new FinalApproach(factory->getContext(), chartOf(factory->getContext()), factory->choice, fix,
+    return new FinalApproach(factory->getContext(), dialogChart(factory->getContext()), factory->choice, fix,
                              IApproach::RELATIVE_TO_THRESHOLD, factory);
 }
 
@@ -87,7 +83,7 @@ IProcedure* TrafficPattern::create(ApproachProcedureFactory* factory) {
     fix.first = distance;
     fix.second = factory->choice.landingDirection;
     fix.third = std::max(lowest, altitude) * 0.3048;
-    return new TrafficPatternApproach(factory->getContext(), chartOf(factory->getContext()), factory->choice, fix,
+    return new TrafficPatternApproach(factory->getContext(), dialogChart(factory->getContext()), factory->choice, fix,
                                       IApproach::RELATIVE_TO_THRESHOLD, leftTraffic, (elevation + 1000.0) * 0.3048,
                                       factory);
 }
@@ -161,7 +157,7 @@ void ApproachProcedureFactory::OnScreenChanged() {
 
 void ApproachProcedureFactory::renderPreview(IndicatedProcedure* offer, core::rect<int> area) {
     GeneralProcedureFactory::renderPreview(offer, area);
-    IChart* chart = chartOf(context);
+    IChart* chart = dialogChart(context);
     IChartElement* element = offer != nullptr && chart != nullptr ? chart->getChartElement(offer->elementIndex) : nullptr;
     if (element == nullptr || element->getType() != IChartElement::AIRPORT) return;
     auto* airport = static_cast<AirportElement*>(element);
@@ -218,7 +214,7 @@ std::list<IndicatedProcedure> ApproachProcedureFactory::getPossibleProcedures(IC
 }
 
 int ApproachProcedureFactory::getElevation() {
-    IChart* chart = chartOf(context);
+    IChart* chart = dialogChart(context);
     IChartElement* element = chart != nullptr ? chart->getChartElement(choice.airportIndex) : nullptr;
     if (element == nullptr || element->getType() != IChartElement::AIRPORT) return AirportElement::unknownElevation;
     return static_cast<AirportElement*>(element)->elevation;

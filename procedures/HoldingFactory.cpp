@@ -35,15 +35,6 @@ double standardTurnDiameter(double knots) {
     return 2.0 * knots * 1852.0 / 3600.0 / 0.052359877566666664;
 }
 
-// A number as the dialog reads it: what a stream takes from the start of the text, else 0.
-double readNumber(const wchar_t* text) {
-    try {
-        return std::stod(convertWStringToUtf8String(text != nullptr ? text : L""));
-    } catch (...) {
-        return 0.0;
-    }
-}
-
 }  // namespace
 
 HoldingProcedureFactory::HoldingProcedureFactory(Context* context) : GeneralProcedureFactory(context) {
@@ -172,8 +163,8 @@ int HoldingProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* ele
             } else if (caller == helpButton) {
                 if (context->screen != nullptr) context->screen->showHelpPage("Holdings.hti");
             } else if (caller == addDirectlyButton || caller == insertButton) {
-                course = readNumber(courseEdit->getText());
-                legLength = readNumber(legEdit->getText());
+                course = readDialogNumber(courseEdit->getText());
+                legLength = readDialogNumber(legEdit->getText());
                 rightTurns = rightTurnsBox->isChecked();
                 elementIndex = offer.elementIndex;
                 atPresentPosition = element == nullptr ? 1 : 0;

@@ -44,23 +44,10 @@ constexpr const char* portraitDefinition = "media/GUI/intercept_portrait.gui";
 // An airway ends at the fix when one of its end points lies this close (m).
 constexpr double fixTolerance = 100.0;
 
-IChart* chartOf(Context* context) {
-    return context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
-}
-
 AirwayElement* airwayOf(IChart* chart, int index) {
     IChartElement* element = chart != nullptr ? chart->getChartElement(index) : nullptr;
     return element != nullptr && element->getType() == IChartElement::AIRWAY_SEGMENT ? static_cast<AirwayElement*>(element)
                                                                                       : nullptr;
-}
-
-// A number as the dialog reads it: what a stream takes from the start of the text, else 0.
-double readNumber(const wchar_t* text) {
-    try {
-        return std::stod(convertWStringToUtf8String(text != nullptr ? text : L""));
-    } catch (...) {
-        return 0.0;
-    }
 }
 
 void setVisible(gui::IGUIElement* element, bool visible) {
@@ -223,7 +210,7 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
                                ? dynamic_cast<const Position_Data*>(positionSensor->getData(ISensorData::POSITION))
                                : nullptr;
     if (position != nullptr) fix = {position->longitude, position->latitude};
-    IChart* chart = chartOf(context);
+    IChart* chart = dialogChart(context);
     IChartElement* fixElement = chart != nullptr ? chart->getChartElement(elementIndex) : nullptr;
     if (fixElement != nullptr) fix = fixElement->getPosition();
 
@@ -261,7 +248,7 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
         new CMBox(context->device, text, 0.75f, 0.75f, L"OK", nullptr);
     };
     const auto offsetTaken = [&](gui::IGUIEditBox* box) {
-        interceptOffset = readNumber(box != nullptr ? box->getText() : nullptr);
+        interceptOffset = readDialogNumber(box != nullptr ? box->getText() : nullptr);
         if (interceptOffset >= 25.0) return true;
         message(L"The interception course offset must be >= 25\u00b0.");
         return false;
@@ -274,7 +261,7 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
                 message(L"You need to specify an airway.");
                 return false;
             }
-            AirwayElement* airway = airwayOf(chartOf(context), airwayIndices[static_cast<size_t>(line)]);
+            AirwayElement* airway = airwayOf(dialogChart(context), airwayIndices[static_cast<size_t>(line)]);
             if (airway == nullptr) {
                 if (logger != nullptr) logger->log(std::string("Error: Airway not found.\n"), 3, 0);
                 else Logger::logStringConsole("Error: Airway not found.\n");
@@ -288,7 +275,7 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
             to = isChecked(airwayTo);
             return true;
         }
-        courseToElement = Angle0to360(readNumber(radialEdit != nullptr ? radialEdit->getText() : nullptr) + 180.0);
+        courseToElement = Angle0to360(readDialogNumber(radialEdit != nullptr ? radialEdit->getText() : nullptr) + 180.0);
         if (!offsetTaken(radialOffset)) return false;
         to = isChecked(radialTo);
         return true;
@@ -315,5 +302,5 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
 }
 
 IProcedure* InterceptProcedureFactory::Create() {
-    return new InterceptProcedure(chartOf(context), elementIndex, courseToElement, interceptOffset, to, this);
+    return new InterceptProcedure(dialogChart(context), elementIndex, courseToElement, interceptOffset, to, this);
 }

@@ -7,9 +7,13 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include <string>
+
 #include "common/IniFile.h"
+#include "common/utf8.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
+#include "core/IScreenServices.h"
 #include "core/Logger.h"
 #include "core/ScreenLoop.h"
 #include "gui/CMBox.h"
@@ -112,4 +116,16 @@ int runProcedureDialog(Context* context, gui::IGUIWindow* const& window, gui::IG
     runScreenLoop(context, loop);
     if (window != nullptr) window->setVisible(false);
     return answer < 0 ? 0 : answer;
+}
+
+IChart* dialogChart(Context* context) {
+    return context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
+}
+
+double readDialogNumber(const wchar_t* text) {
+    try {
+        return std::stod(convertWStringToUtf8String(text != nullptr ? text : L""));
+    } catch (...) {
+        return 0.0;
+    }
 }

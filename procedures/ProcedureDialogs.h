@@ -6,6 +6,7 @@
 #include <string>
 
 class Context;
+class IChart;
 class GUI;
 namespace irr {
 struct SEvent;
@@ -27,6 +28,12 @@ void removeProcedureWindow(irr::gui::IGUIWindow*& window);
 
 // The skin's button style of that name (-1 without a skin): a button's id gives its look.
 int procedureButtonStyle(Context* context, const char* name);
+
+// The chart the procedures work on (the screen's chart container); null without one.
+IChart* dialogChart(Context* context);
+
+// A number typed into a dialog: what a stream takes from the start of the text, else 0.
+double readDialogNumber(const wchar_t* text);
 
 // The window's screen definition: the portrait file on a screen taller than wide, else the
 // landscape one, read from the application folder and built inside the window's rectangle.
