@@ -91,14 +91,7 @@ CockpitProcess* theProgram() {
     if (!program->started()) return nullptr;
     const ConsoleToFile quiet(program->folder / "output.txt");
     for (int i = 0; i < 30; ++i) loopPass(*program);
-    for (bool down : {true, false}) {
-        irr::SEvent key{};
-        key.EventType = irr::EET_KEY_INPUT_EVENT;
-        key.KeyInput.Key = irr::KEY_RETURN;
-        key.KeyInput.Char = L'\r';
-        key.KeyInput.PressedDown = down;
-        program->device->postEventFromUser(key);
-    }
+    program->pressReturn();
     for (int i = 0; i < 30; ++i) loopPass(*program);
     return program.get();
 }
@@ -256,52 +249,12 @@ std::vector<densearea::Element> walkElements(Context* context) {
     return elements;
 }
 
-// The elements filed into 0.1-degree leaves under one root, as the world-wide tree holds them.
-class WalkChart : public NullChart {
-public:
-    explicit WalkChart(std::vector<densearea::Element>& elements) : elements(elements) {
-        areas.push_back(std::make_unique<AreaNode>(ChartPosition{0.0, 90.0}, ChartPosition{360.0, -90.0}, -1));
-        const densearea::Box box = walkBox();
-        for (double lon = std::floor(box.west * 10) / 10; lon < box.east; lon += 0.1)
-            for (double lat = std::ceil(box.north * 10) / 10; lat > box.south; lat -= 0.1) {
-                areas.push_back(std::make_unique<AreaLeaf>(ChartPosition{lon, lat}, ChartPosition{lon + 0.1, lat - 0.1}, 0));
-                static_cast<AreaNode*>(areas[0].get())->addChild(static_cast<int>(areas.size()) - 1);
-            }
-        for (size_t id = 0; id < elements.size(); ++id) {
-            const ChartPosition p = elements[id].element->getPosition();
-            for (size_t a = 1; a < areas.size(); ++a) {
-                auto* leaf = static_cast<AreaLeaf*>(areas[a].get());
-                if (p.longitude >= leaf->nwEdge.longitude && p.longitude < leaf->seEdge.longitude &&
-                    p.latitude <= leaf->nwEdge.latitude && p.latitude > leaf->seEdge.latitude) {
-                    leaf->elementIds.push_back(static_cast<int32_t>(id));
-                    const char* d = elements[id].staticData;
-                    leaf->staticData.insert(leaf->staticData.end(), d, d + 3);
-                    break;
-                }
-            }
-        }
-    }
-    IChartElement* getChartElement(int id) override {
-        return id >= 0 && static_cast<size_t>(id) < elements.size() ? elements[static_cast<size_t>(id)].element.get()
-                                                                    : nullptr;
-    }
-    IArea* getArea(int index) override {
-        return index >= 0 && static_cast<size_t>(index) < areas.size() ? areas[static_cast<size_t>(index)].get()
-                                                                       : nullptr;
-    }
-    std::list<int> getBestFittingAreaList(ChartPosition, ChartPosition, double) override { return {0}; }
-
-private:
-    std::vector<densearea::Element>& elements;
-    std::vector<std::unique_ptr<IArea>> areas;
-};
-
-class WalkMap : public Map2D {
-public:
-    WalkMap(Context* context, IChart* chart) : Map2D(context), chart(chart) {}
-    IChart* getChart() override { return chart; }
-    IChart* chart;
-};
+// The elements filed into 0.1-degree leaves over the walk's box.
+densearea::LeafChart walkChart(std::vector<densearea::Element>& elements) {
+    const densearea::Box box = walkBox();
+    return densearea::LeafChart(elements, std::floor(box.west * 10) / 10, std::ceil(box.north * 10) / 10, box.east,
+                                box.south, 0.1);
+}
 
 irr::IrrlichtDevice* openWindow(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -334,7 +287,7 @@ void BM_ElementWalk3D(benchmark::State& state) {
         context.screenSize = irr::core::dimension2du(1280, 720);
         context.recommendedButtonWidth = 100;
         std::vector<densearea::Element> elements = walkElements(&context);
-        WalkChart chart(elements);
+        densearea::LeafChart chart = walkChart(elements);
         Map3DFactory factory(&context);
         std::unique_ptr<Map3D> view(static_cast<Map3D*>(factory.Create()));
         irr::video::IVideoDriver* driver = device->getVideoDriver();
@@ -385,8 +338,8 @@ void BM_PeerElementPass2D(benchmark::State& state) {
         TempDir dir;
         densearea::RendererContext context(device, dir.path());
         std::vector<densearea::Element> elements = walkElements(&context);
-        WalkChart chart(elements);
-        WalkMap map(&context, &chart);
+        densearea::LeafChart chart = walkChart(elements);
+        densearea::ChartMap map(&context, &chart);
         const densearea::Box box = walkBox();
         const double zoom = 1280.0 / ((box.east - box.west) * 111194.94 * std::cos(kCentre.latitude / 57.29577950560105));
         map.setView(kCentre, zoom, 1280, 720);

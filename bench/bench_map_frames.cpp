@@ -45,52 +45,6 @@ namespace {
 constexpr double frameMs = 36.0;
 constexpr size_t elementCount = 100000;
 
-// The elements filed into 0.5-degree leaves under one root, as the world-wide tree holds them.
-class FrameBenchChart : public NullChart {
-public:
-    explicit FrameBenchChart(std::vector<densearea::Element>& elements) : elements(elements) {
-        areas.push_back(std::make_unique<AreaNode>(ChartPosition{0.0, 90.0}, ChartPosition{360.0, -90.0}, -1));
-        for (double lon = 8.5; lon < densearea::east; lon += 0.5)
-            for (double lat = densearea::north; lat > densearea::south; lat -= 0.5) {
-                areas.push_back(std::make_unique<AreaLeaf>(ChartPosition{lon, lat}, ChartPosition{lon + 0.5, lat - 0.5}, 0));
-                static_cast<AreaNode*>(areas[0].get())->addChild(static_cast<int>(areas.size()) - 1);
-            }
-        for (size_t id = 0; id < elements.size(); ++id) {
-            const ChartPosition p = elements[id].element->getPosition();
-            for (size_t a = 1; a < areas.size(); ++a) {
-                auto* leaf = static_cast<AreaLeaf*>(areas[a].get());
-                if (p.longitude >= leaf->nwEdge.longitude && p.longitude < leaf->seEdge.longitude &&
-                    p.latitude <= leaf->nwEdge.latitude && p.latitude > leaf->seEdge.latitude) {
-                    leaf->elementIds.push_back(static_cast<int32_t>(id));
-                    const char* d = elements[id].staticData;
-                    leaf->staticData.insert(leaf->staticData.end(), d, d + 3);
-                    break;
-                }
-            }
-        }
-    }
-    IChartElement* getChartElement(int id) override {
-        return id >= 0 && static_cast<size_t>(id) < elements.size() ? elements[static_cast<size_t>(id)].element.get()
-                                                                    : nullptr;
-    }
-    IArea* getArea(int index) override {
-        return index >= 0 && static_cast<size_t>(index) < areas.size() ? areas[static_cast<size_t>(index)].get()
-                                                                       : nullptr;
-    }
-    std::list<int> getBestFittingAreaList(ChartPosition, ChartPosition, double) override { return {0}; }
-
-private:
-    std::vector<densearea::Element>& elements;
-    std::vector<std::unique_ptr<IArea>> areas;
-};
-
-class FrameBenchMap : public Map2D {
-public:
-    FrameBenchMap(Context* context, IChart* chart) : Map2D(context), chart(chart) {}
-    IChart* getChart() override { return chart; }
-    IChart* chart;
-};
-
 std::vector<densearea::Element> makeElements(Context* context) {
     std::vector<densearea::Element> elements = densearea::makeArea(context);
     std::mt19937 random(7u);
@@ -158,8 +112,9 @@ void runFrames(benchmark::State& state, Mode mode) {
         TempDir dir;
         densearea::RendererContext context(device, dir.path());
         std::vector<densearea::Element> elements = makeElements(&context);
-        FrameBenchChart chart(elements);
-        FrameBenchMap map(&context, &chart);
+        // The elements filed into 0.5-degree leaves.
+        densearea::LeafChart chart(elements, 8.5, densearea::north, densearea::east, densearea::south, 0.5);
+        densearea::ChartMap map(&context, &chart);
         // The area across the panel: 2.4 degrees wide, about 0.87 high.
         const double zoom = 1280.0 / (2.4 * 111194.94 * std::cos(50.0 / 57.29577950560105));
         map.setView({0.5 * (densearea::west + densearea::east), 0.5 * (densearea::south + densearea::north)}, zoom,
@@ -299,14 +254,7 @@ void runStartPage(benchmark::State& state, bool afterOk) {
     for (int i = 0; i < 30; ++i) loopPass(*p);
     if (afterOk) {
         // Return answers the notice, as the pilot would.
-        for (bool down : {true, false}) {
-            irr::SEvent key{};
-            key.EventType = irr::EET_KEY_INPUT_EVENT;
-            key.KeyInput.Key = irr::KEY_RETURN;
-            key.KeyInput.Char = L'\r';
-            key.KeyInput.PressedDown = down;
-            p->device->postEventFromUser(key);
-        }
+        p->pressReturn();
     }
     // The first pass, its labels placed, and the textures and shaders settled.
     for (int i = 0; i < 30 || ((map->restartPending || !map->passComplete) && i < 600); ++i) loopPass(*p);

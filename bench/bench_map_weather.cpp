@@ -103,14 +103,7 @@ bool ready() {
     if (map == nullptr) return false;
     const ConsoleToFile quiet(program->folder / "output.txt");
     for (int i = 0; i < 30; ++i) loopPass();
-    for (bool down : {true, false}) {
-        irr::SEvent key{};
-        key.EventType = irr::EET_KEY_INPUT_EVENT;
-        key.KeyInput.Key = irr::KEY_RETURN;
-        key.KeyInput.Char = L'\r';
-        key.KeyInput.PressedDown = down;
-        program->device->postEventFromUser(key);
-    }
+    program->pressReturn();
     for (int i = 0; i < 30; ++i) loopPass();
     for (int step = 0; step < 40 && airportsOnScreen().size() < wantedAirports; ++step) {
         map->modifyZoom(0.85, true, true);

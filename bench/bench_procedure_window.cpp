@@ -86,14 +86,7 @@ public:
         // as the pilot would before opening the window.
         const ConsoleToFile quiet(program.folder / "output.txt");
         pageFrame();
-        for (bool down : {true, false}) {
-            irr::SEvent key{};
-            key.EventType = irr::EET_KEY_INPUT_EVENT;
-            key.KeyInput.Key = irr::KEY_RETURN;
-            key.KeyInput.Char = L'\r';
-            key.KeyInput.PressedDown = down;
-            device->postEventFromUser(key);
-        }
+        program.pressReturn();
         pageFrame();
         ok = airport != nullptr && search != nullptr && context->procedureManager->getProcedureWindow() != nullptr;
     }

@@ -54,6 +54,18 @@ public:
     CockpitProcess& operator=(const CockpitProcess&) = delete;
 
     bool started() const { return context != nullptr; }
+    // Return pressed and released, as the pilot answers the replay's notice ("A logfile is in
+    // use."); the next frames take it.
+    void pressReturn() const {
+        for (bool down : {true, false}) {
+            irr::SEvent key{};
+            key.EventType = irr::EET_KEY_INPUT_EVENT;
+            key.KeyInput.Key = irr::KEY_RETURN;
+            key.KeyInput.Char = L'\r';
+            key.KeyInput.PressedDown = down;
+            device->postEventFromUser(key);
+        }
+    }
     // "<renderer> 1280x720" or the null device.
     std::string where() const {
         if (!withDisplay) return "null device (DISPLAY unset)";

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <memory>
 #include <random>
@@ -20,11 +21,13 @@
 #include <vector>
 
 #include "MapTestContext.h"
+#include "NullChart.h"
 #include "TestPaths.h"
 #include "app/FactoryTables.h"
 #include "chart/IChartElementFactory.h"
 #include "chart/IChartElementRenderer.h"
 #include "chart/MaterialManager.h"
+#include "chart/area/AreaTree.h"
 #include "chart/ObstructionElement.h"
 #include "chart/POIElement.h"
 #include "common/IniFile.h"
@@ -44,6 +47,56 @@ struct Box {
 struct Element {
     std::unique_ptr<IChartElement> element;
     char staticData[3];
+};
+
+// The elements filed into square leaves of `step` degrees under one root, as the world-wide tree
+// holds them: leaves from (firstLon, firstLat) east and south until east and south are passed.
+class LeafChart : public NullChart {
+public:
+    LeafChart(std::vector<Element>& elements, double firstLon, double firstLat, double east, double south, double step)
+        : elements(elements) {
+        areas.push_back(std::make_unique<AreaNode>(ChartPosition{0.0, 90.0}, ChartPosition{360.0, -90.0}, -1));
+        for (double lon = firstLon; lon < east; lon += step)
+            for (double lat = firstLat; lat > south; lat -= step) {
+                areas.push_back(
+                    std::make_unique<AreaLeaf>(ChartPosition{lon, lat}, ChartPosition{lon + step, lat - step}, 0));
+                static_cast<AreaNode*>(areas[0].get())->addChild(static_cast<int>(areas.size()) - 1);
+            }
+        for (size_t id = 0; id < elements.size(); ++id) {
+            const ChartPosition p = elements[id].element->getPosition();
+            for (size_t a = 1; a < areas.size(); ++a) {
+                auto* leaf = static_cast<AreaLeaf*>(areas[a].get());
+                if (p.longitude >= leaf->nwEdge.longitude && p.longitude < leaf->seEdge.longitude &&
+                    p.latitude <= leaf->nwEdge.latitude && p.latitude > leaf->seEdge.latitude) {
+                    leaf->elementIds.push_back(static_cast<int32_t>(id));
+                    const char* d = elements[id].staticData;
+                    leaf->staticData.insert(leaf->staticData.end(), d, d + 3);
+                    break;
+                }
+            }
+        }
+    }
+    IChartElement* getChartElement(int id) override {
+        return id >= 0 && static_cast<size_t>(id) < elements.size() ? elements[static_cast<size_t>(id)].element.get()
+                                                                    : nullptr;
+    }
+    IArea* getArea(int index) override {
+        return index >= 0 && static_cast<size_t>(index) < areas.size() ? areas[static_cast<size_t>(index)].get()
+                                                                       : nullptr;
+    }
+    std::list<int> getBestFittingAreaList(ChartPosition, ChartPosition, double) override { return {0}; }
+
+private:
+    std::vector<Element>& elements;
+    std::vector<std::unique_ptr<IArea>> areas;
+};
+
+// A map that draws the given chart.
+class ChartMap : public Map2D {
+public:
+    ChartMap(Context* context, IChart* chart) : Map2D(context), chart(chart) {}
+    IChart* getChart() override { return chart; }
+    IChart* chart;
 };
 
 // The test context with the program's media, materials, panel manager, unit converter and the
