@@ -11,6 +11,7 @@
 #include "TempDir.h"
 #include "TestCertificates.h"
 #include "TestPaths.h"
+#include "ThreadTestKit.h"
 #include "common/timing.h"
 #include "weather/FISWebSource.h"
 #include "weather/Metar.h"
@@ -237,6 +238,7 @@ TEST_F(WebSource, FailuresEndTheRequestWithTheirError) {
 
 TEST_F(WebSource, OneRequestAtATimeAndQuickDestruction) {
     server->answer({{"hang", ""}});
+    const int threadsBefore = countThreads();
     auto source = std::make_unique<FISWebSource>(server->base(), policy());
     ASSERT_TRUE(source->requestFISData({{"EDDF", 1}}));
     EXPECT_FALSE(source->requestFISData({{"KDEN", 2}}));
@@ -248,6 +250,14 @@ TEST_F(WebSource, OneRequestAtATimeAndQuickDestruction) {
     const auto before = std::chrono::steady_clock::now();
     source.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));
+    // The abandoned download still holds its connection. A new server drops the hanging one, so
+    // the download fails and frees what it holds before the program ends (else the leak check
+    // at exit finds it half done).
+    delete server;
+    server = new Server;
+    for (int i = 0; i < 4000 && countThreads() > threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(countThreads(), threadsBefore) << "the abandoned download did not end";
 }
 
 }  // namespace weather_web_source_test
