@@ -284,8 +284,8 @@ int LogFileSensor::interpolationSearch(uint32_t p) const {
     return m;
 }
 
-bool LogFileSensor::readOne() {
-    const size_t k = static_cast<size_t>(nextRecord);
+bool LogFileSensor::readOne(int record) {
+    const size_t k = static_cast<size_t>(record);
     const uint64_t position = index.positions[k];
     unsigned char header[logfile::kRecordHeaderSize];
     if (position + sizeof(header) > recordsEnd) return false;
@@ -333,13 +333,24 @@ bool LogFileSensor::read() {
         }
     }
 
-    if (!readOne()) return false;
+    // A frame longer than the gap between groups steps over groups. A type recorded less often
+    // than the frames come (the fix once a second, against the attitude's 50 times) would then
+    // hardly ever be read and vanish from the consumers: so the records passed over within
+    // the presence time are read first, in order, and each type ends on its latest record.
+    // (A jump of the play position further than that reads only the group it lands on.)
+    if (lastReadRecord >= 0 && nextRecord > lastReadRecord + 1 &&
+        index.times[static_cast<size_t>(nextRecord)] - index.times[static_cast<size_t>(lastReadRecord)] <=
+            static_cast<uint32_t>(kPresentSecs * 1000.0)) {
+        for (int k = lastReadRecord + 1; k < nextRecord; ++k) readOne(k);
+    }
+
+    if (!readOne(nextRecord)) return false;
     lastReadRecord = nextRecord;
     // The rest of the group written by one forward.
     while (nextRecord + 1 < count &&
            index.times[static_cast<size_t>(nextRecord + 1)] == index.times[static_cast<size_t>(lastReadRecord)]) {
         ++nextRecord;
-        readOne();
+        readOne(nextRecord);
         lastReadRecord = nextRecord;
     }
 

@@ -70,8 +70,8 @@ public:
 
 private:
     bool read();
-    // Reads record nextRecord into its type's record; false when it cannot be delivered.
-    bool readOne();
+    // Reads record k into its type's record; false when it cannot be delivered.
+    bool readOne(int k);
     void applyEndRule(uint64_t position);
     int interpolationSearch(uint32_t p) const;
     int guess(uint32_t p, int l, int e) const;

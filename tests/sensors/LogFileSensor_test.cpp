@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -239,6 +240,30 @@ TEST_F(ReplayTest, DoubleSpeedSkipsRecordsButNotResets) {
     EXPECT_EQ(replay->getPlayPositionMs(), 122u);
     EXPECT_FALSE(replay->lastTimeUpdated(ISensorData::ATTITUDE));
     EXPECT_NEAR(altitude(*replay), 120.0, 10.0);
+}
+
+TEST_F(ReplayTest, SlowFramesKeepARarelyRecordedTypeCurrent) {
+    // The attitude every 20 ms and the altitude once a second, in groups of their own: frames of
+    // 70 ms step over most groups, yet the altitude stays present and follows the recording.
+    RecordingBytes file;
+    file.recorderHeader();
+    for (uint32_t t = 0; t <= 12000; t += 20) {
+        file.attitude(t, 0);
+        if (t % 1000 == 0) file.altitude(t + 10, t / 1000);
+    }
+    auto replay = open("rare.dat", file.bytes);
+    int updates = 0;
+    for (int i = 0; i < 150; ++i) {
+        frame(*replay, 70);
+        const uint32_t position = replay->getPlayPositionMs();
+        ASSERT_TRUE(replay->isDataTypeSupported(ISensorData::ALTITUDE)) << "at " << position << " ms";
+        // The latest altitude recorded at or before the play position (the frame's group may
+        // end a little past it).
+        const double latest = std::floor((position + 20 - 10) / 1000.0);
+        EXPECT_NEAR(altitude(*replay), latest, 1.0) << "at " << position << " ms";
+        if (replay->lastTimeUpdated(ISensorData::ALTITUDE)) ++updates;
+    }
+    EXPECT_GE(updates, 9);  // one for each second played
 }
 
 TEST_F(ReplayTest, OneTimeRecordingIsOneGroupAndNeverHangs) {
