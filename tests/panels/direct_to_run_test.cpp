@@ -31,10 +31,11 @@ using probe::Rgb;
 using probe::rgbAt;
 
 constexpr double kEdveLatitude = 52.319199, kEdveLongitude = 10.5561;
-// The aircraft stands south-west of the airport, some 45 km off, so the map stays put under the
-// pictures. It points at the airport: the starting turn is nil and the course is the great
-// circle, whose first half lies under the aircraft's heading line.
-constexpr double kLatitude = 52.019199, kLongitude = 10.1061;
+// The aircraft stands south-west of the airport, some 38 km off, so the map stays put under the
+// pictures and the airport shows below the top bar (the wait for the map to stand on the
+// recorded position looks for its symbol). It points at the airport: the starting turn is nil
+// and the course is the great circle, whose first half lies under the aircraft's heading line.
+constexpr double kLatitude = 52.119199, kLongitude = 10.1061;
 
 double radians(double degrees) { return degrees * kPi / 180.0; }
 
@@ -176,8 +177,22 @@ TEST(DirectToRun, LongClickOnAnAirportDrawsTheCourseAndF5ListsIt) {
     const auto load = [&](const std::string& path) { return device->getVideoDriver()->createImageFromFile(path.c_str()); };
     const int width = 1280, height = 720;
     const Pixel airport = pixelOf(kEdveLatitude, kEdveLongitude, width, height);
+    // On the map, not under the top bar, whose dark grey would pass for the symbol.
+    ASSERT_GT(airport.y, height / 10);
 
     probe::RunningCockpit run;
+    // The pictures kept for a look, also when a check above failed.
+    struct KeepShots {
+        const probe::RunningCockpit& run;
+        ~KeepShots() {
+            const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS");
+            std::error_code ignored;
+            if (keep != nullptr)
+                for (const auto& entry : fs::directory_iterator(run.shots(), ignored))
+                    fs::copy_file(entry.path(), fs::path(keep) / ("direct-" + entry.path().filename().string()),
+                                  fs::copy_options::overwrite_existing, ignored);
+        }
+    } keepShots{run};
     ASSERT_TRUE(run.start(app, x)) << run.error();
     // The replay's message is modal: answered first.
     run.key(XK_Return);
@@ -248,9 +263,5 @@ TEST(DirectToRun, LongClickOnAnAirportDrawsTheCourseAndF5ListsIt) {
         << run.output();
 
     EXPECT_EQ(run.close(), 0) << run.output();
-    if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
-        for (const auto& entry : fs::directory_iterator(run.shots()))
-            fs::copy_file(entry.path(), fs::path(keep) / ("direct-" + entry.path().filename().string()),
-                          fs::copy_options::overwrite_existing);
     device->drop();
 }
