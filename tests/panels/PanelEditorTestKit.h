@@ -63,14 +63,19 @@ inline std::string panel(int n, bool portrait, int page, int kind, double x1, do
     return out.str();
 }
 
-class EditorFixture : public ::testing::Test {
-protected:
+// The application of the editor tests: its folder, device, Context and the two scripted kinds.
+struct EditorApp {
+    EditorApp() = default;
+    EditorApp(const EditorApp&) = delete;
+    EditorApp& operator=(const EditorApp&) = delete;
+    ~EditorApp() { stop(); }
+
     // The layout text goes into data/config.ini beside the quiet folder's keys. barHeight is
     // the menu's bar height (the recommended button height).
     void start(const std::string& layout, irr::core::dimension2du size = {1280, 720}, int barHeight = 80,
                irr::IrrlichtDevice* ownDevice = nullptr) {
         seedQuietAppFolder(dir);
-        configPath = dir.write("data/config.ini", "SensorCount = 0\nmajor = 3\nminor = 3\n" + layout);
+        configPath = dir.write("data/config.ini", configText(layout));
         if (ownDevice) {
             device = ownDevice;
             device->grab();
@@ -93,11 +98,13 @@ protected:
         panels->addPanelFactory(alpha);
         panels->addPanelFactory(beta);
     }
-
-    void TearDown() override {
+    void stop() {
         context.reset();
         if (device) device->drop();
+        device = nullptr;
     }
+    // data/config.ini as start() writes it.
+    static std::string configText(const std::string& layout) { return "SensorCount = 0\nmajor = 3\nminor = 3\n" + layout; }
 
     TempDir dir;
     std::string configPath;
@@ -105,6 +112,11 @@ protected:
     std::unique_ptr<Context> context;
     ScriptedKind* alpha = nullptr;
     ScriptedKind* beta = nullptr;
+};
+
+class EditorFixture : public ::testing::Test, protected EditorApp {
+protected:
+    void TearDown() override { stop(); }
 };
 
 }  // namespace editorkit

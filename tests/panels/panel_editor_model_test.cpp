@@ -54,11 +54,51 @@ std::string mixedLayout(int portraitPageOfP4 = 1) {
     return text;
 }
 
-class PanelEditorModel : public editorkit::EditorFixture {
+// The landscape application is started once for the suite: the model reads its layout from
+// data/config.ini, so each test writes its own there and builds a fresh model over it, with the
+// bar height and the scripted kinds set back to what a start gives. A test in another screen
+// size gets an application of its own.
+class PanelEditorModel : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    void TearDown() override {
+        if (model && context) context->panelManager->removeMessage(model.get());
+        model.reset();
+        own.reset();
+    }
+
     PanelLayoutModel& open(const std::string& layout, irr::core::dimension2du size = {1280, 720}) {
-        start(layout, size);
-        model = std::make_unique<PanelLayoutModel>(context.get());
+        // The toast of the last model goes with it: a new one may take its address.
+        if (model && context) context->panelManager->removeMessage(model.get());
+        model.reset();
+        editorkit::EditorApp* app = nullptr;
+        if (size == irr::core::dimension2du(1280, 720) && shared != nullptr) {
+            app = shared;
+            app->dir.write("data/config.ini", editorkit::EditorApp::configText(layout));
+            app->context->recommendedButtonHeight = 80;
+            for (editorkit::ScriptedKind* kind : {app->alpha, app->beta}) {
+                kind->setups.clear();
+                kind->loaded.clear();
+                kind->previews.clear();
+                kind->confirms = true;
+                kind->fill = irr::video::SColor(0);
+            }
+        } else {
+            auto started = std::make_unique<editorkit::EditorApp>();
+            started->start(layout, size);
+            app = started.get();
+            if (size == irr::core::dimension2du(1280, 720))
+                shared = started.release();
+            else
+                own = std::move(started);
+        }
+        context = app->context.get();
+        alpha = app->alpha;
+        beta = app->beta;
+        model = context ? std::make_unique<PanelLayoutModel>(context) : nullptr;
         return *model;
     }
     void select(int index) {
@@ -75,18 +115,17 @@ protected:
         }
         return names;
     }
-    // A fresh model over another layout in the running application (started on first use).
-    PanelLayoutModel& reopen(const std::string& layout) {
-        if (!context) return open(layout);
-        model.reset();
-        dir.write("data/config.ini", layout);
-        alpha->setups.clear();
-        beta->setups.clear();
-        model = std::make_unique<PanelLayoutModel>(context.get());
-        return *model;
-    }
+    // A fresh model over another layout in the running application.
+    PanelLayoutModel& reopen(const std::string& layout) { return open(layout); }
+
+    static editorkit::EditorApp* shared;
+    std::unique_ptr<editorkit::EditorApp> own;
+    Context* context = nullptr;
+    editorkit::ScriptedKind* alpha = nullptr;
+    editorkit::ScriptedKind* beta = nullptr;
     std::unique_ptr<PanelLayoutModel> model;
 };
+editorkit::EditorApp* PanelEditorModel::shared = nullptr;
 
 // ---- Geometry ----
 
