@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "common/mathUtils.h"
@@ -38,9 +41,40 @@ irr::video::SColor sampleColour(bool known) {
     return irr::video::SColor(known ? 255 : 0, 255, 255, 255);
 }
 
-}  // namespace
+irr::scene::SMesh* buildNearTerrainMesh(int n);
+irr::scene::SMesh* buildWideTerrainMesh();
 
-irr::scene::SMesh* createNearTerrainMesh(int n) {
+// The layouts depend on nothing but their size, and a terrain manager holds three copies of each
+// (shown, filled, loading): each is built once per program and handed out as copies, which
+// spares every start (and every new terrain manager) the build and the sort of the triangles.
+const irr::scene::SMesh& sharedLayout(bool wide, int n) {
+    static std::mutex lock;
+    // Never freed: the copies may be asked for until the program ends.
+    static auto* built = new std::map<std::pair<bool, int>, irr::scene::SMesh*>();
+    const std::lock_guard<std::mutex> guard(lock);
+    irr::scene::SMesh*& mesh = (*built)[{wide, wide ? 0 : n}];
+    if (mesh == nullptr) mesh = wide ? buildWideTerrainMesh() : buildNearTerrainMesh(n);
+    return *mesh;
+}
+
+irr::scene::SMesh* copyOfLayout(const irr::scene::SMesh& source) {
+    const auto* from = static_cast<const irr::scene::SMeshBuffer*>(source.getMeshBuffer(0));
+    auto* buffer = new irr::scene::SMeshBuffer();
+    buffer->Vertices = from->Vertices;
+    buffer->Indices = from->Indices;
+    buffer->BoundingBox = from->BoundingBox;
+    buffer->setHardwareMappingHint(irr::scene::EHM_STATIC);
+    buffer->setDirty();
+    auto* mesh = new irr::scene::SMesh();
+    mesh->addMeshBuffer(buffer);
+    buffer->drop();
+    mesh->setBoundingBox(source.getBoundingBox());
+    mesh->setHardwareMappingHint(irr::scene::EHM_STATIC);
+    mesh->setDirty();
+    return mesh;
+}
+
+irr::scene::SMesh* buildNearTerrainMesh(int n) {
     auto* buffer = new irr::scene::SMeshBuffer();
     buffer->Vertices.set_used(static_cast<irr::u32>(n * n));
     const double last = n - 1;
@@ -89,7 +123,7 @@ irr::scene::SMesh* createNearTerrainMesh(int n) {
     return mesh;
 }
 
-irr::scene::SMesh* createWideTerrainMesh() {
+irr::scene::SMesh* buildWideTerrainMesh() {
     auto* buffer = new irr::scene::SMeshBuffer();
     buffer->Vertices.set_used(static_cast<irr::u32>(kWideRings * kWideRingVertices));
     for (int k = 0; k < kWideRings; ++k) {
@@ -123,6 +157,16 @@ irr::scene::SMesh* createWideTerrainMesh() {
     mesh->setHardwareMappingHint(irr::scene::EHM_STATIC);
     mesh->setDirty();
     return mesh;
+}
+
+}  // namespace
+
+irr::scene::SMesh* createNearTerrainMesh(int n) {
+    return copyOfLayout(sharedLayout(false, n));
+}
+
+irr::scene::SMesh* createWideTerrainMesh() {
+    return copyOfLayout(sharedLayout(true, 0));
 }
 
 double nearSampleDensity(double rho, int n, double sigma) {
