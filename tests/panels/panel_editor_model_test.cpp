@@ -90,7 +90,8 @@ protected:
             auto started = std::make_unique<editorkit::EditorApp>();
             started->start(layout, size);
             app = started.get();
-            if (size == irr::core::dimension2du(1280, 720))
+            // A start that failed is not kept: the next test tries again.
+            if (size == irr::core::dimension2du(1280, 720) && started->context)
                 shared = started.release();
             else
                 own = std::move(started);
