@@ -141,23 +141,51 @@ void seedAppFolder(TempDir& dir) {
     seedQuietAppFolder(dir);
 }
 
-// The application on the null device in a scratch folder holding the program's media.
+// The application on the null device in a scratch folder holding the program's media. One start
+// serves the suite's tests: each test makes its own sensor on its own engine, starts with an empty
+// event queue and the start's back button, and its message boxes and its sensor's toast go after
+// it. A test that resizes, turns or stops the screen (or fails) leaves the next one a fresh start.
 class CalibrationScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         scopedClock = std::make_unique<ScopedClock>(clock);
-        seedAppFolder(dir);
-        device = createQuietNullDevice(1280, 720);
-        ASSERT_NE(device, nullptr);
-        app.start(dir);
+        folder = std::make_unique<TempDir>();
+    }
+    static void TearDownTestSuite() {
+        app.stop();
+        folder.reset();
+        scopedClock.reset();
+    }
+
+    void SetUp() override {
+        if (!context) {
+            seedAppFolder(dir);
+            device = createQuietNullDevice(1280, 720);
+            ASSERT_NE(device, nullptr);
+            app.start(dir);
+        }
+        ASSERT_NE(context, nullptr);
         ASSERT_NE(context->eventReceiver, nullptr);
-        fusion.stopDevice = [this] { device->closeDevice(); };
+        context->eventReceiver->getEventQueue().clear();
+        startBackButton = context->eventReceiver->getBackButton();
+        for (IGUIElement* child : root()->getChildren()) before.push_back(child);
+        fusion.stopDevice = [] { app.device->closeDevice(); };
         sensor = std::make_unique<TestIMU>(context.get(), &fusion);
     }
     void TearDown() override {
+        if (context && sensor) context->panelManager->removeMessage(sensor.get());
         sensor.reset();
-        app.stop();
-        scopedClock.reset();
+        if (!context) return;
+        context->eventReceiver->setBackButton(startBackButton);
+        const core::list<IGUIElement*> children = root()->getChildren();
+        for (IGUIElement* child : children)
+            if (dynamic_cast<CMBox*>(child) != nullptr && std::find(before.begin(), before.end(), child) == before.end())
+                root()->removeChild(child);
+        if (changesTheScreen || HasFailure() || context->portrait ||
+            device->getVideoDriver()->getScreenSize() != core::dimension2du(1280, 720)) {
+            app.stop();
+            folder = std::make_unique<TempDir>();  // the media link and the files of a first start again
+        }
     }
 
     void queueGuiEvent(IGUIElement* caller, gui::EGUI_EVENT_TYPE kind) {
@@ -174,19 +202,23 @@ protected:
     IGUIElement* root() { return device->getGUIEnvironment()->getRootGUIElement(); }
     // The passes after the first keep the accelerometer list's 10 ms pace.
     void everyPass(const std::function<void(int)>& action) {
-        fusion.onPass = [this, action](int pass) {
+        fusion.onPass = [action](int pass) {
             clock.advanceMilliSecs(5);
             action(pass);
         };
     }
 
     // Far from the clock's origin, so the list's first (0, 0, 0) sample at time 0 weighs nothing.
-    ManualClock clock{100000000};
-    std::unique_ptr<ScopedClock> scopedClock;
-    TempDir dir;
-    NullDeviceApp app;
+    inline static ManualClock clock{100000000};
+    inline static std::unique_ptr<ScopedClock> scopedClock;
+    inline static std::unique_ptr<TempDir> folder;
+    inline static NullDeviceApp app;
+    TempDir& dir = *folder;
     IrrlichtDevice*& device = app.device;
     std::unique_ptr<Context>& context = app.context;
+    gui::IGUIButton* startBackButton = nullptr;
+    std::vector<IGUIElement*> before;  // the root's children when the test began
+    bool changesTheScreen = false;     // set by a test that leaves the application unlike a start
     FakeFusion fusion;
     std::unique_ptr<TestIMU> sensor;
 };
@@ -640,6 +672,7 @@ TEST_F(CalibrationScreenTest, APendingScreenChangeClosesWithRestoreAndIsProcesse
 }
 
 TEST_F(CalibrationScreenTest, TheEngineDeviceStoppingEndsTheScreenWithoutStoringOrRestoring) {
+    changesTheScreen = true;
     everyPass([&](int pass) {
         if (pass == 1) click("rollPlus");
         if (pass == 2) device->closeDevice();

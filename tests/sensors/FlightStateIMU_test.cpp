@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <thread>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FakeMirvakUnit.h"
 #include "GuiTreeSearch.h"
@@ -23,6 +25,7 @@
 #include "core/EventReceiver.h"
 #include "fusion/Attitude_Data.h"
 #include "fusion/LocGs_Data.h"
+#include "gui/CMBox.h"
 #include "gui/ComboBox.h"
 #include "panels/PanelManager.h"
 #include "sensors/FlightStateIMUFactory.h"
@@ -138,14 +141,20 @@ struct Script {
     }
 };
 
+// One start of the application serves the suite's tests: each test makes its own sensor on a
+// fresh probe of the internal sensors, and the boxes it leaves go after it. A test that resizes the
+// screen (or fails) leaves the next one a fresh start.
 class FlightStateIMUApp : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { scoped = std::make_unique<ScopedClock>(clock); }
+    static void TearDownTestSuite() {
+        app.stop();
+        dir.reset();
+        scoped.reset();
+    }
+
     void SetUp() override {
         resetInternalSensorAvailability();
-        seedQuietAppFolder(dir);
-        dir.write("data/config.ini", std::string(quietConfig) + "mirvakAddress = 127.0.0.1\n");
-        app.device = createQuietNullDevice(1280, 720);
-        ASSERT_NE(app.device, nullptr);
         // The probe waits for the fusion thread of a short-lived engine; a clock whose sleeping
         // only moves time would give up before that thread runs, so it probes (once, the result
         // is kept) on the real clock before the program starts.
@@ -156,12 +165,26 @@ protected:
             checkInternalSensorAvailability(nullptr, &probeFactory, gyro, acc, mag, gps);
         }
         setClock(&clock);
-        app.start(dir);
+        if (!app.context) {
+            dir = std::make_unique<TempDir>();
+            seedQuietAppFolder(*dir);
+            dir->write("data/config.ini", std::string(quietConfig) + "mirvakAddress = 127.0.0.1\n");
+            app.device = createQuietNullDevice(1280, 720);
+            ASSERT_NE(app.device, nullptr);
+            app.start(*dir);
+        }
+        app.context->eventReceiver->getEventQueue().clear();
+        for (gui::IGUIElement* child : root()->getChildren()) before.push_back(child);
         clock.onSleep = [this] { script.run(); };
     }
     void TearDown() override {
         clock.onSleep = nullptr;
-        app.stop();
+        if (!app.context) return;
+        const core::list<gui::IGUIElement*> children = root()->getChildren();
+        for (gui::IGUIElement* child : children)
+            if (dynamic_cast<CMBox*>(child) != nullptr && std::find(before.begin(), before.end(), child) == before.end())
+                root()->removeChild(child);
+        if (HasFailure() || app.device->getVideoDriver()->getScreenSize() != core::dimension2du(1280, 720)) app.stop();
     }
     Context& context() { return *app.context; }
     gui::IGUIElement* root() { return app.device->getGUIEnvironment()->getRootGUIElement(); }
@@ -191,11 +214,12 @@ protected:
         return std::make_unique<FlightStateIMU>(mode, &context(), f, f->makeFusionSettings());
     }
 
-    HookedClock clock{1000ull * 1000 * 1000};
-    ScopedClock scoped{clock};
+    inline static HookedClock clock{1000ull * 1000 * 1000};
+    inline static std::unique_ptr<ScopedClock> scoped;
+    inline static std::unique_ptr<TempDir> dir;
+    inline static NullDeviceApp app;
+    std::vector<gui::IGUIElement*> before;  // the root's children when the test began
     Script script;
-    TempDir dir;
-    NullDeviceApp app;
 };
 
 TEST_F(FlightStateIMUApp, SetupScreenShowsDefaultsAndOkWritesShortestTexts) {

@@ -87,28 +87,61 @@ GDL90Sensor::Source anyLoopbackPort() {
     return source;
 }
 
+// One start of the application on the null device serves the suite's tests: each test makes its
+// own sensor and starts with the start's settings file, an empty event queue and the start's back
+// button; the message boxes it leaves go after it. A test that resizes, turns or stops the screen
+// (or fails) leaves the next one a fresh start.
 class GDL90CalibrationTest : public ::testing::Test {
 protected:
-    void SetUp() override { start(std::string(quietConfig) + "makerPageAddress = " + kProductPage + "\n"); }
-    void TearDown() override {
-        if (context && context->sensorManager) context->sensorManager->unregisterSensorDataReceiver(&hook);
-        sensor.reset();
+    static void SetUpTestSuite() {
+        scopedClock = std::make_unique<ScopedClock>(clock);
+        folder = std::make_unique<TempDir>();
+    }
+    static void TearDownTestSuite() {
         app.stop();
+        folder.reset();
+        scopedClock.reset();
     }
 
-    void start(const std::string& config) {
-        seedQuietAppFolder(dir, true, config);
-        app.device = createQuietNullDevice(1280, 720);
-        ASSERT_NE(app.device, nullptr);
-        app.start(dir);
+    void SetUp() override {
+        dir.write("data/config.ini", startConfig());
+        if (!context) start(startConfig());
+        ASSERT_NE(context, nullptr);
         ASSERT_NE(context->eventReceiver, nullptr);
         ASSERT_NE(context->panelManager, nullptr);
+        context->eventReceiver->getEventQueue().clear();
+        startBackButton = context->eventReceiver->getBackButton();
+        for (IGUIElement* child : root()->getChildren()) before.push_back(child);
         context->programStarter = [this](const std::vector<std::string>& argv) {
             started.push_back(argv);
             return 0;
         };
         hook.device = app.device;
         context->sensorManager->registerSensorDataReceiver(&hook);
+    }
+    void TearDown() override {
+        if (context && context->sensorManager) context->sensorManager->unregisterSensorDataReceiver(&hook);
+        sensor.reset();
+        if (!context) return;
+        context->programStarter = nullptr;
+        context->eventReceiver->setBackButton(startBackButton);
+        const core::list<IGUIElement*> children = root()->getChildren();
+        for (IGUIElement* child : children)
+            if (dynamic_cast<CMBox*>(child) != nullptr && std::find(before.begin(), before.end(), child) == before.end())
+                root()->removeChild(child);
+        if (changesTheScreen || HasFailure() || context->portrait ||
+            app.device->getVideoDriver()->getScreenSize() != core::dimension2du(1280, 720)) {
+            app.stop();
+            folder = std::make_unique<TempDir>();  // the media link and the files of a first start again
+        }
+    }
+
+    static std::string startConfig() { return std::string(quietConfig) + "makerPageAddress = " + kProductPage + "\n"; }
+    void start(const std::string& config) {
+        seedQuietAppFolder(dir, true, config);
+        app.device = createQuietNullDevice(1280, 720);
+        ASSERT_NE(app.device, nullptr);
+        app.start(dir);
     }
     void makeSensor(GDL90Sensor::Flavor flavor, ISensorFactory* kind = nullptr) {
         sensor = std::make_unique<GDL90Sensor>(context.get(), anyLoopbackPort(), kind, nullptr, flavor);
@@ -149,11 +182,15 @@ protected:
     }
     IGUIElement* root() { return app.device->getGUIEnvironment()->getRootGUIElement(); }
 
-    ManualClock clock{100000000};
-    ScopedClock scopedClock{clock};
-    TempDir dir;
-    NullDeviceApp app;
+    inline static ManualClock clock{100000000};
+    inline static std::unique_ptr<ScopedClock> scopedClock;
+    inline static std::unique_ptr<TempDir> folder;
+    inline static NullDeviceApp app;
+    TempDir& dir = *folder;
     std::unique_ptr<Context>& context = app.context;
+    gui::IGUIButton* startBackButton = nullptr;
+    std::vector<IGUIElement*> before;  // the root's children when the test began
+    bool changesTheScreen = false;     // set by a test that leaves the application unlike a start
     PassHook hook;
     std::vector<std::vector<std::string>> started;
     std::unique_ptr<GDL90Sensor> sensor;
@@ -429,6 +466,7 @@ TEST_F(GDL90CalibrationTest, APendingScreenChangeRestoresAndLeaves) {
 }
 
 TEST_F(GDL90CalibrationTest, TheDeviceStoppingEndsTheScreen) {
+    changesTheScreen = true;
     makeConnectedSensor();
     calibrate([&](int pass) {
         if (pass == 1) click("brollplus");

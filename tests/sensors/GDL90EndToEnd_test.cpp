@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -227,37 +228,86 @@ std::vector<gdl90stream::Bytes> frameSetUplinks() {
     return messages;
 }
 
-// The program set up with the seeding tool's GDL 90 option, fed by a device stream on loopback:
-// level at 1000 ft, then in a 30 degree right bank at 2500 ft. Each screenshot shows the horizon
-// at the bank sent and the altimeter's pointers where that altitude puts them.
-TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
-    const std::string program = builtCockpitProgram();
-    const std::string seedTool = probe::builtSeedTool();
-    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
-    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
-    XLib x;
-    ASSERT_TRUE(x.load()) << "X library functions not found";
-    PrivateXServer xserver;
-    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
+// The program set up with the seeding tool's GDL 90 option and the demo chart installed, started
+// once on a virtual X display for the scenarios below and fed by one device stream on loopback.
+// Each scenario sends the phases it needs, so any of them also runs alone. Automatic logging opens
+// a flight only within 6 NM of a chart airport: the instrument and FIS-B phases fly farther from
+// every one, so the logbook scenario alone opens and closes a flight. The program's clean end
+// after all of them is checked when the suite ends.
+class GDL90EndToEnd : public ::testing::Test {
+protected:
+    struct Session {
+        XLib x;
+        PrivateXServer xserver;
+        TempDir app;
+        int port = 0;
+        std::unique_ptr<DeviceStream> stream;
+        probe::RunningCockpit run;
+        bool running = false;
+    };
 
-    TempDir app;
-    prepareFolder(app, program);
-    const int port = freeUdpPort();
-    ASSERT_GT(port, 0);
-    {
-        ProgramRun seed;
-        ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--gdl90", std::to_string(port), app.path()}, false));
-        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
-        ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
+    void SetUp() override {
+        if (builtCockpitProgram().empty() || probe::builtSeedTool().empty())
+            SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
+        if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
+        if (!session) {
+            session = std::make_unique<Session>();
+            startError = start(*session);
+        }
+        ASSERT_EQ(startError, "");
     }
-    const IniFile config(app / "data/config.ini");
-    ASSERT_EQ(config.get("S1", "FactoryIndex"), "6");
-    ASSERT_EQ(config.get("S1", "port"), std::to_string(port));
 
-    const Phase level{0.0, 0.0, 1000.0};
-    const Phase banked{30.0, 0.0, 2500.0};
-    DeviceStream stream(port, level);
-    ASSERT_TRUE(stream.isOpen());
+    static void TearDownTestSuite() {
+        if (session && session->running) {
+            const int status = session->run.close();
+            EXPECT_EQ(status, 0) << "the program's end after the scenarios\n" << session->run.output();
+        }
+        session.reset();
+        startError.clear();
+    }
+
+    // What kept the program from running on the seeded folder, empty when it runs.
+    static std::string start(Session& s) {
+        if (!s.x.load()) return "X library functions not found";
+        if (!s.xserver.start()) return "could not start a virtual X server of the test's own";
+        prepareFolder(s.app, builtCockpitProgram());
+        s.port = freeUdpPort();
+        if (s.port <= 0) return "no free UDP port";
+        {
+            ProgramRun seed;
+            if (!seed.startProgram(probe::builtSeedTool(), s.app.path(),
+                                   {"--gdl90", std::to_string(s.port), s.app.path()}, false) ||
+                !waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart) || seed.poll() != 0)
+                return "the seeding tool failed\n" + TempDir::read(s.app / "output.txt");
+        }
+        const IniFile config(s.app / "data/config.ini");
+        if (config.get("S1", "FactoryIndex") != "6" || config.get("S1", "port") != std::to_string(s.port))
+            return "the seeded sensor is not the GDL 90 device on port " + std::to_string(s.port) + "\n" +
+                   config.toString();
+        if (!seeding::installDemoChart(s.app / seeding::kDemoChartSource, s.app / ".Vantora/ChartData") ||
+            !fs::exists(s.app / ".Vantora/ChartData/demo.sci"))
+            return "the demo chart was not installed";
+        // Standing at the logbook scenario's airport until a scenario sends its phases.
+        s.stream = std::make_unique<DeviceStream>(s.port, Phase{0.0, 0.0, 53.0, 0.0, 53.6304, 9.98823});
+        if (!s.stream->isOpen()) return "the device stream has no socket";
+        if (!s.run.start(s.app, s.x)) return s.run.error();
+        s.running = true;
+        return "";
+    }
+
+    static Session& the() { return *session; }
+
+    inline static std::unique_ptr<Session> session;
+    inline static std::string startError;
+};
+
+// Level at 1000 ft, then in a 30 degree right bank at 2500 ft, over the open Atlantic. Each
+// screenshot shows the horizon at the bank sent and the altimeter's pointers where that altitude
+// puts them.
+TEST_F(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
+    const Phase level{0.0, 0.0, 1000.0, 100.0, 47.25, -35.0};
+    const Phase banked{30.0, 0.0, 2500.0, 100.0, 47.25, -35.0};
+    const IniFile config(the().app / "data/config.ini");
 
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
@@ -309,17 +359,16 @@ TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
         return wrong;
     };
 
-    probe::RunningCockpit run;
-    ASSERT_TRUE(run.start(app, x)) << run.error();
+    probe::RunningCockpit& run = the().run;
     // Pictures until the values sent are on the instruments: the stream and the frames take their
     // time on a busy machine.
+    the().stream->set(level);
     const std::string first = run.screenshotUntil([&](const std::string& p) { return misreading(p, level, banked).empty(); });
     ASSERT_FALSE(first.empty()) << run.output();
-    stream.set(banked);
+    the().stream->set(banked);
     const std::string second =
         run.screenshotUntil([&](const std::string& p) { return misreading(p, banked, level).empty(); });
     ASSERT_FALSE(second.empty()) << run.output();
-    EXPECT_EQ(run.close(), 0) << run.output();
     if (const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS"))
         for (const std::string& shot : {first, second})
             fs::copy_file(shot, fs::path(keep) / fs::path(shot).filename(), fs::copy_options::overwrite_existing);
@@ -329,34 +378,13 @@ TEST(GDL90EndToEnd, InstrumentsFollowTheDeviceStream) {
     device->drop();
 }
 
-// The logbook in its automatic mode on a real receiver: the seeded GDL 90 device with the demo
-// chart installed, sending ownship reports of a take-off from Hamburg (EDDH, 53 ft) and a landing
-// there. The program opens a flight when the aircraft climbs away fast and closes it after the
-// roll-out; python's csv module then reads one flight from and to EDDH with one landing from
-// data/logbook.csv.
-TEST(GDL90EndToEnd, LogbookRecordsAFlightFromAndToADemoChartAirport) {
-    const std::string program = builtCockpitProgram();
-    const std::string seedTool = probe::builtSeedTool();
-    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
-    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
+// The logbook in its automatic mode on a real receiver: ownship reports of a take-off from Hamburg
+// (EDDH, 53 ft, on the demo chart) and a landing there. The program opens a flight when the
+// aircraft climbs away fast and closes it after the roll-out; python's csv module then reads one
+// flight from and to EDDH with one landing from data/logbook.csv, saved as the flight closed.
+TEST_F(GDL90EndToEnd, LogbookRecordsAFlightFromAndToADemoChartAirport) {
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) SKIP_OR_FAIL_IN_CI() << "python3 not available";
-    XLib x;
-    ASSERT_TRUE(x.load()) << "X library functions not found";
-    PrivateXServer xserver;
-    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
-
-    TempDir app;
-    prepareFolder(app, program);
-    const int port = freeUdpPort();
-    ASSERT_GT(port, 0);
-    {
-        ProgramRun seed;
-        ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--gdl90", std::to_string(port), app.path()}, false));
-        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
-        ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
-    }
-    ASSERT_TRUE(seeding::installDemoChart(app / seeding::kDemoChartSource, app / ".Vantora/ChartData"));
-    ASSERT_TRUE(fs::exists(app / ".Vantora/ChartData/demo.sci"));
+    const std::string csvFile = the().app / "data/logbook.csv";
 
     Phase standing{0.0, 0.0, 53.0, 0.0, 53.6304, 9.98823};
     Phase climbing = standing;
@@ -365,67 +393,46 @@ TEST(GDL90EndToEnd, LogbookRecordsAFlightFromAndToADemoChartAirport) {
     Phase rolledOut = standing;
     rolledOut.altitudeFt = 60.0;
     rolledOut.groundSpeedKt = 5.0;
-    DeviceStream stream(port, standing);
-    ASSERT_TRUE(stream.isOpen());
 
-    probe::RunningCockpit run;
-    ASSERT_TRUE(run.start(app, x)) << run.error();
+    probe::RunningCockpit& run = the().run;
     const auto logged = [&](const std::string& line) {
         return waitFor([&] { return run.output().find(line) != std::string::npos; }, waitlimits::kStart);
     };
-    stream.set(climbing);
+    the().stream->set(standing);
+    the().stream->set(climbing);
     ASSERT_TRUE(logged(" opened at EDDH")) << run.output();
-    stream.set(rolledOut);
+    the().stream->set(rolledOut);
     ASSERT_TRUE(logged(" closed at EDDH")) << run.output();
-    EXPECT_EQ(run.close(), 0) << run.output();
+    // Saved (whole, by a rename) right after the line that tells the flight closed.
+    ASSERT_TRUE(waitFor([&] { return TempDir::read(csvFile).find("EDDH") != std::string::npos; }, waitlimits::kAnswer))
+        << run.output();
 
     const std::string script =
         "import csv, sys\n"
         "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
         "for r in rows[1:]:\n"
         "    print(r[3].split('\\n')[0], r[5].split('\\n')[0], r[9], sep='|')\n";
-    const std::string command = "python3 -c \"" + script + "\" " + (app / "data/logbook.csv");
+    const std::string command = "python3 -c \"" + script + "\" " + csvFile;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string flights;
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) flights += buffer;
     EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(flights, "EDDH|EDDH|1\n") << TempDir::read(app / "data/logbook.csv");
+    EXPECT_EQ(flights, "EDDH|EDDH|1\n") << TempDir::read(csvFile);
 }
 
-// FIS-B over the receiver: the seeded GDL 90 device with the demo chart installed, flying near
-// Boston and passing on the frame set's ground uplinks. The weather manager takes the texts from
-// the "UAT Uplink" sensor and files them under the demo chart's airports: the Boston METAR and
-// the winds of "BOS", found as KBOS through the IATA table.
-TEST(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
-    const std::string program = builtCockpitProgram();
-    const std::string seedTool = probe::builtSeedTool();
-    if (program.empty() || seedTool.empty()) SKIP_OR_FAIL_IN_CI() << "cockpit or seed_sensor_setup not built";
-    if (!std::getenv("DISPLAY")) SKIP_OR_FAIL_IN_CI() << "needs an X display (run the suite under xvfb-run)";
-    XLib x;
-    ASSERT_TRUE(x.load()) << "X library functions not found";
-    PrivateXServer xserver;
-    ASSERT_TRUE(xserver.start()) << "could not start a virtual X server of the test's own";
-
-    TempDir app;
-    prepareFolder(app, program);
-    const int port = freeUdpPort();
-    ASSERT_GT(port, 0);
-    {
-        ProgramRun seed;
-        ASSERT_TRUE(seed.startProgram(seedTool, app.path(), {"--gdl90", std::to_string(port), app.path()}, false));
-        ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
-        ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
-    }
-    ASSERT_TRUE(seeding::installDemoChart(app / seeding::kDemoChartSource, app / ".Vantora/ChartData"));
-    ASSERT_EQ(IniFile(app / "data/config.ini").get("", "D" + std::to_string(ISensorData::UAT_UPLINK)), "1");
+// FIS-B over the receiver: flying over Massachusetts Bay, 18 NM east of Boston, and passing on the
+// frame set's ground uplinks. The weather manager takes the texts from the "UAT Uplink" sensor and
+// files them under the demo chart's airports: the Boston METAR and the winds of "BOS", found as
+// KBOS through the IATA table.
+TEST_F(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
+    ASSERT_EQ(IniFile(the().app / "data/config.ini").get("", "D" + std::to_string(ISensorData::UAT_UPLINK)), "1");
 
     const std::vector<gdl90stream::Bytes> uplinks = frameSetUplinks();
     ASSERT_EQ(uplinks.size(), 7u);
-    DeviceStream stream(port, Phase{0.0, 0.0, 3000.0, 120.0, 42.30, -71.05});
-    ASSERT_TRUE(stream.isOpen());
-    gdl90stream::LoopbackSender sender(port);
+    the().stream->set(Phase{0.0, 0.0, 3000.0, 120.0, 42.35, -70.60});
+    gdl90stream::LoopbackSender sender(the().port);
     std::atomic<bool> stopped{false};
     // The uplinks again every half second, as a ground station repeats its products.
     std::thread uplinker([&] {
@@ -443,8 +450,7 @@ TEST(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
         }
     } stopUplinks{stopped, uplinker};
 
-    probe::RunningCockpit run;
-    ASSERT_TRUE(run.start(app, x)) << run.error();
+    probe::RunningCockpit& run = the().run;
     const auto filed = [&] {
         const std::string out = run.output();
         const size_t winds = out.find(", BOS, KBOS\n");
@@ -460,7 +466,6 @@ TEST(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
     EXPECT_NE(out.find("addTextFISData: \"METAR LOWI"), std::string::npos);
     EXPECT_EQ(out.find("PLAIN TEXT PRODUCT"), std::string::npos);
     EXPECT_EQ(out.find("METAR KEWR"), std::string::npos);
-    EXPECT_EQ(run.close(), 0) << run.output();
 }
 
 }  // namespace gdl90_end_to_end_test

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -612,27 +613,49 @@ TEST(GDL90SensorFactoryTest, NameTypesAndForm) {
 }
 
 // With a whole program on the null device: toasts, the message box and registration.
+// One start of the application on the null device serves both tests: each makes its own sensor,
+// and its toasts and message boxes go after it.
 class GDL90SensorAppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        seedQuietAppFolder(dir);
+    static void SetUpTestSuite() {
+        scoped = std::make_unique<ScopedClock>(clock);
+        folder = std::make_unique<TempDir>();
+        seedQuietAppFolder(*folder);
         app.device = createQuietNullDevice(1280, 720);
-        ASSERT_NE(app.device, nullptr);
-        app.start(dir);
+        if (app.device != nullptr) app.start(*folder);
+    }
+    static void TearDownTestSuite() {
+        app.stop();
+        folder.reset();
+        scoped.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(app.context, nullptr);
         ASSERT_NE(app.context->panelManager, nullptr);
+        for (irr::gui::IGUIElement* child : root()->getChildren()) before.push_back(child);
     }
     void TearDown() override {
+        if (sensor) {
+            app.context->panelManager->removeMessage(sensor->getConnectionMessageOwner());
+            app.context->panelManager->removeMessage(sensor.get());
+        }
         sensor.reset();
-        app.stop();
+        const irr::core::list<irr::gui::IGUIElement*> children = root()->getChildren();
+        for (irr::gui::IGUIElement* child : children)
+            if (dynamic_cast<CMBox*>(child) != nullptr && std::find(before.begin(), before.end(), child) == before.end())
+                root()->removeChild(child);
     }
+    irr::gui::IGUIElement* root() { return app.device->getGUIEnvironment()->getRootGUIElement(); }
     const PanelManager::MessageContent* toast() {
         return app.context->panelManager->getMessage(sensor->getConnectionMessageOwner());
     }
 
-    ManualClock clock{1000ull * 1000 * 1000};
-    ScopedClock scoped{clock};
-    TempDir dir;
-    NullDeviceApp app;
+    inline static ManualClock clock{1000ull * 1000 * 1000};
+    inline static std::unique_ptr<ScopedClock> scoped;
+    inline static std::unique_ptr<TempDir> folder;
+    inline static NullDeviceApp app;
+    TempDir& dir = *folder;
+    std::vector<irr::gui::IGUIElement*> before;  // the root's children when the test began
     std::unique_ptr<GDL90Sensor> sensor;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "fusion/Altitude_Data.h"
 #include "fusion/Attitude_Data.h"
 #include "gui/BeautifulListBox.h"
+#include "gui/CMBox.h"
 #include "app/AppContext.h"
 #include "core/EventReceiver.h"
 #include "core/ICurrentAircraft.h"
@@ -173,30 +175,56 @@ const wchar_t* const kNoChartMessage =
 const wchar_t* const kNoSelectionMessage = L"Error: No location selected.";
 
 // The application on the null device, in a scratch folder with the program's screen definitions
-// and just the data it needs to start without any dialog.
+// and just the data it needs to start without any dialog. One start serves the suite's tests: each
+// test makes its own sensor, starts with an empty event queue and the altitude unit of the start,
+// and the message boxes it leaves are taken away after it. A test that changed the screen's size
+// leaves the next one a fresh start.
 class PositionSimulationTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { scopedClock = std::make_unique<ScopedClock>(clock); }
+    static void TearDownTestSuite() {
+        stopApplication();
+        scopedClock.reset();
+    }
+
     void SetUp() override {
-        scopedClock = std::make_unique<ScopedClock>(clock);
-        seedQuietAppFolder(dir);
+        if (!context) startApplication();
+        ASSERT_NE(context, nullptr);
+        ASSERT_NE(context->eventReceiver, nullptr);
+        ASSERT_NE(context->sensorManager, nullptr);
+        // Events the start-up or an earlier test left behind would reach the screen first.
+        context->eventReceiver->getEventQueue().clear();
+        context->unitConverter->defaultUnits[units::ALTITUDE] = startAltitudeUnit;
+        for (IGUIElement* child : root()->getChildren()) before.push_back(child);
+    }
+    void TearDown() override {
+        sensor.reset();
+        if (!context) return;
+        const irr::core::list<IGUIElement*> children = root()->getChildren();
+        for (IGUIElement* child : children)
+            if (dynamic_cast<CMBox*>(child) != nullptr && std::find(before.begin(), before.end(), child) == before.end())
+                root()->removeChild(child);
+        if (device->getVideoDriver()->getScreenSize() != irr::core::dimension2du(1280, 720)) stopApplication();
+    }
+
+    static void startApplication() {
+        dir = std::make_unique<TempDir>();
+        seedQuietAppFolder(*dir);
         irr::SIrrlichtCreationParameters params;
         params.DriverType = irr::video::EDT_NULL;
         params.WindowSize = irr::core::dimension2du(1280, 720);
         params.LoggingLevel = irr::ELL_NONE;
         device = irr::createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        const std::string programPath = dir.path() + "/cockpit";
+        if (device == nullptr) return;
+        const std::string programPath = dir->path() + "/cockpit";
         context = std::make_unique<AppContext>(device, programPath.c_str(), true);
-        ASSERT_NE(context->eventReceiver, nullptr);
-        ASSERT_NE(context->sensorManager, nullptr);
-        // Events the start-up left behind would reach the screen first.
-        context->eventReceiver->getEventQueue().clear();
+        if (context->unitConverter != nullptr) startAltitudeUnit = context->unitConverter->defaultUnits[units::ALTITUDE];
     }
-    void TearDown() override {
-        sensor.reset();
+    static void stopApplication() {
         context.reset();
         if (device) device->drop();
-        scopedClock.reset();
+        device = nullptr;
+        dir.reset();
     }
 
     ControlledSimulationSensor& makeSensor() {
@@ -224,11 +252,13 @@ protected:
 
     IGUIElement* root() { return device->getGUIEnvironment()->getRootGUIElement(); }
 
-    ManualClock clock{1000000};
-    std::unique_ptr<ScopedClock> scopedClock;
-    TempDir dir;
-    irr::IrrlichtDevice* device = nullptr;
-    std::unique_ptr<Context> context;
+    inline static ManualClock clock{1000000};
+    inline static std::unique_ptr<ScopedClock> scopedClock;
+    inline static std::unique_ptr<TempDir> dir;
+    inline static irr::IrrlichtDevice* device = nullptr;
+    inline static std::unique_ptr<Context> context;
+    inline static unsigned startAltitudeUnit = 0;
+    std::vector<IGUIElement*> before;  // the root's children when the test began
     std::unique_ptr<ControlledSimulationSensor> sensor;
 };
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,28 @@ constexpr int kUdpForwarder = 1;
 
 using Keys = std::map<std::string, std::string>;
 
+// One start of the application serves both tests: each loads its own sensor setups and unloads
+// them at its end.
 class ReceiverPorts : public testing::Test {
 protected:
+    static void SetUpTestSuite() { dir = std::make_unique<TempDir>(); }
+    static void TearDownTestSuite() {
+        app.stop();
+        dir.reset();
+    }
+
     void SetUp() override {
-        seedQuietAppFolder(dir);
-        app.device = createQuietNullDevice(1280, 720);
-        ASSERT_NE(app.device, nullptr);
-        context = &app.start(dir);
+        if (!app.context) {
+            seedQuietAppFolder(*dir);
+            app.device = createQuietNullDevice(1280, 720);
+            ASSERT_NE(app.device, nullptr);
+            app.start(*dir);
+        }
+        context = app.context.get();
         sensors = context->sensorManager;
         ASSERT_NE(sensors, nullptr);
         // The UDP sensor offers a network set-up first; the pilot dismisses it with the back key.
-        context->wifiControl->onDialogPass = [this](int pass) {
+        context->wifiControl->onDialogPass = [](int pass) {
             if (pass > 0) return;
             irr::SEvent key{};
             key.EventType = irr::EET_KEY_INPUT_EVENT;
@@ -80,8 +92,12 @@ protected:
         return false;
     }
 
-    TempDir dir;
-    NullDeviceApp app;
+    void TearDown() override {
+        if (app.context) app.context->wifiControl->onDialogPass = nullptr;
+    }
+
+    inline static std::unique_ptr<TempDir> dir;
+    inline static NullDeviceApp app;
     Context* context = nullptr;
     SensorManager* sensors = nullptr;
 };

@@ -79,19 +79,32 @@ std::string key(int type) {
 }
 
 // The application on the null device in a scratch folder, plus a sensor manager of the test's
-// own with the three scripted kinds and the program's record factories.
+// own with the three scripted kinds and the program's record factories. One start of the
+// application serves the tests that ask for the same screen size: each test still gets its own
+// manager and an empty event queue. A test that resizes, turns or stops the screen (or fails)
+// leaves the next one a fresh start.
 class SensorSetupTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { scopedClock = std::make_unique<ScopedClock>(clock); }
+    static void TearDownTestSuite() {
+        stopApplication();
+        scopedClock.reset();
+    }
+
     void start(irr::core::dimension2du size = irr::core::dimension2du(1280, 720)) {
-        scopedClock = std::make_unique<ScopedClock>(clock);
-        seedQuietAppFolder(dir);
-        irr::SIrrlichtCreationParameters params;
-        params.DriverType = irr::video::EDT_NULL;
-        params.WindowSize = size;
-        params.LoggingLevel = irr::ELL_NONE;
-        device = irr::createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        context = std::make_unique<AppContext>(device, (dir / "cockpit").c_str(), true);
+        if (context && startSize != size) stopApplication();
+        if (!context) {
+            folder = std::make_unique<TempDir>();
+            seedQuietAppFolder(*folder);
+            irr::SIrrlichtCreationParameters params;
+            params.DriverType = irr::video::EDT_NULL;
+            params.WindowSize = size;
+            params.LoggingLevel = irr::ELL_NONE;
+            device = irr::createDeviceEx(params);
+            ASSERT_NE(device, nullptr);
+            context = std::make_unique<AppContext>(device, (*folder / "cockpit").c_str(), true);
+            startSize = size;
+        }
         ASSERT_NE(context->eventReceiver, nullptr);
         context->eventReceiver->getEventQueue().clear();
 
@@ -111,9 +124,16 @@ protected:
 
     void TearDown() override {
         manager.reset();
+        if (context && (changesTheScreen || HasFailure() || context->portrait ||
+                        device->getVideoDriver()->getScreenSize() != startSize))
+            stopApplication();
+    }
+
+    static void stopApplication() {
         context.reset();
         if (device) device->drop();
-        scopedClock.reset();
+        device = nullptr;
+        folder.reset();
     }
 
     // ---- Driving the open dialog ----
@@ -171,11 +191,13 @@ protected:
         return false;
     }
 
-    ManualClock clock{1000000};
-    std::unique_ptr<ScopedClock> scopedClock;
-    TempDir dir;
-    irr::IrrlichtDevice* device = nullptr;
-    std::unique_ptr<Context> context;
+    inline static ManualClock clock{1000000};
+    inline static std::unique_ptr<ScopedClock> scopedClock;
+    inline static std::unique_ptr<TempDir> folder;
+    inline static irr::IrrlichtDevice* device = nullptr;
+    inline static std::unique_ptr<Context> context;
+    inline static irr::core::dimension2du startSize;
+    bool changesTheScreen = false;  // set by a test that leaves the application unlike a start
     std::unique_ptr<SensorManager> manager;
     SensorSetupScreen* screen = nullptr;
     SetupKind* gnss = nullptr;
@@ -662,11 +684,12 @@ TEST_F(SensorSetupTest, UsingOneSensorReplacesTheWholeSetup) {
 // were, although the user had added, removed and re-assigned sensors before.
 TEST_F(SensorSetupTest, EndingWithoutOkLeavesSettingsAndFileByteIdentical) {
     start();
+    changesTheScreen = true;
     const std::string original =
         "SensorCount = 3\nD0 = 1\nD1 = 2\nD4 = 1\nenableTrafficWarnings = 1\n"
         "[S1]\nFactoryIndex = 0\nFactoryName = GNSS receiver\n"
         "[S2]\nFactoryIndex = 1\nFactoryName = Attitude unit\n";
-    const std::string path = dir.write("data/config.ini", original);
+    const std::string path = folder->write("data/config.ini", original);
     const std::string bytes = TempDir::read(path);
 
     enum class End { CancelButton, BackKey, ScreenChange, DeviceStop };

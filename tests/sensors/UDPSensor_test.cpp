@@ -569,15 +569,39 @@ TEST_F(LoggedRecords, EmptySettingsGiveAnEphemeralPortAndNoTimeToTrustAnything) 
     EXPECT_THAT(sensor->getSensorDetails(), testing::StartsWith("Timeout: 0 ms\n"));
 }
 
-TEST(UDPSensorInTheProgram, KindTwoMakesTheSensorWhichAsksForANetworkBeforeItsSocketOpens) {
-    HookedClock clock{startMs * 1000};
-    ScopedClock scoped(clock);
-    TempDir dir;
-    seedQuietAppFolder(dir);
-    NullDeviceApp app;
-    app.device = createQuietNullDevice(1280, 720);
-    ASSERT_NE(app.device, nullptr);
-    Context& context = app.start(dir);
+// One start of the application on the null device serves both tests; each makes its own sensor or
+// form, and the hooks it sets on the clock and the network dialog go after it.
+class UDPSensorInTheProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scoped = std::make_unique<ScopedClock>(clock);
+        dir = std::make_unique<TempDir>();
+        seedQuietAppFolder(*dir);
+        app.device = createQuietNullDevice(1280, 720);
+        if (app.device != nullptr) app.start(*dir);
+    }
+    static void TearDownTestSuite() {
+        app.stop();
+        dir.reset();
+        scoped.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(app.context, nullptr);
+        app.context->eventReceiver->getEventQueue().clear();
+    }
+    void TearDown() override {
+        clock.onSleep = nullptr;
+        if (app.context) app.context->wifiControl->onDialogPass = nullptr;
+    }
+
+    inline static HookedClock clock{startMs * 1000};
+    inline static std::unique_ptr<ScopedClock> scoped;
+    inline static std::unique_ptr<TempDir> dir;
+    inline static NullDeviceApp app;
+    Context& context = *app.context;
+};
+
+TEST_F(UDPSensorInTheProgram, KindTwoMakesTheSensorWhichAsksForANetworkBeforeItsSocketOpens) {
     ASSERT_NE(context.sensorManager, nullptr);
     auto* factory = dynamic_cast<UDPSensorFactory*>(context.sensorManager->getSensorFactory(2));
     ASSERT_NE(factory, nullptr);
@@ -615,15 +639,7 @@ TEST(UDPSensorInTheProgram, KindTwoMakesTheSensorWhichAsksForANetworkBeforeItsSo
     EXPECT_EQ(sensor->getWarning(ISensorData::ALTITUDE), ISensor::GOOD);
 }
 
-TEST(UDPSensorInTheProgram, SettingsFormWritesTheSectionOnlyWhenConfirmed) {
-    HookedClock clock{startMs * 1000};
-    ScopedClock scoped(clock);
-    TempDir dir;
-    seedQuietAppFolder(dir);
-    NullDeviceApp app;
-    app.device = createQuietNullDevice(1280, 720);
-    ASSERT_NE(app.device, nullptr);
-    Context& context = app.start(dir);
+TEST_F(UDPSensorInTheProgram, SettingsFormWritesTheSectionOnlyWhenConfirmed) {
     auto* factory = dynamic_cast<UDPSensorFactory*>(context.sensorManager->getSensorFactory(2));
     ASSERT_NE(factory, nullptr);
 
