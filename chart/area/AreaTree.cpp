@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "chart/area/AreaLog.h"
 #include "common/mathUtils.h"
@@ -97,13 +98,14 @@ void AreaLeaf::print() {
     for (int id : elementIds) std::printf("   %i\n", id);
 }
 
-void subdivideArea(AreaNode* node, std::list<int> columnFactors, std::list<int> rowFactors, int* counter,
+void subdivideArea(AreaNode* node, const int* columnFactors, const int* rowFactors, int levels, int* counter,
                    bool printIndexes, IArea** areas) {
-    if (columnFactors.empty() || rowFactors.empty()) return;
-    const int columns = columnFactors.front();
-    const int rows = rowFactors.front();
-    columnFactors.pop_front();
-    rowFactors.pop_front();
+    // The factors are read in place: the tree has 172376 inner nodes, and copying the rest of the
+    // factor lists for each of them cost as much as making the nodes.
+    if (levels <= 0) return;
+    const int columns = columnFactors[0];
+    const int rows = rowFactors[0];
+    const bool leavesBelow = levels == 1;
     node->children.reserve(static_cast<std::size_t>(columns * rows));
     const int nodeIndex = *counter;
     const ChartPosition nw = node->nwEdge;
@@ -116,11 +118,11 @@ void subdivideArea(AreaNode* node, std::list<int> columnFactors, std::list<int> 
             if (printIndexes) std::printf("%i\n", index);
             const ChartPosition childNW{nw.longitude + i * dLon, nw.latitude + j * dLat};
             const ChartPosition childSE{nw.longitude + (i + 1) * dLon, nw.latitude + (j + 1) * dLat};
-            if (columnFactors.empty()) {
+            if (leavesBelow) {
                 areas[index] = new AreaLeaf(childNW, childSE, nodeIndex);
             } else {
                 AreaNode* child = new AreaNode(childNW, childSE, nodeIndex);
-                subdivideArea(child, columnFactors, rowFactors, counter, printIndexes, areas);
+                subdivideArea(child, columnFactors + 1, rowFactors + 1, levels - 1, counter, printIndexes, areas);
                 areas[index] = child;
             }
             node->addChild(index);
@@ -129,12 +131,13 @@ void subdivideArea(AreaNode* node, std::list<int> columnFactors, std::list<int> 
 }
 
 void createWorldWideAreaTree(bool printIndexes, IArea** areas) {
+    static_assert(std::size(areatree::kColumnFactors) == std::size(areatree::kRowFactors),
+                  "one column and one row factor per level");
     AreaNode* root = new AreaNode(ChartPosition{0.0, 90.0}, ChartPosition{360.0, -90.0}, -1);
     areas[0] = root;
     int counter = 0;
-    subdivideArea(root, std::list<int>(std::begin(areatree::kColumnFactors), std::end(areatree::kColumnFactors)),
-                  std::list<int>(std::begin(areatree::kRowFactors), std::end(areatree::kRowFactors)), &counter,
-                  printIndexes, areas);
+    subdivideArea(root, areatree::kColumnFactors, areatree::kRowFactors,
+                  static_cast<int>(std::size(areatree::kColumnFactors)), &counter, printIndexes, areas);
 }
 
 void updateAreaTree(IArea* area, const std::vector<ChartPosition>& points, const unsigned char staticData[3], int id,

@@ -67,9 +67,10 @@ bool isInsideArea(const ChartPosition& northWest, const ChartPosition& southEast
 // Builds the whole tree into `areas`, which must have room for 431576 pointers; areas[0] is the
 // root. With printIndexes every assigned index is printed to standard output ("%i\n").
 void createWorldWideAreaTree(bool printIndexes, IArea** areas);
-// The recursive step: splits `node` by the first entries of the lists and recurses with the rest.
-// `counter` holds the node's own index on entry and the last index assigned on return.
-void subdivideArea(AreaNode* node, std::list<int> columnFactors, std::list<int> rowFactors, int* counter,
+// The recursive step: splits `node` by the first of the `levels` entries of both factor arrays
+// and recurses with the rest. `counter` holds the node's own index on entry and the last index
+// assigned on return.
+void subdivideArea(AreaNode* node, const int* columnFactors, const int* rowFactors, int levels, int* counter,
                    bool printIndexes, IArea** areas);
 
 // Enters `id` with its 3 static bytes into every leaf below `area` that the shape touches: its

@@ -19,6 +19,7 @@
 #include "sensors/SensorManager.h"
 #include "TempDir.h"
 #include "TestPaths.h"
+#include "common/timing.h"
 
 using irr::gui::IGUIElement;
 
@@ -421,6 +422,10 @@ protected:
 
 TEST_F(ConfigOverridesTest, TheWiFiUnitIsOnlyChosenOnceItAnswered) {
     {
+        // No unit answers here: the connection attempt runs its whole four seconds, on a clock
+        // that its own pauses move on instead of the test's time.
+        ManualClock clock(1000000);
+        ScopedClock onManualClock(clock);
         QuelmoAvionicsMirvakConfig preset(context.get());
         IniFile file = iniFrom(kThreeSensors);
         EXPECT_FALSE(preset.OnConfigChosen(&file));
