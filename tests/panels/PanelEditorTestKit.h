@@ -80,11 +80,7 @@ struct EditorApp {
             device = ownDevice;
             device->grab();
         } else {
-            irr::SIrrlichtCreationParameters params;
-            params.DriverType = irr::video::EDT_NULL;
-            params.WindowSize = size;
-            params.LoggingLevel = irr::ELL_NONE;
-            device = irr::createDeviceEx(params);
+            device = createQuietNullDevice(size.Width, size.Height);
         }
         ASSERT_NE(device, nullptr);
         context = std::make_unique<AppContext>(device, (dir / "cockpit").c_str(), true);

@@ -210,11 +210,7 @@ protected:
     static void startApplication() {
         dir = std::make_unique<TempDir>();
         seedQuietAppFolder(*dir);
-        irr::SIrrlichtCreationParameters params;
-        params.DriverType = irr::video::EDT_NULL;
-        params.WindowSize = irr::core::dimension2du(1280, 720);
-        params.LoggingLevel = irr::ELL_NONE;
-        device = irr::createDeviceEx(params);
+        device = createQuietNullDevice(1280, 720);
         if (device == nullptr) return;
         const std::string programPath = dir->path() + "/cockpit";
         context = std::make_unique<AppContext>(device, programPath.c_str(), true);

@@ -96,11 +96,7 @@ protected:
         if (!context) {
             folder = std::make_unique<TempDir>();
             seedQuietAppFolder(*folder);
-            irr::SIrrlichtCreationParameters params;
-            params.DriverType = irr::video::EDT_NULL;
-            params.WindowSize = size;
-            params.LoggingLevel = irr::ELL_NONE;
-            device = irr::createDeviceEx(params);
+            device = createQuietNullDevice(size.Width, size.Height);
             ASSERT_NE(device, nullptr);
             context = std::make_unique<AppContext>(device, (*folder / "cockpit").c_str(), true);
             startSize = size;
