@@ -13,6 +13,9 @@
 # The label is the file's, so a file's other suites carry it too. Under CI (CI=true) such tests
 # fail rather than skip when the display or the program is missing (tests/support/SkipOrFailInCi.h).
 # Elsewhere: fuzz (the fuzz targets' corpus runs) and tsan (the ThreadSanitizer build's tests).
+# Cost: a fresh build has no timings from an earlier run, so ctest would start the suites in
+# listing order and a long one started last keeps a core busy alone at the end. Suites that start
+# the program (e2e) or draw (gl) are the long ones: their cost puts them first.
 #
 # Included from CMakeLists.txt it defines vantora_test_suites(); run as a script (cmake -P) after
 # a test program is linked, it lists the program's suites and writes the CTest file for them.
@@ -73,20 +76,23 @@ foreach(i RANGE ${last})
   if(NOT DEFINED labels_${key})
     set(labels_${key} ${FOLDER})
     set(locks_${key} "")
+    set(cost_${key} 0)
     file(READ "${file}" text)
     if(text MATCHES "${FIXED_PORT_MARKERS}")
       set(locks_${key} " RESOURCE_LOCK mirvak_ports")
     endif()
     if(text MATCHES "${GL_MARKERS}")
       list(APPEND labels_${key} gl)
+      set(cost_${key} 10)
     endif()
     if(text MATCHES "${E2E_MARKERS}")
       list(APPEND labels_${key} e2e)
+      set(cost_${key} 30)
     endif()
   endif()
   string(APPEND script
     "add_test([==[${FOLDER}.${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${FOLDER}.${suite}]==] PROPERTIES\n"
-    "  WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${labels_${key}}]==]${locks_${key}})\n")
+    "  WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${labels_${key}}]==] COST ${cost_${key}}${locks_${key}})\n")
 endforeach()
 file(WRITE ${TESTS_FILE} "${script}")
