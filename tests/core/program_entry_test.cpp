@@ -1,8 +1,11 @@
 // Start-up decisions of the program entry: application folder, command line, desktop settings
 // and the window size derived from the desktop.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +165,18 @@ TEST(Multisampling, OffOnlyWhereASoftwareRasteriserDraws) {
     }
 }
 
+namespace program_entry_test {
+// Mesa's DRI driver keeps what it allocated in its own globals. Closing the connection unloads it,
+// and the leak check at the program's end then finds those blocks referenced by nothing. Keeping
+// the driver loaded for the rest of the test program leaves them reachable, as they are in a
+// running cockpit.
+int keepDriverLoaded(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+}  // namespace program_entry_test
+
 TEST(Multisampling, TheRendererIsReadOnTheHeldConnection) {
     const DisplayConnection display;
     if (!display.isOpen()) {
@@ -171,6 +186,7 @@ TEST(Multisampling, TheRendererIsReadOnTheHeldConnection) {
     // The suite runs under Xvfb, whose OpenGL is Mesa's software rasteriser; asking twice
     // shows the throw-away context leaves the connection as it was.
     const std::string renderer = display.openGLRenderer();
+    dl_iterate_phdr(program_entry_test::keepDriverLoaded, nullptr);
     EXPECT_FALSE(renderer.empty());
     EXPECT_EQ(display.openGLRenderer(), renderer);
     EXPECT_GT(display.screenSize().width, 0u);
