@@ -72,8 +72,9 @@ ProcedureManager::ProcedureManager(Context* context)
 }
 
 ProcedureManager::~ProcedureManager() {
-    tunnel.reset();
+    // The panels let go of their tunnel nodes before the tunnel's meshes go.
     if (context != nullptr && context->screen != nullptr) context->screen->OnProcedureNodesDelete();
+    tunnel.reset();
     if (irr::video::IVideoDriver* driver = driverOf(context); driver != nullptr && sideTexture != nullptr)
         driver->removeTexture(sideTexture);
     delete lastPointCall;

@@ -15,6 +15,7 @@
 #include "PlanTestKit.h"
 #include "TestPaths.h"
 #include "chart/AirportElement.h"
+#include "common/IrrCompat.h"
 #include "core/EventReceiver.h"
 #include "gui/NumberEditBox.h"
 #include "procedures/Approaches.h"
@@ -177,6 +178,24 @@ TEST_F(ApproachFactoryTest, LongFinalNeverStartsBelowItsLowestAltitude) {
     auto* final = dynamic_cast<FinalApproach*>(made.get());
     ASSERT_NE(nullptr, final);
     EXPECT_NEAR((1234 + factory->descentRate * 0.1) * 0.3048, final->getFafAltitude(), 1e-6);
+}
+
+TEST_F(ApproachFactoryTest, TheBackKeyCancelsLikeBack) {
+    // The setup dialogs share one loop: the key must reach the dialog's own Back, not a button
+    // of the window behind it, and end the dialog with 0 and nothing chosen.
+    // The key's click reaches the dialog through the device, as on a real screen.
+    app.device->setEventReceiver(&receiver);
+    const int answer = runSetup(1, [&] {
+        irr::SEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.EventType = irr::EET_KEY_INPUT_EVENT;
+        event.KeyInput.Key = irrcompat::KEY_BROWSER_BACK;
+        event.KeyInput.PressedDown = false;
+        receiver.OnEvent(event);
+    });
+    EXPECT_EQ(0, answer);
+    EXPECT_LT(screen.frames, 200);  // not the test's safety net
+    app.device->setEventReceiver(nullptr);
 }
 
 TEST_F(ApproachFactoryTest, UnknownElevationIsRefused) {
