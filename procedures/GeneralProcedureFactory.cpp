@@ -51,6 +51,24 @@ irr::core::vector2d<double> boxIntersection(irr::core::rect<double> box, irr::co
     return origin;
 }
 
+bool isPointFix(IChartElement* element) {
+    if (element == nullptr) return false;
+    switch (element->getType()) {
+        case IChartElement::WAYPOINT:
+        case IChartElement::NDB:
+        case IChartElement::VOR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const ISensorData* GeneralProcedureFactory::defaultSensorData(ISensorData::Type type) const {
+    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
+    ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(type) : nullptr;
+    return sensor != nullptr ? sensor->getData(type) : nullptr;
+}
+
 GeneralProcedureFactory::GeneralProcedureFactory(Context* context) : context(context) {
     initGeneralWindow();
     if (context != nullptr && context->device != nullptr)

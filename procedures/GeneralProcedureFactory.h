@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 
+#include "fusion/ISensorData.h"
 #include "procedures/IProcedureFactory.h"
 
 class Context;
@@ -29,6 +30,9 @@ class ITexture;
 // own-aircraft icon there when the aircraft lies beyond the sketch.
 irr::core::vector2d<double> boxIntersection(irr::core::rect<double> box, irr::core::vector2d<double> origin,
                                             irr::core::vector2d<double> direction);
+
+// A waypoint, an NDB or a VOR: a point fix that a holding or an intercept is built on. False for null.
+bool isPointFix(IChartElement* element);
 
 class GeneralProcedureFactory : public IProcedureFactory {
 public:
@@ -87,6 +91,14 @@ public:
     irr::gui::IGUIButton* generalFinishButton = nullptr;
 
 protected:
+    // The latest record of the type from its default sensor, when it is a T; null without a
+    // sensor manager, a default sensor or such a record.
+    template <typename T>
+    const T* defaultSensorRecord(ISensorData::Type type) const {
+        return dynamic_cast<const T*>(defaultSensorData(type));
+    }
+    const ISensorData* defaultSensorData(ISensorData::Type type) const;
+
     Context* context;
     irr::video::ITexture* planeTexture = nullptr;
 

@@ -19,12 +19,10 @@
 #include "core/ICurrentAircraft.h"
 #include "core/IScreenServices.h"
 #include "fusion/Heading_Data.h"
-#include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
 #include "procedures/HoldingProcedure.h"
 #include "procedures/ProcedureDialogs.h"
 #include "procedures/ProcedureFactories.h"
-#include "sensors/SensorManager.h"
 
 using namespace irr;
 
@@ -93,15 +91,7 @@ void HoldingProcedureFactory::OnScreenChanged() {
 }
 
 bool HoldingProcedureFactory::areProceduresPossible(IChartElement* element) {
-    if (element == nullptr) return true;
-    switch (element->getType()) {
-        case IChartElement::WAYPOINT:
-        case IChartElement::NDB:
-        case IChartElement::VOR:
-            return true;
-        default:
-            return false;
-    }
+    return element == nullptr || isPointFix(element);
 }
 
 std::list<IndicatedProcedure> HoldingProcedureFactory::getPossibleProcedures(IChartElement* element,
@@ -119,15 +109,9 @@ int HoldingProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* ele
     if (offer.parameters["cpos"] == "1") element = nullptr;
     setGeneralStandardValues();
     course = 0.0;
-    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
-    ISensor* positionSensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::POSITION) : nullptr;
-    const auto* position = positionSensor != nullptr
-                               ? dynamic_cast<const Position_Data*>(positionSensor->getData(ISensorData::POSITION))
-                               : nullptr;
+    const auto* position = defaultSensorRecord<Position_Data>(ISensorData::POSITION);
     if (position != nullptr) presentPosition = {position->longitude, position->latitude};
-    ISensor* headingSensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::HEADING) : nullptr;
-    const auto* heading =
-        headingSensor != nullptr ? dynamic_cast<const Heading_Data*>(headingSensor->getData(ISensorData::HEADING)) : nullptr;
+    const auto* heading = defaultSensorRecord<Heading_Data>(ISensorData::HEADING);
     const double track = heading != nullptr ? heading->heading : 0.0;
 
     AircraftValues aircraft;

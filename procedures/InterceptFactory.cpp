@@ -26,14 +26,12 @@
 #include "core/Context.h"
 #include "core/IScreenServices.h"
 #include "core/Logger.h"
-#include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
 #include "gui/CMBox.h"
 #include "gui/GUI.h"
 #include "procedures/InterceptProcedure.h"
 #include "procedures/ProcedureDialogs.h"
 #include "procedures/ProcedureFactories.h"
-#include "sensors/SensorManager.h"
 
 using namespace irr;
 
@@ -174,17 +172,7 @@ void InterceptProcedureFactory::updateGuiVisibility() {
         setVisible(e, radial);
 }
 
-bool InterceptProcedureFactory::areProceduresPossible(IChartElement* element) {
-    if (element == nullptr) return false;
-    switch (element->getType()) {
-        case IChartElement::WAYPOINT:
-        case IChartElement::NDB:
-        case IChartElement::VOR:
-            return true;
-        default:
-            return false;
-    }
-}
+bool InterceptProcedureFactory::areProceduresPossible(IChartElement* element) { return isPointFix(element); }
 
 std::list<IndicatedProcedure> InterceptProcedureFactory::getPossibleProcedures(IChartElement* element,
                                                                                int elementIndex) {
@@ -204,11 +192,7 @@ int InterceptProcedureFactory::setup(IndicatedProcedure& offer, IChartElement* /
 
     // The fix: the element's position, else the own position, else (0, 0).
     ChartPosition fix;
-    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
-    ISensor* positionSensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::POSITION) : nullptr;
-    const auto* position = positionSensor != nullptr
-                               ? dynamic_cast<const Position_Data*>(positionSensor->getData(ISensorData::POSITION))
-                               : nullptr;
+    const auto* position = defaultSensorRecord<Position_Data>(ISensorData::POSITION);
     if (position != nullptr) fix = {position->longitude, position->latitude};
     IChart* chart = dialogChart(context);
     IChartElement* fixElement = chart != nullptr ? chart->getChartElement(elementIndex) : nullptr;

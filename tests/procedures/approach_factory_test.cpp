@@ -5,17 +5,13 @@
 #include <IGUIListBox.h>
 #include <IGUIStaticText.h>
 
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "DialogTestKit.h"
 #include "GuiTreeSearch.h"
-#include "PlanTestKit.h"
-#include "TestPaths.h"
 #include "chart/AirportElement.h"
-#include "common/IrrCompat.h"
 #include "core/EventReceiver.h"
 #include "gui/NumberEditBox.h"
 #include "procedures/Approaches.h"
@@ -24,18 +20,6 @@
 namespace approach_factory_test {
 
 using namespace plantestkit;
-
-class DialogScreen : public RecordingScreen {
-public:
-    void RenderAfterGUI() override {
-        ++frames;
-        if (frames == 2 && onShown) onShown();
-        if (frames == 200 && cancel) cancel();
-    }
-    std::function<void()> onShown;
-    std::function<void()> cancel;
-    int frames = 0;
-};
 
 Runway runway(int direction, const char* first, const char* second) {
     Runway r;
@@ -48,10 +32,7 @@ Runway runway(int direction, const char* first, const char* second) {
 
 struct ApproachFactoryTest : ::testing::Test {
     ApproachFactoryTest() {
-        namespace fs = std::filesystem;
-        fs::create_directories(app.dir / "media/GUI");
-        for (const char* name : {"approach.gui", "approach_portrait.gui"})
-            fs::copy_file(testpaths::sourceDir() + "/media/GUI/" + name, app.dir / (std::string("media/GUI/") + name));
+        copyScreenDefinitions(app.dir.path(), {"approach.gui", "approach_portrait.gui"});
         app.context->eventReceiver = &receiver;
         app.context->screen = &screen;
         screen.chart = &chart;
@@ -70,14 +51,7 @@ struct ApproachFactoryTest : ::testing::Test {
         app.context->eventReceiver = nullptr;
         app.context->screen = nullptr;
     }
-    void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) {
-        irr::SEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.EventType = irr::EET_GUI_EVENT;
-        event.GUIEvent.Caller = caller;
-        event.GUIEvent.EventType = type;
-        receiver.OnEvent(event);
-    }
+    void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) { postGuiEvent(receiver, caller, type); }
     void click(irr::gui::IGUIElement* button) { post(button, irr::gui::EGET_BUTTON_CLICKED); }
     int runSetup(int offer, std::function<void()> shown) {
         std::list<IndicatedProcedure> offers = factory->getPossibleProcedures(field, airportId);
@@ -92,7 +66,7 @@ struct ApproachFactoryTest : ::testing::Test {
     static constexpr int airportId = 7;
     ChartTestApp app;
     EventReceiver receiver{app.device, app.dir.path(), 200};
-    DialogScreen screen;
+    SetupDialogScreen screen;
     ElementsChart chart;
     AirportElement* field = nullptr;
     std::unique_ptr<ApproachProcedureFactory> factory;
@@ -185,16 +159,9 @@ TEST_F(ApproachFactoryTest, TheBackKeyCancelsLikeBack) {
     // of the window behind it, and end the dialog with 0 and nothing chosen.
     // The key's click reaches the dialog through the device, as on a real screen.
     app.device->setEventReceiver(&receiver);
-    const int answer = runSetup(1, [&] {
-        irr::SEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.EventType = irr::EET_KEY_INPUT_EVENT;
-        event.KeyInput.Key = irrcompat::KEY_BROWSER_BACK;
-        event.KeyInput.PressedDown = false;
-        receiver.OnEvent(event);
-    });
+    const int answer = runSetup(1, [&] { postBackKey(receiver); });
     EXPECT_EQ(0, answer);
-    EXPECT_LT(screen.frames, 200);  // not the test's safety net
+    EXPECT_LT(screen.frames, SetupDialogScreen::cancelFrame);  // not the test's safety net
     app.device->setEventReceiver(nullptr);
 }
 

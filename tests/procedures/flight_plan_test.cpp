@@ -12,10 +12,10 @@
 #include "../sensors/FakeSensors.h"
 #include "ChartTestContext.h"
 #include "NullChart.h"
+#include "PlanTestKit.h"
 #include "TestShapeElement.h"
 #include "common/IniFile.h"
 #include "common/mathUtils.h"
-#include "core/IScreenServices.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/GPS_Data.h"
 #include "fusion/Heading_Data.h"
@@ -27,24 +27,6 @@
 #include "sensors/SensorManager.h"
 
 namespace {
-
-// Counts how often the panels are told that the plan changed.
-class PlanCountingScreen : public IScreenServices {
-public:
-    void setMessage(void*, std::wstring, MESSAGECOLOR, int) override {}
-    void setMessage(void*, std::string, MESSAGECOLOR, int) override {}
-    void removeMessage(void*) override {}
-    bool getMessagesHidden() const override { return false; }
-    void setMessagesHidden(bool) override {}
-    void Render() override {}
-    void RenderAfterGUI() override {}
-    void processEvent(const irr::SEvent&) override {}
-    void updateSensors() override {}
-    void OnSensorChanged() override {}
-    void showHelpPage(const std::string&) override {}
-    void OnProcedureChanged() override { ++changes; }
-    int changes = 0;
-};
 
 // A named leg whose course a test sets; it records the start it was computed from.
 class PlanLeg : public NullProcedure {
@@ -91,7 +73,7 @@ struct FlightPlanTest : ::testing::Test {
     }
 
     ChartTestApp app;
-    PlanCountingScreen screen;
+    plantestkit::RecordingScreen screen;
     NullProcedureFactory factory;
     ProcedureManager manager{app.context.get()};
 };

@@ -9,11 +9,10 @@
 #include <IGUIWindow.h>
 #include <IVideoDriver.h>
 
-#include <cstring>
 #include <functional>
 
 #include "ChartTestContext.h"
-#include "PlanTestKit.h"
+#include "DialogTestKit.h"
 #include "chart/VORElement.h"
 #include "core/EventReceiver.h"
 #include "core/ICurrentAircraft.h"
@@ -151,12 +150,7 @@ struct GeneralDialogTest : ::testing::Test {
         app.context->screen = nullptr;
     }
     void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) {
-        irr::SEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.EventType = irr::EET_GUI_EVENT;
-        event.GUIEvent.Caller = caller;
-        event.GUIEvent.EventType = type;
-        receiver.OnEvent(event);
+        plantestkit::postGuiEvent(receiver, caller, type);
     }
     void click(irr::gui::IGUIButton* button) { post(button, irr::gui::EGET_BUTTON_CLICKED); }
     // Types the text into the box as the user would: the box changes, then says so.

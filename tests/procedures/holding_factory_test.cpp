@@ -8,12 +8,11 @@
 #include <IGUIEditBox.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "PlanTestKit.h"
+#include "DialogTestKit.h"
 #include "chart/AirportElement.h"
 #include "chart/VORElement.h"
 #include "core/EventReceiver.h"
@@ -34,20 +33,6 @@ public:
         return true;
     }
     int vno = -1;
-};
-
-class DialogScreen : public RecordingScreen {
-public:
-    void RenderAfterGUI() override {
-        ++frames;
-        if (frames == 2 && onShown) onShown();
-        if (eachFrame) eachFrame();
-        if (frames == 200) cancel();  // a safety net: the test's clicks did not end the dialog
-    }
-    std::function<void()> onShown;
-    std::function<void()> eachFrame;
-    std::function<void()> cancel;
-    int frames = 0;
 };
 
 struct HoldingFactoryTest : ::testing::Test {
@@ -79,14 +64,7 @@ struct HoldingFactoryTest : ::testing::Test {
         own->add(new Position_Data(at.longitude, at.latitude, 0));
         own->add(new Heading_Data(track, 0));
     }
-    void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) {
-        irr::SEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.EventType = irr::EET_GUI_EVENT;
-        event.GUIEvent.Caller = caller;
-        event.GUIEvent.EventType = type;
-        receiver.OnEvent(event);
-    }
+    void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) { postGuiEvent(receiver, caller, type); }
     void click(irr::gui::IGUIButton* button) { post(button, irr::gui::EGET_BUTTON_CLICKED); }
     // Runs the dialog on the offer for the element; `shown` runs once it is on screen.
     int runSetup(IChartElement* element, int id, std::function<void()> shown) {
@@ -102,7 +80,7 @@ struct HoldingFactoryTest : ::testing::Test {
     static constexpr int airportId = 4;
     ChartTestApp app;
     EventReceiver receiver{app.device, app.dir.path(), 200};
-    DialogScreen screen;
+    SetupDialogScreen screen;
     ElementsChart chart;
     Aircraft aircraft;
     Sensors sensors{app.context.get()};

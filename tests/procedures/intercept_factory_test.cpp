@@ -7,17 +7,14 @@
 #include <IGUIEditBox.h>
 #include <IGUIListBox.h>
 
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DialogTestKit.h"
 #include "GuiTreeSearch.h"
-#include "PlanTestKit.h"
-#include "TestPaths.h"
 #include "chart/AirportElement.h"
 #include "chart/ExtendedChart.h"
 #include "chart/VORElement.h"
@@ -29,20 +26,6 @@
 namespace intercept_factory_test {
 
 using namespace plantestkit;
-
-class DialogScreen : public RecordingScreen {
-public:
-    void RenderAfterGUI() override {
-        ++frames;
-        if (frames == 2 && onShown) onShown();
-        if (eachFrame) eachFrame();
-        if (frames == 200 && cancel) cancel();  // a safety net: the test's clicks did not end the dialog
-    }
-    std::function<void()> onShown;
-    std::function<void()> eachFrame;
-    std::function<void()> cancel;
-    int frames = 0;
-};
 
 // End points from GeodSolve on the VOR at 48 N 11 E ("GeodSolve" with "48 11 <azimuth> <metres>"):
 // A1 leaves on 045 for 20 km, B2 arrives from 20 km south and ends 50 m north of the VOR, a3
@@ -94,10 +77,7 @@ endLat = 47.99968266654628
 // One chart for the whole suite: building it (the world's area tree) takes seconds.
 struct Shared {
     Shared() {
-        namespace fs = std::filesystem;
-        fs::create_directories(app.dir / "media/GUI");
-        for (const char* name : {"intercept.gui", "intercept_portrait.gui"})
-            fs::copy_file(testpaths::sourceDir() + "/media/GUI/" + name, app.dir / (std::string("media/GUI/") + name));
+        copyScreenDefinitions(app.dir.path(), {"intercept.gui", "intercept_portrait.gui"});
         written = chartfixture::writeSubChart(chartText, app.dir / "ChartData", "intercept.sci").ok;
         chart = std::make_unique<ExtendedChart>(app.context.get(), false, nullptr, 100000, 80);
         for (int id = 0; id < 16 && vorId < 0; ++id) {
@@ -131,14 +111,7 @@ struct InterceptFactoryTest : ::testing::Test {
         app.context->eventReceiver = nullptr;
         app.context->screen = nullptr;
     }
-    void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) {
-        irr::SEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.EventType = irr::EET_GUI_EVENT;
-        event.GUIEvent.Caller = caller;
-        event.GUIEvent.EventType = type;
-        receiver.OnEvent(event);
-    }
+    void post(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) { postGuiEvent(receiver, caller, type); }
     void click(irr::gui::IGUIElement* button) { post(button, irr::gui::EGET_BUTTON_CLICKED); }
     void tick(irr::gui::IGUIElement* box) { post(box, irr::gui::EGET_CHECKBOX_CHANGED); }
     int runSetup(std::function<void()> shown) {
@@ -164,7 +137,7 @@ struct InterceptFactoryTest : ::testing::Test {
     ExtendedChart* chart = shared->chart.get();
     int vorId = shared->vorId;
     EventReceiver& receiver = shared->receiver;
-    DialogScreen screen;
+    SetupDialogScreen screen;
     std::unique_ptr<InterceptProcedureFactory> factory;
 };
 

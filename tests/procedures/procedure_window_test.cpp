@@ -8,16 +8,12 @@
 #include <IGUIEnvironment.h>
 #include <IGUIWindow.h>
 
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "DialogTestKit.h"
 #include "GuiTreeSearch.h"
-#include "PlanTestKit.h"
-#include "TestPaths.h"
-#include "common/IrrCompat.h"
 #include "core/EventReceiver.h"
 #include "core/ISearchBoxHandler.h"
 #include "procedures/DirectProcedure.h"
@@ -110,10 +106,7 @@ public:
 
 struct ProcedureWindowTest : ::testing::Test {
     ProcedureWindowTest() {
-        namespace fs = std::filesystem;
-        fs::create_directories(app.dir / "media/GUI");
-        for (const char* name : {"procedures.gui", "procedures_portrait.gui"})
-            fs::copy_file(testpaths::sourceDir() + "/media/GUI/" + name, app.dir / (std::string("media/GUI/") + name));
+        copyScreenDefinitions(app.dir.path(), {"procedures.gui", "procedures_portrait.gui"});
         app.context->eventReceiver = &receiver;
         app.device->setEventReceiver(&receiver);
         app.context->screen = &screen;
@@ -134,22 +127,11 @@ struct ProcedureWindowTest : ::testing::Test {
         return buttonSaying(app.device->getGUIEnvironment()->getRootGUIElement(), text);
     }
     void click(const wchar_t* text) {
-        irr::SEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.EventType = irr::EET_GUI_EVENT;
-        event.GUIEvent.Caller = button(text);
-        ASSERT_NE(nullptr, event.GUIEvent.Caller) << "no button";
-        event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-        receiver.OnEvent(event);
+        irr::gui::IGUIButton* shown = button(text);
+        ASSERT_NE(nullptr, shown) << "no button";
+        postGuiEvent(receiver, shown, irr::gui::EGET_BUTTON_CLICKED);
     }
-    void backKey() {
-        irr::SEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.EventType = irr::EET_KEY_INPUT_EVENT;
-        event.KeyInput.Key = irrcompat::KEY_BROWSER_BACK;
-        event.KeyInput.PressedDown = false;
-        receiver.OnEvent(event);
-    }
+    void backKey() { postBackKey(receiver); }
     // Cancels the window once it has drawn `frames` frames (a safety net for every test).
     void cancelAfter(int frames) {
         screen.eachFrame = [this, frames] {
