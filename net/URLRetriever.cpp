@@ -3,15 +3,48 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <iostream>
+#include <mutex>
 #include <utility>
+
+namespace {
+
+// The fetches running in the process, so that the library is not cleaned up under one.
+struct RunningFetches {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+RunningFetches& runningFetches() {
+    // Never destroyed: a fetch of a destroyed retriever may end after static destruction began.
+    static RunningFetches* fetches = new RunningFetches;
+    return *fetches;
+}
+
+}  // namespace
 
 int initURLLibraryGlobally() {
     return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL));
 }
 
 void cleanupURLLibraryGlobally() {
+    // Cleaning up under a running transfer is undefined; a stopped one ends within about a second.
+    if (!URLRetriever::waitForAllFetches(5.0)) {
+        std::cerr << "A download is still running at exit; the URL library is left as it is." << std::endl;
+        return;
+    }
     curl_global_cleanup();
+}
+
+bool URLRetriever::waitForAllFetches(double seconds) {
+    RunningFetches& fetches = runningFetches();
+    std::unique_lock<std::mutex> lock(fetches.mutex);
+    return fetches.ended.wait_for(lock, std::chrono::duration<double>(std::max(0.0, seconds)),
+                                  [&fetches] { return fetches.count == 0; });
 }
 
 TransferPolicy URLRetriever::defaultPolicy() {
@@ -51,10 +84,17 @@ std::string URLRetriever::ReturnBuffer::toString() const {
     return length > 0 ? std::string(data, length) : std::string();
 }
 
-URLRetriever::URLRetriever(double timeLimit) : AParallelFunction(timeLimit) {
+URLRetriever::URLRetriever(double timeLimit) : AParallelFunction(timeLimit), stop(new std::atomic<bool>(false)) {
     // The run gets the fetch itself, not a call through this object: a retriever destroyed right
-    // after execute (a dialog closed during a download) is then never called half destroyed.
-    setDetachedTask(&URLRetriever::fetch);
+    // after execute (a dialog closed during a download) is then never called half destroyed. The
+    // run holds the stop flag with it.
+    setDetachedTask([flag = stop](IValue* input) { return fetch(input, flag.get()); });
+}
+
+URLRetriever::~URLRetriever() {
+    // A download nobody will read is stopped, not left to run to its time limit: it would hold
+    // its connection and the TLS library's memory past the owner, up to the program's exit.
+    stop->store(true);
 }
 
 namespace {
@@ -84,10 +124,31 @@ size_t URLRetriever::write_callback(char* data, size_t size, size_t count, void*
 }
 
 AParallelFunction::IValue* URLRetriever::actualFunction(IValue* input) {
-    return fetch(input);
+    return fetch(input, stop.get());
 }
 
-AParallelFunction::IValue* URLRetriever::fetch(IValue* input) {
+namespace {
+
+// Counts the fetch as running for its lifetime.
+class FetchRunning {
+public:
+    FetchRunning() {
+        std::lock_guard<std::mutex> lock(runningFetches().mutex);
+        ++runningFetches().count;
+    }
+    ~FetchRunning() {
+        RunningFetches& fetches = runningFetches();
+        std::lock_guard<std::mutex> lock(fetches.mutex);
+        if (--fetches.count == 0) fetches.ended.notify_all();
+    }
+    FetchRunning(const FetchRunning&) = delete;
+    FetchRunning& operator=(const FetchRunning&) = delete;
+};
+
+}  // namespace
+
+AParallelFunction::IValue* URLRetriever::fetch(IValue* input, const std::atomic<bool>* stopFlag) {
+    const FetchRunning running;
     const URL* url = dynamic_cast<const URL*>(input);
     ReturnBuffer* empty = new ReturnBuffer(0u);
     if (url == nullptr) {
@@ -97,12 +158,16 @@ AParallelFunction::IValue* URLRetriever::fetch(IValue* input) {
     Collected collected;
     // The length is a 32-bit count.
     collected.limit = std::min<size_t>(url->policy.maxBodyBytes, 0xffffffffu);
+    if (stopFlag != nullptr && stopFlag->load()) {
+        empty->curlResult = CURLE_ABORTED_BY_CALLBACK;
+        return empty;
+    }
     CURL* easy = curl_easy_init();
     if (easy == nullptr) {
         empty->curlResult = CURLE_FAILED_INIT;
         return empty;
     }
-    setupTransfer(easy, url->policy, nullptr);
+    setupTransfer(easy, url->policy, stopFlag);
     curl_assert(curl_easy_setopt(easy, CURLOPT_URL, url->url.c_str()));
     curl_assert(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &URLRetriever::write_callback));
     curl_assert(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &collected));

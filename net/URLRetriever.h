@@ -2,7 +2,9 @@
 // URL fetch jobs: one HTTP(S) GET into memory per run, on a worker thread (AParallelFunction), so
 // the GUI thread never waits for the network; and the process-wide set-up and clean-up of the URL
 // transfer library.
+#include <atomic>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "common/AParallelFunction.h"
@@ -47,17 +49,28 @@ public:
 
     // timeLimit: how long the destructor waits for a running fetch before abandoning it (seconds).
     explicit URLRetriever(double timeLimit);
+    // Stops a running fetch (it ends within about a second, as a failed transfer), then waits for
+    // it up to the time limit.
+    ~URLRetriever() override;
     // Runs one fetch of the input (a URL); returns a new ReturnBuffer.
     IValue* actualFunction(IValue* input) override;
-    // The fetch itself; it uses nothing but its input, so a run may outlive the retriever.
-    static IValue* fetch(IValue* input);
+    // The fetch itself; it uses nothing but its input and the stop flag (may be null), so a run
+    // may outlive the retriever.
+    static IValue* fetch(IValue* input, const std::atomic<bool>* stop = nullptr);
+    // Waits up to seconds until no fetch of any retriever runs; true when none runs. Fetches of
+    // destroyed retrievers end on their own soon after; the library's clean-up waits for them.
+    static bool waitForAllFetches(double seconds);
 
     // libcurl's receive function; pieces is the run's list of collected buffers.
     static size_t write_callback(char* data, size_t size, size_t count, void* pieces);
+
+private:
+    // Shared with the runs, which may outlive the retriever.
+    std::shared_ptr<std::atomic<bool>> stop;
 };
 
 // Process-wide set-up and clean-up of the URL transfer library: once at program start, before any
-// other HTTP use, and once at exit, after every user of it is gone. Returns libcurl's result code
-// (0 on success).
+// other HTTP use, and once at exit, after every user of it is gone (the clean-up first waits a few
+// seconds for stopped fetches to end). Returns libcurl's result code (0 on success).
 int initURLLibraryGlobally();
 void cleanupURLLibraryGlobally();

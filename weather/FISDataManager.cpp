@@ -285,7 +285,9 @@ void FISDataManager::update() {
                 if (entry != nullptr && entry->empty()) fisDataCache.remove(index);
             }
             requestedStations.clear();
-            if (filed) calcAML();
+            // The view said "Checking weather..." until now: it shows what is held instead (at
+            // least the disclaimer), so it does not go on claiming a request is under way.
+            if (filed || shownAML.find(amlWait) != std::string::npos) calcAML();
             showMessage(convertUtf8ToWString(fisDataSource->getLastErrorMessage()));
         } else {
             requestedStations.clear();

@@ -463,7 +463,7 @@ TEST_F(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
     // Every DLAC text of the set was offered to the intake; the plain-text product and the text
     // behind the zero-length frame were not.
     EXPECT_NE(out.find("addTextFISData: \"TAF.AMD KJFK"), std::string::npos);
-    EXPECT_NE(out.find("addTextFISData: \"METAR LOWI"), std::string::npos);
+    EXPECT_NE(out.find("addTextFISData: \"METAR EDDV"), std::string::npos);
     EXPECT_EQ(out.find("PLAIN TEXT PRODUCT"), std::string::npos);
     EXPECT_EQ(out.find("METAR KEWR"), std::string::npos);
 }

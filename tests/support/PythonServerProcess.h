@@ -1,7 +1,9 @@
 #pragma once
 // A python test server in a child process: started with its script and arguments, it prints the
-// port it listens on as its first line; the object ends the process (by its id) when it goes.
+// port it listens on as its first line; the object ends the process (by its id) when it goes, and
+// the process ends with the test program should that die first (a sanitizer's abort, a crash).
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +19,13 @@ public:
         std::vector<const char*> argv{"python3", script.c_str()};
         for (const std::string& a : args) argv.push_back(a.c_str());
         argv.push_back(nullptr);
+        const pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            // Else a test program that aborts leaves its server running, holding the test
+            // runner's output open.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);

@@ -218,7 +218,7 @@ protected:
         ASSERT_NE(device, nullptr);
         context = std::make_unique<TestContext>(device);
         for (auto [id, name] : std::vector<std::pair<int, std::string>>{
-                 {1, "KXYZ"}, {2, "KBOS"}, {3, "KJFK"}, {4, "LOWI"}, {5, "KLGA"}, {6, "KEWR"}, {7, "KBDL"}, {8, "KBOSX"}})
+                 {1, "KXYZ"}, {2, "KBOS"}, {3, "KJFK"}, {4, "EDDV"}, {5, "KLGA"}, {6, "KEWR"}, {7, "KBDL"}, {8, "KBOSX"}})
             context->chart.add(id, name);
         manager = std::make_unique<FISDataManager>(context.get(), new FakeSource);
     }

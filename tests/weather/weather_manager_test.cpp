@@ -203,6 +203,12 @@ TEST_F(WeatherManager, FailureKeepsWhatArrivedAndForgetsTheRest) {
     manager->requestFISData("EDDF EGLL");
     ASSERT_EQ(source->requests.size(), 2u);
     EXPECT_EQ(source->requests[1], (std::map<std::string, int>{{"EGLL", 3}}));
+    // A failure that brought nothing: the view no longer says a request is under way.
+    EXPECT_NE(manager->getShownAML().find("Checking weather..."), std::string::npos);
+    source->result = 1;
+    manager->update();
+    EXPECT_EQ(manager->getShownAML().find("Checking weather..."), std::string::npos);
+    EXPECT_NE(manager->getShownAML().find("Wind from 240"), std::string::npos);
 }
 
 TEST_F(WeatherManager, RefusalAndOneRequestAtATime) {

@@ -13,6 +13,7 @@
 #include "TestPaths.h"
 #include "ThreadTestKit.h"
 #include "common/timing.h"
+#include "net/URLRetriever.h"
 #include "weather/FISWebSource.h"
 #include "weather/Metar.h"
 
@@ -245,19 +246,19 @@ TEST_F(WebSource, OneRequestAtATimeAndQuickDestruction) {
     EXPECT_STREQ(source->getLastErrorMessage(), "Weather receiving already in progress. Please wait...");
     EXPECT_EQ(source->state, 1);
     EXPECT_EQ(source->requestedStations, (std::map<std::string, int>{{"EDDF", 1}}));
-    // Destroyed during the hanging download: the download is abandoned, not waited for (its
-    // limits are 15 s).
+    // Destroyed during the hanging download (a dialog closed, the program ending): the download
+    // is stopped, not left to run to its limits (15 s here) holding its connection and the TLS
+    // library's memory. The server keeps hanging; only the program ends the transfer.
+    for (int i = 0; i < 2000 && server->log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server->log().size(), 1u) << "the request did not reach the server";
     const auto before = std::chrono::steady_clock::now();
     source.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));
-    // The abandoned download still holds its connection. A new server drops the hanging one, so
-    // the download fails and frees what it holds before the program ends (else the leak check
-    // at exit finds it half done).
-    delete server;
-    server = new Server;
-    for (int i = 0; i < 4000 && countThreads() > threadsBefore; ++i)
+    EXPECT_TRUE(URLRetriever::waitForAllFetches(10)) << "the stopped download did not end";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    for (int i = 0; i < 2000 && countThreads() > threadsBefore; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_LE(countThreads(), threadsBefore) << "the abandoned download did not end";
+    EXPECT_LE(countThreads(), threadsBefore) << "the download's thread did not end";
 }
 
 }  // namespace weather_web_source_test

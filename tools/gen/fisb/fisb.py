@@ -233,6 +233,17 @@ def heartbeat(seconds_since_midnight):
     return gdl90_frame(bytes([0x00, status1, status2]) + (s & 0xFFFF).to_bytes(2, "little") + bytes(2))
 
 
+def ownship(lat, lon, feet, knots, track):
+    """An Ownship Report (id 10): airborne, true track, NIC 8, NACp 9, a light aircraft."""
+    def semicircles(degrees):
+        return (int(round(degrees * (1 << 23) / 180.0)) & 0xFFFFFF).to_bytes(3, "big")
+    altitude = max(0, min(0xFFE, int(round((feet + 1000) / 25.0))))
+    msg = bytes([0x0A, 0x00]) + (0xF0F0F0).to_bytes(3, "big") + semicircles(lat) + semicircles(lon)
+    msg += bytes([altitude >> 4, ((altitude & 0xF) << 4) | 0x9, 0x89])
+    msg += bytes([knots >> 4, ((knots & 0xF) << 4), 0x00, int(track * 256 / 360) & 0xFF, 0x01])
+    return gdl90_frame(msg + b"FISBTEST" + bytes([0x00]))
+
+
 def record_of(packages):
     out = bytearray(struct.pack("<I", len(packages)))
     for p in packages:
@@ -243,7 +254,7 @@ def record_of(packages):
 # ---- the frame set ----------------------------------------------------------------------------
 
 # The texts are synthetic, written in the published METAR/TAF and winds-aloft (FB) code forms;
-# none is a copy of a real report. LOWI (Innsbruck) lies in the demo flight's area.
+# none is a copy of a real report. EDDV (Hannover) lies in the demo flight's area.
 TEXTS = {
     "metar_kbos": "METAR KBOS 121254Z 24008KT 10SM FEW050 SCT250 22/14 A3002 RMK AO2 SLP166",
     "taf_kbos": "TAF KBOS 121120Z 1212/1318 24010KT P6SM SCT040 BECMG 1218/1220 30015G25KT P6SM BKN035 "
@@ -252,8 +263,8 @@ TEXTS = {
                  "2320 2330+12 2435+06 2545-02 2560-15 2575-27 760739 761848 751959",
     "speci_kjfk": "SPECI KJFK 121314Z 19012G22KT 3SM -RA BR OVC008 17/16 A2990",
     "tafamd_kjfk": "TAF.AMD KJFK 121330Z 1213/1318 19012KT 3SM -RA BR OVC008 TEMPO 1214/1216 1SM RA OVC005",
-    "metar_lowi": "METAR LOWI 121250Z 27005KT 9999 FEW040 SCT100 18/09 Q1017 NOSIG",
-    "taf_lowi": "TAF LOWI 121100Z 1212/1312 VRB03KT 9999 SCT030 BECMG 1214/1216 27008KT",
+    "metar_eddv": "METAR EDDV 121250Z 27005KT 9999 FEW040 SCT100 18/09 Q1017 NOSIG",
+    "taf_eddv": "TAF EDDV 121100Z 1212/1312 VRB03KT 9999 SCT030 BECMG 1214/1216 27008KT",
     "winds_jfk": "WINDS JFK 121200Z FT 3000 6000 9000 2115 2225+10 2330+04",
     "segmented": "METAR KLGA 121251Z 20010KT 10SM BKN040 21/14 A3001",
     "hidden": "METAR KEWR 121251Z 21009KT 10SM FEW030 22/13 A3001",
@@ -314,7 +325,7 @@ def build():
 
     boston = uplink_header(42.36, -71.01, slot=3, tisb=1)
     new_york = uplink_header(40.64, -73.78, slot=7, tisb=2)
-    innsbruck = uplink_header(47.26, 11.34, slot=12, tisb=3)
+    hannover = uplink_header(52.46, 9.68, slot=12, tisb=3)
 
     add("Boston: METAR, TAF with BECMG and FM groups, winds aloft", boston, [
         text_product("metar_kbos", 413, 0, "METAR", "KBOS", "KBOS"),
@@ -326,9 +337,9 @@ def build():
         text_product("tafamd_kjfk", 21, 2, "TAF.AMD", "KJFK", "KJFK"),
         text_product("winds_jfk", 27, 0, "WINDS", "JFK", "KJFK"),
     ])
-    add("Demo area: METAR and TAF of Innsbruck", innsbruck, [
-        text_product("metar_lowi", 413, 3, "METAR", "LOWI", "LOWI"),
-        text_product("taf_lowi", 411, 1, "TAF", "LOWI", "LOWI"),
+    add("Demo area: METAR and TAF of Hannover", hannover, [
+        text_product("metar_eddv", 413, 3, "METAR", "EDDV", "EDDV"),
+        text_product("taf_eddv", 411, 1, "TAF", "EDDV", "EDDV"),
     ])
 
     # Traps. A plain-text product (id 0) is not DLAC and is passed over; graphics are passed over
@@ -350,7 +361,7 @@ def build():
               "plain_text_product_id": 0})
 
     # A frame that claims more bytes than the package holds, behind a good one.
-    good_apdu, good_entry = text_product("metar_lowi", 413, 0, "METAR", "LOWI", "LOWI")
+    good_apdu, good_entry = text_product("metar_eddv", 413, 0, "METAR", "EDDV", "EDDV")
     used = HEADER_SIZE + 2 + len(good_apdu)
     long_claim = frame(apdu_header(413, 0, {"hours": 1, "minutes": 2}) + dlac_encode("METAR LONG"), length=511)
     add("A frame longer than the package", boston, [(good_apdu, good_entry), long_claim],
@@ -418,7 +429,7 @@ def write(outdir):
 
 
 def send(port):
-    """Sends a heartbeat and every uplink to 127.0.0.1 once a second until interrupted."""
+    """Sends a heartbeat, an own position and every uplink to 127.0.0.1 once a second until interrupted."""
     bodies = [p for p, _ in build()]
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     second = 0
@@ -426,6 +437,8 @@ def send(port):
         while True:
             now = time.gmtime()
             sock.sendto(heartbeat(now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec), ("127.0.0.1", port))
+            # An own position 20 km from Hannover, so the map opens where the demo-area texts are.
+            sock.sendto(ownship(52.30, 9.85, 3000, 100, 270), ("127.0.0.1", port))
             for body in bodies:
                 sock.sendto(uplink_message(body), ("127.0.0.1", port))
             second += 1
