@@ -361,6 +361,74 @@ TEST_F(FlightStateIMUApp, ScreenSizeChangeClosesTheChooserAndTheNextUpdateReopen
     EXPECT_NE(sensor->getEngine(), nullptr);
 }
 
+// An engine that has data when told and counts the gyro calibrations asked of it.
+struct PromptEngine : ISensorFusion {
+    bool hasData = false;
+    bool calibrated = false;
+    int gyroCalibrations = 0;
+    void setFallbackSpeed(double) override {}
+    ISensorData* getData(ISensorData::Type) override { return nullptr; }
+    bool isDataTypeSupported(ISensorData::Type) override { return false; }
+    std::vector<ISensorData::Type> getSupportedDataTypes() override { return {}; }
+    ISensor::WarningLevel getWarning(ISensorData::Type) override { return ISensor::GOOD; }
+    std::string getSensorDetails() override { return ""; }
+    int getCalibrationVersion() override { return 0; }
+    core::vector3d<double> getInstallationCalibration() override { return {}; }
+    void OnCalibrationEvent(CALIBRATION_EVENT event, double*, unsigned) override {
+        if (event == CALIBRATE_GYRO) ++gyroCalibrations;
+    }
+    bool Update(std::string&, int&, bool&) override { return hasData; }
+    bool manualGyroCalibrationDone() override { return calibrated; }
+};
+
+// The gyro calibration prompt: only with attitude, only on an update with data, only while the
+// engine was not calibrated, and once per sensor; "Calibrate now" starts the calibration.
+TEST_F(FlightStateIMUApp, GyroPromptAtMostOnceAndOnlyWithAttitudeAndData) {
+    struct Case {
+        bool attitude, calibrated;
+        int prompts;  // over an update without data and two with data
+    };
+    for (const Case& c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        auto sensor = make(FlightStateIMU::ASK_USER);
+        auto fake = std::make_unique<PromptEngine>();
+        PromptEngine* engine = fake.get();
+        engine->calibrated = c.calibrated;
+        sensor->useEngine(std::move(fake), c.attitude);
+        int prompts = 0;
+        // The box's own answers, as its buttons give them.
+        auto prompt = [&] {
+            for (CMBox* box : boxesStartingWith(root(), L"Calibration:"))
+                if (box->isVisible()) return box;
+            return static_cast<CMBox*>(nullptr);
+        };
+        script.steps = {[&] {
+                            CMBox* box = prompt();
+                            if (!box) return false;
+                            EXPECT_NE(buttonSaying(box, L"Calibrate now"), nullptr);
+                            ++prompts;
+                            box->OnPositive();
+                            return true;
+                        },
+                        [] { return true; }};
+        EXPECT_FALSE(sensor->Update());
+        EXPECT_EQ(prompts, 0) << "no data yet";
+        engine->hasData = true;
+        EXPECT_TRUE(sensor->Update());
+        script.steps = {[&] {  // a prompt shown again (a fault) is counted and cancelled
+                            CMBox* box = prompt();
+                            if (!box) return false;
+                            ++prompts;
+                            box->OnNegative();
+                            return true;
+                        },
+                        [] { return true; }};
+        EXPECT_TRUE(sensor->Update());
+        EXPECT_EQ(prompts, c.prompts) << c.attitude << c.calibrated;
+        EXPECT_EQ(engine->gyroCalibrations, c.prompts);
+        EXPECT_EQ(prompt(), nullptr) << "the prompt is gone";
+    }
+}
+
 // The unit on the fixed ports: data for the fusion link at every frame wait.
 TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     {
