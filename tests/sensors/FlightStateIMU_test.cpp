@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FakeMirvakUnit.h"
+#include "FakeScreen.h"
 #include "GuiTreeSearch.h"
 #include "ModalFormClicks.h"
 #include "QuietAppFolder.h"
@@ -27,6 +28,7 @@
 #include "fusion/LocGs_Data.h"
 #include "gui/CMBox.h"
 #include "gui/ComboBox.h"
+#include "menu/ConfigOverrides.h"
 #include "panels/PanelManager.h"
 #include "sensors/FlightStateIMUFactory.h"
 #include "sensors/RadioClient.h"
@@ -481,6 +483,40 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     }
     ASSERT_NE(sensor->getData(ISensorData::LOCALIZER), nullptr);
     EXPECT_FLOAT_EQ(static_cast<LocGs_Data*>(sensor->getData(ISensorData::LOCALIZER))->amplitude90Hz, 0.3f);
+}
+
+// The Mirvak preset against a unit that announces itself from another address than the
+// configured one: the preset is written, and neither message of its test client (the connection
+// message and the address hint) outlives that client.
+TEST_F(FlightStateIMUApp, MirvakPresetFindsTheUnitByItsBeaconAndLeavesNoMessageBehind) {
+    fakemirvak::Unit unit("127.0.0.2", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    fakemirvak::UdpSender beacon("127.0.0.2");
+    Attitude_Data attitude;
+    int length = 0;
+    const void* form = attitude.serialize(&length);
+    const Bytes datagram = fakemirvak::record(ISensorData::ATTITUDE, form, length);
+    script.steps = {[&] {
+        beacon.sendText(SensorFusionClient::kBeaconPort, "Vantora-Mirvak");
+        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+        return false;
+    }};
+    FakeScreen screen;
+    IScreenServices* const programScreen = context().screen;
+    context().screen = &screen;
+    QuelmoAvionicsMirvakConfig preset(&context());
+    IniFile file;
+    const bool chosen = preset.OnConfigChosen(&file);
+    context().screen = programScreen;
+    script.steps = {[] { return true; }};
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(file.get("S1", "configMode"), "MIRVAK");
+    ASSERT_EQ(screen.messages.size(), 2u) << "the connection message and the hint";
+    int shownBefore = 0;
+    for (const auto& entry : screen.messages) {
+        EXPECT_EQ(entry.second.text, "") << "cleared";
+        if (entry.second.times >= 2) ++shownBefore;
+    }
+    EXPECT_GE(shownBefore, 1) << "the hint was shown, then cleared";
 }
 
 }  // namespace flight_state_imu_test
