@@ -240,6 +240,11 @@ TEST_F(FlightStateIMUApp, SetupScreenShowsDefaultsAndOkWritesShortestTexts) {
     bool maxAccAfterOff = true, maxAccAfterOn = false;
     script.steps = {[&] {
                         EXPECT_TRUE(s.window->isVisible());
+                        // Above every element added since it was built (the panels' buttons).
+                        gui::IGUIElement* topmost = nullptr;
+                        for (gui::IGUIElement* child : root()->getChildren())
+                            if (child->isVisible()) topmost = child;
+                        EXPECT_EQ(topmost, s.window);
                         EXPECT_EQ(context().eventReceiver->getBackButton(), s.cancel);
                         shown = std::wstring(s.maxAcc->getText()) + L"|" + s.accSigma->getText() + L"|" +
                                 s.gpsK->getText() + L"|" + s.restAcc->getText() + L"|" + s.timeout->getText() +
