@@ -11,6 +11,7 @@
 #include "gui/CMBox.h"
 #include "gui/ChooseFromListDialog.h"
 #include "core/Context.h"
+#include "core/IScreenServices.h"
 #include "sensors/FlightStateIMU.h"
 #include "sensors/FlightStateIMUFactory.h"
 #include "sensors/ISensorFactory.h"
@@ -291,7 +292,13 @@ std::wstring QuelmoAvionicsMirvakConfig::getDescription() {
 bool QuelmoAvionicsMirvakConfig::reachUnit() {
     // The sensor made from the preset connects by itself; this only proves the unit answers.
     std::unique_ptr<SensorFusionClient> client(tryConnectToMirvak(context, 120));
-    return client != nullptr;
+    if (!client) return false;
+    // The sensor made from the preset shows its own messages: the test client's connection
+    // message and address hint go with it.
+    if (context->screen)
+        for (void* key : {client->connectionMessageKey(), client->hintMessageKey()})
+            context->screen->setMessage(key, std::string(), IScreenServices::GREEN, 1);
+    return true;
 }
 
 bool QuelmoAvionicsMirvakConfig::OnConfigChosen(IniFile* config) {

@@ -185,6 +185,13 @@ void FlightStateIMU::createInternalEngine(bool withAttitude, bool chooseSource, 
     attitude = withAttitude;
 }
 
+void FlightStateIMU::useEngine(std::unique_ptr<ISensorFusion> replacement, bool withAttitude) {
+    sensorFusion = nullptr;
+    engine = std::move(replacement);
+    sensorFusion = engine.get();
+    attitude = withAttitude;
+}
+
 void FlightStateIMU::connectMirvak(double fallbackSpeed) {
     SensorFusionClient* client = tryConnectToMirvak(context, fallbackSpeed);
     if (!client) return;

@@ -54,6 +54,9 @@ public:
     bool isPrimary() const { return primary; }
     double getStoredFallbackSpeed() const { return settings.fallbackSpeed; }
 
+    // Runs the given engine in place of the current one, as a choice of the chooser does (tests).
+    void useEngine(std::unique_ptr<ISensorFusion> replacement, bool withAttitude);
+
     // The chooser's test text for the four availabilities (rawGyro: raw gyroscope data readable).
     static std::wstring makeTestResultText(bool gyro, bool acc, bool mag, bool gnss, bool rawGyro);
     static const wchar_t* const kGyroPromptText;

@@ -342,6 +342,8 @@ bool FlightStateIMUFactory::setup(IniFile* ini, std::string section) {
     EventReceiver* receiver = context->eventReceiver;
     gui::IGUIButton* previousBack = receiver ? receiver->getBackButton() : nullptr;
     screen.window->setVisible(true);
+    // Built with the factory, before the panels' buttons: above them while it is shown.
+    environment->getRootGUIElement()->bringToFront(screen.window);
     if (receiver) receiver->setBackButton(screen.cancel);
     fillScreen(ini, section);
     const core::rect<s32> home(0, 0, static_cast<s32>(driver->getScreenSize().Width),

@@ -57,9 +57,11 @@ public:
     bool dataReceived() const { return anyRecord; }
     void processEngineData(ISensorData*) {}
 
-    // Keys of the two toasts: the connection messages and the configuration hint.
+    // Keys of the two toasts: the connection messages (the client itself) and the configuration
+    // hint (the client's address plus one), so both can show at once and whoever ends a client
+    // can clear both.
     void* connectionMessageKey() { return this; }
-    void* hintMessageKey() { return &hintKey; }
+    void* hintMessageKey() { return reinterpret_cast<char*>(this) + 1; }
     // Datagrams dropped because they came from another address.
     unsigned long long getForeignDatagrams() const { return foreignDatagrams; }
     // The UDP port the data socket is bound to (0 before).
@@ -102,7 +104,6 @@ private:
     bool manualGyroCalibration = false;
     bool anyRecord = false;
     unsigned long long foreignDatagrams = 0;
-    char hintKey = 0;
     bool configured = false;
     SimpleTCPClient link;
 };

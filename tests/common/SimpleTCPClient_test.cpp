@@ -150,11 +150,12 @@ TEST(SimpleTCPClient, KeepAliveGoesOutPeriodicallyAndAnEmptyOneNever) {
         client.setKeepAlive(reinterpret_cast<const unsigned char*>(c.bytes.data()), static_cast<unsigned>(c.bytes.size()), 0.05f);
         client.tryConnect("127.0.0.1", server.port(), 0.5f, 0.05f, 0);
         ASSERT_TRUE(server.accept());
-        server.readFor(400ms);
         if (c.expectTraffic) {
-            EXPECT_GE(server.received().size(), 6u);  // at least three in 0.4 s at 0.05 s
+            // Three keep-alives: the period repeats them (waited for, not counted in a window).
+            ASSERT_TRUE(server.readAtLeast(6));
             EXPECT_EQ(server.received().find_first_not_of("KA"), std::string::npos);
         } else {
+            server.readFor(300ms);
             EXPECT_EQ(server.received(), "");
         }
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FakeMirvakUnit.h"
+#include "FakeScreen.h"
 #include "GuiTreeSearch.h"
 #include "ModalFormClicks.h"
 #include "QuietAppFolder.h"
@@ -27,6 +28,7 @@
 #include "fusion/LocGs_Data.h"
 #include "gui/CMBox.h"
 #include "gui/ComboBox.h"
+#include "menu/ConfigOverrides.h"
 #include "panels/PanelManager.h"
 #include "sensors/FlightStateIMUFactory.h"
 #include "sensors/RadioClient.h"
@@ -238,6 +240,11 @@ TEST_F(FlightStateIMUApp, SetupScreenShowsDefaultsAndOkWritesShortestTexts) {
     bool maxAccAfterOff = true, maxAccAfterOn = false;
     script.steps = {[&] {
                         EXPECT_TRUE(s.window->isVisible());
+                        // Above every element added since it was built (the panels' buttons).
+                        gui::IGUIElement* topmost = nullptr;
+                        for (gui::IGUIElement* child : root()->getChildren())
+                            if (child->isVisible()) topmost = child;
+                        EXPECT_EQ(topmost, s.window);
                         EXPECT_EQ(context().eventReceiver->getBackButton(), s.cancel);
                         shown = std::wstring(s.maxAcc->getText()) + L"|" + s.accSigma->getText() + L"|" +
                                 s.gpsK->getText() + L"|" + s.restAcc->getText() + L"|" + s.timeout->getText() +
@@ -361,6 +368,74 @@ TEST_F(FlightStateIMUApp, ScreenSizeChangeClosesTheChooserAndTheNextUpdateReopen
     EXPECT_NE(sensor->getEngine(), nullptr);
 }
 
+// An engine that has data when told and counts the gyro calibrations asked of it.
+struct PromptEngine : ISensorFusion {
+    bool hasData = false;
+    bool calibrated = false;
+    int gyroCalibrations = 0;
+    void setFallbackSpeed(double) override {}
+    ISensorData* getData(ISensorData::Type) override { return nullptr; }
+    bool isDataTypeSupported(ISensorData::Type) override { return false; }
+    std::vector<ISensorData::Type> getSupportedDataTypes() override { return {}; }
+    ISensor::WarningLevel getWarning(ISensorData::Type) override { return ISensor::GOOD; }
+    std::string getSensorDetails() override { return ""; }
+    int getCalibrationVersion() override { return 0; }
+    core::vector3d<double> getInstallationCalibration() override { return {}; }
+    void OnCalibrationEvent(CALIBRATION_EVENT event, double*, unsigned) override {
+        if (event == CALIBRATE_GYRO) ++gyroCalibrations;
+    }
+    bool Update(std::string&, int&, bool&) override { return hasData; }
+    bool manualGyroCalibrationDone() override { return calibrated; }
+};
+
+// The gyro calibration prompt: only with attitude, only on an update with data, only while the
+// engine was not calibrated, and once per sensor; "Calibrate now" starts the calibration.
+TEST_F(FlightStateIMUApp, GyroPromptAtMostOnceAndOnlyWithAttitudeAndData) {
+    struct Case {
+        bool attitude, calibrated;
+        int prompts;  // over an update without data and two with data
+    };
+    for (const Case& c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        auto sensor = make(FlightStateIMU::ASK_USER);
+        auto fake = std::make_unique<PromptEngine>();
+        PromptEngine* engine = fake.get();
+        engine->calibrated = c.calibrated;
+        sensor->useEngine(std::move(fake), c.attitude);
+        int prompts = 0;
+        // The box's own answers, as its buttons give them.
+        auto prompt = [&] {
+            for (CMBox* box : boxesStartingWith(root(), L"Calibration:"))
+                if (box->isVisible()) return box;
+            return static_cast<CMBox*>(nullptr);
+        };
+        script.steps = {[&] {
+                            CMBox* box = prompt();
+                            if (!box) return false;
+                            EXPECT_NE(buttonSaying(box, L"Calibrate now"), nullptr);
+                            ++prompts;
+                            box->OnPositive();
+                            return true;
+                        },
+                        [] { return true; }};
+        EXPECT_FALSE(sensor->Update());
+        EXPECT_EQ(prompts, 0) << "no data yet";
+        engine->hasData = true;
+        EXPECT_TRUE(sensor->Update());
+        script.steps = {[&] {  // a prompt shown again (a fault) is counted and cancelled
+                            CMBox* box = prompt();
+                            if (!box) return false;
+                            ++prompts;
+                            box->OnNegative();
+                            return true;
+                        },
+                        [] { return true; }};
+        EXPECT_TRUE(sensor->Update());
+        EXPECT_EQ(prompts, c.prompts) << c.attitude << c.calibrated;
+        EXPECT_EQ(engine->gyroCalibrations, c.prompts);
+        EXPECT_EQ(prompt(), nullptr) << "the prompt is gone";
+    }
+}
+
 // The unit on the fixed ports: data for the fusion link at every frame wait.
 TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     {
@@ -413,6 +488,40 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     }
     ASSERT_NE(sensor->getData(ISensorData::LOCALIZER), nullptr);
     EXPECT_FLOAT_EQ(static_cast<LocGs_Data*>(sensor->getData(ISensorData::LOCALIZER))->amplitude90Hz, 0.3f);
+}
+
+// The Mirvak preset against a unit that announces itself from another address than the
+// configured one: the preset is written, and neither message of its test client (the connection
+// message and the address hint) outlives that client.
+TEST_F(FlightStateIMUApp, MirvakPresetFindsTheUnitByItsBeaconAndLeavesNoMessageBehind) {
+    fakemirvak::Unit unit("127.0.0.2", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    fakemirvak::UdpSender beacon("127.0.0.2");
+    Attitude_Data attitude;
+    int length = 0;
+    const void* form = attitude.serialize(&length);
+    const Bytes datagram = fakemirvak::record(ISensorData::ATTITUDE, form, length);
+    script.steps = {[&] {
+        beacon.sendText(SensorFusionClient::kBeaconPort, "Vantora-Mirvak");
+        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+        return false;
+    }};
+    FakeScreen screen;
+    IScreenServices* const programScreen = context().screen;
+    context().screen = &screen;
+    QuelmoAvionicsMirvakConfig preset(&context());
+    IniFile file;
+    const bool chosen = preset.OnConfigChosen(&file);
+    context().screen = programScreen;
+    script.steps = {[] { return true; }};
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(file.get("S1", "configMode"), "MIRVAK");
+    ASSERT_EQ(screen.messages.size(), 2u) << "the connection message and the hint";
+    int shownBefore = 0;
+    for (const auto& entry : screen.messages) {
+        EXPECT_EQ(entry.second.text, "") << "cleared";
+        if (entry.second.times >= 2) ++shownBefore;
+    }
+    EXPECT_GE(shownBefore, 1) << "the hint was shown, then cleared";
 }
 
 }  // namespace flight_state_imu_test
