@@ -360,6 +360,12 @@ bool InternalSensorFusion::startThread() {
         std::lock_guard<std::mutex> guard(controlMutex);
         mExit = false;
     }
+    {
+        // A thread of a failed start may have reported its source after the wait had ended; that
+        // flag is not this thread's.
+        std::lock_guard<std::mutex> guard(statusMutex);
+        sourceReady = false;
+    }
     std::cout << "Creating Fusion Thread..." << std::endl;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

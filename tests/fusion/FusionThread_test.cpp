@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "TempDir.h"
 #include "common/IniFile.h"
@@ -41,8 +44,9 @@ public:
         return true;
     }
     bool getIntegratedMatrix(Matrix3x3&) override { return true; }
+    // A window of 0.25 s on the source's own clock.
     bool getDeltaMatrix(Matrix3x3& d, double& t0, double& t1) override {
-        d = Matrix3x3();
+        d = deltaRotation;
         t0 = 100.0;
         t1 = 100.25;
         return true;
@@ -50,7 +54,16 @@ public:
     std::string getRawNMEA() override { return ""; }
     void setInterpolatedMatrix(ThreadInfo*, const Matrix3x3&) override {}
     void setCalibrationBias(ThreadInfo*, double, double, double, double) override {}
-    void setMagCalibration(ThreadInfo*, double, double, double) override { ++magCalibrations; }
+    void setMagCalibration(ThreadInfo*, double, double, double) override {
+        ++magCalibrations;
+        // The thread's start-up waits here, as for a slow device, until the program clock has
+        // passed the point (a few seconds of real time at most, so a fault cannot hang the test).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (getSecs() <= holdUntil && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ++started;
+    }
     void setCalibrationMatrix(ThreadInfo*, const Matrix3x3&) override {}
     bool receiveUnCorrectedAcc(ThreadInfo*, Vec&) override { return false; }
     bool getConnectivity() override { return connected; }
@@ -59,7 +72,9 @@ public:
     bool connected = true;
     Vec field{20, 30, 40};
     Vec accel{0, -9.81, 0};
-    int locks = 0, unlocks = 0, magCalibrations = 0;
+    Matrix3x3 deltaRotation;
+    std::atomic<int> locks{0}, unlocks{0}, magCalibrations{0}, started{0};
+    std::atomic<double> holdUntil{-1e300};
     uint32_t fixes = 0;
 };
 
@@ -149,6 +164,33 @@ TEST_F(FusionThreadTest, NonFiniteSamplesCountAsNotDelivered) {
     for (const Vec& sample : engine.getMagSamples()) EXPECT_TRUE(std::isfinite(sample.X));
 }
 
+// The raw record's delta rotation lies on the thread's clock and accumulates until the owner
+// takes the records; then it starts again from the cycle's own delta.
+TEST_F(FusionThreadTest, DeltaRotationsAccumulateOnTheThreadClockUntilTheRecordsAreTaken) {
+    source.deltaRotation = createYawMatrix(0.01);
+    FusionThread thread(&engine);
+    thread.start();
+    engine.publishWorking();  // the owner took the records before this cycle
+    clock.advanceMilliSecs(40);
+    ASSERT_TRUE(thread.cycle());
+    const double cycle1 = getSecs();  // nothing after the cycle's opening pause moves the clock
+    engine.publishWorking();
+    const auto* raw = static_cast<Raw_Data*>(engine.getData(ISensorData::RAW));
+    EXPECT_DOUBLE_EQ(raw->deltaT1, cycle1);
+    EXPECT_NEAR(raw->deltaT1 - raw->deltaT0, 0.25, 1e-9);
+    EXPECT_NEAR(raw->delta.m02, std::sin(0.01), 1e-12);
+    // Two more cycles before the owner looks: both deltas, from the first one's start.
+    for (int i = 0; i < 2; ++i) {
+        clock.advanceMilliSecs(40);
+        ASSERT_TRUE(thread.cycle());
+    }
+    engine.publishWorking();
+    EXPECT_NEAR(raw->delta.m02, std::sin(0.02), 1e-12);
+    EXPECT_NEAR(raw->deltaT0, cycle1 + 0.041 - 0.25, 1e-9);
+    EXPECT_NEAR(raw->deltaT1, cycle1 + 2 * 0.041, 1e-9);
+    thread.finish();
+}
+
 TEST_F(FusionThreadTest, TheStopRequestEndsAfterTheCycleAndLeavesTheFitsReadings) {
     FusionThread thread(&engine);
     thread.start();
@@ -190,6 +232,49 @@ TEST(FusionThreadRunning, UpdateStartsPublishesAndTheEndJoins) {
     EXPECT_GT(source.locks, 0);
     const IniFile saved(file);
     EXPECT_EQ(saved.get("", "magCount"), "1");
+}
+
+}  // namespace fusionthread_test
+
+namespace fusionthread_test {
+
+// A thread that has no source within 10 s: the start fails and the thread is joined; the next
+// start waits 10 s, and then waits for its own thread, not for the flag the late first one set.
+// A manual clock whose pauses also take a little real time, so a thread started meanwhile runs
+// while the owner waits out its seconds (a plain manual clock ends the 10 s wait before the
+// thread is even scheduled).
+class PacedClock : public ManualClock {
+public:
+    using ManualClock::ManualClock;
+    void sleepMicroseconds(uint64_t us) override {
+        ManualClock::sleepMicroseconds(us);
+        std::this_thread::sleep_for(std::chrono::microseconds(us / 10));
+    }
+};
+
+TEST(FusionThreadRunning, AStartWithoutASourceFailsAndIsRetriedTenSecondsLater) {
+    PacedClock clock{50000000};
+    ScopedClock scoped{clock};
+    TempDir dir;
+    ScriptedSource source;
+    InternalSensorFusion engine(nullptr, &source, nullptr, nullptr, dir.path() + "/calibration.ini",
+                                FusionSettings(), nullptr);
+    std::string message;
+    int duration = 0;
+    bool warning = false;
+    // The wait for the source moves the manual clock on; the source comes just after 10 s.
+    source.holdUntil = getSecs() + 10.005;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(engine.Update(message, duration, warning));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error: Sensor thread init failed."), std::string::npos);
+    EXPECT_EQ(source.started, 1);  // the late thread was joined
+    EXPECT_FALSE(engine.Update(message, duration, warning));
+    EXPECT_EQ(source.magCalibrations, 1);  // not tried again yet
+    clock.advanceSecs(10.1);
+    source.holdUntil = getSecs() + 0.5;
+    EXPECT_FALSE(engine.Update(message, duration, warning));
+    EXPECT_EQ(source.started, 2);  // the start waited for its own thread's source
+    EXPECT_TRUE(engine.Update(message, duration, warning));
 }
 
 }  // namespace fusionthread_test
