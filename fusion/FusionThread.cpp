@@ -309,25 +309,37 @@ void FusionThread::logNonFinite(const char* what, double time) {
 
 void FusionThread::readCurrentSource(double time) {
     IRawSource* source = engine->currentSource;
-    double value = 0.0;
-    if (source->getSamplePeriod(value)) debugLine("samplePeriod: ", value);
-    insideTemperatureAvail = readScalar(source->getTemperature(value), value, insideTemperature, "temperature", time);
-    insidePressureAvail = readScalar(source->getPressure(value), value, insidePressure, "pressure", time);
+    // Each getter runs before its value is looked at: handed over as arguments of one call, the
+    // value could be read before the getter wrote it (the order of arguments is the compiler's).
+    auto scalar = [&](bool (IRawSource::*getter)(double&), double& kept, const char* what) {
+        double read = 0.0;
+        const bool delivered = (source->*getter)(read);
+        return readScalar(delivered, read, kept, what, time);
+    };
+    using Vector = irr::core::vector3d<double>;
+    auto vec3 = [&](bool (IRawSource::*getter)(Vector&), Vector& kept, const char* what) {
+        Vector read;
+        const bool delivered = (source->*getter)(read);
+        return readVector(delivered, read, kept, what, time);
+    };
+    double period = 0.0;
+    if (source->getSamplePeriod(period)) debugLine("samplePeriod: ", period);
+    insideTemperatureAvail = scalar(&IRawSource::getTemperature, insideTemperature, "temperature");
+    insidePressureAvail = scalar(&IRawSource::getPressure, insidePressure, "pressure");
     if (insidePressureAvail) insidePressureFilter.update(insidePressure, time);
-    staticPressureAvail = readScalar(source->getStaticPressure(value), value, staticPressure, "static pressure", time);
+    staticPressureAvail = scalar(&IRawSource::getStaticPressure, staticPressure, "static pressure");
     if (staticPressureAvail) staticPressureFilter.update(staticPressure, time);
-    totalPressureAvail = readScalar(source->getTotalPressure(value), value, totalPressure, "total pressure", time);
+    totalPressureAvail = scalar(&IRawSource::getTotalPressure, totalPressure, "total pressure");
     airDataAvail = false;
     if (totalPressureAvail) {
         totalPressureFilter.update(totalPressure, time);
         airDataAvail = staticPressureAvail;
     }
-    oatAvail = readScalar(source->getOAT(value), value, oat, "outside temperature", time);
+    oatAvail = scalar(&IRawSource::getOAT, oat, "outside temperature");
 
-    Vec3 read;
-    accAvail = readVector(source->getAcc(read), read, acc, "acceleration", time);
-    gyroAvail = readVector(source->getGyro(read), read, gyro, "gyro", time);
-    magAvail = readVector(source->getMag(read), read, mag, "magnetic", time);
+    accAvail = vec3(&IRawSource::getAcc, acc, "acceleration");
+    gyroAvail = vec3(&IRawSource::getGyro, gyro, "gyro");
+    magAvail = vec3(&IRawSource::getMag, mag, "magnetic");
     if (airDataAvail) {
         const double tas = oatAvail ? calcTrueAirspeedFromPressure(totalPressureFilter.value,
                                                                    staticPressureFilter.value, oat)

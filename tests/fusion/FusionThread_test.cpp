@@ -12,6 +12,7 @@
 
 #include "TempDir.h"
 #include "common/IniFile.h"
+#include "common/flightMath.h"
 #include "common/timing.h"
 #include "fusion/IRawSource.h"
 
@@ -44,6 +45,12 @@ public:
         return true;
     }
     bool getIntegratedMatrix(Matrix3x3&) override { return true; }
+    // Air data only when the test asks for it, each value a different one.
+    bool getTemperature(double& v) override { return airData && (v = 25.0, true); }
+    bool getPressure(double& v) override { return airData && (v = 990.0, true); }
+    bool getStaticPressure(double& v) override { return airData && (v = 950.0, true); }
+    bool getTotalPressure(double& v) override { return airData && (v = 960.0, true); }
+    bool getOAT(double& v) override { return airData && (v = 10.0, true); }
     // A window of 0.25 s on the source's own clock.
     bool getDeltaMatrix(Matrix3x3& d, double& t0, double& t1) override {
         d = deltaRotation;
@@ -70,6 +77,7 @@ public:
     std::string getName() override { return "Scripted unit"; }
 
     bool connected = true;
+    bool airData = false;
     Vec field{20, 30, 40};
     Vec accel{0, -9.81, 0};
     Matrix3x3 deltaRotation;
@@ -188,6 +196,37 @@ TEST_F(FusionThreadTest, DeltaRotationsAccumulateOnTheThreadClockUntilTheRecords
     EXPECT_NEAR(raw->delta.m02, std::sin(0.02), 1e-12);
     EXPECT_NEAR(raw->deltaT0, cycle1 + 0.041 - 0.25, 1e-9);
     EXPECT_NEAR(raw->deltaT1, cycle1 + 2 * 0.041, 1e-9);
+    thread.finish();
+}
+
+// Every value lands in its own record: a pressure taken for its neighbour gives no airspeed (with
+// the static pressure read as the total one) or a wrong one.
+TEST_F(FusionThreadTest, AirDataReachesItsOwnRecords) {
+    source.airData = true;
+    FusionThread thread(&engine);
+    thread.start();
+    ASSERT_TRUE(thread.cycle());
+    engine.publishWorking();
+    ASSERT_TRUE(thread.isAirDataAvailable());
+    EXPECT_DOUBLE_EQ(thread.getTrueAirspeed(), calcTrueAirspeedFromPressure(960.0, 950.0, 10.0));
+    // sqrt(2 q / rho): 1000 Pa of dynamic pressure, rho = 95000 Pa / (287.05 J/(kg K) x 283.15 K).
+    EXPECT_NEAR(thread.getTrueAirspeed(), std::sqrt(2.0 * 1000.0 / (95000.0 / (287.05 * 283.15))), 0.05);
+    auto value = [&](ISensorData::Type type) -> double {
+        ISensorData* data = engine.getData(type);
+        if (data == nullptr) return -1e9;
+        switch (type) {
+            case ISensorData::INSIDE_PRESSURE:
+            case ISensorData::OUTSIDE_PRESSURE: return static_cast<Pressure_Data*>(data)->pressure;
+            case ISensorData::INSIDE_TEMPERATURE:
+            case ISensorData::OUTSIDE_TEMPERATURE: return static_cast<Temperature_Data*>(data)->temperature;
+            default: return static_cast<AirSpeed_Data*>(data)->airSpeed;
+        }
+    };
+    EXPECT_DOUBLE_EQ(value(ISensorData::INSIDE_PRESSURE), 990.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::OUTSIDE_PRESSURE), 950.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::INSIDE_TEMPERATURE), 25.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::OUTSIDE_TEMPERATURE), 10.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::AIR_SPEED), calcIndicatedAirspeed(960.0, 950.0) / 0.514444444);
     thread.finish();
 }
 
