@@ -42,6 +42,19 @@ bool finiteMatrix(const Matrix3x3& m) {
     return true;
 }
 
+// A reference rotation an estimator made of degenerate input (a zero acceleration gives an
+// attitude with a zero up axis) is finite but no rotation; fused or shown it would make the
+// attitude no rotation either.
+bool rotationMatrix(const Matrix3x3& m) {
+    if (!finiteMatrix(m)) return false;
+    const Matrix3x3 p = m * m.getTranspose();
+    const double e[] = {p.m00 - 1, p.m01, p.m02, p.m10, p.m11 - 1, p.m12, p.m20, p.m21, p.m22 - 1};
+    for (double x : e) {
+        if (!(std::fabs(x) <= 1e-6)) return false;
+    }
+    return true;
+}
+
 // Beyond this no sensor value is physical; sums of such values overflow the sample lists.
 constexpr double kLargestValue = 1e6;
 
@@ -795,11 +808,12 @@ void FusionThread::fusionStep(double time) {
         gyroFusion->OnManuallyCalibrated(static_cast<double>(engine->manualCalibrationTime),
                                          static_cast<double>(engine->autoCalibrationTime));
     } else {
-        // A reference that is not finite would make the blend, and with it the attitude, not finite.
+        // A reference that is not finite, or no rotation, would make the blend, and with it the
+        // attitude, the same.
         std::vector<Matrix3x3> finiteReferences;
         finiteReferences.reserve(references.size());
         for (const Matrix3x3& m : references) {
-            if (finiteMatrix(m)) finiteReferences.push_back(m);
+            if (rotationMatrix(m)) finiteReferences.push_back(m);
         }
         Matrix3x3 result;
         if (std::isfinite(convergence) &&
@@ -833,8 +847,9 @@ void FusionThread::publish(double time) {
     }
     engine->workingWarnings = warnings;
     const int mode = settings.estimatorMode;
-    // A reference that is not finite is not published; the attitude then stays as it was.
-    const bool referenceShown = !references.empty() && finiteMatrix(references.front());
+    // A reference that is not finite, or no rotation, is not published; the attitude then stays
+    // as it was.
+    const bool referenceShown = !references.empty() && rotationMatrix(references.front());
     if (mode == 2) debugLine("Mode: only refRot");
     if (mode != 2 && gyroAvail) {
         w.attitude.orientation = integrated;

@@ -642,22 +642,39 @@ TEST_F(Cycles, GnssOnlyPublishesTheTrack) {
     EXPECT_NEAR(static_cast<TurnRate_Data*>(engine->getData(ISensorData::TURN_RATE))->turnRate, 2.0, 0.1);
 }
 
-TEST_F(Cycles, NonFiniteReferencesNeverReachTheSource) {
-    source.fix = goodFix(1000);
-    FusionSettings s = plain();
-    s.estimatorMode = 4;
-    make(s);
+// A reference that is not finite, or finite but no rotation (what an estimator makes of a zero
+// acceleration), is neither fused nor published.
+TEST_F(Cycles, ReferencesThatAreNoRotationsNeverReachTheSourceOrTheRecords) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    slots[F::DELTA_ROTATIONS]->matrix = Matrix3x3(nan, 0, 0, 0, 1, 0, 0, 0, 1);
-    source.integrated = createRollMatrix(0.2);
-    for (int i = 0; i < 20; ++i) step(50);
-    EXPECT_TRUE(source.interpolated.empty());
-    slots[F::DELTA_ROTATIONS]->matrix = Matrix3x3();
-    for (int i = 0; i < 5; ++i) step(50);
-    ASSERT_FALSE(source.interpolated.empty());
-    // Pulled from the gyro's bank towards the level reference.
-    const Matrix3x3& m = source.interpolated.back();
-    EXPECT_LT(std::fabs(m.m10), std::fabs(createRollMatrix(0.2).m10));
+    const Matrix3x3 bad[] = {Matrix3x3(nan, 0, 0, 0, 1, 0, 0, 0, 1), Matrix3x3(0, 0, 0, 0, 0, -1, 0, 0, 0)};
+    for (const Matrix3x3& reference : bad) {
+        source = ScriptedSource();
+        log.clear();
+        source.fix = goodFix(1000);
+        FusionSettings s = plain();
+        s.estimatorMode = 4;
+        make(s);
+        slots[F::DELTA_ROTATIONS]->matrix = reference;
+        source.integrated = createRollMatrix(0.2);
+        for (int i = 0; i < 20; ++i) step(50);
+        EXPECT_TRUE(source.interpolated.empty());
+        // Without the gyro the attitude would come from the reference: it stays as it was.
+        source.hasGyro = false;
+        step(50);
+        engine->publishWorking();
+        const Matrix3x3& shown = static_cast<Attitude_Data*>(engine->getData(ISensorData::ATTITUDE))->orientation;
+        EXPECT_NEAR(shown.m10, createRollMatrix(0.2).m10, 1e-12);
+        source.hasGyro = true;
+        slots[F::DELTA_ROTATIONS]->matrix = Matrix3x3();
+        for (int i = 0; i < 5; ++i) step(50);
+        ASSERT_FALSE(source.interpolated.empty());
+        // Pulled from the gyro's bank towards the level reference.
+        const Matrix3x3& m = source.interpolated.back();
+        EXPECT_LT(std::fabs(m.m10), std::fabs(createRollMatrix(0.2).m10));
+        thread->finish();
+        thread.reset();
+        engine.reset();
+    }
 }
 
 TEST_F(Cycles, CalibrationWaitsForARunningGyroCalibrationAndABiasChangeSkipsTheFusion) {
