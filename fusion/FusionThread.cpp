@@ -258,6 +258,8 @@ void FusionThread::visitSources(unsigned int clockMs) {
             states[i] = InternalSensorFusion::CONNECTED;
             if (!fixTaken) {
                 fixTaken = source->getGPS(fix);
+                // What a source wrote before answering false is no fix: the record stays empty.
+                if (!fixTaken) fix = GPS_Data();
                 if (fixTaken && !finiteFix(fix)) {
                     logNonFinite("GNSS fix", getSecs());
                     fix = GPS_Data();
