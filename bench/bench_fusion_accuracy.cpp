@@ -119,6 +119,67 @@ void peerFlight(benchmark::State& state, Scenario scenario, bool airData, Filter
     report(state, errors);
 }
 
+// The same samples through a filter of the npm package ahrs 1.3.3, the published implementation
+// the filters above are written after: scripts/bench installs it and names its folder in
+// VANTORA_AHRS_PEER (with tools/flighttrace/peer/replay.js beside node_modules). The package
+// replays the samples in node; its quaternions are scored here like the others.
+void npmFlight(benchmark::State& state, Scenario scenario, bool airData, std::string algorithm,
+               std::string options) {
+    const char* peerFolder = std::getenv("VANTORA_AHRS_PEER");
+    if (peerFolder == nullptr || *peerFolder == '\0') {
+        state.SkipWithError("npm ahrs not installed (scripts/bench fusion installs it)");
+        return;
+    }
+    const Trace& trace = traceFor(scenario, airData);
+    const double dt = 1.0 / trace.options.rate;
+    char folder[] = "/tmp/vantora-ahrs-peer-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string in = std::string(folder) + "/samples.csv", out = std::string(folder) + "/quaternions.csv";
+    AttitudeErrors errors;
+    bool ran = false;
+    for (auto _ : state) {
+        FILE* file = std::fopen(in.c_str(), "w");
+        if (file == nullptr) break;
+        for (const Sample& s : trace.samples) {
+            const Vec a = toPeer(s.acceleration * -1.0);
+            const Vec g = toPeer(s.gyro) * -1.0;
+            const Vec m = toPeer((s.magnetic - trace.hardIron) * -1.0);
+            std::fprintf(file, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", g.X, g.Y, g.Z, a.X,
+                         a.Y, a.Z, m.X, m.Y, m.Z, dt);
+        }
+        std::fclose(file);
+        const std::string command = "node '" + std::string(peerFolder) + "/replay.js' '" + in + "' '" + out + "' " +
+                                    algorithm + " " + options;
+        if (std::system(command.c_str()) != 0) break;
+        file = std::fopen(out.c_str(), "r");
+        if (file == nullptr) break;
+        ErrorSum sum(30.0);
+        peer::Quat q;
+        std::size_t i = 0;
+        while (std::fscanf(file, "%lf,%lf,%lf,%lf", &q.w, &q.x, &q.y, &q.z) == 4) {
+            // After the update the filter describes the end of the sample's interval.
+            if (i + 1 < trace.samples.size()) {
+                sum.add(trace.samples[i + 1].time, ourAttitude(q, trace.magneticVariation), trace.truth[i + 1]);
+            }
+            ++i;
+        }
+        std::fclose(file);
+        ran = i == trace.samples.size();
+        errors = sum.result();
+    }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    rmdir(folder);
+    if (!ran) {
+        state.SkipWithError("the npm peer did not replay the flight");
+        return;
+    }
+    report(state, errors);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +207,17 @@ int main(int argc, char** argv) {
                                          peer::Mahony(1.0, 0.1))
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
+            // The package at its defaults (Madgwick beta 0.4; Mahony kp 1, ki 0) and one lower gain.
+            const char* npm[][3] = {{"npm_Madgwick_beta0.4", "Madgwick", ""},
+                                    {"npm_Madgwick_beta0.1", "Madgwick", "beta=0.1"},
+                                    {"npm_Mahony_ki0", "Mahony", ""},
+                                    {"npm_Mahony_ki0.1", "Mahony", "ki=0.1"}};
+            for (const auto& n : npm) {
+                benchmark::RegisterBenchmark((base + "/" + n[0]).c_str(), npmFlight, scenario, air,
+                                             std::string(n[1]), std::string(n[2]))
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -42,6 +42,19 @@ bool finiteMatrix(const Matrix3x3& m) {
     return true;
 }
 
+// A reference rotation an estimator made of degenerate input (a zero acceleration gives an
+// attitude with a zero up axis) is finite but no rotation; fused or shown it would make the
+// attitude no rotation either.
+bool rotationMatrix(const Matrix3x3& m) {
+    if (!finiteMatrix(m)) return false;
+    const Matrix3x3 p = m * m.getTranspose();
+    const double e[] = {p.m00 - 1, p.m01, p.m02, p.m10, p.m11 - 1, p.m12, p.m20, p.m21, p.m22 - 1};
+    for (double x : e) {
+        if (!(std::fabs(x) <= 1e-6)) return false;
+    }
+    return true;
+}
+
 // Beyond this no sensor value is physical; sums of such values overflow the sample lists.
 constexpr double kLargestValue = 1e6;
 
@@ -245,6 +258,8 @@ void FusionThread::visitSources(unsigned int clockMs) {
             states[i] = InternalSensorFusion::CONNECTED;
             if (!fixTaken) {
                 fixTaken = source->getGPS(fix);
+                // What a source wrote before answering false is no fix: the record stays empty.
+                if (!fixTaken) fix = GPS_Data();
                 if (fixTaken && !finiteFix(fix)) {
                     logNonFinite("GNSS fix", getSecs());
                     fix = GPS_Data();
@@ -309,25 +324,37 @@ void FusionThread::logNonFinite(const char* what, double time) {
 
 void FusionThread::readCurrentSource(double time) {
     IRawSource* source = engine->currentSource;
-    double value = 0.0;
-    if (source->getSamplePeriod(value)) debugLine("samplePeriod: ", value);
-    insideTemperatureAvail = readScalar(source->getTemperature(value), value, insideTemperature, "temperature", time);
-    insidePressureAvail = readScalar(source->getPressure(value), value, insidePressure, "pressure", time);
+    // Each getter runs before its value is looked at: handed over as arguments of one call, the
+    // value could be read before the getter wrote it (the order of arguments is the compiler's).
+    auto scalar = [&](bool (IRawSource::*getter)(double&), double& kept, const char* what) {
+        double read = 0.0;
+        const bool delivered = (source->*getter)(read);
+        return readScalar(delivered, read, kept, what, time);
+    };
+    using Vector = irr::core::vector3d<double>;
+    auto vec3 = [&](bool (IRawSource::*getter)(Vector&), Vector& kept, const char* what) {
+        Vector read;
+        const bool delivered = (source->*getter)(read);
+        return readVector(delivered, read, kept, what, time);
+    };
+    double period = 0.0;
+    if (source->getSamplePeriod(period)) debugLine("samplePeriod: ", period);
+    insideTemperatureAvail = scalar(&IRawSource::getTemperature, insideTemperature, "temperature");
+    insidePressureAvail = scalar(&IRawSource::getPressure, insidePressure, "pressure");
     if (insidePressureAvail) insidePressureFilter.update(insidePressure, time);
-    staticPressureAvail = readScalar(source->getStaticPressure(value), value, staticPressure, "static pressure", time);
+    staticPressureAvail = scalar(&IRawSource::getStaticPressure, staticPressure, "static pressure");
     if (staticPressureAvail) staticPressureFilter.update(staticPressure, time);
-    totalPressureAvail = readScalar(source->getTotalPressure(value), value, totalPressure, "total pressure", time);
+    totalPressureAvail = scalar(&IRawSource::getTotalPressure, totalPressure, "total pressure");
     airDataAvail = false;
     if (totalPressureAvail) {
         totalPressureFilter.update(totalPressure, time);
         airDataAvail = staticPressureAvail;
     }
-    oatAvail = readScalar(source->getOAT(value), value, oat, "outside temperature", time);
+    oatAvail = scalar(&IRawSource::getOAT, oat, "outside temperature");
 
-    Vec3 read;
-    accAvail = readVector(source->getAcc(read), read, acc, "acceleration", time);
-    gyroAvail = readVector(source->getGyro(read), read, gyro, "gyro", time);
-    magAvail = readVector(source->getMag(read), read, mag, "magnetic", time);
+    accAvail = vec3(&IRawSource::getAcc, acc, "acceleration");
+    gyroAvail = vec3(&IRawSource::getGyro, gyro, "gyro");
+    magAvail = vec3(&IRawSource::getMag, mag, "magnetic");
     if (airDataAvail) {
         const double tas = oatAvail ? calcTrueAirspeedFromPressure(totalPressureFilter.value,
                                                                    staticPressureFilter.value, oat)
@@ -783,11 +810,12 @@ void FusionThread::fusionStep(double time) {
         gyroFusion->OnManuallyCalibrated(static_cast<double>(engine->manualCalibrationTime),
                                          static_cast<double>(engine->autoCalibrationTime));
     } else {
-        // A reference that is not finite would make the blend, and with it the attitude, not finite.
+        // A reference that is not finite, or no rotation, would make the blend, and with it the
+        // attitude, the same.
         std::vector<Matrix3x3> finiteReferences;
         finiteReferences.reserve(references.size());
         for (const Matrix3x3& m : references) {
-            if (finiteMatrix(m)) finiteReferences.push_back(m);
+            if (rotationMatrix(m)) finiteReferences.push_back(m);
         }
         Matrix3x3 result;
         if (std::isfinite(convergence) &&
@@ -821,8 +849,9 @@ void FusionThread::publish(double time) {
     }
     engine->workingWarnings = warnings;
     const int mode = settings.estimatorMode;
-    // A reference that is not finite is not published; the attitude then stays as it was.
-    const bool referenceShown = !references.empty() && finiteMatrix(references.front());
+    // A reference that is not finite, or no rotation, is not published; the attitude then stays
+    // as it was.
+    const bool referenceShown = !references.empty() && rotationMatrix(references.front());
     if (mode == 2) debugLine("Mode: only refRot");
     if (mode != 2 && gyroAvail) {
         w.attitude.orientation = integrated;

@@ -1,5 +1,6 @@
 #include "fusion/InternalSensorFusion.h"
 
+#include <IGUIEnvironment.h>
 #include <IrrlichtDevice.h>
 
 #include <algorithm>
@@ -332,7 +333,12 @@ bool InternalSensorFusion::Update(std::string& message, int& duration, bool& isW
         nextStartAttempt = getSecs() + 10.0;
         irr::IrrlichtDevice* device = context != nullptr ? context->getIrrlichtDevice() : nullptr;
         if (device != nullptr) {
-            new CMBox(device, L"Error: Sensor thread init failed.", 0.75f, 0.75f, L"OK", nullptr);
+            bool boxUp = false;
+            for (const irr::gui::IGUIElement* child : device->getGUIEnvironment()->getRootGUIElement()->getChildren()) {
+                boxUp = boxUp || child == failureBox;
+            }
+            // One box at a time: a pilot who has not yet answered the last one gets no pile of them.
+            if (!boxUp) failureBox = new CMBox(device, L"Error: Sensor thread init failed.", 0.75f, 0.75f, L"OK", nullptr);
         } else {
             std::cout << "Error: Sensor thread init failed." << std::endl;
         }
@@ -359,6 +365,12 @@ bool InternalSensorFusion::startThread() {
     {
         std::lock_guard<std::mutex> guard(controlMutex);
         mExit = false;
+    }
+    {
+        // A thread of a failed start may have reported its source after the wait had ended; that
+        // flag is not this thread's.
+        std::lock_guard<std::mutex> guard(statusMutex);
+        sourceReady = false;
     }
     std::cout << "Creating Fusion Thread..." << std::endl;
     pthread_attr_t attributes;

@@ -201,6 +201,9 @@ private:
     pthread_t fusionThread{};
     // A failed start is tried again no sooner than this (getSecs()).
     double nextStartAttempt = -1e300;
+    // The message box of the last failed start: a later failure puts up none while it is still
+    // among the GUI root's children (only compared, never dereferenced).
+    const void* failureBox = nullptr;
     std::mutex fusionMutex;
     std::mutex controlMutex;
     std::mutex statusMutex;

@@ -18,7 +18,9 @@
 //                the delta-rotation estimator's attitude is the one of the middle of its 2 s
 //                window and is not carried forward, and the track it takes its heading from is
 //                stamped half a fix interval early, so the heading lags about 0.6 s, 3.8 deg at
-//                6.3 deg/s.
+//                6.3 deg/s. Bank RMS over the first 90 s is 2.09 (2.11 without air data): the
+//                straight legs of the whole flight bring it under 2. With air data the heading
+//                comes within (1.14 / 1.18), the bank does not.
 //   gnss-outage  bank 5.40 / 7.86 (3 / 8), pitch 0.65 / 1.05 (2 / 5), heading 10.24 / 23.12
 //                (5 / 10): beyond the budget, by the estimators' own design. Without GNSS and air
 //                data the 50 particle speeds run from 0 to the fallback speed (120 kt) and give
@@ -27,7 +29,8 @@
 //                The heading then comes from the magnetometer without the magnetic variation,
 //                tilt-compensated with that leaning attitude under a 67 deg dip. With air data
 //                (the airspeed estimator) the same flight gives bank 1.91 / 5.30, heading
-//                2.84 / 10.52.
+//                2.84 / 10.52, the largest heading error reached within the first 95 s, so
+//                during the outage or just after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

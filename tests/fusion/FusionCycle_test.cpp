@@ -122,7 +122,10 @@ public:
     bool getMag(Vec& v) override { return v = Vec(20, -40, 10), true; }
     bool getUnCalibratedMag(Vec& v) override { return v = Vec(20, -40, 10), true; }
     bool getGPS(GPS_Data& g) override {
-        if (!hasFix) return false;
+        if (!hasFix) {
+            g = leftover;  // a source may write into the record and still answer false
+            return false;
+        }
         g = fix;
         return true;
     }
@@ -158,6 +161,7 @@ public:
     bool hasAirData = false;
     double staticPressure = 1000.0, totalPressure = 1000.0;
     GPS_Data fix;
+    GPS_Data leftover;
     Matrix3x3 integrated;
     std::vector<Matrix3x3> interpolated;
     int biases = 0, matrices = 0;
@@ -640,24 +644,50 @@ TEST_F(Cycles, GnssOnlyPublishesTheTrack) {
     const Matrix3x3& m = static_cast<Attitude_Data*>(engine->getData(ISensorData::ATTITUDE))->orientation;
     EXPECT_NEAR(m.m02, std::sin(track / kDeg), 1e-12);
     EXPECT_NEAR(static_cast<TurnRate_Data*>(engine->getData(ISensorData::TURN_RATE))->turnRate, 2.0, 0.1);
+    // A source that answers "no fix" but wrote garbage into the record: the track stays finite.
+    source.hasFix = false;
+    source.leftover.groundTrack = source.leftover.groundSpeed = std::numeric_limits<double>::quiet_NaN();
+    source.leftover.latitude = std::numeric_limits<double>::quiet_NaN();
+    step(999);
+    engine->publishWorking();
+    EXPECT_TRUE(std::isfinite(static_cast<Heading_Data*>(engine->getData(ISensorData::HEADING))->heading));
+    EXPECT_TRUE(std::isfinite(static_cast<Attitude_Data*>(engine->getData(ISensorData::ATTITUDE))->orientation.m00));
+    EXPECT_TRUE(std::isfinite(static_cast<GPS_Data*>(engine->getData(ISensorData::GPS))->latitude));
 }
 
-TEST_F(Cycles, NonFiniteReferencesNeverReachTheSource) {
-    source.fix = goodFix(1000);
-    FusionSettings s = plain();
-    s.estimatorMode = 4;
-    make(s);
+// A reference that is not finite, or finite but no rotation (what an estimator makes of a zero
+// acceleration), is neither fused nor published.
+TEST_F(Cycles, ReferencesThatAreNoRotationsNeverReachTheSourceOrTheRecords) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    slots[F::DELTA_ROTATIONS]->matrix = Matrix3x3(nan, 0, 0, 0, 1, 0, 0, 0, 1);
-    source.integrated = createRollMatrix(0.2);
-    for (int i = 0; i < 20; ++i) step(50);
-    EXPECT_TRUE(source.interpolated.empty());
-    slots[F::DELTA_ROTATIONS]->matrix = Matrix3x3();
-    for (int i = 0; i < 5; ++i) step(50);
-    ASSERT_FALSE(source.interpolated.empty());
-    // Pulled from the gyro's bank towards the level reference.
-    const Matrix3x3& m = source.interpolated.back();
-    EXPECT_LT(std::fabs(m.m10), std::fabs(createRollMatrix(0.2).m10));
+    const Matrix3x3 bad[] = {Matrix3x3(nan, 0, 0, 0, 1, 0, 0, 0, 1), Matrix3x3(0, 0, 0, 0, 0, -1, 0, 0, 0)};
+    for (const Matrix3x3& reference : bad) {
+        source = ScriptedSource();
+        log.clear();
+        source.fix = goodFix(1000);
+        FusionSettings s = plain();
+        s.estimatorMode = 4;
+        make(s);
+        slots[F::DELTA_ROTATIONS]->matrix = reference;
+        source.integrated = createRollMatrix(0.2);
+        for (int i = 0; i < 20; ++i) step(50);
+        EXPECT_TRUE(source.interpolated.empty());
+        // Without the gyro the attitude would come from the reference: it stays as it was.
+        source.hasGyro = false;
+        step(50);
+        engine->publishWorking();
+        const Matrix3x3& shown = static_cast<Attitude_Data*>(engine->getData(ISensorData::ATTITUDE))->orientation;
+        EXPECT_NEAR(shown.m10, createRollMatrix(0.2).m10, 1e-12);
+        source.hasGyro = true;
+        slots[F::DELTA_ROTATIONS]->matrix = Matrix3x3();
+        for (int i = 0; i < 5; ++i) step(50);
+        ASSERT_FALSE(source.interpolated.empty());
+        // Pulled from the gyro's bank towards the level reference.
+        const Matrix3x3& m = source.interpolated.back();
+        EXPECT_LT(std::fabs(m.m10), std::fabs(createRollMatrix(0.2).m10));
+        thread->finish();
+        thread.reset();
+        engine.reset();
+    }
 }
 
 TEST_F(Cycles, CalibrationWaitsForARunningGyroCalibrationAndABiasChangeSkipsTheFusion) {

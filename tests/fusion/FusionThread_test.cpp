@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "TempDir.h"
 #include "common/IniFile.h"
+#include "common/flightMath.h"
 #include "common/timing.h"
 #include "fusion/IRawSource.h"
 
@@ -41,8 +45,15 @@ public:
         return true;
     }
     bool getIntegratedMatrix(Matrix3x3&) override { return true; }
+    // Air data only when the test asks for it, each value a different one.
+    bool getTemperature(double& v) override { return airData && (v = 25.0, true); }
+    bool getPressure(double& v) override { return airData && (v = 990.0, true); }
+    bool getStaticPressure(double& v) override { return airData && (v = 950.0, true); }
+    bool getTotalPressure(double& v) override { return airData && (v = 960.0, true); }
+    bool getOAT(double& v) override { return airData && (v = 10.0, true); }
+    // A window of 0.25 s on the source's own clock.
     bool getDeltaMatrix(Matrix3x3& d, double& t0, double& t1) override {
-        d = Matrix3x3();
+        d = deltaRotation;
         t0 = 100.0;
         t1 = 100.25;
         return true;
@@ -50,16 +61,28 @@ public:
     std::string getRawNMEA() override { return ""; }
     void setInterpolatedMatrix(ThreadInfo*, const Matrix3x3&) override {}
     void setCalibrationBias(ThreadInfo*, double, double, double, double) override {}
-    void setMagCalibration(ThreadInfo*, double, double, double) override { ++magCalibrations; }
+    void setMagCalibration(ThreadInfo*, double, double, double) override {
+        ++magCalibrations;
+        // The thread's start-up waits here, as for a slow device, until the program clock has
+        // passed the point (a few seconds of real time at most, so a fault cannot hang the test).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (getSecs() <= holdUntil && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ++started;
+    }
     void setCalibrationMatrix(ThreadInfo*, const Matrix3x3&) override {}
     bool receiveUnCorrectedAcc(ThreadInfo*, Vec&) override { return false; }
     bool getConnectivity() override { return connected; }
     std::string getName() override { return "Scripted unit"; }
 
     bool connected = true;
+    bool airData = false;
     Vec field{20, 30, 40};
     Vec accel{0, -9.81, 0};
-    int locks = 0, unlocks = 0, magCalibrations = 0;
+    Matrix3x3 deltaRotation;
+    std::atomic<int> locks{0}, unlocks{0}, magCalibrations{0}, started{0};
+    std::atomic<double> holdUntil{-1e300};
     uint32_t fixes = 0;
 };
 
@@ -149,6 +172,64 @@ TEST_F(FusionThreadTest, NonFiniteSamplesCountAsNotDelivered) {
     for (const Vec& sample : engine.getMagSamples()) EXPECT_TRUE(std::isfinite(sample.X));
 }
 
+// The raw record's delta rotation lies on the thread's clock and accumulates until the owner
+// takes the records; then it starts again from the cycle's own delta.
+TEST_F(FusionThreadTest, DeltaRotationsAccumulateOnTheThreadClockUntilTheRecordsAreTaken) {
+    source.deltaRotation = createYawMatrix(0.01);
+    FusionThread thread(&engine);
+    thread.start();
+    engine.publishWorking();  // the owner took the records before this cycle
+    clock.advanceMilliSecs(40);
+    ASSERT_TRUE(thread.cycle());
+    const double cycle1 = getSecs();  // nothing after the cycle's opening pause moves the clock
+    engine.publishWorking();
+    const auto* raw = static_cast<Raw_Data*>(engine.getData(ISensorData::RAW));
+    EXPECT_DOUBLE_EQ(raw->deltaT1, cycle1);
+    EXPECT_NEAR(raw->deltaT1 - raw->deltaT0, 0.25, 1e-9);
+    EXPECT_NEAR(raw->delta.m02, std::sin(0.01), 1e-12);
+    // Two more cycles before the owner looks: both deltas, from the first one's start.
+    for (int i = 0; i < 2; ++i) {
+        clock.advanceMilliSecs(40);
+        ASSERT_TRUE(thread.cycle());
+    }
+    engine.publishWorking();
+    EXPECT_NEAR(raw->delta.m02, std::sin(0.02), 1e-12);
+    EXPECT_NEAR(raw->deltaT0, cycle1 + 0.041 - 0.25, 1e-9);
+    EXPECT_NEAR(raw->deltaT1, cycle1 + 2 * 0.041, 1e-9);
+    thread.finish();
+}
+
+// Every value lands in its own record: a pressure taken for its neighbour gives no airspeed (with
+// the static pressure read as the total one) or a wrong one.
+TEST_F(FusionThreadTest, AirDataReachesItsOwnRecords) {
+    source.airData = true;
+    FusionThread thread(&engine);
+    thread.start();
+    ASSERT_TRUE(thread.cycle());
+    engine.publishWorking();
+    ASSERT_TRUE(thread.isAirDataAvailable());
+    EXPECT_DOUBLE_EQ(thread.getTrueAirspeed(), calcTrueAirspeedFromPressure(960.0, 950.0, 10.0));
+    // sqrt(2 q / rho): 1000 Pa of dynamic pressure, rho = 95000 Pa / (287.05 J/(kg K) x 283.15 K).
+    EXPECT_NEAR(thread.getTrueAirspeed(), std::sqrt(2.0 * 1000.0 / (95000.0 / (287.05 * 283.15))), 0.05);
+    auto value = [&](ISensorData::Type type) -> double {
+        ISensorData* data = engine.getData(type);
+        if (data == nullptr) return -1e9;
+        switch (type) {
+            case ISensorData::INSIDE_PRESSURE:
+            case ISensorData::OUTSIDE_PRESSURE: return static_cast<Pressure_Data*>(data)->pressure;
+            case ISensorData::INSIDE_TEMPERATURE:
+            case ISensorData::OUTSIDE_TEMPERATURE: return static_cast<Temperature_Data*>(data)->temperature;
+            default: return static_cast<AirSpeed_Data*>(data)->airSpeed;
+        }
+    };
+    EXPECT_DOUBLE_EQ(value(ISensorData::INSIDE_PRESSURE), 990.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::OUTSIDE_PRESSURE), 950.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::INSIDE_TEMPERATURE), 25.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::OUTSIDE_TEMPERATURE), 10.0);
+    EXPECT_DOUBLE_EQ(value(ISensorData::AIR_SPEED), calcIndicatedAirspeed(960.0, 950.0) / 0.514444444);
+    thread.finish();
+}
+
 TEST_F(FusionThreadTest, TheStopRequestEndsAfterTheCycleAndLeavesTheFitsReadings) {
     FusionThread thread(&engine);
     thread.start();
@@ -190,6 +271,49 @@ TEST(FusionThreadRunning, UpdateStartsPublishesAndTheEndJoins) {
     EXPECT_GT(source.locks, 0);
     const IniFile saved(file);
     EXPECT_EQ(saved.get("", "magCount"), "1");
+}
+
+}  // namespace fusionthread_test
+
+namespace fusionthread_test {
+
+// A thread that has no source within 10 s: the start fails and the thread is joined; the next
+// start waits 10 s, and then waits for its own thread, not for the flag the late first one set.
+// A manual clock whose pauses also take a little real time, so a thread started meanwhile runs
+// while the owner waits out its seconds (a plain manual clock ends the 10 s wait before the
+// thread is even scheduled).
+class PacedClock : public ManualClock {
+public:
+    using ManualClock::ManualClock;
+    void sleepMicroseconds(uint64_t us) override {
+        ManualClock::sleepMicroseconds(us);
+        std::this_thread::sleep_for(std::chrono::microseconds(us / 10));
+    }
+};
+
+TEST(FusionThreadRunning, AStartWithoutASourceFailsAndIsRetriedTenSecondsLater) {
+    PacedClock clock{50000000};
+    ScopedClock scoped{clock};
+    TempDir dir;
+    ScriptedSource source;
+    InternalSensorFusion engine(nullptr, &source, nullptr, nullptr, dir.path() + "/calibration.ini",
+                                FusionSettings(), nullptr);
+    std::string message;
+    int duration = 0;
+    bool warning = false;
+    // The wait for the source moves the manual clock on; the source comes just after 10 s.
+    source.holdUntil = getSecs() + 10.005;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(engine.Update(message, duration, warning));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error: Sensor thread init failed."), std::string::npos);
+    EXPECT_EQ(source.started, 1);  // the late thread was joined
+    EXPECT_FALSE(engine.Update(message, duration, warning));
+    EXPECT_EQ(source.magCalibrations, 1);  // not tried again yet
+    clock.advanceSecs(10.1);
+    source.holdUntil = getSecs() + 0.5;
+    EXPECT_FALSE(engine.Update(message, duration, warning));
+    EXPECT_EQ(source.started, 2);  // the start waited for its own thread's source
+    EXPECT_TRUE(engine.Update(message, duration, warning));
 }
 
 }  // namespace fusionthread_test

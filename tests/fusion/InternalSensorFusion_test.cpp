@@ -150,6 +150,13 @@ TEST_F(EngineTest, AFailedSaveIsNotReportedAsSaved) {
     auto engine = make();
     engine->OnCalibrationEvent(ISensorFusion::SAVE_INSTALLATION, nullptr, 0);
     EXPECT_EQ(callback.saves, 0);
+    // The pilot is told, in red.
+    std::string text;
+    int duration = 0;
+    bool warning = false;
+    ASSERT_TRUE(engine->takeMessage(text, duration, warning));
+    EXPECT_EQ(text, "Error: The calibration could not be saved.");
+    EXPECT_TRUE(warning);
 }
 
 }  // namespace internalsensorfusion_test
