@@ -592,6 +592,55 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         return values.empty();
     });
     EXPECT_EQ(values, "") << "page " << valuesPage;
+    // The side view beside the map, three pages on: its sky runs from a deep blue at the top
+    // towards grey lower down, the terrain under the path rises from its lower edge and the
+    // aircraft (white, with its nose line) stands in it, right of the scale's labels. The layout's
+    // fractions are of the panel area above the menu's bar, so only rows that lie inside the
+    // panel either way are probed.
+    int sidePage = valuesPage + 1;
+    while (sidePage < page + 3 &&
+           probe::landscapePanelOn(config, "SideViewPanel", sidePage, width, height).getArea() <= 0)
+        ++sidePage;
+    const irr::core::rect<int> side = probe::landscapePanelOn(config, "SideViewPanel", sidePage, width, height);
+    ASSERT_GT(side.getArea(), 0) << "no side view after page " << valuesPage;
+    ASSERT_TRUE(pressTimes(XK_F8, sidePage - valuesPage)) << run.output();
+    const auto sideFault = [&](irr::video::IImage* shot) -> std::string {
+        const int w = side.getWidth(), h = side.getHeight(), x0 = side.UpperLeftCorner.X, y0 = side.UpperLeftCorner.Y;
+        // The median colour of a few columns near the right edge, where no label or aircraft stands.
+        const auto skyAt = [&](int y) {
+            std::vector<Rgb> row;
+            for (int px = x0 + w * 85 / 100; px < x0 + w * 95 / 100; px += 4) row.push_back(rgbAt(shot, px, y));
+            std::sort(row.begin(), row.end(),
+                      [](const Rgb& a, const Rgb& b) { return a.r + a.g + a.b < b.r + b.g + b.b; });
+            return row[row.size() / 2];
+        };
+        const Rgb upper = skyAt(y0 + h * 15 / 100), lower = skyAt(y0 + h * 50 / 100);
+        if (upper.b < upper.r + 30) return "no blue sky at the top";
+        if (lower.r + lower.g < upper.r + upper.g + 20) return "no gradient down the sky";
+        int ground = 0;
+        for (int px = x0; px < x0 + w; ++px)
+            for (int y = y0 + h * 68 / 100; y < y0 + h * 74 / 100; ++y) {
+                const Rgb c = rgbAt(shot, px, y);
+                if (c.g >= c.b || c.r > c.b + 10) {
+                    ++ground;
+                    break;
+                }
+            }
+        if (ground < w / 3) return "no terrain along the lower edge: " + std::to_string(ground) + " columns";
+        int aircraft = 0;
+        for (int y = y0 + h * 5 / 100; y < y0 + h * 68 / 100; ++y)
+            for (int px = x0 + w / 12; px < x0 + w * 3 / 4; ++px) aircraft += isText(rgbAt(shot, px, y)) ? 1 : 0;
+        if (aircraft < 30) return "no aircraft";
+        return "";
+    };
+    std::string sideSeen = "no picture";
+    run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        sideSeen = shot ? sideFault(shot) : "unreadable";
+        if (shot) shot->drop();
+        return sideSeen.empty();
+    });
+    EXPECT_EQ(sideSeen, "") << "page " << sidePage;
     // The checklist page: the Default profile is named in the aircraft box, it has no
     // checklists, so both lists are empty (no text, no selected row), and New stands below.
     const int checklistPage = seeding::firstLandscapePageOf(config, "CheckListPanel");
@@ -600,7 +649,8 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
     const irr::core::rect<int> checklists =
         probe::landscapePanelOn(config, "CheckListPanel", checklistPage, width, height);
     ASSERT_GT(checklists.getArea(), 0);
-    ASSERT_TRUE(pressTimes(XK_F8, checklistPage - valuesPage)) << run.output();
+    ASSERT_GT(checklistPage, sidePage);
+    ASSERT_TRUE(pressTimes(XK_F8, checklistPage - sidePage)) << run.output();
     const auto marksIn = [&](irr::video::IImage* shot, double x0, double y0, double x1, double y1) {
         const int w = checklists.getWidth(), h = checklists.getHeight();
         int n = 0;
@@ -658,6 +708,14 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         irr::video::IImage* engineAfter = load(engineSecond);
         ASSERT_NE(engineAfter, nullptr);
         EXPECT_GT(bandChange(engineBefore, engineAfter), 20) << "no engine gauge moved on page 8";
+        // The gauges' green ranges in the pure green they are drawn in.
+        int green = 0;
+        for (int y = height * 8 / 10 + 2; y < height * 9 / 10; ++y)
+            for (int px = 0; px < width; ++px) {
+                const Rgb c = rgbAt(engineAfter, px, y);
+                green += c.g > 200 && c.r < 60 && c.b < 60 ? 1 : 0;
+            }
+        EXPECT_GT(green, 500) << "no green range on page 8";
         engineAfter->drop();
     }
     engineBefore->drop();
