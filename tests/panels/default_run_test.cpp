@@ -595,8 +595,8 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
     // The side view beside the map, three pages on: its sky runs from a deep blue at the top
     // towards grey lower down, the terrain under the path rises from its lower edge and the
     // aircraft (white, with its nose line) stands in it, right of the scale's labels. The layout's
-    // fractions are of the panel area above the menu's bar, so only rows that lie inside the
-    // panel either way are probed.
+    // fractions are of the panel area above the menu's bar, so the panel's rows are probed where
+    // they lie inside it either way, or by colours the bar has not.
     int sidePage = valuesPage + 1;
     while (sidePage < page + 3 &&
            probe::landscapePanelOn(config, "SideViewPanel", sidePage, width, height).getArea() <= 0)
@@ -617,11 +617,13 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         const Rgb upper = skyAt(y0 + h * 15 / 100), lower = skyAt(y0 + h * 50 / 100);
         if (upper.b < upper.r + 30) return "no blue sky at the top";
         if (lower.r + lower.g < upper.r + upper.g + 20) return "no gradient down the sky";
+        // Terrain colours are green to brown: warmer than the sky, unlike the greys of the
+        // menu's bar (which the lowest rows may reach) and the white of the aircraft and labels.
         int ground = 0;
         for (int px = x0; px < x0 + w; ++px)
-            for (int y = y0 + h * 68 / 100; y < y0 + h * 74 / 100; ++y) {
+            for (int y = y0 + h / 2; y < std::min(y0 + h, height); ++y) {
                 const Rgb c = rgbAt(shot, px, y);
-                if (c.g >= c.b || c.r > c.b + 10) {
+                if (c.g > c.b + 10 || c.r > c.b + 10) {
                     ++ground;
                     break;
                 }
