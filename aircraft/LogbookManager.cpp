@@ -1,5 +1,6 @@
 #include "aircraft/LogbookManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "core/Logger.h"
 #include "gui/CMBox.h"
 #include "fusion/Altitude_Data.h"
+#include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
@@ -238,6 +240,26 @@ LogbookManager::Moment LogbookManager::now() const {
         moment.seconds = static_cast<int>(ofDay % 60);
     }
     moment.date = utcDateFor(epoch, moment.hours, moment.minutes, moment.seconds);
+    // A real receiver's own date and time win over the system clock, which a unit without a
+    // clock may have wrong; a replay or a simulator would date the flight when it was recorded.
+    if (context != nullptr && context->sensorManager != nullptr) {
+        ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::GPS);
+        auto* gps = sensor != nullptr ? dynamic_cast<GPS_Data*>(sensor->getData(ISensorData::GPS)) : nullptr;
+        if (gps != nullptr && sensor->isUsableForAutomaticLogging() && gps->timeAvail && gps->dateAvail) {
+            const int year = gps->year >= 0 && gps->year < 100 ? gps->year + 2000 : gps->year;
+            const bool plausible = year >= 1970 && year <= 9999 && gps->month >= 1 && gps->month <= 12 &&
+                                   gps->day >= 1 && gps->day <= 31 && gps->hour >= 0 && gps->hour <= 23 &&
+                                   gps->minute >= 0 && gps->minute <= 59 && gps->second >= 0 && gps->second <= 60;
+            if (plausible) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%d-%02d-%02d", year, gps->month, gps->day);
+                moment.date = text;
+                moment.hours = gps->hour;
+                moment.minutes = gps->minute;
+                moment.seconds = std::min(gps->second, 59);
+            }
+        }
+    }
     return moment;
 }
 

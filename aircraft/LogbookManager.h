@@ -88,8 +88,9 @@ public:
     // Opens the logbook window in front of everything.
     void showLogbook();
 
-    // The date and time a flight opens or closes at: the receiver's time of day, and the date
-    // that goes with it (see utcDateFor).
+    // The date and time a flight opens or closes at: those of the default GPS record when its
+    // sensor is a real receiver and the record has both; else the receiver's time of day (or the
+    // system's) and the date that goes with it (see utcDateFor).
     struct Moment {
         std::string date;  // YYYY-MM-DD
         int hours = 0, minutes = 0, seconds = 0;

@@ -15,6 +15,7 @@
 #include "common/timing.h"
 #include "core/IChartElementLookup.h"
 #include "fusion/Altitude_Data.h"
+#include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Position_Data.h"
 #include "sensors/ISensorDataFactory.h"
@@ -397,12 +398,14 @@ struct TwoReceivers {
         speedSensor = new GatedSensor("speed");
         speed = speedSensor->add(new GroundSpeed_Data(0.0, 0));
         position = speedSensor->add(new Position_Data(9.99, 53.63, 0));
+        gps = speedSensor->add(new GPS_Data());
         altitudeSensor = new GatedSensor("altitude");
         altitude = altitudeSensor->add(new Altitude_Data(16.0, 0));
         factory->pending = {speedSensor, altitudeSensor};
         IniFile ini;
         ini.setFromString(("SensorCount = 3\nD" + std::to_string(ISensorData::GROUND_SPEED) + " = 1\nD" +
-                           std::to_string(ISensorData::POSITION) + " = 1\nD" + std::to_string(ISensorData::ALTITUDE) +
+                           std::to_string(ISensorData::POSITION) + " = 1\nD" + std::to_string(ISensorData::GPS) +
+                           " = 1\nD" + std::to_string(ISensorData::ALTITUDE) +
                            " = 2\n[S1]\nFactoryIndex = 0\n[S2]\nFactoryIndex = 0\n")
                               .c_str());
         manager.loadSensorSettingsFromIni(&ini, false);
@@ -426,6 +429,7 @@ struct TwoReceivers {
     GatedSensor* altitudeSensor = nullptr;
     GroundSpeed_Data* speed = nullptr;
     Position_Data* position = nullptr;
+    GPS_Data* gps = nullptr;
     Altitude_Data* altitude = nullptr;
 };
 
@@ -508,6 +512,52 @@ TEST_F(LogbookTest, AFlightOpenedByAReceiverIsNotClosedByAReplay) {
     logbook.update();
     EXPECT_FALSE(logbook.isLogging());
     context.chartLookup.reset();
+}
+
+// A flight is dated by a real receiver's own date and time where it has both (a unit whose
+// clock is wrong, a flight at midnight); a replay's, or a receiver without a date, leaves the
+// date with the system clock. The system clock reads 2024-12-31 23:59:50 UTC.
+TEST_F(LogbookTest, AFlightIsDatedByARealReceiversDateAndTime) {
+    ManualClock clock(0, 1735689590);
+    ScopedClock scoped(clock);
+    struct Case {
+        const char* what;
+        bool usable, timeAvail, dateAvail;
+        int year, month, day, hour, minute, second;
+        const char* date;
+        const char* departure;
+    };
+    const Case cases[] = {
+        {"a receiver past midnight, two-digit year", true, true, true, 25, 1, 1, 0, 0, 5, "2025-01-01", "00:00:05"},
+        {"a receiver with a four-digit year", true, true, true, 2025, 3, 7, 14, 2, 3, "2025-03-07", "14:02:03"},
+        {"a replay of an older flight", false, true, true, 23, 6, 1, 23, 59, 40, "2024-12-31", "23:59:40"},
+        {"a receiver without a date", true, true, false, 25, 1, 1, 0, 0, 5, "2025-01-01", "00:00:05"},
+        {"a receiver without time or date", true, false, false, 25, 1, 1, 0, 0, 5, "2024-12-31", "23:59:50"},
+        {"a receiver with a month 13", true, true, true, 25, 13, 1, 0, 0, 5, "2025-01-01", "00:00:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::create_directories(dir / "data");
+        TwoReceivers sensors(&context);
+        sensors.speedSensor->usable = c.usable;
+        *sensors.gps = GPS_Data();
+        sensors.gps->timeAvail = c.timeAvail;
+        sensors.gps->dateAvail = c.dateAvail;
+        sensors.gps->year = c.year;
+        sensors.gps->month = c.month;
+        sensors.gps->day = c.day;
+        sensors.gps->hour = c.hour;
+        sensors.gps->minute = c.minute;
+        sensors.gps->second = c.second;
+        LogbookManager logbook(&context);
+        logbook.startLogging(false, nullptr);
+        ASSERT_EQ(logbook.getEntries().size(), 1u);
+        const LogbookEntry& flight = logbook.getEntries().begin()->second;
+        EXPECT_EQ(flight[0], c.date);
+        EXPECT_EQ(flight[4], c.departure);
+        logbook.stopLogging(false, nullptr);
+    }
 }
 
 }  // namespace logbook_test

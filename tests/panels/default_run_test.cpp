@@ -519,9 +519,173 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         return fault.empty();
     });
     EXPECT_EQ(fault, "") << "page 0";
+    // The demo's own start page, the map under a top row of one-value panels: the ones the
+    // replay feeds show readings, not the "n/A" of a value without a source. No procedure is
+    // flown, so the distance and time en route show "n/A": the two show the same text, and a
+    // panel whose value half matches theirs (a pixel or two of centring aside) shows it too.
+    const int valuesPage = 3;
+    const auto oneValuePanel = [&](const std::string& type) -> irr::core::rect<int> {
+        const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
+        for (int n = 0; n < count; ++n) {
+            const std::string s = "P" + std::to_string(n);
+            if (config.get(s, "FactoryName") != "OneSegmentPanel" || config.get(s, "Portrait", "0") != "0" ||
+                std::atoi(config.get(s, "Page", "0").c_str()) != valuesPage || config.get(s, "Type") != type)
+                continue;
+            const auto at = [&](const char* key, int size) {
+                return static_cast<int>(size * std::atof(config.get(s, key).c_str()));
+            };
+            return {at("ViewPortSX", width), at("ViewPortSY", height), at("ViewPortTX", width), at("ViewPortTY", height)};
+        }
+        return {};
+    };
+    const auto isText = [](const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 150; };
+    // The text pixels of a panel's lower half, the value's, as a mask of rows.
+    const auto valueMask = [&](irr::video::IImage* shot, const irr::core::rect<int>& panel) {
+        std::vector<std::vector<bool>> mask;
+        for (int y = panel.UpperLeftCorner.Y + panel.getHeight() / 2; y < panel.LowerRightCorner.Y - 2; ++y) {
+            mask.emplace_back();
+            for (int px = panel.UpperLeftCorner.X + 3; px < panel.LowerRightCorner.X - 3; ++px)
+                mask.back().push_back(isText(rgbAt(shot, px, y)));
+        }
+        return mask;
+    };
+    const auto textCount = [](const std::vector<std::vector<bool>>& m) {
+        int n = 0;
+        for (const auto& row : m) n += static_cast<int>(std::count(row.begin(), row.end(), true));
+        return n;
+    };
+    // Pixels in which two masks differ, at the best of a few sideways shifts.
+    const auto mismatch = [](const std::vector<std::vector<bool>>& a, const std::vector<std::vector<bool>>& b) {
+        int best = 1 << 30;
+        for (int shift = -3; shift <= 3; ++shift) {
+            int n = 0;
+            for (std::size_t y = 0; y < std::min(a.size(), b.size()); ++y)
+                for (int px = 3; px + 3 < static_cast<int>(std::min(a[y].size(), b[y].size())); ++px)
+                    n += a[y][static_cast<std::size_t>(px)] != b[y][static_cast<std::size_t>(px + shift)] ? 1 : 0;
+            best = std::min(best, n);
+        }
+        return best;
+    };
+    const irr::core::rect<int> distance = oneValuePanel("DISTANCE"), ete = oneValuePanel("ETE");
+    ASSERT_GT(distance.getArea(), 0);
+    ASSERT_GT(ete.getArea(), 0);
+    const char* readingTypes[] = {"HEADING", "GROUNDSPEED", "ALTITUDE", "UTC", "SATCOUNT"};
+    for (const char* type : readingTypes) ASSERT_GT(oneValuePanel(type).getArea(), 0) << type;
+    // Empty when every reading panel shows a reading; else what was seen.
+    const auto unreadValues = [&](irr::video::IImage* shot) -> std::string {
+        const auto reference = valueMask(shot, distance);
+        const int referenceText = textCount(reference);
+        if (referenceText < 20) return "no n/A in the distance panel";
+        if (mismatch(reference, valueMask(shot, ete)) > referenceText / 10) return "distance and ETE differ";
+        std::string shown;
+        for (const char* type : readingTypes)
+            if (mismatch(reference, valueMask(shot, oneValuePanel(type))) <= referenceText / 5)
+                shown += std::string(type) + " ";
+        return shown.empty() ? "" : "n/A in " + shown;
+    };
+    ASSERT_TRUE(pressTimes(XK_F8, valuesPage)) << run.output();
+    std::string values = "no picture";
+    run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        values = shot ? unreadValues(shot) : "unreadable";
+        if (shot) shot->drop();
+        return values.empty();
+    });
+    EXPECT_EQ(values, "") << "page " << valuesPage;
+    // The side view beside the map, three pages on: its sky runs from a deep blue at the top
+    // towards grey lower down, the terrain under the path rises from its lower edge and the
+    // aircraft (white, with its nose line) stands in it, right of the scale's labels. The layout's
+    // fractions are of the panel area above the menu's bar, so the panel's rows are probed where
+    // they lie inside it either way, or by colours the bar has not.
+    int sidePage = valuesPage + 1;
+    while (sidePage < page + 3 &&
+           probe::landscapePanelOn(config, "SideViewPanel", sidePage, width, height).getArea() <= 0)
+        ++sidePage;
+    const irr::core::rect<int> side = probe::landscapePanelOn(config, "SideViewPanel", sidePage, width, height);
+    ASSERT_GT(side.getArea(), 0) << "no side view after page " << valuesPage;
+    ASSERT_TRUE(pressTimes(XK_F8, sidePage - valuesPage)) << run.output();
+    const auto sideFault = [&](irr::video::IImage* shot) -> std::string {
+        const int w = side.getWidth(), h = side.getHeight(), x0 = side.UpperLeftCorner.X, y0 = side.UpperLeftCorner.Y;
+        // The median colour of a few columns near the right edge, where no label or aircraft stands.
+        const auto skyAt = [&](int y) {
+            std::vector<Rgb> row;
+            for (int px = x0 + w * 85 / 100; px < x0 + w * 95 / 100; px += 4) row.push_back(rgbAt(shot, px, y));
+            std::sort(row.begin(), row.end(),
+                      [](const Rgb& a, const Rgb& b) { return a.r + a.g + a.b < b.r + b.g + b.b; });
+            return row[row.size() / 2];
+        };
+        const Rgb upper = skyAt(y0 + h * 15 / 100), lower = skyAt(y0 + h * 50 / 100);
+        if (upper.b < upper.r + 30) return "no blue sky at the top";
+        if (lower.r + lower.g < upper.r + upper.g + 20) return "no gradient down the sky";
+        // Terrain colours are green to brown: warmer than the sky, unlike the greys of the
+        // menu's bar (which the lowest rows may reach) and the white of the aircraft and labels.
+        int ground = 0;
+        for (int px = x0; px < x0 + w; ++px)
+            for (int y = y0 + h / 2; y < std::min(y0 + h, height); ++y) {
+                const Rgb c = rgbAt(shot, px, y);
+                if (c.g > c.b + 10 || c.r > c.b + 10) {
+                    ++ground;
+                    break;
+                }
+            }
+        if (ground < w / 3) return "no terrain along the lower edge: " + std::to_string(ground) + " columns";
+        int aircraft = 0;
+        for (int y = y0 + h * 5 / 100; y < y0 + h * 68 / 100; ++y)
+            for (int px = x0 + w / 12; px < x0 + w * 3 / 4; ++px) aircraft += isText(rgbAt(shot, px, y)) ? 1 : 0;
+        if (aircraft < 30) return "no aircraft";
+        return "";
+    };
+    std::string sideSeen = "no picture";
+    run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        sideSeen = shot ? sideFault(shot) : "unreadable";
+        if (shot) shot->drop();
+        return sideSeen.empty();
+    });
+    EXPECT_EQ(sideSeen, "") << "page " << sidePage;
+    // The checklist page: the Default profile is named in the aircraft box, it has no
+    // checklists, so both lists are empty (no text, no selected row), and New stands below.
+    const int checklistPage = seeding::firstLandscapePageOf(config, "CheckListPanel");
+    ASSERT_GT(checklistPage, valuesPage);
+    ASSERT_LT(checklistPage, page + 3);
+    const irr::core::rect<int> checklists =
+        probe::landscapePanelOn(config, "CheckListPanel", checklistPage, width, height);
+    ASSERT_GT(checklists.getArea(), 0);
+    ASSERT_GT(checklistPage, sidePage);
+    ASSERT_TRUE(pressTimes(XK_F8, checklistPage - sidePage)) << run.output();
+    const auto marksIn = [&](irr::video::IImage* shot, double x0, double y0, double x1, double y1) {
+        const int w = checklists.getWidth(), h = checklists.getHeight();
+        int n = 0;
+        for (int y = checklists.UpperLeftCorner.Y + static_cast<int>(y0 * h);
+             y < checklists.UpperLeftCorner.Y + static_cast<int>(y1 * h); ++y)
+            for (int px = checklists.UpperLeftCorner.X + static_cast<int>(x0 * w);
+                 px < checklists.UpperLeftCorner.X + static_cast<int>(x1 * w); ++px) {
+                const Rgb c = rgbAt(shot, px, y);
+                // White text, or the warm yellow of a selected row.
+                n += isText(c) || (c.r > 150 && c.r > c.b + 60) ? 1 : 0;
+            }
+        return n;
+    };
+    std::string checklistFault = "no picture";
+    run.screenshotUntil([&](const std::string& path) {
+        irr::video::IImage* shot = load(path);
+        if (shot == nullptr) return false;
+        const int aircraftName = marksIn(shot, 0.52, 0.0, 0.72, 0.15);
+        const int nameList = marksIn(shot, 0.03, 0.2, 0.23, 0.6);
+        const int itemList = marksIn(shot, 0.3, 0.2, 0.97, 0.9);
+        const int newButton = marksIn(shot, 0.03, 0.65, 0.23, 0.85);
+        shot->drop();
+        checklistFault = aircraftName < 30 ? "no aircraft named in the box"
+                         : nameList != 0   ? "the checklist list is not empty: " + std::to_string(nameList)
+                         : itemList != 0   ? "the item list is not empty: " + std::to_string(itemList)
+                         : newButton < 30  ? "no New, Edit, Remove"
+                                           : "";
+        return checklistFault.empty();
+    });
+    EXPECT_EQ(checklistFault, "") << "page " << checklistPage;
     // Three pages past the instruments, the engine band along the bottom fifth: its gauges follow
     // the recording's engine records, so two pictures of it differ.
-    ASSERT_TRUE(pressTimes(XK_F8, page + 3)) << run.output();
+    ASSERT_TRUE(pressTimes(XK_F8, page + 3 - checklistPage)) << run.output();
     const std::string engineFirst = run.screenshotUntil([](const std::string&) { return true; });
     ASSERT_FALSE(engineFirst.empty()) << run.output();
     irr::video::IImage* engineBefore = load(engineFirst);
@@ -546,6 +710,14 @@ TEST(DefaultRun, ReplayMovesTheInstrumentsAndKeysDriveTheMenu) {
         irr::video::IImage* engineAfter = load(engineSecond);
         ASSERT_NE(engineAfter, nullptr);
         EXPECT_GT(bandChange(engineBefore, engineAfter), 20) << "no engine gauge moved on page 8";
+        // The gauges' green ranges in the pure green they are drawn in.
+        int green = 0;
+        for (int y = height * 8 / 10 + 2; y < height * 9 / 10; ++y)
+            for (int px = 0; px < width; ++px) {
+                const Rgb c = rgbAt(engineAfter, px, y);
+                green += c.g > 200 && c.r < 60 && c.b < 60 ? 1 : 0;
+            }
+        EXPECT_GT(green, 500) << "no green range on page 8";
         engineAfter->drop();
     }
     engineBefore->drop();
