@@ -205,8 +205,11 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
     switch (type) {
         case HEADING:
             label = L"Track";
-            if (sensors != nullptr && currentRecord<ISensorData>(sensors, ISensorData::HEADING) != nullptr)
-                formatSegmentText(value, L"%lld\u00b0", rounded(sensors->getDesiredTrack()));
+            // A source without a fix publishes -1 for a track it does not know: no reading.
+            if (sensors != nullptr && currentRecord<ISensorData>(sensors, ISensorData::HEADING) != nullptr) {
+                const double track = sensors->getDesiredTrack();
+                if (track >= 0.0 && std::isfinite(track)) formatSegmentText(value, L"%lld\u00b0", rounded(track));
+            }
             break;
         case BEARING: {
             label = L"Bearing";
@@ -252,8 +255,10 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         }
         case GROUNDSPEED:
             label = L"GS:";
+            // Likewise -1 for a ground speed it does not know.
             if (auto* gs = currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED))
-                formatSegmentText(value, L"%lld", rounded(convert(units, units::SPEED, gs->groundSpeed, kKnots)));
+                if (gs->groundSpeed >= 0.0 && std::isfinite(gs->groundSpeed))
+                    formatSegmentText(value, L"%lld", rounded(convert(units, units::SPEED, gs->groundSpeed, kKnots)));
             break;
         case ALTITUDE:
             label = portrait ? L"MSL:" : L"Alt MSL:";

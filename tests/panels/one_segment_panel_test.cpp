@@ -12,6 +12,7 @@
 #include "fusion/Altitude_Data.h"
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
+#include "fusion/Heading_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "fusion/Temperature_Data.h"
 #include "panels/OneSegmentPanel.h"
@@ -113,6 +114,22 @@ TEST_F(OneSegmentPanelTest, ValuesOfTheRecordsInDisplayUnits) {
     for (P::SegmentType type : {P::SATCOUNT, P::DATE, P::GROUNDSPEED, P::ALTITUDE, P::PRESSURE_OUTSIDE,
                                 P::TEMPERATURE_INSIDE, P::PRESSURE_ALTITUDE})
         EXPECT_EQ(texts(type).second, L"n/A") << OneSegmentPanel::typeNames[type];
+}
+
+// A GNSS-only source without a fix publishes -1 for the track and the ground speed it does not
+// know; the panels show no reading, not "-1°" and "-1".
+TEST_F(OneSegmentPanelTest, UnknownTrackAndGroundSpeedAreNoReading) {
+    SensorRig rig(context);
+    auto* sensor = new FakeSensor("gnss only");
+    auto* heading = sensor->add(new Heading_Data(-1.0, 0));
+    auto* gs = sensor->add(new GroundSpeed_Data(-1.0, 0));
+    rig.load({sensor}, {{ISensorData::HEADING, 1}, {ISensorData::GROUND_SPEED, 1}});
+    EXPECT_EQ(texts(OneSegmentPanel::HEADING).second, L"n/A");
+    EXPECT_EQ(texts(OneSegmentPanel::GROUNDSPEED).second, L"n/A");
+    heading->heading = 12.4;
+    gs->groundSpeed = 0.0;  // standing still is a reading
+    EXPECT_EQ(texts(OneSegmentPanel::HEADING).second, L"12\u00b0");
+    EXPECT_EQ(texts(OneSegmentPanel::GROUNDSPEED).second, L"0");
 }
 
 TEST_F(OneSegmentPanelTest, PortraitShortensTheAltitudeLabels) {
