@@ -218,6 +218,9 @@ USBSensorPrivate::USBSensorPrivate(Context* context_, bool forceGroundtrack, std
 }
 
 USBSensorPrivate::~USBSensorPrivate() {
+    // The engine stops its fusion thread first: its cycles read the unit and fill the traffic
+    // maps below, so nothing may be cleared while one can still run.
+    fusion.reset();
     incomingFlarm.clear();
     publishedFlarm.clear();
     if (context && context->sensorManager && context->sensorManager->getActiveRadioManager() == radioManager.get())
@@ -225,8 +228,6 @@ USBSensorPrivate::~USBSensorPrivate() {
     radioTraffic.clear();
     radioRecords.fill(nullptr);
     radioManager.reset();
-    // The engine stops its fusion thread first: no cycle may run into the parts below.
-    fusion.reset();
     rpc.reset();
     nmeaParser.reset();
     serial.reset();
