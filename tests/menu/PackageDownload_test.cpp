@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <typeinfo>
 
 #include "../online/FakeRPC.h"
 #include "GLTestWindow.h"
@@ -29,7 +30,9 @@
 #include "common/IniFile.h"
 #include "common/sha2.h"
 #include "core/Context.h"
+#include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
+#include "gui/FlexibleFont.h"
 #include "gui/GUI.h"
 #include "online/UpdateManager.h"
 #include "panels/PanelManager.h"
@@ -539,6 +542,112 @@ TEST_F(PackageDownloadPicture, TheWindowShowsTheCatalogueAndTheToastIsDrawnWhile
     EXPECT_GT(blue, 1000) << "the toast's face";
     EXPECT_GT(text, 50) << "the toast's text";
     server->setSwitches("{}");
+}
+
+// The first-run area chooser over the download window: each region's countries fit inside
+// their row as drawn (they ran out of it at the font's full size), and a region with its two
+// questions answered ticks its packages and asks for the download.
+TEST_F(PackageDownloadPicture, TheAreaChooserShowsEachRegionsCountriesWithinItsRowAndTicksItsPackages) {
+    // The texts are laid out with the distance-field font, which only a real window has.
+    GLTestWindow win({1280, 720});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+    TempDir own;  // nothing installed; the program's own font, as the standard settings name it
+    seedQuietAppFolder(own, true, config + "font = Heebo\\ Medium\n");
+    NullDeviceApp app;
+    win.device()->grab();  // the app drops it, and so does the window
+    app.device = win.device();
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    ASSERT_TRUE(um->getInstalledPackages().empty());
+    FakeRPC fake;
+    struct Channel {
+        Context& context;
+        IRPC* real;
+        ~Channel() { context.rpc = real; }
+    } channel{context, context.rpc};
+    context.rpc = &fake;
+    fake.script = [](const FakeRPC::Call& call) {
+        if (call.method != "getSubscriptionData") return FakeRPC::Answer{nullptr, -32000, "not scripted"};
+        auto* list = new ArrayValue();
+        for (const char* name : {"POI-All", "Data-Europe", "OSM-Europe", "Data-Rest", "OSM-Rest", "Terrain-Europe",
+                                 "Data-USA", "OSM-USA", "Unrelated"}) {
+            auto* entry = new ObjectValue();
+            entry->fields["name"] = createRPCValue(std::string(name));
+            entry->fields["version"] = createRPCValue(1L);
+            entry->fields["spaceReq"] = createRPCValue(20000000L);
+            list->elements.push_back(entry);
+        }
+        return FakeRPC::result(list);
+    };
+    um->saveSubId("acc-1", "pw-1");
+    irr::gui::IGUIEnvironment* env = context.device->getGUIEnvironment();
+    auto* font = dynamic_cast<FlexibleFont*>(env->getSkin()->getFont());
+    irr::gui::IGUIFont* skinFont = env->getSkin()->getFont();
+    ASSERT_NE(font, nullptr) << (skinFont ? typeid(*skinFont).name() : "no font");
+    const auto post = [&](irr::gui::EGUI_EVENT_TYPE type, irr::gui::IGUIElement* caller) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.EventType = type;
+        event.GUIEvent.Caller = caller;
+        context.eventReceiver->OnEvent(event);
+    };
+    int passes = 0, texts = 0;
+    um->easyLoopHook = [&] {
+        ++passes;
+        irr::gui::IGUIElement* root = env->getRootGUIElement();
+        if (passes == 1) {
+            std::vector<irr::gui::IGUIElement*> all;
+            collect(root, all);
+            for (irr::gui::IGUIElement* e : all) {
+                auto* text = dynamic_cast<BeautifulGUIText*>(e);
+                if (text == nullptr || !text->isVisible()) continue;
+                ++texts;
+                const irr::core::recti box = text->getAbsolutePosition();
+                const float scale = text->getTextScale() * font->getDefaultScale().X;
+                EXPECT_GT(text->getTextSize().Height, 0u);
+                EXPECT_LE(text->getTextSize().Width * scale, box.getWidth() + 2.f) << "row width " << box.getWidth();
+                EXPECT_LE(text->getTextSize().Height * scale, box.getHeight() + 2.f) << "row height " << box.getHeight();
+            }
+            irr::gui::IGUIButton* europe = nullptr;
+            for (irr::gui::IGUIElement* e : all)
+                if (e->getType() == irr::gui::EGUIET_BUTTON && std::wstring(e->getText()).rfind(L"Europe (", 0) == 0)
+                    europe = static_cast<irr::gui::IGUIButton*>(e);
+            ASSERT_NE(europe, nullptr) << "Europe is offered";
+            post(irr::gui::EGET_BUTTON_CLICKED, europe);
+            return;
+        }
+        // The chart-data question, then the terrain one; no tile package is offered.
+        for (const wchar_t* question : {L"Selected Area: Europe", L"Do you want to download terrain data?"})
+            for (CMBox* box : boxesStartingWith(root, question)) post(irr::gui::EGET_MESSAGEBOX_YES, box);
+        if (passes > 200) {
+            ADD_FAILURE() << "the chooser did not end";
+            post(irr::gui::EGET_BUTTON_CLICKED, buttonSaying(root, L"Advanced"));
+        }
+    };
+    const auto askedForDownload = [&] {
+        for (const FakeRPC::Call& call : fake.calls)
+            if (call.method == "getInfoFiles") return true;
+        return false;
+    };
+    int windowPasses = 0;
+    um->windowLoopHook = [&] {
+        // The chooser runs inside the catalogue reply; a later idle pass of the window sends the
+        // download it asked for (the scripted channel refuses it), and the window can close.
+        if (!askedForDownload() && ++windowPasses < 500) return;
+        post(irr::gui::EGET_BUTTON_CLICKED, um->getUpdateGUI()->getElement("Close"));
+    };
+    um->startGUI();
+    um->easyLoopHook = nullptr;
+    um->windowLoopHook = nullptr;
+    EXPECT_EQ(texts, 2) << "one description per offered region: Europe and the USA";
+    std::vector<std::string> ticked;
+    const CatalogueView& view = um->getCatalogue();
+    for (size_t k = 0; k < view.available.size(); ++k)
+        if (view.rows[static_cast<size_t>(view.availableListRows[k])].checked) ticked.push_back(view.available[k].name);
+    EXPECT_EQ(ticked, (std::vector<std::string>{"Data-Europe", "Data-Rest", "OSM-Europe", "OSM-Rest", "Terrain-Europe",
+                                                "POI-All"}));
+    EXPECT_TRUE(askedForDownload());
 }
 
 }  // namespace packagedownload
