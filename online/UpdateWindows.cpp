@@ -595,6 +595,7 @@ void UpdateManager::startGUI() {
             if (!loginShown && context->panelManager != nullptr) context->panelManager->RenderAfterGUI();
             if (context->inputSystem != nullptr) context->inputSystem->render();
         }
+        if (context->eventReceiver != nullptr) context->eventReceiver->takePendingScreenshot();
         driver->endScene();
         Update();
         if (windowLoopHook) windowLoopHook();
