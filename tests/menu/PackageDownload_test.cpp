@@ -429,6 +429,93 @@ TEST_F(PackageDownload, AFailedFeatureRequestIsRepeatedFromALaterPass) {
     context.rpc = real;
 }
 
+// Logging in and creating an account through the windows, against the loopback server: the
+// server's answers become the pilot's messages, and a login or a new account closes the windows
+// and becomes the account the catalogue is asked for.
+TEST_F(PackageDownload, LogInAndAccountCreationAnswerThePilotAndKeepTheAccount) {
+    TempDir own;
+    seedQuietAppFolder(own, true,
+                       config + "loginPageAddress = https://login.example/\nsupportEmailAddress = help@example.test\n");
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    ASSERT_TRUE(um->getSubId().empty());
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    const auto click = [&](irr::gui::IGUIElement* button) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        event.GUIEvent.Caller = button;
+        context.eventReceiver->OnEvent(event);
+    };
+    // Each step fills the fields and presses a button; the next pass of the window's loop (after
+    // the blocking call returned) looks at what it left.
+    struct Step {
+        const wchar_t* account;
+        const wchar_t* password;
+        const wchar_t* repeat;  // null: the login window, else the create-account window
+        std::wstring box;       // the message shown, empty: none
+        std::string subId;      // the account afterwards
+    };
+    const Step steps[] = {
+        {L"acc-1", L"wrong", nullptr, L"Incorrect password. Please try again...", ""},
+        {L"nobody", L"pw-1", nullptr, L"Incorrect account id. Please try again...", ""},
+        {L"  new@pilot.test ", L"long enough", L"long enough", L"", "new@pilot.test"},
+        {L"new@pilot.test", L"long enough", L"long enough",
+         L"Error: Account already exists. Please try to log in instead creating a new account.\nIn case you forgot "
+         L"your password please reset it via https://login.example/ or contact help@example.test .",
+         "new@pilot.test"},
+        {L"acc-1", L"pw-1", nullptr, L"", "acc-1"},
+    };
+    size_t next = 0;
+    bool pressed = false;
+    um->windowLoopHook = [&] {
+        if (pressed) {
+            const Step& done = steps[next];
+            // The first login also says, once, that no secret store keeps the password here.
+            std::vector<CMBox*> shown = shownBoxesWhere(root, [](const std::wstring&) { return true; });
+            const std::vector<CMBox*> notice = boxesStartingWith(root, L"No secret store");
+            shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                       [&](CMBox* b) { return std::find(notice.begin(), notice.end(), b) != notice.end(); }),
+                        shown.end());
+            if (done.box.empty()) {
+                EXPECT_TRUE(shown.empty()) << "step " << next;
+                EXPECT_FALSE(um->getLoginWindow()->isVisible()) << "step " << next;
+                EXPECT_FALSE(um->getCreateAccountWindow()->isVisible()) << "step " << next;
+            } else {
+                EXPECT_EQ(boxesSaying(root, done.box).size(), 1u) << "step " << next;
+            }
+            EXPECT_EQ(um->getSubId(), done.subId) << "step " << next;
+            for (CMBox* box : shownBoxesWhere(root, [](const std::wstring&) { return true; })) box->remove();
+            pressed = false;
+            if (++next == std::size(steps)) return click(um->getUpdateGUI()->getElement("Close"));
+        }
+        const Step& step = steps[next];
+        GUI* login = um->getLoginGUI();
+        GUI* create = um->getCreateAccountGUI();
+        if (step.repeat == nullptr) {
+            um->getLoginWindow()->setVisible(true);
+            login->getElement("accountEdit")->setText(step.account);
+            login->getElement("passEdit")->setText(step.password);
+            click(login->getElement("connectBut"));
+        } else {
+            um->getCreateAccountWindow()->setVisible(true);
+            create->getElement("eaccountid")->setText(step.account);
+            create->getElement("epass")->setText(step.password);
+            create->getElement("erepeatpass")->setText(step.repeat);
+            click(create->getElement("bcreate"));
+        }
+        pressed = true;
+    };
+    um->startGUI();
+    um->windowLoopHook = nullptr;
+    EXPECT_EQ(next, std::size(steps));
+    EXPECT_EQ(IniFile(context.getPath("data/data.ini")).get("", "SubId"), "acc-1");
+    EXPECT_NE(server->stateText().find("\"new@pilot.test\""), std::string::npos) << "the account was made";
+}
+
 // In a real OpenGL window: the download window lists the catalogue, and once a download runs the
 // progress toast is drawn above the bottom button row. The frames are drawn as the program's
 // frame loop draws them (the window's elements, then the toast) from inside the window's own loop.
