@@ -246,6 +246,14 @@ TEST_F(PackageDownload, LogInCatalogueDownloadInstallLoadAndRemove) {
     const std::string remList = TempDir::read(context.getPath("data/remList.txt"));
     EXPECT_NE(remList.find(terrain + "Terr.ti\n"), std::string::npos);
     EXPECT_NE(remList.find(terrain + "101.terr\n"), std::string::npos);
+    // Until that start the removed package is neither listed again nor queued by a re-read (the
+    // end of every download cycle re-reads the descriptors).
+    {
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        um->readPackageLists();
+        EXPECT_TRUE(um->getShared().toUpgrade.empty());
+    }
+    EXPECT_EQ(um->getInstalledPackages().size(), 3u);
     app.stop();
 
     NullDeviceApp again;
