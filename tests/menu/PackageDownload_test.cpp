@@ -524,6 +524,51 @@ TEST_F(PackageDownload, LogInAndAccountCreationAnswerThePilotAndKeepTheAccount) 
     EXPECT_NE(server->stateText().find("\"new@pilot.test\""), std::string::npos) << "the account was made";
 }
 
+// A screen change while the login window lies over the download window rebuilds both and shows
+// them again, the login window on top, with the elements of the new screens.
+TEST_F(PackageDownload, AScreenChangeRebuildsTheOpenWindowsWithTheLoginOnTop) {
+    TempDir own;  // logged out
+    seedQuietAppFolder(own, true, config);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    bool changed = false;
+    um->windowLoopHook = [&] {
+        if (changed) return;
+        changed = true;
+        const GUI* oldUpdate = um->getUpdateGUI();
+        ASSERT_TRUE(um->getLoginWindow()->isVisible()) << "no account: the login lies over the window";
+        um->OnScreenChanged();
+        EXPECT_NE(um->getUpdateGUI(), oldUpdate) << "rebuilt";
+        EXPECT_TRUE(um->getUpdateWindow()->isVisible());
+        EXPECT_TRUE(um->getLoginWindow()->isVisible());
+        EXPECT_FALSE(um->getMoveWindow()->isVisible());
+        EXPECT_FALSE(um->getCreateAccountWindow()->isVisible());
+        const auto& children = root->getChildren();
+        const auto at = [&](irr::gui::IGUIElement* e) {
+            int i = 0;
+            for (irr::gui::IGUIElement* child : children) {
+                if (child == e) return i;
+                ++i;
+            }
+            return -1;
+        };
+        EXPECT_GT(at(um->getLoginWindow()), at(um->getUpdateWindow())) << "the login window is drawn last, on top";
+        irr::SEvent cancel{};
+        cancel.EventType = irr::EET_GUI_EVENT;
+        cancel.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        cancel.GUIEvent.Caller = um->getLoginGUI()->getElement("cancelBut");
+        context.eventReceiver->OnEvent(cancel);
+    };
+    um->startGUI();
+    um->windowLoopHook = nullptr;
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(um->getUpdateWindow()->isVisible()) << "the new login window's Cancel closed the window";
+}
+
 // In a real OpenGL window: the download window lists the catalogue, and once a download runs the
 // progress toast is drawn above the bottom button row. The frames are drawn as the program's
 // frame loop draws them (the window's elements, then the toast) from inside the window's own loop.
