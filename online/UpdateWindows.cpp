@@ -343,6 +343,12 @@ void UpdateManager::createAccount() {
         openBox(notConfiguredText("serverRpcAddress"), 0.75f, 0.75f, L"OK", nullptr, true);
         return;
     }
+    // Without the shared suffix every answer to the server's challenge is wrong: say what is
+    // missing instead of sending a request the server can only refuse.
+    if (!isChallengeConfigured()) {
+        openBox(notConfiguredText("challengeSuffix"), 0.75f, 0.75f, L"OK", nullptr, true);
+        return;
+    }
     std::string nonce;
     context->rpc->callRemoteProcedure("getNonce", {}, context->blockingCaller, 5, true);
     if (!context->blockingCaller->blockForResult(

@@ -34,6 +34,7 @@
 #include "gui/CMBox.h"
 #include "gui/FlexibleFont.h"
 #include "gui/GUI.h"
+#include "online/NonceChallenge.h"
 #include "online/UpdateManager.h"
 #include "panels/PanelManager.h"
 #include "tools/chartfixture/ChartFixture.h"
@@ -466,10 +467,13 @@ TEST_F(PackageDownload, LogInAndAccountCreationAnswerThePilotAndKeepTheAccount) 
         const wchar_t* repeat;  // null: the login window, else the create-account window
         std::wstring box;       // the message shown, empty: none
         std::string subId;      // the account afterwards
+        const char* suffix = kSuffix.c_str();  // the setting "challengeSuffix"
     };
     const Step steps[] = {
         {L"acc-1", L"wrong", nullptr, L"Incorrect password. Please try again...", ""},
         {L"nobody", L"pw-1", nullptr, L"Incorrect account id. Please try again...", ""},
+        {L"new@pilot.test", L"long enough", L"long enough",
+         L"The package server is not configured: set \"challengeSuffix\" in data/config.ini.", "", ""},
         {L"  new@pilot.test ", L"long enough", L"long enough", L"", "new@pilot.test"},
         {L"new@pilot.test", L"long enough", L"long enough",
          L"Error: Account already exists. Please try to log in instead creating a new account.\nIn case you forgot "
@@ -501,6 +505,7 @@ TEST_F(PackageDownload, LogInAndAccountCreationAnswerThePilotAndKeepTheAccount) 
             if (++next == std::size(steps)) return click(um->getUpdateGUI()->getElement("Close"));
         }
         const Step& step = steps[next];
+        configureChallengeSuffix(step.suffix);
         GUI* login = um->getLoginGUI();
         GUI* create = um->getCreateAccountGUI();
         if (step.repeat == nullptr) {
@@ -519,6 +524,7 @@ TEST_F(PackageDownload, LogInAndAccountCreationAnswerThePilotAndKeepTheAccount) 
     };
     um->startGUI();
     um->windowLoopHook = nullptr;
+    configureChallengeSuffix(kSuffix);
     EXPECT_EQ(next, std::size(steps));
     EXPECT_EQ(IniFile(context.getPath("data/data.ini")).get("", "SubId"), "acc-1");
     EXPECT_NE(server->stateText().find("\"new@pilot.test\""), std::string::npos) << "the account was made";
