@@ -83,8 +83,11 @@ void UpdateManager::showEasyGUI() {
         item.button = getFirstGUIElementChild(button);
         row->addSubElement(button);
         row->addSubElement(new EmptyGUIElement(env, 0.01f, 1.f, 0.01f, 1.f, false, false, -1, nullptr, nullptr, none));
+        // Drawn at 0.65 of the font's size: wrapped to 0.47 / 0.65 of the list's width, the text then
+        // fills 0.47 of it inside its 0.65 share of the row, and the row's height above is that of
+        // the scaled text. At full size the countries ran out of the row on every side.
         row->addSubElement(new BeautifulGUIText(description.c_str(), textColour, 0.f, nullptr, false, true, env, 0.65f, -1,
-                                                1.f, nullptr, nullptr, none));
+                                                0.65f, nullptr, nullptr, none));
         row->addSubElement(new EmptyGUIElement(env, 0.01f, 1.f, 0.01f, 1.f, false, false, -1, nullptr, nullptr, none));
         list->addSubElement(row);
     }
@@ -148,6 +151,7 @@ void UpdateManager::showEasyGUI() {
             if (context->inputSystem != nullptr) context->inputSystem->render();
         }
         if (context->panelManager != nullptr) context->panelManager->RenderAfterGUI();
+        if (context->eventReceiver != nullptr) context->eventReceiver->takePendingScreenshot();
         driver->endScene();
         Update();
         if (easyLoopHook) easyLoopHook();

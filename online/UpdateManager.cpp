@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
+#include <sstream>
 
 #include "common/FileReplace.h"
 #include "common/IniFile.h"
@@ -130,9 +132,21 @@ void UpdateManager::readPackageLists() {
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec) && it->path().extension() == ".ini") names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
+    // A package the pilot removed keeps its descriptor until the next start deletes it with its
+    // files: it is neither installed nor to be fetched any more (a later re-read, at the end of a
+    // download cycle, listed it again and offered its update).
+    std::set<std::string> removed;
+    {
+        std::string list;
+        if (files::readWholeFile(context->getPath("data/remList.txt"), list)) {
+            std::istringstream lines(list);
+            for (std::string line; std::getline(lines, line);) removed.insert(line);
+        }
+    }
     for (const std::string& file : names) {
         const std::string path = folder + file;
         const std::string name = stripExt(file);
+        if (removed.count(path) != 0) continue;
         auto d = std::make_unique<IniFile>(path);
         const std::string& downloaded = d->get("", "Downloaded");
         const int installed = isAnInteger(downloaded) ? std::atoi(downloaded.c_str()) : 0;

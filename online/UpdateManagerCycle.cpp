@@ -101,6 +101,7 @@ void UpdateManager::continueUpgrades(bool ask) {
             irr::video::IVideoDriver* driver = context->device->getVideoDriver();
             driver->beginScene(true, true, irr::video::SColor(0xFF808080));
             context->device->getGUIEnvironment()->drawAll();
+            if (context->eventReceiver != nullptr) context->eventReceiver->takePendingScreenshot();
             driver->endScene();
         }
         if (!yes) return;
@@ -338,6 +339,7 @@ void UpdateManager::blockForCMBox(CMBox** box) {
             context->device->getGUIEnvironment()->drawAll();
             Render();
             if (context->inputSystem != nullptr) context->inputSystem->render();
+            if (context->eventReceiver != nullptr) context->eventReceiver->takePendingScreenshot();
             driver->endScene();
         }
         delay(40);

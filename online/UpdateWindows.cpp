@@ -327,7 +327,11 @@ void UpdateManager::logIn() {
 
 void UpdateManager::createAccount() {
     if (accountIdEdit == nullptr || newPassEdit == nullptr || repeatPassEdit == nullptr) return;
-    const std::string email = trimString(narrow(accountIdEdit->getText()));
+    // Blanks around a typed address are no part of it (the touch keyboard leaves one after a
+    // word); the account would otherwise be made under a name the pilot cannot log in with.
+    std::string email = trimString(narrow(accountIdEdit->getText()));
+    const size_t first = email.find_first_not_of(' ');
+    email = first == std::string::npos ? std::string() : email.substr(first, email.find_last_not_of(' ') - first + 1);
     const std::wstring password = newPassEdit->getText();
     const std::wstring repeat = repeatPassEdit->getText();
     const std::wstring problem = newAccountInputError(email, password, repeat);
@@ -337,6 +341,12 @@ void UpdateManager::createAccount() {
     }
     if (!isServerConfigured() || context->blockingCaller == nullptr) {
         openBox(notConfiguredText("serverRpcAddress"), 0.75f, 0.75f, L"OK", nullptr, true);
+        return;
+    }
+    // Without the shared suffix every answer to the server's challenge is wrong: say what is
+    // missing instead of sending a request the server can only refuse.
+    if (!isChallengeConfigured()) {
+        openBox(notConfiguredText("challengeSuffix"), 0.75f, 0.75f, L"OK", nullptr, true);
         return;
     }
     std::string nonce;
@@ -595,6 +605,7 @@ void UpdateManager::startGUI() {
             if (!loginShown && context->panelManager != nullptr) context->panelManager->RenderAfterGUI();
             if (context->inputSystem != nullptr) context->inputSystem->render();
         }
+        if (context->eventReceiver != nullptr) context->eventReceiver->takePendingScreenshot();
         driver->endScene();
         Update();
         if (windowLoopHook) windowLoopHook();

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <typeinfo>
 
 #include "../online/FakeRPC.h"
 #include "GLTestWindow.h"
@@ -29,8 +30,11 @@
 #include "common/IniFile.h"
 #include "common/sha2.h"
 #include "core/Context.h"
+#include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
+#include "gui/FlexibleFont.h"
 #include "gui/GUI.h"
+#include "online/NonceChallenge.h"
 #include "online/UpdateManager.h"
 #include "panels/PanelManager.h"
 #include "tools/chartfixture/ChartFixture.h"
@@ -243,6 +247,14 @@ TEST_F(PackageDownload, LogInCatalogueDownloadInstallLoadAndRemove) {
     const std::string remList = TempDir::read(context.getPath("data/remList.txt"));
     EXPECT_NE(remList.find(terrain + "Terr.ti\n"), std::string::npos);
     EXPECT_NE(remList.find(terrain + "101.terr\n"), std::string::npos);
+    // Until that start the removed package is neither listed again nor queued by a re-read (the
+    // end of every download cycle re-reads the descriptors).
+    {
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        um->readPackageLists();
+        EXPECT_TRUE(um->getShared().toUpgrade.empty());
+    }
+    EXPECT_EQ(um->getInstalledPackages().size(), 3u);
     app.stop();
 
     NullDeviceApp again;
@@ -426,6 +438,143 @@ TEST_F(PackageDownload, AFailedFeatureRequestIsRepeatedFromALaterPass) {
     context.rpc = real;
 }
 
+// Logging in and creating an account through the windows, against the loopback server: the
+// server's answers become the pilot's messages, and a login or a new account closes the windows
+// and becomes the account the catalogue is asked for.
+TEST_F(PackageDownload, LogInAndAccountCreationAnswerThePilotAndKeepTheAccount) {
+    TempDir own;
+    seedQuietAppFolder(own, true,
+                       config + "loginPageAddress = https://login.example/\nsupportEmailAddress = help@example.test\n");
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    ASSERT_TRUE(um->getSubId().empty());
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    const auto click = [&](irr::gui::IGUIElement* button) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        event.GUIEvent.Caller = button;
+        context.eventReceiver->OnEvent(event);
+    };
+    // Each step fills the fields and presses a button; the next pass of the window's loop (after
+    // the blocking call returned) looks at what it left.
+    struct Step {
+        const wchar_t* account;
+        const wchar_t* password;
+        const wchar_t* repeat;  // null: the login window, else the create-account window
+        std::wstring box;       // the message shown, empty: none
+        std::string subId;      // the account afterwards
+        const char* suffix = kSuffix.c_str();  // the setting "challengeSuffix"
+    };
+    const Step steps[] = {
+        {L"acc-1", L"wrong", nullptr, L"Incorrect password. Please try again...", ""},
+        {L"nobody", L"pw-1", nullptr, L"Incorrect account id. Please try again...", ""},
+        {L"new@pilot.test", L"long enough", L"long enough",
+         L"The package server is not configured: set \"challengeSuffix\" in data/config.ini.", "", ""},
+        {L"  new@pilot.test ", L"long enough", L"long enough", L"", "new@pilot.test"},
+        {L"new@pilot.test", L"long enough", L"long enough",
+         L"Error: Account already exists. Please try to log in instead creating a new account.\nIn case you forgot "
+         L"your password please reset it via https://login.example/ or contact help@example.test .",
+         "new@pilot.test"},
+        {L"acc-1", L"pw-1", nullptr, L"", "acc-1"},
+    };
+    size_t next = 0;
+    bool pressed = false;
+    um->windowLoopHook = [&] {
+        if (pressed) {
+            const Step& done = steps[next];
+            // The first login also says, once, that no secret store keeps the password here.
+            std::vector<CMBox*> shown = shownBoxesWhere(root, [](const std::wstring&) { return true; });
+            const std::vector<CMBox*> notice = boxesStartingWith(root, L"No secret store");
+            shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                       [&](CMBox* b) { return std::find(notice.begin(), notice.end(), b) != notice.end(); }),
+                        shown.end());
+            if (done.box.empty()) {
+                EXPECT_TRUE(shown.empty()) << "step " << next;
+                EXPECT_FALSE(um->getLoginWindow()->isVisible()) << "step " << next;
+                EXPECT_FALSE(um->getCreateAccountWindow()->isVisible()) << "step " << next;
+            } else {
+                EXPECT_EQ(boxesSaying(root, done.box).size(), 1u) << "step " << next;
+            }
+            EXPECT_EQ(um->getSubId(), done.subId) << "step " << next;
+            for (CMBox* box : shownBoxesWhere(root, [](const std::wstring&) { return true; })) box->remove();
+            pressed = false;
+            if (++next == std::size(steps)) return click(um->getUpdateGUI()->getElement("Close"));
+        }
+        const Step& step = steps[next];
+        configureChallengeSuffix(step.suffix);
+        GUI* login = um->getLoginGUI();
+        GUI* create = um->getCreateAccountGUI();
+        if (step.repeat == nullptr) {
+            um->getLoginWindow()->setVisible(true);
+            login->getElement("accountEdit")->setText(step.account);
+            login->getElement("passEdit")->setText(step.password);
+            click(login->getElement("connectBut"));
+        } else {
+            um->getCreateAccountWindow()->setVisible(true);
+            create->getElement("eaccountid")->setText(step.account);
+            create->getElement("epass")->setText(step.password);
+            create->getElement("erepeatpass")->setText(step.repeat);
+            click(create->getElement("bcreate"));
+        }
+        pressed = true;
+    };
+    um->startGUI();
+    um->windowLoopHook = nullptr;
+    configureChallengeSuffix(kSuffix);
+    EXPECT_EQ(next, std::size(steps));
+    EXPECT_EQ(IniFile(context.getPath("data/data.ini")).get("", "SubId"), "acc-1");
+    EXPECT_NE(server->stateText().find("\"new@pilot.test\""), std::string::npos) << "the account was made";
+}
+
+// A screen change while the login window lies over the download window rebuilds both and shows
+// them again, the login window on top, with the elements of the new screens.
+TEST_F(PackageDownload, AScreenChangeRebuildsTheOpenWindowsWithTheLoginOnTop) {
+    TempDir own;  // logged out
+    seedQuietAppFolder(own, true, config);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    bool changed = false;
+    um->windowLoopHook = [&] {
+        if (changed) return;
+        changed = true;
+        const GUI* oldUpdate = um->getUpdateGUI();
+        ASSERT_TRUE(um->getLoginWindow()->isVisible()) << "no account: the login lies over the window";
+        um->OnScreenChanged();
+        EXPECT_NE(um->getUpdateGUI(), oldUpdate) << "rebuilt";
+        EXPECT_TRUE(um->getUpdateWindow()->isVisible());
+        EXPECT_TRUE(um->getLoginWindow()->isVisible());
+        EXPECT_FALSE(um->getMoveWindow()->isVisible());
+        EXPECT_FALSE(um->getCreateAccountWindow()->isVisible());
+        const auto& children = root->getChildren();
+        const auto at = [&](irr::gui::IGUIElement* e) {
+            int i = 0;
+            for (irr::gui::IGUIElement* child : children) {
+                if (child == e) return i;
+                ++i;
+            }
+            return -1;
+        };
+        EXPECT_GT(at(um->getLoginWindow()), at(um->getUpdateWindow())) << "the login window is drawn last, on top";
+        irr::SEvent cancel{};
+        cancel.EventType = irr::EET_GUI_EVENT;
+        cancel.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        cancel.GUIEvent.Caller = um->getLoginGUI()->getElement("cancelBut");
+        context.eventReceiver->OnEvent(cancel);
+    };
+    um->startGUI();
+    um->windowLoopHook = nullptr;
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(um->getUpdateWindow()->isVisible()) << "the new login window's Cancel closed the window";
+}
+
 // In a real OpenGL window: the download window lists the catalogue, and once a download runs the
 // progress toast is drawn above the bottom button row. The frames are drawn as the program's
 // frame loop draws them (the window's elements, then the toast) from inside the window's own loop.
@@ -539,6 +688,112 @@ TEST_F(PackageDownloadPicture, TheWindowShowsTheCatalogueAndTheToastIsDrawnWhile
     EXPECT_GT(blue, 1000) << "the toast's face";
     EXPECT_GT(text, 50) << "the toast's text";
     server->setSwitches("{}");
+}
+
+// The first-run area chooser over the download window: each region's countries fit inside
+// their row as drawn (they ran out of it at the font's full size), and a region with its two
+// questions answered ticks its packages and asks for the download.
+TEST_F(PackageDownloadPicture, TheAreaChooserShowsEachRegionsCountriesWithinItsRowAndTicksItsPackages) {
+    // The texts are laid out with the distance-field font, which only a real window has.
+    GLTestWindow win({1280, 720});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+    TempDir own;  // nothing installed; the program's own font, as the standard settings name it
+    seedQuietAppFolder(own, true, config + "font = Heebo\\ Medium\n");
+    NullDeviceApp app;
+    win.device()->grab();  // the app drops it, and so does the window
+    app.device = win.device();
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    ASSERT_TRUE(um->getInstalledPackages().empty());
+    FakeRPC fake;
+    struct Channel {
+        Context& context;
+        IRPC* real;
+        ~Channel() { context.rpc = real; }
+    } channel{context, context.rpc};
+    context.rpc = &fake;
+    fake.script = [](const FakeRPC::Call& call) {
+        if (call.method != "getSubscriptionData") return FakeRPC::Answer{nullptr, -32000, "not scripted"};
+        auto* list = new ArrayValue();
+        for (const char* name : {"POI-All", "Data-Europe", "OSM-Europe", "Data-Rest", "OSM-Rest", "Terrain-Europe",
+                                 "Data-USA", "OSM-USA", "Unrelated"}) {
+            auto* entry = new ObjectValue();
+            entry->fields["name"] = createRPCValue(std::string(name));
+            entry->fields["version"] = createRPCValue(1L);
+            entry->fields["spaceReq"] = createRPCValue(20000000L);
+            list->elements.push_back(entry);
+        }
+        return FakeRPC::result(list);
+    };
+    um->saveSubId("acc-1", "pw-1");
+    irr::gui::IGUIEnvironment* env = context.device->getGUIEnvironment();
+    auto* font = dynamic_cast<FlexibleFont*>(env->getSkin()->getFont());
+    irr::gui::IGUIFont* skinFont = env->getSkin()->getFont();
+    ASSERT_NE(font, nullptr) << (skinFont ? typeid(*skinFont).name() : "no font");
+    const auto post = [&](irr::gui::EGUI_EVENT_TYPE type, irr::gui::IGUIElement* caller) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_GUI_EVENT;
+        event.GUIEvent.EventType = type;
+        event.GUIEvent.Caller = caller;
+        context.eventReceiver->OnEvent(event);
+    };
+    int passes = 0, texts = 0;
+    um->easyLoopHook = [&] {
+        ++passes;
+        irr::gui::IGUIElement* root = env->getRootGUIElement();
+        if (passes == 1) {
+            std::vector<irr::gui::IGUIElement*> all;
+            collect(root, all);
+            for (irr::gui::IGUIElement* e : all) {
+                auto* text = dynamic_cast<BeautifulGUIText*>(e);
+                if (text == nullptr || !text->isVisible()) continue;
+                ++texts;
+                const irr::core::recti box = text->getAbsolutePosition();
+                const float scale = text->getTextScale() * font->getDefaultScale().X;
+                EXPECT_GT(text->getTextSize().Height, 0u);
+                EXPECT_LE(text->getTextSize().Width * scale, box.getWidth() + 2.f) << "row width " << box.getWidth();
+                EXPECT_LE(text->getTextSize().Height * scale, box.getHeight() + 2.f) << "row height " << box.getHeight();
+            }
+            irr::gui::IGUIButton* europe = nullptr;
+            for (irr::gui::IGUIElement* e : all)
+                if (e->getType() == irr::gui::EGUIET_BUTTON && std::wstring(e->getText()).rfind(L"Europe (", 0) == 0)
+                    europe = static_cast<irr::gui::IGUIButton*>(e);
+            ASSERT_NE(europe, nullptr) << "Europe is offered";
+            post(irr::gui::EGET_BUTTON_CLICKED, europe);
+            return;
+        }
+        // The chart-data question, then the terrain one; no tile package is offered.
+        for (const wchar_t* question : {L"Selected Area: Europe", L"Do you want to download terrain data?"})
+            for (CMBox* box : boxesStartingWith(root, question)) post(irr::gui::EGET_MESSAGEBOX_YES, box);
+        if (passes > 200) {
+            ADD_FAILURE() << "the chooser did not end";
+            post(irr::gui::EGET_BUTTON_CLICKED, buttonSaying(root, L"Advanced"));
+        }
+    };
+    const auto askedForDownload = [&] {
+        for (const FakeRPC::Call& call : fake.calls)
+            if (call.method == "getInfoFiles") return true;
+        return false;
+    };
+    int windowPasses = 0;
+    um->windowLoopHook = [&] {
+        // The chooser runs inside the catalogue reply; a later idle pass of the window sends the
+        // download it asked for (the scripted channel refuses it), and the window can close.
+        if (!askedForDownload() && ++windowPasses < 500) return;
+        post(irr::gui::EGET_BUTTON_CLICKED, um->getUpdateGUI()->getElement("Close"));
+    };
+    um->startGUI();
+    um->easyLoopHook = nullptr;
+    um->windowLoopHook = nullptr;
+    EXPECT_EQ(texts, 2) << "one description per offered region: Europe and the USA";
+    std::vector<std::string> ticked;
+    const CatalogueView& view = um->getCatalogue();
+    for (size_t k = 0; k < view.available.size(); ++k)
+        if (view.rows[static_cast<size_t>(view.availableListRows[k])].checked) ticked.push_back(view.available[k].name);
+    EXPECT_EQ(ticked, (std::vector<std::string>{"Data-Europe", "Data-Rest", "OSM-Europe", "OSM-Rest", "Terrain-Europe",
+                                                "POI-All"}));
+    EXPECT_TRUE(askedForDownload());
 }
 
 }  // namespace packagedownload

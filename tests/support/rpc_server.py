@@ -59,6 +59,21 @@ and "filesFailCount": N applies it to the first N package GETs after the switche
 then serves the files as they are.
 --bind HOST:PORT listens there instead of a free port on 127.0.0.1 (a LAN cache stand-in).
 Every request appends its body (a GET: "GET PATH") and a line holding only "\\x1e" (record separator) to LOG.
+
+Trying the package windows by hand (all on loopback):
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TryCA
+  openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost
+  printf 'subjectAltName=IP:127.0.0.1\n' > ext.cnf
+  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext.cnf
+  python3 rpc_server.py server.pem server.key state.json switches.json log --bind 127.0.0.1:44300
+with, in STATE, an account ("accounts"), "packageDir" holding the files, a "catalogue" entry
+{"name": "Data-Europe", "version": 1, "spaceReq": BYTES} per package and its descriptor text
+under "descriptors" ("Type = DATA", "Vendor = Vantora", "Name", "Version", "FileNames" and
+"CheckSums" (the files' sha256sum) joined by "$", "Mirror = @SELF@", "MirrorPrefix = /pkg/").
+Chart files come from tools/chartfixture; the five packages "POI-All", "Data-<region>",
+"OSM-<region>", "Data-Rest" and "OSM-Rest" make the first start offer that region. Then set
+serverRpcAddress = https://127.0.0.1:44300/rpc and caBundleFile = <path of ca.pem> (and
+challengeSuffix = the state's "suffix", for new accounts) in data/config.ini and start cockpit.
 """
 import hashlib
 import http.server
