@@ -9,6 +9,12 @@
 // bias about the pitch axis stays: the gyro keeps 0.7 of its deviation a second, a time constant
 // of 2.8 s, so pitch stands 0.3 x 2.8 = 0.8 deg off (RMS 0.82 over the whole flight).
 //
+// CI also flies turn30 and gnss-outage, shortened to the first 15-25 s after the 30 s of settling
+// (6-8 s each under the sanitizers). They do not reach their targets (see below), so where a
+// target is missed they assert the measured error plus about a tenth instead: a regression guard.
+// The flights are seeded and stepped on the manual clock, so they give the same figures on every
+// run and under any load.
+//
 // The disabled variant flies whole flights with the sensor's defaults (run it with
 // --gtest_also_run_disabled_tests): too slow for CI, 17 s a flight under the sanitizers (2 s in a
 // release build), and the outage flight is beyond its budget by design. bench_fusion_accuracy
@@ -48,9 +54,14 @@ using namespace flighttrace;
 struct Budget {
     Scenario scenario;
     double duration;  // s, shortened for CI; 0 the whole flight
-    double rms[3];    // bank, pitch, heading
+    bool airData;
+    double rms[3];  // the target: bank, pitch, heading
     double max[3];
     bool unitSettings;  // the USB unit's settings (FusionSettings()) instead of the sensor's
+    // What the test asserts where the flight cannot reach its target: the measured error plus a
+    // margin (0 keeps the target as the bound).
+    double guardRms[3];
+    double guardMax[3];
 };
 
 void expectWithin(const Budget& b) {
@@ -59,23 +70,28 @@ void expectWithin(const Budget& b) {
     options.scenario = b.scenario;
     options.rate = 50.0;
     options.duration = b.duration;
+    options.airData = b.airData;
     bool written = false;
     const AttitudeErrors e = flyEngine(generate(options), b.unitSettings ? FusionSettings() : sensorDefaultSettings(),
                                        dir.path() + "/calibration.ini", &written);
     EXPECT_TRUE(written);
-    std::printf("%s: bank %.2f / %.2f, pitch %.2f / %.2f, heading %.2f / %.2f (RMS / max, degrees)\n",
-                scenarioName(b.scenario), e.rms[0], e.max[0], e.rms[1], e.max[1], e.rms[2], e.max[2]);
+    std::printf("%s%s: bank %.2f / %.2f, pitch %.2f / %.2f, heading %.2f / %.2f (RMS / max, degrees)\n",
+                scenarioName(b.scenario), b.airData ? "+air" : "", e.rms[0], e.max[0], e.rms[1], e.max[1], e.rms[2],
+                e.max[2]);
     const char* axis[3] = {"bank", "pitch", "heading"};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_LE(e.rms[k], b.rms[k]) << axis[k] << " RMS";
-        EXPECT_LE(e.max[k], b.max[k]) << axis[k] << " max";
+        EXPECT_LE(e.rms[k], b.guardRms[k] > 0 ? b.guardRms[k] : b.rms[k]) << axis[k] << " RMS";
+        EXPECT_LE(e.max[k], b.guardMax[k] > 0 ? b.guardMax[k] : b.max[k]) << axis[k] << " max";
+        if (e.rms[k] > b.rms[k] || e.max[k] > b.max[k]) {
+            std::printf("  %s beyond its target %.1f / %.1f\n", axis[k], b.rms[k], b.max[k]);
+        }
     }
 }
 
 std::string budgetName(const ::testing::TestParamInfo<Budget>& info) {
     std::string name = scenarioName(info.param.scenario);
     name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-    return name;
+    return info.param.airData ? name + "Air" : name;
 }
 
 class FusionAccuracy : public ::testing::TestWithParam<Budget> {};
@@ -85,8 +101,32 @@ TEST_P(FusionAccuracy, PublishedAttitudeWithinTheBudget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FusionAccuracy,
-                         ::testing::Values(Budget{Scenario::Static, 40.0, {0.5, 0.5, 2.0}, {1.0, 1.0, 4.0}, true}),
+                         ::testing::Values(Budget{Scenario::Static, 40.0, false, {0.5, 0.5, 2.0}, {1.0, 1.0, 4.0}, true, {}, {}}),
                          budgetName);
+
+// Shortened flights that cannot reach their targets with the engine's estimators (the causes are
+// above): they guard the figures measured here, with a margin of about a tenth, against faults
+// such as air data reaching the wrong records, which once moved the outage flight's bank by 9 deg.
+// Each row: target, then the bound asserted where the target is missed.
+class FusionAccuracyGuard : public ::testing::TestWithParam<Budget> {};
+
+TEST_P(FusionAccuracyGuard, PublishedAttitudeStaysWithinTheMeasuredErrors) {
+    expectWithin(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, FusionAccuracyGuard,
+    // Measured (RMS / max, degrees, beyond the target marked *):
+    //   turn30 to 45 s: bank 2.13* / 2.36, pitch 0.25 / 0.46, heading 4.11* / 4.15
+    //   gnss-outage+air to 55 s: bank 2.86 / 5.30, pitch 0.33 / 0.77, heading 5.87* / 10.52*
+    //   gnss-outage to 45 s: bank 6.76* / 7.52, pitch 0.35 / 0.68, heading 15.91* / 23.03*
+    ::testing::Values(Budget{Scenario::Turn30, 45.0, false, {2.0, 1.5, 4.0}, {8.0, 4.0, 8.0}, false,
+                             {2.4, 0, 4.5}, {}},
+                      Budget{Scenario::GnssOutage, 55.0, true, {3.0, 2.0, 5.0}, {8.0, 5.0, 10.0}, false,
+                             {0, 0, 6.5}, {0, 0, 11.5}},
+                      Budget{Scenario::GnssOutage, 45.0, false, {3.0, 2.0, 5.0}, {8.0, 5.0, 10.0}, false,
+                             {7.5, 0, 17.5}, {0, 0, 25.5}}),
+    budgetName);
 
 class FusionAccuracyLong : public ::testing::TestWithParam<Budget> {};
 
@@ -96,8 +136,8 @@ TEST_P(FusionAccuracyLong, DISABLED_PublishedAttitudeWithinTheBudget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, FusionAccuracyLong,
-    ::testing::Values(Budget{Scenario::Turn30, 0.0, {2.0, 1.5, 4.0}, {8.0, 4.0, 8.0}, false},
-                      Budget{Scenario::GnssOutage, 0.0, {3.0, 2.0, 5.0}, {8.0, 5.0, 10.0}, false}),
+    ::testing::Values(Budget{Scenario::Turn30, 0.0, false, {2.0, 1.5, 4.0}, {8.0, 4.0, 8.0}, false, {}, {}},
+                      Budget{Scenario::GnssOutage, 0.0, false, {3.0, 2.0, 5.0}, {8.0, 5.0, 10.0}, false, {}, {}}),
     budgetName);
 
 }  // namespace fusionaccuracy_test
