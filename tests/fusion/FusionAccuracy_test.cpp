@@ -118,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, FusionAccuracyGuard,
     // Measured (RMS / max, degrees, beyond the target marked *):
     //   turn30 to 45 s: bank 2.13* / 2.36, pitch 0.25 / 0.46, heading 4.11* / 4.15
-    //   gnss-outage+air to 55 s: bank 2.86 / 5.30, pitch 0.33 / 0.77, heading 5.87* / 10.52*
+    //   gnss-outage+air to 55 s: bank 2.86 / 5.30, pitch 0.33 / 0.77, heading 5.59* / 10.30*
     //   gnss-outage to 45 s: bank 6.76* / 7.52, pitch 0.35 / 0.68, heading 15.91* / 23.03*
     ::testing::Values(Budget{Scenario::Turn30, 45.0, false, {2.0, 1.5, 4.0}, {8.0, 4.0, 8.0}, false,
                              {2.4, 0, 4.5}, {}},
                       Budget{Scenario::GnssOutage, 55.0, true, {3.0, 2.0, 5.0}, {8.0, 5.0, 10.0}, false,
-                             {0, 0, 6.5}, {0, 0, 11.5}},
+                             {0, 0, 6.2}, {0, 0, 11.3}},
                       Budget{Scenario::GnssOutage, 45.0, false, {3.0, 2.0, 5.0}, {8.0, 5.0, 10.0}, false,
                              {7.5, 0, 17.5}, {0, 0, 25.5}}),
     budgetName);

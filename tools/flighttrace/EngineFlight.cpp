@@ -49,7 +49,10 @@ FusionSettings sensorDefaultSettings() {
 
 AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, const std::string& calibrationPath,
                          bool* ok) {
-    ManualClock clock(50000000);
+    // The clock's date is the flight's, as in the aircraft: the engine takes the magnetic
+    // variation for the date it reads from the clock, the trace made its field for its own date.
+    constexpr uint64_t kClockStart = 50;  // s
+    ManualClock clock(kClockStart * 1000000, trace.startEpoch - static_cast<int64_t>(kClockStart));
     ScopedClock scoped(clock);
     const bool written = writeSeededCalibration(trace, calibrationPath);
     if (ok != nullptr) *ok = written;

@@ -81,6 +81,7 @@ struct Trace {
     double magneticVariation = 0;    // degrees east at the start
     double magneticInclination = 0;  // degrees, positive down
     double decimalYear = 0;
+    int64_t startEpoch = 0;  // seconds since 1970 (UTC) at the first sample: the fixes' date and time
     double fieldStrength = 0;                 // µT at the start, without errors
     irr::core::vector3d<double> hardIron;     // µT, sensor frame, in every magnetometer sample
 };

@@ -163,6 +163,8 @@ TEST(FlightTrace, FixesComeOncePerSecondAsAReceiverFillsThem) {
         }
     }
     EXPECT_EQ(fixes, 152);
+    // The first fix's date and time, in seconds since 1970: 2026-06-20 10:00:00 UTC.
+    EXPECT_EQ(t.startEpoch, 1781949600);
     // Below 2 kt the track is held: on the ground roll it stays at the runway heading.
     const Trace roll = clean(Scenario::Accelerations, 1);
     for (const Sample& s : roll.samples) EXPECT_NEAR(s.fix.groundTrack, 75.0, 1e-9) << s.time;
