@@ -320,6 +320,7 @@ Trace generate(const Options& options) {
     trace.magneticInclination = field.inclination;
     trace.fieldStrength = field.earth.getLength();
     trace.hardIron = options.errors ? kHardIron : vec(0, 0, 0);
+    trace.gyroBias = options.errors ? kGyroBias : vec(0, 0, 0);
     GPS_Data fix;
     double heldTrack = current.heading;
     long long lastFixSecond = -1;

@@ -212,6 +212,8 @@ TEST(FlightTrace, ErrorsFollowTheirTableAndOneSeedGivesTheSameBytes) {
     EXPECT_NEAR(gyroMean.X / kDeg, 0.3, 0.005);
     EXPECT_NEAR(gyroMean.Y / kDeg, -0.2, 0.005);
     EXPECT_NEAR(gyroMean.Z / kDeg, 0.15, 0.005);
+    EXPECT_NEAR((gyroMean - noisy.gyroBias).getLength() / kDeg, 0.0, 0.005);
+    EXPECT_EQ(exact.gyroBias, vec(0, 0, 0));
     EXPECT_NEAR(std::sqrt(gyroSquare.X) / kDeg, 0.05, 0.005);
     EXPECT_NEAR(std::sqrt(accSquare.Z), 0.05, 0.005);
     EXPECT_NEAR(magMean.X, 6.0, 0.05);
