@@ -19,24 +19,29 @@
 // --gtest_also_run_disabled_tests): too slow for CI, 17 s a flight under the sanitizers (2 s in a
 // release build), and the outage flight is beyond its budget by design. bench_fusion_accuracy
 // measures all six flights. Figures at 50 Hz (RMS / max, degrees; budget in brackets):
-//   turn30       bank 1.94 / 4.91 (2 / 8), pitch 0.31 / 0.86 (1.5 / 4), heading 3.75 / 4.16
-//                (4 / 8): within. Until 90 s only, when all of it is turning, heading RMS is 4.13:
-//                the delta-rotation estimator's attitude is the one of the middle of its 2 s
-//                window and is not carried forward, and the track it takes its heading from is
-//                stamped half a fix interval early, so the heading lags about 0.6 s, 3.8 deg at
-//                6.3 deg/s. Bank RMS over the first 90 s is 2.09 (2.11 without air data): the
-//                straight legs of the whole flight bring it under 2. With air data the heading
-//                comes within (1.14 / 1.18), the bank does not.
-//   gnss-outage  bank 5.40 / 7.86 (3 / 8), pitch 0.65 / 1.05 (2 / 5), heading 10.24 / 23.12
+//   turn30       bank 1.94 / 4.88 (2 / 8), pitch 0.31 / 0.88 (1.5 / 4), heading 3.75 / 4.16
+//                (4 / 8): within. Until 90 s only, when all of it is turning, bank RMS is 2.11 and
+//                heading RMS 4.13. Both come mostly from the trace's gyro bias (0.3, -0.2, 0.15
+//                deg/s), which the engine starts without: in flight only the automatic
+//                calibration learns it, a part of the mean rate offset at most once a minute, and
+//                until then the fusion step, which follows the reference at a finite rate, leaves
+//                a standing offset. With the bias taken off first (the ours_gyro_calibrated rows
+//                of bench_fusion_accuracy) the first 90 s give bank 0.08, heading 3.23. What is
+//                left of the heading is a lag of the delta-rotation estimator's heading of about
+//                0.47 s (the same in turn15); handing it the fixes 1 s early takes off only 0.13.
+//                With air data the heading comes within (1.14 / 1.18), the bank does not.
+//   gnss-outage  bank 5.40 / 7.87 (3 / 8), pitch 0.66 / 1.05 (2 / 5), heading 10.22 / 23.11
 //                (5 / 10): beyond the budget, by the estimators' own design. Without GNSS and air
 //                data the 50 particle speeds run from 0 to the fallback speed (120 kt) and give
 //                banks from 0 to 18.7 deg in this 15 deg turn; their weights are broad (10 deg off
 //                still weighs 0.17), so the blend settles towards the middle of that spread.
 //                The heading then comes from the magnetometer without the magnetic variation,
-//                tilt-compensated with that leaning attitude under a 67 deg dip. With air data
-//                (the airspeed estimator) the same flight gives bank 1.91 / 5.30, heading
-//                2.84 / 10.52, the largest heading error reached within the first 95 s, so
-//                during the outage or just after it.
+//                tilt-compensated with that leaning attitude under a 67 deg dip. With the gyro
+//                calibrated it is still beyond (bank 3.97 / 5.95, heading 8.52 / 19.89 at 100 Hz).
+//                With air data (the airspeed estimator) the same flight gives bank 1.91 / 5.30,
+//                heading 2.71 / 10.28: the largest heading error comes 1-2 s into the outage,
+//                at the roll-in, where the bank lags 5 deg and the dip turns that into heading.
+//                With the gyro calibrated: bank max 3.75, heading max 7.95 (100 Hz), within.
 #include <gtest/gtest.h>
 
 #include <algorithm>
