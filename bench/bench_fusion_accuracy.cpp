@@ -4,6 +4,8 @@
 // (bench/support/PeerAhrs.h), each at its defaults and at one lower gain. The peers get the same
 // samples, the magnetometer without the trace's hard iron (what the engine's seeded fit removes),
 // start level at identity, and their magnetic heading is turned by the trace's variation.
+// The engine's gyro starts uncalibrated, as the peers' does; the ours_gyro_calibrated rows take
+// the trace's gyro bias off first, as a gyro calibration on the ground would: what the bias costs.
 // Counters: RMS and largest error in degrees of bank, pitch and heading from 30 s on; the time
 // column is the time the flight took.
 #include <benchmark/benchmark.h>
@@ -80,7 +82,7 @@ void report(benchmark::State& state, const AttitudeErrors& e) {
     state.counters["hdg_max"] = e.max[2];
 }
 
-void ours(benchmark::State& state, Scenario scenario, bool airData) {
+void ours(benchmark::State& state, Scenario scenario, bool airData, bool gyroCalibrated) {
     const Trace& trace = traceFor(scenario, airData);
     char folder[] = "/tmp/vantora-fusion-accuracy-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
@@ -89,7 +91,7 @@ void ours(benchmark::State& state, Scenario scenario, bool airData) {
     }
     const std::string file = std::string(folder) + "/calibration.ini";
     AttitudeErrors errors;
-    for (auto _ : state) errors = flyEngine(trace, sensorDefaultSettings(), file);
+    for (auto _ : state) errors = flyEngine(trace, sensorDefaultSettings(), file, nullptr, gyroCalibrated);
     std::remove(file.c_str());
     rmdir(folder);
     report(state, errors);
@@ -188,7 +190,11 @@ int main(int argc, char** argv) {
     for (Scenario scenario : scenarios) {
         for (bool air : {false, true}) {
             const std::string base = std::string("Accuracy/") + scenarioName(scenario) + (air ? "+air" : "");
-            benchmark::RegisterBenchmark((base + "/ours").c_str(), ours, scenario, air)
+            benchmark::RegisterBenchmark((base + "/ours").c_str(), ours, scenario, air, false)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            // The same with the gyro calibrated before take-off: what the trace's gyro bias costs.
+            benchmark::RegisterBenchmark((base + "/ours_gyro_calibrated").c_str(), ours, scenario, air, true)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((base + "/Madgwick_beta0.4").c_str(), peerFlight<peer::Madgwick>, scenario,

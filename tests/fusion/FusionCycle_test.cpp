@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -110,7 +111,9 @@ public:
 // A unit whose readings and fix the test sets; it records what the engine hands back.
 class ScriptedSource : public IRawSource {
 public:
-    void receiveAndLockData(ThreadInfo*, unsigned int) override {}
+    void receiveAndLockData(ThreadInfo*, unsigned int) override {
+        if (onReceive) onReceive();
+    }
     void unLock() override {}
     bool getCompatibility() override { return true; }
     bool getAcc(Vec& v) override { return v = acc, true; }
@@ -165,6 +168,7 @@ public:
     Matrix3x3 integrated;
     std::vector<Matrix3x3> interpolated;
     int biases = 0, matrices = 0;
+    std::function<void()> onReceive;  // runs whenever a reader takes the data
 };
 
 GPS_Data goodFix(uint32_t timeStamp, double knots = 100.0, double track = 0.0) {
@@ -707,6 +711,37 @@ TEST_F(Cycles, CalibrationWaitsForARunningGyroCalibrationAndABiasChangeSkipsTheF
     EXPECT_EQ(source.matrices, 1);
     EXPECT_EQ(source.biases, 1);
     EXPECT_EQ(source.interpolated.size(), fused);  // the bias cycle takes no fusion step
+    step();
+    EXPECT_GT(source.interpolated.size(), fused);
+}
+
+TEST_F(Cycles, ARunningGyroCalibrationHoldsTheFusionBack) {
+    source.fix = goodFix(1000);
+    FusionSettings s = plain();
+    s.estimatorMode = 4;
+    make(s);
+    step();
+    step();
+    const std::size_t fused = source.interpolated.size();
+    ASSERT_GT(fused, 0u);
+    // The calibration reads the unit for 10 s; the thread keeps cycling meanwhile (here each
+    // time the calibration takes the data, as the two threads would interleave).
+    int cyclesDuring = 0;
+    bool inCycle = false;
+    source.onReceive = [&] {
+        if (inCycle) return;
+        inCycle = true;
+        clock.advanceMilliSecs(100);
+        source.fix.timeStamp += 101;
+        EXPECT_TRUE(thread->cycle());
+        ++cyclesDuring;
+        inCycle = false;
+    };
+    engine->OnCalibrationEvent(ISensorFusion::CALIBRATE_GYRO, nullptr, 0);
+    source.onReceive = nullptr;
+    EXPECT_GT(cyclesDuring, 10);
+    EXPECT_EQ(source.interpolated.size(), fused);  // no fusion step while it ran
+    step();  // hands the new bias over
     step();
     EXPECT_GT(source.interpolated.size(), fused);
 }

@@ -48,8 +48,11 @@ FusionSettings sensorDefaultSettings() {
 }
 
 AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, const std::string& calibrationPath,
-                         bool* ok) {
-    ManualClock clock(50000000);
+                         bool* ok, bool gyroCalibrated) {
+    // The clock's date is the flight's, as in the aircraft: the engine takes the magnetic
+    // variation for the date it reads from the clock, the trace made its field for its own date.
+    constexpr uint64_t kClockStart = 50;  // s
+    ManualClock clock(kClockStart * 1000000, trace.startEpoch - static_cast<int64_t>(kClockStart));
     ScopedClock scoped(clock);
     const bool written = writeSeededCalibration(trace, calibrationPath);
     if (ok != nullptr) *ok = written;
@@ -62,7 +65,9 @@ AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, con
     InternalSensorFusion engine(nullptr, &source, nullptr, slots, calibrationPath, settings, nullptr);
     engine.loadCalibration();
     engine.setCalibration(Matrix3x3());
-    engine.setCalibrationBias(0, 0, 0, 0, -36000, -36000);
+    // The engine adds its bias to the rates it reads.
+    const irr::core::vector3d<double> bias = gyroCalibrated ? trace.gyroBias * -1.0 : irr::core::vector3d<double>();
+    engine.setCalibrationBias(bias.X, bias.Y, bias.Z, 0, -36000, -36000);
     FusionThread thread(&engine);
     thread.start();
 

@@ -38,10 +38,11 @@ private:
 FusionSettings sensorDefaultSettings();
 
 // Flies the trace through an engine with the given settings and the seeded calibration file
-// (written to calibrationPath); the gyro starts uncalibrated. Errors from 30 s on. The caller
-// must not have a manual clock of its own installed. False in ok when the file could not be
-// written.
+// (written to calibrationPath). The gyro starts uncalibrated, or with gyroCalibrated as a gyro
+// calibration on the ground would leave it: the trace's bias taken off. Errors from 30 s on. The
+// caller must not have a manual clock of its own installed. False in ok when the file could not
+// be written.
 AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, const std::string& calibrationPath,
-                         bool* ok = nullptr);
+                         bool* ok = nullptr, bool gyroCalibrated = false);
 
 }  // namespace flighttrace

@@ -217,6 +217,16 @@ void setTime(GPS_Data& fix, double time) {
     fix.year = kYear;
 }
 
+// Days from 1 January 1970 to a date of the Gregorian calendar.
+int64_t daysSince1970(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return static_cast<int64_t>(era) * 146097 + dayOfEra - 719468;
+}
+
 void appendNumber(std::string& out, double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, ",%.10g", v);
@@ -291,6 +301,7 @@ Trace generate(const Options& options) {
     FlightPath path(profile, spec.start, nullptr, period / substeps);
     const auto count = static_cast<std::size_t>(std::floor(duration * options.rate + 1e-9));
     trace.decimalYear = 2000 + kYear + (kDayOfYear - 1 + kStartSecondOfDay / 86400.0) / 365.0;
+    trace.startEpoch = daysSince1970(2000 + kYear, kMonth, kDay) * 86400 + kStartSecondOfDay;
 
     NormalSource gyroNoise(options.seed * 8 + 1), accelerometerNoise(options.seed * 8 + 2),
         magnetometerNoise(options.seed * 8 + 3), gnssNoise(options.seed * 8 + 4), airNoise(options.seed * 8 + 5);
@@ -309,6 +320,7 @@ Trace generate(const Options& options) {
     trace.magneticInclination = field.inclination;
     trace.fieldStrength = field.earth.getLength();
     trace.hardIron = options.errors ? kHardIron : vec(0, 0, 0);
+    trace.gyroBias = options.errors ? kGyroBias : vec(0, 0, 0);
     GPS_Data fix;
     double heldTrack = current.heading;
     long long lastFixSecond = -1;

@@ -81,8 +81,10 @@ struct Trace {
     double magneticVariation = 0;    // degrees east at the start
     double magneticInclination = 0;  // degrees, positive down
     double decimalYear = 0;
+    int64_t startEpoch = 0;  // seconds since 1970 (UTC) at the first sample: the fixes' date and time
     double fieldStrength = 0;                 // µT at the start, without errors
     irr::core::vector3d<double> hardIron;     // µT, sensor frame, in every magnetometer sample
+    irr::core::vector3d<double> gyroBias;     // rad/s, sensor frame, in every gyro sample
 };
 
 // Parses "static", "accelerations", "turn15", "turn30", "climbing-turn", "gnss-outage",

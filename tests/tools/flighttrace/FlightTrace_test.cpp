@@ -163,6 +163,8 @@ TEST(FlightTrace, FixesComeOncePerSecondAsAReceiverFillsThem) {
         }
     }
     EXPECT_EQ(fixes, 152);
+    // The first fix's date and time, in seconds since 1970: 2026-06-20 10:00:00 UTC.
+    EXPECT_EQ(t.startEpoch, 1781949600);
     // Below 2 kt the track is held: on the ground roll it stays at the runway heading.
     const Trace roll = clean(Scenario::Accelerations, 1);
     for (const Sample& s : roll.samples) EXPECT_NEAR(s.fix.groundTrack, 75.0, 1e-9) << s.time;
@@ -210,6 +212,8 @@ TEST(FlightTrace, ErrorsFollowTheirTableAndOneSeedGivesTheSameBytes) {
     EXPECT_NEAR(gyroMean.X / kDeg, 0.3, 0.005);
     EXPECT_NEAR(gyroMean.Y / kDeg, -0.2, 0.005);
     EXPECT_NEAR(gyroMean.Z / kDeg, 0.15, 0.005);
+    EXPECT_NEAR((gyroMean - noisy.gyroBias).getLength() / kDeg, 0.0, 0.005);
+    EXPECT_EQ(exact.gyroBias, vec(0, 0, 0));
     EXPECT_NEAR(std::sqrt(gyroSquare.X) / kDeg, 0.05, 0.005);
     EXPECT_NEAR(std::sqrt(accSquare.Z), 0.05, 0.005);
     EXPECT_NEAR(magMean.X, 6.0, 0.05);
