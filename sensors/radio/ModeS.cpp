@@ -1,5 +1,6 @@
 #include "sensors/radio/ModeS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,121 @@ void applyPhaseCorrection(uint16_t* m) {
     }
 }
 
+// The preamble's shape: pulses in samples 0, 2, 7 and 9, quiet between and after them.
+bool alignedPreamble(const uint16_t* m) {
+    if (!(m[0] > m[1] && m[1] < m[2] && m[2] > m[3] && m[3] < m[0] && m[4] < m[0] && m[5] < m[0] && m[6] < m[0] &&
+          m[7] > m[8] && m[8] < m[9] && m[9] > m[6]))
+        return false;
+    const int high = (m[0] + m[2] + m[7] + m[9]) / 6;
+    if (m[4] >= high || m[5] >= high) return false;
+    if (m[11] >= high || m[12] >= high || m[13] >= high || m[14] >= high) return false;
+    return true;
+}
+
+// A frame that starts near half a sample spreads every pulse over two samples of about the same
+// height, which the shape test above rarely accepts. Here each of the four preamble pulses must
+// fill both its samples: each of them above 4/5 of the loudest sample where the preamble is quiet.
+bool betweenSamplesPreamble(const uint16_t* m) {
+    // First some pulse samples against single quiet ones, in one branch: most noise fails here.
+    if (!((m[0] > m[4]) & (m[1] > m[5]) & (m[2] > m[12]) & (m[3] > m[6]) & (m[8] > m[11]) & (m[9] > m[13])))
+        return false;
+    int quiet = m[4];
+    for (int q : {5, 6, 11, 12, 13, 14}) quiet = std::max(quiet, int(m[q]));
+    for (int p : {0, 1, 2, 3, 7, 8, 9, 10})
+        if (5 * m[p] <= 4 * quiet) return false;
+    return true;
+}
+
+// Bit decision for a frame whose start lies between samples. Each pulse gives a share 1 - f of
+// its height to its own sample and f to the next, so the first sample of a bit also holds the
+// tail of the previous bit's pulse (when that bit was a zero). The most likely bit sequence under
+// that model is found by a Viterbi search over two states (the previous bit).
+struct PulseModel {
+    const uint16_t* start = nullptr;  // the sample of the first preamble pulse
+    double height = 0.0, f = 0.0, floor = 0.0;
+};
+
+// The model from the preamble; height 0 when the preamble is too weak to trust.
+PulseModel preambleModel(const uint16_t* m, bool canLookBack) {
+    PulseModel model;
+    // A preamble that leaks into the samples before its pulses starts a sample earlier.
+    if (canLookBack && int(m[-1]) + m[6] > int(m[3]) + m[10]) --m;
+    model.start = m;
+    model.floor = (double(m[4]) + m[5] + m[12] + m[13]) / 4.0;
+    const double own = (double(m[0]) + m[2] + m[7] + m[9]) / 4.0;
+    const double spill = (double(m[1]) + m[3] + m[8] + m[10]) / 4.0;
+    model.height = own + spill;
+    model.f = spill / model.height;
+    if (model.height < 2550.0) model.height = 0.0;
+    return model;
+}
+
+// The model again from a frame's own bits: the second sample of a bit holds f of a one's pulse
+// and 1 - f of a zero's, which 56 or 112 bits measure far better than the preamble's four pulses.
+PulseModel bitsModel(const PulseModel& from, const unsigned char* bits, int count) {
+    double sum[2] = {0.0, 0.0};
+    int n[2] = {0, 0};
+    for (int k = 0; k < count; ++k) {
+        sum[bits[k]] += from.start[kPreambleSamples + 2 * k + 1];
+        ++n[bits[k]];
+    }
+    if (n[0] == 0 || n[1] == 0) return from;
+    PulseModel model = from;
+    const double ofOne = sum[1] / n[1], ofZero = sum[0] / n[0];
+    model.height = ofOne + ofZero;
+    model.f = ofOne / model.height;
+    return model;
+}
+
+// Fills bits (0 or 1 each, 56 or 112 of them by the format found) and gives their count.
+int sequenceBits(const PulseModel& model, unsigned char* bits) {
+    const uint16_t* m = model.start;
+    const double h = model.height, f = std::min(std::max(model.f, 0.0), 1.0);
+    // Noise adds to a magnitude roughly as a quadrature sum: sqrt(pulse^2 + floor^2).
+    auto expect = [&](double share) { return std::sqrt(h * h * share * share + model.floor * model.floor); };
+    // Expected magnitudes: the first sample of a bit by [bit][previous bit], the second by [bit].
+    const double first[2][2] = {{expect(f), expect(0.0)}, {expect(1.0), expect(1.0 - f)}};
+    const double second[2] = {expect(1.0 - f), expect(f)};
+    // Before the first bit the chip is empty, as after a one.
+    double cost[2] = {HUGE_VAL, 0.0};
+    unsigned char from[kLongBits][2];
+    auto traceBack = [&](int last) {
+        int state = cost[1] < cost[0] ? 1 : 0;
+        for (int i = last; i >= 0; --i) {
+            bits[i] = static_cast<unsigned char>(state);
+            state = from[i][state];
+        }
+    };
+    for (int k = 0; k < kLongBits; ++k) {
+        const double a = m[kPreambleSamples + 2 * k];
+        const double b = m[kPreambleSamples + 2 * k + 1];
+        double reached[2];
+        for (int bit = 0; bit < 2; ++bit) {
+            const double eb = (b - second[bit]) * (b - second[bit]);
+            const double e0 = a - first[bit][0];
+            const double e1 = a - first[bit][1];
+            const double via0 = cost[0] + e0 * e0;
+            const double via1 = cost[1] + e1 * e1;
+            from[k][bit] = via0 < via1 ? 0 : 1;
+            reached[bit] = std::min(via0, via1) + eb;
+        }
+        cost[0] = reached[0];
+        cost[1] = reached[1];
+        if (k == 55) {
+            // A short frame ends here: its best end gives its bits, and its format says whether
+            // the frame goes on.
+            traceBack(55);
+            const int df = (bits[0] << 4) | (bits[1] << 3) | (bits[2] << 2) | (bits[3] << 1) | bits[4];
+            if (ModeSDecoder::modesMessageLenByType(df) != kLongBits) {
+                std::memset(bits + 56, 0, kLongBits - 56);
+                return 56;
+            }
+        }
+    }
+    traceBack(kLongBits - 1);
+    return kLongBits;
+}
+
 }  // namespace
 
 uint32_t ModeSDecoder::modesChecksum(const unsigned char* msg, int bits) {
@@ -146,14 +262,19 @@ bool ModeSDecoder::ICAOAddressWasRecentlySeen(uint32_t addr, int64_t nowSecs) co
 }
 
 int ModeSDecoder::fixSingleBitErrors(unsigned char* msg, int bits) const {
-    unsigned char aux[14];
+    // The first bit whose flip makes the parity check. The parity is linear: flipping data bit j
+    // changes the computed parity by its table entry, flipping a parity bit changes the received
+    // one by that bit; so the flip that helps is the one whose change equals the syndrome.
+    const ParityTable& table = parityTable();
+    const int offset = bits == kLongBits ? 0 : kLongBits - 56;
+    const int n = bits / 8;
+    const uint32_t received = (uint32_t(msg[n - 3]) << 16) | (uint32_t(msg[n - 2]) << 8) | msg[n - 1];
+    const uint32_t syndrome = received ^ modesChecksum(msg, bits);
+    if (syndrome == 0) return -1;
     for (int j = 0; j < bits; ++j) {
-        std::memcpy(aux, msg, static_cast<size_t>(bits / 8));
-        aux[j / 8] ^= static_cast<unsigned char>(1 << (7 - j % 8));
-        const int n = bits / 8;
-        const uint32_t received = (uint32_t(aux[n - 3]) << 16) | (uint32_t(aux[n - 2]) << 8) | aux[n - 1];
-        if (received == modesChecksum(aux, bits)) {
-            std::memcpy(msg, aux, static_cast<size_t>(n));
+        const uint32_t change = j < bits - 24 ? table.entry[j + offset] : 1u << (bits - 1 - j);
+        if (change == syndrome) {
+            msg[j / 8] ^= static_cast<unsigned char>(1 << (7 - j % 8));
             return j;
         }
     }
@@ -253,16 +374,44 @@ void ModeSDecoder::detectModeS(uint16_t* m, size_t count, int64_t nowSecs,
     unsigned char bits[kLongBits];
     unsigned char msg[14];
     uint16_t saved[2 * kLongBits];
+    // Packs the bits into msg (an error value 2 spills into its neighbour, as it is shifted).
+    auto pack = [&]() {
+        for (int k = 0; k < kLongBits; k += 8) {
+            int byte = 0;
+            for (int b = 0; b < 8; ++b) byte += bits[k + b] << (7 - b);
+            msg[k / 8] = static_cast<unsigned char>(byte & 0xFF);
+        }
+    };
+    // Decodes msg and hands on a frame whose parity checks.
+    auto use = [&]() {
+        modesMessage mm;
+        decodeModesMessage(mm, msg, nowSecs);
+        if (mm.crcOk) found(mm);
+        return mm.crcOk;
+    };
+    // The last tries at a start where the other decisions found nothing: the sequence decision
+    // on the preamble's model, then on the model its bits give. Moves j past a frame it finds.
+    auto trySequence = [&](size_t& j) {
+        PulseModel model = preambleModel(m + j, j > 0);
+        if (model.height == 0.0) return;
+        for (int pass = 0; pass < 2; ++pass) {
+            const int frameBits = sequenceBits(model, bits);
+            pack();
+            if (use()) {
+                j += static_cast<size_t>((8 + frameBits) * 2);
+                return;
+            }
+            model = bitsModel(model, bits, frameBits);
+        }
+    };
     bool useCorrection = false;
     for (size_t j = 0; j < count - 240; ++j) {
         if (!useCorrection) {
-            if (!(m[j] > m[j + 1] && m[j + 1] < m[j + 2] && m[j + 2] > m[j + 3] && m[j + 3] < m[j] && m[j + 4] < m[j] &&
-                  m[j + 5] < m[j] && m[j + 6] < m[j] && m[j + 7] > m[j + 8] && m[j + 8] < m[j + 9] &&
-                  m[j + 9] > m[j + 6]))
+            if (!alignedPreamble(m + j)) {
+                // A frame the shape test takes one sample later is left to it.
+                if (betweenSamplesPreamble(m + j) && !alignedPreamble(m + j + 1)) trySequence(j);
                 continue;
-            const int high = (m[j] + m[j + 2] + m[j + 7] + m[j + 9]) / 6;
-            if (m[j + 4] >= high || m[j + 5] >= high) continue;
-            if (m[j + 11] >= high || m[j + 12] >= high || m[j + 13] >= high || m[j + 14] >= high) continue;
+            }
         } else {
             std::memcpy(saved, m + j + kPreambleSamples, sizeof(saved));
             if (j > 0 && detectOutOfPhase(m + j)) {
@@ -284,37 +433,25 @@ void ModeSDecoder::detectModeS(uint16_t* m, size_t count, int64_t nowSecs,
                 bits[k] = low > high ? 1 : 0;
             }
         }
-        for (int k = 0; k < kLongBits; k += 8) {
-            int byte = 0;
-            for (int b = 0; b < 8; ++b) byte += bits[k + b] << (7 - b);
-            msg[k / 8] = static_cast<unsigned char>(byte & 0xFF);
-        }
+        pack();
         const int msgBits = modesMessageLenByType(msg[0] >> 3);
         int deltaSum = 0;
         for (int k = 0; k < msgBits; ++k) {
             deltaSum += std::abs(int(m[j + kPreambleSamples + 2 * k]) - int(m[j + kPreambleSamples + 2 * k + 1]));
         }
         const bool strong = deltaSum / (msgBits / 8 * 4) >= 2550;
-        bool good = false;
-        if (strong && errors == 0) {
-            modesMessage mm;
-            decodeModesMessage(mm, msg, nowSecs);
-            if (mm.crcOk) {
-                found(mm);
-                good = true;
-            }
-        }
+        const bool good = strong && errors == 0 && use();
         if (useCorrection) std::memcpy(m + j + kPreambleSamples, saved, sizeof(saved));
-        if (!strong) {
-            useCorrection = false;  // too weak: no retry
-        } else if (good) {
+        if (good) {
             j += static_cast<size_t>((8 + msgBits) * 2);
             useCorrection = false;
-        } else if (!useCorrection) {
+        } else if (strong && !useCorrection) {
             useCorrection = true;
             --j;  // the same start again, with phase correction
         } else {
+            // Too weak for a retry, or the retry failed too.
             useCorrection = false;
+            trySequence(j);
         }
     }
 }

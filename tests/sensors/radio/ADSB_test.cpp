@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -142,6 +143,26 @@ TEST_F(AdsbRules, OneFlippedBitIsRepairedButNotCached) {
     f[9] ^= 0x01;
     decoder.decodeModesMessage(mm, f.data(), 100);
     EXPECT_FALSE(mm.crcOk);
+}
+
+TEST(AdsbParity, EverySingleFlippedBitIsRepairedWhereItWas) {
+    const std::vector<std::vector<uint8_t>> frames = {iqgen::df17Identification(0x4840D6, "KLM1023 "),
+                                                      iqgen::df11AllCall(0x3C6DD0, 5)};
+    for (const std::vector<uint8_t>& good : frames) {
+        const int bits = static_cast<int>(good.size()) * 8;
+        // From bit 5 on: a flip in the format field makes another format, which is not repaired.
+        for (int bit = 5; bit < bits; ++bit) {
+            std::vector<uint8_t> f = good;
+            f.resize(14, 0);
+            f[static_cast<size_t>(bit / 8)] ^= static_cast<uint8_t>(0x80 >> (bit % 8));
+            modesMessage mm;
+            ModeSDecoder decoder;
+            decoder.decodeModesMessage(mm, f.data(), 100);
+            EXPECT_TRUE(mm.crcOk) << bits << " bits, bit " << bit;
+            EXPECT_EQ(mm.errorBit, bit);
+            EXPECT_TRUE(std::equal(good.begin(), good.end(), mm.msg)) << bits << " bits, bit " << bit;
+        }
+    }
 }
 
 TEST_F(AdsbRules, AddressOnlyInParityNeedsARecentAllCall) {
@@ -309,6 +330,28 @@ TEST(AdsbScenes, HighSnrFindsEveryFrameAndPlacesEveryAircraft) {
         ASSERT_NE(it, run.traffic.end());
         ASSERT_TRUE(it->second.hasPosition()) << std::hex << icao;
         EXPECT_LT(metresBetween(row->latitude, row->longitude, it->second.latitude, it->second.longitude), 10.0);
+    }
+}
+
+// A frame that starts half a sample late spreads each pulse evenly over two samples: the shape
+// test and the two-sample bit decision alone found none of this scene's frames at 0.5, and lost
+// some at 0.4 and 0.6. Aligned frames are the reference.
+TEST(AdsbScenes, FramesStartingBetweenSamplesAreFoundAtHighSnr) {
+    for (double offset : {0.0, 0.4, 0.5, 0.6}) {
+        iqgen::SceneOptions o;
+        o.seed = 14;
+        o.seconds = 0.25;
+        o.aircraft = 8;
+        o.framesPerSecond = 40;
+        o.snrDb = 30;
+        o.carrierOffsetHz = 20000;
+        o.fixedOffset = offset;
+        const iqgen::Scene scene = iqgen::makeScene(o);
+        const SceneRun run = runScene(scene);
+        std::multiset<std::string> sent, found;
+        for (const iqgen::TruthRow& row : scene.truth) sent.insert(row.hex);
+        for (const modesMessage& mm : run.used) found.insert(hexOf(mm));
+        EXPECT_EQ(found, sent) << "offset " << offset << ": " << found.size() << " of " << sent.size();
     }
 }
 

@@ -318,7 +318,8 @@ Scene makeScene(const SceneOptions& o) {
         }
         const double halfMicro = 0.5e-6;
         const double whole = std::floor(p.time / halfMicro);
-        const double start = (whole + (p.time / halfMicro - whole) * o.timingJitter) * halfMicro;
+        const double within = o.fixedOffset >= 0.0 ? o.fixedOffset : (p.time / halfMicro - whole) * o.timingJitter;
+        const double start = (whole + within) * halfMicro;
         for (int pulse : pulses) {
             const double s0 = (start + pulse * halfMicro) * rate;
             const double s1 = s0 + halfMicro * rate;

@@ -30,6 +30,7 @@ struct SceneOptions {
     double levelSpreadDb = 10.0;     // weaker aircraft down to this much below
     double carrierOffsetHz = 0.0;    // each aircraft gets up to this, either sign
     double timingJitter = 1.0;       // start times anywhere within this fraction of a sample
+    double fixedOffset = -1.0;       // 0 .. 1: every start this far into a 2 MS/s sample instead
     bool overlaps = false;           // let frames overlap in time
     double framesPerSecond = 6.0;    // each aircraft, on average
     // Samples a second: 2 MS/s for our receivers; the same scene (frames and times) renders at
