@@ -19,6 +19,7 @@
 #include "core/ITerrainSource.h"
 #include "core/Logger.h"
 #include "gui/CMBox.h"
+#include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/InputSystem.h"
 #include "gui/WordWrap.h"
@@ -88,9 +89,13 @@ void UpdateManager::continueUpgrades(bool ask) {
             answered = true;
         }
         while (!answered && context->device->run()) {
+            // The GUI environment had every input event from the device already; handing it a
+            // queued one again made each tap land twice.
             while (context->eventReceiver != nullptr && context->eventReceiver->isEventAvailable()) {
                 const irr::SEvent event = context->eventReceiver->popEvent();
-                context->device->getGUIEnvironment()->postEventFromUser(event);
+                if (event.EventType != irr::EET_GUI_EVENT) continue;
+                for (GUI* g : {updateGUI.get(), moveGUI.get()})
+                    if (g != nullptr) g->Update(event.GUIEvent);
             }
             if (answered) break;
             if (context->yieldAndUpdate() != 0) {

@@ -686,6 +686,59 @@ TEST_F(PackageDownload, DownloadOnBatteryPowerAsksFirst) {
     EXPECT_EQ(next, std::size(steps));
 }
 
+// Downloads left unfinished at the last run wait, paused, until the pilot answers the start-up
+// question: No leaves them waiting, Yes resumes them.
+TEST_F(PackageDownload, QueuedDownloadsAreResumedAtStartOnlyOnYes) {
+    TempDir own;
+    seedQuietAppFolder(own, true, config);
+    for (const char* name : {"OSM_A", "OSM_B"})
+        own.write(std::string("data/Packages/") + name + ".ini",
+                  std::string("Type = TILES\nName = ") + name + "\nVersion = 2\nDownloaded = 0\n");
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    // The question runs a loop of its own; the channel, updated once a frame, answers it.
+    FakeRPC fake;
+    const ChannelSwap swap(context, &fake);
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    struct Case {
+        const wchar_t* answer;
+        int state;
+        bool paused;
+    };
+    for (const Case& c : {Case{L"No", 0, true}, Case{L"Yes", 3, false}}) {
+        bool answered = false;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        fake.onUpdate = [&] {
+            if (answered) return;
+            const std::vector<CMBox*> asked =
+                boxesSaying(root, L"There are 2 Updates available for download.\nDo you wish to update now?");
+            if (asked.size() == 1) {
+                answered = true;
+                tap(context, buttonSaying(asked[0], c.answer));
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no question";
+                answered = true;
+                context.device->closeDevice();
+            }
+        };
+        um->continueUpgrades(true);
+        fake.onUpdate = nullptr;
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(um->getUpdateState(), c.state);
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        EXPECT_EQ(um->getShared().upPause, c.paused);
+        if (c.paused) EXPECT_EQ(um->getShared().toUpgrade.size(), 2u);
+    }
+    // Resumed: both packages are finished and installed.
+    ASSERT_TRUE(pump(context, [&] { return um->getDownloadsFinishedBox() != nullptr; }));
+    for (const char* name : {"OSM_A", "OSM_B"})
+        EXPECT_EQ(IniFile(context.getPath(std::string("data/Packages/") + name + ".ini")).get("", "Downloaded"), "1")
+            << name;
+}
+
 // In a real OpenGL window: the download window lists the catalogue, and once a download runs the
 // progress toast is drawn above the bottom button row. The frames are drawn as the program's
 // frame loop draws them (the window's elements, then the toast) from inside the window's own loop.
