@@ -77,6 +77,9 @@ void UpdateManager::continueUpgrades(bool ask) {
         if (context->panelManager) context->panelManager->hideAllPanelGUI();
         CMBox* box = openBox(L"There are " + std::to_wstring(n) + L" Updates available for download.\nDo you wish to update now?",
                              0.75f, 0.5f, L"Yes", L"No", true);
+        // Only the box is drawn: a toast of the map's last frame must not take the taps meant
+        // for its buttons.
+        if (context->eventReceiver != nullptr) context->eventReceiver->setMessageOverlayVisible(false);
         bool answered = false;
         bool yes = true;
         if (box != nullptr) {

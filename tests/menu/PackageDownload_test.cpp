@@ -709,24 +709,27 @@ TEST_F(PackageDownload, QueuedDownloadsAreResumedAtStartOnlyOnYes) {
         bool paused;
     };
     for (const Case& c : {Case{L"No", 0, true}, Case{L"Yes", 3, false}}) {
-        bool answered = false;
+        // The map's last frame left a toast under which the question's buttons lie.
+        irr::core::rect<int> toast(0, 0, 1280, 720);
+        context.eventReceiver->setMessageOverlayBox(&toast);
+        context.eventReceiver->setMessageOverlayVisible(true);
+        bool tapped = false;
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         fake.onUpdate = [&] {
-            if (answered) return;
             const std::vector<CMBox*> asked =
                 boxesSaying(root, L"There are 2 Updates available for download.\nDo you wish to update now?");
-            if (asked.size() == 1) {
-                answered = true;
+            if (!tapped && asked.size() == 1) {
+                tapped = true;
                 tap(context, buttonSaying(asked[0], c.answer));
             } else if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "no question";
-                answered = true;
+                ADD_FAILURE() << (tapped ? "the tap did not answer the question" : "no question");
                 context.device->closeDevice();
             }
         };
         um->continueUpgrades(true);
         fake.onUpdate = nullptr;
-        EXPECT_TRUE(answered);
+        ASSERT_TRUE(context.device->run());
+        EXPECT_TRUE(tapped);
         EXPECT_EQ(um->getUpdateState(), c.state);
         std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
         EXPECT_EQ(um->getShared().upPause, c.paused);
