@@ -71,7 +71,8 @@ void destroyInOrder(T*&... objects) {
 
 }  // namespace
 
-AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything)
+AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything,
+                       const char* batteryRoot)
     : Context(device) {
     guiThread = new ThreadInfo(nullptr);
 
@@ -149,7 +150,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     externalDevices = std::make_unique<ExternalDevices>();
     logLine("cpp: Load Font\n");
     panelManager->loadFontSettingsFromIni(config);
-    sensorManager = new SensorManager(this);
+    sensorManager = new SensorManager(this, batteryRoot != nullptr ? batteryRoot : SensorManager::defaultBatteryRoot);
     sensorManager->registerSensorDataReceiver(panelManager->getFISDataManager());
     procedureManager = new ProcedureManager(this);
     courseSource = procedureManager;

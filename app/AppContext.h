@@ -9,7 +9,9 @@ class AppContext : public Context {
 public:
     // programPath is the program's argument 0 (its folder is the application folder). Without
     // loadEverything only the managers are made: no factories registered, no settings loaded.
-    AppContext(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything);
+    // batteryRoot is the folder of the battery's sysfs entries; null: the system's.
+    AppContext(irr::IrrlichtDevice* device, const char* programPath, bool loadEverything,
+               const char* batteryRoot = nullptr);
     ~AppContext() override;
 
     // The loading screen stays at least this long, so its hint can be read. Only tests of other

@@ -19,6 +19,7 @@
 #include "core/ITerrainSource.h"
 #include "core/Logger.h"
 #include "gui/CMBox.h"
+#include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/InputSystem.h"
 #include "gui/WordWrap.h"
@@ -76,6 +77,9 @@ void UpdateManager::continueUpgrades(bool ask) {
         if (context->panelManager) context->panelManager->hideAllPanelGUI();
         CMBox* box = openBox(L"There are " + std::to_wstring(n) + L" Updates available for download.\nDo you wish to update now?",
                              0.75f, 0.5f, L"Yes", L"No", true);
+        // Only the box is drawn: a toast of the map's last frame must not take the taps meant
+        // for its buttons.
+        if (context->eventReceiver != nullptr) context->eventReceiver->setMessageOverlayVisible(false);
         bool answered = false;
         bool yes = true;
         if (box != nullptr) {
@@ -88,9 +92,13 @@ void UpdateManager::continueUpgrades(bool ask) {
             answered = true;
         }
         while (!answered && context->device->run()) {
+            // The GUI environment had every input event from the device already; handing it a
+            // queued one again made each tap land twice.
             while (context->eventReceiver != nullptr && context->eventReceiver->isEventAvailable()) {
                 const irr::SEvent event = context->eventReceiver->popEvent();
-                context->device->getGUIEnvironment()->postEventFromUser(event);
+                if (event.EventType != irr::EET_GUI_EVENT) continue;
+                for (GUI* g : {updateGUI.get(), moveGUI.get()})
+                    if (g != nullptr) g->Update(event.GUIEvent);
             }
             if (answered) break;
             if (context->yieldAndUpdate() != 0) {

@@ -575,6 +575,173 @@ TEST_F(PackageDownload, AScreenChangeRebuildsTheOpenWindowsWithTheLoginOnTop) {
     EXPECT_FALSE(um->getUpdateWindow()->isVisible()) << "the new login window's Cancel closed the window";
 }
 
+// A scripted channel in the server channel's place until the end of the scope.
+struct ChannelSwap {
+    ChannelSwap(Context& context, IRPC* channel) : context(context), real(context.rpc) { context.rpc = channel; }
+    ~ChannelSwap() { context.rpc = real; }
+    Context& context;
+    IRPC* real;
+};
+
+// A tap on an element: the press and the release at its centre, from the device as the pilot's
+// finger comes.
+void tap(Context& context, irr::gui::IGUIElement* element) {
+    ASSERT_NE(element, nullptr);
+    const irr::core::position2di at = element->getAbsolutePosition().getCenter();
+    for (const irr::EMOUSE_INPUT_EVENT kind : {irr::EMIE_LMOUSE_PRESSED_DOWN, irr::EMIE_LMOUSE_LEFT_UP}) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+        event.MouseInput.Event = kind;
+        event.MouseInput.X = at.X;
+        event.MouseInput.Y = at.Y;
+        event.MouseInput.ButtonStates = kind == irr::EMIE_LMOUSE_PRESSED_DOWN ? irr::EMBSM_LEFT : 0;
+        context.device->postEventFromUser(event);
+    }
+}
+
+// On battery power the Download button first advises external power, and only Yes downloads; on
+// external power, or without a battery, it downloads at once. The program reads the battery from
+// a sysfs folder of the test's own.
+TEST_F(PackageDownload, DownloadOnBatteryPowerAsksFirst) {
+    TempDir own;
+    seedQuietAppFolder(own, true, config);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    app.batteryRoot = own / "power_supply";
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    um->saveSubId("acc-1", "pw-1");
+    ASSERT_TRUE(pump(context, [&] { return um->getAvailablePackages().size() == 4 && um->getUpdateState() == 0; }));
+    um->setPackageChecked("OSM_Fix", true);
+    // The descriptors are asked for from a channel that refuses them: nothing is downloaded.
+    FakeRPC fake;
+    fake.script = [](const FakeRPC::Call&) { return FakeRPC::Answer{nullptr, -32000, "refused"}; };
+    const ChannelSwap swap(context, &fake);
+    const auto sent = [&] {
+        return std::count_if(fake.calls.begin(), fake.calls.end(),
+                             [](const FakeRPC::Call& c) { return c.method == "getInfoFiles"; });
+    };
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    const std::wstring advice =
+        L"It is safer to connect your tablet to an external power source before updating.\nDo you wish to continue?";
+    struct Step {
+        const char* status;     // the battery's "status" file, null: no battery
+        int state;              // the battery state read from it
+        const wchar_t* answer;  // the button pressed on the advice, null: no advice expected
+        bool downloads;
+    };
+    const Step steps[] = {
+        {nullptr, 0, nullptr, true},
+        {"Charging\n", 2, nullptr, true},
+        {"Discharging\n", 1, L"No", false},
+        {"Discharging\n", 1, L"Yes", true},
+    };
+    size_t next = 0;
+    enum { Waiting, Pressed, Answered } phase = Waiting;
+    long before = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    um->windowLoopHook = [&] {
+        GUI* gui = um->getUpdateGUI();
+        if (next == std::size(steps) || std::chrono::steady_clock::now() > deadline) {
+            irr::SEvent close{};
+            close.EventType = irr::EET_GUI_EVENT;
+            close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+            close.GUIEvent.Caller = gui->getElement("Close");
+            context.eventReceiver->OnEvent(close);
+            return;
+        }
+        const Step& step = steps[next];
+        const std::vector<CMBox*> asked = boxesSaying(root, advice);
+        if (phase == Waiting) {
+            // The battery is read once a second; the refusal of the last request returns to idle.
+            if (context.sensorManager->getBatteryState() != step.state || um->getUpdateState() != 0) return;
+            for (CMBox* box : shownBoxesWhere(root, [](const std::wstring&) { return true; })) box->remove();
+            before = sent();
+            irr::SEvent press{};
+            press.EventType = irr::EET_GUI_EVENT;
+            press.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+            press.GUIEvent.Caller = gui->getElement("Download");
+            context.eventReceiver->OnEvent(press);
+            phase = Pressed;
+        } else if (phase == Pressed && step.answer != nullptr) {
+            EXPECT_EQ(sent(), before) << "step " << next << ": nothing is asked for before the answer";
+            if (asked.size() != 1) {
+                ADD_FAILURE() << "step " << next << ": " << asked.size() << " advice boxes";
+                next = std::size(steps);
+                return;
+            }
+            tap(context, buttonSaying(asked[0], step.answer));
+            phase = Answered;
+        } else {
+            EXPECT_TRUE(asked.empty()) << "step " << next;
+            EXPECT_EQ(sent(), before + (step.downloads ? 1 : 0)) << "step " << next;
+            phase = Waiting;
+            if (++next < std::size(steps) && steps[next].status != nullptr)
+                own.write("power_supply/BAT0/status", steps[next].status);
+        }
+    };
+    um->startGUI();
+    um->windowLoopHook = nullptr;
+    EXPECT_EQ(next, std::size(steps));
+}
+
+// Downloads left unfinished at the last run wait, paused, until the pilot answers the start-up
+// question: No leaves them waiting, Yes resumes them.
+TEST_F(PackageDownload, QueuedDownloadsAreResumedAtStartOnlyOnYes) {
+    TempDir own;
+    seedQuietAppFolder(own, true, config);
+    for (const char* name : {"OSM_A", "OSM_B"})
+        own.write(std::string("data/Packages/") + name + ".ini",
+                  std::string("Type = TILES\nName = ") + name + "\nVersion = 2\nDownloaded = 0\n");
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    // The question runs a loop of its own; the channel, updated once a frame, answers it.
+    FakeRPC fake;
+    const ChannelSwap swap(context, &fake);
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    struct Case {
+        const wchar_t* answer;
+        int state;
+        bool paused;
+    };
+    for (const Case& c : {Case{L"No", 0, true}, Case{L"Yes", 3, false}}) {
+        // The map's last frame left a toast under which the question's buttons lie.
+        irr::core::rect<int> toast(0, 0, 1280, 720);
+        context.eventReceiver->setMessageOverlayBox(&toast);
+        context.eventReceiver->setMessageOverlayVisible(true);
+        bool tapped = false;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        fake.onUpdate = [&] {
+            const std::vector<CMBox*> asked =
+                boxesSaying(root, L"There are 2 Updates available for download.\nDo you wish to update now?");
+            if (!tapped && asked.size() == 1) {
+                tapped = true;
+                tap(context, buttonSaying(asked[0], c.answer));
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << (tapped ? "the tap did not answer the question" : "no question");
+                context.device->closeDevice();
+            }
+        };
+        um->continueUpgrades(true);
+        fake.onUpdate = nullptr;
+        ASSERT_TRUE(context.device->run());
+        EXPECT_TRUE(tapped);
+        EXPECT_EQ(um->getUpdateState(), c.state);
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        EXPECT_EQ(um->getShared().upPause, c.paused);
+        if (c.paused) EXPECT_EQ(um->getShared().toUpgrade.size(), 2u);
+    }
+    // Resumed: both packages are finished and installed.
+    ASSERT_TRUE(pump(context, [&] { return um->getDownloadsFinishedBox() != nullptr; }));
+    for (const char* name : {"OSM_A", "OSM_B"})
+        EXPECT_EQ(IniFile(context.getPath(std::string("data/Packages/") + name + ".ini")).get("", "Downloaded"), "1")
+            << name;
+}
+
 // In a real OpenGL window: the download window lists the catalogue, and once a download runs the
 // progress toast is drawn above the bottom button row. The frames are drawn as the program's
 // frame loop draws them (the window's elements, then the toast) from inside the window's own loop.

@@ -46,6 +46,7 @@ public:
     void registerCallReceiver(const std::string&, IRemoteProcedureCallReceiver*) override {}
     void unregisterCallReceiver(const std::string&, IRemoteProcedureCallReceiver*) override {}
     void update() override {
+        if (onUpdate) onUpdate();
         while (!pending.empty()) {
             const Call call = pending.front();
             pending.pop_front();
@@ -60,4 +61,7 @@ public:
     std::vector<Call> calls;
     std::deque<Call> pending;
     Script script;
+    // Runs first in every update: the program updates its channel once a frame, also inside its
+    // own modal loops, so a test can act there.
+    std::function<void()> onUpdate;
 };

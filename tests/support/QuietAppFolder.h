@@ -70,7 +70,8 @@ struct NullDeviceApp {
     // The program "cockpit" of the folder; what start-up left queued is dropped unless asked not to.
     Context& start(const TempDir& dir, bool loadEverything = true, bool dropQueued = true) {
         probeInternalSensorsOnTheRealClock();
-        context = std::make_unique<AppContext>(device, (dir.path() + "/cockpit").c_str(), loadEverything);
+        context = std::make_unique<AppContext>(device, (dir.path() + "/cockpit").c_str(), loadEverything,
+                                               batteryRoot.empty() ? nullptr : batteryRoot.c_str());
         if (dropQueued && context->eventReceiver) context->eventReceiver->getEventQueue().clear();
         return *context;
     }
@@ -81,5 +82,7 @@ struct NullDeviceApp {
     }
 
     irr::IrrlichtDevice* device = nullptr;
+    // The battery's sysfs folder the program reads; empty: the system's.
+    std::string batteryRoot;
     std::unique_ptr<Context> context;
 };
