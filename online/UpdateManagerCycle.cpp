@@ -82,6 +82,15 @@ void UpdateManager::continueUpgrades(bool ask) {
         if (context->eventReceiver != nullptr) context->eventReceiver->setMessageOverlayVisible(false);
         bool answered = false;
         bool yes = true;
+        // The box's callbacks point into this frame; our own reference keeps the box valid until
+        // they are taken back, also when a screen change clears the GUI under it.
+        if (box != nullptr) box->grab();
+        struct Release {
+            CMBox* box;
+            ~Release() {
+                if (box != nullptr) box->drop();
+            }
+        } release{box};
         if (box != nullptr) {
             box->setPositiveCallback([&] { answered = true; });
             box->setNegativeCallback([&] {
@@ -102,8 +111,13 @@ void UpdateManager::continueUpgrades(bool ask) {
             }
             if (answered) break;
             if (context->yieldAndUpdate() != 0) {
-                // The screen changed: the box went with the old layout.
-                if (!answered) box->setNegativeCallback({});
+                // The screen changed: the question ends unanswered (the downloads stay queued).
+                // A tap on a box still shown must not reach this finished frame.
+                if (box != nullptr) {
+                    box->setPositiveCallback({});
+                    box->setNegativeCallback({});
+                    box->remove();
+                }
                 return;
             }
             irr::video::IVideoDriver* driver = context->device->getVideoDriver();

@@ -742,6 +742,38 @@ TEST_F(PackageDownload, QueuedDownloadsAreResumedAtStartOnlyOnYes) {
             << name;
 }
 
+// A screen change while the start-up question is open ends it unanswered: the box goes with it
+// (its callbacks pointed into the finished question) and the downloads stay queued and paused.
+TEST_F(PackageDownload, AScreenChangeEndsTheStartUpQuestionAndTakesItsBox) {
+    TempDir own;
+    seedQuietAppFolder(own, true, config);
+    own.write("data/Packages/OSM_A.ini", "Type = TILES\nName = OSM_A\nVersion = 2\nDownloaded = 0\n");
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    FakeRPC fake;
+    const ChannelSwap swap(context, &fake);
+    irr::gui::IGUIElement* root = context.device->getGUIEnvironment()->getRootGUIElement();
+    const wchar_t* const question = L"There are 1 Updates available for download.\nDo you wish to update now?";
+    bool resized = false;
+    fake.onUpdate = [&] {
+        if (!resized && boxesSaying(root, question).size() == 1) {
+            resized = true;
+            context.device->getVideoDriver()->OnResize({720, 1280});
+        }
+    };
+    um->continueUpgrades(true);
+    fake.onUpdate = nullptr;
+    EXPECT_TRUE(resized);
+    EXPECT_TRUE(boxesSaying(root, question).empty()) << "the question's box stayed after it ended";
+    EXPECT_EQ(um->getUpdateState(), 0);
+    std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+    EXPECT_TRUE(um->getShared().upPause);
+    EXPECT_EQ(um->getShared().toUpgrade.size(), 1u);
+}
+
 // In a real OpenGL window: the download window lists the catalogue, and once a download runs the
 // progress toast is drawn above the bottom button row. The frames are drawn as the program's
 // frame loop draws them (the window's elements, then the toast) from inside the window's own loop.
