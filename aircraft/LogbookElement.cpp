@@ -2,7 +2,9 @@
 
 #include <irrlicht.h>
 
+#include <functional>
 #include <regex>
+#include <utility>
 
 #include "common/IniFile.h"
 #include "common/LanguageManager.h"
@@ -49,6 +51,29 @@ std::wstring indentLines(const std::wstring& text) {
     }
     return out;
 }
+
+// A table row that makes its cells when it is first drawn, which is when it first scrolls into
+// view: a long logbook costs one element per flight, not one per value, and rows that are never
+// shown never get their texts and glyphs. A long tap reaches only a cell that is on screen, so
+// it always finds its cell made.
+class LazyLogbookRow : public AggregateGUIElement {
+public:
+    LazyLogbookRow(gui::IGUIEnvironment* env, s32 skinId, std::function<void(AggregateGUIElement*)> fill)
+        : AggregateGUIElement(env, 0.125f, 1.f, 0.125f, 1.f, false, true, false, {}, {}, true, skinId, nullptr, nullptr,
+                              kNoRectangle),
+          fill(std::move(fill)) {}
+    void draw() override {
+        if (isVisible() && fill) {
+            const std::function<void(AggregateGUIElement*)> once = std::move(fill);
+            fill = nullptr;
+            once(this);
+        }
+        AggregateGUIElement::draw();
+    }
+
+private:
+    std::function<void(AggregateGUIElement*)> fill;
+};
 
 }  // namespace
 
@@ -184,45 +209,66 @@ void LogbookElement::recalculateGUI() {
     for (int c = 0; c < LogbookManager::columnCount; ++c)
         header->addSubElement(text(L" " + indentLines(LogbookManager::labels[c]), fieldSpaces[c]));
 
-    lines.assign(manager->getEntries().size(), GUILine());
-    std::string totalTime, totalLandings;
-    int n = 0;
-    for (const auto& [key, entry] : manager->getEntries()) {
-        ++n;
-        GUILine& line = lines[static_cast<size_t>(n - 1)];
-        line.key = key;
-        auto* row = new AggregateGUIElement(env, 0.125f, 1.f, 0.125f, 1.f, false, true, false, {}, {}, true,
-                                            n % 2 == 1 ? 6 : 7, nullptr, nullptr, kNoRectangle);
-        row->addSubElement(text(L" #" + std::to_wstring(n), 0.03f));
-        for (int c = 0; c < LogbookManager::columnCount; ++c) {
-            if (c == 7) totalTime = addTimeFields(totalTime, entry[7]);
-            if (c == 9) totalLandings = std::to_string(leadingInteger(totalLandings) + leadingInteger(entry[9]));
-            BeautifulGUIText* cell = text(cellText(entry[static_cast<size_t>(c)]), fieldSpaces[c]);
-            line.cells[static_cast<size_t>(c)] = cell;
-            const int rowIndex = n - 1;
-            cell->setLongTapCallback([this, rowIndex, c](IAggregatableGUIElement*) { editCell(rowIndex, c); }, 1.0);
-            row->addSubElement(cell);
-        }
-        table->addSubElement(row);
-    }
-    sums = {convertUtf8ToWString(totalTime), convertUtf8ToWString(convertTimeToDecimalHours(totalTime)),
-            convertUtf8ToWString(totalLandings), L""};
+    // The frame is put together and placed while the table is still empty, and the rows are laid
+    // out once at the end: every container placed on the way lays its elements out again, which
+    // with thousands of rows cost more than building them.
     bottomRow->addSubElement(help);
     bottomRow->addSubElement(settingsAdapter);
     bottomRow->addSubElement(text(L" Long tap on fields to edit. Scroll to view all fields.", 0.474f));
     bottomRow->addSubElement(text(L" Sums:", 0.1f));
     const float sumSpaces[4] = {0.08f, 0.08f, 0.08f, 0.1f};
-    for (int i = 0; i < 4; ++i) bottomRow->addSubElement(text(sums[static_cast<size_t>(i)], sumSpaces[i]));
+    BeautifulGUIText* sumTexts[4];
+    for (int i = 0; i < 4; ++i) {
+        sumTexts[i] = text(L"", sumSpaces[i]);
+        bottomRow->addSubElement(sumTexts[i]);
+    }
     inner->addSubElement(header);
     inner->addSubElement(table);
     inner->addSubElement(bottomRow);
     scroller = new AggregateGUIElement(env, 1.f, 1.f, 1.f, 1.f, false, true, true, {}, {}, false, 2, nullptr, window,
                                        contentRect);
     scroller->addSubElement(inner);
-    table->updateAbsolutePosition();
-    scroller->updateAbsolutePosition();
-    table->setScrollPosition(1.f);
     scroller->setScrollPosition(sideways);
+    scroller->updateAbsolutePosition();
+
+    lines.assign(manager->getEntries().size(), GUILine());
+    rowColour = colour;
+    std::string totalTime, totalLandings;
+    size_t n = 0;
+    for (const auto& [key, entry] : manager->getEntries()) {
+        lines[n].key = key;
+        totalTime = addTimeFields(totalTime, entry[7]);
+        totalLandings = std::to_string(leadingInteger(totalLandings) + leadingInteger(entry[9]));
+        const int rowIndex = static_cast<int>(n);
+        table->addSubElement(new LazyLogbookRow(
+            env, n % 2 == 0 ? 6 : 7, [this, rowIndex](AggregateGUIElement* row) { fillRow(rowIndex, row); }));
+        ++n;
+    }
+    sums = {convertUtf8ToWString(totalTime), convertUtf8ToWString(convertTimeToDecimalHours(totalTime)),
+            convertUtf8ToWString(totalLandings), L""};
+    for (int i = 0; i < 4; ++i) sumTexts[i]->setText(sums[static_cast<size_t>(i)].c_str());
+    table->setScrollPosition(1.f);
+    table->updateAbsolutePosition();
+}
+
+void LogbookElement::fillRow(int rowIndex, AggregateGUIElement* row) {
+    if (rowIndex < 0 || static_cast<size_t>(rowIndex) >= lines.size()) return;
+    GUILine& line = lines[static_cast<size_t>(rowIndex)];
+    gui::IGUIEnvironment* env = Environment;
+    auto text = [&](const std::wstring& t, float space) {
+        return new BeautifulGUIText(t.c_str(), rowColour, 0.f, nullptr, false, true, env, space, -1, 1.f, nullptr,
+                                    nullptr, kNoRectangle);
+    };
+    row->addSubElement(text(L" #" + std::to_wstring(rowIndex + 1), 0.03f));
+    // A flight taken away without a rebuild (nothing in this window does that) leaves its number.
+    auto found = manager->getEntries().find(line.key);
+    if (found == manager->getEntries().end()) return;
+    for (int c = 0; c < LogbookManager::columnCount; ++c) {
+        BeautifulGUIText* cell = text(cellText(found->second[static_cast<size_t>(c)]), fieldSpaces[c]);
+        line.cells[static_cast<size_t>(c)] = cell;
+        cell->setLongTapCallback([this, rowIndex, c](IAggregatableGUIElement*) { editCell(rowIndex, c); }, 1.0);
+        row->addSubElement(cell);
+    }
 }
 
 void LogbookElement::showInfo(const std::wstring& text, bool child) {

@@ -4,6 +4,7 @@
 // delete all, CSV export and import, the thresholds of automatic logging). It keeps no flights of
 // its own: every change goes to the logbook manager and is saved, and the table is rebuilt.
 #include <IGUIElement.h>
+#include <SColor.h>
 
 #include <array>
 #include <functional>
@@ -27,6 +28,7 @@ class GUI;
 class LogbookElement : public irr::gui::IGUIElement {
 public:
     struct GUILine {
+        // Null until the row is first drawn.
         std::array<BeautifulGUIText*, LogbookManager::columnCount> cells{};
         std::string key;
     };
@@ -74,6 +76,8 @@ private:
     void openFileBrowser(bool save);
     void openSettings();
     int selectedRow() const;
+    // Makes the number and value cells of a table row from its flight's current values.
+    void fillRow(int rowIndex, AggregateGUIElement* row);
 
     Context* context;
     LogbookManager* manager;
@@ -101,4 +105,5 @@ private:
     bool screenChanged = false;
     std::vector<GUILine> lines;
     std::vector<std::wstring> sums;
+    irr::video::SColor rowColour;
 };

@@ -1,7 +1,8 @@
 // Rebuilding the logbook window's table (after every add, delete, merge or import) with 1,000 and
-// 10,000 flights on the engine's null device, against the 300 ms a tap may take to answer; the
-// counter bytes_per_row is the heap the rebuilt table holds per row. Peer: the same rebuild's
-// budget, and the engine's own list box filled with one text per row as the least any table does.
+// 10,000 flights on the engine's null device, with the frame that shows it, against the 300 ms a
+// tap may take to answer; the counter bytes_per_row is the heap the shown table holds per row.
+// Peer: the same rebuild's budget, and the engine's own list box filled with one text per row as
+// the least any table does.
 #include <benchmark/benchmark.h>
 #include <irrlicht.h>
 #include <malloc.h>
@@ -55,10 +56,16 @@ void BM_LogbookWindowRebuild(benchmark::State& state) {
         BenchContext context(device);
         LogbookManager logbook(nullptr);
         fill(logbook, static_cast<int>(state.range(0)));
+        irr::gui::IGUIEnvironment* env = device->getGUIEnvironment();
         const size_t before = mallinfo2().uordblks;
         auto* window = new LogbookElement(&context, &logbook);
+        env->drawAll();
         const size_t after = mallinfo2().uordblks;
-        for (auto _ : state) window->recalculateGUI();
+        // A rebuild answers once the frame that shows it is drawn.
+        for (auto _ : state) {
+            window->recalculateGUI();
+            env->drawAll();
+        }
         state.counters["bytes_per_row"] = static_cast<double>(after - before) / static_cast<double>(state.range(0));
         window->remove();
     }

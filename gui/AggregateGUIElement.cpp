@@ -72,9 +72,12 @@ AggregateGUIElement::~AggregateGUIElement() {
 }
 
 bool AggregateGUIElement::accepts(const IAggregatableGUIElement* element) const {
-    // An element listed twice would be laid out twice and removed once.
-    return element && element != this &&
-           std::find(subElements.begin(), subElements.end(), element) == subElements.end() &&
+    // An element listed twice would be laid out twice and removed once. Only a child can be
+    // listed (leaving by any route takes it out of the lists), so a newcomer needs no search:
+    // filling a long list stays linear.
+    if (!element || element == this) return false;
+    if (element->getParent() != this) return true;
+    return std::find(subElements.begin(), subElements.end(), element) == subElements.end() &&
            std::find(activatedSubElements.begin(), activatedSubElements.end(), element) == activatedSubElements.end();
 }
 
@@ -171,6 +174,13 @@ void AggregateGUIElement::moveScrollBar() {
 }
 
 void AggregateGUIElement::setScrollPosition(float position, bool updateScrollBar) {
+    // Elements added since the last layout count: the range is summed again (without placing
+    // anything), so a list filled and scrolled to its end is laid out once, not twice.
+    if (needsLayout) {
+        recalculateAbsolutePosition(false);
+        overflow = std::max(0, static_cast<s32>(std::lround(layoutList(subElements, false))));
+        activatedOverflow = std::max(0, static_cast<s32>(std::lround(layoutList(activatedSubElements, false))));
+    }
     scrollOffset = static_cast<s32>(std::lround(-static_cast<float>(getScrollRange()) * position));
     scrollSpeed = 0.0;
     dragState = 0;

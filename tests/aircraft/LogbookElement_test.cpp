@@ -10,10 +10,13 @@
 #include "EngineInput.h"
 #include "GuiTreeSearch.h"
 #include "TempDir.h"
-#include "gui/AggregateGUIElement.h"
+#include "common/timing.h"
 #include "common/utf8.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
 #include "gui/ComboBox.h"
+#include "gui/EditBoxDialog.h"
 
 using namespace irr;
 
@@ -138,6 +141,83 @@ TEST_F(LogbookWindowTest, RowsSumsAndMerges) {
     EXPECT_EQ(manager->getEntries().begin()->first, "2024-05-0110:00:00");
     EXPECT_EQ(window->getLines().size(), 2u);
     EXPECT_NE(TempDir::read(dir / "data/logbook.csv").find("\"2024-05-01\""), std::string::npos);
+}
+
+// A long logbook: the table opens at its last flight and shows the values of the rows on screen;
+// scrolled up it shows the first ones, a rebuild keeps the sideways scroll, and a long tap on a
+// shown value edits that flight.
+TEST_F(LogbookWindowTest, TheShownRowsCarryTheirFlights) {
+    ManualClock clock(1000000);
+    ScopedClock scoped(clock);
+    for (int i = 0; i < 30; ++i) {
+        char time[16], registration[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:00", 6 + i / 10, i % 10);
+        std::snprintf(registration, sizeof registration, "D-E%03d", i);
+        add("2024-05-01", time, registration, "1", "");
+    }
+    open();
+    gui::IGUIEnvironment* env = null.device->getGUIEnvironment();
+    env->drawAll();
+    AggregateGUIElement* table = window->getTable();
+    const core::rect<s32> shown = table->getAbsoluteClippingRect();
+    const auto onScreen = [&](int row) {
+        const core::rect<s32> r = table->getSubElement(static_cast<u32>(row))->getAbsolutePosition();
+        return shown.isRectCollided(r) && r.getHeight() > 0;
+    };
+    const auto shownText = [&](int row, int column) {
+        BeautifulGUIText* cell = window->getLines()[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+        return cell != nullptr ? std::wstring(cell->getText()) : std::wstring(L"(none)");
+    };
+    ASSERT_EQ(window->getLines().size(), 30u);
+    EXPECT_TRUE(onScreen(29));
+    EXPECT_FALSE(onScreen(0));
+    EXPECT_EQ(shownText(29, 2), L" D-E029 ");
+    EXPECT_EQ(shownText(29, 4), L" 08:09:00 ");
+    table->setScrollPosition(0.f);
+    env->drawAll();
+    EXPECT_TRUE(onScreen(0));
+    EXPECT_EQ(shownText(0, 2), L" D-E000 ");
+    EXPECT_EQ(shownText(1, 4), L" 06:01:00 ");
+
+    // Scroll sideways by the wheel over the column titles, then rebuild.
+    const s32 unscrolled = window->getLines()[1].cells[2]->getAbsolutePosition().UpperLeftCorner.X;
+    SEvent wheel{};
+    wheel.EventType = EET_MOUSE_INPUT_EVENT;
+    wheel.MouseInput.X = shown.getCenter().X;
+    wheel.MouseInput.Y = shown.UpperLeftCorner.Y - 5;
+    wheel.MouseInput.Event = EMIE_MOUSE_WHEEL;
+    wheel.MouseInput.Wheel = -1.f;
+    null.device->postEventFromUser(wheel);
+    env->drawAll();
+    const s32 left = window->getLines()[1].cells[2]->getAbsolutePosition().UpperLeftCorner.X;
+    EXPECT_LT(left, unscrolled);
+    window->recalculateGUI();
+    env->drawAll();
+    table = window->getTable();
+    EXPECT_TRUE(onScreen(29));
+    table->setScrollPosition(0.f);
+    env->drawAll();
+    EXPECT_EQ(window->getLines()[1].cells[2]->getAbsolutePosition().UpperLeftCorner.X, left);
+
+    // Press on row 2's registration and hold it past a second.
+    BeautifulGUIText* cell = window->getLines()[1].cells[2];
+    ASSERT_NE(cell, nullptr);
+    SEvent press{};
+    press.EventType = EET_MOUSE_INPUT_EVENT;
+    press.MouseInput.X = cell->getAbsolutePosition().getCenter().X;
+    press.MouseInput.Y = cell->getAbsolutePosition().getCenter().Y;
+    press.MouseInput.Event = EMIE_LMOUSE_PRESSED_DOWN;
+    press.MouseInput.ButtonStates = EMBSM_LEFT;
+    ASSERT_EQ(env->getRootGUIElement()->getElementFromPoint(cell->getAbsolutePosition().getCenter()), cell);
+    null.device->postEventFromUser(press);
+    clock.advanceMilliSecs(1100);
+    env->drawAll();
+    ASSERT_NE(window->getEditDialog(), nullptr);
+    EXPECT_EQ(std::wstring(window->getEditDialog()->getEditBox()->getText()), L"D-E001");
+    EXPECT_TRUE(boxSays(L"Please enter the Registration for logbook entry #2"));
+    window->applyEdit("2024-05-0106:01:00", 2, L"D-NEW", true);
+
+    EXPECT_EQ(shownText(1, 2), L" D-NEW ");
 }
 
 // The window hides the toasts, so a save that fails while it is open is said in a box, once.

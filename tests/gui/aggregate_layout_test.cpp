@@ -123,6 +123,22 @@ TEST(AggregateLayout, ScrollPositionShiftsEveryElement) {
     EXPECT_EQ(e[2]->getAbsolutePosition(), Rect(10, 245, 210, 395));
 }
 
+// Elements added after the last layout count for a position set before the next one: the end
+// of a list just filled is its last element, not the end of what the list held before.
+TEST(AggregateLayout, ScrollPositionCountsElementsAddedSinceTheLayout) {
+    LayoutFixture f;
+    ASSERT_NE(f.device, nullptr);
+    AggregateGUIElement* box = container(f.env, f.parent, Rect(10, 20, 211, 321), false, true, {spacer(f.env, 0.5f)});
+    f.env->drawAll();
+    EXPECT_EQ(box->getScrollRange(), 0);
+    IAggregatableGUIElement* last = nullptr;
+    for (int i = 0; i < 3; ++i) box->addSubElement(last = spacer(f.env, 0.5f));
+    box->setScrollPosition(1.f);
+    f.env->drawAll();
+    EXPECT_EQ(box->getScrollOffset(), -300);
+    EXPECT_EQ(last->getRelativePosition(), Rect(0, 150, 200, 300));
+}
+
 TEST(AggregateLayout, AspectRatioElementsAreCentredInTheirSlot) {
     LayoutFixture f;
     ASSERT_NE(f.device, nullptr);
