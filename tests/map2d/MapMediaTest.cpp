@@ -68,7 +68,7 @@ const Asset kAssets[] = {
     {"osmLand.png", 256, 256, Art::Drawn},
     {"osmWater.png", 256, 256, Art::Drawn},
     {"osmIce.png", 256, 256, Art::Drawn},
-    {"nose.png", 16, 4, Art::Tinted},
+    {"nose.png", 48, 44, Art::Tinted},
     {"nose_segment.png", 4, 12, Art::Tinted},
     {"nose_segment_big.png", 6, 20, Art::Tinted},
     {"map_preview.png", 512, 384, Art::Drawn},

@@ -2,7 +2,7 @@
 // rules (with the flat-sea-level and pinch mends), and, on the null device with profiles handed
 // over as the terrain thread hands them, the airspace search over frames, the course line's
 // straight-piece ends, altitude handles dragged by the pointer, taps, the mode button and the
-// buttons' removal.
+// buttons' removal, and the own aircraft with its nose line.
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include "common/IniFile.h"
 #include "common/UnitConverter.h"
 #include "common/flightMath.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Position_Data.h"
 #include "panels/PanelManager.h"
 #include "panels/SideViewPanel.h"
 #include "procedures/IProcedure.h"
@@ -370,6 +372,61 @@ TEST_F(SideViewPanelTest, ModeButtonMessagesAndNoButtonLeftBehind) {
         context->panelManager->removeMessage(&panel);
     }
     EXPECT_EQ(root->getChildren().size(), before);
+}
+
+// The own aircraft stands at its altitude over its nearest point, and its nose is a thin line
+// from it along the path: the nose picture is drawn as a band twice the symbol's height, so
+// only a few rows in the middle of that band may show.
+TEST_F(SideViewPanelTest, OwnAircraftWithAThinNoseLine) {
+    SensorRig rig(context);
+    auto* sensor = new FakeSensor("fix");
+    sensor->add(new Position_Data(11.01, 48.0, 0));  // the profile's point 1
+    sensor->add(new Altitude_Data(600.0, 0));
+    rig.load({sensor}, {{ISensorData::POSITION, 1}, {ISensorData::ALTITUDE, 1}});
+    SideViewPanel panel(context);
+    PointCall* call = hand(profile({0, 250, 500, 750, 1000}));  // 5000 m long
+    const double savedNose = context->panelManager->getMapNoseLength();
+    context->panelManager->setMapNoseLength(2500.0);  // half the path: 250 px
+    untilSearched(panel, call);
+    DrawerRecording rec;
+    panel.render(area);
+    context->panelManager->setMapNoseLength(savedNose);
+
+    irr::video::ITexture* plane = program->image("media/plane_side.png");
+    irr::video::ITexture* noseTexture = program->image("media/nose.png");
+    const Drawer2DCall* symbol = nullptr;
+    for (const Drawer2DCall& draw : rec.draws)
+        if (draw.texture == plane) symbol = &draw;
+    ASSERT_NE(symbol, nullptr);
+    // Ceiling 1500 m over 300 px: 600 m is row 180; point 1 of 5 is x 100.
+    EXPECT_FLOAT_EQ(symbol->pos.X, 100.f);
+    EXPECT_FLOAT_EQ(symbol->pos.Y, 180.f);
+    std::vector<Drawer2DCall> noses;
+    for (const Drawer2DCall& line : rec.of(Drawer2DCall::DRAW_LINE))
+        if (line.texture == noseTexture) noses.push_back(line);
+    ASSERT_EQ(noses.size(), 1u);
+    const Drawer2DCall& nose = noses[0];
+    EXPECT_EQ(nose.from, symbol->pos);
+    EXPECT_EQ(nose.to, (vector2d<irr::f32>(350.f, 180.f)));
+
+    // The rows of the band that show (nearest texel across the band, opaque above half).
+    irr::video::IImage* image =
+        context->device->getVideoDriver()->createImageFromFile(context->getPath("media/nose.png").c_str());
+    ASSERT_NE(image, nullptr);
+    const auto band = static_cast<int>(nose.width);
+    const irr::core::dimension2d<irr::u32> texels = image->getDimension();
+    int shown = 0;
+    double middle = 0;
+    for (int j = 0; j < band; ++j) {
+        const auto row = static_cast<irr::u32>((j + 0.5) / band * texels.Height);
+        if (image->getPixel(texels.Width / 2, row).getAlpha() <= 128) continue;
+        ++shown;
+        middle += j + 0.5;
+    }
+    image->drop();
+    ASSERT_GT(shown, 0);
+    EXPECT_LE(shown, symbol->size.Height / 3) << "a band " << shown << " px thick, not a line";
+    EXPECT_NEAR(middle / shown, band / 2.0, 1.0);  // on the aircraft's altitude
 }
 
 TEST(SideViewValues, GotoPosTextsReadBackEqual) {

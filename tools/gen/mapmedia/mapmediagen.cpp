@@ -211,13 +211,18 @@ void zoomWidget() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Distance nose: the line is the texture stretched once along the nose (its height sets the
-// thickness); the ticks are turned so that their height lies across the nose.
+// Distance nose: the line is the texture stretched once along the nose; the ticks are turned so
+// that their height lies across the nose. The line is the middle four rows only: the map draws
+// the picture its height times the map's scale thick, the side view twice its aircraft
+// symbol's height, and 44 rows make both lines equally thin.
 
 void nose() {
     {
-        Canvas c(16, 4, 1, kWhite);
-        c.field([](double, double y) { return (y < 1 || y > 3) ? grey(20, 0.85) : grey(255); });
+        Canvas c(48, 44, 1, kWhite);
+        c.field([](double, double y) {
+            if (y < 20 || y > 24) return grey(255, 0);
+            return (y < 21 || y > 23) ? grey(20, 0.85) : grey(255);
+        });
         save(c, "nose.png");
     }
     {
