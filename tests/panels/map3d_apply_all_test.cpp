@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CockpitFolder.h"
-#include "ConsoleToFile.h"
+#include "DemoRun.h"
 #include "EngineInput.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -43,16 +42,9 @@ std::vector<Map3D*> viewsOf(PanelManager* panels) {
 
 TEST(Map3DApplyAll, EveryViewTakesTheOptionsAndTheLayoutIsRebuilt) {
     TempDir app;
-    seedCockpitFolder(app, "", testpaths::sourceDir());
-    writeUserDataLocations(app);
-    std::remove((app / "data/preferences.ini").c_str());
     NullDevice null;
-    std::unique_ptr<AppContext> context;
-    {
-        const ConsoleToFile quiet(app / "output.txt");
-        ASSERT_TRUE(seedDemoReplay(app.path()));
-        context = std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
-    }
+    const std::unique_ptr<AppContext> context = startDemoRun(null.device, app, false, true);
+    ASSERT_NE(context, nullptr);
     PanelManager* panels = context->panelManager;
     ASSERT_NE(panels, nullptr);
     const std::vector<Map3D*> before = viewsOf(panels);

@@ -39,17 +39,10 @@
 
 TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     TempDir app;
-    seedCockpitFolder(app, "", testpaths::sourceDir());
-    writeUserDataLocations(app);
-    // As in the default run, the demo seed chooses the preferences.
-    std::remove((app / "data/preferences.ini").c_str());
     NullDevice null;
-    std::unique_ptr<AppContext> context;
-    {
-        const ConsoleToFile quiet(app / "output.txt");
-        ASSERT_TRUE(seedDemoReplay(app.path()));
-        context = std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
-    }
+    // As in the default run, the demo seed chooses the preferences.
+    std::unique_ptr<AppContext> context = startDemoRun(null.device, app, false, true);
+    ASSERT_NE(context, nullptr);
     PanelManager* panels = context->panelManager;
     ASSERT_NE(panels, nullptr);
     EXPECT_EQ(panels->getCurrentPage(), 3);

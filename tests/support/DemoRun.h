@@ -3,6 +3,7 @@
 // in a scratch application folder on a device of the test's, and the panels tests look at.
 #include <irrlicht.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,14 @@
 #include "tools/seed/SensorSetupSeed.h"
 
 // Starts the program on the map page as the default run does, or on the flight instruments with
-// instrumentPage; null when the folder could not be seeded. The start's console output goes to
-// output.txt in the folder.
+// instrumentPage; null when the folder could not be seeded. With seededPreferences the folder
+// starts without preferences, so the demo seed chooses them as in the default run. The start's
+// console output goes to output.txt in the folder.
 inline std::unique_ptr<AppContext> startDemoRun(irr::IrrlichtDevice* device, const TempDir& app,
-                                                bool instrumentPage = false) {
+                                                bool instrumentPage = false, bool seededPreferences = false) {
     seedCockpitFolder(app, "", testpaths::sourceDir());
     writeUserDataLocations(app);
+    if (seededPreferences) std::remove((app / "data/preferences.ini").c_str());
     const ConsoleToFile quiet(app / "output.txt");
     if (!seedDemoReplay(app.path())) return nullptr;
     if (instrumentPage && !seeding::startOnInstrumentPage(app.path() + "/")) return nullptr;
