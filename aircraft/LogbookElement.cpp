@@ -184,12 +184,10 @@ void LogbookElement::recalculateGUI() {
         scroller = nullptr;
     }
     gui::IGUIEnvironment* env = Environment;
-    const video::SColor colour = env->getSkin() != nullptr ? env->getSkin()->getColor(gui::EGDC_BUTTON_TEXT)
-                                                           : video::SColor(255, 0, 0, 0);
-    auto text = [&](const std::wstring& t, float space) {
-        return new BeautifulGUIText(t.c_str(), colour, 0.f, nullptr, false, true, env, space, -1, 1.f, nullptr,
-                                    nullptr, kNoRectangle);
-    };
+    // The rows made later, as they scroll into view, take the colour of this build.
+    textColour = env->getSkin() != nullptr ? env->getSkin()->getColor(gui::EGDC_BUTTON_TEXT)
+                                           : video::SColor(255, 0, 0, 0);
+    auto text = [this](const std::wstring& t, float space) { return tableText(t, space); };
     auto container = [&](float space, bool row, bool scrolls, int skinId) {
         return new AggregateGUIElement(env, space, 1.f, space, 1.f, false, row, scrolls, {}, {}, false, skinId,
                                        nullptr, nullptr, kNoRectangle);
@@ -232,7 +230,6 @@ void LogbookElement::recalculateGUI() {
     scroller->updateAbsolutePosition();
 
     lines.assign(manager->getEntries().size(), GUILine());
-    rowColour = colour;
     std::string totalTime, totalLandings;
     size_t n = 0;
     for (const auto& [key, entry] : manager->getEntries()) {
@@ -251,20 +248,20 @@ void LogbookElement::recalculateGUI() {
     table->updateAbsolutePosition();
 }
 
+BeautifulGUIText* LogbookElement::tableText(const std::wstring& text, float space) const {
+    return new BeautifulGUIText(text.c_str(), textColour, 0.f, nullptr, false, true, Environment, space, -1, 1.f,
+                                nullptr, nullptr, kNoRectangle);
+}
+
 void LogbookElement::fillRow(int rowIndex, AggregateGUIElement* row) {
     if (rowIndex < 0 || static_cast<size_t>(rowIndex) >= lines.size()) return;
     GUILine& line = lines[static_cast<size_t>(rowIndex)];
-    gui::IGUIEnvironment* env = Environment;
-    auto text = [&](const std::wstring& t, float space) {
-        return new BeautifulGUIText(t.c_str(), rowColour, 0.f, nullptr, false, true, env, space, -1, 1.f, nullptr,
-                                    nullptr, kNoRectangle);
-    };
-    row->addSubElement(text(L" #" + std::to_wstring(rowIndex + 1), 0.03f));
+    row->addSubElement(tableText(L" #" + std::to_wstring(rowIndex + 1), 0.03f));
     // A flight taken away without a rebuild (nothing in this window does that) leaves its number.
     auto found = manager->getEntries().find(line.key);
     if (found == manager->getEntries().end()) return;
     for (int c = 0; c < LogbookManager::columnCount; ++c) {
-        BeautifulGUIText* cell = text(cellText(found->second[static_cast<size_t>(c)]), fieldSpaces[c]);
+        BeautifulGUIText* cell = tableText(cellText(found->second[static_cast<size_t>(c)]), fieldSpaces[c]);
         line.cells[static_cast<size_t>(c)] = cell;
         cell->setLongTapCallback([this, rowIndex, c](IAggregatableGUIElement*) { editCell(rowIndex, c); }, 1.0);
         row->addSubElement(cell);

@@ -78,6 +78,8 @@ private:
     int selectedRow() const;
     // Makes the number and value cells of a table row from its flight's current values.
     void fillRow(int rowIndex, AggregateGUIElement* row);
+    // A text of the table in the colour of the last build.
+    BeautifulGUIText* tableText(const std::wstring& text, float space) const;
 
     Context* context;
     LogbookManager* manager;
@@ -105,5 +107,5 @@ private:
     bool screenChanged = false;
     std::vector<GUILine> lines;
     std::vector<std::wstring> sums;
-    irr::video::SColor rowColour;
+    irr::video::SColor textColour;
 };
