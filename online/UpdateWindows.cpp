@@ -329,9 +329,7 @@ void UpdateManager::createAccount() {
     if (accountIdEdit == nullptr || newPassEdit == nullptr || repeatPassEdit == nullptr) return;
     // Blanks around a typed address are no part of it (the touch keyboard leaves one after a
     // word); the account would otherwise be made under a name the pilot cannot log in with.
-    std::string email = trimString(narrow(accountIdEdit->getText()));
-    const size_t first = email.find_first_not_of(' ');
-    email = first == std::string::npos ? std::string() : email.substr(first, email.find_last_not_of(' ') - first + 1);
+    const std::string email = stripSpaces(trimString(narrow(accountIdEdit->getText())));
     const std::wstring password = newPassEdit->getText();
     const std::wstring repeat = repeatPassEdit->getText();
     const std::wstring problem = newAccountInputError(email, password, repeat);
