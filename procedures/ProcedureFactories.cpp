@@ -11,16 +11,8 @@
 #include "procedures/InterceptProcedure.h"
 
 bool DirectProcedureFactory::areProceduresPossible(IChartElement* element) {
-    if (element == nullptr) return false;
-    switch (element->getType()) {
-        case IChartElement::WAYPOINT:
-        case IChartElement::NDB:
-        case IChartElement::VOR:
-        case IChartElement::AIRPORT:
-            return true;
-        default:
-            return false;
-    }
+    // A point fix, or an airport.
+    return isPointFix(element) || (element != nullptr && element->getType() == IChartElement::AIRPORT);
 }
 
 std::list<IndicatedProcedure> DirectProcedureFactory::getPossibleProcedures(IChartElement* element, int elementIndex) {
