@@ -812,14 +812,14 @@ void FusionThread::fusionStep(double time) {
     } else {
         // A reference that is not finite, or no rotation, would make the blend, and with it the
         // attitude, the same.
-        std::vector<Matrix3x3> finiteReferences;
-        finiteReferences.reserve(references.size());
+        std::vector<Matrix3x3> usableReferences;
+        usableReferences.reserve(references.size());
         for (const Matrix3x3& m : references) {
-            if (rotationMatrix(m)) finiteReferences.push_back(m);
+            if (rotationMatrix(m)) usableReferences.push_back(m);
         }
         Matrix3x3 result;
         if (std::isfinite(convergence) &&
-            gyroFusion->fuseN(time, integrated, finiteReferences, convergence, fusionToken, axisReliability, result) &&
+            gyroFusion->fuseN(time, integrated, usableReferences, convergence, fusionToken, axisReliability, result) &&
             finiteMatrix(result)) {
             source->setInterpolatedMatrix(threadInfo.get(), result);
         }
