@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -220,8 +221,12 @@ TEST(PublishedReports, EveryReportReadsAsItsKind) {
 
 TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
     std::string probe;
-    if (!reftool::run("perl -MGeo::METAR -e 1 2>&1", probe) || !reftool::run("command -v metar", probe))
-        GTEST_SKIP() << "Geo::METAR (libgeo-metar-perl) or metar is not installed";
+    if (!reftool::run("perl -MGeo::METAR -e 1 2>&1", probe))
+        GTEST_SKIP() << "Geo::METAR (libgeo-metar-perl) is not installed";
+    // Debian's metar cannot be installed beside the flight simulator (both ship a "metar"
+    // command), so where it is missing the Perl decoder is the one peer.
+    const bool withMetar = reftool::run("command -v metar", probe);
+    if (!withMetar) std::cout << "metar is not installed: comparing with Geo::METAR only\n";
     const std::vector<Report> metars = readReports("metars.txt");
     TempDir scratch;
     std::string input;
@@ -237,8 +242,8 @@ TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
         std::string line;
         ASSERT_TRUE(std::getline(perlLines, line)) << r.text;
         const Fields mine = ours(r.text);
-        const std::pair<const char*, Fields> peers[] = {{"Geo::METAR", parseFieldLine(line)},
-                                                        {"metar", cMetar(r, scratch)}};
+        std::vector<std::pair<const char*, Fields>> peers = {{"Geo::METAR", parseFieldLine(line)}};
+        if (withMetar) peers.emplace_back("metar", cMetar(r, scratch));
         for (const auto& [peer, theirs] : peers) {
             ASSERT_FALSE(theirs.empty()) << peer << " decoded nothing of " << r.text;
             for (const auto& [field, value] : mine) {
@@ -259,7 +264,7 @@ TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
         for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
         while (cells.size() < 6) cells.emplace_back();
         EXPECT_FALSE(cells[5].empty()) << "a listed difference needs its reason: " << line;
-        listed.insert({cells[0], cells[1], cells[2], cells[3], cells[4]});
+        if (withMetar || cells[1] != "metar") listed.insert({cells[0], cells[1], cells[2], cells[3], cells[4]});
     }
     for (const Difference& d : found)
         EXPECT_TRUE(listed.count(d)) << "not listed:\n"
