@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "chart/area/AreaLog.h"
@@ -278,6 +279,9 @@ bool Trie::mergeNode(PartialFile& file, IIndexCorrectionCallback* callback, int 
     const int32_t n = le32(file.buffer + file.readOffset + 4);
     file.readOffset += 8;
     if (n < 0 || static_cast<uint64_t>(n) * 4 > file.leftInFile()) return false;
+    // A subtree count is a number of ids and never negative; two that overflow when merged onto
+    // one node cannot both be true.
+    if (subtree < 0 || count > std::numeric_limits<int32_t>::max() - subtree) return false;
     count += subtree;
     ids.reserve(ids.size() + static_cast<std::size_t>(n));
     // The ids in pieces, refilling between them, so a node may hold more ids than one window.

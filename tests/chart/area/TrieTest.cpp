@@ -196,6 +196,26 @@ TEST_F(TrieTest, DamagedFilesStopTheirMerge) {
     EXPECT_EQ(merged.getSubtreeCount(), 0);
 }
 
+// Subtree counts that cannot be true: the merge refuses the file (one log line) instead of adding
+// them up past int32, and what was merged before it stays.
+TEST_F(TrieTest, ImpossibleSubtreeCountsRefuseTheMerge) {
+    const std::string overflow = le32(2) + "A" + le32(0) + le32(0x7FFFFFFF) + le32(0) + "A" + le32(0) + le32(1) +
+                                 le32(0) + le32(2) + le32(0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"two counts that overflow on one merged node", overflow},
+        {"a negative count", le32(0) + le32(-795803648) + le32(0)},
+    };
+    for (const auto& c : cases) {
+        loggedLines.clear();
+        Trie merged;
+        merged.insert("EDDM", 7);
+        merged.mergeLoad(dir.write("Names.dat", c.second), nullptr);
+        EXPECT_EQ(loggedLines.size(), 1u) << c.first;
+        EXPECT_EQ(merged.getSubtreeCount(), 1) << c.first;
+        EXPECT_EQ(merged.getMatching("EDDM", 10).size(), 1u) << c.first;
+    }
+}
+
 }  // namespace
 
 }  // namespace trie_test
