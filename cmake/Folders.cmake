@@ -9,6 +9,8 @@
 # Each library also compiles its files in batches of eight (a unity build): the headers beyond the
 # precompiled ones are parsed once per batch, which takes more than half off a cold build.
 # scripts/unity-check verifies that no two files of a library define file-local helpers of one name.
+# The batches are our own (cmake/Unity.cmake), so that a fresh clone's build finds them in ccache.
+include(${CMAKE_CURRENT_LIST_DIR}/Unity.cmake)
 option(VANTORA_LIB_UNITY "Compile each library's files in batches (unity build)" ON)
 set(VANTORA_LIB_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per library unity batch")
 option(VANTORA_LIB_PCH "Precompile the engine's and the standard library's headers for each library" ON)
@@ -20,7 +22,8 @@ function(vantora_folder_library folder)
   target_include_directories(vantora_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   vantora_warnings(vantora_${name})
   if(VANTORA_LIB_UNITY)
-    set_target_properties(vantora_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTORA_LIB_UNITY_BATCH_SIZE})
+    # At the end of the folder's CMakeLists.txt, so the files it adds join the batches.
+    vantora_unity_batches_deferred(vantora_${name} SIZE ${VANTORA_LIB_UNITY_BATCH_SIZE})
   endif()
   # One precompiled header, the first library's, serves all of them: they are compiled with the
   # same options, and a precompiled header takes about as long as two of the folders' files.
