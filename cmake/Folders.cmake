@@ -25,12 +25,18 @@ function(vantora_folder_library folder)
     # At the end of the folder's CMakeLists.txt, so the files it adds join the batches.
     vantora_unity_batches_deferred(vantora_${name} SIZE ${VANTORA_LIB_UNITY_BATCH_SIZE})
   endif()
-  # One precompiled header, the first library's, serves all of them: they are compiled with the
+  # One precompiled header serves all of them (vantora_lib_pch below): they are compiled with the
   # same options, and a precompiled header takes about as long as two of the folders' files.
-  if(VANTORA_LIB_PCH AND TARGET vantora_common AND NOT name STREQUAL "common")
-    target_precompile_headers(vantora_${name} REUSE_FROM vantora_common)
-  elseif(VANTORA_LIB_PCH)
-    target_precompile_headers(vantora_${name} PRIVATE <irrlicht.h> <algorithm> <functional> <iostream> <map>
-      <memory> <sstream> <string> <vector>)
+  if(VANTORA_LIB_PCH)
+    vantora_reuse_pch(vantora_${name} vantora_lib_pch)
+  endif()
+endfunction()
+
+# The libraries' precompiled header; called from the top CMakeLists.txt once the compile options
+# every library gets (sanitizers) are set.
+function(vantora_library_pch)
+  if(VANTORA_LIB_PCH)
+    vantora_pch_target(vantora_lib_pch HEADERS <irrlicht.h> <algorithm> <functional> <iostream> <map> <memory>
+      <sstream> <string> <vector> LINK Irrlicht::Irrlicht Threads::Threads ZLIB::ZLIB INCLUDES ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()
