@@ -11,13 +11,15 @@
 #include "common/RPCValues.h"
 #include "net/JSONRPC.h"
 
-namespace {
-
 // One item the worker hands back: a parsed value, or the end of a batch with the calls it held.
+// Outside the anonymous namespace: the client's private part (declared in the header) holds
+// lists of them.
 struct WorkerReply {
     IRPCValue* value = nullptr;
     std::vector<std::pair<uint32_t, uint64_t>> batchEnd;  // (JSON id, serial) of the batch's calls
 };
+
+namespace {
 
 void freeRequests(std::list<JSONRequest>& requests) {
     for (JSONRequest& r : requests) r.freeParams();

@@ -1,6 +1,7 @@
 #include "weather/ReportText.h"
 #include "weather/AMetarTafBase.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "common/TextHelpers.h"
@@ -17,8 +18,25 @@ bool isUgly(char c) {
     return false;
 }
 
-// Writes the sentences of one line, each followed by end.
-void translateLine(std::ostream& out, const std::list<std::string>& line, const std::string& end) {
+// PROB and a number: the probability of the change group it opens.
+bool isProbabilityGroup(const std::string& token) {
+    if (token.size() <= 4 || token.compare(0, 4, "PROB") != 0) return false;
+    for (size_t i = 4; i < token.size(); ++i)
+        if (token[i] < '0' || token[i] > '9') return false;
+    return true;
+}
+
+bool isStationIdentifier(const std::string& token) {
+    if (token.size() != 4 || !std::isupper(static_cast<unsigned char>(token[0]))) return false;
+    for (char c : token)
+        if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Writes the sentences of one line, each followed by end; station is the report's station
+// identifier token (or nullptr), which writes nothing.
+void translateLine(std::ostream& out, const std::list<std::string>& line, const std::string& end,
+                   const std::string* station) {
     int windDirection = -1, varFrom = -1, varTo = -1;
     double windSpeed = -1.0, gust = -1.0;
     int fromDay = -1, fromHour = -1, toDay = -1, toHour = -1;
@@ -36,7 +54,9 @@ void translateLine(std::ostream& out, const std::list<std::string>& line, const 
         // The remarks have a syntax of their own ("PK WND 20032/25" is a peak wind, not a
         // temperature of 20032 degrees): they stay in the report's text, untranslated.
         if (token == "RMK") break;
+        if (&token == station) continue;
         gust = -1.0;
+        int verticalVisibility = -1;
         if (parseValidity(fromDay, fromHour, toDay, toHour, token)) {
             if (toDay == fromDay)
                 out << "Valid from " << fromHour << " to " << toHour << " UTC at day " << fromDay << " of this month";
@@ -58,19 +78,33 @@ void translateLine(std::ostream& out, const std::list<std::string>& line, const 
         } else if (parseVariableWind(varFrom, varTo, token)) {
             out << "Wind variable from " << varFrom << reporttext::degree << " to " << varTo << reporttext::degree;
         } else if (parseClouds(cover, height, cumulonimbus, token)) {
+            // The cloud type after the height: "SCT035CB", "BKN020TCU".
+            const bool towering = token.size() > 6 && token.compare(token.size() - 3, 3, "TCU") == 0;
             if (cover == Ceiling::SKY_CLEAR)
                 out << "No significant clouds";
             else
-                out << (cumulonimbus ? "Cumulonimbus clouds " : "Clouds ") << ceilingTranslation[cover] << " at "
-                    << height << "feet (" << nearestWhole(height * 0.3048) << "m) AGL";
+                out << (cumulonimbus ? "Cumulonimbus clouds "
+                        : towering   ? "Towering cumulus clouds "
+                                     : "Clouds ")
+                    << ceilingTranslation[cover] << " at " << height << "feet (" << nearestWhole(height * 0.3048)
+                    << "m) AGL";
+        } else if (parseVerticalVisibility(verticalVisibility, token)) {
+            if (verticalVisibility < 0)
+                out << "Vertical visibility unknown";
+            else
+                out << "Vertical visibility " << verticalVisibility << " feet";
         } else if (token == "CAVOK") {
             out << "Clouds and visibility ok";
         } else if (token == "TEMPO") {
             out << "Temporary weather changes:";
+        } else if (token == "INTER") {
+            out << "Intermittent weather changes:";
         } else if (token == "BECMG") {
             out << "Becoming:";
         } else if (token == "NOSIG") {
             out << "No significant changes expected in the following 2 hours.";
+        } else if (token == "NSW") {
+            out << "No significant weather";
         } else if (token == "TCU") {
             out << "Towering cumulus clouds";
         } else if (token == "CB") {
@@ -96,8 +130,9 @@ void translateLine(std::ostream& out, const std::list<std::string>& line, const 
             }
             phenomena.clear();
         } else if (std::next(it) != line.end() && parseVisibility(visibility, token, *std::next(it))) {
-            out << "Visibility " << roundToString<char>(visibility / 1852.0, 2) << "NM ("
-                << roundToString<char>(visibility / 1000.0, 1) << "km)";
+            // "M1/4SM": less than the value read.
+            out << "Visibility " << (token[0] == 'M' ? "less than " : "") << roundToString<char>(visibility / 1852.0, 2)
+                << "NM (" << roundToString<char>(visibility / 1000.0, 1) << "km)";
         } else {
             continue;
         }
@@ -130,7 +165,16 @@ const char* const htiLineSeparator = "\\";
 
 bool indicatesNewLine(const std::string& token) {
     if (token.size() >= 2 && token[0] == 'F' && token[1] == 'M') return true;
-    return token == "BECMG" || token == "TEMPO";
+    return token == "BECMG" || token == "TEMPO" || token == "INTER" || isProbabilityGroup(token);
+}
+
+const std::string* stationToken(const std::list<std::list<std::string>>& lines) {
+    if (lines.empty()) return nullptr;
+    for (const std::string& token : lines.front()) {
+        if (token == "METAR" || token == "SPECI" || token == "TAF" || token == "AMD" || token == "COR") continue;
+        return isStationIdentifier(token) ? &token : nullptr;
+    }
+    return nullptr;
 }
 
 std::list<std::list<std::string>> splitReportText(const std::string& text) {
@@ -138,7 +182,11 @@ std::list<std::list<std::string>> splitReportText(const std::string& text) {
     std::string token;
     auto endToken = [&] {
         if (token.empty()) return;
-        if (indicatesNewLine(token)) lines.emplace_back();
+        // "PROB40 TEMPO ..." is one change group: the probability opened its line.
+        const bool afterProbability = !lines.back().empty() && isProbabilityGroup(lines.back().back());
+        if (indicatesNewLine(token) &&
+            !(afterProbability && (token == "TEMPO" || token == "BECMG" || token == "INTER")))
+            lines.emplace_back();
         lines.back().push_back(token);
         token.clear();
     };
@@ -200,6 +248,7 @@ std::string AMetarTafBase::calcAMLTranslation(const std::string& textAttributes,
             << "</text>";
         return out.str();
     }
+    const std::string* station = stationToken(lines);
     for (const std::list<std::string>& line : lines) {
         out << "<text" << textAttributes << ">";
         bool first = true;
@@ -209,7 +258,7 @@ std::string AMetarTafBase::calcAMLTranslation(const std::string& textAttributes,
             first = false;
         }
         out << "</text><text>";
-        translateLine(out, line, "</text><text>");
+        translateLine(out, line, "</text><text>", station);
         out << "</text>";
     }
     return out.str();
@@ -221,11 +270,12 @@ std::string AMetarTafBase::calcHTITranslation(bool raw) const {
         out << htiTextStart << tokenToString() << '\n' << htiTextEnd;
         return out.str();
     }
+    const std::string* station = stationToken(lines);
     bool first = true;
     for (const std::list<std::string>& line : lines) {
         if (!first) out << htiLineSeparator;
         out << htiTextStart << joinLine(line) << htiTextEnd << htiStyleStart << htiTextStart;
-        translateLine(out, line, "\n");
+        translateLine(out, line, "\n", station);
         out << htiTextEnd << htiCommandEnd;
         first = false;
     }

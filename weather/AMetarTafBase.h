@@ -11,14 +11,22 @@ extern const std::string ceilingTranslation[5];
 // Trimmed from both ends of every token: space, "=", TAB, "_", ";".
 extern const char uglyChars[5];
 
-// True when the token begins a new line of a report: "FM..." (two characters or more), "BECMG",
-// "TEMPO" (case-sensitive).
+// True when the token begins a new line of a report, a change group of its own:
+// "FM..." (two characters or more), "BECMG", "TEMPO", "INTER" or a probability group "PROBnn"
+// (case-sensitive).
 bool indicatesNewLine(const std::string& token);
 
 // A report text cut into lines as both intakes cut it: tokens split at space, TAB, LF and CR, a
-// new line before every token that indicatesNewLine; a trailing empty line removed (only the
+// new line before every token that indicatesNewLine, except a BECMG, TEMPO or INTER right after
+// a probability group ("PROB40 TEMPO" is one group); a trailing empty line removed (only the
 // last: a text beginning with a line-starting token keeps an empty first line).
 std::list<std::list<std::string>> splitReportText(const std::string& text);
+
+// The token of a report's lines that names its station: in the first line, the first token after
+// the report-type words (METAR, SPECI, TAF, AMD, COR), when it has the form of a station
+// identifier (four letters or digits, a letter first). It is never read as a weather group: the
+// letters of WSSS or VAPO are no weather codes. nullptr when the report has none.
+const std::string* stationToken(const std::list<std::list<std::string>>& lines);
 
 class AMetarTafBase : public IChartElementReport {
 public:

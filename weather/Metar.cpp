@@ -4,10 +4,16 @@
 
 namespace {
 
+constexpr int noCeilingHeight = 1000000000;
+
 // A layer (cover, height) takes the place of the stored one: broken or overcast below 20000 ft
-// beats anything else, and between two of a kind the lower wins.
+// beats anything else, and between two of a kind the lower wins. An obscured sky (vertical
+// visibility) comes as overcast at its height; when that height is not known (VV///) it is still
+// a ceiling, beaten only by one whose height is known.
 void applyCeilingRule(SkyCondition& sky, Ceiling::Type cover, int height) {
-    auto qualifies = [](Ceiling::Type c, int h) { return c > Ceiling::SCATTERED && h <= 19999; };
+    auto qualifies = [](Ceiling::Type c, int h) {
+        return c > Ceiling::SCATTERED && (h <= 19999 || h == noCeilingHeight);
+    };
     const bool newQualifies = qualifies(cover, height);
     const bool storedQualifies = qualifies(sky.ceilingType, sky.ceilingHeight);
     if ((newQualifies && !storedQualifies) || (newQualifies == storedQualifies && height < sky.ceilingHeight)) {
@@ -55,10 +61,12 @@ SkyCondition& Metar::getSkyCondition(double longitude) {
     skyCondition = SkyCondition();
     SkyCondition& sky = skyCondition;
     std::list<Phenomena::Data> phenomena;
+    const std::string* station = stationToken(lines);
     for (const std::list<std::string>& line : lines) {
         int visibility = -1;
         for (auto it = line.begin(); it != line.end(); ++it) {
             const std::string& token = *it;
+            if (&token == station) continue;
             int a, b, c, d;
             double speed, gust, setting;
             Ceiling::Type cover;
@@ -77,11 +85,17 @@ SkyCondition& Metar::getSkyCondition(double longitude) {
                 applyCeilingRule(sky, cover, height);
                 continue;
             }
+            if (parseVerticalVisibility(height, token)) {
+                applyCeilingRule(sky, Ceiling::OVERCAST, height < 0 ? noCeilingHeight : height);
+                continue;
+            }
             if (token == "CAVOK") {
                 sky.ceilingType = Ceiling::SKY_CLEAR;
                 continue;
             }
-            if (token == "TEMPO" || token == "BECMG" || token == "NOSIG" || token == "TCU" || token == "CB") continue;
+            if (token == "TEMPO" || token == "BECMG" || token == "INTER" || token == "NOSIG" || token == "NSW" ||
+                token == "TCU" || token == "CB")
+                continue;
             if (parseProbability(a, token) || parseTempAndDewpoint(a, b, token) ||
                 parseAltimeterSetting(setting, token))
                 continue;

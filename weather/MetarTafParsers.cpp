@@ -205,8 +205,29 @@ bool parseClouds(Ceiling::Type& cover, int& height, bool& cumulonimbus, const st
     return true;
 }
 
+bool parseVerticalVisibility(int& height, const std::string& token) {
+    if (token.size() != 5 || token.compare(0, 2, "VV") != 0) return false;
+    const std::string field = token.substr(2);
+    if (field == "///") {
+        height = -1;
+        return true;
+    }
+    for (char c : field)
+        if (c < '0' || c > '9') return false;
+    height = readInt(field) * 100;
+    return true;
+}
+
 bool parseVisibility(int& visibility, const std::string& token, const std::string& following) {
     if (visibility >= 0) return false;
+    // "9999NDV": metres, whatever follows.
+    if (token.size() > 3 && endsWith(token, "NDV")) {
+        const std::string number = token.substr(0, token.size() - 3);
+        int metres;
+        if (!isADouble(number) || !toVisibility(convertStringTo<double>(number), metres)) return false;
+        visibility = metres;
+        return true;
+    }
     if (isADouble(token)) {
         if (token.empty()) return false;
         const std::string unit = following.size() >= 2 ? following.substr(following.size() - 2) : std::string();
@@ -230,7 +251,8 @@ bool parseVisibility(int& visibility, const std::string& token, const std::strin
     if (token.size() < 3) return false;
     std::string number = token.substr(0, token.size() - 2);
     const std::string unit = token.substr(token.size() - 2);
-    if (!number.empty() && number[0] == 'P') number.erase(0, 1);
+    if (!number.empty() && (number[0] == 'P' || number[0] == 'M')) number.erase(0, 1);
+    if (number.empty()) return false;
     double factor;
     if (unit == "SM")
         factor = metresPerStatuteMile;

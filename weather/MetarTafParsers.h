@@ -39,9 +39,14 @@ bool parseWind(int& direction, double& speed, double& gust, const std::string& t
 // feet) and any suffix. cumulonimbus is written on every call; cover may be changed even on false
 // (INVALID when no cover word, the cover when the height is not a number).
 bool parseClouds(Ceiling::Type& cover, int& height, bool& cumulonimbus, const std::string& token);
+// VVhhh: the sky is obscured and the vertical visibility into it is hhh hundred feet (the ceiling);
+// VV/// gives -1, a height not known.
+bool parseVerticalVisibility(int& height, const std::string& token);
 // Reads only while visibility is negative: a bare number in metres (a following visibility group
-// gives its unit and adds its value, "1 1/2SM"), or [P]number|fraction SM|NM. Rejects a zero
-// denominator and a visibility outside 0 .. 100,000 m.
+// gives its unit and adds its value, "1 1/2SM"; an automatic station's "NDV" suffix, no
+// directional variation, is part of the group), or [P|M]number|fraction SM|NM (M: less than the
+// value, which is the one written). Rejects a zero denominator and a visibility outside
+// 0 .. 100,000 m.
 bool parseVisibility(int& visibility, const std::string& token, const std::string& following);
 // Qhhhh (hectopascals) or Annnn (hundredths of an inch of mercury).
 bool parseAltimeterSetting(double& setting, const std::string& token);

@@ -32,6 +32,7 @@ while (my $line = <STDIN>) {
     push @out, 'clouds=' . join(' ', @layers);
     push @out, 'weather=' . join('|', map { lc } @{ $m->{WEATHER} || [] });
     my $vis = $m->{VISIBILITY} // '';
-    push @out, 'vis_m=' . ($vis =~ /^0*(\d+) meters$/ ? $1 + 0 : '');
+    # An automatic station's "9999NDV" reads "9999 meters non-directional visibility".
+    push @out, 'vis_m=' . ($vis =~ /^0*(\d+) meters( non-directional visibility)?$/ ? $1 + 0 : '');
     print join("\t", @out), "\n";
 }

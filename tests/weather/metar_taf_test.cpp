@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // Table rows leave the values of rejected tokens out.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -14,6 +16,9 @@
 namespace metar_taf_test {
 
 constexpr int untouched = -7777;
+
+// A report's lines spelled out: a braced pair of texts alone could also be an iterator range.
+using Lines = std::list<std::list<std::string>>;
 
 TEST(MetarTafParsers, TemperatureAndVariableWind) {
     struct Row {
@@ -95,6 +100,19 @@ TEST(MetarTafParsers, Clouds) {
         EXPECT_EQ(height, row.ok ? row.height : untouched) << row.token;
         EXPECT_EQ(cb, row.cb) << row.token;
     }
+    // An obscured sky: the vertical visibility into it, unknown for ///.
+    struct Vertical {
+        const char* token;
+        bool ok;
+        int feet;
+    };
+    for (const Vertical& row : {Vertical{"VV002", true, 200}, Vertical{"VV000", true, 0}, Vertical{"VV///", true, -1},
+                                Vertical{"VV0025", false}, Vertical{"VV02", false}, Vertical{"VV-12", false},
+                                Vertical{"VVABC", false}, Vertical{"vv002", false}, Vertical{"", false}}) {
+        int feet = untouched;
+        EXPECT_EQ(parseVerticalVisibility(feet, row.token), row.ok) << row.token;
+        EXPECT_EQ(feet, row.ok ? row.feet : untouched) << row.token;
+    }
 }
 
 TEST(MetarTafParsers, VisibilityAndAltimeter) {
@@ -108,8 +126,11 @@ TEST(MetarTafParsers, VisibilityAndAltimeter) {
                            Row{"10SM", "", true, 16093}, Row{"P6SM", "x", true, 9656}, Row{"1/2SM", "", true, 805},
                            Row{"3/4SM", "", true, 1207}, Row{"1", "1/2SM", true, 2414}, Row{"2", "1/4SM", true, 3621},
                            Row{"1.5SM", "", true, 2414}, Row{"5NM", "", true, 9260}, Row{"1500", "", true, 1500},
-                           Row{"M1/4SM", "", false}, Row{"CAVOK", "", false}, Row{"////", "", false},
-                           Row{"1500SW", "", false}, Row{"1/SM", "", false}, Row{"", "", false},
+                           // Less than a quarter mile: the bound; an automatic station's NDV suffix.
+                           Row{"M1/4SM", "", true, 402}, Row{"9999NDV", "", true, 9999},
+                           Row{"0800NDV", "1/2SM", true, 800}, Row{"NDV", "", false}, Row{"1/4NDV", "", false},
+                           Row{"PSM", "", false}, Row{"MSM", "", false}, Row{"CAVOK", "", false},
+                           Row{"////", "", false}, Row{"1500SW", "", false}, Row{"1/SM", "", false}, Row{"", "", false},
                            // A zero denominator, a negative or an absurd visibility is no visibility.
                            Row{"1/0SM", "", false}, Row{"1/00SM", "", false}, Row{"-5", "", false},
                            Row{"100001", "", false}, Row{"99999999999999999999", "", false},
@@ -161,7 +182,9 @@ TEST(MetarTafParsers, TimesAndProbability) {
         const int* got = row.kind == 1 ? v : row.kind == 2 ? f : row.kind == 3 ? t : &p;
         const int count = row.kind == 1 ? 4 : row.kind == 4 ? 1 : row.kind == 0 ? 0 : 3;
         for (int i = 0; i < count; ++i) EXPECT_EQ(got[i], row.v[i]) << row.token << " " << i;
-        if (row.kind != 1) EXPECT_EQ(v[0], untouched) << row.token;
+        if (row.kind != 1) {
+            EXPECT_EQ(v[0], untouched) << row.token;
+        }
     }
 }
 
@@ -195,39 +218,42 @@ TEST(AMetarTafBase, LinesIdentifierAndText) {
     const auto lines = splitReportText(
         "TAF AMD KXYZ 101130Z 1012/1112 24010KT P6SM SCT250 PROB30 1014/1016 FM101800 27012G20KT BKN200 "
         "TEMPO 1020/1024 5SM -SHRA=");
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     const Taf taf(lines);
     auto line = taf.lines.begin();
     EXPECT_EQ(line->front(), "TAF");
-    EXPECT_EQ(line->back(), "1014/1016");
+    EXPECT_EQ(line->back(), "SCT250");
+    EXPECT_EQ(*++line, (std::list<std::string>{"PROB30", "1014/1016"}));
     EXPECT_EQ((++line)->front(), "FM101800");
     EXPECT_EQ((++line)->back(), "-SHRA");
     EXPECT_EQ(taf.getIdentifier(), "KXYZ");
     EXPECT_EQ(taf.tokenToString(),
-              "TAF AMD KXYZ 101130Z 1012/1112 24010KT P6SM SCT250 PROB30 1014/1016\nFM101800 27012G20KT BKN200\n"
+              "TAF AMD KXYZ 101130Z 1012/1112 24010KT P6SM SCT250\nPROB30 1014/1016\nFM101800 27012G20KT BKN200\n"
               "TEMPO 1020/1024 5SM -SHRA");
     EXPECT_EQ(taf.getType(), IChartElementReport::TAF);
 
     const Metar cleaned({{"=", "_KXYZ_;", "A_B"}});
     EXPECT_EQ(cleaned.lines.front(), (std::list<std::string>{"", "KXYZ", "A_B"}));
     EXPECT_EQ(cleaned.tokenToString(), " KXYZ A_B");
-    EXPECT_EQ(Taf({{"TAF", "COR"}}).getIdentifier(), "");
-    EXPECT_EQ(Metar({}).getIdentifier(), "");
-    EXPECT_EQ(Metar({}).tokenToString(), "");
-    EXPECT_EQ(Metar({{"METAR", "KXYZ"}}).getIdentifier(), "METAR");
+    EXPECT_EQ(Taf(Lines{{"TAF", "COR"}}).getIdentifier(), "");
+    EXPECT_EQ(Metar(Lines{}).getIdentifier(), "");
+    EXPECT_EQ(Metar(Lines{}).tokenToString(), "");
+    EXPECT_EQ(Metar(Lines{{"METAR", "KXYZ"}}).getIdentifier(), "METAR");
     const auto fmFirst = splitReportText("FM101800 24010KT");
     ASSERT_EQ(fmFirst.size(), 2u);
     EXPECT_TRUE(fmFirst.front().empty());
     EXPECT_EQ(Taf(fmFirst).getIdentifier(), "");
     EXPECT_TRUE(splitReportText("  \t ").empty());
 
-    for (const char* yes : {"FM", "FM1", "BECMG", "TEMPO"}) EXPECT_TRUE(indicatesNewLine(yes)) << yes;
-    for (const char* no : {"F", "fm101800", "BECMG1", "PROB40", ""}) EXPECT_FALSE(indicatesNewLine(no)) << no;
+    for (const char* yes : {"FM", "FM1", "BECMG", "TEMPO", "INTER", "PROB40", "PROB30"})
+        EXPECT_TRUE(indicatesNewLine(yes)) << yes;
+    for (const char* no : {"F", "fm101800", "BECMG1", "PROB", "PROB3O", "INTERVAL", ""})
+        EXPECT_FALSE(indicatesNewLine(no)) << no;
 }
 
 // The sentences of one token, as the AML translation writes them after the raw element.
 std::string sentencesOf(const std::list<std::string>& line) {
-    const std::string aml = Metar({line}).calcAMLTranslation("", false);
+    const std::string aml = Metar(Lines{line}).calcAMLTranslation("", false);
     const std::string start = "</text><text>";
     std::string body = aml.substr(aml.find(start) + start.size());
     return body.substr(0, body.size() - std::string("</text>").size());
@@ -297,6 +323,91 @@ TEST(MetarTafTranslation, GoldenMetarLineAndForms) {
     EXPECT_EQ(empty.calcAMLTranslation("", true), "<text></text>");
 }
 
+// Whole reports, line by line: the groups that each case is about, read as a pilot reads them.
+TEST(MetarTafTranslation, ReportCases) {
+    const std::string E = "</text><text>";
+    const std::string issued = "Issue time: 12:30 of day 18 of this month" + E;
+    const std::string deg = "\xC2\xB0";
+    struct Row {
+        std::string text;
+        size_t lineCount;
+        std::string line;       // the raw tokens of the line the case is about
+        std::string sentences;  // that line's whole translation
+    };
+    std::vector<Row> rows;
+    // Airports whose identifiers are made of weather codes (WS SS, VA PO, SA VC ...): the
+    // identifier names the station and writes nothing.
+    for (const char* id : {"FCPL", "FZIC", "SAHZ", "SARE", "SASA", "SAVC", "VAPO", "VAPR", "WSSS"})
+        rows.push_back({std::string(id) + " 181230Z TSRA", 1, std::string(id) + " 181230Z TSRA",
+                        issued + "thunderstorm rain" + E});
+    const std::string wsss = "METAR WSSS 181230Z 24007KT 9999 TSRA FEW015CB BKN140 29/24 Q1008";
+    rows.push_back({wsss, 1, wsss,
+                    issued + "Wind from 240" + deg + " at 7kt (13km/h)" + E + "Visibility 5.40NM (10.0km)" + E +
+                        "thunderstorm rain" + E + "Cumulonimbus clouds few at 1500feet (457m) AGL" + E +
+                        "Clouds broken at 14000feet (4267m) AGL" + E + "Temperature: 29 " + deg + "C (84 " + deg +
+                        "F) Dewpoint: 24 " + deg + "C (75 " + deg + "F)" + E +
+                        "QNH/Altimeter Setting: 1008mBar 29.77Hg" + E});
+    rows.push_back({"TAF AMD VAPO 181100Z 1812/1912 HZ", 1, "TAF AMD VAPO 181100Z 1812/1912 HZ",
+                    "Issue time: 11:00 of day 18 of this month" + E +
+                        "Valid from 12 UTC of day 18 to 12 UTC of day 19 of this month" + E + "haze" + E});
+    // A group of an identifier's shape elsewhere is still read.
+    rows.push_back({"KXYZ 181230Z VCSH", 1, "KXYZ 181230Z VCSH", issued + "in vicinity shower" + E});
+    // Vertical visibility into an obscured sky.
+    rows.push_back(
+        {"KXYZ 181230Z 1/4SM FZFG VV002", 1, "KXYZ 181230Z 1/4SM FZFG VV002",
+         issued + "Visibility 0.22NM (0.4km)" + E + "freezing fog" + E + "Vertical visibility 200 feet" + E});
+    rows.push_back(
+        {"KXYZ 181230Z FG VV///", 1, "KXYZ 181230Z FG VV///", issued + "fog" + E + "Vertical visibility unknown" + E});
+    // Visibility: less than a quarter mile, automatic stations' NDV.
+    rows.push_back({"KXYZ 181230Z M1/4SM FG", 1, "KXYZ 181230Z M1/4SM FG",
+                    issued + "Visibility less than 0.22NM (0.4km)" + E + "fog" + E});
+    rows.push_back({"LFPG 181230Z 9999NDV BKN014", 1, "LFPG 181230Z 9999NDV BKN014",
+                    issued + "Visibility 5.40NM (10.0km)" + E + "Clouds broken at 1400feet (427m) AGL" + E});
+    rows.push_back({"LFPG 181230Z 0800NDV FG", 1, "LFPG 181230Z 0800NDV FG",
+                    issued + "Visibility 0.43NM (0.8km)" + E + "fog" + E});
+    // A probability group is a change group of its own, with its own visibility.
+    const std::string prob = "TAF EGLL 181100Z 1812/1918 24010KT 9999 SCT030 PROB30 1902/1908 0300 FZFG";
+    rows.push_back({prob, 2, "PROB30 1902/1908 0300 FZFG",
+                    "30% probability:" + E + "Valid from 2 to 8 UTC at day 19 of this month" + E +
+                        "Visibility 0.16NM (0.3km)" + E + "freezing fog" + E});
+    rows.push_back({"TAF EDDF 181100Z 1812/1918 9999 FEW040 BECMG 1818/1820 4000 BR PROB30 1902/1906 0800 FG", 3,
+                    "PROB30 1902/1906 0800 FG",
+                    "30% probability:" + E + "Valid from 2 to 6 UTC at day 19 of this month" + E +
+                        "Visibility 0.43NM (0.8km)" + E + "fog" + E});
+    // INTER, NSW, TCU, PROB40 TEMPO.
+    const std::string inter = "TAF YMML 181100Z 1812/1918 36010KT 9999 SCT030 INTER 1812/1816 3000 SHRA";
+    rows.push_back({inter, 2, "TAF YMML 181100Z 1812/1918 36010KT 9999 SCT030",
+                    "Issue time: 11:00 of day 18 of this month" + E +
+                        "Valid from 12 UTC of day 18 to 18 UTC of day 19 of this month" + E + "Wind from 360" + deg +
+                        " at 10kt (19km/h)" + E + "Visibility 5.40NM (10.0km)" + E +
+                        "Clouds scattered at 3000feet (914m) AGL" + E});
+    rows.push_back({inter, 2, "INTER 1812/1816 3000 SHRA",
+                    "Intermittent weather changes:" + E + "Valid from 12 to 16 UTC at day 18 of this month" + E +
+                        "Visibility 1.62NM (3.0km)" + E + "shower rain" + E});
+    rows.push_back({"TAF KXYZ 181100Z 1812/1918 5000 -RA BECMG 1814/1816 9999 NSW", 2, "BECMG 1814/1816 9999 NSW",
+                    "Becoming:" + E + "Valid from 14 to 16 UTC at day 18 of this month" + E +
+                        "Visibility 5.40NM (10.0km)" + E + "No significant weather" + E});
+    rows.push_back({"KXYZ 181230Z BKN020TCU", 1, "KXYZ 181230Z BKN020TCU",
+                    issued + "Towering cumulus clouds broken at 2000feet (610m) AGL" + E});
+    const std::string prob40 = "TAF WSSS 181100Z 1812/1918 24007KT 9999 FEW015 PROB40 TEMPO 1906/1910 3000 TSRA";
+    rows.push_back({prob40, 2, "TAF WSSS 181100Z 1812/1918 24007KT 9999 FEW015",
+                    "Issue time: 11:00 of day 18 of this month" + E +
+                        "Valid from 12 UTC of day 18 to 18 UTC of day 19 of this month" + E + "Wind from 240" + deg +
+                        " at 7kt (13km/h)" + E + "Visibility 5.40NM (10.0km)" + E +
+                        "Clouds few at 1500feet (457m) AGL" + E});
+    rows.push_back({prob40, 2, "PROB40 TEMPO 1906/1910 3000 TSRA",
+                    "40% probability:" + E + "Temporary weather changes:" + E +
+                        "Valid from 6 to 10 UTC at day 19 of this month" + E + "Visibility 1.62NM (3.0km)" + E +
+                        "thunderstorm rain" + E});
+    for (const Row& row : rows) {
+        const Taf report(splitReportText(row.text));
+        EXPECT_EQ(report.lines.size(), row.lineCount) << row.text;
+        const std::string aml = report.calcAMLTranslation("", false);
+        const std::string block = "<text>" + row.line + E + row.sentences + "</text>";
+        EXPECT_NE(aml.find(block), std::string::npos) << row.text << "\nwanted " << block << "\nin " << aml;
+    }
+}
+
 SkyCondition skyOf(const std::string& text, double longitude = 0.0) {
     Metar metar(splitReportText(text));
     return metar.getSkyCondition(longitude);
@@ -362,6 +473,45 @@ TEST(MetarSkyCondition, VisibilityAndPhenomena) {
         EXPECT_EQ(sky.snow, row.snow) << row.text;
         EXPECT_EQ(sky.freezing, row.freezing) << row.text;
         EXPECT_EQ(sky.thunderstorm, row.thunder) << row.text;
+    }
+}
+
+// What the map's station symbol draws for the report cases: no weather from an identifier, an
+// obscured sky as a ceiling, the visibilities that were lost.
+TEST(MetarSkyCondition, ReportCases) {
+    constexpr int noHeight = 1000000000;
+    struct Row {
+        std::string text;
+        Ceiling::Type cover;
+        int height;
+        bool low, freezing, snow, thunder, rain;
+    };
+    std::vector<Row> rows;
+    for (const char* id : {"FCPL", "FZIC", "SAHZ", "SARE", "SASA", "SAVC", "VAPO", "VAPR", "WSSS"})
+        rows.push_back({std::string(id) + " 181230Z 24007KT 9999 SCT030 29/24 Q1008", Ceiling::SCATTERED, 3000});
+    rows.push_back({"WSSS 181230Z 24007KT 9999 TSRA FEW015CB BKN140 29/24 Q1008", Ceiling::BROKEN, 14000, false, false,
+                    false, true, true});
+    // Fog with the sky obscured: a ceiling of 200 ft, not a clear sky.
+    rows.push_back({"KXYZ 181250Z 00000KT 1/4SM FZFG VV002 M02/M02 A3012", Ceiling::OVERCAST, 200, true, true});
+    rows.push_back({"KXYZ 181250Z 00000KT 0100 FG VV///", Ceiling::OVERCAST, noHeight, true});
+    rows.push_back({"KXYZ 181250Z FEW003 VV///", Ceiling::OVERCAST, noHeight});
+    rows.push_back({"KXYZ 181250Z VV/// BKN010", Ceiling::BROKEN, 1000});
+    rows.push_back({"KXYZ 181250Z BKN010 VV///", Ceiling::BROKEN, 1000});
+    rows.push_back({"KXYZ 181250Z VV005 OVC010", Ceiling::OVERCAST, 500});
+    // Visibility alone (mist does not set the flag).
+    rows.push_back({"KXYZ 181250Z M1/4SM BR", Ceiling::SKY_CLEAR, noHeight, true});
+    rows.push_back({"LFPG 181230Z 0800NDV BR", Ceiling::SKY_CLEAR, noHeight, true});
+    rows.push_back({"LFPG 181230Z 9999NDV BKN014", Ceiling::BROKEN, 1400});
+    for (const Row& row : rows) {
+        const SkyCondition sky = skyOf(row.text);
+        EXPECT_EQ(sky.ceilingType, row.cover) << row.text;
+        EXPECT_EQ(sky.ceilingHeight, row.height) << row.text;
+        EXPECT_EQ(sky.lowVisibility, row.low) << row.text;
+        EXPECT_EQ(sky.freezing, row.freezing) << row.text;
+        EXPECT_EQ(sky.snow, row.snow) << row.text;
+        EXPECT_EQ(sky.thunderstorm, row.thunder) << row.text;
+        EXPECT_EQ(sky.rain, row.rain) << row.text;
+        EXPECT_FALSE(sky.heavyPrecipitation) << row.text;
     }
 }
 

@@ -2,7 +2,9 @@
 // reads, and the observation groups our parsers take from each METAR are compared with two public
 // decoders of the same text, Geo::METAR (Perl) and the C program "metar -d". Every difference
 // must be listed in differences.tsv with its reason; a difference not listed, or a listed one that
-// no longer occurs, fails.
+// no longer occurs, fails. The same comparison runs over reports made for the groups that were
+// once read wrong (tests/data/weather/cases/): identifiers made of weather codes, automatic
+// stations' visibility.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,9 +47,10 @@ struct Report {
 };
 
 std::string publishedDir() { return testpaths::sourceDir() + "/tests/data/weather/published/"; }
+std::string casesDir() { return testpaths::sourceDir() + "/tests/data/weather/cases/"; }
 
-std::vector<Report> readReports(const std::string& file) {
-    std::ifstream in(publishedDir() + file);
+std::vector<Report> readReports(const std::string& file, const std::string& dir = publishedDir()) {
+    std::ifstream in(dir + file);
     std::vector<Report> reports;
     std::string source;
     for (std::string line; std::getline(in, line);) {
@@ -66,9 +69,9 @@ std::string tenths(double v) {
     return buf;
 }
 
-// The observation as our parsers read it: the report's first line up to its remarks, each token
-// tried in the order the station summary tries them; the first wind and visibility groups, every
-// cloud layer and phenomena group.
+// The observation as our parsers read it: the report's first line up to its remarks but for the
+// station identifier, each token tried in the order the station summary tries them; the first
+// wind and visibility groups, every cloud layer and phenomena group.
 Fields ours(const std::string& text) {
     Fields f{{"wind_dir", ""}, {"wind_kt", ""}, {"gust_kt", ""}, {"temp", ""}, {"dew", ""},
              {"qnh", ""},      {"clouds", ""},  {"weather", ""}, {"vis_m", ""}};
@@ -76,10 +79,12 @@ Fields ours(const std::string& text) {
     if (lines.empty()) return f;
     const Metar metar(lines);
     const std::list<std::string>& tokens = metar.lines.front();
+    const std::string* station = stationToken(metar.lines);
     bool haveWind = false;
     int visibility = -1;
     for (auto it = tokens.begin(); it != tokens.end() && *it != "RMK"; ++it) {
         const std::string& token = *it;
+        if (&token == station) continue;
         int a = 0, b = 0;
         double speed = 0, gust = -1, setting = 0;
         Ceiling::Type cover = Ceiling::INVALID;
@@ -219,7 +224,9 @@ TEST(PublishedReports, EveryReportReadsAsItsKind) {
     }
 }
 
-TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
+// Compares our reading of the METARs of dir/metars.txt with both peers' and the differences found
+// with the ones listed in dir/differences.tsv.
+void compareWithPeers(const std::string& dir) {
     std::string probe;
     if (!reftool::run("perl -MGeo::METAR -e 1 2>&1", probe))
         GTEST_SKIP() << "Geo::METAR (libgeo-metar-perl) is not installed";
@@ -227,7 +234,8 @@ TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
     // command), so where it is missing the Perl decoder is the one peer.
     const bool withMetar = reftool::run("command -v metar", probe);
     if (!withMetar) std::cout << "metar is not installed: comparing with Geo::METAR only\n";
-    const std::vector<Report> metars = readReports("metars.txt");
+    const std::vector<Report> metars = readReports("metars.txt", dir);
+    ASSERT_FALSE(metars.empty()) << dir;
     TempDir scratch;
     std::string input;
     for (const Report& r : metars) input += r.text + "\n";
@@ -255,7 +263,7 @@ TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
         }
     }
     // The committed table: station, peer, field, ours, theirs, reason.
-    std::ifstream table(publishedDir() + "differences.tsv");
+    std::ifstream table(dir + "differences.tsv");
     std::set<Difference> listed;
     for (std::string line; std::getline(table, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -273,6 +281,16 @@ TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
         EXPECT_TRUE(found.count(d)) << "listed but no longer found:\n"
                                     << d.station << '\t' << d.peer << '\t' << d.field << '\t' << d.ours << '\t'
                                     << d.theirs;
+}
+
+TEST(PublishedReports, DifferencesFromTwoPublicDecodersAreTheListedOnes) {
+    compareWithPeers(publishedDir());
+}
+
+// Stations whose identifiers read as weather codes (WSSS: wind shear, sandstorm) and the NDV and
+// M1/4SM visibilities: both peers read them as station and visibility.
+TEST(PublishedReports, ReportCasesReadAsThePeersReadThem) {
+    compareWithPeers(casesDir());
 }
 
 }  // namespace published_reports_test

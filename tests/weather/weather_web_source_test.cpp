@@ -199,7 +199,9 @@ TEST_F(WebSource, OddRepliesGiveWhatTheyHold) {
         ASSERT_TRUE(source.requestFISData({{"EDDF", 1}}));
         EXPECT_EQ(finish(source), 2) << row.metarBody;
         EXPECT_EQ(identifiers(source), row.ids) << row.metarBody;
-        if (!row.ids.empty()) EXPECT_EQ(source.getLastMetarTafs().front()->lines.size(), row.firstLines);
+        if (!row.ids.empty()) {
+            EXPECT_EQ(source.getLastMetarTafs().front()->lines.size(), row.firstLines);
+        }
     }
 }
 
