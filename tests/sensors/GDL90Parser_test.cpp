@@ -251,7 +251,8 @@ TEST(GDL90Parser, BadFramesAreReportedRateLimitedAndNeverDecoded) {
 
 // ---------------------------------------------------------------- dispatch
 
-// Every kind needs its whole layout; one byte less is Unknown with the id kept.
+// Every kind needs its whole layout (a Levil AoA message its first fields); one byte less is
+// Unknown with the id kept.
 TEST(GDL90Decode, MessagesShorterThanTheirLayoutAreUnknown) {
     struct Case {
         Bytes head;  // id and sub-ids
@@ -268,7 +269,7 @@ TEST(GDL90Decode, MessagesShorterThanTheirLayoutAreUnknown) {
         {{0x65, 0x01}, 12, IGDL90Message::FFAHRS},
         {{0xCC}, 2, IGDL90Message::STRATUX_HEARTBEAT},
         {{0x4C, 0x45, 0x01, 0x01}, 22, IGDL90Message::STRATUX_AHRS},
-        {{0x4C, 0x45, 0x02, 0x00}, 25, IGDL90Message::LEVIL_AOA},
+        {{0x4C, 0x45, 0x02, 0x00}, LevilAoAMessage::kShortestSize, IGDL90Message::LEVIL_AOA},
         {{0x4C, 0x45, 0x07}, 10, IGDL90Message::LEVIL_GPS_STATUS},
         {{0x3D}, 35, IGDL90Message::TALOS_PRESSURE},
         {{0x41}, 21, IGDL90Message::TALOS_TEMPERATURE},
@@ -639,6 +640,31 @@ TEST(GDL90Decode, LevilAoAAndGPSStatus) {
     EXPECT_FALSE(a->outsideTempValid);
     EXPECT_FLOAT_EQ(a->aoa, 2.55f);  // still stored
     EXPECT_EQ(a->outsideTemp, 205.0f);
+
+    // A box may end the frame early: frames (flags and check bytes counted) of 12, 20, 25 and 29
+    // bytes carry the fields up to byte 5, 10, 10 and 24.
+    struct Short {
+        size_t frame;
+        bool altitudeOffset, turbineSpeed, speedOffset;
+    };
+    aoa[4] = 0x32;
+    aoa[5] = 0x96;
+    for (const Short& c : {Short{12, false, false, false}, Short{20, true, true, false}, Short{25, true, true, false},
+                           Short{29, true, true, true}}) {
+        SCOPED_TRACE(c.frame);
+        a = decodeAs<LevilAoAMessage>(Bytes(aoa.begin(), aoa.begin() + static_cast<long>(c.frame - 4)));
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(a->aoaValid);
+        EXPECT_FLOAT_EQ(a->aoa, 0.5f);
+        EXPECT_TRUE(a->outsideTempValid);
+        EXPECT_EQ(a->outsideTemp, 100.0f);
+        EXPECT_EQ(a->altitudeOffsetValid, c.altitudeOffset);
+        EXPECT_EQ(a->altitudeOffset, c.altitudeOffset ? -200.0f : 0.0f);
+        EXPECT_EQ(a->turbineSpeedValid, c.turbineSpeed);
+        EXPECT_EQ(a->turbineSpeed, c.turbineSpeed ? 12345.0f : 0.0f);
+        EXPECT_EQ(a->speedOffsetValid, c.speedOffset);
+        EXPECT_EQ(a->speedOffset, c.speedOffset ? -10.0f : 0.0f);
+    }
 
     auto g = decodeAs<LevilGPSStatus>({0x4C, 0x45, 0x07, 0x00, 0x03, 0x0C, 0x00, 0x78, 0x05, 0x00});
     ASSERT_TRUE(g);
