@@ -477,13 +477,17 @@ bool GDL90Parser::closeFrame() {
     frameSize = writePosition + 1;
     writePosition = 0;
     const unsigned received = buffer[frameSize - 3] | (unsigned(buffer[frameSize - 2]) << 8);
-    // Some devices send no check sequence at all (zero); their frames are taken as they are.
-    if (received == 0) {
+    const unsigned computed = computeGDL90CRC(buffer.get() + 1, frameSize - 4);
+    if (received == computed) {
+        if (received != 0) sendsCheckSequences = true;
         frameReady = true;
         return true;
     }
-    const unsigned computed = computeGDL90CRC(buffer.get() + 1, frameSize - 4);
-    if (received == computed) {
+    // Some receivers send no check sequence at all (zero): their frames are taken as they are,
+    // as long as the receiver has sent nothing else. From a receiver that sends check sequences
+    // a zero is a damaged frame (a serial break, a zero-filled buffer) and is refused as any
+    // other wrong one.
+    if (received == 0 && !sendsCheckSequences) {
         frameReady = true;
         return true;
     }

@@ -415,7 +415,9 @@ public:
     GDL90Parser& operator=(const GDL90Parser&) = delete;
 
     // Takes the next received byte; true when it closed a frame whose check sequence is
-    // accepted. That frame stays in the buffer until the next opening flag arrives.
+    // accepted. That frame stays in the buffer until the next opening flag arrives. Check bytes
+    // 00 00 (no check sequence) are accepted unchecked only until the receiver has sent a frame
+    // with a correct check sequence of its own; from then on every frame is checked.
     bool parse(unsigned char byte);
 
     // Feeds count bytes and hands every accepted frame, decoded, to onMessage in order.
@@ -445,4 +447,7 @@ private:
     bool escape = false;
     // The buffer holds an accepted frame that no later opening flag has begun to overwrite.
     bool frameReady = false;
+    // The receiver has sent a frame with a correct check sequence other than 00 00. The parser
+    // lives as long as its connection, so this is remembered per receiver.
+    bool sendsCheckSequences = false;
 };

@@ -249,6 +249,60 @@ TEST(GDL90Parser, BadFramesAreReportedRateLimitedAndNeverDecoded) {
     EXPECT_EQ(static_cast<UnknownGDL90Message*>(stale.get())->id, 0xFF);
 }
 
+// Check bytes 00 00 mean "no check sequence" only from a receiver that sends none. In a stream
+// of checked AHRS frames saying 30 degrees right bank, one damaged frame whose tail reads zero
+// once showed 45 degrees left bank: it is refused and reported as a wrong check sequence is.
+TEST(GDL90Parser, ZeroCheckBytesAreTakenOnlyFromAReceiverThatSendsNoCheckSequence) {
+    auto ahrs = [](int tenthsOfRoll) {
+        Bytes m = {0x65, 0x01, 0, 0, 0x00, 0x32, 0x03, 0x84, 0x00, 0x5A, 0x00, 0x5F};  // pitch 5, heading 90
+        m[2] = static_cast<unsigned char>((tenthsOfRoll >> 8) & 0xFF);
+        m[3] = static_cast<unsigned char>(tenthsOfRoll & 0xFF);
+        return m;
+    };
+    auto unchecked = [](const Bytes& message) {  // as a receiver without a check sequence frames it
+        Bytes frame = {0x7E};
+        frame.insert(frame.end(), message.begin(), message.end());
+        frame.insert(frame.end(), {0x00, 0x00, 0x7E});
+        return frame;
+    };
+    auto rolls = [](GDL90Parser& parser, const Bytes& stream) {
+        std::vector<double> out;
+        parser.feed(stream.data(), stream.size(), [&](std::unique_ptr<IGDL90Message> m) {
+            auto* a = dynamic_cast<FFAHRSMessage*>(m.get());
+            out.push_back(a ? a->roll : -999.0);
+        });
+        return out;
+    };
+
+    resetRecordProblemReports();
+    testing::internal::CaptureStdout();
+    GDL90Parser checked;
+    const Bytes stream = join({frameOf(ahrs(300)), frameOf(ahrs(301)), unchecked(ahrs(-450)), frameOf(ahrs(302))});
+    const std::vector<double> seen = rolls(checked, stream);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_DOUBLE_EQ(seen[0], 30.0);
+    EXPECT_DOUBLE_EQ(seen[1], 30.1);
+    EXPECT_DOUBLE_EQ(seen[2], 30.2);
+    const Bytes damaged = ahrs(-450);
+    const unsigned crc = computeGDL90CRC(damaged.data(), static_cast<unsigned>(damaged.size()));
+    EXPECT_NE(out.find("Bad Checksum received: 0 calculated: " + std::to_string(crc)), std::string::npos) << out;
+
+    // A receiver that sends only frames without a check sequence: every one is taken.
+    GDL90Parser bare;
+    const std::vector<double> bareRolls = rolls(bare, join({unchecked(ahrs(300)), unchecked(ahrs(-450)), unchecked(ahrs(301))}));
+    EXPECT_EQ(bareRolls, (std::vector<double>{30.0, -45.0, 30.1}));
+    // A frame whose check sequence really is 0 is still taken from a checking receiver.
+    Bytes zeroCrc = {0x0B, 0x00, 0x00, 0x00, 0x00};
+    for (unsigned v = 0; v < 0x10000u; ++v) {
+        zeroCrc[3] = static_cast<unsigned char>(v >> 8);
+        zeroCrc[4] = static_cast<unsigned char>(v);
+        if (computeGDL90CRC(zeroCrc.data(), 5) == 0) break;
+    }
+    ASSERT_EQ(computeGDL90CRC(zeroCrc.data(), 5), 0);
+    EXPECT_EQ(acceptedAt(checked, unchecked(zeroCrc)).size(), 1u);
+}
+
 // ---------------------------------------------------------------- dispatch
 
 // Every kind needs its whole layout (a Levil AoA message its first fields); one byte less is
