@@ -310,6 +310,13 @@ double Angle180(double a) {
     return fold(std::fmod(a, 360.0));
 }
 
+double wrapLongitude(double longitude) {
+    double a = std::fmod(longitude, 360.0);
+    if (a > 180.0) a -= 360.0;
+    if (a <= -180.0) a += 360.0;
+    return a;
+}
+
 vec64 Angle180(const vec64& angles) {
     return vec64(Angle180(angles.X), Angle180(angles.Y), Angle180(angles.Z));
 }

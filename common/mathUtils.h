@@ -119,6 +119,9 @@ double calcDistance2(const ChartPosition& from, const ChartPosition& to);
 double Angle360(double a);     // [0, 360), and exactly 360 stays 360
 double Angle0to360(double a);  // [0, 360)
 double Angle180(double a);     // [-180, 180]; both ends are kept as given
+// A longitude on the east-positive range (-180, 180] that receivers and records use; the local
+// projection's inverse gives 0..360 and beyond.
+double wrapLongitude(double longitude);
 irr::core::vector3d<irr::f64> Angle180(const irr::core::vector3d<irr::f64>& angles);
 double Latitudinize(double a);  // [-90, 90], reflected over the poles
 // a - b folded once into [-180, 180] (valid for inputs in [0, 360)).

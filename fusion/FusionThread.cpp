@@ -579,7 +579,8 @@ void FusionThread::extrapolatePosition(double time) {
     p0.latitude = latitudes.get(0);
     const ChartPosition p = Vector3df642ChartPosition(p0, Vec3(de, h, dn));
     GPS_Data& record = engine->working.gps;
-    record.longitude = p.longitude;
+    // The projection counts from its window's west edge; the record keeps the fixes' range.
+    record.longitude = wrapLongitude(p.longitude);
     record.latitude = p.latitude;
     record.altitude = h;
     record.groundSpeed = level * 1.9438444924406046;

@@ -65,8 +65,7 @@ bool GPSExtrapolation::update(bool newFix, GPS_Data* gps, Position_Data* positio
     ChartPosition p = Vector3df642ChartPosition(positions[0], vec(displacement.X, 0.0, displacement.Z));
     // The projection counts longitudes from its window's west edge; the fix keeps the receivers'
     // east-positive range.
-    if (p.longitude > 180.0) p.longitude -= 360.0;
-    if (p.longitude <= -180.0) p.longitude += 360.0;
+    p.longitude = wrapLongitude(p.longitude);
     const double height = altitudes[0] + displacement.Y;
     const vec velocityNow = V + acceleration * (fade / kDecay);
     const double speed =

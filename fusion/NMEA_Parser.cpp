@@ -1,5 +1,7 @@
 #include "fusion/NMEA_Parser.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,24 +20,66 @@ int calculateNMEAChecksum(const std::string& sentence) {
 }
 
 namespace {
-// The C conversions: text that is not a number reads as 0, trailing text is ignored. A field
-// such as "nan" or "inf" reads as 0 too: a non-finite value would spread through the filters into
-// the attitude and the saved gyro bias and stay there. Integers out of range are clamped.
-int toInt(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > 2147483647L) return 2147483647;
-    if (value < -2147483647L - 1) return -2147483647 - 1;
-    return static_cast<int>(value);
+// Whether text is a decimal number: an optional sign, then digits with at most one point (when
+// allowed), at least one digit.
+bool isDecimalNumber(const std::string& text, bool allowPoint) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && allowPoint && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
 }
-double toDouble(const std::string& text) {
-    const double value = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
+bool allDigits(const std::string& text, size_t begin, size_t end) {
+    if (end > text.size() || begin > end) return false;
+    for (size_t i = begin; i < end; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+// Digits only, already checked: their value.
+int digitsValue(const std::string& text, size_t begin, size_t end) {
+    int value = 0;
+    for (size_t i = begin; i < end && value < 100000000; ++i) value = value * 10 + (text[i] - '0');
+    return value;
 }
 bool endsWith(const std::string& text, const char* suffix) {
     const size_t n = std::strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
+
+// What a field may hold. Beyond these no receiver reports: altitude as the other GNSS inputs
+// bound it, ground speed well above the 1000 kt at which civil receivers stop.
+constexpr double kNmeaLeastAltitude = -10000.0;  // metres
+constexpr double kNmeaMostAltitude = 100000.0;
+constexpr double kNmeaMostGroundSpeed = 2000.0;  // knots
+constexpr double kNmeaUnbounded = 1e300;
+constexpr long kNmeaMostQuality = 8;  // GGA: 0 no fix ... 8 simulation
 }  // namespace
+
+bool readNMEANumber(const std::string& field, double low, double high, double& value) {
+    if (!isDecimalNumber(field, true)) return false;
+    const double read = std::strtod(field.c_str(), nullptr);
+    if (!std::isfinite(read) || read < low || read > high) return false;
+    value = read;
+    return true;
+}
+
+bool readNMEAInteger(const std::string& field, long low, long high, long& value) {
+    if (!isDecimalNumber(field, false)) return false;
+    errno = 0;
+    const long read = std::strtol(field.c_str(), nullptr, 10);
+    if (errno == ERANGE || read < low || read > high) return false;
+    value = read;
+    return true;
+}
 
 NMEA_Parser::NMEA_Parser(NMEA_VERSION parserVariant, int intervalMs)
     : minimumInterval(intervalMs / 1000.0), variant(parserVariant) {}
@@ -134,13 +178,16 @@ bool NMEA_Parser::parse() {
 
     if (isGGA()) {
         hlp_ParseTime(1);
-        const int quality = toInt(fields[6]);
+        // A quality that does not read claims no fix.
+        long quality = 0;
+        if (!readNMEAInteger(fields[6], 0, kNmeaMostQuality, quality)) quality = 0;
         if (quality > 0 || intervalPassed) {
-            record.fixQuality = quality;
+            record.fixQuality = static_cast<int>(quality);
             if (quality != 0 && !fields[2].empty() && !fields[4].empty()) hlp_ParseLatLong(2, 4);
-            record.hdop = toDouble(fields[8]);
-            if (!fields[9].empty() && fields[10] == "M") {
-                if (quality != 0) record.altitude = toDouble(fields[9]);
+            readNMEANumber(fields[8], 0.0, kNmeaUnbounded, record.hdop);
+            double altitude = 0.0;
+            if (fields[10] == "M" && readNMEANumber(fields[9], kNmeaLeastAltitude, kNmeaMostAltitude, altitude)) {
+                if (quality != 0) record.altitude = altitude;
                 if (record.altitude != 0.0) record.altitudeAvail = true;
             } else {
                 record.altitudeAvail = false;
@@ -151,21 +198,20 @@ bool NMEA_Parser::parse() {
     } else if (isGSA()) {
         if (!gsaRunOpen) gsaSatellites = 0;
         gsaRunOpen = true;
-        const int fixType = toInt(fields[2]);
+        // A fix type that does not read claims no fix (1).
+        long fixType = 1;
+        if (!readNMEAInteger(fields[2], 1, 3, fixType)) fixType = 1;
         if (!(fixType > 1 || intervalPassed)) return result;
-        record.fixType = fixType;
+        record.fixType = static_cast<int>(fixType);
         if (fixType > 1) record.positionAvail = true;
         if (fixType > 2) record.altitudeAvail = true;
         for (int i = 3; i <= 14; ++i)
             if (!fields[i].empty() && isAnInteger(fields[i])) ++gsaSatellites;
-        if (!fields[15].empty() && !fields[16].empty() && !fields[17].empty()) {
-            record.pdop = toDouble(fields[15]);
-            record.hdop = toDouble(fields[16]);
-            record.vdop = toDouble(fields[17]);
-            record.dopAvail = true;
-        } else {
-            record.dopAvail = false;
-        }
+        // Each dilution that reads replaces its value; the flag needs all three.
+        const bool pdop = readNMEANumber(fields[15], 0.0, kNmeaUnbounded, record.pdop);
+        const bool hdop = readNMEANumber(fields[16], 0.0, kNmeaUnbounded, record.hdop);
+        const bool vdop = readNMEANumber(fields[17], 0.0, kNmeaUnbounded, record.vdop);
+        record.dopAvail = pdop && hdop && vdop;
         lastAcceptance = now;
         return true;
     }
@@ -184,27 +230,21 @@ bool NMEA_Parser::parse() {
         bool speed = false;
         if (active) {
             if (!fields[3].empty() && !fields[5].empty()) hlp_ParseLatLong(3, 5);
-            if (!fields[7].empty()) {
-                record.groundSpeed = toDouble(fields[7]);
-                speed = true;
-            }
+            speed = readNMEANumber(fields[7], 0.0, kNmeaMostGroundSpeed, record.groundSpeed);
         }
         record.speedAvail = speed;
-        if (!fields[8].empty() && active) {
-            record.groundTrack = toDouble(fields[8]);
-            record.trackAvail = true;
-        } else {
-            record.trackAvail = false;
-        }
+        record.trackAvail = active && readNMEANumber(fields[8], 0.0, 360.0, record.groundTrack);
+        // ddmmyy: the year as sent, without its century.
         const std::string& date = fields[9];
-        if (date.size() > 5) {
-            record.day = toInt(date.substr(0, 2));
-            record.month = toInt(date.substr(2, 2));
-            record.year = toInt(date.substr(4));
-            record.dateAvail = true;
-        } else {
-            record.dateAvail = false;
+        const bool dateReads = date.size() > 5 && allDigits(date, 0, date.size()) &&
+                               digitsValue(date, 0, 2) >= 1 && digitsValue(date, 0, 2) <= 31 &&
+                               digitsValue(date, 2, 4) >= 1 && digitsValue(date, 2, 4) <= 12;
+        if (dateReads) {
+            record.day = digitsValue(date, 0, 2);
+            record.month = digitsValue(date, 2, 4);
+            record.year = digitsValue(date, 4, date.size());
         }
+        record.dateAvail = dateReads;
         record.magVarAvail = false;
         lastAcceptance = now;
         return true;
@@ -215,26 +255,25 @@ bool NMEA_Parser::parse() {
 void NMEA_Parser::hlp_ParseTime(int fieldIndex) {
     if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields.size()) return;
     const std::string& text = fields[fieldIndex];
-    if (text.size() <= 5) {
+    // hhmmss, then a point and the fraction of the second when sent.
+    const bool reads = text.size() > 5 && allDigits(text, 0, 6) &&
+                       (text.size() == 6 || (text[6] == '.' && allDigits(text, 7, text.size()))) &&
+                       digitsValue(text, 0, 2) <= 23 && digitsValue(text, 2, 4) <= 59 && digitsValue(text, 4, 6) <= 60;
+    if (!reads) {
         record.timeAvail = false;
         return;
     }
     record.timeAvail = true;
-    record.hour = toInt(text.substr(0, 2));
-    record.minute = toInt(text.substr(2, 2));
-    record.second = toInt(text.substr(4, 2));
+    record.hour = digitsValue(text, 0, 2);
+    record.minute = digitsValue(text, 2, 4);
+    record.second = digitsValue(text, 4, 6);
+    // Three digits as they are, fewer scaled up, more cut.
     int milliseconds = 0;
-    const size_t point = text.find('.');
-    if (point != std::string::npos) {
-        size_t digits = 0;
-        while (point + 1 + digits < text.size() && digits < 3 && text[point + 1 + digits] >= '0' &&
-               text[point + 1 + digits] <= '9')
-            ++digits;
-        if (digits > 0) {
-            milliseconds = toInt(text.substr(point + 1, digits));
-            if (digits == 2) milliseconds *= 10;
-            if (digits == 1) milliseconds *= 100;
-        }
+    if (text.size() > 7) {
+        const size_t digits = std::min<size_t>(3, text.size() - 7);
+        milliseconds = digitsValue(text, 7, 7 + digits);
+        if (digits == 2) milliseconds *= 10;
+        if (digits == 1) milliseconds *= 100;
     }
     record.millisecond = milliseconds;
     record.timeStamp = static_cast<uint32_t>(milliseconds + record.second * 1000 + record.minute * 60000 +
@@ -249,22 +288,28 @@ void NMEA_Parser::hlp_ParseLatLong(int latitudeIndex, int longitudeIndex) {
     const std::string& latSide = fields[latitudeIndex + 1];
     const std::string& lon = fields[longitudeIndex];
     const std::string& lonSide = fields[longitudeIndex + 1];
-    if (lat.size() < 4 || (latSide != "N" && latSide != "S") || lon.size() < 4 || (lonSide != "E" && lonSide != "W")) {
-        record.positionAvail = false;
-        return;
-    }
-    // Degrees and decimal minutes: the two digits before the point begin the minutes.
-    auto read = [](const std::string& text, bool negative, double* value) {
+    // Degrees and decimal minutes: the two digits before the point begin the minutes. A pair
+    // that does not read leaves both values as they were and the position not available.
+    auto read = [](const std::string& text, bool negative, double most, double* value) {
+        if (text.size() < 4) return false;
         size_t point = text.find('.');
         if (point == std::string::npos) point = text.size();
-        if (point <= 1) return false;
-        const double degrees = toInt(text.substr(0, point - 2));
-        const double minutes = toDouble(text.substr(point - 2));
+        if (point <= 1 || !allDigits(text, 0, point)) return false;
+        if (point < text.size() && !allDigits(text, point + 1, text.size())) return false;
+        const double degrees = digitsValue(text, 0, point - 2);
+        const double minutes = std::strtod(text.c_str() + (point - 2), nullptr);
+        if (minutes >= 60.0 || degrees + minutes / 60.0 > most) return false;
         *value = degrees + minutes / 60.0;
         if (negative) *value = -*value;
         return true;
     };
-    if (!read(lat, latSide == "S", &record.latitude)) return;
-    if (!read(lon, lonSide == "W", &record.longitude)) return;
+    double latitude = 0.0, longitude = 0.0;
+    if ((latSide != "N" && latSide != "S") || (lonSide != "E" && lonSide != "W") ||
+        !read(lat, latSide == "S", 90.0, &latitude) || !read(lon, lonSide == "W", 180.0, &longitude)) {
+        record.positionAvail = false;
+        return;
+    }
+    record.latitude = latitude;
+    record.longitude = longitude;
     if (record.latitude != 0.0 && record.longitude != 0.0) record.positionAvail = true;
 }

@@ -13,6 +13,15 @@
 // text. Writers append its low eight bits as two upper-case hexadecimal digits.
 int calculateNMEAChecksum(const std::string& sentence);
 
+// A field of a sentence read as a number. It reads only when the whole field is a decimal
+// number (an optional sign, digits and at most one point; no exponent, no "nan" or "inf", no
+// trailing text) that lies within [low, high]; then value gets it and the answer is true.
+// Otherwise the field is absent: false, and value keeps what it held, so the last good reading
+// stays and no made-up 0 takes its place.
+bool readNMEANumber(const std::string& field, double low, double high, double& value);
+// The same for a whole number: an optional sign and digits only.
+bool readNMEAInteger(const std::string& field, long low, long high, long& value);
+
 // A link's own sentences.
 class IAdditionalParser {
 public:

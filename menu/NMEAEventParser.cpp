@@ -8,7 +8,7 @@
 
 #include <cstring>
 #include <iostream>
-#include <sstream>
+#include <limits>
 
 #include "core/Context.h"
 #include "menu/DrawFocusGUIElement.h"
@@ -32,13 +32,10 @@ const int keyCodeString[] = {65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77,
 const int keyCodeDouble[] = {48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 190, 189};
 const int keyCodeInt[] = {48, 49, 50, 51, 52, 53, 54, 55, 56, 57};
 
-// A field read by stream extraction: leading blanks skipped, trailing text ignored, unreadable
-// text (or a number out of range) 0.
-long readField(const std::string& text) {
-    std::istringstream in(text);
-    long value = 0;
-    in >> value;
-    return in.fail() ? 0 : value;
+// A field's whole number, or false when it is none (text, trailing text, beyond a long): such
+// a sentence presses no key and turns nothing, rather than acting as code or ring 0.
+bool readField(const std::string& text, long& value) {
+    return readNMEAInteger(text, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(), value);
 }
 
 struct CharacterSet {
@@ -94,8 +91,9 @@ void NMEAEventParser::postKeyStroke(wchar_t character, int keyCode) {
 bool NMEAEventParser::parse(const std::vector<std::string>& fields, bool checksumOk) {
     if (!checksumOk || fields.size() < 3) return false;
     if (fields[0] == "EVBTN") {
-        const long code = readField(fields[1]);
-        const bool pressed = readField(fields[2]) != 0;
+        long code = 0, state = 0;
+        if (!readField(fields[1], code) || !readField(fields[2], state)) return false;
+        const bool pressed = state != 0;
         // Buttons 10 and 11 confirm; the others are the function keys from F1 on. A code whose
         // key would lie outside the engine's 0-255 is no key at all.
         if (code == 10 || code == 11) {
@@ -108,9 +106,10 @@ bool NMEAEventParser::parse(const std::vector<std::string>& fields, bool checksu
         return true;
     }
     if (fields.size() < 4 || fields[0] != "EVROT") return false;
+    long ring = 0, direction = 0;
+    if (!readField(fields[1], ring) || !readField(fields[3], direction)) return false;
     if (manager && manager->getFocusFrame()) manager->getFocusFrame()->setShown(true);
-    const long ring = readField(fields[1]);
-    const bool forward = readField(fields[3]) != 0;
+    const bool forward = direction != 0;
     if (ring == 0)
         processLargeRing(forward);
     else if (ring == 1)

@@ -54,13 +54,6 @@ bool moveUpdated(FlyBoxData& from, FlyBoxData& to) {
     return any;
 }
 
-// A field's number; "nan", "inf" and overflowing texts read as 0, so a box cannot make the
-// attitude or the heading non-finite.
-double toNumber(const std::string& text) {
-    const double value = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
-}
-
 // The connection thread's own state.
 struct LinkThread {
     FlyBoxLinkState* link;
@@ -79,55 +72,75 @@ struct LinkThread {
 
     explicit LinkThread(FlyBoxLinkState* l) : link(l) { nmea.setAdditionalParser(&box); }
 
+    // Only the records whose values the sentence brought are written; the others keep their
+    // last value and time, so a damaged field shows as missing rather than as a jump.
     void handleBoxSentence(double now) {
         const auto t = static_cast<uint32_t>(getMilliSecs());
         FlyBoxData& d = *local;
+        const auto& fresh = box.fresh;
+        auto written = [&](ISensorData::Type type) { d.updated[type] = true; };
         const double H = box.heading * kDeg;
         const double shown = Angle0to360(Angle180(H - headingAtFix) + trackAtFix);
-        auto* acc = slot<Acceleration_Data>(d, ISensorData::ACCELERATION);
-        acc->x = 9.81 * box.accelerationFactor;
-        acc->y = -9.81;
-        acc->z = 0;
-        acc->timeStamp = t;
-        auto* air = slot<AirSpeed_Data>(d, ISensorData::AIR_SPEED);
-        air->airSpeed = box.airspeed;
-        air->timeStamp = t;
-        auto* attitude = slot<Attitude_Data>(d, ISensorData::ATTITUDE);
-        attitude->orientation = createYawMatrix(shown / kDeg) * createPitchMatrix(box.pitch) * createRollMatrix(box.roll);
-        attitude->timeStamp = t;
-        auto* heading = slot<Heading_Data>(d, ISensorData::HEADING);
-        heading->heading = shown;
-        heading->timeStamp = t;
-        // A chunk with the same time as the last one gives no rate: the value is kept rather than
-        // becoming infinite.
-        const double dt = now - lastData;
-        if (dt > 0) {
-            const double rate = Angle180(H - previousHeading) / dt;
-            if (!turnRateStarted) {
-                smoothedTurnRate = rate;
-                turnRateStarted = true;
-                lastSmoothing = now;
-            } else if (now - lastSmoothing > 0.001) {
-                const double a = std::exp(-1.3862943611198906 * (now - lastSmoothing));
-                smoothedTurnRate = rate * (1 - a) + smoothedTurnRate * a;
-                lastSmoothing = now;
-            }
+        if (fresh[FlyBoxParser::ACCELERATION_FACTOR]) {
+            auto* acc = slot<Acceleration_Data>(d, ISensorData::ACCELERATION);
+            acc->x = 9.81 * box.accelerationFactor;
+            acc->y = -9.81;
+            acc->z = 0;
+            acc->timeStamp = t;
+            written(ISensorData::ACCELERATION);
         }
-        auto* turn = slot<TurnRate_Data>(d, ISensorData::TURN_RATE);
-        turn->turnRate = smoothedTurnRate;
-        turn->timeStamp = t;
-        auto* vs = slot<VerticalSpeed_Data>(d, ISensorData::VERTICAL_SPEED);
-        vs->verticalSpeed = box.verticalSpeed;
-        vs->timeStamp = t;
-        auto* pressure = slot<Pressure_Data>(d, ISensorData::OUTSIDE_PRESSURE);
-        pressure->pressure =
-            box.seaLevelPressure > 100 ? calcPressureFromAltitude(box.altitude, box.seaLevelPressure) : -300.0;
-        pressure->timeStamp = t;
-        previousHeading = H;
-        for (ISensorData::Type type : {ISensorData::ACCELERATION, ISensorData::AIR_SPEED, ISensorData::ATTITUDE,
-                                       ISensorData::HEADING, ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED,
-                                       ISensorData::OUTSIDE_PRESSURE})
-            d.updated[type] = true;
+        if (fresh[FlyBoxParser::AIRSPEED]) {
+            auto* air = slot<AirSpeed_Data>(d, ISensorData::AIR_SPEED);
+            air->airSpeed = box.airspeed;
+            air->timeStamp = t;
+            written(ISensorData::AIR_SPEED);
+        }
+        if (fresh[FlyBoxParser::PITCH] && fresh[FlyBoxParser::ROLL] && fresh[FlyBoxParser::HEADING]) {
+            auto* attitude = slot<Attitude_Data>(d, ISensorData::ATTITUDE);
+            attitude->orientation =
+                createYawMatrix(shown / kDeg) * createPitchMatrix(box.pitch) * createRollMatrix(box.roll);
+            attitude->timeStamp = t;
+            written(ISensorData::ATTITUDE);
+        }
+        if (fresh[FlyBoxParser::HEADING]) {
+            auto* heading = slot<Heading_Data>(d, ISensorData::HEADING);
+            heading->heading = shown;
+            heading->timeStamp = t;
+            written(ISensorData::HEADING);
+            // A chunk with the same time as the last one gives no rate: the value is kept rather
+            // than becoming infinite.
+            const double dt = now - lastData;
+            if (dt > 0) {
+                const double rate = Angle180(H - previousHeading) / dt;
+                if (!turnRateStarted) {
+                    smoothedTurnRate = rate;
+                    turnRateStarted = true;
+                    lastSmoothing = now;
+                } else if (now - lastSmoothing > 0.001) {
+                    const double a = std::exp(-1.3862943611198906 * (now - lastSmoothing));
+                    smoothedTurnRate = rate * (1 - a) + smoothedTurnRate * a;
+                    lastSmoothing = now;
+                }
+            }
+            auto* turn = slot<TurnRate_Data>(d, ISensorData::TURN_RATE);
+            turn->turnRate = smoothedTurnRate;
+            turn->timeStamp = t;
+            written(ISensorData::TURN_RATE);
+            previousHeading = H;
+        }
+        if (fresh[FlyBoxParser::VERTICAL_SPEED]) {
+            auto* vs = slot<VerticalSpeed_Data>(d, ISensorData::VERTICAL_SPEED);
+            vs->verticalSpeed = box.verticalSpeed;
+            vs->timeStamp = t;
+            written(ISensorData::VERTICAL_SPEED);
+        }
+        if (fresh[FlyBoxParser::ALTITUDE]) {
+            auto* pressure = slot<Pressure_Data>(d, ISensorData::OUTSIDE_PRESSURE);
+            pressure->pressure =
+                box.seaLevelPressure > 100 ? calcPressureFromAltitude(box.altitude, box.seaLevelPressure) : -300.0;
+            pressure->timeStamp = t;
+            written(ISensorData::OUTSIDE_PRESSURE);
+        }
     }
 
     void handleGnssSentence() {
@@ -234,16 +247,22 @@ bool FlyBoxParser::parse(const std::vector<std::string>& fields, bool checksumOk
     const bool swapped = fields[0] == "FBX";
     if (fields[0] != "PFBX" && !swapped) return false;
     if (!checksumOk) return false;
-    const double first = toNumber(fields[1]) / kDeg;
-    const double second = toNumber(fields[2]) / kDeg;
-    pitch = swapped ? second : first;
-    roll = swapped ? first : second;
-    heading = toNumber(fields[3]) / kDeg + toNumber(fields[4]) / kDeg;
-    altitude = toNumber(fields[5]) * 0.3048;
-    verticalSpeed = toNumber(fields[6]) * 0.00508;
-    seaLevelPressure = toNumber(fields[7]);
-    airspeed = toNumber(fields[8]);
-    accelerationFactor = toNumber(fields[9]);
+    constexpr double kAny = 1e300;
+    auto take = [&](Field field, const std::string& text, double low, double high, double scale, double& value) {
+        double read = 0.0;
+        fresh[field] = readNMEANumber(text, low, high, read);
+        if (fresh[field]) value = read * scale;
+    };
+    take(PITCH, swapped ? fields[2] : fields[1], -90.0, 90.0, 1.0 / kDeg, pitch);
+    take(ROLL, swapped ? fields[1] : fields[2], -180.0, 180.0, 1.0 / kDeg, roll);
+    double first = 0.0, second = 0.0;
+    fresh[HEADING] = readNMEANumber(fields[3], -360.0, 360.0, first) && readNMEANumber(fields[4], -360.0, 360.0, second);
+    if (fresh[HEADING]) heading = first / kDeg + second / kDeg;
+    take(ALTITUDE, fields[5], -kAny, kAny, 0.3048, altitude);
+    take(VERTICAL_SPEED, fields[6], -kAny, kAny, 0.00508, verticalSpeed);
+    take(SEA_LEVEL_PRESSURE, fields[7], -kAny, kAny, 1.0, seaLevelPressure);
+    take(AIRSPEED, fields[8], 0.0, kAny, 1.0, airspeed);
+    take(ACCELERATION_FACTOR, fields[9], -kAny, kAny, 1.0, accelerationFactor);
     newData = true;
     return true;
 }

@@ -30,9 +30,17 @@ std::string createALT(double targetFeet, double deviationFeet);
 // one: QNH 1013.25, everything else 0.
 class FlyBoxParser : public IAdditionalParser {
 public:
+    // The values of a sentence, in the order of its fields from field 1 on.
+    enum Field { PITCH, ROLL, HEADING, ALTITUDE, VERTICAL_SPEED, SEA_LEVEL_PRESSURE, AIRSPEED, ACCELERATION_FACTOR, FIELD_COUNT };
+
     // False with fewer than 10 fields, another identifier, or a checksum that is present and
     // wrong.
     bool parse(const std::vector<std::string>& fields, bool checksumOk) override;
+
+    // Which values the last sentence brought. A field that is no number in its range (pitch
+    // within +-90, roll +-180, each heading angle +-360, airspeed not negative) leaves its value
+    // as an earlier sentence set it, and is false here.
+    std::array<bool, FIELD_COUNT> fresh{};
 
     double roll = 0, pitch = 0, heading = 0;  // radians
     double altitude = 0;                      // metres

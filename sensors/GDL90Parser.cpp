@@ -255,15 +255,21 @@ void LevilAoAMessage::readFromRaw(const unsigned char* message, std::size_t leng
     aoa = static_cast<float>(m.byte(4) * 0.01);
     outsideTempValid = m.byte(5) != 0xFFu;
     outsideTemp = static_cast<float>(static_cast<int>(m.byte(5)) - 50);
-    altitudeOffset = static_cast<float>(m.be<int16_t>(7));
-    turbineSpeed = static_cast<float>(m.be<uint16_t>(9));
-    speedOffset = static_cast<float>(m.le<int8_t>(24));
+    // Fields past the end of a short message are not there: no value, not a 0.
+    altitudeOffsetValid = length >= 9;
+    altitudeOffset = altitudeOffsetValid ? static_cast<float>(m.be<int16_t>(7)) : 0.0f;
+    turbineSpeedValid = length >= 11;
+    turbineSpeed = turbineSpeedValid ? static_cast<float>(m.be<uint16_t>(9)) : 0.0f;
+    speedOffsetValid = length >= 25;
+    speedOffset = speedOffsetValid ? static_cast<float>(m.le<int8_t>(24)) : 0.0f;
 }
 
 void LevilAoAMessage::print(std::ostream& out) const {
     out << "LevilAoAMessage aoa: " << aoa << " aoaValid: " << aoaValid << " outsideTemp: " << outsideTemp
         << " outsideTempValid: " << outsideTempValid << " altitudeOffset: " << altitudeOffset
-        << " turbineSpeed: " << turbineSpeed << " speedOffset: " << speedOffset << '\n';
+        << " altitudeOffsetValid: " << altitudeOffsetValid << " turbineSpeed: " << turbineSpeed
+        << " turbineSpeedValid: " << turbineSpeedValid << " speedOffset: " << speedOffset
+        << " speedOffsetValid: " << speedOffsetValid << '\n';
 }
 
 void LevilGPSStatus::readFromRaw(const unsigned char* message, std::size_t length) {
@@ -471,13 +477,17 @@ bool GDL90Parser::closeFrame() {
     frameSize = writePosition + 1;
     writePosition = 0;
     const unsigned received = buffer[frameSize - 3] | (unsigned(buffer[frameSize - 2]) << 8);
-    // Some devices send no check sequence at all (zero); their frames are taken as they are.
-    if (received == 0) {
+    const unsigned computed = computeGDL90CRC(buffer.get() + 1, frameSize - 4);
+    if (received == computed) {
+        if (received != 0) sendsCheckSequences = true;
         frameReady = true;
         return true;
     }
-    const unsigned computed = computeGDL90CRC(buffer.get() + 1, frameSize - 4);
-    if (received == computed) {
+    // Some receivers send no check sequence at all (zero): their frames are taken as they are,
+    // as long as the receiver has sent nothing else. From a receiver that sends check sequences
+    // a zero is a damaged frame (a serial break, a zero-filled buffer) and is refused as any
+    // other wrong one.
+    if (received == 0 && !sendsCheckSequences) {
         frameReady = true;
         return true;
     }
@@ -592,7 +602,7 @@ std::unique_ptr<IGDL90Message> GDL90Parser::decodeMessage(const unsigned char* m
                 fits(StratuxAHRSMessage::kLayoutSize, 26))
                 return decoded<StratuxAHRSMessage>(message, length);
             if (length >= 4 && m.byte(1) == 0x45 && m.byte(2) == 0x02 && m.byte(3) == 0x00 &&
-                fits(LevilAoAMessage::kLayoutSize, 12))
+                fits(LevilAoAMessage::kShortestSize, 12))
                 return decoded<LevilAoAMessage>(message, length);
             if (length >= 3 && m.byte(1) == 0x45 && m.byte(2) == 0x07 && fits(LevilGPSStatus::kLayoutSize, 14))
                 return decoded<LevilGPSStatus>(message, length);

@@ -9,7 +9,8 @@
 // or, byte by byte, `if (parser.parse(b)) take(parser.createParsedMessage());`.
 //
 // Every message is decoded only from the bytes of its own frame: a message shorter than the
-// layout of its id becomes an UnknownGDL90Message, never a record filled from stale bytes.
+// layout of its id becomes an UnknownGDL90Message, never a record filled from stale bytes (the
+// Levil angle-of-attack message alone may end early, and flags the fields it lacks).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -223,9 +224,12 @@ public:
     bool verticalSpeedValid = false;
 };
 
+// A Levil box may end the frame before its later fields: a message of kShortestSize bytes and
+// more is decoded, each field that it holds with its flag set.
 class LevilAoAMessage : public IGDL90Message {
 public:
     static constexpr std::size_t kLayoutSize = 25;
+    static constexpr std::size_t kShortestSize = 8;
     int getType() const override { return LEVIL_AOA; }
     void readFromRaw(const unsigned char* message, std::size_t length) override;
     using IGDL90Message::print;
@@ -236,8 +240,11 @@ public:
     float outsideTemp = 0.0f;  // as sent (degrees Fahrenheit)
     bool outsideTempValid = false;
     float altitudeOffset = 0.0f;
+    bool altitudeOffsetValid = false;  // the message reaches byte 8
     float turbineSpeed = 0.0f;
+    bool turbineSpeedValid = false;  // byte 10
     float speedOffset = 0.0f;
+    bool speedOffsetValid = false;  // byte 24
 };
 
 class LevilGPSStatus : public IGDL90Message {
@@ -408,7 +415,9 @@ public:
     GDL90Parser& operator=(const GDL90Parser&) = delete;
 
     // Takes the next received byte; true when it closed a frame whose check sequence is
-    // accepted. That frame stays in the buffer until the next opening flag arrives.
+    // accepted. That frame stays in the buffer until the next opening flag arrives. Check bytes
+    // 00 00 (no check sequence) are accepted unchecked only until the receiver has sent a frame
+    // with a correct check sequence of its own; from then on every frame is checked.
     bool parse(unsigned char byte);
 
     // Feeds count bytes and hands every accepted frame, decoded, to onMessage in order.
@@ -438,4 +447,7 @@ private:
     bool escape = false;
     // The buffer holds an accepted frame that no later opening flag has begun to overwrite.
     bool frameReady = false;
+    // The receiver has sent a frame with a correct check sequence other than 00 00. The parser
+    // lives as long as its connection, so this is remembered per receiver.
+    bool sendsCheckSequences = false;
 };

@@ -88,14 +88,21 @@ bool USBSensorPrivate::USBSensorNMEA::parse(const std::vector<std::string>& fiel
     link->dataLines.print("PFLAA parsed", "PFLAA parsed");
     if (fields[3].empty() || fields[6].empty()) return false;
 
-    const double north = convertStringTo<double>(fields[2]);
-    const double east = convertStringTo<double>(fields[3]);
-    const double vertical = convertStringTo<double>(fields[4]);
-    const int idType = convertStringTo<int>(fields[5]);
+    // A target is placed from its relative position and told apart by its id type: without them
+    // the sentence says nothing usable. The other fields are each absent when they do not read
+    // as numbers in their range, and leave what an earlier sentence gave the target.
+    constexpr double kAny = 1e300;
+    double north = 0.0, east = 0.0;
+    long idType = 0;
+    if (!readNMEANumber(fields[2], -kAny, kAny, north) || !readNMEANumber(fields[3], -kAny, kAny, east) ||
+        !readNMEAInteger(fields[5], 0, 255, idType))
+        return false;
+    double vertical = 0.0, track = 0.0, groundSpeed = 0.0, climb = 0.0;
+    const bool verticalReads = readNMEANumber(fields[4], -kAny, kAny, vertical);
+    const bool trackReads = readNMEANumber(fields[7], 0.0, 360.0, track);
+    const bool speedReads = readNMEANumber(fields[9], 0.0, kAny, groundSpeed);
+    const bool climbReads = readNMEANumber(fields[10], -kAny, kAny, climb);
     const uint32_t id = parseFlarmId(fields[6]);
-    const double track = convertStringTo<double>(fields[7]);
-    const double groundSpeed = convertStringTo<double>(fields[9]);
-    const double climb = convertStringTo<double>(fields[10]);
 
     const uint32_t key = idType == 1 ? id : (id | 0x80000000u);
     FlarmTrafficElement& target = link->incomingFlarm[key];
@@ -111,16 +118,17 @@ bool USBSensorPrivate::USBSensorNMEA::parse(const std::vector<std::string>& fiel
         reference.longitude = own.longitude;
         reference.latitude = own.latitude;
         const ChartPosition p = Vector3df642ChartPosition(reference, irr::core::vector3d<irr::f64>(east, 0.0, north));
-        e.longitude = p.longitude;
+        // The projection counts from its window's west edge; targets keep (-180, 180].
+        e.longitude = wrapLongitude(p.longitude);
         e.latitude = p.latitude;
     } else {
         e.longitude = -360.0;
         e.latitude = -360.0;
     }
-    e.altitude = (vertical + own.altitude) / 0.3048;
-    e.velocity = truncateToInt32(groundSpeed / 0.514444444);
-    e.climbRate = truncateToInt32(climb / 0.3048 * 60.0);
-    e.groundtrack = (track > -1e6 && track < 1e6) ? static_cast<float>(track) : -360.0f;
+    if (verticalReads) e.altitude = (vertical + own.altitude) / 0.3048;
+    if (speedReads) e.velocity = truncateToInt32(groundSpeed / 0.514444444);
+    if (climbReads) e.climbRate = truncateToInt32(climb / 0.3048 * 60.0);
+    if (trackReads) e.groundtrack = static_cast<float>(track);
     e.capabilityIndex = 1000;
 
     std::ostringstream line;

@@ -48,12 +48,10 @@ void extrapolateTrafficElement(TrafficElement* target, double positionSeconds, d
         const double t = target->groundtrack / kTrackDegreesPerRadian;
         const double v = target->velocity * kKnotsToMetresPerSecond;
         const ChartPosition here{target->longitude, target->latitude};
-        ChartPosition moved = Vector3df642ChartPosition(
+        const ChartPosition moved = Vector3df642ChartPosition(
             here, irr::core::vector3d<irr::f64>(std::sin(t) * v * positionSeconds, 0.0, std::cos(t) * v * positionSeconds));
-        // The conversion works in a window that may start beyond 180 degrees; targets keep -180..180.
-        while (moved.longitude > 180.0) moved.longitude -= 360.0;
-        while (moved.longitude < -180.0) moved.longitude += 360.0;
-        target->longitude = moved.longitude;
+        // The conversion works in a window that may start beyond 180 degrees; targets keep (-180, 180].
+        target->longitude = wrapLongitude(moved.longitude);
         target->latitude = moved.latitude;
     }
     if (std::fabs(target->altitude + 100000.0) > 0.1 && target->climbRate != TrafficElement::invalidInt) {

@@ -14,10 +14,12 @@
 
 #include "TempDir.h"
 #include "common/ChartPosition.h"
+#include "common/mathUtils.h"
 #include "common/timing.h"
 #include "fusion/FusionThread.h"
 #include "fusion/GeomagnetismHelpers.h"
 #include "fusion/IRawSource.h"
+#include "fusion/Position_Data.h"
 #include "fusion/estimators/IRotationEstimation.h"
 #include "fusion/estimators/IRotationEstimationFactory.h"
 
@@ -559,6 +561,59 @@ TEST_F(Cycles, WithoutNewFixesThePositionMovesOnAlongTheVelocity) {
     step(99, false);
     engine->publishWorking();
     EXPECT_EQ(gps.latitude, held);
+}
+
+// West of Greenwich and across 180 degrees the extrapolated position keeps the east-positive
+// range of the fixes, in the GPS and the position record, on every cycle between two fixes.
+TEST_F(Cycles, ExtrapolatedLongitudesStayInTheFixesRange) {
+    const double knots = 120.0;
+    const double metresPerSecond = knots * 0.514444444;
+    const double latitude = 52.0;
+    const double degreesPerSecond = metresPerSecond / (111194.940345393 * std::cos(latitude / kDeg));
+    struct Case {
+        const char* name;
+        double longitude;  // of the first fix
+        double track;
+    };
+    // Eight fixes a second apart; across 180 the last one lies 0.3 s short of the meridian.
+    const Case cases[] = {
+        {"70 W northbound", -70.0, 0.0},
+        {"eastbound across 180", 180.0 - 7.3 * degreesPerSecond, 90.0},
+        {"westbound across 180", -180.0 + 7.3 * degreesPerSecond, 270.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (thread) thread->finish();
+        thread.reset();
+        engine.reset();
+        log.clear();
+        source.fix = goodFix(1000, knots, c.track);
+        source.fix.latitude = latitude;
+        const double east = std::sin(c.track / kDeg), north = std::cos(c.track / kDeg);
+        make(plain());
+        for (int i = 0; i < 8; ++i) {
+            source.fix.longitude = wrapLongitude(c.longitude + i * east * degreesPerSecond);
+            source.fix.latitude = latitude + i * north * metresPerSecond / 111194.940345393;
+            source.fix.timeStamp += 1000;
+            clock.advanceMilliSecs(999);
+            ASSERT_TRUE(thread->cycle());
+        }
+        ASSERT_EQ(thread->getNewFixCounter(), 3);
+        const ChartPosition lastFix{source.fix.longitude, source.fix.latitude};
+        for (int i = 1; i <= 15; ++i) {  // 1.5 s without a new fix
+            step(99, false);
+            engine->publishWorking();
+            const GPS_Data& gps = *static_cast<GPS_Data*>(engine->getData(ISensorData::GPS));
+            const auto& position = *static_cast<Position_Data*>(engine->getData(ISensorData::POSITION));
+            EXPECT_GT(gps.longitude, -180.0) << i;
+            EXPECT_LE(gps.longitude, 180.0) << i;
+            EXPECT_EQ(position.longitude, gps.longitude) << i;
+            // And it is the right place: moved on along the track.
+            const auto moved = ChartPosition2Vector3df64(lastFix, ChartPosition{gps.longitude, gps.latitude}, 0.0, 10000.0);
+            EXPECT_NEAR(moved.X, east * metresPerSecond * 0.1 * i, 10.0) << i;
+            EXPECT_NEAR(moved.Z, north * metresPerSecond * 0.1 * i, 10.0) << i;
+        }
+    }
 }
 
 TEST_F(Cycles, PublishingByMode) {

@@ -325,19 +325,112 @@ TEST(NMEA_Parser, AZeroPositionLeavesThePositionFlag) {
     EXPECT_FALSE(parser.getGPSData().positionAvail);
 }
 
-TEST(NMEA_Parser, NonFiniteFieldsReadAsZero) {
-    // The C conversion would take "nan" and "inf" as numbers and leave them in the fix.
-    NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
-    feed(parser, sentence("GPGGA,123519,48nan,N,01131.000,E,1,08,nan,inf,M,46.9,M,,"));
-    feed(parser, sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,NAN,-inf,nan"));
-    feed(parser, sentence("GPRMC,123519,A,4807.038,N,0113nan,E,nan,INF,230394,003.1,W"));
-    const GPS_Data fix = parser.getGPSData();
-    for (double v : {fix.latitude, fix.longitude, fix.altitude, fix.pdop, fix.hdop, fix.vdop, fix.groundSpeed,
-                     fix.groundTrack}) {
-        EXPECT_TRUE(std::isfinite(v)) << v;
+// A field that does not read as a number in its range is absent: its flag is clear and the last
+// good value stays. Read as 0 (the C conversions), "nan" in the speed once pitched the attitude
+// by 18 degrees.
+TEST(NMEA_Parser, AFieldThatIsNoNumberIsAbsent) {
+    const char* const bad[] = {"nan", "inf", "-inf", "1e999", "", "12.3.4", "NAN", "0x10", "1e2", " 5", "-3"};
+    const std::string gga = "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,";
+    const std::string rmcHead = "GPRMC,123520,A,4807.038,N,01131.000,E,";
+    for (const char* field : bad) {
+        SCOPED_TRACE(std::string("\"") + field + "\"");
+        NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
+        ASSERT_TRUE(feed(parser, sentence(gga + "545.4,M,46.9,M,,")));
+        ASSERT_TRUE(feed(parser, sentence(rmcHead + "022.4,084.4,230394,003.1,W")));
+        GPS_Data r = parser.getGPSData();
+        ASSERT_TRUE(r.altitudeAvail && r.speedAvail && r.trackAvail);
+
+        // Speed and track of an RMC ("-3" is a number, outside the range of both).
+        EXPECT_TRUE(feed(parser, sentence(rmcHead + field + ",084.4,230394,003.1,W")));
+        r = parser.getGPSData();
+        EXPECT_FALSE(r.speedAvail);
+        EXPECT_DOUBLE_EQ(r.groundSpeed, 22.4);
+        EXPECT_TRUE(r.trackAvail);
+        EXPECT_TRUE(feed(parser, sentence(rmcHead + "022.4," + field + ",230394,003.1,W")));
+        r = parser.getGPSData();
+        EXPECT_TRUE(r.speedAvail);
+        EXPECT_FALSE(r.trackAvail);
+        EXPECT_DOUBLE_EQ(r.groundTrack, 84.4);
+        // The altitude of a GGA ("-3" m is a real altitude).
+        EXPECT_TRUE(feed(parser, sentence(gga + field + ",M,46.9,M,,")));
+        r = parser.getGPSData();
+        if (std::string(field) == "-3") {
+            EXPECT_DOUBLE_EQ(r.altitude, -3.0);
+            continue;
+        }
+        EXPECT_FALSE(r.altitudeAvail);
+        EXPECT_DOUBLE_EQ(r.altitude, 545.4);
+        // A good sentence brings them back.
+        feed(parser, sentence(gga + "545.5,M,46.9,M,,"));
+        EXPECT_TRUE(parser.getGPSData().altitudeAvail);
+        EXPECT_DOUBLE_EQ(parser.getGPSData().altitude, 545.5);
     }
-    EXPECT_DOUBLE_EQ(fix.groundSpeed, 0.0);
-    EXPECT_DOUBLE_EQ(fix.pdop, 0.0);
+}
+
+// The other fields: a time, position, date or dilution that does not read leaves the values of
+// the last good sentence, and its flag clear; a quality or fix type that does not read claims no
+// fix.
+TEST(NMEA_Parser, TimePositionDateAndDilutionsThatDoNotReadAreAbsent) {
+    ManualClock clock(100 * 1000000ull);
+    ScopedClock installed(clock);
+    const std::string good = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";
+    struct Case {
+        const char* name;
+        std::string rmc;
+        bool timeAvail, positionAvail, dateAvail;
+    };
+    const Case cases[] = {
+        {"hour 25", "GPRMC,253519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,", false, true, true},
+        {"time with a letter", "GPRMC,12a519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,", false, true, true},
+        {"fraction not digits", "GPRMC,123519.5x,A,4807.038,N,01131.000,E,022.4,084.4,230394,,", false, true, true},
+        {"minutes 60", "GPRMC,123520,A,4860.000,N,01131.000,E,022.4,084.4,230394,,", true, false, true},
+        {"latitude nan", "GPRMC,123520,A,48nan,N,01131.000,E,022.4,084.4,230394,,", true, false, true},
+        {"longitude beyond 180", "GPRMC,123520,A,4807.038,N,18131.000,E,022.4,084.4,230394,,", true, false, true},
+        {"longitude with a sign", "GPRMC,123520,A,4807.038,N,-1131.000,E,022.4,084.4,230394,,", true, false, true},
+        {"month 13", "GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,231394,,", true, true, false},
+        {"date with a letter", "GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,2303x4,,", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
+        feed(parser, sentence(good));
+        EXPECT_TRUE(feed(parser, sentence(c.rmc)));
+        const GPS_Data r = parser.getGPSData();
+        EXPECT_EQ(r.timeAvail, c.timeAvail);
+        EXPECT_EQ(r.positionAvail, c.positionAvail);
+        EXPECT_EQ(r.dateAvail, c.dateAvail);
+        // Whatever did not read kept its last good value.
+        EXPECT_EQ(joined(r.hour, r.minute, r.second), c.timeAvail ? "12,35,20" : "12,35,19");
+        EXPECT_DOUBLE_EQ(r.latitude, 48.1173);
+        EXPECT_NEAR(r.longitude, 11.516666666666667, 1e-12);
+        EXPECT_EQ(joined(r.day, r.month, r.year), "23,3,94");
+    }
+
+    // Dilutions: each that reads replaces its value, the flag needs all three.
+    NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
+    feed(parser, sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"));
+    feed(parser, sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,nan,1.4,-inf"));
+    GPS_Data r = parser.getGPSData();
+    EXPECT_FALSE(r.dopAvail);
+    EXPECT_DOUBLE_EQ(r.pdop, 2.5);
+    EXPECT_DOUBLE_EQ(r.hdop, 1.4);
+    EXPECT_DOUBLE_EQ(r.vdop, 2.1);
+    // A GGA whose HDOP does not read leaves it.
+    feed(parser, sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,inf,545.4,M,46.9,M,,"));
+    EXPECT_DOUBLE_EQ(parser.getGPSData().hdop, 1.4);
+
+    // A quality or fix type that does not read claims no fix: within the interval the sentence
+    // is not taken, after it the record says no fix.
+    feed(parser, sentence("GPGGA,123520,4807.038,N,01131.000,E,nan,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_EQ(parser.getGPSData().fixQuality, 1);
+    feed(parser, sentence("GPGSA,A,3x,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"));
+    EXPECT_EQ(parser.getGPSData().fixType, 3);
+    clock.advanceSecs(6.0);
+    EXPECT_TRUE(feed(parser, sentence("GPGGA,123526,4807.038,N,01131.000,E,1x,08,0.9,545.4,M,46.9,M,,")));
+    EXPECT_EQ(parser.getGPSData().fixQuality, 0);
+    clock.advanceSecs(6.0);
+    EXPECT_TRUE(feed(parser, sentence("GPGSA,A,inf,04,05,,09,12,,,24,,,,,2.5,1.3,2.1")));
+    EXPECT_EQ(parser.getGPSData().fixType, 1);
 }
 
 TEST(NMEA_Parser, VariantsTakeTheirTalkersAndFieldCounts) {

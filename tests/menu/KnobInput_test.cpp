@@ -79,12 +79,18 @@ TEST_F(KnobTest, PushButtonsArriveAsKeys) {
         {"EVBTN,0,1", true, true, irr::KEY_F1, 0, true},
         {"EVBTN,0,0", true, true, irr::KEY_F1, 0, false},
         {"EVBTN,9,1", true, true, irr::KEY_F10, 0, true},
-        {"EVBTN, 3xyz,7,extra", true, true, irr::KEY_F4, 0, true},
-        {"EVBTN,nonsense,1", true, true, irr::KEY_F1, 0, true},
+        {"EVBTN,3,7,extra", true, true, irr::KEY_F4, 0, true},
+        // A code or state that is no whole number presses nothing (read as 0 it pressed F1).
+        {"EVBTN, 3xyz,1", true, false, -1, 0, false},
+        {"EVBTN,nonsense,1", true, false, -1, 0, false},
+        {"EVBTN,nan,1", true, false, -1, 0, false},
+        {"EVBTN,,1", true, false, -1, 0, false},
+        {"EVBTN,3,inf", true, false, -1, 0, false},
+        {"EVBTN,3,1.5", true, false, -1, 0, false},
         {"EVBTN,143,1", true, true, 255, 0, true},
         {"EVBTN,144,1", true, false, -1, 0, false},   // key 256: no key at all
         {"EVBTN,-113,1", true, false, -1, 0, false},  // key -1
-        {"EVBTN,99999999999999999999,1", true, true, irr::KEY_F1, 0, true},
+        {"EVBTN,99999999999999999999,1", true, false, -1, 0, false},  // beyond a long
         {"EVBTN,3,1", false, false, -1, 0, false},
         {"EVBTN,3", true, false, -1, 0, false},
         {"EVXYZ,3,1", true, false, -1, 0, false},
@@ -135,6 +141,10 @@ TEST_F(KnobTest, RingsTypeThroughTheBoxCharacterSet) {
         {"SecondRingAppendsZero", -2, L"1.5", "EVROT,1,0,1", L"1.50"},
         {"SecondRingDeletes", -1, L"12", "EVROT,1,0,0", L"1"},
         {"SecondRingOtherId", -4, L"12", "EVROT,1,0,0", L"12"},
+        // A ring or direction that is no whole number turns nothing (read as 0 it turned the
+        // large ring, or the second ring backwards).
+        {"RingThatIsNoNumber", -3, L"X", "EVROT,x,0,1", L"X"},
+        {"DirectionThatIsNoNumber", -3, L"X", "EVROT,1,0,nan", L"X"},
     };
     for (const RingCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,6 +79,46 @@ TEST(FlyBoxParser, FieldsIdentifiersAndChecksums) {
     EXPECT_EQ(createALT(-0.5, -120.5), "$ALT,-1,-121\n");
 }
 
+// A field that is no number in its range leaves the value of the last good sentence and is
+// marked as not brought; read as 0 it would have levelled the attitude or zeroed the airspeed.
+TEST(FlyBoxParser, AFieldThatIsNoNumberKeepsTheLastGoodValue) {
+    const std::vector<std::string> good = {"PFBX", "5", "-10", "45", "45", "1000", "500", "1013.25", "90", "0.1"};
+    struct Case {
+        size_t field;
+        const char* text;
+        FlyBoxParser::Field value;
+    };
+    const Case cases[] = {
+        {1, "nan", FlyBoxParser::PITCH},          {1, "95", FlyBoxParser::PITCH},
+        {2, "inf", FlyBoxParser::ROLL},           {2, "-181", FlyBoxParser::ROLL},
+        {3, "1e999", FlyBoxParser::HEADING},      {4, "", FlyBoxParser::HEADING},
+        {4, "400", FlyBoxParser::HEADING},        {5, "12.3.4", FlyBoxParser::ALTITUDE},
+        {6, "-inf", FlyBoxParser::VERTICAL_SPEED}, {7, "nan", FlyBoxParser::SEA_LEVEL_PRESSURE},
+        {8, "-5", FlyBoxParser::AIRSPEED},        {9, "0x1", FlyBoxParser::ACCELERATION_FACTOR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " \"" << c.text << "\"");
+        FlyBoxParser parser;
+        ASSERT_TRUE(parser.parse(good, true));
+        std::vector<std::string> bad = {"PFBX", "6", "-11", "46", "46", "1100", "600", "1000", "95", "0.2"};
+        bad[c.field] = c.text;
+        ASSERT_TRUE(parser.parse(bad, true));
+        for (int f = 0; f < FlyBoxParser::FIELD_COUNT; ++f) EXPECT_EQ(parser.fresh[f], f != c.value) << f;
+        const bool kept[] = {c.value == FlyBoxParser::PITCH, c.value == FlyBoxParser::ROLL, c.value == FlyBoxParser::HEADING,
+                             c.value == FlyBoxParser::ALTITUDE, c.value == FlyBoxParser::VERTICAL_SPEED,
+                             c.value == FlyBoxParser::SEA_LEVEL_PRESSURE, c.value == FlyBoxParser::AIRSPEED,
+                             c.value == FlyBoxParser::ACCELERATION_FACTOR};
+        EXPECT_NEAR(parser.pitch * 57.29577950560105, kept[0] ? 5 : 6, 1e-12);
+        EXPECT_NEAR(parser.roll * 57.29577950560105, kept[1] ? -10 : -11, 1e-12);
+        EXPECT_NEAR(parser.heading * 57.29577950560105, kept[2] ? 90 : 92, 1e-12);
+        EXPECT_NEAR(parser.altitude, (kept[3] ? 1000 : 1100) * 0.3048, 1e-9);
+        EXPECT_NEAR(parser.verticalSpeed, (kept[4] ? 500 : 600) * 0.00508, 1e-12);
+        EXPECT_EQ(parser.seaLevelPressure, kept[5] ? 1013.25 : 1000);
+        EXPECT_EQ(parser.airspeed, kept[6] ? 90 : 95);
+        EXPECT_EQ(parser.accelerationFactor, kept[7] ? 0.1 : 0.2);
+    }
+}
+
 // The box on loopback; the sensor without a program.
 class FlyBoxLink : public ::testing::Test {
 protected:
@@ -133,6 +173,20 @@ TEST_F(FlyBoxLink, BoxSentencesBecomeRecordsAndTheFixSetsTheHeadingReference) {
     ASSERT_TRUE(feed(withChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,180.0,230394,003.1,W"), ISensorData::GPS));
     ASSERT_TRUE(feed("$PFBX,0,0,100,0,0,0,1013.25,90,0.1\r\n", ISensorData::HEADING));
     EXPECT_NEAR(static_cast<Heading_Data*>(sensor->getData(ISensorData::HEADING))->heading, 190, 1e-9);
+    // A roll that is no number: the attitude keeps its last value and time (banked, not levelled
+    // as a roll read as 0 would), the heading and the airspeed come.
+    ASSERT_TRUE(feed("$PFBX,5,-10,100,0,0,0,1013.25,90,0.1\r\n", ISensorData::ATTITUDE));
+    const auto* attitude = static_cast<Attitude_Data*>(sensor->getData(ISensorData::ATTITUDE));
+    const Matrix3x3 banked = attitude->orientation;
+    const uint32_t stamp = attitude->timeStamp;
+    ASSERT_TRUE(feed("$PFBX,5,nan,110,0,0,0,1013.25,80,0.1\r\n", ISensorData::AIR_SPEED));
+    EXPECT_FALSE(sensor->lastTimeUpdated(ISensorData::ATTITUDE));
+    EXPECT_NEAR(static_cast<Heading_Data*>(sensor->getData(ISensorData::HEADING))->heading, 200, 1e-9);
+    EXPECT_EQ(attitude->timeStamp, stamp);
+    const Matrix3x3& is = attitude->orientation;
+    EXPECT_TRUE(is.m00 == banked.m00 && is.m01 == banked.m01 && is.m02 == banked.m02 && is.m10 == banked.m10 &&
+                is.m11 == banked.m11 && is.m12 == banked.m12 && is.m20 == banked.m20 && is.m21 == banked.m21 &&
+                is.m22 == banked.m22);
 }
 
 TEST_F(FlyBoxLink, SilenceDropsTheLinkAndEveryTypeTurnsWrong) {

@@ -249,9 +249,64 @@ TEST(GDL90Parser, BadFramesAreReportedRateLimitedAndNeverDecoded) {
     EXPECT_EQ(static_cast<UnknownGDL90Message*>(stale.get())->id, 0xFF);
 }
 
+// Check bytes 00 00 mean "no check sequence" only from a receiver that sends none. In a stream
+// of checked AHRS frames saying 30 degrees right bank, one damaged frame whose tail reads zero
+// once showed 45 degrees left bank: it is refused and reported as a wrong check sequence is.
+TEST(GDL90Parser, ZeroCheckBytesAreTakenOnlyFromAReceiverThatSendsNoCheckSequence) {
+    auto ahrs = [](int tenthsOfRoll) {
+        Bytes m = {0x65, 0x01, 0, 0, 0x00, 0x32, 0x03, 0x84, 0x00, 0x5A, 0x00, 0x5F};  // pitch 5, heading 90
+        m[2] = static_cast<unsigned char>((tenthsOfRoll >> 8) & 0xFF);
+        m[3] = static_cast<unsigned char>(tenthsOfRoll & 0xFF);
+        return m;
+    };
+    auto unchecked = [](const Bytes& message) {  // as a receiver without a check sequence frames it
+        Bytes frame = {0x7E};
+        frame.insert(frame.end(), message.begin(), message.end());
+        frame.insert(frame.end(), {0x00, 0x00, 0x7E});
+        return frame;
+    };
+    auto rolls = [](GDL90Parser& parser, const Bytes& stream) {
+        std::vector<double> out;
+        parser.feed(stream.data(), stream.size(), [&](std::unique_ptr<IGDL90Message> m) {
+            auto* a = dynamic_cast<FFAHRSMessage*>(m.get());
+            out.push_back(a ? a->roll : -999.0);
+        });
+        return out;
+    };
+
+    resetRecordProblemReports();
+    testing::internal::CaptureStdout();
+    GDL90Parser checked;
+    const Bytes stream = join({frameOf(ahrs(300)), frameOf(ahrs(301)), unchecked(ahrs(-450)), frameOf(ahrs(302))});
+    const std::vector<double> seen = rolls(checked, stream);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_DOUBLE_EQ(seen[0], 30.0);
+    EXPECT_DOUBLE_EQ(seen[1], 30.1);
+    EXPECT_DOUBLE_EQ(seen[2], 30.2);
+    const Bytes damaged = ahrs(-450);
+    const unsigned crc = computeGDL90CRC(damaged.data(), static_cast<unsigned>(damaged.size()));
+    EXPECT_NE(out.find("Bad Checksum received: 0 calculated: " + std::to_string(crc)), std::string::npos) << out;
+
+    // A receiver that sends only frames without a check sequence: every one is taken.
+    GDL90Parser bare;
+    const std::vector<double> bareRolls = rolls(bare, join({unchecked(ahrs(300)), unchecked(ahrs(-450)), unchecked(ahrs(301))}));
+    EXPECT_EQ(bareRolls, (std::vector<double>{30.0, -45.0, 30.1}));
+    // A frame whose check sequence really is 0 is still taken from a checking receiver.
+    Bytes zeroCrc = {0x0B, 0x00, 0x00, 0x00, 0x00};
+    for (unsigned v = 0; v < 0x10000u; ++v) {
+        zeroCrc[3] = static_cast<unsigned char>(v >> 8);
+        zeroCrc[4] = static_cast<unsigned char>(v);
+        if (computeGDL90CRC(zeroCrc.data(), 5) == 0) break;
+    }
+    ASSERT_EQ(computeGDL90CRC(zeroCrc.data(), 5), 0);
+    EXPECT_EQ(acceptedAt(checked, unchecked(zeroCrc)).size(), 1u);
+}
+
 // ---------------------------------------------------------------- dispatch
 
-// Every kind needs its whole layout; one byte less is Unknown with the id kept.
+// Every kind needs its whole layout (a Levil AoA message its first fields); one byte less is
+// Unknown with the id kept.
 TEST(GDL90Decode, MessagesShorterThanTheirLayoutAreUnknown) {
     struct Case {
         Bytes head;  // id and sub-ids
@@ -268,7 +323,7 @@ TEST(GDL90Decode, MessagesShorterThanTheirLayoutAreUnknown) {
         {{0x65, 0x01}, 12, IGDL90Message::FFAHRS},
         {{0xCC}, 2, IGDL90Message::STRATUX_HEARTBEAT},
         {{0x4C, 0x45, 0x01, 0x01}, 22, IGDL90Message::STRATUX_AHRS},
-        {{0x4C, 0x45, 0x02, 0x00}, 25, IGDL90Message::LEVIL_AOA},
+        {{0x4C, 0x45, 0x02, 0x00}, LevilAoAMessage::kShortestSize, IGDL90Message::LEVIL_AOA},
         {{0x4C, 0x45, 0x07}, 10, IGDL90Message::LEVIL_GPS_STATUS},
         {{0x3D}, 35, IGDL90Message::TALOS_PRESSURE},
         {{0x41}, 21, IGDL90Message::TALOS_TEMPERATURE},
@@ -639,6 +694,31 @@ TEST(GDL90Decode, LevilAoAAndGPSStatus) {
     EXPECT_FALSE(a->outsideTempValid);
     EXPECT_FLOAT_EQ(a->aoa, 2.55f);  // still stored
     EXPECT_EQ(a->outsideTemp, 205.0f);
+
+    // A box may end the frame early: frames (flags and check bytes counted) of 12, 20, 25 and 29
+    // bytes carry the fields up to byte 5, 10, 10 and 24.
+    struct Short {
+        size_t frame;
+        bool altitudeOffset, turbineSpeed, speedOffset;
+    };
+    aoa[4] = 0x32;
+    aoa[5] = 0x96;
+    for (const Short& c : {Short{12, false, false, false}, Short{20, true, true, false}, Short{25, true, true, false},
+                           Short{29, true, true, true}}) {
+        SCOPED_TRACE(c.frame);
+        a = decodeAs<LevilAoAMessage>(Bytes(aoa.begin(), aoa.begin() + static_cast<long>(c.frame - 4)));
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(a->aoaValid);
+        EXPECT_FLOAT_EQ(a->aoa, 0.5f);
+        EXPECT_TRUE(a->outsideTempValid);
+        EXPECT_EQ(a->outsideTemp, 100.0f);
+        EXPECT_EQ(a->altitudeOffsetValid, c.altitudeOffset);
+        EXPECT_EQ(a->altitudeOffset, c.altitudeOffset ? -200.0f : 0.0f);
+        EXPECT_EQ(a->turbineSpeedValid, c.turbineSpeed);
+        EXPECT_EQ(a->turbineSpeed, c.turbineSpeed ? 12345.0f : 0.0f);
+        EXPECT_EQ(a->speedOffsetValid, c.speedOffset);
+        EXPECT_EQ(a->speedOffset, c.speedOffset ? -10.0f : 0.0f);
+    }
 
     auto g = decodeAs<LevilGPSStatus>({0x4C, 0x45, 0x07, 0x00, 0x03, 0x0C, 0x00, 0x78, 0x05, 0x00});
     ASSERT_TRUE(g);

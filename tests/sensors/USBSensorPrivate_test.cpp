@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "FakeUsbUnit.h"
 #include "common/timing.h"
@@ -103,14 +104,71 @@ TEST(USBSensorFlarm, NoOwnPositionLeavesTheTargetUnplaced) {
     EXPECT_FALSE(l.link.incomingFlarm.begin()->second.element.hasPosition());
 }
 
-TEST(USBSensorFlarm, GarbledNumbersStayDefined) {
+TEST(USBSensorFlarm, HugeNumbersStayDefined) {
     Link l;
-    l.feed(sentence("PFLAA,0,1e300,1e300,1e300,1,1,1e300,,1e300,-1e300,1"));
+    l.feed(sentence("PFLAA,0,1000,500,100,1,1,400,,3000000000000,-3000000000000,1"));
     ASSERT_EQ(l.link.incomingFlarm.size(), 1u);
     const TrafficElement& e = l.link.incomingFlarm.begin()->second.element;
     EXPECT_EQ(e.velocity, TrafficElement::invalidInt);
     EXPECT_EQ(e.climbRate, TrafficElement::invalidInt);
-    EXPECT_FLOAT_EQ(e.groundtrack, -360.0f);
+    EXPECT_FLOAT_EQ(e.groundtrack, -360.0f);  // beyond 360: absent
+}
+
+// A field that is no number is absent: read as 0, a "nan" north once put the target on top of
+// the own aircraft. Without its relative position or id type the sentence is not used; any other
+// field keeps what the last good sentence gave the target.
+TEST(USBSensorFlarm, FieldsThatAreNoNumbersAreAbsent) {
+    ManualClock clock(5000000);
+    ScopedClock scoped(clock);
+    const std::vector<std::string> second = {"PFLAA", "0", "1100", "600", "200", "1", "ABCDEF", "90", "", "30", "3", "1"};
+    for (const char* bad : {"nan", "inf", "1e999", "", "12.3.4"}) {
+        for (size_t field : {2u, 4u, 5u, 7u, 9u, 10u}) {
+            SCOPED_TRACE(testing::Message() << "field " << field << " \"" << bad << "\"");
+            Link l;
+            l.placeAt(52.0, 10.0, 500.0);
+            l.feed(sentence("PFLAA,0,1000,500,100,1,ABCDEF,270,,25,2,1"));
+            clock.advanceSecs(1.0);
+            std::vector<std::string> fields = second;
+            fields[field] = bad;
+            std::string body = fields[0];
+            for (size_t i = 1; i < fields.size(); ++i) body += "," + fields[i];
+            l.feed(sentence(body));
+            ASSERT_EQ(l.link.incomingFlarm.size(), 1u);
+            const auto& t = l.link.incomingFlarm.begin()->second;
+            const TrafficElement& e = t.element;
+            if (field == 2 || field == 5) {
+                EXPECT_DOUBLE_EQ(t.receiveTime, getSecs() - 1.0) << "not used";
+                continue;
+            }
+            EXPECT_DOUBLE_EQ(t.receiveTime, getSecs());
+            EXPECT_NEAR(e.altitude, (field == 4 ? 600.0 : 700.0) / 0.3048, 1e-6);
+            EXPECT_FLOAT_EQ(e.groundtrack, field == 7 ? 270.0f : 90.0f);
+            EXPECT_EQ(e.velocity, field == 9 ? 48 : 58);
+            EXPECT_EQ(e.climbRate, field == 10 ? 393 : 590);
+        }
+    }
+}
+
+// The target's longitude keeps the range of the own fix west of Greenwich and across 180.
+TEST(USBSensorFlarm, TargetLongitudesStayInTheFixesRange) {
+    struct Case {
+        double own, east, want;  // longitude, metres east, longitude
+    };
+    const double metresPerDegree = M_PI * 6371000.0 / 180.0 * std::cos(52.0 * M_PI / 180.0);
+    const Case cases[] = {{-70.0, 500.0, -70.0 + 500.0 / metresPerDegree},
+                          {179.999, 500.0, -180.0 + (500.0 / metresPerDegree - 0.001)},
+                          {-179.999, -500.0, 180.0 - (500.0 / metresPerDegree - 0.001)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        Link l;
+        l.placeAt(52.0, c.own, 500.0);
+        l.feed(sentence("PFLAA,0,0," + std::to_string(c.east) + ",100,1,ABCDEF,270,,25,2,1"));
+        ASSERT_EQ(l.link.incomingFlarm.size(), 1u);
+        const double longitude = l.link.incomingFlarm.begin()->second.element.longitude;
+        EXPECT_GT(longitude, -180.0);
+        EXPECT_LE(longitude, 180.0);
+        EXPECT_NEAR(longitude, c.want, 1e-4);
+    }
 }
 
 TEST(USBSensorFlarm, BadChecksumStillParsesButIsNoGoodSentence) {

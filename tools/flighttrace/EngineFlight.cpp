@@ -48,7 +48,7 @@ FusionSettings sensorDefaultSettings() {
 }
 
 AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, const std::string& calibrationPath,
-                         bool* ok, bool gyroCalibrated) {
+                         bool* ok, bool gyroCalibrated, std::vector<Matrix3x3>* published) {
     // The clock's date is the flight's, as in the aircraft: the engine takes the magnetic
     // variation for the date it reads from the clock, the trace made its field for its own date.
     constexpr uint64_t kClockStart = 50;  // s
@@ -78,10 +78,11 @@ AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, con
         if (due > now) clock.advanceMicroSecs(static_cast<uint64_t>((due - now) * 1e6) + 1);
         thread.cycle();
         engine.publishWorking();
+        const auto* attitude = static_cast<Attitude_Data*>(engine.getData(ISensorData::ATTITUDE));
+        if (published != nullptr) published->push_back(attitude->orientation);
         const long index = source.getSampleIndex();
         if (index < 0) continue;
         const auto i = static_cast<std::size_t>(index);
-        const auto* attitude = static_cast<Attitude_Data*>(engine.getData(ISensorData::ATTITUDE));
         errors.add(trace.samples[i].time, attitude->orientation, trace.truth[i]);
     }
     engine.requestExit();

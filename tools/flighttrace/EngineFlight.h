@@ -4,6 +4,7 @@
 // published attitude measured against the trace's truth. The accuracy tests and the accuracy
 // benchmark fly with it.
 #include <string>
+#include <vector>
 
 #include "common/Matrix3x3.h"
 #include "fusion/InternalSensorFusion.h"
@@ -41,8 +42,9 @@ FusionSettings sensorDefaultSettings();
 // (written to calibrationPath). The gyro starts uncalibrated, or with gyroCalibrated as a gyro
 // calibration on the ground would leave it: the trace's bias taken off. Errors from 30 s on. The
 // caller must not have a manual clock of its own installed. False in ok when the file could not
-// be written.
+// be written. With published, the attitude the engine published after each sample is appended
+// to it, one per sample.
 AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, const std::string& calibrationPath,
-                         bool* ok = nullptr, bool gyroCalibrated = false);
+                         bool* ok = nullptr, bool gyroCalibrated = false, std::vector<Matrix3x3>* published = nullptr);
 
 }  // namespace flighttrace
