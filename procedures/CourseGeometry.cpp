@@ -14,6 +14,9 @@ constexpr double pi = 3.141592654;
 constexpr double degreesPerRadian = 57.29577950560105;
 constexpr double knot = 0.514444444;
 constexpr double earthCircumference = 40030178.52956847;
+// Closer than this two course points are one place: the turns' single-precision rotation alone
+// moves a point by a tenth of a millimetre, which gives a bearing between them of no meaning.
+constexpr double samePlaceMetres = 0.1;
 
 vec64 unitVector(const ChartPosition& p) {
     vec64 v;
@@ -220,9 +223,24 @@ void courseListCleansing(CourseList& list, double limit) {
     while (i + 1 < list.size()) {
         const CourseElement& p = list[i];
         const CourseElement& k = list[i + 1];
-        const double s = calcBearing2(p.position, k.position);
         const double pb = Angle0to360(p.bearing);
         const double kb = Angle0to360(k.bearing);
+        if (calcDistance2(p.position, k.position) < samePlaceMetres) {
+            // Two points at one place (a turn of nothing, as when the aircraft already flies the
+            // heading wanted, or the joint of two pieces) have no direction between them: the
+            // bearing between them reads 0 whatever the course. A kink there is one of their
+            // own bearings; without one the second point only repeats the first, which stays,
+            // so that a course begins where the aircraft is.
+            if (std::fabs(AngleDiff(pb, kb)) > limit) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i),
+                           list.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+                if (i > 0) --i;
+            } else {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            }
+            continue;
+        }
+        const double s = calcBearing2(p.position, k.position);
         const bool offending = std::fabs(AngleDiff(pb, kb)) > limit || std::fabs(AngleDiff(pb, s)) > limit ||
                                std::fabs(AngleDiff(kb, s)) > limit;
         if (!offending) {

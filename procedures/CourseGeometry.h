@@ -54,7 +54,8 @@ CourseList calcDirectWithStartingTurn(const ChartPosition& from, double heading,
 // Spreads an altitude change along the course in proportion to the distance flown; nothing
 // when |change| is not above the threshold or the course is shorter than 1 m.
 void applyAltitudeChange(CourseList& list, double change, double threshold);
-// Removes pairs of points around turns sharper than `limit` degrees between neighbours.
+// Removes pairs of points around turns sharper than `limit` degrees between neighbours; of two
+// points at one place (under 0.1 m apart) without such a turn the second, which repeats the first.
 void courseListCleansing(CourseList& list, double limit);
 // The course flown backwards: points in reverse order, bearings turned by 180 degrees.
 CourseList reverseCourseList(const CourseList& list);

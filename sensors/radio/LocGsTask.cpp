@@ -1,5 +1,6 @@
 #include "sensors/radio/LocGsTask.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +39,12 @@ void LocGsTask::init() {
         summed = 0;
         stored.clear();
         consumedPairs = 0;
+        // A dongle started again may be another one, or tuned elsewhere: measure anew.
+        phaseSteps = group = previousGroup = {};
+        grouped = 0;
+        havePreviousGroup = false;
+        offsetHz = 0.0;
+        correction = {1.0, 0.0};
     }
     signal = 0;
     lastSmoothing = 0.0;
@@ -75,16 +82,53 @@ void LocGsTask::addSamples(const unsigned char* data, unsigned length) {
         consumedPairs += stored.size() / 2;
         stored.clear();
     }
+    measureOffset(data, length);
+    // The correction turns each sample back by the offset's phase; its step is a unit phasor,
+    // and the running phasor is brought back to length 1 at every reduced pair.
+    const double step = -2.0 * M_PI * offsetHz / kSampleRate;
+    const std::complex<double> turn(std::cos(step), std::sin(step));
+    const auto toByte = [](double v) {
+        return static_cast<unsigned char>(std::lround(std::clamp(v + 127.5, 0.0, 255.0)));
+    };
     for (unsigned k = 0; k + 1 < length; k += 2) {
-        sumI += data[k];
-        sumQ += data[k + 1];
+        const std::complex<double> z = std::complex<double>(data[k] - 127.5, data[k + 1] - 127.5) * correction;
+        correction *= turn;
+        sumI += z.real();
+        sumQ += z.imag();
         if (++summed == static_cast<unsigned>(kDecimation)) {
-            stored.push_back(static_cast<unsigned char>(sumI / kDecimation));
-            stored.push_back(static_cast<unsigned char>(sumQ / kDecimation));
+            stored.push_back(toByte(sumI / kDecimation));
+            stored.push_back(toByte(sumQ / kDecimation));
             sumI = sumQ = 0;
             summed = 0;
+            correction /= std::abs(correction);
         }
     }
+}
+
+void LocGsTask::measureOffset(const unsigned char* data, unsigned length) {
+    // The carrier is the strongest thing in the band and its envelope never goes negative, so the
+    // phase from one group of samples to the next is the offset's: the tones only scale it and
+    // the noise adds none on average. Groups of four keep the step within +-pi up to +-37.5 kHz,
+    // and the sums leave less of the noise in it than single samples would.
+    std::complex<double> blockSteps;
+    for (unsigned k = 0; k + 1 < length; k += 2) {
+        group += std::complex<double>(data[k] - 127.5, data[k + 1] - 127.5);
+        if (++grouped < kOffsetGroup) continue;
+        if (havePreviousGroup) blockSteps += group * std::conj(previousGroup);
+        previousGroup = group;
+        havePreviousGroup = true;
+        group = {};
+        grouped = 0;
+    }
+    // The crystal drifts slowly: older blocks count half as much at each new one.
+    phaseSteps = phaseSteps * 0.5 + blockSteps;
+    if (std::abs(phaseSteps) > 0.0)
+        offsetHz = std::arg(phaseSteps) * (kSampleRate / kOffsetGroup) / (2.0 * M_PI);
+}
+
+double LocGsTask::carrierOffset() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return offsetHz;
 }
 
 void LocGsTask::analyse(const std::vector<unsigned char>& pairs, uint64_t firstPair) {

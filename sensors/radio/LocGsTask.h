@@ -3,6 +3,13 @@
 // reading thread averages every 83 I/Q pairs into one (about 3,614 a second), and Update measures
 // the 90 Hz and 150 Hz tones of the envelope over the latest 2,400 pairs and publishes them,
 // smoothed, in a LocGs_Data record. A dongle that fails or falls silent is started again every 5 s.
+//
+// A plain dongle's crystal puts the carrier some kHz off the tuned frequency (30 ppm is 3.3 kHz
+// at 110 MHz), and the average of 83 samples cancels a carrier at every multiple of
+// 300,000 / 83 Hz and weakens one near them. So the reading thread measures the carrier's offset
+// in each block (the phase step between sums of four samples, unambiguous to +-37.5 kHz, kept
+// over the blocks since the dongle started) and turns the samples back by it before averaging.
+#include <complex>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -25,6 +32,7 @@ public:
     static constexpr double kSignalThreshold = 0.01;
     static constexpr double kRestartSeconds = 5.0;
     static constexpr size_t kMaxStoredBytes = 7340032;
+    static constexpr int kOffsetGroup = 4;  // samples summed before the phase step is measured
 
     LocGsTask(bool localizer, ISoftwareDefinedRadio* sdr, unsigned index, unsigned long frequency);
     ~LocGsTask() override;
@@ -45,6 +53,8 @@ public:
     double measured90() const { return amplitude90; }
     double measured150() const { return amplitude150; }
     int signalState() const { return signal; }
+    // The carrier's offset from the tuned frequency as the reading thread measured it, in Hz.
+    double carrierOffset();
     bool isOpen() const { return open; }
 
 private:
@@ -58,9 +68,18 @@ private:
     bool open = false;
     std::thread reader;
 
+    void measureOffset(const unsigned char* data, unsigned length);
+
     std::mutex mutex;  // the reduced pairs and the reduction state
-    uint64_t sumI = 0, sumQ = 0;
+    double sumI = 0, sumQ = 0;  // samples about 127.5, turned back by the offset
     unsigned summed = 0;
+    // The offset: the running sum of the products of each group of samples with the previous
+    // one, the group being summed, and the phase of the correction at the next sample.
+    std::complex<double> phaseSteps, group, previousGroup;
+    int grouped = 0;
+    bool havePreviousGroup = false;
+    double offsetHz = 0.0;
+    std::complex<double> correction{1.0, 0.0};
     std::vector<unsigned char> stored;
     uint64_t consumedPairs = 0;
 

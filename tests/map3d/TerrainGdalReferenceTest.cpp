@@ -181,7 +181,9 @@ TEST_F(GdalReference, ImageSlopesAreGdaldems) {
 
 }  // namespace terrain_gdal_reference_test
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "SkipOrFailInCi.h"
@@ -260,6 +262,142 @@ TEST_F(GdalReference, TerraingenLeafEqualsGdalsReading) {
             << row << " " << column;
     }
     EXPECT_GT(belowSea, 10);
+}
+
+// Two DEMs of posts 1/120 degree apart (every tenth leaf sample a post), written by GDAL itself
+// with the no-data value -32768, through terraingen, read back against gdallocationinfo on the
+// same files: one over 72-69 W, 31-32 S, whose western leaf is all voids and whose middle leaf has
+// a block of voids and one lone void post; one across 180 degrees (179-181 E, 10-9 N). A void post
+// reads unknown, and so does every sample drawn from it, never a height mixed with -32768; the
+// leaf of voids is not written; the reader finds the leaves at the longitudes GDAL gives.
+TEST_F(GdalReference, TerraingenVoidsAndLongitudesAsGdalReadsThem) {
+    const std::string python = pythonWithGdal();
+    if (std::system("command -v gdallocationinfo >/dev/null 2>&1") != 0 || python.empty())
+        GTEST_SKIP() << "gdal-bin or python3-gdal not available";
+    std::error_code ec;
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "terraingen";
+    if (!std::filesystem::exists(program)) SKIP_OR_FAIL_IN_CI() << program << " not built";
+    // argv: file, west, north, columns, rows, voids (0 or 1)
+    const std::string writer =
+        "import sys\n"
+        "from osgeo import gdal\n"
+        "import numpy\n"
+        "f,w,n,cols,rows,voids=sys.argv[1],float(sys.argv[2]),float(sys.argv[3]),int(sys.argv[4]),int(sys.argv[5]),sys.argv[6]==\"1\"\n"
+        "s=1.0/120\n"
+        "r,c=numpy.mgrid[0:rows,0:cols]\n"
+        "v=(460+250*numpy.sin(c/11.0)*numpy.cos(r/7.0)+(r*7+c*13)%17).astype(numpy.int16)\n"
+        "if voids:\n"
+        "    v[:,0:121]=-32768\n"
+        "    v[40:56,150:171]=-32768\n"
+        "    v[90,200]=-32768\n"
+        "d=gdal.GetDriverByName(\"GTiff\").Create(f,cols,rows,1,gdal.GDT_Int16)\n"
+        "d.SetGeoTransform((w-s/2,s,0,n+s/2,0,-s))\n"
+        "b=d.GetRasterBand(1)\n"
+        "b.SetNoDataValue(-32768)\n"
+        "b.WriteArray(v)\n"
+        "d=None\n";
+    struct Dem {
+        const char* name;
+        int west, north, leaves;
+        bool voids;
+        std::vector<int> written;  // the leaves (from the west) that get a tile
+    };
+    const Dem dems[] = {{"west", -72, -31, 3, true, {1, 2}}, {"antimeridian", 179, 10, 2, false, {0, 1}}};
+    ITerrainNode* root = terrain.getTerrainTree();
+    int voidSamples = 0, nearVoid = 0;
+    for (const Dem& dem : dems) {
+        SCOPED_TRACE(dem.name);
+        const int columns = dem.leaves * 120 + 1, rows = 121;
+        const std::string tif = scratch / (std::string(dem.name) + ".tif");
+        const std::string tiles = scratch / (std::string(dem.name) + "-tiles");
+        std::string said;
+        ASSERT_TRUE(reftool::run(python + " -c '" + writer + "' " + tif + " " + std::to_string(dem.west) + " " +
+                                     std::to_string(dem.north) + " " + std::to_string(columns) + " " +
+                                     std::to_string(rows) + (dem.voids ? " 1" : " 0"),
+                                 said))
+            << said;
+        ASSERT_TRUE(reftool::run(program.string() + " " + tif + " " + tiles + " 2>&1", said)) << said;
+
+        // Every post as GDAL reads it, by pixel.
+        std::string points;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) points += std::to_string(c) + " " + std::to_string(r) + "\n";
+        ASSERT_TRUE(reftool::run("gdallocationinfo -valonly " + tif + " < " + scratch.write("posts.txt", points), said));
+        std::istringstream in(said);
+        std::vector<int> post;
+        for (int v; in >> v;) post.push_back(v);
+        ASSERT_EQ(post.size(), static_cast<size_t>(columns * rows));
+        const auto at = [&](int r, int c) { return post[static_cast<size_t>(r * columns + c)]; };
+
+        for (int k = 0; k < dem.leaves; ++k) {
+            SCOPED_TRACE(k);
+            const double west = Angle0to360(dem.west + k);
+            auto* leaf = static_cast<MMTerrainNode*>(findFittingNode(root, {west, dem.north + 0.0}, {west + 1.0, dem.north - 1.0}));
+            ASSERT_NE(leaf, nullptr);
+            const std::string tile = leaf->tilePath((tiles + "/").c_str());
+            const bool written = std::find(dem.written.begin(), dem.written.end(), k) != dem.written.end();
+            ASSERT_EQ(std::filesystem::exists(tile), written) << tile;
+            if (!written) continue;
+            std::filesystem::copy_file(tile, leaf->tilePath(terrain.getTerrainPath().c_str()));
+            MMData data;
+            leaf->loadCorrespondingData(terrain.getTerrainPath().c_str(), &data, nullptr);
+            ASSERT_NE(data.grid, nullptr);
+            // Each sample against the posts it lies between: unknown when one of them is (the
+            // posts with a share in it), else their bilinear value.
+            int wrong = 0;
+            std::string first;
+            for (int r = 0; r < kTerrainGridSide; ++r) {
+                for (int c = 0; c < kTerrainGridSide; ++c) {
+                    const int pr = r / 10, pc = k * 120 + c / 10;
+                    const double fy = (r % 10) / 10.0, fx = (c % 10) / 10.0;
+                    const int pr1 = fy > 0 ? pr + 1 : pr, pc1 = fx > 0 ? pc + 1 : pc;
+                    const int a = at(pr, pc), b = at(pr, pc1), cc = at(pr1, pc), d = at(pr1, pc1);
+                    const int got = data.grid[r * kTerrainGridSide + c];
+                    bool ok;
+                    if (a == -32768 || b == -32768 || cc == -32768 || d == -32768) {
+                        ok = got == kTerrainNoData;
+                        ++voidSamples;
+                        nearVoid += a != -32768 || b != -32768 || cc != -32768 || d != -32768;
+                    } else {
+                        const double want = (a * (1 - fx) + b * fx) * (1 - fy) + (cc * (1 - fx) + d * fx) * fy;
+                        ok = std::fabs(got - want) <= 0.5 + 1e-9;
+                    }
+                    if (!ok && wrong++ == 0)
+                        first = std::to_string(r) + " " + std::to_string(c) + ": " + std::to_string(got) + " from " +
+                                std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(cc) + " " +
+                                std::to_string(d);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first " << first;
+        }
+
+        // The program's reader at GDAL's own coordinates (negative longitudes west of Greenwich,
+        // beyond 180 across it) against gdallocationinfo -geoloc: 200 posts of the written leaves.
+        std::vector<std::pair<double, double>> places;
+        std::string geo;
+        for (int j = 0; j < 200; ++j) {
+            const int r = 1 + (j * 37) % (rows - 2);
+            const int c = dem.written.front() * 120 + 1 + (j * 613) % (static_cast<int>(dem.written.size()) * 120 - 1);
+            places.emplace_back(dem.west + c / 120.0, dem.north - r / 120.0);
+            char line[64];
+            std::snprintf(line, sizeof line, "%.9f %.9f\n", places.back().first, places.back().second);
+            geo += line;
+        }
+        ASSERT_TRUE(reftool::run("gdallocationinfo -valonly -geoloc " + tif + " < " + scratch.write("geo.txt", geo), said));
+        std::istringstream gin(said);
+        std::vector<int> gdal;
+        for (int v; gin >> v;) gdal.push_back(v);
+        ASSERT_EQ(gdal.size(), places.size());
+        for (size_t j = 0; j < places.size(); ++j) {
+            const auto [lon, lat] = places[j];
+            // Unknown where GDAL has no data: the leaf's void falls to its parent, which has no tile here.
+            const float want = gdal[j] == -32768 ? std::numeric_limits<float>::infinity() : static_cast<float>(gdal[j]);
+            EXPECT_EQ(root->getHeight({lon, lat}, 1e9, false, false), want) << lon << " " << lat;
+        }
+    }
+    EXPECT_GT(voidSamples, 300 * 100);
+    EXPECT_GT(nearVoid, 1000) << "samples between a void and known posts";
 }
 
 }  // namespace terrain_gdal_reference_test

@@ -299,6 +299,13 @@ TEST(CourseGeometry, EditsOfWholeCourses) {
     courseListCleansing(kinked, 22.5);
     ASSERT_EQ(kinked.size(), line.size() - 2);
     EXPECT_DOUBLE_EQ(kinked[3].position.longitude, line[5].position.longitude);
+    // A point repeated at the start (the two points of a turn of nothing) has no direction to
+    // its twin: the repeat goes, the start stays.
+    CourseList repeated = line;
+    repeated.insert(repeated.begin(), line.front());
+    courseListCleansing(repeated, 22.5);
+    ASSERT_EQ(repeated.size(), line.size());
+    EXPECT_DOUBLE_EQ(repeated.front().position.longitude, line.front().position.longitude);
 
     // Reversed twice: the same points, bearings in 0..360.
     CourseList wild = line;

@@ -93,7 +93,7 @@ TEST(Entries, InterceptionFromFarAndAtTheFix) {
     // intercept leg flies 315 onto the line 35 NM north of the fix.
     EXPECT_DOUBLE_EQ(course.front().position.longitude, start.longitude) << "it starts at the aircraft";
     EXPECT_NEAR(Angle0to360(course[1].bearing), 215.0, 1e-6) << "turning right towards the fix";
-    // (The joint at that point is removed with the kinks: a repeated point has no course.)
+    // (The turn ends where the line begins: the point is kept once.)
     double nearest = 1e9;
     for (const CourseElement& e : course) nearest = std::min(nearest, calcDistance2(e.position, offset(fix, 64820.0, 0.0)));
     EXPECT_LT(nearest, 400.0);
@@ -308,4 +308,62 @@ TEST(Intercept, RadialsNamesAndTheFinalPoint) {
     EXPECT_EQ(back.getName(), "Intercept Procedure");
 }
 
+// An aircraft that already flies the intercept heading, and one 1 and 0.01 degrees off it: the
+// course begins where the aircraft is, the intercept leg runs along the great circle it flies and
+// the final turn begins and ends where GeodSolve puts the tangent points of the turn onto the
+// line (tests/data/procedures/geodsolve_intercept.txt); on that great circle the cross-track
+// reads nothing. A turn of nothing gives two points at one place, whose bearing between them
+// reads 0: it must not make the start a kink.
+TEST(Intercept, FromItsOwnHeadingTheCourseStartsAtTheAircraft) {
+    std::map<std::string, ChartPosition> reference;
+    std::ifstream in(testpaths::testDataDir() + "/procedures/geodsolve_intercept.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string name;
+        ChartPosition p;
+        row >> name >> p.latitude >> p.longitude;
+        reference[name] = p;
+    }
+    ASSERT_EQ(reference.size(), 4u);
+    struct Chart : NullChart {
+        IChartElement* getChartElement(int id) override { return id == 4 ? &vor : nullptr; }
+        TestShapeElement vor{IChartElement::VOR, {{8.0, 48.0}}, "TGO"};
+    } chart;
+    const ChartPosition start{8.08, 47.89};
+    const auto nearest = [](const CourseList& course, const ChartPosition& p) {
+        double best = 1e9;
+        for (const CourseElement& e : course) best = std::min(best, calcDistance2(e.position, p));
+        return best;
+    };
+    double ownLength = 0.0;
+    for (double off : {0.0, 1.0, -1.0, 0.01, -0.01, 1e-7}) {
+        SCOPED_TRACE(off);
+        InterceptProcedure intercept(&chart, 4, 0.0, 45.0, true, nullptr);
+        intercept.targetGroundSpeed = 120.0;
+        intercept.targetTurnRate = 3.0;
+        const double heading = 225.0 + off;
+        intercept.calculateCourseList(start, 700.0, heading);
+        const CourseList& course = intercept.getCourseList();
+        ASSERT_GE(course.size(), 4u);
+        EXPECT_LT(calcDistance2(course.front().position, start), 0.01) << "the course begins at the aircraft";
+        EXPECT_NEAR(course.front().bearing, heading, 1e-9);
+        for (size_t i = 1; i < course.size(); ++i)
+            EXPECT_GT(calcDistance2(course[i - 1].position, course[i].position), 0.1) << "no point repeated, " << i;
+        // The course is built in the flat frame around the aircraft: some 10 m off at 8 km.
+        EXPECT_LT(nearest(course, reference["leg_end"]), 15.0) << "the final turn begins on the leg";
+        EXPECT_LT(nearest(course, reference["turn_end"]), 15.0) << "and ends on the line";
+        const double length = courseLength(course);
+        if (off == 0.0) ownLength = length;
+        EXPECT_NEAR(length, ownLength, 1.0);
+        for (const ChartPosition& at : {start, reference["on_leg"]}) {
+            intercept.updatePosRelated(at, 700.0, 120.0, heading);
+            EXPECT_LT(intercept.crossTrackDistance * 1852.0, 3.0) << at.longitude;
+        }
+    }
+    EXPECT_NEAR(ownLength, 8444.525 - 488.366 + 1179.020 * M_PI / 4.0 + 100.0, 20.0)
+        << "the leg, the final turn and the point beyond it";
+}
+
 }  // namespace holding_intercept_test
+

@@ -75,6 +75,59 @@ TEST_F(LocGs, NeedleFollowsTheDifferenceInDepth) {
     }
 }
 
+// A dongle's own frequency error puts the carrier up to some 10 kHz (90 ppm at 110 MHz) off the
+// tuned frequency. Averaging 83 samples into one cancels a carrier at every multiple of
+// 300,000 / 83 Hz (3,614.46 Hz, 7,228.92 Hz) and weakens it near them: the receiver must find
+// the offset and read the same needle at any such offset as on frequency, and keep the signal
+// flag and the tone levels (within their noise) of a weak carrier whose tones add up to three
+// times the threshold (its needle wanders by some 0.04 with its noise, on frequency too).
+TEST_F(LocGs, SameNeedleAtAnyCarrierOffsetWithinTenKilohertz) {
+    const double null1 = 300000.0 / 83, null2 = 2 * null1;
+    const double offsets[] = {0,     1500,  3000,   3400,   null1 - 20, null1, 4500,
+                              6000,  null2, 10000, -3400, -null1,     -null2, -10000};
+    struct Signal {
+        bool localizer;
+        double depthSum, ddm, level, snrDb;
+        bool weak;
+    } signals[] = {
+        {true, 0.4, 0.0775, 0.5, 30, false},  // half scale to the left
+        {false, 0.8, -0.0875, 0.5, 30, false},
+        {true, 0.4, 0.0, 0.04, 25, true},
+    };
+    uint32_t seed = 100;
+    for (const Signal& s : signals) {
+        double needleOnFrequency = 0.0, tonesOnFrequency = 0.0;
+        for (double offset : offsets) {
+            const std::string label = std::string(s.localizer ? "LOC" : "GS") + " level " + std::to_string(s.level) +
+                                      " offset " + std::to_string(offset);
+            LocGsTask task(s.localizer, &radio, 0, s.localizer ? 110100000 : 334700000);
+            iqgen::IlsOptions o;
+            o.seed = seed++;
+            o.seconds = 0.7;
+            o.depth90 = s.depthSum / 2 + s.ddm / 2;
+            o.depth150 = s.depthSum / 2 - s.ddm / 2;
+            o.identDepth = 0.05;
+            o.carrierLevel = s.level;
+            o.snrDb = s.snrDb;
+            o.carrierOffsetHz = offset;
+            feed(task, iqgen::makeIls(o));
+            task.Update();
+            const double tones = task.measured90() + task.measured150();
+            ASSERT_EQ(task.signalState(), 1) << label << ": tones " << tones;
+            EXPECT_NEAR(task.carrierOffset(), offset, s.weak ? 100.0 : 20.0) << label;
+            const double needle = 2 * needleK(*static_cast<LocGs_Data*>(task.getData(0))) - 1;
+            if (offset == 0.0) {
+                needleOnFrequency = needle;
+                tonesOnFrequency = tones;
+            }
+            EXPECT_NEAR(tones, tonesOnFrequency, 0.2 * tonesOnFrequency) << label;
+            if (s.weak) continue;
+            EXPECT_NEAR(needle, s.ddm / s.depthSum, 0.02) << label;
+            EXPECT_NEAR(needle, needleOnFrequency, 0.02) << label;
+        }
+    }
+}
+
 TEST_F(LocGs, NoCarrierGivesZeros) {
     LocGsTask task(true, &radio, 0, 110100000);
     iqgen::IlsOptions o;
