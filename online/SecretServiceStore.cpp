@@ -51,6 +51,7 @@ public:
 
     void runFunction() override {
         GError* error = nullptr;
+        keepRunningWhenTheBusCloses();
         switch (kind) {
             case LOOKUP: {
                 gchar* found = secret_password_lookup_sync(accountSchema(), nullptr, &error, "account",
@@ -75,6 +76,19 @@ public:
                 if (error == nullptr) result = ICredentialStore::Result::FOUND;
                 break;
             }
+        }
+        if (error) g_error_free(error);
+    }
+
+    // The shared session-bus connection that libsecret uses ends the whole process (SIGTERM) when
+    // the bus goes away, by GDBus's default. A desktop session or keyring that restarts while a
+    // call is still running (one abandoned at its time limit, say) must not end the program.
+    static void keepRunningWhenTheBusCloses() {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (bus) {
+            g_dbus_connection_set_exit_on_close(bus, FALSE);
+            g_object_unref(bus);
         }
         if (error) g_error_free(error);
     }

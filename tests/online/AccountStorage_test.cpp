@@ -1,12 +1,15 @@
 #include "online/AccountStorage.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "TempDir.h"
 #include "common/IniFile.h"
@@ -151,6 +154,19 @@ protected:
             skipReason = "gnome-keyring-daemon did not start";
             return;
         }
+        // The daemon answers on the bus a moment after it has forked: wait until it owns its name.
+        const std::string owned = env +
+                                  "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                                  "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | "
+                                  "grep -q 'boolean true'";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::system(owned.c_str()) != 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                skipReason = "gnome-keyring-daemon did not take its name on the bus";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     }
     static void TearDownTestSuite() {
@@ -201,6 +217,19 @@ TEST_F(SecretServiceStoreTest, StoresReadsBackAndMigrates) {
     EXPECT_EQ(next.account.getPassword(), "legacy-pw");
     EXPECT_TRUE(store->remove("acc-m"));
     EXPECT_EQ(lookup("acc-m"), "");
+}
+
+// A bus that goes away while a call runs must not end the program: the connection the store
+// uses does not raise SIGTERM when it closes.
+TEST_F(SecretServiceStoreTest, TheBusGoingAwayDoesNotEndTheProgram) {
+    auto store = createSecretServiceStore();
+    ASSERT_NE(store, nullptr);
+    std::string back;
+    EXPECT_EQ(store->load("nobody", back), ICredentialStore::Result::NOT_FOUND);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_FALSE(g_dbus_connection_get_exit_on_close(bus));
+    g_object_unref(bus);
 }
 
 TEST(SecretServiceStoreBus, NoAnnouncedBusMeansNoStoreAndNoAutolaunch) {
