@@ -219,14 +219,18 @@ void decodeDlac(char* out, unsigned capacity, const unsigned char* data, unsigne
 }
 
 void block_location(int block, int south, int scale, double* north, double* west, double* height, double* width) {
-    double factor = 1.0;
+    const double factor = block >= 405000 ? 2.0 : 1.0;
+    // Rows of 4' from the equator: 900 rows of 450 blocks up to 60 degrees, then rows of 225.
+    int row, column;
     if (block >= 405000) {
-        block &= ~1;
-        factor = 2.0;
+        row = 900 + (block - 405000) / 225;
+        column = (block - 405000) % 225;
+    } else {
+        row = block / 450;
+        column = block % 450;
     }
-    const int row = block / 450, column = block % 450;
     *north = south ? -row / 15.0 : (row + 1) / 15.0;
-    *west = column * 0.8;
+    *west = column * 0.8 * factor;
     if (scale == 1) {
         *height = 1.0 / 3.0;
         *width = 4.0 * factor;

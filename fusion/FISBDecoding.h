@@ -62,7 +62,8 @@ int getFISBProductFormat(uint16_t productId);
 void decodeDlac(char* out, unsigned capacity, const unsigned char* data, unsigned length, const char* alphabet);
 
 // The geometry of a NEXRAD block in degrees: north edge, west edge (0..360 eastwards), height
-// and width.
+// and width. Blocks are 4' high; from the equator to 60 degrees 48' wide, 450 a row (blocks 0 to
+// 404,999), beyond 60 degrees 96' wide, 225 a row from block 405,000 on.
 void block_location(int block, int south, int scale, double* north, double* west, double* height, double* width);
 // Prints the NEXRAD block of the header's payload, one line per block.
 void decode_nexrad(const UATFISBHeader* header, std::ostream& out = std::cout);

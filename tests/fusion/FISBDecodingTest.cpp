@@ -179,6 +179,9 @@ TEST(FISBDecoding, ProductTables) {
     }
 }
 
+// Block numbering: rows of 4' from the equator; up to 60 degrees 450 blocks of 48' a row
+// (blocks 0 to 404,999), beyond it 225 blocks of 96' a row from block 405,000 on, each counted
+// eastwards from 0 degrees.
 TEST(FISBDecoding, NexradBlocks) {
     struct Row {
         int block, south, scale;
@@ -187,13 +190,32 @@ TEST(FISBDecoding, NexradBlocks) {
     for (const Row& row : {Row{0, 0, 0, 1 / 15.0, 0, 1 / 15.0, 0.8}, Row{449, 0, 1, 1 / 15.0, 359.2, 1 / 3.0, 4.0},
                            Row{450, 1, 2, -1 / 15.0, 0, 0.6, 7.2}, Row{404999, 0, 3, 900 / 15.0, 359.2, 1 / 15.0, 0.8},
                            Row{405000, 0, 0, 901 / 15.0, 0, 1 / 15.0, 1.6},
-                           Row{405001, 1, 1, -900 / 15.0, 0, 1 / 3.0, 8.0}}) {
+                           Row{405001, 1, 1, -900 / 15.0, 1.6, 1 / 3.0, 8.0},
+                           Row{405224, 0, 0, 901 / 15.0, 358.4, 1 / 15.0, 1.6},
+                           Row{405225, 0, 2, 902 / 15.0, 0, 0.6, 14.4}}) {
         double n, w, h, wd;
         block_location(row.block, row.south, row.scale, &n, &w, &h, &wd);
         EXPECT_NEAR(n, row.north, 1e-9) << row.block;
         EXPECT_NEAR(w, row.west, 1e-9) << row.block;
         EXPECT_NEAR(h, row.height, 1e-9) << row.block;
         EXPECT_NEAR(wd, row.width, 1e-9) << row.block;
+    }
+    // Worked by hand. Boston (42.3656 N, 71.0096 W = 288.9904 E): row floor(42.3656 x 15) = 635,
+    // column floor(288.9904 / 0.8) = 361, block 635 x 450 + 361 = 286,111; its north edge 636/15
+    // = 42.4 N, its west edge 361 x 0.8 = 288.8 E. Fairbanks (64.81 N, 147.86 W = 212.14 E): row
+    // floor(64.81 x 15) = 972, the 72nd beyond 60 degrees; column floor(212.14 / 1.6) = 132; block
+    // 405,000 + 72 x 225 + 132 = 421,332; north edge 973/15 = 64.8667 N, west edge 211.2 E.
+    struct Place {
+        int block;
+        double latitude, longitude, north, west;
+    };
+    for (const Place& p : {Place{286111, 42.3656, 288.9904, 42.4, 288.8}, Place{421332, 64.81, 212.14, 973 / 15.0, 211.2}}) {
+        double n, w, h, wd;
+        block_location(p.block, 0, 0, &n, &w, &h, &wd);
+        EXPECT_NEAR(n, p.north, 1e-9) << p.block;
+        EXPECT_NEAR(w, p.west, 1e-9) << p.block;
+        EXPECT_TRUE(n - h <= p.latitude && p.latitude < n) << p.block;
+        EXPECT_TRUE(w <= p.longitude && p.longitude < w + wd) << p.block;
     }
     UATFISBHeader header;
     header.product_id = 64;
@@ -216,7 +238,17 @@ TEST(FISBDecoding, NexradBlocks) {
     const std::string zeros(128, '0');
     EXPECT_EQ(out.str(), "NEXRAD Regional 09:05 0 8 0 4 48 " + zeros + "\nNEXRAD Regional 09:05 0 8 48 4 48 " + zeros +
                              "\nNEXRAD Regional 09:05 0 8 240 4 48 " + zeros + "\n");
+    // Beyond 60 degrees the bitmap runs along the row of 225 and wraps within it: block 405,223
+    // (row 900, column 223) and the two after it, 405,224 and the row's first, 405,000.
+    const unsigned char wide[] = {0x06, 0x2E, 0xE7, 0x31};
+    header.payload = wide;
+    header.length = 4;
+    out.str("");
+    decode_nexrad(&header, out);
+    EXPECT_EQ(out.str(), "NEXRAD Regional 09:05 0 3604 21408 4 96 " + zeros + "\nNEXRAD Regional 09:05 0 3604 21504 4 96 " +
+                             zeros + "\nNEXRAD Regional 09:05 0 3604 0 4 96 " + zeros + "\n");
     for (unsigned short length : {0, 2, 3, 4}) {
+        header.payload = bitmap;
         header.length = length;
         out.str("");
         decode_nexrad(&header, out);
