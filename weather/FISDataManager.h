@@ -13,6 +13,7 @@
 #include "common/LRUCache.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "weather/CachedFISData.h"
+#include "weather/FISBSegmentJoiner.h"
 #include "weather/IWeatherLayer.h"
 
 class AMLGUIElement;
@@ -69,7 +70,7 @@ public:
     // walked and their DLAC text products filed (addTextFISData).
     void OnSensorUpdate(SensorManager* manager) override;
     // The uplinks of one record, each package at every call (the producer empties the record
-    // between its steps).
+    // between its steps). The segments of a product file are held until the file is whole.
     void addUATUplinkData(const UATUplink_Data& record);
     // One decoded FIS-B text: a METAR or SPECI, TAF or TAF.AMD, or WINDS product filed under the
     // chart airport its second token names (WINDS through the IATA table); anything else dropped.
@@ -143,6 +144,7 @@ private:
 
     std::wstring lastMessage;
     std::string shownAML;
+    FISBSegmentJoiner segmentJoiner;
 };
 
 // The AML translations of an entry's reports joined in kind order (METAR, TAF, winds); METARs and

@@ -156,6 +156,74 @@ TEST(FISBDecoding, ApduHeaders) {
     EXPECT_EQ(err.str(), "currentIFrameOffset at end of package.\n");
 }
 
+// The public bit layout, written field by field from the most significant bit.
+struct Bits {
+    std::vector<unsigned char> bytes;
+    unsigned count = 0;
+    void put(unsigned value, unsigned width) {
+        for (unsigned i = width; i-- > 0;) {
+            if (count % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1u) bytes.back() |= static_cast<unsigned char>(0x80u >> (count % 8));
+            ++count;
+        }
+    }
+};
+
+// A segment's header goes on behind the time fields with the product file id (10 bits), the
+// file's segment count (9) and the segment's number (9), padded to whole bytes; the payload is
+// what follows. For every time option the fields land at other bits.
+TEST(FISBDecoding, SegmentHeaders) {
+    struct Row {
+        unsigned t, fileId, count, number, headerBytes;
+    };
+    for (const Row& row : {Row{0, 5, 2, 1, 7}, Row{1, 1023, 511, 511, 8}, Row{2, 300, 3, 2, 9}, Row{3, 682, 341, 170, 9}}) {
+        SCOPED_TRACE(row.t);
+        Bits b;
+        b.put(0, 3);
+        b.put(413, 11);
+        b.put(1, 1);  // S
+        b.put(row.t, 2);
+        if (row.t >= 2) b.put(6, 4), b.put(12, 5);
+        b.put(12, 5), b.put(54, 6);
+        if (row.t == 1 || row.t == 3) b.put(30, 6);
+        b.put(row.fileId, 10), b.put(row.count, 9), b.put(row.number, 9);
+        ASSERT_EQ(b.bytes.size(), row.headerBytes);
+        std::vector<unsigned char> apdu = b.bytes;
+        apdu.insert(apdu.end(), {0x04, 0x20, 0xC4});  // "ABCD"
+        const UATUplinkPackage package = packageOf(uplink({apdu}));
+        UATFISBHeader header;
+        ASSERT_TRUE(readUATFISBHeader(header, 8, &package));
+        EXPECT_TRUE(header.s_flag);
+        EXPECT_EQ(header.product_id, 413);
+        EXPECT_EQ(std::vector<unsigned>({header.product_file_id, header.product_file_length, header.apdu_number}),
+                  std::vector<unsigned>({row.fileId, row.count, row.number}));
+        EXPECT_EQ(header.hours, 12);
+        EXPECT_EQ(header.minutes, 54);
+        EXPECT_EQ(header.payload, package.data.get() + 10 + row.headerBytes);
+        EXPECT_EQ(header.length, 3);
+        // Too short for its segmentation fields: no header.
+        apdu.resize(row.headerBytes - 1);
+        const UATUplinkPackage cut = packageOf(uplink({apdu}));
+        EXPECT_FALSE(readUATFISBHeader(header, 8, &cut));
+    }
+    // Segment 1 of 2 of a METAR, time option 0. Read as if whole, its three bytes of segmentation
+    // fields (file 5, count 2, number 1) come out as DLAC "E PA" in front of the text.
+    const std::vector<unsigned char> metar = {0x06, 0x76, 0x31, 0xB0, 0x14, 0x04, 0x01,
+                                              0x34, 0x55, 0x01, 0x4A, 0x02, 0xC2, 0x3D, 0x30};
+    const UATUplinkPackage package = packageOf(uplink({metar}));
+    UATFISBHeader header;
+    ASSERT_TRUE(readUATFISBHeader(header, 8, &package));
+    EXPECT_EQ(dlac(std::vector<unsigned char>(metar.begin() + 4, metar.end())), "E PAMETAR KBOS");
+    EXPECT_EQ(dlac(std::vector<unsigned char>(header.payload, header.payload + header.length)), "METAR KBOS");
+    EXPECT_EQ(std::vector<unsigned>({header.product_file_id, header.product_file_length, header.apdu_number}),
+              std::vector<unsigned>({5, 2, 1}));
+    std::ostringstream printed;
+    header.print(printed);
+    EXPECT_NE(printed.str().find("length: 8\nproduct_file_id: 5 product_file_length: 2 apdu_number: 1\n"),
+              std::string::npos)
+        << printed.str();
+}
+
 TEST(FISBDecoding, ProductTables) {
     struct Row {
         uint16_t id;
