@@ -203,6 +203,9 @@ void FISDataManager::addTextFISData(const std::string& text) {
         const std::string& identifier = getICAOForIATACode(station);
         index = getExactEleIdx(chart, identifier);
         std::cout << "isWinds: " << index << ", " << station << ", " << identifier << std::endl;
+        if (identifier.empty() && windsStationsWithoutCode.insert(station).second)
+            logLine("FIS-B winds aloft: station " + station +
+                    " is not in the airport code table; its reports are not shown\n");
         if (index == INT_MIN) return;
         std::list<std::string> tokens;
         for (auto& line : lines) tokens.splice(tokens.end(), line);

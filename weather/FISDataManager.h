@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -145,6 +146,8 @@ private:
     std::wstring lastMessage;
     std::string shownAML;
     FISBSegmentJoiner segmentJoiner;
+    // Winds-aloft stations already logged as missing from the airport code table.
+    std::set<std::string> windsStationsWithoutCode;
 };
 
 // The AML translations of an entry's reports joined in kind order (METAR, TAF, winds); METARs and

@@ -318,8 +318,21 @@ TEST_F(FISBIntake, WindsGoThroughTheIataTable) {
     EXPECT_EQ(winds->windVectors.size(), 2u);
     EXPECT_EQ(winds->reportText, "WINDS BOS 121200Z FT\n3000 6000 \n2320 2330+12 ");
 
-    // A code not in the table looks up the empty identifier; one the chart lacks is dropped.
-    EXPECT_EQ(intake("WINDS QQQ 121200Z FT"), "addTextFISData: \"WINDS QQQ 121200Z FT\"\nisWinds: -2147483648, QQQ, \n");
+    // A small airport's station (Gage, a winds-aloft station of the forecast) is in the table.
+    EXPECT_EQ(intake("WINDS GAG 121200Z FT 3000 6000 2115 2225+10"),
+              "addTextFISData: \"WINDS GAG 121200Z FT 3000 6000 2115 2225+10\"\nisWinds: 9, GAG, KGAG\n");
+    auto* gage = dynamic_cast<WindsReport*>(report(9, IChartElementReport::WINDS));
+    ASSERT_NE(gage, nullptr);
+    EXPECT_TRUE(gage->valid);
+    EXPECT_EQ(gage->windVectors.at(6000).temperature, 10);
+
+    // A code not in the table looks up the empty identifier, and the log says so once for the
+    // station; one the chart lacks is dropped.
+    const std::string missing =
+        "addTextFISData: \"WINDS QQQ 121200Z FT\"\nisWinds: -2147483648, QQQ, \n";
+    EXPECT_EQ(intake("WINDS QQQ 121200Z FT"),
+              missing + "FIS-B winds aloft: station QQQ is not in the airport code table; its reports are not shown\n");
+    EXPECT_EQ(intake("WINDS QQQ 121200Z FT"), missing);
     EXPECT_EQ(intake("WINDS FRA 121200Z FT"), "addTextFISData: \"WINDS FRA 121200Z FT\"\nisWinds: -2147483648, FRA, EDDF\n");
     // An invalid product is filed all the same and shows nothing.
     testing::internal::CaptureStderr();
