@@ -183,10 +183,16 @@ TEST(FISBDecoding, SegmentHeaders) {
         b.put(413, 11);
         b.put(1, 1);  // S
         b.put(row.t, 2);
-        if (row.t >= 2) b.put(6, 4), b.put(12, 5);
-        b.put(12, 5), b.put(54, 6);
-        if (row.t == 1 || row.t == 3) b.put(30, 6);
-        b.put(row.fileId, 10), b.put(row.count, 9), b.put(row.number, 9);
+        if (row.t >= 2) {
+            b.put(6, 4);   // month
+            b.put(12, 5);  // day
+        }
+        b.put(12, 5);  // hours
+        b.put(54, 6);  // minutes
+        if (row.t == 1 || row.t == 3) b.put(30, 6);  // seconds
+        b.put(row.fileId, 10);
+        b.put(row.count, 9);
+        b.put(row.number, 9);
         ASSERT_EQ(b.bytes.size(), row.headerBytes);
         std::vector<unsigned char> apdu = b.bytes;
         apdu.insert(apdu.end(), {0x04, 0x20, 0xC4});  // "ABCD"

@@ -154,12 +154,16 @@ TEST(FISBFrameSet, EveryProductDecodesToItsManifest) {
                 EXPECT_EQ(apdu.month, number(time, "month"));
                 EXPECT_EQ(apdu.day, number(time, "day"));
             }
-            if (apdu.seconds_valid) EXPECT_EQ(apdu.seconds, number(time, "seconds"));
+            if (apdu.seconds_valid) {
+                EXPECT_EQ(apdu.seconds, number(time, "seconds"));
+            }
             EXPECT_EQ(apdu.payload, package.data.get() + offset + 2 + number(want, "header_bytes"));
             char decoded[1024];
             decodeDlac(decoded, sizeof decoded, apdu.payload, apdu.length, dlacAlphabetClean);
             EXPECT_EQ(std::string(decoded), text(want, "decoded"));
-            if (flag(want, "cut")) EXPECT_EQ(std::string(decoded).size(), 1023u);
+            if (flag(want, "cut")) {
+                EXPECT_EQ(std::string(decoded).size(), 1023u);
+            }
             ++products;
         }
         EXPECT_EQ(next, expected.size());
@@ -482,7 +486,9 @@ TEST_F(FISBIntake, SegmentsOfAProductFileAreJoinedBeforeTheIntake) {
             testing::internal::CaptureStdout();
             manager->addUATUplinkData(record);
             out = testing::internal::GetCapturedStdout();
-            if (u + 1 < c.uplinks.size()) EXPECT_EQ(out, "") << "after uplink " << u + 1;
+            if (u + 1 < c.uplinks.size()) {
+                EXPECT_EQ(out, "") << "after uplink " << u + 1;
+            }
         }
         auto* metar = dynamic_cast<AMetarTafBase*>(report(1, IChartElementReport::METAR));
         if (!c.filed) {
