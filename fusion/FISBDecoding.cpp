@@ -87,6 +87,12 @@ bool readUATFISBHeader(UATFISBHeader& header, unsigned offset, const UATUplinkPa
     const int t = ((a[1] & 1) << 1) | (a[2] >> 7);
     if ((t == 1 || t == 2) && n < 5) return false;
     if (t == 3 && n < 6) return false;
+    // The bits of the time fields, from a0 bit 7: flags, id, S and t take 17.
+    static const unsigned timeEnd[4] = {28, 34, 37, 43};
+    // A segment's header goes on, bit for bit, with the product file id (10 bits), the file's
+    // segment count (9) and the segment's number (9), and is padded to whole bytes.
+    const unsigned segmentEnd = timeEnd[t] + 28;
+    if (header.s_flag && n < (segmentEnd + 7) / 8) return false;
     unsigned size = 4;
     header.monthday_valid = header.seconds_valid = false;
     if (t == 0 || t == 1) {
@@ -109,6 +115,19 @@ bool readUATFISBHeader(UATFISBHeader& header, unsigned offset, const UATUplinkPa
             header.seconds_valid = true;
             size = 6;
         }
+    }
+    header.product_file_id = header.product_file_length = header.apdu_number = 0;
+    if (header.s_flag) {
+        const auto bitsAt = [a](unsigned first, unsigned width) {
+            unsigned value = 0;
+            for (unsigned bit = first; bit < first + width; ++bit)
+                value = (value << 1) | ((a[bit / 8] >> (7 - bit % 8)) & 1u);
+            return static_cast<uint16_t>(value);
+        };
+        header.product_file_id = bitsAt(timeEnd[t], 10);
+        header.product_file_length = bitsAt(timeEnd[t] + 10, 9);
+        header.apdu_number = bitsAt(timeEnd[t] + 19, 9);
+        size = (segmentEnd + 7) / 8;
     }
     header.payload = a + size;
     header.length = static_cast<uint16_t>(n - size);
@@ -219,14 +238,18 @@ void decodeDlac(char* out, unsigned capacity, const unsigned char* data, unsigne
 }
 
 void block_location(int block, int south, int scale, double* north, double* west, double* height, double* width) {
-    double factor = 1.0;
+    const double factor = block >= 405000 ? 2.0 : 1.0;
+    // Rows of 4' from the equator: 900 rows of 450 blocks up to 60 degrees, then rows of 225.
+    int row, column;
     if (block >= 405000) {
-        block &= ~1;
-        factor = 2.0;
+        row = 900 + (block - 405000) / 225;
+        column = (block - 405000) % 225;
+    } else {
+        row = block / 450;
+        column = block % 450;
     }
-    const int row = block / 450, column = block % 450;
     *north = south ? -row / 15.0 : (row + 1) / 15.0;
-    *west = column * 0.8;
+    *west = column * 0.8 * factor;
     if (scale == 1) {
         *height = 1.0 / 3.0;
         *width = 4.0 * factor;
@@ -298,6 +321,9 @@ void UATFISBHeader::print(std::ostream& stream) const {
            << " format: " << FISBFormatText[format] << "\n";
     out(stream, "month: %i day: %i hours: %i minutes: %i seconds: %i\n", month, day, hours, minutes, seconds);
     out(stream, "length: %i\n", length);
+    if (s_flag)
+        out(stream, "product_file_id: %i product_file_length: %i apdu_number: %i\n", product_file_id,
+            product_file_length, apdu_number);
 }
 
 void printUATUplinkPackage(const UATUplinkPackage* package, std::ostream& stream, std::ostream& err) {

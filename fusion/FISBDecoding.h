@@ -25,6 +25,9 @@ struct UATFISBHeader {
     bool seconds_valid = false;
     uint16_t product_id = 0;
     uint8_t month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+    // With the S flag: the product file this APDU is a segment of (file id), the file's number of
+    // segments, and this segment's number (1 to that count). Zero without the flag.
+    uint16_t product_file_id = 0, product_file_length = 0, apdu_number = 0;
     uint16_t length = 0;                     // payload bytes behind the APDU header
     const unsigned char* payload = nullptr;  // inside the package, not owned
     void print(std::ostream& out = std::cout) const;
@@ -49,7 +52,9 @@ unsigned getUATIFrameType(unsigned offset, const UATUplinkPackage* package);
 // The offset of the frame after the one at offset, or the package length when there is none (a
 // zero-length frame ends the chain). The chain begins at 8.
 unsigned getNextUATIFrameOffset(unsigned offset, const UATUplinkPackage* package);
-// The APDU header of the frame at offset; false when it holds none (messages on err).
+// The APDU header of the frame at offset; false when it holds none (messages on err). With the S
+// flag the header goes on with the segmentation fields, and the payload is the segment's part of
+// its product file.
 bool readUATFISBHeader(UATFISBHeader& header, unsigned offset, const UATUplinkPackage* package,
                        std::ostream& err = std::cerr);
 
@@ -62,7 +67,8 @@ int getFISBProductFormat(uint16_t productId);
 void decodeDlac(char* out, unsigned capacity, const unsigned char* data, unsigned length, const char* alphabet);
 
 // The geometry of a NEXRAD block in degrees: north edge, west edge (0..360 eastwards), height
-// and width.
+// and width. Blocks are 4' high; from the equator to 60 degrees 48' wide, 450 a row (blocks 0 to
+// 404,999), beyond 60 degrees 96' wide, 225 a row from block 405,000 on.
 void block_location(int block, int south, int scale, double* north, double* west, double* height, double* width);
 // Prints the NEXRAD block of the header's payload, one line per block.
 void decode_nexrad(const UATFISBHeader* header, std::ostream& out = std::cout);

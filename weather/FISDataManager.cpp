@@ -6,8 +6,10 @@
 #include <IrrlichtDevice.h>
 
 #include <climits>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "chart/IChart.h"
 #include "chart/IChartElement.h"
@@ -32,6 +34,7 @@
 #include "sensors/SensorManager.h"
 #include "weather/AMetarTafBase.h"
 #include "weather/AirportCodes.h"
+#include "weather/FISBSegmentJoiner.h"
 #include "weather/Metar.h"
 #include "weather/WindsReport.h"
 #include "weather/FISWebSource.h"
@@ -140,6 +143,8 @@ void FISDataManager::OnSensorUpdate(SensorManager* manager) {
 }
 
 void FISDataManager::addUATUplinkData(const UATUplink_Data& record) {
+    const double now = getSecs();
+    segmentJoiner.dropExpired(now);
     for (const UATUplinkPackage& package : record.packages) {
         if (package.length <= 8 || getUATIFrameLength(8, &package) == 0) continue;
         for (unsigned offset = 8; offset < package.length; offset = getNextUATIFrameOffset(offset, &package)) {
@@ -147,6 +152,21 @@ void FISDataManager::addUATUplinkData(const UATUplink_Data& record) {
             UATFISBHeader apdu;
             if (!readUATFISBHeader(apdu, offset, &package)) continue;
             if (getFISBProductFormat(apdu.product_id) != FISB_TEXT_DLAC) continue;
+            if (apdu.s_flag) {
+                // The ground station that sent it: the site position of the uplink header.
+                const unsigned char* d = package.data.get();
+                uint64_t station = 0;
+                for (int i = 0; i < 6; ++i) station = (station << 8) | d[i];
+                std::vector<unsigned char> file;
+                if (!segmentJoiner.add(station >> 1, apdu, now, file)) continue;
+                // The file is decoded whole: a segment may end inside a 6-bit code. Each segment
+                // gets the room a text of one APDU has.
+                std::vector<char> text(1024 * static_cast<size_t>(apdu.product_file_length));
+                decodeDlac(text.data(), static_cast<unsigned>(text.size()), file.data(),
+                           static_cast<unsigned>(file.size()), dlacAlphabetClean);
+                addTextFISData(std::string(text.data()));
+                continue;
+            }
             // Radio text can outgrow the buffer only through runs of spaces; such a text is cut.
             char text[1024];
             decodeDlac(text, sizeof text, apdu.payload, apdu.length, dlacAlphabetClean);
@@ -183,6 +203,9 @@ void FISDataManager::addTextFISData(const std::string& text) {
         const std::string& identifier = getICAOForIATACode(station);
         index = getExactEleIdx(chart, identifier);
         std::cout << "isWinds: " << index << ", " << station << ", " << identifier << std::endl;
+        if (identifier.empty() && windsStationsWithoutCode.insert(station).second)
+            logLine("FIS-B winds aloft: station " + station +
+                    " is not in the airport code table; its reports are not shown\n");
         if (index == INT_MIN) return;
         std::list<std::string> tokens;
         for (auto& line : lines) tokens.splice(tokens.end(), line);

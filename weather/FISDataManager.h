@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "common/LRUCache.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "weather/CachedFISData.h"
+#include "weather/FISBSegmentJoiner.h"
 #include "weather/IWeatherLayer.h"
 
 class AMLGUIElement;
@@ -69,7 +71,7 @@ public:
     // walked and their DLAC text products filed (addTextFISData).
     void OnSensorUpdate(SensorManager* manager) override;
     // The uplinks of one record, each package at every call (the producer empties the record
-    // between its steps).
+    // between its steps). The segments of a product file are held until the file is whole.
     void addUATUplinkData(const UATUplink_Data& record);
     // One decoded FIS-B text: a METAR or SPECI, TAF or TAF.AMD, or WINDS product filed under the
     // chart airport its second token names (WINDS through the IATA table); anything else dropped.
@@ -143,6 +145,9 @@ private:
 
     std::wstring lastMessage;
     std::string shownAML;
+    FISBSegmentJoiner segmentJoiner;
+    // Winds-aloft stations already logged as missing from the airport code table.
+    std::set<std::string> windsStationsWithoutCode;
 };
 
 // The AML translations of an entry's reports joined in kind order (METAR, TAF, winds); METARs and

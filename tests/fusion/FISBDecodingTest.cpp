@@ -156,6 +156,80 @@ TEST(FISBDecoding, ApduHeaders) {
     EXPECT_EQ(err.str(), "currentIFrameOffset at end of package.\n");
 }
 
+// The public bit layout, written field by field from the most significant bit.
+struct Bits {
+    std::vector<unsigned char> bytes;
+    unsigned count = 0;
+    void put(unsigned value, unsigned width) {
+        for (unsigned i = width; i-- > 0;) {
+            if (count % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1u) bytes.back() |= static_cast<unsigned char>(0x80u >> (count % 8));
+            ++count;
+        }
+    }
+};
+
+// A segment's header goes on behind the time fields with the product file id (10 bits), the
+// file's segment count (9) and the segment's number (9), padded to whole bytes; the payload is
+// what follows. For every time option the fields land at other bits.
+TEST(FISBDecoding, SegmentHeaders) {
+    struct Row {
+        unsigned t, fileId, count, number, headerBytes;
+    };
+    for (const Row& row : {Row{0, 5, 2, 1, 7}, Row{1, 1023, 511, 511, 8}, Row{2, 300, 3, 2, 9}, Row{3, 682, 341, 170, 9}}) {
+        SCOPED_TRACE(row.t);
+        Bits b;
+        b.put(0, 3);
+        b.put(413, 11);
+        b.put(1, 1);  // S
+        b.put(row.t, 2);
+        if (row.t >= 2) {
+            b.put(6, 4);   // month
+            b.put(12, 5);  // day
+        }
+        b.put(12, 5);  // hours
+        b.put(54, 6);  // minutes
+        if (row.t == 1 || row.t == 3) b.put(30, 6);  // seconds
+        b.put(row.fileId, 10);
+        b.put(row.count, 9);
+        b.put(row.number, 9);
+        ASSERT_EQ(b.bytes.size(), row.headerBytes);
+        std::vector<unsigned char> apdu = b.bytes;
+        apdu.insert(apdu.end(), {0x04, 0x20, 0xC4});  // "ABCD"
+        const UATUplinkPackage package = packageOf(uplink({apdu}));
+        UATFISBHeader header;
+        ASSERT_TRUE(readUATFISBHeader(header, 8, &package));
+        EXPECT_TRUE(header.s_flag);
+        EXPECT_EQ(header.product_id, 413);
+        EXPECT_EQ(std::vector<unsigned>({header.product_file_id, header.product_file_length, header.apdu_number}),
+                  std::vector<unsigned>({row.fileId, row.count, row.number}));
+        EXPECT_EQ(header.hours, 12);
+        EXPECT_EQ(header.minutes, 54);
+        EXPECT_EQ(header.payload, package.data.get() + 10 + row.headerBytes);
+        EXPECT_EQ(header.length, 3);
+        // Too short for its segmentation fields: no header.
+        apdu.resize(row.headerBytes - 1);
+        const UATUplinkPackage cut = packageOf(uplink({apdu}));
+        EXPECT_FALSE(readUATFISBHeader(header, 8, &cut));
+    }
+    // Segment 1 of 2 of a METAR, time option 0. Read as if whole, its three bytes of segmentation
+    // fields (file 5, count 2, number 1) come out as DLAC "E PA" in front of the text.
+    const std::vector<unsigned char> metar = {0x06, 0x76, 0x31, 0xB0, 0x14, 0x04, 0x01,
+                                              0x34, 0x55, 0x01, 0x4A, 0x02, 0xC2, 0x3D, 0x30};
+    const UATUplinkPackage package = packageOf(uplink({metar}));
+    UATFISBHeader header;
+    ASSERT_TRUE(readUATFISBHeader(header, 8, &package));
+    EXPECT_EQ(dlac(std::vector<unsigned char>(metar.begin() + 4, metar.end())), "E PAMETAR KBOS");
+    EXPECT_EQ(dlac(std::vector<unsigned char>(header.payload, header.payload + header.length)), "METAR KBOS");
+    EXPECT_EQ(std::vector<unsigned>({header.product_file_id, header.product_file_length, header.apdu_number}),
+              std::vector<unsigned>({5, 2, 1}));
+    std::ostringstream printed;
+    header.print(printed);
+    EXPECT_NE(printed.str().find("length: 8\nproduct_file_id: 5 product_file_length: 2 apdu_number: 1\n"),
+              std::string::npos)
+        << printed.str();
+}
+
 TEST(FISBDecoding, ProductTables) {
     struct Row {
         uint16_t id;
@@ -179,6 +253,9 @@ TEST(FISBDecoding, ProductTables) {
     }
 }
 
+// Block numbering: rows of 4' from the equator; up to 60 degrees 450 blocks of 48' a row
+// (blocks 0 to 404,999), beyond it 225 blocks of 96' a row from block 405,000 on, each counted
+// eastwards from 0 degrees.
 TEST(FISBDecoding, NexradBlocks) {
     struct Row {
         int block, south, scale;
@@ -187,13 +264,32 @@ TEST(FISBDecoding, NexradBlocks) {
     for (const Row& row : {Row{0, 0, 0, 1 / 15.0, 0, 1 / 15.0, 0.8}, Row{449, 0, 1, 1 / 15.0, 359.2, 1 / 3.0, 4.0},
                            Row{450, 1, 2, -1 / 15.0, 0, 0.6, 7.2}, Row{404999, 0, 3, 900 / 15.0, 359.2, 1 / 15.0, 0.8},
                            Row{405000, 0, 0, 901 / 15.0, 0, 1 / 15.0, 1.6},
-                           Row{405001, 1, 1, -900 / 15.0, 0, 1 / 3.0, 8.0}}) {
+                           Row{405001, 1, 1, -900 / 15.0, 1.6, 1 / 3.0, 8.0},
+                           Row{405224, 0, 0, 901 / 15.0, 358.4, 1 / 15.0, 1.6},
+                           Row{405225, 0, 2, 902 / 15.0, 0, 0.6, 14.4}}) {
         double n, w, h, wd;
         block_location(row.block, row.south, row.scale, &n, &w, &h, &wd);
         EXPECT_NEAR(n, row.north, 1e-9) << row.block;
         EXPECT_NEAR(w, row.west, 1e-9) << row.block;
         EXPECT_NEAR(h, row.height, 1e-9) << row.block;
         EXPECT_NEAR(wd, row.width, 1e-9) << row.block;
+    }
+    // Worked by hand. Boston (42.3656 N, 71.0096 W = 288.9904 E): row floor(42.3656 x 15) = 635,
+    // column floor(288.9904 / 0.8) = 361, block 635 x 450 + 361 = 286,111; its north edge 636/15
+    // = 42.4 N, its west edge 361 x 0.8 = 288.8 E. Fairbanks (64.81 N, 147.86 W = 212.14 E): row
+    // floor(64.81 x 15) = 972, the 72nd beyond 60 degrees; column floor(212.14 / 1.6) = 132; block
+    // 405,000 + 72 x 225 + 132 = 421,332; north edge 973/15 = 64.8667 N, west edge 211.2 E.
+    struct Place {
+        int block;
+        double latitude, longitude, north, west;
+    };
+    for (const Place& p : {Place{286111, 42.3656, 288.9904, 42.4, 288.8}, Place{421332, 64.81, 212.14, 973 / 15.0, 211.2}}) {
+        double n, w, h, wd;
+        block_location(p.block, 0, 0, &n, &w, &h, &wd);
+        EXPECT_NEAR(n, p.north, 1e-9) << p.block;
+        EXPECT_NEAR(w, p.west, 1e-9) << p.block;
+        EXPECT_TRUE(n - h <= p.latitude && p.latitude < n) << p.block;
+        EXPECT_TRUE(w <= p.longitude && p.longitude < w + wd) << p.block;
     }
     UATFISBHeader header;
     header.product_id = 64;
@@ -216,7 +312,17 @@ TEST(FISBDecoding, NexradBlocks) {
     const std::string zeros(128, '0');
     EXPECT_EQ(out.str(), "NEXRAD Regional 09:05 0 8 0 4 48 " + zeros + "\nNEXRAD Regional 09:05 0 8 48 4 48 " + zeros +
                              "\nNEXRAD Regional 09:05 0 8 240 4 48 " + zeros + "\n");
+    // Beyond 60 degrees the bitmap runs along the row of 225 and wraps within it: block 405,223
+    // (row 900, column 223) and the two after it, 405,224 and the row's first, 405,000.
+    const unsigned char wide[] = {0x06, 0x2E, 0xE7, 0x31};
+    header.payload = wide;
+    header.length = 4;
+    out.str("");
+    decode_nexrad(&header, out);
+    EXPECT_EQ(out.str(), "NEXRAD Regional 09:05 0 3604 21408 4 96 " + zeros + "\nNEXRAD Regional 09:05 0 3604 21504 4 96 " +
+                             zeros + "\nNEXRAD Regional 09:05 0 3604 0 4 96 " + zeros + "\n");
     for (unsigned short length : {0, 2, 3, 4}) {
+        header.payload = bitmap;
         header.length = length;
         out.str("");
         decode_nexrad(&header, out);

@@ -424,8 +424,8 @@ TEST_F(GDL90EndToEnd, LogbookRecordsAFlightFromAndToADemoChartAirport) {
 
 // FIS-B over the receiver: flying over Massachusetts Bay, 18 NM east of Boston, and passing on the
 // frame set's ground uplinks. The weather manager takes the texts from the "UAT Uplink" sensor and
-// files them under the demo chart's airports: the Boston METAR and the winds of "BOS", found as
-// KBOS through the IATA table.
+// files them under the demo chart's airports: the Boston METAR, the winds of "BOS", found as
+// KBOS through the IATA table, and La Guardia's METAR, sent as two segments, once both are in.
 TEST_F(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
     ASSERT_EQ(IniFile(the().app / "data/config.ini").get("", "D" + std::to_string(ISensorData::UAT_UPLINK)), "1");
 
@@ -456,7 +456,8 @@ TEST_F(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
         const size_t winds = out.find(", BOS, KBOS\n");
         const size_t lineStart = winds == std::string::npos ? winds : out.rfind("isWinds: ", winds);
         return out.find("addTextFISData: \"METAR KBOS 121254Z") != std::string::npos && lineStart != std::string::npos &&
-               out.compare(lineStart, 20, "isWinds: -2147483648") != 0;
+               out.compare(lineStart, 20, "isWinds: -2147483648") != 0 &&
+               out.find("addTextFISData: \"METAR KLGA 121251Z 20010KT 10SM BKN040 21/14 A3001\"") != std::string::npos;
     };
     ASSERT_TRUE(waitFor(filed, waitlimits::kStart)) << run.output();
     const std::string out = run.output();
@@ -466,6 +467,8 @@ TEST_F(GDL90EndToEnd, FisBTextsReachTheWeatherOfDemoChartAirports) {
     EXPECT_NE(out.find("addTextFISData: \"METAR EDDV"), std::string::npos);
     EXPECT_EQ(out.find("PLAIN TEXT PRODUCT"), std::string::npos);
     EXPECT_EQ(out.find("METAR KEWR"), std::string::npos);
+    // A segment alone never reaches the intake.
+    EXPECT_EQ(out.find("addTextFISData: \"METAR KLGA 121251Z 20010KT\""), std::string::npos);
 }
 
 }  // namespace gdl90_end_to_end_test

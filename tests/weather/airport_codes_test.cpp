@@ -1,5 +1,5 @@
-// The IATA-to-ICAO table: published codes of large airports, exact lookups, and the converter's
-// rules on a small list.
+// The IATA-to-ICAO table: published codes of airports large and small, exact lookups, and the
+// converter's rules on a small list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,14 +18,28 @@
 
 namespace airport_codes_test {
 
+// The whole OurAirports set, small airports and heliports too: 8,724 airports with a code and
+// Plattsburgh's PLB, whose closed airport the set keeps without codes.
 TEST(AirportCodes, KnownCodesAndExactLookups) {
     for (const auto& [iata, icao] : std::vector<std::pair<std::string, std::string>>{
-             {"BOS", "KBOS"}, {"ANC", "PANC"}, {"YYZ", "CYYZ"}, {"FRA", "EDDF"}, {"HKG", "VHHH"}, {"DLC", "ZYTL"}})
+             {"BOS", "KBOS"},
+             {"ANC", "PANC"},
+             {"YYZ", "CYYZ"},
+             {"FRA", "EDDF"},
+             {"HKG", "VHHH"},
+             {"DLC", "ZYTL"},
+             {"UTK", "03N"},   // Utirik: a local identifier, the first pair of the list
+             {"HCA", "KBPG"},  // Big Spring: the ICAO code differs from the IATA one
+             // Winds-aloft stations at small airports.
+             {"GAG", "KGAG"},
+             {"ONL", "KONL"},
+             {"LKV", "KLKV"},
+             {"PLB", "KPLB"}})
         EXPECT_EQ(getICAOForIATACode(iata), icao) << iata;
     EXPECT_EQ(getICAOForIATACode("bos"), "");
     EXPECT_EQ(getICAOForIATACode(""), "");
     EXPECT_EQ(getICAOForIATACode("BOS "), "");
-    EXPECT_EQ(iata2icao.size(), 4517u);
+    EXPECT_EQ(iata2icao.size(), 8725u);
 }
 
 TEST(AirportCodes, ConverterRules) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -103,8 +104,8 @@ TEST(FISBFrameSet, GeneratorWritesTheCommittedBytes) {
 }
 
 // Every DLAC text product our frame walk and APDU reader find is the manifest's, in order, with
-// its id, time option, time fields and flags, and its text as the layout gives it back (the
-// 28/63 run cut at 1,023 characters). The product behind the zero-length frame is never reached,
+// its id, time option, time fields and flags (a segment's file id, count and number too), and its
+// text as the layout gives it back (the 28/63 run cut at 1,023 characters; a segment's part). The product behind the zero-length frame is never reached,
 // and the frame that claims more than the package holds is refused.
 TEST(FISBFrameSet, EveryProductDecodesToItsManifest) {
     const Json manifest = Json::load(frameSetDir() + "manifest.json");
@@ -141,6 +142,10 @@ TEST(FISBFrameSet, EveryProductDecodesToItsManifest) {
             const IRPCValue* time = field(want, "time");
             EXPECT_EQ(apdu.product_id, number(want, "product_id"));
             EXPECT_EQ(apdu.s_flag, flag(want, "s_flag"));
+            const IRPCValue* segment = field(want, "segment");
+            EXPECT_EQ(apdu.product_file_id, number(segment, "file_id", 0));
+            EXPECT_EQ(apdu.product_file_length, number(segment, "count", 0));
+            EXPECT_EQ(apdu.apdu_number, number(segment, "number", 0));
             EXPECT_EQ(apdu.monthday_valid, option >= 2);
             EXPECT_EQ(apdu.seconds_valid, option == 1 || option == 3);
             EXPECT_EQ(apdu.hours, number(time, "hours"));
@@ -149,23 +154,28 @@ TEST(FISBFrameSet, EveryProductDecodesToItsManifest) {
                 EXPECT_EQ(apdu.month, number(time, "month"));
                 EXPECT_EQ(apdu.day, number(time, "day"));
             }
-            if (apdu.seconds_valid) EXPECT_EQ(apdu.seconds, number(time, "seconds"));
+            if (apdu.seconds_valid) {
+                EXPECT_EQ(apdu.seconds, number(time, "seconds"));
+            }
             EXPECT_EQ(apdu.payload, package.data.get() + offset + 2 + number(want, "header_bytes"));
             char decoded[1024];
             decodeDlac(decoded, sizeof decoded, apdu.payload, apdu.length, dlacAlphabetClean);
             EXPECT_EQ(std::string(decoded), text(want, "decoded"));
-            if (flag(want, "cut")) EXPECT_EQ(std::string(decoded).size(), 1023u);
+            if (flag(want, "cut")) {
+                EXPECT_EQ(std::string(decoded).size(), 1023u);
+            }
             ++products;
         }
         EXPECT_EQ(next, expected.size());
     }
-    EXPECT_EQ(products, 11);
+    EXPECT_EQ(products, 12);
     EXPECT_TRUE(longFrameRefused);
 }
 
 // The GDL 90 debug print of the traps' uplink: the plain-text product's header, both NEXRAD forms
-// with the block geometry worked out here from the block numbers (arc-minutes), the S-flagged
-// text, and nothing of what lies behind the zero-length frame.
+// with the block geometry worked out here from the block numbers (arc-minutes), the first
+// segment of KLGA's METAR with its part of the text, and nothing of what lies behind the
+// zero-length frame.
 TEST(FISBFrameSet, DebugPrintOfTheTrapsUplink) {
     const std::string all = readFile(frameSetDir() + "payloads.bin");
     UATUplinkPackage package = packageOf(all.substr(3 * 432, 432));
@@ -184,7 +194,10 @@ TEST(FISBFrameSet, DebugPrintOfTheTrapsUplink) {
     EXPECT_NE(printed.find(bitmap), std::string::npos) << printed;
     EXPECT_NE(printed.find("product_id: 0 product name: METAR and SPECI format: FISB_TEXT\n"), std::string::npos);
     EXPECT_NE(printed.find("s_flag: 1"), std::string::npos);
-    EXPECT_NE(printed.find("Dlac text:\nMETAR KLGA 121251Z 20010KT 10SM BKN040 21/14 A3001"), std::string::npos);
+    EXPECT_NE(printed.find("product_file_id: 300 product_file_length: 2 apdu_number: 1\nDlac text:\n"
+                           "METAR KLGA 121251Z 20010KT\n"),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(printed.find("KEWR"), std::string::npos);
     EXPECT_EQ(err.str(), "");
 }
@@ -217,8 +230,15 @@ protected:
         device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(1280, 720));
         ASSERT_NE(device, nullptr);
         context = std::make_unique<TestContext>(device);
-        for (auto [id, name] : std::vector<std::pair<int, std::string>>{
-                 {1, "KXYZ"}, {2, "KBOS"}, {3, "KJFK"}, {4, "EDDV"}, {5, "KLGA"}, {6, "KEWR"}, {7, "KBDL"}, {8, "KBOSX"}})
+        for (auto [id, name] : std::vector<std::pair<int, std::string>>{{1, "KXYZ"},
+                                                                         {2, "KBOS"},
+                                                                         {3, "KJFK"},
+                                                                         {4, "EDDV"},
+                                                                         {5, "KLGA"},
+                                                                         {6, "KEWR"},
+                                                                         {7, "KBDL"},
+                                                                         {8, "KBOSX"},
+                                                                         {9, "KGAG"}})
             context->chart.add(id, name);
         manager = std::make_unique<FISDataManager>(context.get(), new FakeSource);
     }
@@ -302,8 +322,21 @@ TEST_F(FISBIntake, WindsGoThroughTheIataTable) {
     EXPECT_EQ(winds->windVectors.size(), 2u);
     EXPECT_EQ(winds->reportText, "WINDS BOS 121200Z FT\n3000 6000 \n2320 2330+12 ");
 
-    // A code not in the table looks up the empty identifier; one the chart lacks is dropped.
-    EXPECT_EQ(intake("WINDS QQQ 121200Z FT"), "addTextFISData: \"WINDS QQQ 121200Z FT\"\nisWinds: -2147483648, QQQ, \n");
+    // A small airport's station (Gage, a winds-aloft station of the forecast) is in the table.
+    EXPECT_EQ(intake("WINDS GAG 121200Z FT 3000 6000 2115 2225+10"),
+              "addTextFISData: \"WINDS GAG 121200Z FT 3000 6000 2115 2225+10\"\nisWinds: 9, GAG, KGAG\n");
+    auto* gage = dynamic_cast<WindsReport*>(report(9, IChartElementReport::WINDS));
+    ASSERT_NE(gage, nullptr);
+    EXPECT_TRUE(gage->valid);
+    EXPECT_EQ(gage->windVectors.at(6000).temperature, 10);
+
+    // A code not in the table looks up the empty identifier, and the log says so once for the
+    // station; one the chart lacks is dropped.
+    const std::string missing =
+        "addTextFISData: \"WINDS QQQ 121200Z FT\"\nisWinds: -2147483648, QQQ, \n";
+    EXPECT_EQ(intake("WINDS QQQ 121200Z FT"),
+              missing + "FIS-B winds aloft: station QQQ is not in the airport code table; its reports are not shown\n");
+    EXPECT_EQ(intake("WINDS QQQ 121200Z FT"), missing);
     EXPECT_EQ(intake("WINDS FRA 121200Z FT"), "addTextFISData: \"WINDS FRA 121200Z FT\"\nisWinds: -2147483648, FRA, EDDF\n");
     // An invalid product is filed all the same and shows nothing.
     testing::internal::CaptureStderr();
@@ -364,6 +397,143 @@ TEST_F(FISBIntake, OnlyDlacTextProductsAreDecoded) {
     EXPECT_NE(report(1, IChartElementReport::METAR), nullptr);
 }
 
+// ---- segmented products ----
+
+// DLAC codes of a text (letters, space as 32, '!' to '?'), four to three bytes; a last group of
+// one or two codes in one or two bytes.
+std::vector<unsigned char> dlacBytes(const std::string& text) {
+    std::vector<unsigned> codes;
+    for (char c : text) codes.push_back(c >= 'A' && c <= 'Z' ? unsigned(c - 'A' + 1) : c == ' ' ? 32u : unsigned(c - '!' + 33));
+    std::vector<unsigned char> out;
+    for (size_t g = 0; g < codes.size(); g += 4) {
+        const size_t n = std::min<size_t>(4, codes.size() - g);
+        unsigned bits = 0;
+        for (size_t i = 0; i < 4; ++i) bits = (bits << 6) | (i < n ? codes[g + i] : 0u);
+        for (size_t i = 0; i < (n == 4 ? 3 : n); ++i) out.push_back(static_cast<unsigned char>(bits >> (16 - 8 * i)));
+    }
+    return out;
+}
+
+struct Segment {
+    unsigned fileId, count, number;
+    std::vector<unsigned char> part;
+};
+
+// An uplink of the ground station at the latitude given carrying the segments, each an APDU of
+// product 413, time option 0, S flag, with the segmentation fields behind the time fields (file id
+// 10 bits, count 9, number 9: seven header bytes in all).
+UATUplinkPackage uplinkOfSegments(const std::vector<Segment>& segments, unsigned char stationLatitude = 0x20) {
+    std::string bytes(432, '\0');
+    bytes[0] = static_cast<char>(stationLatitude);
+    size_t at = 8;
+    for (const Segment& s : segments) {
+        const unsigned n = 7 + static_cast<unsigned>(s.part.size());
+        const unsigned char frame[] = {
+            static_cast<unsigned char>(n >> 1), static_cast<unsigned char>((n & 1) << 7),
+            413 >> 6, ((413 & 0x3F) << 2) | 0x02,  // S flag, time option 0
+            (12 << 2) | (53 >> 4), static_cast<unsigned char>(((53 & 0x0F) << 4) | (s.fileId >> 6)),
+            static_cast<unsigned char>(((s.fileId & 0x3F) << 2) | (s.count >> 7)),
+            static_cast<unsigned char>(((s.count & 0x7F) << 1) | (s.number >> 8)), static_cast<unsigned char>(s.number)};
+        std::copy(std::begin(frame), std::end(frame), bytes.begin() + static_cast<long>(at));
+        std::copy(s.part.begin(), s.part.end(), bytes.begin() + static_cast<long>(at + sizeof frame));
+        at += 2 + n;
+    }
+    return packageOf(bytes);
+}
+
+// A METAR cut into segments at byte offsets that fall inside 6-bit codes, sent over several
+// uplinks in the order given: filed once and whole when the last of its segments arrives, never
+// before and never in part; nothing at all when a segment is lost.
+TEST_F(FISBIntake, SegmentsOfAProductFileAreJoinedBeforeTheIntake) {
+    const std::string text = "METAR KXYZ 121253Z 24008KT 9999 FEW030 12/08 Q1015";
+    const std::vector<unsigned char> file = dlacBytes(text);
+    ASSERT_EQ(file.size(), 38u);
+    auto parts = [&](std::vector<size_t> cuts) {
+        cuts.insert(cuts.begin(), 0);
+        cuts.push_back(file.size());
+        std::vector<std::vector<unsigned char>> list;
+        for (size_t i = 1; i < cuts.size(); ++i)
+            list.emplace_back(file.begin() + static_cast<long>(cuts[i - 1]), file.begin() + static_cast<long>(cuts[i]));
+        return list;
+    };
+    const struct {
+        const char* name;
+        std::vector<size_t> cuts;
+        std::vector<std::vector<unsigned>> uplinks;  // segment numbers per uplink, in arrival order
+        bool filed;
+    } cases[] = {
+        {"two uplinks, in order", {20}, {{1}, {2}}, true},
+        {"two uplinks, out of order", {20}, {{2}, {1}}, true},
+        {"three uplinks, in order", {10, 25}, {{1}, {2}, {3}}, true},
+        {"three uplinks, out of order", {10, 25}, {{3}, {1}, {2}}, true},
+        {"two segments in one uplink, out of order", {10, 25}, {{3, 1}, {2}}, true},
+        {"one of three lost", {10, 25}, {{1}, {3}}, false},
+        {"one of two repeated, the other lost", {20}, {{1}, {1}}, false},
+    };
+    unsigned fileId = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->fisDataCache.clear();
+        const auto list = parts(c.cuts);
+        ++fileId;
+        std::string out;
+        for (size_t u = 0; u < c.uplinks.size(); ++u) {
+            std::vector<Segment> segments;
+            for (unsigned number : c.uplinks[u])
+                segments.push_back({fileId, static_cast<unsigned>(list.size()), number, list[number - 1]});
+            UATUplink_Data record;
+            record.packages.push_back(uplinkOfSegments(segments));
+            testing::internal::CaptureStdout();
+            manager->addUATUplinkData(record);
+            out = testing::internal::GetCapturedStdout();
+            if (u + 1 < c.uplinks.size()) {
+                EXPECT_EQ(out, "") << "after uplink " << u + 1;
+            }
+        }
+        auto* metar = dynamic_cast<AMetarTafBase*>(report(1, IChartElementReport::METAR));
+        if (!c.filed) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(metar, nullptr);
+            continue;
+        }
+        EXPECT_EQ(out, "addTextFISData: \"" + text + "\"\n");
+        ASSERT_NE(metar, nullptr);
+        EXPECT_EQ(metar->tokenToString(), text);
+    }
+}
+
+// An incomplete set is dropped after a minute, with a log line: a late segment completes nothing
+// and starts a set of its own, which the next broadcast of the file completes. The same file id
+// from another ground station is another file.
+TEST_F(FISBIntake, IncompleteSegmentSetsAreDroppedAfterAMinute) {
+    const std::vector<unsigned char> file = dlacBytes("METAR KXYZ 121253Z 24008KT 9999 FEW030 12/08 Q1015");
+    const std::vector<unsigned char> a(file.begin(), file.begin() + 10), b(file.begin() + 10, file.begin() + 25),
+        c(file.begin() + 25, file.end());
+    auto send = [&](const std::vector<Segment>& segments, unsigned char station = 0x20) {
+        UATUplink_Data record;
+        record.packages.push_back(uplinkOfSegments(segments, station));
+        testing::internal::CaptureStdout();
+        manager->addUATUplinkData(record);
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(send({{7, 3, 1, a}, {7, 3, 3, c}}), "");
+    clock.advanceSecs(59);
+    EXPECT_EQ(send({}), "");
+    clock.advanceSecs(2);
+    EXPECT_EQ(send({}), "FIS-B: product 413, file 7, 2 of 3 segments, still incomplete after 60 s: dropped\n");
+    EXPECT_EQ(send({{7, 3, 2, b}}), "");
+    EXPECT_EQ(report(1, IChartElementReport::METAR), nullptr);
+    // Another station's segments of a file with the same id do not complete it.
+    EXPECT_EQ(send({{7, 3, 1, a}, {7, 3, 3, c}}, 0x30), "");
+    EXPECT_EQ(report(1, IChartElementReport::METAR), nullptr);
+    EXPECT_EQ(send({{7, 3, 1, a}, {7, 3, 3, c}}), "addTextFISData: \"METAR KXYZ 121253Z 24008KT 9999 FEW030 12/08 Q1015\"\n");
+    EXPECT_NE(report(1, IChartElementReport::METAR), nullptr);
+    // A segment numbered 0 or above its count is no segment; a file of one segment is whole.
+    manager->fisDataCache.clear();
+    EXPECT_EQ(send({{8, 2, 0, file}, {8, 2, 3, file}}), "");
+    EXPECT_EQ(send({{9, 1, 1, file}}), "addTextFISData: \"METAR KXYZ 121253Z 24008KT 9999 FEW030 12/08 Q1015\"\n");
+}
+
 // The frame set's record, as recordings and forwarding carry it (serialized, rebuilt with
 // deserialize), held by the default "UAT Uplink" sensor: one sensor step files every text of the
 // set under its airport, and nothing of the traps.
@@ -419,6 +589,11 @@ TEST_F(FISBIntake, RecordedFrameSetReachesTheCacheThroughTheDefaultSensor) {
     EXPECT_EQ(winds->windVectors.at(39000).direction, 250);
     EXPECT_EQ(winds->windVectors.at(39000).speed, 119);
     EXPECT_EQ(winds->windVectors.at(39000).temperature, -59);
+    // La Guardia's METAR came as two segments, the second in an earlier uplink: filed whole.
+    auto* joined = dynamic_cast<AMetarTafBase*>(report(5, T::METAR));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->tokenToString(), "METAR KLGA 121251Z 20010KT 10SM BKN040 21/14 A3001");
+    EXPECT_EQ(out.find("addTextFISData: \"METAR KLGA 121251Z 20010KT\""), std::string::npos) << out;
     auto* cut = dynamic_cast<AMetarTafBase*>(report(7, T::METAR));
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->tokenToString(), "METAR KBDL");  // RUNEND lay behind the cut

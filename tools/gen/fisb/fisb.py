@@ -8,8 +8,10 @@ Usage:
 Written from the public layouts, not from the program's decoders: the GDL 90 interface document
 (Uplink message id 7, its frame check sequence and byte stuffing) and the UAT ground-uplink and
 FIS-B APDU layouts (8-byte uplink header, information frames with a 9-bit length and a 4-bit type,
-APDU header with the A/G/P/S flags, an 11-bit product id and four time options; DLAC text, four
-6-bit codes in three bytes). Plain Python; the same bytes on every run.
+APDU header with the A/G/P/S flags, an 11-bit product id and four time options, and behind the
+time fields of a segment (S flag) the product file id, 10 bits, the file's segment count, 9 bits,
+and the segment's number, 9 bits, padded to whole bytes; DLAC text, four 6-bit codes in three
+bytes). Plain Python; the same bytes on every run.
 
 OUTDIR receives:
   payloads.bin        the 432-byte uplink payloads, one after another
@@ -122,6 +124,17 @@ def decoded_text(codes):
     return "".join(out)[:DECODE_CAPACITY - 1]
 
 
+def codes_of_bytes(data):
+    """The 6-bit codes a reader takes from the bytes: four from each three, one from a last single
+    byte and two from a last pair."""
+    codes = []
+    for g in range(0, len(data), 3):
+        group = data[g:g + 3]
+        bits = int.from_bytes(bytes(group) + bytes(3 - len(group)), "big")
+        codes += [(bits >> shift) & 0x3F for shift in (18, 12, 6, 0)][:4 if len(group) == 3 else len(group)]
+    return codes
+
+
 # ---- bits -------------------------------------------------------------------------------------
 
 class Bits:
@@ -163,12 +176,13 @@ def uplink_header(lat, lon, slot=0, tisb=0, position_valid=True, utc=True, app_v
 APDU_SIZE = {0: 4, 1: 5, 2: 5, 3: 6}
 
 
-def apdu_header(product_id, t, time, s_flag=False):
-    """time: dict of month, day, hours, minutes, seconds (those the option carries)."""
+def apdu_header(product_id, t, time, segment=None):
+    """time: dict of month, day, hours, minutes, seconds (those the option carries); segment:
+    (file id, segment count, segment number) of a product file's segment, which sets the S flag."""
     b = Bits()
     b.put(0, 3)  # A, G, P
     b.put(product_id, 11)
-    b.put(1 if s_flag else 0, 1)
+    b.put(1 if segment else 0, 1)
     b.put(t, 2)
     if t in (2, 3):
         b.put(time["month"], 4)
@@ -177,7 +191,12 @@ def apdu_header(product_id, t, time, s_flag=False):
     b.put(time["minutes"], 6)
     if t in (1, 3):
         b.put(time["seconds"], 6)
-    return b.bytes(APDU_SIZE[t])
+    if segment:
+        file_id, count, number = segment
+        b.put(file_id, 10)
+        b.put(count, 9)
+        b.put(number, 9)
+    return b.bytes((b.count + 7) // 8)
 
 
 def frame(data, frame_type=0, length=None):
@@ -273,16 +292,45 @@ TEXTS = {
 TIME = {"month": 6, "day": 12, "hours": 12, "minutes": 54, "seconds": 30}
 
 
-def text_product(name, product_id, t, kind, station, files_as, s_flag=False):
+def time_fields(t):
+    return {k: TIME[k] for k in (["month", "day"] if t in (2, 3) else []) + ["hours", "minutes"] +
+            (["seconds"] if t in (1, 3) else [])}
+
+
+def text_product(name, product_id, t, kind, station, files_as):
     text = TEXTS[name]
     codes = dlac_codes(text)
-    time = {k: TIME[k] for k in (["month", "day"] if t in (2, 3) else []) + ["hours", "minutes"] +
-            (["seconds"] if t in (1, 3) else [])}
-    apdu = apdu_header(product_id, t, time, s_flag) + pack_codes(codes)
+    time = time_fields(t)
+    apdu = apdu_header(product_id, t, time) + pack_codes(codes)
     entry = {"name": name, "product_id": product_id, "time_option": t, "header_bytes": APDU_SIZE[t],
-             "time": time, "s_flag": s_flag, "text": text, "decoded": decoded_text(codes),
+             "time": time, "s_flag": False, "text": text, "decoded": decoded_text(codes),
              "kind": kind, "station": station, "files_as": files_as}
     return apdu, entry
+
+
+def segmented_product(name, product_id, t, file_id, cuts, kind, station, files_as):
+    """The text's DLAC bytes as one product file cut into segments at the byte offsets given (not
+    only at whole groups of three, so a code may straddle two segments). Returns the segments'
+    (apdu, entry) pairs and the file's manifest entry; a segment alone files nothing."""
+    text = TEXTS[name]
+    data = pack_codes(dlac_codes(text))
+    bounds = [0] + list(cuts) + [len(data)]
+    time = time_fields(t)
+    count = len(bounds) - 1
+    segments = []
+    for number in range(1, count + 1):
+        part = data[bounds[number - 1]:bounds[number]]
+        header = apdu_header(product_id, t, time, (file_id, count, number))
+        entry = {"name": "%s segment %d of %d" % (name, number, count), "product_id": product_id,
+                 "time_option": t, "header_bytes": len(header), "time": time, "s_flag": True,
+                 "segment": {"file_id": file_id, "count": count, "number": number},
+                 "text": None, "decoded": decoded_text(codes_of_bytes(part)),
+                 "kind": kind, "station": station, "files_as": None}
+        segments.append((header + part, entry))
+    whole = {"name": name, "product_id": product_id, "file_id": file_id, "count": count, "text": text,
+             "decoded": decoded_text(dlac_codes(text)), "kind": kind, "station": station,
+             "files_as": files_as}
+    return segments, whole
 
 
 def nexrad_run_length(product_id):
@@ -327,10 +375,16 @@ def build():
     new_york = uplink_header(40.64, -73.78, slot=7, tisb=2)
     hannover = uplink_header(52.46, 9.68, slot=12, tisb=3)
 
-    add("Boston: METAR, TAF with BECMG and FM groups, winds aloft", boston, [
+    # A METAR of La Guardia as a product file of two segments from the Boston station, cut inside
+    # a 6-bit code: the second segment travels in the station's first uplink, the first in the
+    # traps' uplink behind it, so a reader of the record meets them out of order.
+    (seg_first, seg_second), seg_file = segmented_product("segmented", 413, 0, 300, [20], "METAR", "KLGA", "KLGA")
+    seg_file["payloads"] = [3, 0]
+    add("Boston: METAR, TAF with BECMG and FM groups, winds aloft, a segment of KLGA's METAR", boston, [
         text_product("metar_kbos", 413, 0, "METAR", "KBOS", "KBOS"),
         text_product("taf_kbos", 413, 2, "TAF", "KBOS", "KBOS"),
         text_product("winds_bos", 413, 1, "WINDS", "BOS", "KBOS"),
+        seg_second,
     ])
     add("New York: SPECI, TAF.AMD, winds aloft under the legacy text ids", new_york, [
         text_product("speci_kjfk", 20, 3, "SPECI", "KJFK", "KJFK"),
@@ -343,17 +397,16 @@ def build():
     ])
 
     # Traps. A plain-text product (id 0) is not DLAC and is passed over; graphics are passed over
-    # by the intake and printed by the debug print; the S flag changes nothing; a zero-length
-    # frame ends the chain, so the METAR behind it is never seen.
+    # by the intake and printed by the debug print; a segment is only a part of its file; a
+    # zero-length frame ends the chain, so the METAR behind it is never seen.
     plain = "METAR KBOS 121254Z 00000KT 0SM PLAIN TEXT PRODUCT".encode("ascii")
-    seg_apdu, seg_entry = text_product("segmented", 413, 0, "METAR", "KLGA", None, s_flag=True)
     hid_apdu, hid_entry = text_product("hidden", 413, 0, "METAR", "KEWR", None)
     hid_entry["behind_end_of_chain"] = True
-    add("Traps: FISB_TEXT id 0, NEXRAD run-length and bitmap blocks, S flag, zero-length frame", boston, [
+    add("Traps: FISB_TEXT id 0, NEXRAD run-length and bitmap blocks, a segment, zero-length frame", boston, [
         frame(apdu_header(0, 0, {"hours": 12, "minutes": 54}) + plain),
         frame(nexrad_run_length(63)),
         frame(nexrad_bitmap(64)),
-        (seg_apdu, seg_entry),
+        seg_first,
         frame(b""),
         (hid_apdu, hid_entry),
     ], extra={"graphics": [{"product_id": 63, "form": "run-length", "block": 200123},
@@ -378,7 +431,7 @@ def build():
 
     add("An uplink without frames: the first frame has length 0", boston, [])
 
-    return payloads
+    return payloads, [seg_file]
 
 
 def roundtrip_cases():
@@ -401,7 +454,7 @@ def roundtrip_cases():
 
 def write(outdir):
     os.makedirs(outdir, exist_ok=True)
-    payloads = build()
+    payloads, segmented_files = build()
     bodies = [p for p, _ in payloads]
     short_package = bytes([0x12, 0x34, 0x56, 0x78, 0x9A, 0x00])
     files = {
@@ -415,6 +468,7 @@ def write(outdir):
         "decode_capacity": DECODE_CAPACITY,
         "texts": "synthetic, in the published METAR/TAF and winds-aloft code forms",
         "payloads": [entry for _, entry in payloads],
+        "segmented_files": segmented_files,
         "record": {"packages": len(bodies) + 1, "short_package_length": len(short_package)},
     }
     for name, data in files.items():
@@ -430,7 +484,7 @@ def write(outdir):
 
 def send(port):
     """Sends a heartbeat, an own position and every uplink to 127.0.0.1 once a second until interrupted."""
-    bodies = [p for p, _ in build()]
+    bodies = [p for p, _ in build()[0]]
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     second = 0
     try:
