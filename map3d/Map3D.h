@@ -296,6 +296,12 @@ public:
         float step = 0.f;
         double indicatedAltitude = 0.0;  // metres
         double secs = 0.0;
+        // Whether the default position, altitude and heading (the ground track) sensors have
+        // current data: without, `position`, `altitude` and `heading` keep their last values for
+        // the scene, and nothing read from them is shown as a reading.
+        bool positionCurrent = false;
+        bool altitudeCurrent = false;
+        bool trackCurrent = false;
     } frame;
 
     // Tests: renderNode records what it draws.
@@ -333,5 +339,14 @@ private:
                   const irr::core::rect<int>* clip, bool centreX = true) const;
     irr::core::dimension2d<int> measure(const std::wstring& text, float scale) const;
     void drawTick(float x0, float y, float x1, irr::video::SColor colour, float width) const;
+    // pfdPointerTexture (a wedge whose tip is the picture's right edge) with clamped texture
+    // coordinates: a quad of size whose point centre (fractions of the size) lies at pos, turned
+    // by rotation degrees about it (positive turns the tip from the right towards the top);
+    // mirrored points the unturned tip left.
+    void drawPointer(irr::core::vector2d<irr::f32> pos, irr::core::dimension2d<irr::f32> size, float rotation,
+                     irr::core::vector2d<irr::f32> centre, irr::video::SColor colour, bool mirrored = false) const;
+    void drawPointer(const irr::core::rect<int>& r, irr::video::SColor colour, bool mirrored = false) const;
+    // A failure flag over the area of a reading that has no current source.
+    void drawNoReading(const irr::core::rect<int>& area, const wchar_t* label) const;
     bool bare = false;
 };

@@ -155,7 +155,8 @@ void Map3D::placeCamera(bool hasAttitude, const irr::core::matrix4& m) {
         camera->setUpVector(up);
         return;
     }
-    if (aircraftNode != nullptr) aircraftNode->setVisible(viewMode == 0);
+    // Without a current position the model would stand where the aircraft no longer is.
+    if (aircraftNode != nullptr) aircraftNode->setVisible(viewMode == 0 && frame.positionCurrent);
     const double d = chaseZoom + doubleModelSize;
     const double az = (viewAzimuthOffset + liveAzimuthOffset) / kDegreesPerRadian;
     const double el = (viewElevationOffset + liveElevationOffset) / kDegreesPerRadian;
@@ -244,14 +245,21 @@ void Map3D::render(irr::core::rect<int> rect) {
     // 4. Light.
     if (aircraftNode != nullptr)
         light->setPosition(aircraftNode->getPosition() + irr::core::vector3df(0.f, doubleModelSize, doubleModelSize));
-    // 5. Sensors.
-    auto* attitude = recordOf<Attitude_Data>(sensors, ISensorData::ATTITUDE);
-    if (auto* a = recordOf<Altitude_Data>(sensors, ISensorData::ALTITUDE)) altitude = a->altitude;
-    if (auto* h = recordOf<Heading_Data>(sensors, ISensorData::HEADING)) heading = h->heading;
-    if (auto* p = recordOf<Position_Data>(sensors, ISensorData::POSITION)) position = ChartPosition{p->longitude, p->latitude};
+    // 5. Sensors. A record that is not current counts as none: the scene stays where the last
+    // current one put it.
+    auto* attitude = currentRecordOf<Attitude_Data>(sensors, ISensorData::ATTITUDE);
+    auto* altitudeRecord = currentRecordOf<Altitude_Data>(sensors, ISensorData::ALTITUDE);
+    auto* headingRecord = currentRecordOf<Heading_Data>(sensors, ISensorData::HEADING);
+    auto* positionRecord = currentRecordOf<Position_Data>(sensors, ISensorData::POSITION);
+    if (altitudeRecord != nullptr) altitude = altitudeRecord->altitude;
+    if (headingRecord != nullptr) heading = headingRecord->heading;
+    if (positionRecord != nullptr) position = ChartPosition{positionRecord->longitude, positionRecord->latitude};
+    frame.altitudeCurrent = altitudeRecord != nullptr;
+    frame.trackCurrent = headingRecord != nullptr;
+    frame.positionCurrent = positionRecord != nullptr;
     frame.hasAcceleration = false;
     frame.lateral = 0.0;
-    if (auto* acc = recordOf<Acceleration_Data>(sensors, ISensorData::ACCELERATION)) {
+    if (auto* acc = currentRecordOf<Acceleration_Data>(sensors, ISensorData::ACCELERATION)) {
         const double length = std::sqrt(acc->x * acc->x + acc->y * acc->y + acc->z * acc->z);
         frame.lateral = length > 0.0 ? acc->x / length : acc->x;
         frame.hasAcceleration = true;
@@ -317,8 +325,12 @@ void Map3D::render(irr::core::rect<int> rect) {
             cb->setLightDirection(irr::core::vector3df(static_cast<float>(std::cos(a)), -1.f, static_cast<float>(std::sin(a))));
             cb->setHeightLimits(static_cast<float>(lowest), static_cast<float>(terrain->getAverageTerrainElevationInVicinity()),
                                 static_cast<float>(highest), static_cast<float>(altitude));
-            auto* gs = recordOf<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
-            cb->setWarningColorsEnabled(gs == nullptr || gs->groundSpeed > 15.0);
+            // The warning colours compare the terrain with the own altitude over the own
+            // position: without both current they would warn of (or clear) a place and height
+            // the aircraft may have left long ago.
+            auto* gs = currentRecordOf<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
+            cb->setWarningColorsEnabled(frame.altitudeCurrent && frame.positionCurrent &&
+                                        (gs == nullptr || gs->groundSpeed > 15.0));
         }
     // 13. Terrain.
     drawTerrain();
@@ -365,7 +377,7 @@ void Map3D::render(irr::core::rect<int> rect) {
     }
     // 20. Own model or cockpit overlay.
     if (viewMode == 0) {
-        if (aircraftNode != nullptr) {
+        if (aircraftNode != nullptr && frame.positionCurrent) {
             aircraftNode->setVisible(true);
             renderNode(aircraftNode, false);
         }
@@ -407,8 +419,10 @@ void Map3D::render(irr::core::rect<int> rect) {
 
 void Map3D::drawTraffic() {
     SensorManager* sensors = context->sensorManager;
-    auto* record = recordOf<Traffic_Data>(sensors, ISensorData::TRAFFIC);
-    if (record == nullptr) return;
+    // Targets are placed and labelled relative to the own position and altitude: without both
+    // current, their places and height differences would be invented.
+    auto* record = currentRecordOf<Traffic_Data>(sensors, ISensorData::TRAFFIC);
+    if (record == nullptr || !frame.positionCurrent || !frame.altitudeCurrent) return;
     irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
     if (active != nullptr) active->updateAbsolutePosition();
     const int w = panelRect.getWidth(), h = panelRect.getHeight();

@@ -29,7 +29,9 @@
 #include "gui/FlexibleFont.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DMath.h"
+#include "panels/GaugeDrawing.h"
 #include "panels/PanelManager.h"
+#include "panels/SpeedIndicator.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"
@@ -82,7 +84,7 @@ void Map3D::drawBox(ButtonTexture* texture, const irr::core::rect<int>& r, irr::
 }
 
 irr::core::dimension2d<int> Map3D::measure(const std::wstring& text, float scale) const {
-    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    FlexibleFont* font = context->getFlexibleFont();
     if (font != nullptr) {
         const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();
         font->setDefaultScale(kept * scale);
@@ -100,7 +102,7 @@ irr::core::dimension2d<int> Map3D::measure(const std::wstring& text, float scale
 
 void Map3D::drawText(const std::wstring& text, const irr::core::rect<int>& r, irr::video::SColor colour, float scale,
                      const irr::core::rect<int>* clip, bool centreX) const {
-    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    FlexibleFont* font = context->getFlexibleFont();
     if (font != nullptr) {
         const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();
         font->setDefaultScale(kept * scale);
@@ -120,6 +122,28 @@ void Map3D::drawTick(float x0, float y, float x1, irr::video::SColor colour, flo
     drawer->drawLine(roundLineTexture, irr::core::vector2d<irr::f32>(x0, y), irr::core::vector2d<irr::f32>(x1, y),
                      width);
     drawer->setColor(white);
+}
+
+void Map3D::drawPointer(irr::core::vector2d<irr::f32> pos, irr::core::dimension2d<irr::f32> size, float rotation,
+                        irr::core::vector2d<irr::f32> centre, irr::video::SColor colour, bool mirrored) const {
+    if (drawer == nullptr || pfdPointerTexture == nullptr) return;
+    drawer->setColor(colour);
+    drawer->setTextureWrap(irr::video::ETC_CLAMP, irr::video::ETC_CLAMP);
+    if (mirrored) drawer->setMirrorTexCoords(true, false);
+    drawer->draw(pfdPointerTexture, pos, size, rotation, centre);
+    if (mirrored) drawer->setMirrorTexCoords(false, false);
+    drawer->setTextureWrap(irr::video::ETC_REPEAT, irr::video::ETC_REPEAT);
+    drawer->setColor(white);
+}
+
+void Map3D::drawPointer(const irr::core::rect<int>& r, irr::video::SColor colour, bool mirrored) const {
+    drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(r.UpperLeftCorner.X), static_cast<float>(r.UpperLeftCorner.Y)),
+                irr::core::dimension2d<irr::f32>(static_cast<float>(r.getWidth()), static_cast<float>(r.getHeight())), 0.f,
+                irr::core::vector2d<irr::f32>(0.f, 0.f), colour, mirrored);
+}
+
+void Map3D::drawNoReading(const irr::core::rect<int>& area, const wchar_t* label) const {
+    gauge::drawFailureFlag(context, area, label);
 }
 
 void Map3D::correctPFDRect(irr::core::rect<int>& r, int margin) const {
@@ -170,102 +194,99 @@ void Map3D::drawSpeedTape() {
     const int iw = in.getWidth(), ih = in.getHeight();
     if (iw <= 0 || ih <= 0) return;
     SensorManager* sensors = context->sensorManager;
-    auto* air = recordOf<AirSpeed_Data>(sensors, ISensorData::AIR_SPEED);
-    auto* ground = recordOf<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
-    double knots = 0.0;
-    std::wstring title = L"GS ";
-    bool groundBox = false;
-    if (air != nullptr && (ground == nullptr || air->airSpeed != 0.0 || air->timeStamp != 0)) {
-        knots = map3dmath::shownAirspeed(air->airSpeed);
-        title = L"IAS ";
-        groundBox = ground != nullptr;
-    } else if (ground != nullptr) {
-        knots = ground->groundSpeed;
-    }
+    // The airspeed gauge's choice of speed: the airspeed, else the ground speed, each only while
+    // its sensor has current data.
+    const SpeedIndicator::Reading reading = SpeedIndicator::readSpeed(sensors);
+    auto* ground = currentRecordOf<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
+    if (ground != nullptr && !(std::isfinite(ground->groundSpeed) && ground->groundSpeed >= 0.0)) ground = nullptr;
+    const bool airspeed = reading.available && !reading.groundSpeed;
+    const std::wstring title = airspeed ? L"IAS " : L"GS ";
+    const bool groundBox = airspeed && ground != nullptr;
+    const double knots = airspeed ? map3dmath::shownAirspeed(reading.knots) : reading.knots;
     const double f = speedFactor(context);
     const double v = knots * f;
     const double p = static_cast<double>(ih) / range;
     auto yOf = [&](double value) { return static_cast<int>(ih / 2 + p * (v - value)); };
-    // Bands from the current aircraft's V-speeds.
-    int vso = 55, vs = 48, vfe = 105, vno = 140, vne = 200, vsse = -1;
-    if (context->aircraftManager != nullptr)
-        if (Aircraft* a = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex())) {
-            vso = a->Vso;
-            vs = a->Vs;
-            vfe = a->Vfe;
-            vno = a->Vno;
-            vne = a->Vne;
-            vsse = a->Vsse;
-        }
-    auto clampY = [&](int knotsValue) { return std::clamp(yOf(static_cast<int>(knotsValue * f)), 0, ih); };
     const int top = in.UpperLeftCorner.Y;
-    const float x85 = static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw);
-    auto band = [&](int fromKnots, int toKnots, irr::video::SColor colour, float left) {
-        const int y0 = clampY(fromKnots), y1 = clampY(toKnots);
-        if (y0 == y1 || drawer == nullptr) return;
-        drawer->setColor(colour);
-        drawer->draw(speedBarTexture, irr::core::rect<int>(static_cast<int>(left), top + std::min(y0, y1),
-                                                           in.LowerRightCorner.X, top + std::max(y0, y1)));
-        drawer->setColor(white);
-    };
-    band(vno, vs, irr::video::SColor(0xFF00FF00), x85);
-    band(vne, vno, irr::video::SColor(0xFFFFFF00), x85);
-    band(vfe, vso, white, x85 + static_cast<float>(0.075 * iw));
-    const float lineWidth = static_cast<float>(static_cast<int>(0.075 * H));
-    auto line = [&](int knotsValue, irr::video::SColor colour) {
-        const int y = yOf(static_cast<int>(knotsValue * f));
-        if (y > 0 && y < ih)
-            drawTick(static_cast<float>(in.UpperLeftCorner.X), static_cast<float>(top + y),
-                     static_cast<float>(in.LowerRightCorner.X), colour, lineWidth);
-    };
-    line(vne, irr::video::SColor(0xFFCC3B54));
-    if (static_cast<int>(vsse * f) >= 0) line(vsse, irr::video::SColor(0xFF004589));
-    const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
     const int x75 = static_cast<int>(in.UpperLeftCorner.X + 0.75 * iw);
-    for (double value = std::ceil((v - range / 2.0) / 10.0) * 10.0;; value += 10.0) {
-        const int y = yOf(value);
-        if (!(y >= -t && y < ih + t)) break;
-        if (value < 0) continue;
-        if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
-                                       static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
-        drawText(std::to_wstring(static_cast<long>(value)),
-                 irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
-    }
-    for (double value = std::ceil((v - range / 2.0 - 5.0) / 10.0) * 10.0 + 5.0;; value += 10.0) {
-        const int y = yOf(value);
-        if (!(y >= 0 && y < ih)) {
-            if (y < 0) break;
-            continue;
+    if (reading.available) {
+        // Bands from the current aircraft's V-speeds.
+        int vso = 55, vs = 48, vfe = 105, vno = 140, vne = 200, vsse = -1;
+        if (context->aircraftManager != nullptr)
+            if (Aircraft* a = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex())) {
+                vso = a->Vso;
+                vs = a->Vs;
+                vfe = a->Vfe;
+                vno = a->Vno;
+                vne = a->Vne;
+                vsse = a->Vsse;
+            }
+        auto clampY = [&](int knotsValue) { return std::clamp(yOf(static_cast<int>(knotsValue * f)), 0, ih); };
+        const float x85 = static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw);
+        auto band = [&](int fromKnots, int toKnots, irr::video::SColor colour, float left) {
+            const int y0 = clampY(fromKnots), y1 = clampY(toKnots);
+            if (y0 == y1 || drawer == nullptr) return;
+            drawer->setColor(colour);
+            drawer->draw(speedBarTexture, irr::core::rect<int>(static_cast<int>(left), top + std::min(y0, y1),
+                                                               in.LowerRightCorner.X, top + std::max(y0, y1)));
+            drawer->setColor(white);
+        };
+        band(vno, vs, irr::video::SColor(0xFF00FF00), x85);
+        band(vne, vno, irr::video::SColor(0xFFFFFF00), x85);
+        band(vfe, vso, white, x85 + static_cast<float>(0.075 * iw));
+        const float lineWidth = static_cast<float>(static_cast<int>(0.075 * H));
+        auto line = [&](int knotsValue, irr::video::SColor colour) {
+            const int y = yOf(static_cast<int>(knotsValue * f));
+            if (y > 0 && y < ih)
+                drawTick(static_cast<float>(in.UpperLeftCorner.X), static_cast<float>(top + y),
+                         static_cast<float>(in.LowerRightCorner.X), colour, lineWidth);
+        };
+        line(vne, irr::video::SColor(0xFFCC3B54));
+        if (static_cast<int>(vsse * f) >= 0) line(vsse, irr::video::SColor(0xFF004589));
+        const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
+        for (double value = std::ceil((v - range / 2.0) / 10.0) * 10.0;; value += 10.0) {
+            const int y = yOf(value);
+            if (!(y >= -t && y < ih + t)) break;
+            if (value < 0) continue;
+            if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
+                                           static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+            drawText(std::to_wstring(static_cast<long>(value)),
+                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
         }
-        if (value >= 0)
-            drawTick(x85, static_cast<float>(top + y), static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+        for (double value = std::ceil((v - range / 2.0 - 5.0) / 10.0) * 10.0 + 5.0;; value += 10.0) {
+            const int y = yOf(value);
+            if (!(y >= 0 && y < ih)) {
+                if (y < 0) break;
+                continue;
+            }
+            if (value >= 0)
+                drawTick(x85, static_cast<float>(top + y), static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+        }
     }
-    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
-    const float d = font != nullptr ? 1.f : 1.f;
     drawText(title + unitLabel(context, units::SPEED, L"kt"),
              irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
                                   tape.UpperLeftCorner.Y + t / 2),
-             black, d / 2.5f, &panelRect);
-    // Readout.
-    const std::wstring readout = std::to_wstring(std::lround(v));
-    const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
-    irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2, x75, midY + t / 2);
-    const irr::core::dimension2d<int> size = measure(readout, 1.4f);
-    const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
-    if (ex > 0) box.UpperLeftCorner.X -= ex;
-    const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
-    if (ey > 0) {
-        box.UpperLeftCorner.Y -= ey / 2;
-        box.LowerRightCorner.Y += ey / 2;
-    }
-    drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
-    drawText(readout, box, white, 1.4f, &box);
-    if (drawer != nullptr && pfdPointerTexture != nullptr) {
-        drawer->setColor(black);
-        drawer->draw(pfdPointerTexture,
-                     irr::core::rect<int>(x75, box.UpperLeftCorner.Y, x75 + static_cast<int>(0.25 * iw),
-                                          box.LowerRightCorner.Y));
-        drawer->setColor(white);
+             black, 1.f / 2.5f, &panelRect);
+    if (reading.available) {
+        const std::wstring readout = std::to_wstring(std::lround(v));
+        const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
+        irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2, x75, midY + t / 2);
+        const irr::core::dimension2d<int> size = measure(readout, 1.4f);
+        const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
+        if (ex > 0) box.UpperLeftCorner.X -= ex;
+        const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
+        if (ey > 0) {
+            box.UpperLeftCorner.Y -= ey / 2;
+            box.LowerRightCorner.Y += ey / 2;
+        }
+        drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
+        drawText(readout, box, white, 1.4f, &box);
+        drawPointer(irr::core::rect<int>(x75, box.UpperLeftCorner.Y, x75 + static_cast<int>(0.25 * iw),
+                                         box.LowerRightCorner.Y),
+                    black);
+    } else {
+        // Neither speed has a current source: no scale that would show a speed, no readout.
+        drawNoReading(in, L"IAS");
     }
     // Ground-speed and true-airspeed boxes below the tape.
     int below = tape.LowerRightCorner.Y;
@@ -283,7 +304,14 @@ void Map3D::drawSpeedTape() {
         below = r.LowerRightCorner.Y;
     };
     if (groundBox) infoBox(L"GS " + unit, std::to_wstring(std::lround(ground->groundSpeed * f)));
-    const double tas = sensors != nullptr ? sensors->getTrueAirspeed() : -1.0;
+    // The true airspeed only from current airspeed, temperature and pressure records.
+    double tas = sensors != nullptr ? sensors->getTrueAirspeed() : -1.0;
+    if (tas > -0.5) {
+        const Pressure_Data* pressure = sensors->getMostSuitablePressureData();
+        if (!sensors->hasCurrentData(ISensorData::AIR_SPEED) || !sensors->hasCurrentData(ISensorData::OUTSIDE_TEMPERATURE) ||
+            pressure == nullptr || !sensors->hasCurrentData(pressure->getType()))
+            tas = -1.0;
+    }
     if (renderTrueAirspeed || tas > -0.5) {
         const std::wstring text = tas < 0 ? L"n/A" : tas < 15.0 ? L"0" : std::to_wstring(std::lround(tas * f));
         infoBox(L"TAS " + unit, text);
@@ -307,33 +335,40 @@ void Map3D::drawAltitudeTape() {
     const int iw = in.getWidth(), ih = in.getHeight();
     if (iw <= 0 || ih <= 0) return;
     const double factor = altitudeFactor(context);
+    SensorManager* sensors = context->sensorManager;
+    const bool indicated = sensors != nullptr ? sensors->hasCurrentIndicatedAltitude() : frame.altitudeCurrent;
     const long a = std::lround(frame.indicatedAltitude * factor);
     const double p = static_cast<double>(ih) / range;
     auto yOf = [&](double value) { return static_cast<int>(ih / 2 + p * (a - value)); };
     const int top = in.UpperLeftCorner.Y;
     const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
     const int x75 = static_cast<int>(in.UpperLeftCorner.X + 0.75 * iw);
-    for (double value = std::ceil((a - range / 2.0) / 100.0) * 100.0;; value += 100.0) {
-        const int y = yOf(value);
-        if (!(y >= -t && y < ih + t)) break;
-        if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
-                                       static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
-        drawText(std::to_wstring(static_cast<long>(value) / 100),
-                 irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
-    }
-    for (double value = std::floor((a - range / 2.0 - 50.0) / 100.0) * 100.0 + 50.0;; value += 100.0) {
-        const int y = yOf(value);
-        if (y < 0) break;
-        if (y < ih)
-            drawTick(static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw), static_cast<float>(top + y),
-                     static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+    if (indicated) {
+        for (double value = std::ceil((a - range / 2.0) / 100.0) * 100.0;; value += 100.0) {
+            const int y = yOf(value);
+            if (!(y >= -t && y < ih + t)) break;
+            if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
+                                           static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+            drawText(std::to_wstring(static_cast<long>(value) / 100),
+                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
+        }
+        for (double value = std::floor((a - range / 2.0 - 50.0) / 100.0) * 100.0 + 50.0;; value += 100.0) {
+            const int y = yOf(value);
+            if (y < 0) break;
+            if (y < ih)
+                drawTick(static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw), static_cast<float>(top + y),
+                         static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+        }
     }
     int lowest = tape.LowerRightCorner.Y;
+    // The clearance altitude and the height above ground compare the terrain around the own
+    // position with the own altitude: without both current they state a clearance nobody has.
+    const bool ownPlace = frame.altitudeCurrent && frame.positionCurrent;
     // The clearance altitude. Shown only over a near mesh whose heights are all known: over
     // unknown terrain it would state a clearance that a mountain there may exceed.
     ITerrainSource* terrain = context->panelManager != nullptr ? context->panelManager->getTerrainManager() : nullptr;
     const bool clearanceKnown = terrain != nullptr && !terrain->isWholeMeshUndefined() && !terrain->isMeshPartlyUndefined();
-    if (activeFilter.terrain && clearanceKnown) {
+    if (activeFilter.terrain && clearanceKnown && ownPlace) {
         const double c = frame.clearance;
         const std::wstring text = std::to_wstring(std::lround(c * factor));
         int y = static_cast<int>(std::lround(ih / 2 + p * (altitude - c) * factor));
@@ -345,13 +380,10 @@ void Map3D::drawAltitudeTape() {
         if (size.Width > box.getWidth()) box.UpperLeftCorner.X -= size.Width - box.getWidth();
         const bool inside = y >= 0 && y <= ih;
         drawBox(inside ? pfdLabelTexture : pfdLabel2Texture, box, colour, &panelRect);
-        if (inside && drawer != nullptr && pfdPointerTexture != nullptr) {
-            drawer->setColor(colour);
-            drawer->draw(pfdPointerTexture, irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
-                                                                 box.LowerRightCorner.X + static_cast<int>(0.25 * iw),
-                                                                 box.LowerRightCorner.Y));
-            drawer->setColor(white);
-        }
+        if (inside)
+            drawPointer(irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
+                                             box.LowerRightCorner.X + static_cast<int>(0.25 * iw), box.LowerRightCorner.Y),
+                        colour);
         drawText(text, box, black, 1.f, &panelRect);
         lowest = std::max(lowest, box.LowerRightCorner.Y);
     }
@@ -359,42 +391,53 @@ void Map3D::drawAltitudeTape() {
              irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
                                   tape.UpperLeftCorner.Y + static_cast<int>(t / 2.5)),
              black, 1.f / 2.5f, &panelRect);
-    // Readout, split into hundreds and the last two digits.
-    std::string head, tail;
-    map3dmath::altitudeReadout(static_cast<double>(a), head, tail);
-    const std::wstring wHead = convertUtf8ToWString(head), wTail = convertUtf8ToWString(tail);
-    const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
-    irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2, tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw),
-                             midY + t / 2);
-    const irr::core::dimension2d<int> size = measure(wHead, 1.4f);
-    const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
-    if (ex > 0) box.UpperLeftCorner.X -= ex;
-    const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
-    if (ey > 0) {
-        box.UpperLeftCorner.Y -= ey / 2;
-        box.LowerRightCorner.Y += ey / 2;
+    if (indicated) {
+        // Readout, split into hundreds and the last two digits.
+        std::string head, tail;
+        map3dmath::altitudeReadout(static_cast<double>(a), head, tail);
+        const std::wstring wHead = convertUtf8ToWString(head), wTail = convertUtf8ToWString(tail);
+        const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
+        irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2,
+                                 tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw), midY + t / 2);
+        const irr::core::dimension2d<int> size = measure(wHead, 1.4f);
+        const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
+        if (ex > 0) box.UpperLeftCorner.X -= ex;
+        const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
+        if (ey > 0) {
+            box.UpperLeftCorner.Y -= ey / 2;
+            box.LowerRightCorner.Y += ey / 2;
+        }
+        drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
+        drawText(wHead, box, white, 1.4f, &box, tail.empty());
+        const int pointerX = tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw);
+        drawPointer(irr::core::rect<int>(pointerX, box.UpperLeftCorner.Y, pointerX + static_cast<int>(0.25 * iw),
+                                         box.LowerRightCorner.Y),
+                    black);
+        if (!tail.empty()) {
+            const int left = box.UpperLeftCorner.X + size.Width;
+            drawText(wTail, irr::core::rect<int>(left, box.UpperLeftCorner.Y, left + static_cast<int>(0.25 * iw),
+                                                 box.LowerRightCorner.Y),
+                     white, 0.9f, &panelRect, false);
+        }
+    } else {
+        drawNoReading(in, L"ALT");
     }
-    drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
-    drawText(wHead, box, white, 1.4f, &box, tail.empty());
-    const int pointerX = tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw);
-    if (drawer != nullptr && pfdPointerTexture != nullptr) {
-        drawer->setColor(black);
-        drawer->draw(pfdPointerTexture, irr::core::rect<int>(pointerX, box.UpperLeftCorner.Y,
-                                                             pointerX + static_cast<int>(0.25 * iw), box.LowerRightCorner.Y));
-        drawer->setColor(white);
-    }
-    if (!tail.empty()) {
-        const int left = box.UpperLeftCorner.X + size.Width;
-        drawText(wTail, irr::core::rect<int>(left, box.UpperLeftCorner.Y, left + static_cast<int>(0.25 * iw),
-                                             box.LowerRightCorner.Y),
-                 white, 0.9f, &panelRect, false);
-    }
-    // Altimeter setting and height above ground.
-    SensorManager* sensors = context->sensorManager;
+    // The altimeter setting, fitted into its box (never above the default scale), and the height
+    // above ground.
     const irr::core::rect<int> setting(tape.UpperLeftCorner.X, lowest, tape.LowerRightCorner.X, lowest + t);
     drawBox(pfdRectTexture, setting, pfdColor, &panelRect);
-    if (sensors != nullptr) drawText(sensors->getAltimeterSetting(), setting, white, 1.f, &panelRect);
-    if (activeFilter.terrain && terrain != nullptr) {
+    if (sensors != nullptr) {
+        const std::wstring text = sensors->getAltimeterSetting();
+        float scale = 1.f;
+        if (FlexibleFont* font = context->getFlexibleFont()) {
+            const float d = font->getDefaultScale().X;
+            const irr::core::dimension2d<unsigned> size(static_cast<unsigned>(std::max(0, setting.getWidth())),
+                                                        static_cast<unsigned>(std::max(0, setting.getHeight())));
+            if (d > 0.f) scale = std::min(d, font->calculateOptimalScale(text.c_str(), size, -1)) / d;
+        }
+        drawText(text, setting, white, scale, &panelRect);
+    }
+    if (activeFilter.terrain && terrain != nullptr && ownPlace) {
         const double elevation = terrain->getCurrentElevation(false);
         if (std::isfinite(elevation)) {
             const long agl = std::lround((altitude - elevation) * factor / 10.0) * 10;
@@ -447,6 +490,11 @@ void Map3D::drawVerticalSpeedTape() {
                      vSpeedColor, 1.f, &panelRect);
         }
     }
+    if (sensors == nullptr || !sensors->hasCurrentVerticalSpeed()) {
+        // The fixed scale stays; no readout box without a current vertical speed.
+        drawNoReading(tape, L"VS");
+        return;
+    }
     std::wstring text;
     if (unit == 1) {
         text = std::to_wstring(std::lround(v / 10.0) * 10);
@@ -465,14 +513,10 @@ void Map3D::drawVerticalSpeedTape() {
     const irr::core::rect<int> box(tape.UpperLeftCorner.X, cy - bh / 2, tape.UpperLeftCorner.X + static_cast<int>(0.8 * w),
                                    cy + bh / 2);
     drawBox(pfdLabelTexture, box, readoutColors[0], &panelRect);
-    if (drawer != nullptr && pfdPointerTexture != nullptr) {
-        drawer->setColor(readoutColors[0]);
-        drawer->draw(pfdPointerTexture, irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
-                                                             box.LowerRightCorner.X + static_cast<int>(0.2 * w),
-                                                             box.LowerRightCorner.Y));
-        drawer->setColor(white);
-    }
-    FlexibleFont* font = context->panelManager != nullptr ? context->panelManager->getFlexibleFont() : nullptr;
+    drawPointer(irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
+                                     box.LowerRightCorner.X + static_cast<int>(0.2 * w), box.LowerRightCorner.Y),
+                readoutColors[0]);
+    FlexibleFont* font = context->getFlexibleFont();
     if (font != nullptr)
         font->drawWithOptimalScale(text.c_str(), white, box, &panelRect, false);
     else
@@ -485,7 +529,7 @@ void Map3D::drawAngleOfAttack() {
     SensorManager* sensors = context->sensorManager;
     ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::ANGLE_OF_ATTACK) : nullptr;
     if (sensor == nullptr || sensor->getWarning(ISensorData::ANGLE_OF_ATTACK) >= ISensor::WRONG) return;
-    auto* record = recordOf<AngleOfAttack_Data>(sensors, ISensorData::ANGLE_OF_ATTACK);
+    auto* record = currentRecordOf<AngleOfAttack_Data>(sensors, ISensorData::ANGLE_OF_ATTACK);
     if (record == nullptr || record->maxAngle == 0.f || drawer == nullptr) return;
     const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
     const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
@@ -551,7 +595,7 @@ void Map3D::drawTrackTape() {
     }
     // Turn rate.
     int infoTop = yb;
-    if (auto* turn = recordOf<TurnRate_Data>(sensors, ISensorData::TURN_RATE)) {
+    if (auto* turn = currentRecordOf<TurnRate_Data>(sensors, ISensorData::TURN_RATE)) {
         if (frame.secs - turnRateWindowStart > 0.2) {
             turnRateWindowStart = frame.secs;
             turnRateAverage = turnRateSum / turnRateSamples;
@@ -562,6 +606,19 @@ void Map3D::drawTrackTape() {
             ++turnRateSamples;
         }
         const double a = turnRateAverage;
+        // The direction of the turn: an arrow outside the tape's end on the side turned to.
+        if (std::fabs(a) > 0.35) {
+            const float side = ih / 2.f;
+            const float arrowTop = static_cast<float>(yb - 0.75 * ih + ih / 3.0);
+            if (a > 0)
+                drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(tape.LowerRightCorner.X), arrowTop),
+                            irr::core::dimension2d<irr::f32>(side, side), 0.f, irr::core::vector2d<irr::f32>(0.f, 0.f),
+                            white);
+            else
+                drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(tape.UpperLeftCorner.X), arrowTop + side),
+                            irr::core::dimension2d<irr::f32>(side, side), 180.f, irr::core::vector2d<irr::f32>(0.f, 0.f),
+                            white);
+        }
         wchar_t buffer[32];
         std::swprintf(buffer, 32, L"%.1f \u00b0/s", std::fabs(a) < 0.01 ? 0.0 : a);
         const std::wstring text = buffer;
@@ -569,38 +626,57 @@ void Map3D::drawTrackTape() {
         const int centreX = cx + map3dmath::turnRateOffset(a, iw);
         const irr::core::rect<int> box(centreX - size.Width / 2, yb + 2 * ih / 3, centreX + size.Width / 2,
                                        yb + 2 * ih / 3 + size.Height);
+        // Over the text, pointing up at the scale: where the rate stands on it.
+        const float side = ih / 3.f;
+        drawPointer(irr::core::vector2d<irr::f32>(centreX - ih / 6.f, static_cast<float>(yb + 2 * ih / 3)),
+                    irr::core::dimension2d<irr::f32>(side, side), 90.f, irr::core::vector2d<irr::f32>(0.f, 0.f), black);
         drawBox(pfdLabel2Texture, box, readoutColors[0], &panelRect);
         drawText(text, box, white, 1.f, &panelRect);
         infoTop = box.LowerRightCorner.Y;
     }
-    // Procedure: desired bearing and the info line.
+    // Procedure: desired bearing and the info line. The bearing and its place on the tape need a
+    // current position and track; the remaining distance a current position, the time en route
+    // a current ground speed as well.
     ProcedureManager* procedures = context->procedureManager;
     IProcedure* current = procedures != nullptr ? procedures->getCurrentProcedure() : nullptr;
     const double track = sensors != nullptr ? sensors->getDesiredTrack() : heading;
+    int bearingBoxHeight = 0, infoBottom = tape.LowerRightCorner.Y;
     if (current != nullptr && current != procedures->getNullProcedure()) {
-        const double b = current->getDesiredBearing(sensors);
-        const double q = map3dmath::bearingPosition(track, b, iw, range);
-        const std::wstring text = std::to_wstring(std::lround(b));
-        const int w = measure(text, 1.f).Width;
-        irr::core::rect<int> box;
-        if (q < 0)
-            box = irr::core::rect<int>(in.UpperLeftCorner.X + t, in.UpperLeftCorner.Y - t, in.UpperLeftCorner.X + t + w,
-                                       in.UpperLeftCorner.Y);
-        else if (q >= iw)
-            box = irr::core::rect<int>(in.LowerRightCorner.X - t - w, in.UpperLeftCorner.Y - t, in.LowerRightCorner.X - t,
-                                       in.UpperLeftCorner.Y);
-        else
-            box = irr::core::rect<int>(in.UpperLeftCorner.X + static_cast<int>(q) - w / 2, in.UpperLeftCorner.Y - t,
-                                       in.UpperLeftCorner.X + static_cast<int>(q) + w / 2, in.UpperLeftCorner.Y);
-        const irr::video::SColor magenta(0xFFB400B4);
-        drawBox(pfdLabel2Texture, box, magenta, &panelRect);
-        drawText(text, box, white, 1.f, &panelRect);
+        if (frame.positionCurrent && frame.trackCurrent) {
+            const double b = current->getDesiredBearing(sensors);
+            const double q = map3dmath::bearingPosition(track, b, iw, range);
+            const std::wstring text = std::to_wstring(std::lround(b));
+            const irr::core::dimension2d<int> size = measure(text, 1.f);
+            const int w = size.Width;
+            const int left = in.UpperLeftCorner.X, right = in.LowerRightCorner.X, boxTop = in.UpperLeftCorner.Y - t;
+            const irr::video::SColor magenta(0xFFB400B4);
+            irr::core::rect<int> box;
+            if (q < 0) {
+                // Off the scale to the left: the box at the tape's left end behind an arrow.
+                box = irr::core::rect<int>(left + t, boxTop, left + t + w, in.UpperLeftCorner.Y);
+                drawPointer(irr::core::rect<int>(left, boxTop, left + t, in.UpperLeftCorner.Y), magenta, true);
+            } else if (q >= iw) {
+                box = irr::core::rect<int>(right - t - w, boxTop, right - t, in.UpperLeftCorner.Y);
+                drawPointer(irr::core::rect<int>(right - t, boxTop, right, in.UpperLeftCorner.Y), magenta);
+            } else {
+                // On the scale: the box over the bearing's place, its pointer down into the tape.
+                const int at = left + static_cast<int>(q);
+                box = irr::core::rect<int>(at - w / 2, boxTop, at + w / 2, in.UpperLeftCorner.Y);
+                drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(at), static_cast<float>(in.UpperLeftCorner.Y)),
+                            irr::core::dimension2d<irr::f32>(static_cast<float>(static_cast<int>(1.5 * t)),
+                                                             static_cast<float>(size.Height)),
+                            -90.f, irr::core::vector2d<irr::f32>(0.f, 0.5f), magenta);
+            }
+            drawBox(pfdLabel2Texture, box, magenta, &panelRect);
+            drawText(text, box, white, 1.f, &panelRect);
+            bearingBoxHeight = t;
+        }
         std::wstring info;
         if (current->getLocationType() == 2 && chart != nullptr)
             if (IChartElement* e = chart->getChartElement(current->getLocationChartIndex()))
                 info += convertUtf8ToWString(e->getIndicatedLabel(false, context->unitConverter)) + L" ";
         const double length = current->getLength();
-        if (length > -1e-8) {
+        if (frame.positionCurrent && length > -1e-8) {
             double inUnit = length;
             if (context->unitConverter != nullptr) {
                 const unsigned unit = context->unitConverter->defaultUnits[units::DISTANCE];
@@ -613,41 +689,54 @@ void Map3D::drawTrackTape() {
                 std::swprintf(buffer, 32, L"%ld", std::lround(inUnit));
             info += buffer + unitLabel(context, units::DISTANCE, L"NM");
         }
-        const std::string ete = map3dmath::eteText(current->getETE());
+        const bool groundSpeedCurrent = sensors != nullptr && sensors->hasCurrentData(ISensorData::GROUND_SPEED);
+        const std::string ete = frame.positionCurrent && groundSpeedCurrent ? map3dmath::eteText(current->getETE()) : "";
         if (!ete.empty()) info += L" " + convertUtf8ToWString(ete);
+        // A name alone ends with the space meant to part it from the distance.
+        while (!info.empty() && info.back() == L' ') info.pop_back();
         if (!info.empty()) {
             const int w2 = measure(info, 1.f).Width;
             const int mid = x + W / 2;
             const irr::core::rect<int> line(mid - w2 / 2, infoTop, mid + w2 / 2, infoTop + t);
             drawBox(pfdLabel2Texture, line, readoutColors[1], &panelRect);
             drawText(info, line, black, 1.f, &panelRect);
+            infoBottom = line.LowerRightCorner.Y;
         }
     }
-    // Ticks and the track readout.
-    const double p = static_cast<double>(iw) / range;
-    const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
-    const float tickTop = static_cast<float>(in.UpperLeftCorner.Y + 0.6 * ih);
-    for (double value = std::ceil((track - range / 2.0) / 10.0) * 10.0 - 10.0; value <= track + range / 2.0 + 10.0;
-         value += 5.0) {
-        const double at = iw / 2.0 - AngleDiff(Angle0to360(track), Angle0to360(value)) * p;
-        if (!(at >= 0 && at < iw) || drawer == nullptr) continue;
-        const bool major = std::fmod(std::fabs(value), 10.0) < 1e-6;
-        const float xAt = static_cast<float>(in.UpperLeftCorner.X + at);
-        drawer->setColor(white);
-        drawer->drawLine(roundLineTexture,
-                         irr::core::vector2d<irr::f32>(xAt, major ? tickTop : (tickTop + yb) / 2.f),
-                         irr::core::vector2d<irr::f32>(xAt, static_cast<float>(yb)), tickWidth);
+    if (frame.trackCurrent) {
+        // Ticks and the track readout.
+        const double p = static_cast<double>(iw) / range;
+        const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
+        const float tickTop = static_cast<float>(in.UpperLeftCorner.Y + 0.6 * ih);
+        for (double value = std::ceil((track - range / 2.0) / 10.0) * 10.0 - 10.0; value <= track + range / 2.0 + 10.0;
+             value += 5.0) {
+            const double at = iw / 2.0 - AngleDiff(Angle0to360(track), Angle0to360(value)) * p;
+            if (!(at >= 0 && at < iw) || drawer == nullptr) continue;
+            const bool major = std::fmod(std::fabs(value), 10.0) < 1e-6;
+            const float xAt = static_cast<float>(in.UpperLeftCorner.X + at);
+            drawer->setColor(white);
+            drawer->drawLine(roundLineTexture,
+                             irr::core::vector2d<irr::f32>(xAt, major ? tickTop : (tickTop + yb) / 2.f),
+                             irr::core::vector2d<irr::f32>(xAt, static_cast<float>(yb)), tickWidth);
+        }
+        const std::wstring readout = std::to_wstring(std::lround(Angle0to360(track)));
+        const irr::core::dimension2d<int> size = measure(readout, 1.f);
+        const irr::core::rect<int> box(cx - size.Width / 2, in.UpperLeftCorner.Y, cx + size.Width / 2,
+                                       in.UpperLeftCorner.Y + static_cast<int>(0.6 * ih));
+        drawBox(pfdLabel2Texture, box, readoutColors[0], &panelRect);
+        // Under the readout, pointing down at the track's place on the scale.
+        drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(cx), static_cast<float>(box.LowerRightCorner.Y)),
+                    irr::core::dimension2d<irr::f32>(static_cast<float>(static_cast<int>(0.5 * t)),
+                                                     static_cast<float>(size.Height)),
+                    -90.f, irr::core::vector2d<irr::f32>(0.f, 0.5f), black);
+        drawText(readout, box, white, 1.f, &panelRect);
+    } else {
+        drawNoReading(in, L"TRK");
     }
-    const std::wstring readout = std::to_wstring(std::lround(Angle0to360(track)));
-    const int w = measure(readout, 1.f).Width;
-    const irr::core::rect<int> box(cx - w / 2, in.UpperLeftCorner.Y, cx + w / 2,
-                                   in.UpperLeftCorner.Y + static_cast<int>(0.6 * ih));
-    drawBox(pfdLabel2Texture, box, readoutColors[0], &panelRect);
-    drawText(readout, box, white, 1.f, &panelRect);
     if (context->panelManager != nullptr && !context->portrait) {
         const int halfScreen = static_cast<int>(screenSize.Width) / 2;
         if (tape.UpperLeftCorner.X < halfScreen && halfScreen < tape.LowerRightCorner.X)
-            context->panelManager->updateNonMessageYArea(tape.UpperLeftCorner.Y - t, infoTop + t);
+            context->panelManager->updateNonMessageYArea(tape.UpperLeftCorner.Y - bearingBoxHeight, infoBottom);
     }
 }
 
@@ -670,7 +759,7 @@ void Map3D::drawBank() {
     const irr::core::vector2d<irr::f32> B(static_cast<float>(fit.UpperLeftCorner.X) + bw / 2.f,
                                           static_cast<float>(fit.LowerRightCorner.Y));
     double roll = 0.0;
-    if (auto* attitude = recordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE)) {
+    if (auto* attitude = currentRecordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE)) {
         const irr::core::vector3d<double> f = attitude->orientation.getForwardVector();
         const irr::core::vector3d<double> u = attitude->orientation.getUpVector();
         roll = CalcIndicatedRoll(irr::core::vector3df(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z)),
@@ -702,7 +791,7 @@ void Map3D::drawHeadingTexts() {
     ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::EXTENDED_HEADING) : nullptr;
     bool done = false;
     if (sensor != nullptr && sensor->getWarning(ISensorData::EXTENDED_HEADING) < ISensor::WRONG)
-        if (auto* h = recordOf<ExtendedHeading_Data>(sensors, ISensorData::EXTENDED_HEADING)) {
+        if (auto* h = currentRecordOf<ExtendedHeading_Data>(sensors, ISensorData::EXTENDED_HEADING)) {
             if (std::isfinite(h->trueHeading)) {
                 label = L"True Heading:";
                 value = std::to_wstring(std::lround(h->trueHeading));
@@ -712,7 +801,7 @@ void Map3D::drawHeadingTexts() {
                 done = true;
             }
         }
-    if (!done && sensors != nullptr && sensors->isMagneticVariationAvailable()) {
+    if (!done && sensors != nullptr && frame.trackCurrent && sensors->isMagneticVariationAvailable()) {
         label = L"Mag. Track:";
         value = std::to_wstring(std::lround(sensors->getMagneticTrack()));
     }
@@ -730,7 +819,7 @@ void Map3D::drawCockpitOverlay() {
     active->updateAbsolutePosition();
     const int W = panelRect.getWidth(), H = panelRect.getHeight();
     Matrix3x3 attitude;
-    if (auto* record = recordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE))
+    if (auto* record = currentRecordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE))
         attitude = record->orientation;
     irr::core::vector3d<double> forward = attitude.getForwardVector();
     forward.Y = 0.0;
@@ -805,7 +894,7 @@ void Map3D::drawCockpitOverlay() {
     const float barWidth = std::max(4.f, static_cast<float>(static_cast<int>(0.00948684 * screenScale)));
     const irr::video::SColor barColour(0xE6E6E6E6);
     for (ISensorData::Type type : {ISensorData::LOCALIZER, ISensorData::GLIDESLOPE}) {
-        auto* record = recordOf<LocGs_Data>(context->sensorManager, type);
+        auto* record = currentRecordOf<LocGs_Data>(context->sensorManager, type);
         if (record == nullptr) continue;
         const double k = map3dmath::deviationShare(record->amplitude90Hz, record->amplitude150Hz);
         if (k < 0) continue;

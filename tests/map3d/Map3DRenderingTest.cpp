@@ -1,7 +1,9 @@
 // The 3D view's frames drawn under Xvfb in one 640 x 480 window: traffic and a label where an
 // independent projection (map3d_projection.py, run with python3) puts them, the cockpit view's
 // pitch lines on the rows of their angles, a procedure's gates and then its tube, and terrain
-// tinted by the clearance under the aircraft with nothing drawn where a tile is missing.
+// tinted by the clearance under the aircraft with nothing drawn where a tile is missing; the
+// track tape's arrows and pointers, the fitted altimeter setting, and the tapes, boxes and own
+// model once the sensors' data stop.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -32,12 +34,16 @@
 #include "common/IniFile.h"
 #include "common/Matrix3x3.h"
 #include "common/timing.h"
+#include "fusion/AirSpeed_Data.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Attitude_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Traffic_Data.h"
+#include "fusion/TurnRate_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
+#include "gui/FlexibleFont.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
 #include "map3d/TerrainManager.h"
@@ -175,6 +181,20 @@ struct CourseProcedure : NullProcedure {
     explicit CourseProcedure(CourseList list) : NullProcedure(nullptr) { courseList = std::move(list); }
 };
 
+// The program's context gives the panel manager's scalable font; here the program's look's.
+struct FontContext : MapTestContext {
+    using MapTestContext::MapTestContext;
+    FlexibleFont* getFlexibleFont() override { return font; }
+    FlexibleFont* font = nullptr;
+};
+
+bool white(SColor c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; }
+bool dark(SColor c) { return c.getRed() < 40 && c.getGreen() < 40 && c.getBlue() < 40; }
+bool magentaish(SColor c) {
+    return c.getRed() > 120 && c.getBlue() > 120 && c.getGreen() + 40 < std::min(c.getRed(), c.getBlue());
+}
+bool clearanceGreen(SColor c) { return c.getGreen() > 150 && c.getRed() < 100 && c.getBlue() < 100; }
+
 class Map3DRendering : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { window = new GLTestWindow(irr::core::dimension2d<irr::u32>(W, H)); }
@@ -190,12 +210,13 @@ protected:
         namespace fs = std::filesystem;
         fs::create_directory_symlink(testpaths::sourceDir() + "/media", app / "media");
         fs::create_directory(app / "data");
-        context = std::make_unique<MapTestContext>(window->device(), app.path());
+        context = std::make_unique<FontContext>(window->device(), app.path());
         context->screenSize = irr::core::dimension2du(W, H);
         context->recommendedButtonWidth = 60;
         // The program's skin and font: the label boxes are its button textures.
         look = std::make_unique<ProgramLook>(window->device());
         context->skin = look->skin;
+        context->font = look->font;
         materials = std::make_unique<MaterialManager>(context.get());
         context->materialManager = materials.get();
         panels = std::make_unique<PanelManager>(context.get());
@@ -213,12 +234,22 @@ protected:
         own->add(new Attitude_Data(createYawMatrix(kHeading * kDegree)));
         traffic = own->add(new Traffic_Data());
         own->add(new GroundSpeed_Data(100.0, 0));
+        turnRate = own->add(new TurnRate_Data(0.0, 0));
+        own->add(new VerticalSpeed_Data(0.0, 1));
         factory->pending.push_back(own);
-        std::string text = "SensorCount = 2\n";
+        // The airspeed from a unit of its own, silent unless a test lets it speak: a stream
+        // without air data whose airspeed record was never current.
+        air = new FakeSensor("air");
+        air->add(new AirSpeed_Data(0.0, 5));
+        air->silent = true;
+        factory->pending.push_back(air);
+        std::string text = "SensorCount = 3\n";
         for (ISensorData::Type t : {ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::HEADING,
-                                    ISensorData::ATTITUDE, ISensorData::TRAFFIC, ISensorData::GROUND_SPEED})
+                                    ISensorData::ATTITUDE, ISensorData::TRAFFIC, ISensorData::GROUND_SPEED,
+                                    ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED})
             text += "D" + std::to_string(t) + " = 1\n";
-        text += "[S1]\nFactoryIndex = 0\n";
+        text += "D" + std::to_string(ISensorData::AIR_SPEED) + " = 2\n";
+        text += "[S1]\nFactoryIndex = 0\n[S2]\nFactoryIndex = 0\n";
         IniFile ini;
         ini.setFromString(text.c_str());
         sensors.loadSensorSettingsFromIni(&ini, false);
@@ -300,19 +331,94 @@ protected:
     // The eye height of the frames (no terrain: the altitude itself).
     float eye() const { return view->frame.eyeAltitude; }
 
+    // The terrain service of the chart the panel manager loads, over the folder, its thread
+    // stepped by the test.
+    TerrainManager* useTerrain(const TempDir& folder) {
+        context->terrainManagerMaker = [&folder](Context* c, const std::string&, bool, int, int) -> ITerrainSource* {
+            return new TerrainManager(TerrainManager::Stepping::Manual, c, folder.path(), false,
+                                      TerrainManager::TREE_DEFAULT, 22);
+        };
+        app.write("data/data.ini", "Vendor = A\n");
+        std::filesystem::create_directories(app / "ChartData");
+        std::filesystem::create_directories(app / "customElements");
+        PanelManagerProbe::setChart(*panels, new ExtendedChart(context.get(), false, nullptr, 100, 100));
+        return static_cast<TerrainManager*>(panels->getTerrainManager());
+    }
+    // Runs the terrain thread around the place until its near mesh has known heights, and gives
+    // the view the meshes.
+    void buildMeshes(TerrainManager& terrain, ChartPosition here, double altitude) {
+        for (int cycle = 0; cycle < 4 && (terrain.getActiveMesh() == nullptr || terrain.isWholeMeshUndefined());
+             ++cycle) {
+            terrain.exchange(true, &here, &altitude);
+            ASSERT_TRUE(terrain.runThreadCycle());
+            terrain.exchange(true, &here, &altitude);
+        }
+        ASSERT_FALSE(terrain.isWholeMeshUndefined()) << "no near mesh";
+        view->OnTerrainMeshExchanged();
+        view->OnWideTerrainMeshExchanged();
+        ASSERT_NE(view->terrainNode, nullptr);
+    }
+
+    // The tapes where the layout rules put them for the view's panel (kPanel) and options.
+    int textHeight() const {
+        return static_cast<int>(look->env->getSkin()->getFont()->getDimension(L"O").Height);
+    }
+    static rect<int> innerOf(const rect<int>& r) {
+        const int s = static_cast<int>(0.08 * std::min(r.getWidth(), r.getHeight()));
+        return rect<int>(r.UpperLeftCorner.X + s, r.UpperLeftCorner.Y + s, r.LowerRightCorner.X - s,
+                         r.LowerRightCorner.Y - s);
+    }
+    double tapeWidth() const { return view->tapeWidthRatio * W; }
+    double tapeHeight() const { return tapeWidth() / view->pfdVertRatio; }
+    rect<int> verticalTape(double left, double right, double height, int margin) const {
+        rect<int> r(static_cast<int>(left), static_cast<int>(H / 2 - height / 2), static_cast<int>(right),
+                    static_cast<int>(H / 2 + height / 2));
+        view->correctPFDRect(r, margin);
+        return r;
+    }
+    rect<int> speedTape() const {
+        return verticalTape(tapeWidth(), 2 * tapeWidth(), tapeHeight(), (5 * textHeight()) / 2);
+    }
+    rect<int> altitudeTape() const {
+        return verticalTape(W - 2 * tapeWidth(), W - tapeWidth(), tapeHeight(), (5 * textHeight()) / 2);
+    }
+    rect<int> verticalSpeedTape() const {
+        const int t = textHeight();
+        return verticalTape(W - tapeWidth(), W - 0.1 * tapeWidth(), 0.9 * tapeHeight(), t / 2 + (5 * t) / 2);
+    }
+    rect<int> trackTape() const {
+        const int t = textHeight();
+        const int bottom = static_cast<int>(H / 2 + tapeHeight() / 2);
+        rect<int> r(static_cast<int>(2.25 * tapeWidth()), bottom - static_cast<int>(2.1 * t),
+                    static_cast<int>(W - 2.25 * tapeWidth()), bottom);
+        const int excess = innerOf(r).LowerRightCorner.Y + 2 * innerOf(r).getHeight() / 3 + 2 * t - H;
+        if (excess > 0) r -= irr::core::vector2d<int>(0, excess);
+        return r;
+    }
+    // Only the named instruments of the overlay.
+    void showOnly(std::initializer_list<bool Map3D::*> shown) {
+        for (bool Map3D::*option : {&Map3D::renderSpeedBar, &Map3D::renderAltBar, &Map3D::renderVSpeedBar,
+                                    &Map3D::renderTrackBar, &Map3D::renderBank, &Map3D::renderTrueMagHeading,
+                                    &Map3D::renderTrueAirspeed})
+            (*view).*option = false;
+        for (bool Map3D::*option : shown) (*view).*option = true;
+    }
+
     static GLTestWindow* window;
     const SColor kBackground{0xFF202020};
     const rect<int> kPanel{0, 0, W, H};
     TempDir app;
     std::unique_ptr<ProgramLook> look;
-    std::unique_ptr<MapTestContext> context;
+    std::unique_ptr<FontContext> context;
     std::unique_ptr<MaterialManager> materials;
     std::unique_ptr<PanelManager> panels;
     std::unique_ptr<ProcedureManager> procedures;
     TempDir batteries;
     SensorManager sensors{nullptr, batteries / "power_supply/"};
     FakeSensor* own = nullptr;
+    FakeSensor* air = nullptr;
     Traffic_Data* traffic = nullptr;
+    TurnRate_Data* turnRate = nullptr;
     std::unique_ptr<Map3DFactory> map3dFactory;
     std::unique_ptr<Map3D> view;
 };
@@ -493,8 +599,8 @@ TEST_F(Map3DRendering, ProcedureGatesThenItsTube) {
 
 // A 500 m plateau from the terrain service, its tiles missing west of 8 E, seen from the cockpit
 // heading west from 8.05 E: the terrain material tints it red 20 m under the aircraft, yellowish
-// 100 m under it, not at all 200 m under it (as with the warning colours off, below 15 kt); over
-// the missing tiles, beyond 3.8 km, nothing is drawn.
+// 100 m under it, not at all 200 m under it (as with the warning colours off, below 15 kt, or
+// once the data stop); over the missing tiles, beyond 3.8 km, nothing is drawn.
 TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     using namespace terrainfixture;
     // The terrain's light turns with time: held still at 20 s, when it falls from the west, so that
@@ -502,15 +608,7 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     ManualClock clock(20000000);
     ScopedClock frozen(clock);
     TempDir terrainFolder;
-    context->terrainManagerMaker = [&](Context* c, const std::string&, bool, int, int) -> ITerrainSource* {
-        return new TerrainManager(TerrainManager::Stepping::Manual, c, terrainFolder.path(), false,
-                                  TerrainManager::TREE_DEFAULT, 22);
-    };
-    app.write("data/data.ini", "Vendor = A\n");
-    std::filesystem::create_directories(app / "ChartData");
-    std::filesystem::create_directories(app / "customElements");
-    PanelManagerProbe::setChart(*panels, new ExtendedChart(context.get(), false, nullptr, 100, 100));
-    auto* terrain = static_cast<TerrainManager*>(panels->getTerrainManager());
+    TerrainManager* terrain = useTerrain(terrainFolder);
     ASSERT_NE(terrain, nullptr);
     // The level the near mesh reads around 8 E, 46.5 N (tiles east of 8 E only).
     writeTiles(*terrain, {27857, 27858, 27865, 27866}, constantGrid(static_cast<int>(kPlateau)));
@@ -520,20 +618,10 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     own->add(new Heading_Data(west.heading, 0));
     own->add(new Attitude_Data(createYawMatrix(west.heading * kDegree)));
     auto* groundSpeed = own->add(new GroundSpeed_Data(100.0, 0));
-    const ChartPosition here{west.lon, west.lat};
-    double altitude = kWestEye;
-    for (int cycle = 0; cycle < 4 && (terrain->getActiveMesh() == nullptr || terrain->isWholeMeshUndefined());
-         ++cycle) {
-        terrain->exchange(true, &here, &altitude);
-        ASSERT_TRUE(terrain->runThreadCycle());
-        terrain->exchange(true, &here, &altitude);
-    }
-    ASSERT_FALSE(terrain->isWholeMeshUndefined()) << "no near mesh over the plateau";
     view->viewMode = 1;
     view->activeFilter.terrain = true;
-    view->OnTerrainMeshExchanged();
-    view->OnWideTerrainMeshExchanged();
-    ASSERT_NE(view->terrainNode, nullptr);
+    buildMeshes(*terrain, {west.lon, west.lat}, kWestEye);
+    if (HasFatalFailure()) return;
 
     const auto at = [&](double clearance, bool warnings) {
         own->add(new Altitude_Data(kPlateau + clearance, 0));
@@ -590,6 +678,280 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
             EXPECT_TRUE(near(clear.at(x, y), kBackground, 4)) << "drawn over the missing tiles at " << x << "," << y;
         EXPECT_FALSE(near(clear.at(x, static_cast<int>(edge.Y) + 4), kBackground, 4)) << "the plateau's edge";
     }
+    // 20 m over the plateau at 100 kt, then the data stop: the last altitude and position stay
+    // for the scene but warn of nothing, as with the warning colours off.
+    at(20.0, true);
+    own->silent = true;
+    const Picture stale = frame();
+    for (int x : probeX)
+        EXPECT_TRUE(near(stale.at(x, probeY), plain[0].at(x, probeY), 3))
+            << "warning colours from a stale altitude at x " << x << ": " << stale.at(x, probeY).color;
+}
+
+// The track tape's turn arrows: above 0.35 deg/s one arrow outside the tape's end on the side
+// turned to, its tip outwards; none at a slower rate. The rate shown is the mean of the last
+// 0.2 s window, so each rate is drawn twice, 0.3 s apart.
+TEST_F(Map3DRendering, TrackTapeTurnArrowsOutsideTheTurnedToEnd) {
+    ManualClock clock(10000000);
+    ScopedClock frozen(clock);
+    showOnly({&Map3D::renderTrackBar});
+    view->backgroundColor = SColor(0xFF406080);
+    const rect<int> tape = trackTape(), in = innerOf(tape);
+    const int ih = in.getHeight(), side = ih / 2;
+    const int top = static_cast<int>(in.LowerRightCorner.Y - 0.75 * ih + ih / 3.0);
+    // The white pixels of a column in the arrows' rows.
+    const auto run = [&](const Picture& p, int x) {
+        int n = 0;
+        for (int y = top - 2; y < top + side + 2; ++y) n += white(p.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    // Bright pixels between the tape's end and a tape's width beyond it.
+    const auto beyond = [&](const Picture& p, bool right) {
+        int n = 0;
+        for (int y = top - side; y < top + 2 * side; ++y)
+            for (int k = 0; k < 2 * side; ++k) n += white(p.at(right ? tape.LowerRightCorner.X + k : tape.UpperLeftCorner.X - 1 - k, y)) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        double rate;
+        int arrowSide;  // 1 right, -1 left, 0 none
+    };
+    for (const Case& c : {Case{1.0, 1}, Case{-1.0, -1}, Case{0.2, 0}, Case{-0.3, 0}}) {
+        SCOPED_TRACE("rate " + std::to_string(c.rate));
+        turnRate->turnRate = c.rate;
+        frame();
+        clock.advanceSecs(0.3);
+        const Picture p = frame();
+        clock.advanceSecs(0.3);
+        ASSERT_NEAR(view->turnRateAverage, c.rate, 1e-9);
+        EXPECT_EQ(beyond(p, true) > 0, c.arrowSide == 1);
+        EXPECT_EQ(beyond(p, false) > 0, c.arrowSide == -1);
+        if (c.arrowSide == 0) continue;
+        // The base stands against the tape, the tip points away from it.
+        const int base = c.arrowSide > 0 ? tape.LowerRightCorner.X + 1 : tape.UpperLeftCorner.X - 2;
+        const int tip = c.arrowSide > 0 ? tape.LowerRightCorner.X + side - 2 : tape.UpperLeftCorner.X - side + 1;
+        EXPECT_GE(run(p, base), side - 3) << "the base, as high as the arrow";
+        EXPECT_LT(run(p, tip) * 3, run(p, base)) << "the tip";
+    }
+}
+
+// The desired bearing on the track tape (track 30, range 40): off the scale its box stands at the
+// tape's end behind a magenta arrow pointing outwards; on the scale a magenta pointer hangs from
+// the box down into the tape at the bearing's place. The track readout has a black pointer down
+// at the centre.
+TEST_F(Map3DRendering, TrackTapeDesiredBearingArrowsAndPointers) {
+    showOnly({&Map3D::renderTrackBar});
+    view->renderTunnel = false;  // its gates are magenta too
+    view->backgroundColor = SColor(0xFF406080);
+    own->add(new Heading_Data(33.0, 0));
+    CourseElement from, to;
+    from.position = offset(kHeading + 180.0, 1000.0);
+    to.position = offset(kHeading, 12000.0);
+    procedures->addProcedure(new CourseProcedure({from, to}));
+    IProcedure* procedure = procedures->getCurrentProcedure();
+    ASSERT_NE(procedure, procedures->getNullProcedure());
+    const int t = textHeight();
+    const rect<int> in = innerOf(trackTape());
+    const int iw = in.getWidth(), left = in.UpperLeftCorner.X, right = in.LowerRightCorner.X;
+    const int boxTop = in.UpperLeftCorner.Y - t, boxBottom = in.UpperLeftCorner.Y;
+    // The magenta pixels of a column in the box's rows.
+    const auto run = [&](const Picture& p, int x) {
+        int n = 0;
+        for (int y = boxTop; y < boxBottom; ++y) n += magentaish(p.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto magentaColumns = [&](const Picture& p) {
+        return p.box([](SColor c) { return magentaish(c); });
+    };
+
+    // 63 degrees left of the track: at the left end, the arrow's tip at the tape's inner edge.
+    procedure->bearing = 330.0;
+    Picture p = frame();
+    rect<int> m = magentaColumns(p);
+    ASSERT_GT(m.getWidth(), t) << "no bearing box";
+    EXPECT_NEAR(m.UpperLeftCorner.X, left, 2);
+    EXPECT_LT(m.LowerRightCorner.X, left + iw / 2);
+    EXPECT_GE(run(p, left + t - 2), t - 4) << "the arrow's base by the box";
+    EXPECT_LT(run(p, left + 1) * 3, run(p, left + t - 2)) << "its tip at the end";
+    // 57 degrees right: the same at the right end.
+    procedure->bearing = 90.0;
+    p = frame();
+    m = magentaColumns(p);
+    ASSERT_GT(m.getWidth(), t) << "no bearing box";
+    EXPECT_NEAR(m.LowerRightCorner.X, right - 1, 2);
+    EXPECT_GT(m.UpperLeftCorner.X, left + iw / 2);
+    EXPECT_GE(run(p, right - t + 1), t - 4);
+    EXPECT_LT(run(p, right - 2) * 3, run(p, right - t + 1));
+    // 10 degrees right: on the scale, the pointer below the box narrowing downwards to its tip.
+    procedure->bearing = 43.0;
+    p = frame();
+    const int at = left + static_cast<int>(iw / 2.0 + 10.0 * iw / 40.0);
+    const auto width = [&](int y) {
+        int n = 0;
+        for (int x = at - t; x <= at + t; ++x) n += magentaish(p.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    const int below = boxBottom + 2, nearTip = boxBottom + static_cast<int>(1.5 * t) - 3;
+    EXPECT_GE(width(below), textHeight() - 4) << "the pointer's base under the box";
+    EXPECT_TRUE(magentaish(p.at(at, nearTip)));
+    EXPECT_LT(width(nearTip) * 3, width(below)) << "its tip down at the bearing";
+    // The track readout's pointer: black under the readout box, in the middle.
+    const int readoutBottom = in.UpperLeftCorner.Y + static_cast<int>(0.6 * in.getHeight());
+    const int cx = (left + right) / 2;
+    for (int y = readoutBottom + 1; y < readoutBottom + t / 2 - 2; ++y)
+        EXPECT_TRUE(dark(p.at(cx, y))) << "no readout pointer at row " << y;
+}
+
+// The altimeter setting is fitted into its box under the altitude tape: a text wider than the
+// box at the default scale is shrunk to the box's width as a whole (its letters lower by the
+// same share), not drawn at the default scale and cut at the box's edges.
+TEST_F(Map3DRendering, AltimeterSettingFittedIntoItsBox) {
+    ASSERT_NE(look->font, nullptr);
+    showOnly({&Map3D::renderAltBar});
+    view->tapeWidthRatio = 0.08;
+    const rect<int> tape = altitudeTape();
+    const int t = textHeight();
+    ASSERT_EQ(sensors.getAltimeterSetting(), L"GPS/GNSS") << "no pressure: the GNSS altitude";
+    const int unfitted = static_cast<int>(look->font->getDimension(L"GPS/GNSS").Width);
+    ASSERT_GT(unfitted, 2 * tape.getWidth()) << "the text fits its box without fitting";
+    const Picture p = frame();
+    int top = H, bottom = -1, outside = 0;
+    for (int y = tape.LowerRightCorner.Y; y < tape.LowerRightCorner.Y + t; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!white(p.at(x, y))) continue;
+            if (x < tape.UpperLeftCorner.X || x >= tape.LowerRightCorner.X) ++outside;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(bottom, top) << "no setting drawn";
+    EXPECT_EQ(outside, 0) << "the setting runs over its box";
+    // The letters are at most the line height times the share of the width that fits.
+    const double share = static_cast<double>(tape.getWidth()) / unfitted;
+    EXPECT_LE(bottom - top + 1, share * t + 2) << "drawn at the default scale";
+}
+
+// The sensors' data stop (their records stay, none is current): the speed, altitude,
+// vertical-speed and track tapes lose their scales and readouts to failure flags, the turn rate
+// goes, and so do the clearance and height-above-ground boxes and the desired bearing; the
+// airspeed of a unit that never had current air data gives way to the ground speed from the
+// start.
+TEST_F(Map3DRendering, TapesAndBoxesWithoutCurrentDataShowNoNumbers) {
+    // Still light, falling from the west (see the terrain test); a 500 m plateau all around.
+    ManualClock clock(20000000);
+    ScopedClock frozen(clock);
+    TempDir terrainFolder;
+    TerrainManager* terrain = useTerrain(terrainFolder);
+    ASSERT_NE(terrain, nullptr);
+    std::vector<int> chain;
+    for (ITerrainNode* n = findFittingNode(terrain->getTerrainTree(), {8.0, 47.0}, {9.0, 46.0}); n != nullptr;
+         n = static_cast<MMTerrainNode*>(n)->getParent())
+        chain.push_back(n->getId());
+    ASSERT_GT(chain.size(), 1u);
+    terrainfixture::writeTiles(*terrain, chain, terrainfixture::constantGrid(500));
+    const ChartPosition here{8.5, 46.5};
+    own->add(new Position_Data(here.longitude, here.latitude, 0));
+    own->add(new Heading_Data(270.0, 0));
+    own->add(new Attitude_Data(createYawMatrix(270.0 * kDegree)));
+    own->add(new Altitude_Data(1100.0, 0));
+    view->activeFilter.terrain = true;
+    buildMeshes(*terrain, here, 1100.0);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(terrain->isMeshPartlyUndefined());
+    // The service keeps the heights, the view draws no terrain: the instruments stand on the
+    // plain background.
+    view->OnTerrainNodesDelete();
+    view->OnWideTerrainNodesDelete();
+    ASSERT_NEAR(terrain->getCurrentElevation(false), 500.0, 1.0);
+    // No true-airspeed box: under the speed tape only what the speeds bring.
+    showOnly({&Map3D::renderSpeedBar, &Map3D::renderAltBar, &Map3D::renderVSpeedBar, &Map3D::renderTrackBar});
+    // A procedure whose desired bearing lies on the tape, without its tunnel.
+    view->renderTunnel = false;
+    CourseElement from, to;
+    from.position = {8.6, 46.5};
+    to.position = {8.0, 46.5};
+    procedures->addProcedure(new CourseProcedure({from, to}));
+    procedures->getCurrentProcedure()->bearing = 265.0;
+    sensors.Update();  // the vertical-speed filter takes its first sample
+    ASSERT_TRUE(sensors.hasCurrentVerticalSpeed());
+
+    const int t = textHeight();
+    const rect<int> speed = speedTape(), altitude = altitudeTape(), vs = verticalSpeedTape(), track = trackTape();
+    const rect<int> trackIn = innerOf(track);
+    const int vsMiddle = (vs.UpperLeftCorner.Y + vs.LowerRightCorner.Y) / 2;
+    struct Area {
+        const char* name;
+        rect<int> r;
+        bool (*pass)(SColor);
+        bool whileCurrent;  // drawn while the data are current
+    };
+    const Area areas[] = {
+        {"speed scale and readout", innerOf(speed), white, true},
+        {"altitude scale and readout", innerOf(altitude), white, true},
+        // The readout box at level flight, between the fixed scale's labels.
+        {"vertical-speed readout",
+         rect<int>(vs.UpperLeftCorner.X, vsMiddle - t / 2, vs.UpperLeftCorner.X + static_cast<int>(0.8 * vs.getWidth()),
+                   vsMiddle + t / 2),
+         white, true},
+        {"track scale and readout", trackIn, white, true},
+        {"turn rate", rect<int>(trackIn.UpperLeftCorner.X, trackIn.LowerRightCorner.Y + 2 * trackIn.getHeight() / 3,
+                                trackIn.LowerRightCorner.X, trackIn.LowerRightCorner.Y + 2 * trackIn.getHeight() / 3 + t),
+         white, true},
+        {"clearance box", rect<int>(altitude.UpperLeftCorner.X - t, altitude.UpperLeftCorner.Y, altitude.LowerRightCorner.X,
+                                    altitude.LowerRightCorner.Y + t), clearanceGreen, true},
+        {"height above ground", rect<int>(altitude.UpperLeftCorner.X, altitude.LowerRightCorner.Y + t + 2,
+                                          static_cast<int>(W - 0.1 * tapeWidth()), altitude.LowerRightCorner.Y + 3 * t),
+         white, true},
+        // Under the speed tape: the ground-speed box that an airspeed reading would bring.
+        {"box under the speed tape", rect<int>(speed.UpperLeftCorner.X, speed.LowerRightCorner.Y + 2,
+                                               speed.LowerRightCorner.X, speed.LowerRightCorner.Y + 3 * t),
+         [](SColor c) { return !near(c, SColor(0xFF202020), 8); }, false},
+        {"desired bearing", rect<int>(0, 0, W, H), magentaish, true},
+    };
+    const auto count = [](const Picture& p, const Area& a) {
+        int n = 0;
+        for (int y = std::max(0, a.r.UpperLeftCorner.Y); y < std::min(H, a.r.LowerRightCorner.Y); ++y)
+            for (int x = std::max(0, a.r.UpperLeftCorner.X); x < std::min(W, a.r.LowerRightCorner.X); ++x)
+                n += a.pass(p.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto red = [](const Picture& p, const rect<int>& r) {
+        int n = 0;
+        for (int y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
+            for (int x = r.UpperLeftCorner.X; x < r.LowerRightCorner.X; ++x)
+                n += p.at(x, y).getRed() > 200 && p.at(x, y).getGreen() < 60 ? 1 : 0;
+        return n;
+    };
+    const Picture before = frame();
+    for (const Area& a : areas) {
+        if (a.whileCurrent) {
+            EXPECT_GT(count(before, a), 3) << a.name << " not drawn while the data are current";
+        } else {
+            EXPECT_EQ(count(before, a), 0) << a.name;
+        }
+    }
+    for (const rect<int>& r : {innerOf(speed), innerOf(altitude), vs, trackIn})
+        EXPECT_EQ(red(before, r), 0) << "a flag while the data are current";
+
+    own->silent = true;
+    const Picture after = frame();
+    for (const Area& a : areas) EXPECT_EQ(count(after, a), 0) << a.name << " drawn without current data";
+    for (const rect<int>& r : {innerOf(speed), innerOf(altitude), vs, trackIn})
+        EXPECT_GT(red(after, r), 10) << "no failure flag";
+}
+
+// In the chase view the own model stands in the middle of the panel while the position is
+// current, and is gone once it is not.
+TEST_F(Map3DRendering, OwnModelOnlyWithACurrentPosition) {
+    showOnly({});
+    view->viewMode = 0;
+    const auto drawn = [&](const Picture& p) {
+        return p.box([&](SColor c) { return !near(c, kBackground, 6); });
+    };
+    const rect<int> model = drawn(frame());
+    ASSERT_GT(model.getWidth(), 20) << "no own model";
+    EXPECT_TRUE(model.isPointInside(irr::core::vector2d<int>(W / 2, model.getCenter().Y)));
+    own->silent = true;
+    EXPECT_LT(drawn(frame()).getWidth(), 0) << "drawn without a current position";
 }
 
 }  // namespace map3d_rendering_test
