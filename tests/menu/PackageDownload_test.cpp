@@ -93,15 +93,17 @@ protected:
         for (size_t i = 0; i < packages.size(); ++i) {
             const Package& p = packages[i];
             std::string names, sums;
+            size_t size = 0;
             for (const auto& [file, bytes] : p.files) {
                 served->write(file, bytes);
                 names += file.substr(0, file.size() - p.suffix.size()) + "$";
                 sums += sha256(bytes) + "$";
+                size += bytes.size();
             }
             const std::string ini = "Type = " + p.type + "\nVendor = " + p.vendor + "\nName = " + p.name +
                                     "\nVersion = 2\nFileNames = " + names + "\nCheckSums = " + sums +
                                     "\nMirror = @SELF@\nMirrorPrefix = /pkg/\nSuffix = " + p.suffix +
-                                    "\nSize = 1\nSizeMult = 1\nExpires = 2030-01-01\n";
+                                    "\nSize = " + std::to_string(size) + "\nSizeMult = 1\nExpires = 2030-01-01\n";
             catalogue += std::string(i ? "," : "") + "{\"name\": \"" + packageNames[i] +
                          "\", \"version\": 2, \"spaceReq\": 20000000}";
             descriptors += std::string(i ? "," : "") + "\"" + packageNames[i] + "\": " + jsonString(ini);
