@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ struct TransferPolicy {
     // Overall limit of one package file (the package manager sets it in place of the above: its
     // files may be large, yet a transfer must still end).
     long packageFileTimeoutSeconds = 3600;
+    // Largest package file taken when its package lists no download size (a package that lists
+    // one is held to it); a transfer is stopped as soon as it passes the limit.
+    uint64_t packageFileMaxBytes = uint64_t(4) << 30;
     // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds is abandoned.
     long lowSpeedBytesPerSecond = 30;
     long lowSpeedSeconds = 30;

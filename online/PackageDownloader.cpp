@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -14,6 +15,7 @@
 #include "common/StringHelpers.h"
 #include "common/sha2.h"
 #include "common/timing.h"
+#include "common/utf8.h"
 #include "core/Logger.h"
 #include "online/ReplyRecords.h"
 
@@ -21,7 +23,8 @@ namespace {
 
 constexpr unsigned kSlots = 20;
 
-// The running batch: the slots' progress shares and the flag that aborts its transfers.
+// The running batch: the slots' progress shares, its size limits and the flags that abort its
+// transfers.
 struct Batch {
     UpgradeShared* shared = nullptr;
     const DownloadSetup* setup = nullptr;
@@ -29,8 +32,23 @@ struct Batch {
     unsigned count = 0;
     double base = 0.0;
     double weight = 0.0;
-    // A local write failed: the other transfers of the batch stop at their next progress report.
+    // A local write failed or a file grew past its limit: the other transfers of the batch stop
+    // at their next progress report.
     std::atomic<bool> abort{false};
+    // The program is ending: every transfer stops at its next progress report (about once a
+    // second even while nothing arrives).
+    const std::atomic<bool>* stopping = nullptr;
+    // No file may pass fileLimit bytes, and the package's files together (earlier batches:
+    // storedBytes, this attempt: attemptBytes) not packageLimit.
+    uint64_t fileLimit = std::numeric_limits<uint64_t>::max();
+    uint64_t packageLimit = std::numeric_limits<uint64_t>::max();
+    uint64_t storedBytes = 0;
+    uint64_t attemptBytes = 0;
+    // True when a file holding fileBytes cannot take more bytes (the counts never pass the
+    // limits: nothing past them is written).
+    bool overLimit(uint64_t fileBytes, uint64_t more) const {
+        return more > fileLimit - fileBytes || more > packageLimit - storedBytes - attemptBytes;
+    }
 };
 
 std::string hexDigest(SHA256& hash) {
@@ -90,7 +108,9 @@ struct PackageDownloader::Slot {
     std::string path;      // with the temporary extension
     std::string expected;  // the descriptor's checksum
     SHA256 hash;
+    uint64_t written = 0;
     bool writeFailed = false;
+    bool oversize = false;  // stopped as it passed its limit
     Batch* batch = nullptr;
     unsigned index = 0;
 };
@@ -101,6 +121,16 @@ size_t writeCallback(char* data, size_t size, size_t nmemb, void* userData) {
     auto* slot = static_cast<PackageDownloader::Slot*>(userData);
     const size_t n = size * nmemb;
     if (n == 0) return 0;
+    Batch& batch = *slot->batch;
+    if (batch.overLimit(slot->written, n)) {
+        // A mirror that sends more than the package lists would fill the disk before the
+        // checksum could tell: not one byte past the limit is written.
+        slot->oversize = true;
+        batch.abort = true;
+        return 0;
+    }
+    slot->written += n;
+    batch.attemptBytes += n;
     if (slot->fd < 0 || !files::writeAllTo(slot->fd, std::string_view(data, n))) {
         // A full disk or a vanished folder: this transfer ends now, the others at their next
         // progress report; the batch then fails as a local write failure.
@@ -125,7 +155,14 @@ size_t writeCallback(char* data, size_t size, size_t nmemb, void* userData) {
 int progressCallback(void* userData, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto* slot = static_cast<PackageDownloader::Slot*>(userData);
     Batch& batch = *slot->batch;
-    if (batch.abort) return 1;
+    if (batch.abort || (batch.stopping != nullptr && *batch.stopping)) return 1;
+    // An announced length past the limit stops the transfer before its body arrives.
+    const uint64_t announced = dltotal > 0 ? static_cast<uint64_t>(dltotal) : 0;
+    if (announced > slot->written && batch.overLimit(slot->written, announced - slot->written)) {
+        slot->oversize = true;
+        batch.abort = true;
+        return 1;
+    }
     if (dltotal <= 1) return 0;
     const double share = static_cast<double>(dlnow) / static_cast<double>(dltotal) * batch.weight;
     std::lock_guard<std::mutex> lock(batch.shared->mutexUpgrade);
@@ -164,6 +201,14 @@ std::wstring notEnoughSpaceMessage(const std::string& packageName, uint64_t requ
     return text;
 }
 
+std::wstring nameTooLongMessage(const std::string& packageName, size_t nameBytes) {
+    return L"Error: The package " + convertUtf8ToWString(packageName) +
+           L" cannot be stored: one of its file names (" + std::to_wstring(nameBytes) +
+           L" bytes long) is too long for this file system.\n"
+           L"Some desired functionality of Vantora will not be available without this package.\n"
+           L"However other features can still be used.";
+}
+
 std::string PackageDownloader::fileUrl(const std::string& mirror, const std::string& prefix, const std::string& name,
                                        const std::string& suffix) {
     return "https://" + mirror + prefix + packages::percentEncode(name + suffix);
@@ -194,6 +239,8 @@ PackageDownloader::PackageDownloader(UpgradeShared& s, DownloadSetup d) : shared
 
 PackageDownloader::~PackageDownloader() {
     Logger::logStringConsole("mustExit true\n");
+    // Running transfers end at their next progress report instead of running to their end.
+    stopping = true;
     {
         std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
         shared.mustExit = true;
@@ -260,7 +307,8 @@ bool PackageDownloader::downloadPackage() {
     setup.makeFolder(folder);
     const int64_t available = setup.freeSpace(folder);
     logLine("availableSpace: " + std::to_string(available) + "\n");
-    const uint64_t required = saturatingProduct(readUnsigned(d.get("", "Size")), readUnsigned(d.get("", "SizeMult")));
+    const uint64_t listedSize = readUnsigned(d.get("", "Size"));
+    const uint64_t required = saturatingProduct(listedSize, readUnsigned(d.get("", "SizeMult")));
     if (required > 0 && (available < 0 || static_cast<uint64_t>(available) < required)) {
         std::fprintf(stderr, "Not enough space for %s availableSpace: %lld requiredSpace: %llu\n", packageName.c_str(),
                      static_cast<long long>(available), static_cast<unsigned long long>(required));
@@ -300,6 +348,14 @@ bool PackageDownloader::downloadPackage() {
     Batch batch;
     batch.shared = &shared;
     batch.setup = &setup;
+    batch.stopping = &stopping;
+    // The package's listed download size holds for its files together; without one, each file
+    // is held to the policy's limit.
+    if (listedSize > 0) {
+        batch.packageLimit = listedSize;
+    } else {
+        batch.fileLimit = setup.policy.packageFileMaxBytes;
+    }
     bool packageOk = true;
     int32_t failState = UpgradeShared::DownloadFailed;
     while (position < n && packageOk) {
@@ -329,11 +385,13 @@ bool PackageDownloader::downloadPackage() {
                 for (double& share : batch.shares) share = 0.0;
             }
             batch.abort = false;
+            batch.attemptBytes = 0;
             batchFiles.clear();
             localFailure = false;
             next = position;
             unsigned used = 0;
             bool openFailed = false;
+            int openError = 0;
             while (used < kSlots && next < n) {
                 const std::string path = folder + names[next] + suffix;
                 if (!packages::isPathUnder(base, path)) {
@@ -350,14 +408,21 @@ bool PackageDownloader::downloadPackage() {
                 }
                 Slot& slot = *slots[used];
                 slot.path = path + ".000";
-                slot.fd = ::open(slot.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                // Whatever lies at the temporary name (a leftover, or a link planted to make us
+                // write elsewhere) goes, without following it; the file is then made new, and
+                // only by us.
+                ::unlink(slot.path.c_str());
+                slot.fd = ::open(slot.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
                 if (slot.fd < 0) {
+                    openError = errno;
                     openFailed = true;
                     break;
                 }
                 slot.expected = sums[next];
                 slot.hash.init();
+                slot.written = 0;
                 slot.writeFailed = false;
+                slot.oversize = false;
                 slot.batch = &batch;
                 const std::string url = fileUrl(mirror, prefix, names[next], suffix);
                 Logger::logStringConsole("start downloading: " + url + "\n");
@@ -383,6 +448,12 @@ bool PackageDownloader::downloadPackage() {
                     localFailure = true;
                     ok = false;
                 }
+                if (slot.oversize) {
+                    logLine("Package file " + slot.path + ": stopped after " + std::to_string(slot.written) +
+                            " bytes, more than the package lists (" +
+                            std::to_string(listedSize > 0 ? listedSize : batch.fileLimit) + " bytes)\n");
+                    ok = false;
+                }
                 if (!ok) continue;
                 const long status = transferStatus(slot.easy);
                 if (status != 200) {
@@ -396,6 +467,26 @@ bool PackageDownloader::downloadPackage() {
                             slot.expected + "\n");
                     ok = false;
                 }
+            }
+            if (stopping) {
+                // Ended by the program's exit: nothing of the package stays, it is fetched again
+                // at the next start.
+                removeStored();
+                removeTouched();
+                return false;
+            }
+            if (openFailed && openError == ENAMETOOLONG) {
+                // No retry can help: the file system cannot hold the name.
+                removeStored();
+                removeTouched();
+                const std::string tooLong = names[next] + suffix;
+                logLine("Package " + packageName + ": the file name " + tooLong + " is too long for " + folder + "\n");
+                {
+                    std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
+                    shared.downloadState = UpgradeShared::Idle;
+                }
+                dropFront(nameTooLongMessage(packageName, tooLong.size()));
+                return true;
             }
             if (openFailed) localFailure = true;
             if (ok) {
@@ -411,6 +502,7 @@ bool PackageDownloader::downloadPackage() {
             break;
         }
         stored.insert(stored.end(), batchFiles.begin(), batchFiles.end());
+        batch.storedBytes += batch.attemptBytes;
         position = next;
         std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
         shared.downloadState = UpgradeShared::Idle;
@@ -428,6 +520,11 @@ bool PackageDownloader::downloadPackage() {
         return true;
     }
     shared.downloadState = UpgradeShared::Idle;
+    if (shared.mustExit) {
+        // The program is ending: a package it will not install is not handed over either.
+        removeStored();
+        return false;
+    }
     if (!shared.toUpgrade.empty() && shared.toUpgrade.front().descriptor.get() == taken) {
         QueuedPackage& front = shared.toUpgrade.front();
         shared.finishedPackages.push_back(FinishedPackage{front.path, std::move(front.descriptor), stored});

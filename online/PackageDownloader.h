@@ -4,6 +4,7 @@
 // parallel transfers, hashes every file while it is written and compares the digest with the
 // descriptor before the batch counts as stored, and hands a package over only when all its files
 // have arrived. Installation is the frame cycle's work.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -86,12 +87,15 @@ struct DownloadSetup {
 
 // The fixed texts of the thread for the pilot.
 std::wstring notEnoughSpaceMessage(const std::string& packageName, uint64_t required, int64_t available);
+// A file of the package cannot be created under its name of nameBytes bytes (ENAMETOOLONG).
+std::wstring nameTooLongMessage(const std::string& packageName, size_t nameBytes);
 
 class PackageDownloader {
 public:
     // Starts the thread; it idles until the queue holds a package and upPause is false.
     PackageDownloader(UpgradeShared& shared, DownloadSetup setup);
-    // Sets mustExit and joins: a running batch ends first (its transfers complete or abort).
+    // Stops the running transfers (within about a second: at their next progress report), sets
+    // mustExit and joins. A package cut short leaves nothing behind and stays queued.
     ~PackageDownloader();
     PackageDownloader(const PackageDownloader&) = delete;
     PackageDownloader& operator=(const PackageDownloader&) = delete;
@@ -111,5 +115,6 @@ private:
     DownloadSetup setup;
     std::vector<std::unique_ptr<Slot>> slots;
     void* multi = nullptr;
+    std::atomic<bool> stopping{false};
     std::thread thread;
 };

@@ -161,6 +161,19 @@ std::vector<std::string> packageFilePaths(const FolderResolver& resolve, const I
     return paths;
 }
 
+std::string pendingDescriptorPath(const std::string& descriptorPath) {
+    const size_t slash = descriptorPath.rfind('/');
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    return descriptorPath.substr(0, cut) + "pending/" + descriptorPath.substr(cut);
+}
+
+std::string installJournalPath(const std::string& descriptorPath) {
+    const size_t slash = descriptorPath.rfind('/');
+    const size_t dot = descriptorPath.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? descriptorPath.substr(0, dot) : descriptorPath) + ".journal";
+}
+
 RemovalPlan planRemoval(const FolderResolver& resolve, const std::string& descriptorPath, const IniFile& d,
                         const std::string& packageName) {
     RemovalPlan plan;

@@ -44,6 +44,14 @@ std::string packageFolder(const FolderResolver& resolve, const IniFile& descript
 // packageFolder + name + "Suffix" for every "FileNames" entry.
 std::vector<std::string> packageFilePaths(const FolderResolver& resolve, const IniFile& descriptor);
 
+// A descriptor the server sent waits as "pending/<name>.ini" beside the installed descriptor
+// "<name>.ini" until its package is installed: a download that fails leaves the installed
+// package (and its descriptor) as it was. descriptorPath is the installed descriptor's path.
+std::string pendingDescriptorPath(const std::string& descriptorPath);
+// The installation journal of a package, "<name>.journal" beside its descriptor: written before
+// the first of its files moves into place, removed once the package is installed.
+std::string installJournalPath(const std::string& descriptorPath);
+
 // The lines "data/remList.txt" gets when the package is removed (without line ends), and the flag
 // file to write ("" for none). A descriptor that fails checkDescriptor yields only its own path.
 struct RemovalPlan {

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -92,6 +95,40 @@ bool appendToRenameList(const std::string& listPath, const std::string& lines) {
     return files::replaceFileAtomically(listPath, old + lines);
 }
 
+namespace {
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The journal: the descriptor's global section, and in the section "journal" the names of the
+// stored files relative to the package folder ("Files", "$"-joined, in moving order).
+const char kJournalSection[] = "journal";
+
+bool writeJournal(const PackageInstall& install, const std::string& folder) {
+    IniFile journal;
+    journal.setSection("", install.package.descriptor->getSection(""));
+    std::string files;
+    for (const std::string& file : install.package.files) files += stripExt(file).substr(folder.size()) + "$";
+    journal.set(kJournalSection, "Files", files);
+    return journal.save(packages::installJournalPath(install.package.path));
+}
+
+}  // namespace
+
 InstallProgress continueInstall(PackageInstall& install, const InstallSetup& setup, size_t& budget) {
     FinishedPackage& package = install.package;
     IniFile& d = *package.descriptor;
@@ -99,45 +136,94 @@ InstallProgress continueInstall(PackageInstall& install, const InstallSetup& set
     const std::string& type = d.get("", "Type");
     const std::string base = packages::baseFolder(setup.resolve, type);
     const std::string folder = packages::packageFolder(setup.resolve, d);
+    const std::string journalPath = packages::installJournalPath(package.path);
     if (!install.checked) {
         std::string refused = packages::checkDescriptor(d, name);
         for (const std::string& file : package.files)
-            if (refused.empty() && (!endsWith(file, ".000") || !packages::isPathUnder(folder, file)))
+            if (refused.empty() && (!endsWith(file, ".000") || file.compare(0, folder.size(), folder) != 0 ||
+                                    !packages::isPathUnder(folder, file)))
                 refused = "a stored file lies outside the package folder";
         if (!refused.empty()) {
             setup.log("Package " + name + " not installed: " + refused + "\n");
             for (const std::string& file : package.files) ::unlink(file.c_str());
+            if (install.journaled) ::unlink(journalPath.c_str());
             return InstallProgress::Refused;
         }
         install.checked = true;
     }
+    if (!install.journaled) {
+        if (!writeJournal(install, folder)) {
+            // Without a journal a move cut short could not be completed: nothing moves, and the
+            // package is downloaded again.
+            setup.log("ERROR: could not write " + journalPath + "; package " + name + " not installed\n");
+            for (const std::string& file : package.files) ::unlink(file.c_str());
+            return InstallProgress::Failed;
+        }
+        install.journaled = true;
+    }
 
     // Chart data files stay under their temporary names until the chart container has let go of
-    // the old ones; the rest replace their old files in one step each.
+    // the old ones; the rest replace their old files in one step each. A file already in place
+    // was moved by a run that did not get to the end.
     for (; install.next < package.files.size(); ++install.next) {
         if (budget == 0) return InstallProgress::Moving;
         --budget;
         const std::string& file = package.files[install.next];
         const std::string final = stripExt(file);
         if (endsWith(final, ".dat")) {
-            install.datLines += file + "\n";
+            if (pathExists(file)) {
+                install.datLines += file + "\n";
+            } else if (!pathExists(final)) {
+                ++install.missing;
+            }
         } else if (std::rename(file.c_str(), final.c_str()) == 0) {
             std::printf("Renaming %s -> %s\n", file.c_str(), final.c_str());
+        } else if (errno == ENOENT && pathExists(final)) {
+            // moved before
+        } else if (errno == ENOENT) {
+            ++install.missing;
         } else {
             setup.log("ERROR: could not rename " + file + "\n");
+            install.moveFailed = true;
         }
     }
-    const std::string& datLines = install.datLines;
+    if (install.missing > 0) {
+        setup.log("Package " + name + " not installed: " + std::to_string(install.missing) +
+                  " of its files are gone; it is downloaded again\n");
+        for (const std::string& file : package.files) ::unlink(file.c_str());
+        IniFile pending = d;
+        pending.removeValue("", "Downloaded");
+        const std::string pendingPath = packages::pendingDescriptorPath(package.path);
+        ::mkdir(stripFile(pendingPath).c_str(), 0770);
+        if (pending.save(pendingPath)) ::unlink(journalPath.c_str());
+        return InstallProgress::Failed;
+    }
+    if (install.moveFailed) return InstallProgress::Failed;
+
+    std::string datLines;
+    {
+        // Lines a run cut short has already added are not added twice.
+        std::string listed;
+        files::readWholeFile(setup.datRenamesPath, listed);
+        const std::vector<std::string> known = textLines(listed);
+        for (const std::string& line : textLines(install.datLines))
+            if (std::find(known.begin(), known.end(), line) == known.end()) datLines += line + "\n";
+    }
     if (!datLines.empty()) {
         if (appendToRenameList(setup.datRenamesPath, datLines)) {
             std::printf("datRenames:%s", datLines.c_str());
         } else {
             setup.log("ERROR: could not write " + setup.datRenamesPath + "\n");
+            return InstallProgress::Failed;
         }
     }
 
     d.set("", "Downloaded", "1");
-    saveOrLog(d, package.path, setup);
+    if (!d.save(package.path)) {
+        setup.log("ERROR: could not write " + package.path + "\n");
+        return InstallProgress::Failed;
+    }
+    ::unlink(packages::pendingDescriptorPath(package.path).c_str());
     const std::string& vendor = d.get("", "Vendor");
     const std::string& packageName = d.get("", "Name");
     const std::vector<std::string> names = packages::descriptorList(d, "FileNames");
@@ -146,10 +232,10 @@ InstallProgress continueInstall(PackageInstall& install, const InstallSetup& set
         if (names.empty()) {
             setup.log("ERROR: No files in package.\n");
             writeOrLog(base + packageName + ".bg", std::string(), setup);
-            return InstallProgress::Installed;
+        } else {
+            writeOrLog(base + packageName + ".bg", backgroundListText(vendor, names, setup.log), setup);
+            flagOrLog(folder + "dirty.ini", setup);
         }
-        writeOrLog(base + packageName + ".bg", backgroundListText(vendor, names, setup.log), setup);
-        flagOrLog(folder + "dirty.ini", setup);
     } else if (type == "DATA") {
         ::mkdir(folder.c_str(), 0770);
         writeSubChartInfo(d, base + vendor + "_" + packageName + ".sci", setup);
@@ -161,7 +247,56 @@ InstallProgress continueInstall(PackageInstall& install, const InstallSetup& set
     } else {
         writeSubChartInfo(d, base + vendor + "_" + packageName + ".sci", setup);
     }
+    ::unlink(journalPath.c_str());
     return InstallProgress::Installed;
+}
+
+void resumeInstallations(const std::string& packagesFolder, const InstallSetup& setup) {
+    std::vector<std::string> journals;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(packagesFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".journal" && it->is_regular_file(ec)) journals.push_back(it->path().string());
+    std::sort(journals.begin(), journals.end());
+    for (const std::string& journalPath : journals) {
+        const IniFile journal(journalPath);
+        PackageInstall install;
+        install.package.path = stripExt(journalPath) + ".ini";
+        install.package.descriptor = std::make_unique<IniFile>();
+        install.package.descriptor->setSection("", journal.getSection(""));
+        install.journaled = true;
+        const std::string folder = packages::packageFolder(setup.resolve, *install.package.descriptor);
+        for (const std::string& file : parseSeparatedString(journal.get(kJournalSection, "Files"), '$', false))
+            install.package.files.push_back(packages::isSingleName(file) ? folder + file + ".000" : std::string());
+        setup.log("Completing the installation of " + stripDir(install.package.path) + " that an earlier run began\n");
+        size_t budget = std::numeric_limits<size_t>::max();
+        continueInstall(install, setup, budget);
+    }
+}
+
+void removeOrphanedDownloads(const std::string& packagesFolder, const InstallSetup& setup) {
+    std::string listed;
+    files::readWholeFile(setup.datRenamesPath, listed);
+    const std::vector<std::string> waiting = textLines(listed);
+    std::vector<std::string> descriptors;
+    for (const std::string& folder : {packagesFolder, packagesFolder + "pending/"}) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".ini" && it->is_regular_file(ec)) descriptors.push_back(it->path().string());
+    }
+    std::sort(descriptors.begin(), descriptors.end());
+    for (const std::string& path : descriptors) {
+        const std::string name = stripExt(stripDir(path));
+        if (pathExists(packages::installJournalPath(packagesFolder + name + ".ini"))) continue;
+        const IniFile d(path);
+        if (!packages::checkDescriptor(d, name).empty()) continue;
+        const std::string base = packages::baseFolder(setup.resolve, d.get("", "Type"));
+        for (const std::string& file : packages::packageFilePaths(setup.resolve, d)) {
+            const std::string stored = file + ".000";
+            if (!packages::isPathUnder(base, stored) || !pathExists(stored)) continue;
+            if (std::find(waiting.begin(), waiting.end(), stored) != waiting.end()) continue;
+            if (::unlink(stored.c_str()) == 0) setup.log("Removed the left-over download " + stored + "\n");
+        }
+    }
 }
 
 bool installPackage(FinishedPackage& package, const InstallSetup& setup) {

@@ -26,19 +26,41 @@ std::string terrainListText(const std::vector<std::string>& fileNames,
 // A finished package on its way into place: the frame cycle moves a bounded number of its files
 // per pass, so a package of thousands of files never holds up one frame. The package counts as
 // installed (its descriptor says "Downloaded") only once every file is in place.
+//
+// Before the first file moves, a journal (installJournalPath) records the descriptor and the
+// files to move, so that a run killed midway is completed at the next start
+// (resumeInstallations): every stored file was verified before the journal was written, and a
+// move is one rename, so each file is either still stored or already in place. A package is thus
+// all old (journal not yet written: the stored files are left-overs) or, once completed, all new.
 struct PackageInstall {
     FinishedPackage package;
     size_t next = 0;  // files moved so far
     bool checked = false;
+    bool journaled = false;
+    size_t missing = 0;         // listed files neither stored nor in place
+    bool moveFailed = false;    // a rename failed: the journal stays for the next start
     std::string datLines;
 };
 
-enum class InstallProgress { Refused, Moving, Installed };
+// Failed: the package could not be put in place. When its files were lost, its descriptor waits
+// in the pending folder to be downloaded again; otherwise its journal stays and the next start
+// completes it.
+enum class InstallProgress { Refused, Moving, Installed, Failed };
 
 // Moves at most budget more files (the budget shrinks by what was moved); once all are in place,
 // records the package as installed and writes its list, information and flag files. Refused as
 // installPackage says.
 InstallProgress continueInstall(PackageInstall& install, const InstallSetup& setup, size_t& budget);
+
+// At start, before anything reads the package folders: completes every installation whose
+// journal lies in packagesFolder (a run was killed or lost power while it moved files).
+void resumeInstallations(const std::string& packagesFolder, const InstallSetup& setup);
+
+// At start, after resumeInstallations and the deferred renames: removes the temporary files
+// (".000") that downloads cut short by an earlier run left beside the files of the packages
+// described in packagesFolder (installed and pending). A chart file still listed in the rename
+// list and the files of a package whose journal remains are kept.
+void removeOrphanedDownloads(const std::string& packagesFolder, const InstallSetup& setup);
 
 // Installs one finished package at once. False when it was refused (its descriptor fails the checks or a
 // stored file lies outside its folder): then its stored files are deleted and nothing is written.

@@ -55,7 +55,13 @@ UpdateManager::UpdateManager(Context* ctx)
               [ctx](const std::wstring& text) { ctx->showNotice(text); }) {
     tileUpdateUI = std::make_unique<OSMTileUpdateUI>(context);
     account.load();
+    // A run that ended while it moved a package into place left a journal: the package is
+    // completed before anything reads its folders. Then the deferred chart renames, and what
+    // downloads cut short left behind goes.
+    const std::string packagesFolder = context->getPath("data/Packages/");
+    resumeInstallations(packagesFolder, installSetup());
     renameOnStart();
+    removeOrphanedDownloads(packagesFolder, installSetup());
     shared.upPause = true;
     shared.isTerrainUpgrading = false;
     shared.mustExit = false;
@@ -127,11 +133,18 @@ void UpdateManager::setPassword(const std::string& password, bool store) { accou
 void UpdateManager::readPackageLists() {
     const std::string folder = context->getPath("data/Packages/");
     installedPackages.clear();
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == ".ini") names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
+    // Installed descriptors (and those an older version left pending in place), then the pending
+    // ones; a name is one package either way.
+    std::set<std::string> names, pendingNames;
+    for (const bool pending : {false, true}) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(pending ? folder + "pending/" : folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->path().extension() != ".ini") continue;
+            names.insert(it->path().filename().string());
+            if (pending) pendingNames.insert(it->path().filename().string());
+        }
+    }
     // A package the pilot removed keeps its descriptor until the next start deletes it with its
     // files: it is neither installed nor to be fetched any more (a later re-read, at the end of a
     // download cycle, listed it again and offered its update).
@@ -146,7 +159,7 @@ void UpdateManager::readPackageLists() {
     for (const std::string& file : names) {
         const std::string path = folder + file;
         const std::string name = stripExt(file);
-        if (removed.count(path) != 0) continue;
+        if (removed.count(path) != 0 || removed.count(packages::pendingDescriptorPath(path)) != 0) continue;
         auto d = std::make_unique<IniFile>(path);
         const std::string& downloaded = d->get("", "Downloaded");
         const int installed = isAnInteger(downloaded) ? std::atoi(downloaded.c_str()) : 0;
@@ -155,6 +168,12 @@ void UpdateManager::readPackageLists() {
             e.name = name;
             e.version = static_cast<int32_t>(std::strtoul(d->get("", "Version").c_str(), nullptr, 10));
             installedPackages.push_back(e);
+        }
+        // A pending descriptor (an update, or a first download) is queued in its place; the
+        // installed one stays until the update is in place.
+        if (pendingNames.count(file) != 0) {
+            d = std::make_unique<IniFile>(packages::pendingDescriptorPath(path));
+        } else if (installed != 0) {
             continue;
         }
         const std::string refused = packages::checkDescriptor(*d, name);
@@ -174,7 +193,12 @@ bool UpdateManager::markForDelete(const std::string& packageName) {
         const IniFile d(descriptorPath);
         const packages::RemovalPlan plan = packages::planRemoval(resolver(), descriptorPath, d, packageName);
         const std::string list = context->getPath("data/remList.txt");
-        for (const std::string& line : plan.lines) written = appendToRemovalList(list, line) && written;
+        std::vector<std::string> lines = plan.lines;
+        // An update still waiting goes with the package: it must not bring the package back.
+        const std::string pending = packages::pendingDescriptorPath(descriptorPath);
+        struct stat st;
+        if (::lstat(pending.c_str(), &st) == 0) lines.push_back(pending);
+        for (const std::string& line : lines) written = appendToRemovalList(list, line) && written;
         if (written && !plan.flagFile.empty() && !packages::writeFlagFile(plan.flagFile))
             logLine("ERROR: could not write " + plan.flagFile + "\n");
         if (!written) logLine("ERROR: could not write " + list + "\n");

@@ -132,7 +132,8 @@ public:
     void OnProcedureResult(IRPCValue* result, unsigned callId) override;
     void OnProcedureError(int code, const std::string& message, IRPCValue* data, unsigned callId) override;
 
-    // Rebuilds the installed list and queues every pending descriptor of "data/Packages".
+    // Rebuilds the installed list and queues every pending descriptor of "data/Packages" (those
+    // waiting in its "pending" folder, and those an older version left without "Downloaded").
     void readPackageLists();
     // Queues the removal of an installed package (lines of "data/remList.txt", a flag file) and
     // drops it from the installed list. False when the list could not be written.
@@ -239,6 +240,7 @@ private:
     size_t installFilesPerPass = 50;
     // Moves up to budget files of the packages in installing; true when none is left.
     bool stepInstalls(size_t budget, bool showRefusals);
+    InstallSetup installSetup() const;
     std::unique_ptr<IPv4UDPSocket> webCacheSocket;
     std::string webCacheHosts;
     CMBox* downloadsFinishedBox = nullptr;

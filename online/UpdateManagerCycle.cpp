@@ -189,19 +189,27 @@ void UpdateManager::Update() {
     if (updateState == 3) watchDownloads();
 }
 
-bool UpdateManager::stepInstalls(size_t budget, bool showRefusals) {
-    if (installing.empty()) return true;
+InstallSetup UpdateManager::installSetup() const {
     InstallSetup setup;
     setup.resolve = resolver();
     setup.datRenamesPath = context->getPath("data/datRenames");
     setup.log = [](const std::string& text) { logLine(text); };
+    return setup;
+}
+
+bool UpdateManager::stepInstalls(size_t budget, bool showRefusals) {
+    if (installing.empty()) return true;
+    const InstallSetup setup = installSetup();
     while (!installing.empty()) {
         PackageInstall& install = installing.front();
         const InstallProgress progress = continueInstall(install, setup, budget);
         if (progress == InstallProgress::Moving) return false;
+        const std::wstring name = convertUtf8ToWString(stripExt(stripDir(install.package.path)));
         if (progress == InstallProgress::Refused && showRefusals) {
-            openBox(L"The package " + convertUtf8ToWString(stripExt(stripDir(install.package.path))) +
-                        L" was refused: its description is not valid.",
+            openBox(L"The package " + name + L" was refused: its description is not valid.", 0.75f, 0.5f, L"OK",
+                    nullptr, false);
+        } else if (progress == InstallProgress::Failed && showRefusals) {
+            openBox(L"ERROR: The package " + name + L" could not be installed.\nProbably no permission or no space left.",
                     0.75f, 0.5f, L"OK", nullptr, false);
         }
         installing.pop_front();

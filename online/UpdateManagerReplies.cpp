@@ -78,9 +78,9 @@ void UpdateManager::OnProcedureResult(IRPCValue* result, unsigned callId) {
 void UpdateManager::handleDescriptors(IRPCValue* result) {
     if (context->device != nullptr) context->device->run();
     std::vector<ReceivedFile> files;
-    // The descriptors' folder does not exist before the first download.
+    // The descriptors' folders do not exist before the first download.
     std::error_code ec;
-    std::filesystem::create_directories(context->getPath("data/Packages/"), ec);
+    std::filesystem::create_directories(context->getPath("data/Packages/pending/"), ec);
     if (result->getType() == IRPCValue::TYPE_ARRAY)
         files = ArrayValue::createNative<std::vector<ReceivedFile>>(static_cast<ArrayValue*>(result));
     for (const ReceivedFile& file : files) {
@@ -93,8 +93,11 @@ void UpdateManager::handleDescriptors(IRPCValue* result) {
                     0.75f, 0.5f, L"OK", nullptr, true);
             continue;
         }
+        // The installed descriptor stays until the new package is in place: a download that
+        // fails leaves the installed package listed as installed.
         const std::string path = context->getPath("data/Packages/") + file.name + ".ini";
-        if (!files::replaceFileAtomically(path, file.content)) logLine("ERROR: could not write " + path + "\n");
+        const std::string pending = packages::pendingDescriptorPath(path);
+        if (!files::replaceFileAtomically(pending, file.content)) logLine("ERROR: could not write " + pending + "\n");
         std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
         shared.toUpgrade.push_back(QueuedPackage{path, std::make_unique<IniFile>(d)});
     }

@@ -35,6 +35,7 @@
 #include "gui/FlexibleFont.h"
 #include "gui/GUI.h"
 #include "online/NonceChallenge.h"
+#include "online/PackageInstaller.h"
 #include "online/UpdateManager.h"
 #include "panels/PanelManager.h"
 #include "tools/chartfixture/ChartFixture.h"
@@ -93,15 +94,17 @@ protected:
         for (size_t i = 0; i < packages.size(); ++i) {
             const Package& p = packages[i];
             std::string names, sums;
+            size_t size = 0;
             for (const auto& [file, bytes] : p.files) {
                 served->write(file, bytes);
                 names += file.substr(0, file.size() - p.suffix.size()) + "$";
                 sums += sha256(bytes) + "$";
+                size += bytes.size();
             }
             const std::string ini = "Type = " + p.type + "\nVendor = " + p.vendor + "\nName = " + p.name +
                                     "\nVersion = 2\nFileNames = " + names + "\nCheckSums = " + sums +
                                     "\nMirror = @SELF@\nMirrorPrefix = /pkg/\nSuffix = " + p.suffix +
-                                    "\nSize = 1\nSizeMult = 1\nExpires = 2030-01-01\n";
+                                    "\nSize = " + std::to_string(size) + "\nSizeMult = 1\nExpires = 2030-01-01\n";
             catalogue += std::string(i ? "," : "") + "{\"name\": \"" + packageNames[i] +
                          "\", \"version\": 2, \"spaceReq\": 20000000}";
             descriptors += std::string(i ? "," : "") + "\"" + packageNames[i] + "\": " + jsonString(ini);
@@ -684,6 +687,122 @@ TEST_F(PackageDownload, DownloadOnBatteryPowerAsksFirst) {
     um->startGUI();
     um->windowLoopHook = nullptr;
     EXPECT_EQ(next, std::size(steps));
+}
+
+// An update whose download fails leaves the installed version installed and listed so; the new
+// descriptor waits beside it, and once the download succeeds it takes the installed one's place.
+TEST_F(PackageDownload, AFailedUpdateLeavesTheInstalledPackageListedAsInstalled) {
+    TempDir own;
+    seedQuietAppFolder(own, true, config);
+    own.write("data/Packages/OSM_Fix.ini", "Type = TILES\nName = Alps\nVersion = 1\nDownloaded = 1\n");
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    UpdateManager* um = context.updateManager;
+    const auto installedVersion = [&]() -> int {
+        for (const SubscriptionDataElement& e : um->getInstalledPackages())
+            if (e.name == "OSM_Fix") return e.version;
+        return -1;
+    };
+    ASSERT_EQ(installedVersion(), 1);
+
+    const std::string tile = "0/0/0\n";
+    const std::string update = "Type = TILES\nName = Alps\nVersion = 2\nFileNames = alps.tl$\nCheckSums = " +
+                               sha256(tile) + "$\nMirror = 127.0.0.1:" + std::to_string(server->getPort()) +
+                               "\nMirrorPrefix = /pkg/\nSize = " + std::to_string(tile.size()) + "\nSizeMult = 1\n";
+    server->setSwitches(R"({"files": "404"})");
+    auto* files = new ArrayValue();
+    auto* descriptor = new ObjectValue();
+    descriptor->fields["name"] = createRPCValue(std::string("OSM_Fix"));
+    descriptor->fields["content"] = createRPCValue(update);
+    files->elements.push_back(descriptor);
+    um->OnProcedureResult(files, 3);
+    EXPECT_EQ(um->getUpdateState(), 3);
+    const auto queued = [&] {
+        std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+        return um->getShared().upPause && um->getShared().toUpgrade.size() == 1;
+    };
+    ASSERT_TRUE(pump(context, [&] { return um->getUpdateState() == 0 && queued(); }));
+    server->setSwitches("{}");
+    EXPECT_EQ(installedVersion(), 1);
+    const IniFile installed(context.getPath("data/Packages/OSM_Fix.ini"));
+    EXPECT_EQ(installed.get("", "Version"), "1");
+    EXPECT_EQ(installed.get("", "Downloaded"), "1");
+    EXPECT_EQ(IniFile(context.getPath("data/Packages/pending/OSM_Fix.ini")).get("", "Version"), "2");
+
+    // The next try succeeds: the update is in place and the old descriptor replaced.
+    um->continueUpgrades(false);
+    ASSERT_TRUE(pump(context, [&] { return um->getDownloadsFinishedBox() != nullptr; }));
+    EXPECT_EQ(installedVersion(), 2);
+    EXPECT_EQ(IniFile(context.getPath("data/Packages/OSM_Fix.ini")).get("", "Version"), "2");
+    EXPECT_FALSE(std::filesystem::exists(context.getPath("data/Packages/pending/OSM_Fix.ini")));
+    EXPECT_EQ(TempDir::read(context.getPath("Images/alps.tl")), tile);
+}
+
+// A run killed while it moved a terrain update into place: the next start completes the update
+// before anything reads the tiles, and what a cut download left beside a pending package goes.
+TEST_F(PackageDownload, AnInstallationCutShortIsCompletedAtTheNextStart) {
+    TempDir own;
+    seedQuietAppFolder(own, true, config);
+    const auto tiles = [](int version) {
+        IniFile d;
+        std::string names, sums;
+        for (int t = 1; t <= 6; ++t) {
+            names += std::to_string(t) + "$";
+            sums += sha256("v" + std::to_string(version) + " tile " + std::to_string(t)) + "$";
+        }
+        d.set("", "Type", "TERRAIN");
+        d.set("", "Name", "W");
+        d.set("", "Version", std::to_string(version));
+        d.set("", "Suffix", ".terr");
+        d.set("", "FileNames", names);
+        d.set("", "CheckSums", sums);
+        return d;
+    };
+    IniFile old = tiles(1);
+    old.set("", "Downloaded", "1");
+    std::filesystem::create_directories(own / "data/Packages");
+    ASSERT_TRUE(old.save(own / "data/Packages/Terrain_W.ini"));
+    FinishedPackage arrived{own / "data/Packages/Terrain_W.ini", std::make_unique<IniFile>(tiles(2)), {}};
+    // The package folders lie in the user-data folder the seeded data.ini names.
+    const std::string terrain = ".Vantora/Terrain/";
+    for (int t = 1; t <= 6; ++t) {
+        own.write(terrain + std::to_string(t) + ".terr", "v1 tile " + std::to_string(t));
+        arrived.files.push_back(own.write(terrain + std::to_string(t) + ".terr.000", "v2 tile " + std::to_string(t)));
+    }
+    {
+        InstallSetup setup;
+        setup.resolve = [&own](const std::string& relative) { return own / (".Vantora/" + relative); };
+        setup.datRenamesPath = own / "data/datRenames";
+        setup.log = [](const std::string&) {};
+        PackageInstall install;
+        install.package = std::move(arrived);
+        size_t budget = 3;
+        ASSERT_EQ(continueInstall(install, setup, budget), InstallProgress::Moving);
+    }  // killed: three tiles new, three old
+    own.write("data/Packages/pending/OSM_P.ini", "Type = TILES\nName = P\nVersion = 1\nFileNames = p.tl$\nCheckSums = " +
+                                                     sha256("p") + "$\n");
+    own.write(".Vantora/Images/p.tl.000", "cut sh");
+
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(own);
+    for (int t = 1; t <= 6; ++t)
+        EXPECT_EQ(TempDir::read(context.getPath("Terrain/" + std::to_string(t) + ".terr")), "v2 tile " + std::to_string(t))
+            << t;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(own.path()))
+        if (entry.path().extension() == ".000") left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>());
+    EXPECT_EQ(IniFile(own / "data/Packages/Terrain_W.ini").get("", "Version"), "2");
+    UpdateManager* um = context.updateManager;
+    ASSERT_EQ(um->getInstalledPackages().size(), 1u);
+    EXPECT_EQ(um->getInstalledPackages()[0].version, 2);
+    std::lock_guard<std::mutex> lock(um->getShared().mutexUpgrade);
+    ASSERT_EQ(um->getShared().toUpgrade.size(), 1u) << "the pending package waits for its download";
+    EXPECT_EQ(um->getShared().toUpgrade.front().path, own / "data/Packages/OSM_P.ini");
 }
 
 // Downloads left unfinished at the last run wait, paused, until the pilot answers the start-up

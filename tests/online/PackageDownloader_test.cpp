@@ -1,10 +1,14 @@
 #include "online/PackageDownloader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -63,6 +67,7 @@ protected:
     IniFile package(const std::string& type, const std::string& prefix, int count, const std::string& suffix = "") {
         IniFile d;
         std::string names, sums;
+        size_t total = 0;
         for (int i = 0; i < count; ++i) {
             const std::string name = prefix + std::to_string(100 + i);
             const std::string body = "content of " + name + std::string(static_cast<size_t>(i * 37), 'z');
@@ -70,6 +75,7 @@ protected:
             names += name + "$";
             sums += sha256(body) + "$";
             bodies[name + suffix] = body;
+            total += body.size();
         }
         d.set("", "Type", type);
         d.set("", "Vendor", "Acme");
@@ -79,7 +85,7 @@ protected:
         d.set("", "Mirror", mirror());
         d.set("", "MirrorPrefix", "/pkg/");
         d.set("", "Suffix", suffix);
-        d.set("", "Size", "10");
+        d.set("", "Size", std::to_string(total));
         d.set("", "SizeMult", "2");
         return d;
     }
@@ -111,9 +117,17 @@ protected:
             if (body.find("GET /pkg/" + what) == 0) ++n;
         return n;
     }
-    std::vector<std::string> leftovers() const {
+    // The byte counts of the server's "SENT" records for files whose names start with prefix.
+    std::vector<uint64_t> sentRecords(const std::string& prefix) const {
+        std::vector<uint64_t> counts;
+        for (const std::string& body : served().server.bodies())
+            if (body.find("SENT " + prefix) == 0) counts.push_back(std::stoull(body.substr(body.rfind(' ') + 1)));
+        return counts;
+    }
+    // The temporary files below the root (or below one of its folders).
+    std::vector<std::string> leftovers(const std::string& below = "") const {
         std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / below))
             if (entry.path().extension() == ".000") found.push_back(entry.path().string());
         return found;
     }
@@ -175,7 +189,9 @@ TEST_F(DownloadThread, TheMirrorOverrideReplacesTheHostAndKeepsThePrefix) {
 
 TEST_F(DownloadThread, NotEnoughSpaceDropsThePackageWithAMessageAndNoTransfer) {
     freeBytes = -1;
-    queue("Data_NoSpace", package("DATA", "NoSpace", 1));
+    IniFile noSpace = package("DATA", "NoSpace", 1);
+    noSpace.set("", "Size", "10");
+    queue("Data_NoSpace", noSpace);
     queue("Data_Next", package("DATA", "Next", 1));
     setup.freeSpace = [](const std::string& folder) {
         return folder.find("NoSpace") != std::string::npos ? int64_t(-1) : int64_t(1) << 40;
@@ -241,34 +257,163 @@ TEST_F(DownloadThread, AnUnwritableFolderIsALocalWriteFailure) {
     EXPECT_EQ(gets("Locked"), 0u);
 }
 
-TEST_F(DownloadThread, AFullDiskIsALocalWriteFailure) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    // The stored name of the file is a link to the device that refuses every write.
-    const IniFile d = package("DATA", "Full", 1);
-    std::filesystem::create_directories(root / "ChartData/Acme_Full");
-    // O_TRUNC on the device is harmless; every write fails with ENOSPC.
-    std::filesystem::create_symlink("/dev/full", root / "ChartData/Acme_Full/Full100.000");
-    queue("Data_Full", d);
-    PackageDownloader thread(shared, setup);
-    release();
-    ASSERT_TRUE(waitFailed());
-    EXPECT_EQ(locked([&] { return shared.downloadState; }), UpgradeShared::LocalWriteFailed);
-}
-
-TEST_F(DownloadThread, TheDestructorJoinsInTheMiddleOfABatch) {
-    served().server.setSwitches(R"({"files": "trickle"})");
-    trickle();
-    queue("Data_Slow", package("DATA", "Slow", 3));
-    const auto started = std::chrono::steady_clock::now();
+TEST_F(DownloadThread, AFailingWriteIsALocalWriteFailure) {
+    // The file size limit stands in for a full disk: every write past 8 bytes fails (EFBIG here,
+    // ENOSPC there), and the transfer must end as a local write failure.
+    queue("Data_Full", package("DATA", "Full", 1));
+    struct FileSizeLimit {
+        rlimit saved{};
+        void (*savedSignal)(int) = nullptr;
+        FileSizeLimit() {
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 8;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~FileSizeLimit() {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, savedSignal);
+        }
+    };
     {
+        const FileSizeLimit limit;
         PackageDownloader thread(shared, setup);
         release();
-        ASSERT_TRUE(waitFor([&] { return gets("Slow") >= 1; }));
+        ASSERT_TRUE(waitFailed());
     }
-    // The running batch ends by its low-speed abort, and no further attempt starts.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-    EXPECT_EQ(gets("Slow"), 3u) << "one batch of three files, no retry";
+    EXPECT_EQ(locked([&] { return shared.downloadState; }), UpgradeShared::LocalWriteFailed);
     EXPECT_EQ(leftovers(), std::vector<std::string>());
+}
+
+// A link planted at a temporary name must not make the download write through it: the link goes
+// and the file is made new, whether the bytes then turn out right or wrong.
+TEST_F(DownloadThread, ALinkAtTheTemporaryNameIsReplacedAndWhatItPointsToStaysUntouched) {
+    TempDir outside;
+    for (const std::string mode : {"", "wrong"}) {
+        SCOPED_TRACE("files: " + mode);
+        UpgradeShared fresh;
+        const std::string name = "Link" + mode;
+        const IniFile d = package("DATA", name, 2);
+        const std::string victim = outside.write(name + "-victim", "the pilot's own file");
+        std::filesystem::create_directories(root / ("ChartData/Acme_" + name));
+        const std::string planted = root / ("ChartData/Acme_" + name + "/" + name + "100.000");
+        std::filesystem::create_symlink(victim, planted);
+        {
+            std::lock_guard<std::mutex> lock(fresh.mutexUpgrade);
+            fresh.toUpgrade.push_back(QueuedPackage{root / ("data/Packages/" + name + ".ini"), std::make_unique<IniFile>(d)});
+            fresh.upPause = false;
+        }
+        served().server.setSwitches(mode.empty() ? "{}" : R"({"files": ")" + mode + R"("})");
+        {
+            PackageDownloader thread(fresh, setup);
+            ASSERT_TRUE(waitFor([&] {
+                std::lock_guard<std::mutex> lock(fresh.mutexUpgrade);
+                return !fresh.finishedPackages.empty() || fresh.downloadState == UpgradeShared::DownloadFailed;
+            }));
+        }
+        EXPECT_EQ(TempDir::read(victim), "the pilot's own file");
+        EXPECT_FALSE(std::filesystem::is_symlink(planted));
+        if (mode.empty()) {
+            ASSERT_EQ(fresh.finishedPackages.size(), 1u);
+            EXPECT_EQ(TempDir::read(planted), bodies[name + "100"]);
+        } else {
+            EXPECT_TRUE(fresh.finishedPackages.empty());
+            EXPECT_EQ(leftovers("ChartData/Acme_" + name), std::vector<std::string>());
+        }
+    }
+}
+
+// A mirror that sends far more than the package lists is stopped at the listed size (without
+// one, at the policy's limit), whether it announces the length or not; nothing is stored.
+TEST_F(DownloadThread, AnOversizedFileIsStoppedAtItsListedSizeAndNothingIsStored) {
+    const uint64_t sent = 64u << 20;
+    struct Case {
+        const char* mode;
+        bool sizeListed;
+    };
+    for (const Case c : {Case{"oversize", true}, Case{"endless", true}, Case{"endless", false}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.sizeListed ? ", size listed" : ", no size listed"));
+        UpgradeShared fresh;
+        const std::string name = std::string("Big") + c.mode + (c.sizeListed ? "L" : "N");
+        IniFile d = package("DATA", name, 2);
+        DownloadSetup limited = setup;
+        if (!c.sizeListed) {
+            d.set("", "Size", "");
+            limited.policy.packageFileMaxBytes = 9000;
+        }
+        {
+            std::lock_guard<std::mutex> lock(fresh.mutexUpgrade);
+            fresh.toUpgrade.push_back(QueuedPackage{root / ("data/Packages/" + name + ".ini"), std::make_unique<IniFile>(d)});
+            fresh.upPause = false;
+        }
+        served().server.setSwitches(R"({"files": ")" + std::string(c.mode) + R"(", "oversizeBytes": )" +
+                                    std::to_string(sent) + "}");
+        {
+            PackageDownloader thread(fresh, limited);
+            ASSERT_TRUE(waitFor([&] {
+                std::lock_guard<std::mutex> lock(fresh.mutexUpgrade);
+                return fresh.downloadState == UpgradeShared::DownloadFailed;
+            }));
+        }
+        EXPECT_TRUE(fresh.finishedPackages.empty());
+        EXPECT_EQ(fresh.toUpgrade.size(), 1u);
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+        // What the server got rid of before the connection closed: what the client took up to
+        // its stop plus what the loopback buffers held, far from all of it.
+        // (A transfer the batch's stop reaches before its request went out sends nothing.)
+        EXPECT_GE(gets(name), 3u) << "three attempts";
+        ASSERT_TRUE(waitFor([&] { return sentRecords(name).size() == gets(name); }));
+        uint64_t most = 0;
+        for (uint64_t bytes : sentRecords(name)) most = std::max(most, bytes);
+        std::printf("%s: the server got at most %llu of %llu bytes out\n", name.c_str(),
+                    static_cast<unsigned long long>(most), static_cast<unsigned long long>(sent));
+        EXPECT_LT(most, sent / 2);
+    }
+}
+
+// Closing the program while a mirror trickles: the transfers stop at once instead of running on
+// to their low-speed limit (15 s here, 72 s seen in the field), and nothing of the package stays.
+TEST_F(DownloadThread, ExitDuringATrickleEndsTheThreadAtOnceAndKeepsNothing) {
+    served().server.setSwitches(R"({"files": "trickle"})");
+    queue("Data_Slow", package("DATA", "Slow", 3));
+    auto thread = std::make_unique<PackageDownloader>(shared, setup);
+    release();
+    // Bytes have arrived: the transfers are under way, not still connecting.
+    ASSERT_TRUE(waitFor([&] {
+        std::error_code ec;
+        return std::filesystem::file_size(root / "ChartData/Acme_Slow/Slow100.000", ec) > 0 && !ec;
+    }));
+    const auto stop = std::chrono::steady_clock::now();
+    thread.reset();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - stop;
+    std::printf("the thread ended %.3f s after it was asked to\n", took.count());
+    EXPECT_LT(took.count(), 2.0) << "seconds";
+    EXPECT_LE(gets("Slow"), 3u) << "no further attempt";
+    EXPECT_TRUE(shared.finishedPackages.empty());
+    EXPECT_EQ(shared.toUpgrade.size(), 1u) << "the package waits for the next start";
+    EXPECT_EQ(leftovers(), std::vector<std::string>());
+}
+
+// A file name the file system cannot hold is named as the cause (not as a write failure), and
+// the other packages go on.
+TEST_F(DownloadThread, AFileNameTooLongForTheFileSystemIsSaidSo) {
+    IniFile d = package("DATA", "Long", 1);
+    const std::string longName(300, 'n');
+    d.set("", "FileNames", longName + "$");
+    queue("Data_Long", d);
+    queue("Data_After", package("DATA", "After", 1));
+    PackageDownloader thread(shared, setup);
+    release();
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(shared.finishedPackages.front().path, root / "data/Packages/Data_After.ini");
+    ASSERT_EQ(shared.errorMessages.size(), 1u);
+    EXPECT_EQ(shared.errorMessages.front(),
+              L"Error: The package Data_Long cannot be stored: one of its file names (300 bytes long) is too long for "
+              L"this file system.\nSome desired functionality of Vantora will not be available without this package.\n"
+              L"However other features can still be used.");
+    EXPECT_EQ(shared.downloadState, UpgradeShared::Idle);
+    EXPECT_EQ(gets(longName), 0u);
 }
 
 TEST_F(DownloadThread, APausedQueueIsNotTouched) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "TempDir.h"
 #include "common/IniFile.h"
@@ -158,12 +160,14 @@ TEST_F(Installation, BoundedPassesMoveEveryFileAndRecordThePackageOnlyAtTheEnd) 
         movedAfterPass.push_back(install.next);
         if (progress == InstallProgress::Moving) {
             EXPECT_EQ(budget, 0u);
+            EXPECT_TRUE(exists("data/Packages/DE.journal"));
             EXPECT_FALSE(exists("data/Packages/DE.ini"));
             EXPECT_FALSE(exists("data/datRenames"));
             EXPECT_FALSE(exists("ChartData/Acme_DE.sci"));
         }
     }
     EXPECT_EQ(progress, InstallProgress::Installed);
+    EXPECT_FALSE(exists("data/Packages/DE.journal"));
     EXPECT_EQ(movedAfterPass, (std::vector<size_t>{3, 6, 7}));
     EXPECT_EQ(IniFile(root / "data/Packages/DE.ini").get("", "Downloaded"), "1");
     for (const std::string& file : stored) {
@@ -181,6 +185,169 @@ TEST_F(Installation, BoundedPassesMoveEveryFileAndRecordThePackageOnlyAtTheEnd) 
     size_t budget = 1;
     EXPECT_EQ(continueInstall(refused, setup, budget), InstallProgress::Refused);
     EXPECT_EQ(budget, 1u);
+}
+
+// A terrain update of 200 tiles over an installed version, moved 50 files a pass as the frame
+// cycle does, with the run killed after some passes: the next start completes the update (or,
+// killed before the first move, leaves the old version), and no temporary file stays.
+class InterruptedInstallation : public Installation {
+protected:
+    static constexpr int kTiles = 200;
+
+    std::string tileText(int version, int tile) const {
+        return "terrain v" + std::to_string(version) + " tile " + std::to_string(tile);
+    }
+    // The descriptor of the given version; its files are 1000.terr ... 1199.terr.
+    IniFile descriptor(int version) const {
+        IniFile d;
+        std::string names, sums;
+        for (int t = 0; t < kTiles; ++t) {
+            names += std::to_string(1000 + t) + "$";
+            sums += sha256(tileText(version, t)) + "$";
+        }
+        d.set("", "Type", "TERRAIN");
+        d.set("", "Name", "Alps");
+        d.set("", "Version", std::to_string(version));
+        d.set("", "Suffix", ".terr");
+        d.set("", "FileNames", names);
+        d.set("", "CheckSums", sums);
+        return d;
+    }
+    // Version 1 is installed; version 2 has arrived (stored under temporary names) and waits in
+    // the pending folder.
+    FinishedPackage arrivedUpdate() {
+        IniFile installed = descriptor(1);
+        installed.set("", "Downloaded", "1");
+        EXPECT_TRUE(installed.save(root / "data/Packages/Terrain_Alps.ini"));
+        std::filesystem::create_directories(root / "data/Packages/pending");
+        EXPECT_TRUE(descriptor(2).save(root / "data/Packages/pending/Terrain_Alps.ini"));
+        FinishedPackage p{root / "data/Packages/Terrain_Alps.ini", std::make_unique<IniFile>(descriptor(2)), {}};
+        for (int t = 0; t < kTiles; ++t) {
+            const std::string tile = "Terrain/" + std::to_string(1000 + t) + ".terr";
+            root.write(tile, tileText(1, t));
+            p.files.push_back(root.write(tile + ".000", tileText(2, t)));
+        }
+        return p;
+    }
+    // The version every tile on disk belongs to (0: a mix or a tile that matches neither).
+    int tileVersion() const {
+        int found = -1;
+        for (int t = 0; t < kTiles; ++t) {
+            const std::string text = TempDir::read(root / ("Terrain/" + std::to_string(1000 + t) + ".terr"));
+            const int v = text == tileText(1, t) ? 1 : text == tileText(2, t) ? 2 : 0;
+            if (found == -1) found = v;
+            if (v != found) return 0;
+        }
+        return found;
+    }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+            if (entry.path().extension() == ".000") found.push_back(entry.path().string());
+        return found;
+    }
+    // What the program does at start, in its order (the deferred chart renames, between the two,
+    // have nothing to do here).
+    void nextStart() {
+        resumeInstallations(root / "data/Packages/", setup);
+        removeOrphanedDownloads(root / "data/Packages/", setup);
+    }
+};
+
+TEST_F(InterruptedInstallation, AKilledUpdateIsCompletedAtTheNextStartOrWasNeverBegun) {
+    struct Case {
+        int passes;  // passes of 50 files before the kill; -1: killed before the package's first pass
+        int version;
+    };
+    for (const Case c : {Case{-1, 1}, Case{0, 2}, Case{1, 2}, Case{2, 2}, Case{3, 2}}) {
+        SCOPED_TRACE("killed after " + std::to_string(c.passes) + " passes");
+        std::filesystem::remove_all(root / "Terrain");
+        std::filesystem::remove_all(root / "data");
+        std::filesystem::create_directories(root / "data/Packages");
+        {
+            PackageInstall install;
+            install.package = arrivedUpdate();
+            for (int pass = 0; pass <= c.passes; ++pass) {
+                size_t budget = pass == 0 ? 0 : 50;  // pass 0 writes the journal and moves nothing
+                ASSERT_EQ(continueInstall(install, setup, budget), InstallProgress::Moving);
+            }
+            if (c.passes > 0) {
+                EXPECT_EQ(tileVersion(), 0) << "the kill leaves a mix of old and new tiles";
+            }
+        }
+        nextStart();
+        EXPECT_EQ(tileVersion(), c.version);
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+        EXPECT_FALSE(exists("data/Packages/Terrain_Alps.journal"));
+        const IniFile listed(root / "data/Packages/Terrain_Alps.ini");
+        EXPECT_EQ(listed.get("", "Version"), std::to_string(c.version));
+        EXPECT_EQ(listed.get("", "Downloaded"), "1");
+        // Completed: the update no longer waits; never begun: it is downloaded again.
+        EXPECT_EQ(exists("data/Packages/pending/Terrain_Alps.ini"), c.version == 1);
+        if (c.version == 2) {
+            const std::string ti = TempDir::read(root / "Terrain/Alps.ti");
+            EXPECT_EQ(ti.substr(0, 11), "0\nN/A\n1000\n");
+            EXPECT_EQ(std::count(ti.begin(), ti.end(), '\n'), kTiles + 2);
+            EXPECT_TRUE(exists("Terrain/dirty.ini"));
+        }
+    }
+}
+
+TEST_F(InterruptedInstallation, ALeftOverDownloadGoesButAChartFileWaitingForItsRenameStays) {
+    // A chart package whose new Elements.dat waits, listed, for the charts to be unloaded, and
+    // whose legend.txt download was cut short by the kill.
+    IniFile chart;
+    chart.set("", "Type", "DATA");
+    chart.set("", "Vendor", "Acme");
+    chart.set("", "Name", "DE");
+    chart.set("", "FileNames", "Elements.dat$legend.txt$");
+    chart.set("", "CheckSums", sha256("e") + "$" + sha256("l") + "$");
+    chart.set("", "Downloaded", "1");
+    ASSERT_TRUE(chart.save(root / "data/Packages/Data_DE.ini"));
+    const std::string waiting = root.write("ChartData/Acme_DE/Elements.dat.000", "e");
+    root.write("data/datRenames", waiting + "\n");
+    root.write("ChartData/Acme_DE/legend.txt.000", "cut sh");
+    // A temporary file of some other owner (the tile updater) is none of ours.
+    root.write("Images/12/34.png.000", "tile");
+    nextStart();
+    EXPECT_TRUE(std::filesystem::exists(waiting));
+    EXPECT_FALSE(exists("ChartData/Acme_DE/legend.txt.000"));
+    EXPECT_TRUE(exists("Images/12/34.png.000"));
+}
+
+TEST_F(InterruptedInstallation, AnUpdateWhoseStoredFilesWereLostIsDownloadedAgain) {
+    {
+        PackageInstall install;
+        install.package = arrivedUpdate();
+        size_t budget = 60;
+        ASSERT_EQ(continueInstall(install, setup, budget), InstallProgress::Moving);
+    }
+    // Neither stored nor in place: the update cannot be completed from what is on disk.
+    std::filesystem::remove(root / "Terrain/1100.terr.000");
+    std::filesystem::remove(root / "Terrain/1100.terr");
+    nextStart();
+    EXPECT_FALSE(exists("data/Packages/Terrain_Alps.journal"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>());
+    EXPECT_EQ(IniFile(root / "data/Packages/pending/Terrain_Alps.ini").get("", "Version"), "2");
+    EXPECT_NE(log.find("it is downloaded again"), std::string::npos);
+}
+
+TEST_F(InterruptedInstallation, AMoveThatFailsKeepsTheJournalForTheNextStart) {
+    PackageInstall install;
+    install.package = arrivedUpdate();
+    // A folder where a tile belongs: the rename over it fails.
+    std::filesystem::remove(root / "Terrain/1150.terr");
+    std::filesystem::create_directories(root / "Terrain/1150.terr/x");
+    size_t budget = std::numeric_limits<size_t>::max();
+    EXPECT_EQ(continueInstall(install, setup, budget), InstallProgress::Failed);
+    EXPECT_EQ(IniFile(root / "data/Packages/Terrain_Alps.ini").get("", "Version"), "1") << "not listed as installed";
+    EXPECT_TRUE(exists("data/Packages/Terrain_Alps.journal"));
+    EXPECT_TRUE(exists("Terrain/1150.terr.000"));
+    std::filesystem::remove_all(root / "Terrain/1150.terr");
+    nextStart();
+    EXPECT_EQ(tileVersion(), 2);
+    EXPECT_EQ(leftovers(), std::vector<std::string>());
+    EXPECT_EQ(IniFile(root / "data/Packages/Terrain_Alps.ini").get("", "Version"), "2");
 }
 
 }  // namespace packageinstaller_test

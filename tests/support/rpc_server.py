@@ -55,6 +55,10 @@ the folder STATE's "packageDir" names, or 404. The switch "files" changes that a
   "cut"     the full length is announced, half the bytes are sent and the connection is closed
   "trickle" one byte every 0.2 s
   "wrong"   the right length with the first byte changed
+  "oversize" a length of 2 GiB ("oversizeBytes": N, N bytes) is announced and the bytes are sent
+            as fast as the client takes them
+  "endless" the same bytes without an announced length, ended by closing the connection
+(the last two append "SENT NAME BYTES" to LOG once the client has them or has gone)
 and "filesFailCount": N applies it to the first N package GETs after the switches were written,
 then serves the files as they are.
 --bind HOST:PORT listens there instead of a free port on 127.0.0.1 (a LAN cache stand-in).
@@ -298,6 +302,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"no such file", "text/plain")
         elif mode == "wrong":
             self.answer(200, bytes([body[0] ^ 1]) + body[1:] if body else b"x", "application/octet-stream")
+        elif mode in ("oversize", "endless"):
+            total = int(switches().get("oversizeBytes", 2 << 30))
+            chunk = ((body or b"x") * (65536 // max(len(body), 1) + 1))[:65536]
+            sent = 0
+            try:
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                if mode == "oversize":
+                    self.send_header("Content-Length", str(total))
+                else:
+                    self.send_header("Connection", "close")
+                self.end_headers()
+                while sent < total:
+                    piece = chunk[: total - sent]
+                    self.wfile.write(piece)
+                    sent += len(piece)
+            except OSError:
+                pass
+            with lock:
+                with open(LOG, "ab") as f:
+                    f.write(("SENT " + name + " " + str(sent)).encode() + b"\n\x1e\n")
+            self.close_connection = True
+            try:
+                self.connection.shutdown(2)
+            except OSError:
+                pass
         elif mode in ("cut", "trickle"):
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
