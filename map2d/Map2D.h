@@ -242,6 +242,8 @@ public:
     // The point of the unturned panel view where it is drawn (turned and moved in TRACK_UP).
     irr::core::vector2d<double> turnForTrackUp(irr::core::vector2d<double> p) const;
     void advanceMotion(double now);
+    // The own aircraft, its nose and the range circle; without a current position none of them,
+    // only the nose length is published.
     void drawOwnShip();
     void drawButtonsAndZoomWidget(const irr::core::rect<int>& rect, bool proceduresPossible, int bottomReserve);
     void drawCentreItems(const irr::core::rect<int>& rect, int bottomReserve);
@@ -485,6 +487,9 @@ public:
 
     // ---- View ----
     ChartPosition aircraftPosition{9.1, 48.52};
+    // Whether the frame's position is current: without it aircraftPosition is only where the
+    // aircraft was (or the built-in start), and nothing is drawn or measured from it.
+    bool positionCurrent = false;
     double topTrack = 0.0;
     double topTrackCos = 1.0, topTrackSin = 0.0;
     ChartPosition panOffset;

@@ -49,6 +49,11 @@ bool slowOnGround(Context* context) {
     return data != nullptr && static_cast<GroundSpeed_Data*>(data)->groundSpeed <= 15.0;
 }
 
+bool hasCurrentAltitude(Context* context) {
+    return context != nullptr && context->sensorManager != nullptr &&
+           context->sensorManager->hasCurrentData(ISensorData::ALTITUDE);
+}
+
 }  // namespace
 
 IChart* Map2D::getChart() {
@@ -110,7 +115,10 @@ void Map2D::renderBackgroundAndTerrain() {
         // The average is the reference between the limits (the gradient widens around it).
         callback->setHeightLimits(terrainLowestHeight, terrainAverageHeight, terrainHighestHeight,
                                   static_cast<float>(getAltitude()));
-        callback->setWarningColorsEnabled(!slowOnGround(context));
+        // The warning colours compare the terrain with the own altitude: without a current one
+        // they would compare it with a made-up value (the whole map red at 0 m), so the plain
+        // height colours stand instead.
+        callback->setWarningColorsEnabled(hasCurrentAltitude(context) && !slowOnGround(context));
         const double t = getSecs();
         callback->setLightDirection(irr::core::vector3df(static_cast<float>(std::cos(0.1570796327 * t)), -1.f,
                                                          static_cast<float>(std::sin(0.1570796327 * t))));

@@ -144,6 +144,7 @@ void Map2D::render(irr::core::rect<int> rect) {
         if (positionSensor != nullptr)
             if (auto* p = static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION)))
                 aircraftPosition = ChartPosition{p->longitude, p->latitude};
+        positionCurrent = sensors->hasCurrentData(ISensorData::POSITION);
         if (headingSensor != nullptr)
             if (auto* h = static_cast<Heading_Data*>(headingSensor->getData(ISensorData::HEADING))) {
                 topTrack = h->heading;
@@ -448,8 +449,12 @@ void Map2D::drawOwnShip() {
     const double sinR = std::sin(r / degreesPerRadian);
     const double cosR = std::cos(r / degreesPerRadian);
 
+    // The nose's length is the map's setting: the other panels hear of it either way. Without a
+    // current position the symbol would stand where the aircraft was (or at the built-in start)
+    // as if it were there.
+    if (panelManager != nullptr) panelManager->setMapNoseLength(drawNose && noseLength >= 1 ? noseLength * unit : 0.0);
+    if (!positionCurrent) return;
     if (drawNose && noseLength >= 1) {
-        if (panelManager != nullptr) panelManager->setMapNoseLength(noseLength * unit);
         const double s = screenSize * 0.79057 / 500.0;
         const double length = zoom * noseLength * unit;
         const irr::core::vector2d<int> end(roundHalfAway(ship.X + length * sinR), roundHalfAway(ship.Y - length * cosR));
@@ -468,8 +473,6 @@ void Map2D::drawOwnShip() {
                          size32(roundHalfAway(size.Width * s), roundHalfAway(size.Height * s)),
                          static_cast<irr::f32>(90.0 - r), f32(0.5, 0.5));
         }
-    } else if (panelManager != nullptr) {
-        panelManager->setMapNoseLength(0.0);
     }
 
     if (drawer == nullptr) return;
@@ -638,12 +641,19 @@ void Map2D::drawCentreItems(const irr::core::rect<int>& rect, int bottomReserve)
         const double distance = calcDistance2(centre, aircraftPosition) / 1852.0 * perNM;
         std::ostringstream text;
         text << "Distance: " << std::fixed << std::setprecision(1) << distance << " " << convertWStringToUtf8String(unitLabel);
-        const std::string distanceText = text.str();
+        // The scale bar is sized by the measured text; without a current position the plate says
+        // that there is no distance to show.
+        const std::wstring measured = convertUtf8ToWString(text.str());
+        const std::string distanceText = positionCurrent ? text.str() : std::string("Distance: n/A");
         const std::wstring wide = convertUtf8ToWString(distanceText);
-        const irr::core::dimension2d<irr::u32> dims =
-            font != nullptr ? font->getDimension(wide.c_str()) : irr::core::dimension2d<irr::u32>(0, 0);
+        const auto sizeOf = [&](const std::wstring& t) {
+            return font != nullptr ? font->getDimension(t.c_str()) : irr::core::dimension2d<irr::u32>(0, 0);
+        };
+        const irr::core::dimension2d<irr::u32> dims = sizeOf(measured);
         const int tw = static_cast<int>(dims.Width), th = static_cast<int>(dims.Height);
-        const irr::core::rect<int> plate(viewportX, viewportY + viewportHeight - th, viewportX + tw, viewportY + viewportHeight);
+        const int shownWidth = static_cast<int>(sizeOf(wide).Width);
+        const irr::core::rect<int> plate(viewportX, viewportY + viewportHeight - th, viewportX + shownWidth,
+                                         viewportY + viewportHeight);
         drawnTexts.push_back(TextDraw{distanceText, plate.UpperLeftCorner.X, plate.UpperLeftCorner.Y,
                                       irr::video::SColor(0xff000000), false, f32(0, 0), true,
                                       irr::video::SColor(kWhite)});

@@ -340,7 +340,8 @@ void Map2D::drawRTTs() {
             // The same quad each time, cut to the screen pixels of one part: a pixel is shaded
             // as the whole draw would shade it, or left as it is where the target holds nothing.
             for (const irr::core::rect<int>& box : screenBoxesOf(*coverage, p, scale, scaleY, rotation)) {
-                irr::core::rect<int> cut = box;
+                // The boxes lie in the panel's viewport, the scissor counts window pixels.
+                irr::core::rect<int> cut = box + irr::core::position2d<int>(viewportX, viewportY);
                 cut.clipAgainst(panel);
                 if (cut.getWidth() <= 0 || cut.getHeight() <= 0) continue;
                 scissor->cut(cut);

@@ -90,6 +90,15 @@ void Menu::updateResultingAltimeterSetting() {
         fallback = !automatic;
         useGNSSVisible = !automatic;
     }
+    // Switched to the manual setting, it starts at the setting in use: the altimeter keeps its
+    // reading (a jump to the standard pressure would be some 30 ft per hPa, unannounced).
+    if (fallback && !sensors->getForceAltimeterFallback()) {
+        const double inUse = sensors->getSeaLevelPressure();
+        if (std::isfinite(inUse) && inUse > 0.0) {
+            sensors->setFallbackSeaLevelPressure(inUse);
+            updateFallbackIndication(0);
+        }
+    }
     sensors->setForceAltimeterFallback(fallback);
     if (currentAltText != nullptr) currentAltText->setVisible(automatic);
     if (fallbackTitle != nullptr) fallbackTitle->setVisible(fallback);

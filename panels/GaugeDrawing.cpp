@@ -278,6 +278,12 @@ bool hasSource(SensorManager* sensors, ISensorData::Type type) {
     return sensors && sensors->hasCurrentData(type);
 }
 
+ISensorData* currentData(SensorManager* sensors, ISensorData::Type type) {
+    if (!hasSource(sensors, type)) return nullptr;
+    ISensor* sensor = sensors->getDefaultSensor(type);
+    return sensor != nullptr && sensor->isDataTypeSupported(type) ? sensor->getData(type) : nullptr;
+}
+
 irr::core::rect<int> dialFlagArea(const irr::core::rect<int>& square) {
     // The square inside the round dial, so the cross ends on the dial and not on the bezel.
     const int w = static_cast<int>(dialFraction * 0.70710678f * static_cast<float>(square.getWidth()));

@@ -114,6 +114,13 @@ void addLookKey(Context* context, PictureKey& key);
 
 // Whether the default sensor of the type has current data; false without a sensor manager.
 bool hasSource(SensorManager* sensors, ISensorData::Type type);
+// The default sensor's record of the type while it has current data of it, else null: what every
+// panel reads a value from.
+ISensorData* currentData(SensorManager* sensors, ISensorData::Type type);
+template <class Record>
+Record* currentRecord(SensorManager* sensors, ISensorData::Type type) {
+    return dynamic_cast<Record*>(currentData(sensors, type));
+}
 
 // One failure flag drawn: the value's short name and the area the cross spans (screen
 // coordinates).

@@ -35,6 +35,7 @@
 #include "gui/ButtonStyle.h"
 #include "gui/Drawer2D.h"
 #include "gui/Skin.h"
+#include "panels/GaugeDrawing.h"
 #include "panels/OneSegmentPanel.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
@@ -77,13 +78,6 @@ void signedAltitudeInto(std::wstring& out, double metres, const units::UnitConve
     const double factor =
         units != nullptr ? units::UnitConverter::lengthFactors[units->defaultUnits[units::ALTITUDE] % 5][0] : 1.0;
     formatGlideText(out, L"%ls%lld", metres >= 0 ? L"+" : L"-", wholeUnits(std::fabs(metres) * factor));
-}
-
-template <class Record>
-Record* defaultRecord(SensorManager* sensors, ISensorData::Type type) {
-    if (sensors == nullptr) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    return sensor != nullptr ? dynamic_cast<Record*>(sensor->getData(type)) : nullptr;
 }
 
 }  // namespace
@@ -220,11 +214,11 @@ bool GlideInfoPanel::processEvent(irr::SEvent event) {
 
 void GlideInfoPanel::render(rect<int> r) {
     SensorManager* sensors = context->sensorManager;
-    auto* gs = defaultRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
-    auto* vs = defaultRecord<VerticalSpeed_Data>(sensors, ISensorData::VERTICAL_SPEED);
-    auto* position = defaultRecord<Position_Data>(sensors, ISensorData::POSITION);
-    auto* altitudeRecord = defaultRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE);
-    const bool vsCurrent = vs != nullptr && sensors->hasCurrentData(ISensorData::VERTICAL_SPEED);
+    auto* gs = gauge::currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
+    auto* vs = gauge::currentRecord<VerticalSpeed_Data>(sensors, ISensorData::VERTICAL_SPEED);
+    auto* position = gauge::currentRecord<Position_Data>(sensors, ISensorData::POSITION);
+    auto* altitudeRecord = gauge::currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE);
+    const bool vsCurrent = vs != nullptr;
 
     double distance = 0.0, altitude = 0.0;
     IProcedure* procedure = context->procedureManager != nullptr ? context->procedureManager->getCurrentProcedure() : nullptr;

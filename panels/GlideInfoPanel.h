@@ -77,6 +77,8 @@ public:
     static void calcValuesInto(Values& v, int ratioInUse, double distance, double altitude, double groundSpeed,
                                double verticalSpeed, bool verticalSpeedCurrent, const units::UnitConverter* units);
 
+    // The value texts the last frame drew.
+    const Values& getShownValues() const { return values; }
     int getEnteredRatio() const { return enteredRatio; }
     // The ratio the panel plans with: the entered one, else the current aircraft's (rounded).
     int ratioInUse() const;

@@ -24,6 +24,7 @@
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
 #include "gui/Drawer2D.h"
+#include "panels/GaugeDrawing.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -61,14 +62,6 @@ std::wstring speedText(double knots, GliderPanel::UNITS units) {
     if (!(knots > 0)) return L"n/A";
     if (units == GliderPanel::KM_M_MPS) return std::to_wstring(std::llround(knots * 1852.0 / 1000.0));
     return roundToString<wchar_t>(knots, knots == std::floor(knots) ? 0 : 1);
-}
-
-template <class Record>
-Record* currentRecord(SensorManager* sensors, ISensorData::Type type) {
-    if (sensors == nullptr) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    if (sensor == nullptr || !sensor->isDataTypeSupported(type) || !sensors->hasCurrentData(type)) return nullptr;
-    return dynamic_cast<Record*>(sensor->getData(type));
 }
 
 }  // namespace
@@ -164,16 +157,16 @@ void GliderPanel::render(rect<int> r) {
             in.destinationName = L"-";
         }
     }
-    if (auto* a = currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE)) {
+    if (auto* a = gauge::currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE)) {
         in.hasAltitude = true;
         in.altitude = a->altitude;
     }
-    if (auto* gs = currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED)) {
+    if (auto* gs = gauge::currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED)) {
         in.hasGroundSpeed = true;
         in.groundSpeed = gs->groundSpeed;
         in.averageGroundSpeed = updateAverage(groundSpeeds, gs->groundSpeed, now, averageTimeSpan);
     }
-    if (auto* vs = currentRecord<VerticalSpeed_Data>(sensors, ISensorData::VERTICAL_SPEED)) {
+    if (auto* vs = gauge::currentRecord<VerticalSpeed_Data>(sensors, ISensorData::VERTICAL_SPEED)) {
         in.hasVerticalSpeed = in.verticalSpeedCurrent = true;
         in.verticalSpeed = vs->verticalSpeed;
         in.averageVerticalSpeed = updateAverage(verticalSpeeds, vs->verticalSpeed, now, averageTimeSpan);

@@ -29,6 +29,7 @@
 #include "gui/Drawer2D.h"
 #include "gui/FlexibleFont.h"
 #include "gui/Skin.h"
+#include "panels/GaugeDrawing.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -115,14 +116,6 @@ void segmentEtaInto(std::wstring& out, long long ete, int h, int m, int s) {
     formatSegmentText(out, L"%02lld:%02lld:%02lld", t / 3600 % 24, t / 60 % 60, t % 60);
 }
 
-// A record of the type while its default sensor has current data of it, else null.
-template <class Record>
-Record* currentRecord(SensorManager* sensors, ISensorData::Type type) {
-    if (sensors == nullptr || !sensors->hasCurrentData(type)) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    return sensor == nullptr ? nullptr : dynamic_cast<Record*>(sensor->getData(type));
-}
-
 double convert(const units::UnitConverter* units, units::Quantity q, double value, unsigned from) {
     if (units == nullptr) return value;
     const unsigned to = units->defaultUnits[q];
@@ -201,12 +194,15 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
     const units::UnitConverter* units = context != nullptr ? context->unitConverter : nullptr;
     ProcedureManager* procedures = context != nullptr ? context->procedureManager : nullptr;
     IProcedure* procedure = procedures != nullptr ? procedures->getCurrentProcedure() : nullptr;
+    // Bearing, distance and times are measured from the own position: without a current one the
+    // procedure's last values describe a place the aircraft may long have left.
+    IProcedure* guided = sensors != nullptr && sensors->hasCurrentData(ISensorData::POSITION) ? procedure : nullptr;
     const bool portrait = context != nullptr && context->portrait;
     switch (type) {
         case HEADING:
             label = L"Track";
             // A source without a fix publishes -1 for a track it does not know: no reading.
-            if (sensors != nullptr && currentRecord<ISensorData>(sensors, ISensorData::HEADING) != nullptr) {
+            if (sensors != nullptr && gauge::currentRecord<ISensorData>(sensors, ISensorData::HEADING) != nullptr) {
                 const double track = sensors->getDesiredTrack();
                 if (track >= 0.0 && std::isfinite(track)) formatSegmentText(value, L"%lld\u00b0", rounded(track));
             }
@@ -214,20 +210,20 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         case BEARING: {
             label = L"Bearing";
             // The null procedure has nothing to fly to: its bearing (0) is no reading.
-            const bool flying = procedure != nullptr && procedure->getType() != IProcedure::NULL_PROCEDURE;
-            const double b = flying ? procedure->getDesiredBearing(sensors) : -1.0;
+            const bool flying = guided != nullptr && guided->getType() != IProcedure::NULL_PROCEDURE;
+            const double b = flying ? guided->getDesiredBearing(sensors) : -1.0;
             if (b > -0.5 && std::isfinite(b)) formatSegmentText(value, L"%lld\u00b0", static_cast<long long>(b + 0.5));
             break;
         }
         case ETE: {
             label = L"ETE";
-            const int e = procedure != nullptr ? procedure->getETE() : -1;
+            const int e = guided != nullptr ? guided->getETE() : -1;
             if (e >= 0) segmentClockInto(value, e);
             break;
         }
         case ETA: {
             label = L"ETA";
-            const int e = procedure != nullptr ? procedure->getETE() : -1;
+            const int e = guided != nullptr ? guided->getETE() : -1;
             if (e >= 0 && sensors != nullptr) {
                 int h = 0, m = 0, s = 0;
                 sensors->getUTCTime(h, m, s);
@@ -237,7 +233,7 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         }
         case DISTANCE: {
             label = L"Dist";
-            const double l = procedure != nullptr ? procedure->getLength() : -1.0;
+            const double l = guided != nullptr ? guided->getLength() : -1.0;
             if (l > -1e-8) formatSegmentText(value, L"%lld", rounded(convert(units, units::DISTANCE, l, kNauticalMiles)));
             break;
         }
@@ -256,7 +252,7 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         case GROUNDSPEED:
             label = L"GS:";
             // Likewise -1 for a ground speed it does not know.
-            if (auto* gs = currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED))
+            if (auto* gs = gauge::currentRecord<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED))
                 if (gs->groundSpeed >= 0.0 && std::isfinite(gs->groundSpeed))
                     formatSegmentText(value, L"%lld", rounded(convert(units, units::SPEED, gs->groundSpeed, kKnots)));
             break;
@@ -276,19 +272,19 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
             break;
         case DATE:
             label = L"Date";
-            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS))
+            if (auto* gps = gauge::currentRecord<GPS_Data>(sensors, ISensorData::GPS))
                 if (gps->dateAvail)
                     formatSegmentText(value, L"%02lld/%02lld/%lld", static_cast<long long>(gps->month),
                            static_cast<long long>(gps->day), static_cast<long long>(gps->year));
             break;
         case POSITION:
             label = L"Pos";
-            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS))
+            if (auto* gps = gauge::currentRecord<GPS_Data>(sensors, ISensorData::GPS))
                 if (gps->positionAvail) value = gps->calcLatitudeString() + L"\n" + gps->calcLongitudeString();
             break;
         case SATCOUNT:
             label = L"#Sats";
-            if (auto* gps = currentRecord<GPS_Data>(sensors, ISensorData::GPS)) {
+            if (auto* gps = gauge::currentRecord<GPS_Data>(sensors, ISensorData::GPS)) {
                 if (gps->satellites < 0)
                     value = L"-";
                 else
@@ -299,7 +295,7 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         case PRESSURE_OUTSIDE: {
             const bool inside = type == PRESSURE_INSIDE;
             formatSegmentText(label, L"P%ls [%ls]", inside ? L"in" : L"out", unitLabel(units, units::PRESSURE));
-            auto* p = currentRecord<Pressure_Data>(sensors,
+            auto* p = gauge::currentRecord<Pressure_Data>(sensors,
                                                    inside ? ISensorData::INSIDE_PRESSURE : ISensorData::OUTSIDE_PRESSURE);
             if (p != nullptr && p->pressure > 1e-8 && std::isfinite(p->pressure)) {
                 const bool inHg = units != nullptr && units->defaultUnits[units::PRESSURE] == kInchesOfMercury;
@@ -311,7 +307,7 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         case TEMPERATURE_OUTSIDE: {
             const bool inside = type == TEMPERATURE_INSIDE;
             formatSegmentText(label, L"%ls [%ls]", inside ? L"IAT" : L"OAT", unitLabel(units, units::TEMPERATURE));
-            auto* t = currentRecord<Temperature_Data>(
+            auto* t = gauge::currentRecord<Temperature_Data>(
                 sensors, inside ? ISensorData::INSIDE_TEMPERATURE : ISensorData::OUTSIDE_TEMPERATURE);
             if (t != nullptr && t->temperature >= -273.15)
                 formatSegmentText(value, L"%lld", rounded(convert(units, units::TEMPERATURE, t->temperature, kCelsius)));
@@ -337,7 +333,7 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
             if (terrain == nullptr) break;
             const float elevation = terrain->getCurrentElevation(false);
             if (!(std::fabs(elevation) <= FLT_MAX)) break;
-            if (auto* a = currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE))
+            if (auto* a = gauge::currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE))
                 formatSegmentText(value, L"%lld", rounded(convert(units, units::ALTITUDE, a->altitude - elevation, kMetres) / 10.0) * 10);
             break;
         }

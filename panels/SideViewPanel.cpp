@@ -32,6 +32,7 @@
 #include "gui/Drawer2D.h"
 #include "gui/FlexibleFont.h"
 #include "gui/Skin.h"
+#include "panels/GaugeDrawing.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -55,14 +56,6 @@ double roundHalfAwayExact(double v) {
 int toPixel(double v) {
     if (!(v == v)) return 0;
     return static_cast<int>(std::clamp(v, -1.0e6, 1.0e6));
-}
-
-template <class Record>
-Record* currentRecord(SensorManager* sensors, ISensorData::Type type) {
-    if (sensors == nullptr || !sensors->hasCurrentData(type)) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    if (sensor == nullptr || !sensor->isDataTypeSupported(type)) return nullptr;
-    return dynamic_cast<Record*>(sensor->getData(type));
 }
 
 unsigned altitudeUnit(Context* context) {
@@ -246,7 +239,7 @@ void SideViewPanel::emitSetPosition(const vector2d<int>& p) {
 }
 
 void SideViewPanel::centerMapPosition() {
-    if (auto* position = currentRecord<Position_Data>(context->sensorManager, ISensorData::POSITION))
+    if (auto* position = gauge::currentRecord<Position_Data>(context->sensorManager, ISensorData::POSITION))
         gotoPos({position->longitude, position->latitude});
 }
 
@@ -363,7 +356,7 @@ void SideViewPanel::render(rect<int> r) {
 
     const double hi = drawn->maxHeight;
     const double lo = drawn->minHeight;
-    auto* altitude = currentRecord<Altitude_Data>(context->sensorManager, ISensorData::ALTITUDE);
+    auto* altitude = gauge::currentRecord<Altitude_Data>(context->sensorManager, ISensorData::ALTITUDE);
     updateCeiling(hi, lo, altitude != nullptr, altitude != nullptr ? altitude->altitude : 0.0);
     range = ceiling - lo;
 
@@ -524,11 +517,11 @@ void SideViewPanel::drawCourse(PointCall* profile, double lo) {
 void SideViewPanel::drawAircraft(PointCall* profile, double lo) {
     if (profile->pointCount == 0) return;
     SensorManager* sensors = context->sensorManager;
-    auto* position = currentRecord<Position_Data>(sensors, ISensorData::POSITION);
-    auto* altitude = currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE);
+    auto* position = gauge::currentRecord<Position_Data>(sensors, ISensorData::POSITION);
+    auto* altitude = gauge::currentRecord<Altitude_Data>(sensors, ISensorData::ALTITUDE);
     if (position == nullptr || altitude == nullptr) return;
     double pitch = 0.0;
-    if (auto* attitude = currentRecord<Attitude_Data>(sensors, ISensorData::ATTITUDE))
+    if (auto* attitude = gauge::currentRecord<Attitude_Data>(sensors, ISensorData::ATTITUDE))
         pitch = std::asin(std::clamp(attitude->orientation.getForwardVector().Y, -1.0, 1.0)) * 57.29577951308232;
     double d = 0.0;
     const unsigned k = nearestPoint(*profile, {position->longitude, position->latitude}, d);

@@ -535,6 +535,39 @@ TEST_F(Map2DCoreFrame, NoseTicksStopAtThePanelDiagonal) {
     }
 }
 
+// Without a current position (the receiver gone silent, its last record kept) the own aircraft,
+// its nose and the range circle are not drawn where the aircraft no longer is, and the distance
+// from it to the map's centre is no number.
+TEST_F(Map2DCoreFrame, NoOwnShipWithoutACurrentPosition) {
+    map.drawNose = true;
+    map.noseLength = 10;
+    map.viewMode = Map2D::INTERACTIVE;
+    map.lastInteractionMs = static_cast<uint32_t>(getMilliSecs());
+    const auto distanceText = [&]() -> std::string {
+        for (const std::string& t : textsOf(map))
+            if (t.rfind("Distance: ", 0) == 0) return t;
+        return "none";
+    };
+    const auto ownShipDraws = [&](const DrawerRecording& rec) {
+        int n = 0;
+        for (const Drawer2DCall& d : rec.draws)
+            n += d.texture == &planePicture || d.texture == &tick || d.texture == &bigTick ? 1 : 0;
+        for (const Drawer2DCall& d : rec.of(Drawer2DCall::DRAW_LINE)) n += d.texture == &nosePicture ? 1 : 0;
+        return n;
+    };
+    {
+        DrawerRecording rec;
+        frame();
+        EXPECT_EQ(ownShipDraws(rec), 1 + 9 + 1) << "the symbol, nine ticks and the nose line";
+        EXPECT_EQ(distanceText(), "Distance: 0.0 NM");
+    }
+    sensors.sensor->silent = true;
+    DrawerRecording rec;
+    frame();
+    EXPECT_EQ(ownShipDraws(rec), 0);
+    EXPECT_EQ(distanceText(), "Distance: n/A");
+}
+
 TEST_F(Map2DCoreFrame, TheCentreButtonShowsAfterAPanAlongEitherAxis) {
     map.viewMode = Map2D::INTERACTIVE;
     map.lastInteractionMs = static_cast<uint32_t>(getMilliSecs());

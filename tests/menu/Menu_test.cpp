@@ -934,8 +934,9 @@ TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
     EXPECT_FALSE(sensors->getPlaybackLoop());
 }
 
-// The demo recording's pressure with the automatic setting off and three +1 hPa steps from the
-// standard pressure: the altimeter is set to 1016.25 hPa, 30.01 inches of mercury.
+// The demo recording's pressure with the automatic setting off: the manual setting starts at the
+// automatic one in use (the demo's 1016 hPa, not the standard pressure last set by hand), so the
+// altimeter keeps its reading; three +1 hPa steps set it to 1019 hPa, 30.09 inches of mercury.
 TEST_F(MenuTest, AltimeterTapOpensTheSettingWhoseStepsTheAltimeterShows) {
     start(1280, 720, true);
     SensorManager* sensors = context().sensorManager;
@@ -953,16 +954,30 @@ TEST_F(MenuTest, AltimeterTapOpensTheSettingWhoseStepsTheAltimeterShows) {
     ASSERT_TRUE(m->getQnhWindow()->isVisible());
     GUI* qnh = m->getQnhGUI();
     auto* automatic = static_cast<irr::gui::IGUICheckBox*>(qnh->getElement("cautoQnh"));
+    m->render(rect<int>(0, 0, 1280, 720));
+    ASSERT_FALSE(sensors->getForceAltimeterFallback());
+    const double inUse = sensors->getSeaLevelPressure();
+    const double altitude = sensors->getIndicatedAltitude();
+    ASSERT_EQ(std::lround(inUse), 1016);
     automatic->setChecked(false);
     context().eventReceiver->OnEvent(guiEvent(automatic, irr::gui::EGET_CHECKBOX_CHANGED));
     pump();
     m->render(rect<int>(0, 0, 1280, 720));
     EXPECT_TRUE(automatic->isVisible());
     EXPECT_TRUE(qnh->getElement("cuseGNSS")->isVisible());
+    EXPECT_TRUE(sensors->getForceAltimeterFallback());
+    EXPECT_DOUBLE_EQ(sensors->getFallbackSeaLevelPressure(), inUse);
+    EXPECT_NEAR(sensors->getIndicatedAltitude(), altitude, 0.1) << "the altimeter jumped";
+    EXPECT_EQ(textOf(qnh->getElement("tfallbackValue")), L"1016 mbars");
+    // Later frames keep the manual setting where it is.
+    sensors->setFallbackSeaLevelPressure(inUse + 0.2);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_DOUBLE_EQ(sensors->getFallbackSeaLevelPressure(), inUse + 0.2);
+    sensors->setFallbackSeaLevelPressure(inUse);
     for (int i = 0; i < 3; ++i) clickId(qnh, "bmore");
     m->render(rect<int>(0, 0, 1280, 720));
     EXPECT_TRUE(sensors->getForceAltimeterFallback());
-    EXPECT_EQ(sensors->getAltimeterSetting(), L"30.01");
+    EXPECT_EQ(sensors->getAltimeterSetting(), L"30.09");
     // Automatic again: only the resulting setting is shown.
     automatic->setChecked(true);
     m->render(rect<int>(0, 0, 1280, 720));

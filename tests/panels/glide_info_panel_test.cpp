@@ -1,16 +1,24 @@
 // The glide information panel: its value texts, the 30 s averages of its sample histories on the
-// test clock, and the ratio dialog answered by button events.
+// test clock, the values its frame draws from sensor records and a flight plan, and the ratio
+// dialog answered by button events.
 #include <IGUIButton.h>
 #include <IGUIEditBox.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "GaugeProgram.h"
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
 #include "common/UnitConverter.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Position_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 #include "panels/GlideInfoPanel.h"
+#include "procedures/DirectProcedure.h"
+#include "procedures/ProcedureManager.h"
 
 namespace glide_info_panel_test {
 
@@ -124,6 +132,59 @@ TEST_F(GlideInfoPanelTest, RatioDialog) {
     panel.render(irr::core::rect<int>(0, 0, 400, 120));
     EXPECT_STREQ(panel.getRatioButton()->getText(), L"1:9");
     aircraft->inverseGlideRatio = saved;
+}
+
+// A frame from the records: 70 kt over the ground (36.01 m/s), 1 m/s down, 1000 m high, a
+// direct-to 18 km due north (on a sphere of 6371 km, the distance the panel measures within a few
+// metres). Achieved 1:36, so the arrival there is 1000 - 18000 / 36.01 = +500 m at it and
+// 1000 - 18000 / 40 = +550 m at the aircraft's 1:40. Half the distance, or the ground speed left in
+// knots, would read 750 (or 775) and 1:70 instead. A source gone silent leaves no reading.
+TEST_F(GlideInfoPanelTest, FrameReadsTheRecordsAndTheFlightPlan) {
+    SensorRig rig(context);
+    auto* sensor = new FakeSensor("glide");
+    sensor->add(new GroundSpeed_Data(70.0, 0));
+    sensor->add(new VerticalSpeed_Data(-1.0, 0));
+    constexpr double latitude = 47.0, longitude = 11.0, distance = 18000.0;
+    sensor->add(new Position_Data(longitude, latitude, 0));
+    sensor->add(new Altitude_Data(1000.0, 0));
+    rig.load({sensor}, {{ISensorData::POSITION, 1},
+                        {ISensorData::ALTITUDE, 1},
+                        {ISensorData::GROUND_SPEED, 1},
+                        {ISensorData::VERTICAL_SPEED, 1}});
+    units::UnitConverter& u = *context->unitConverter;
+    const units::UnitConverter saved = u;
+    u.defaultUnits[units::ALTITUDE] = 0;        // m
+    u.defaultUnits[units::VERTICAL_SPEED] = 0;  // m/s
+    Aircraft* aircraft = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex());
+    ASSERT_NE(aircraft, nullptr);
+    const double savedRatio = aircraft->inverseGlideRatio;
+    aircraft->inverseGlideRatio = 40;
+    ProcedureManager* plan = context->procedureManager;
+    const double north = distance / 6371000.0 * 180.0 / 3.14159265358979323846;
+    plan->addProcedure(new DirectProcedure(ChartPosition{longitude, latitude + north}, nullptr));
+
+    GlideInfoPanel panel(context, irr::video::SColor(255, 0, 0, 128));
+    panel.render(irr::core::rect<int>(0, 0, 400, 120));
+    const GlideInfoPanel::Values& shown = panel.getShownValues();
+    const double groundSpeed = 70.0 * 1852.0 / 3600.0;
+    const auto number = [](const std::wstring& text) { return std::wcstod(text.c_str(), nullptr); };
+    EXPECT_EQ(shown.current, L"+1:" + std::to_wstring(std::lround(groundSpeed)));
+    EXPECT_NEAR(number(shown.arrivalNow), 1000.0 - distance / groundSpeed, 3.0) << shown.arrivalNow;
+    EXPECT_NEAR(number(shown.arrivalUsed), 1000.0 - distance / 40.0, 3.0) << shown.arrivalUsed;
+    EXPECT_EQ(shown.verticalSpeed, L"-1.0");
+
+    // Silent: half a minute on, nothing of it is averaged or measured from any more.
+    sensor->silent = true;
+    rig.clock.advanceSecs(31.0);
+    panel.render(irr::core::rect<int>(0, 0, 400, 120));
+    EXPECT_EQ(shown.current, L"-");
+    EXPECT_EQ(shown.arrivalNow, L"n/A");
+    EXPECT_EQ(shown.arrivalUsed, L"n/A");
+    EXPECT_EQ(shown.verticalSpeed, L"n/A");
+
+    plan->deleteAllProcedures();
+    aircraft->inverseGlideRatio = savedRatio;
+    u = saved;
 }
 
 }  // namespace glide_info_panel_test

@@ -13,9 +13,12 @@
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
+#include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "fusion/Temperature_Data.h"
 #include "panels/OneSegmentPanel.h"
+#include "procedures/DirectProcedure.h"
+#include "procedures/ProcedureManager.h"
 
 namespace one_segment_panel_test {
 
@@ -130,6 +133,42 @@ TEST_F(OneSegmentPanelTest, UnknownTrackAndGroundSpeedAreNoReading) {
     gs->groundSpeed = 0.0;  // standing still is a reading
     EXPECT_EQ(texts(OneSegmentPanel::HEADING).second, L"12\u00b0");
     EXPECT_EQ(texts(OneSegmentPanel::GROUNDSPEED).second, L"0");
+}
+
+// Bearing, distance and the times of a direct-to are measured from the own position: they show
+// while the position is current and none of them once its source has gone silent (the
+// procedure's last values would stand for a place the aircraft has left).
+TEST_F(OneSegmentPanelTest, ProcedureValuesOnlyWithACurrentPosition) {
+    SensorRig rig(context);
+    auto* sensor = new FakeSensor("gnss");
+    sensor->add(new Position_Data(11.0, 47.0, 0));
+    sensor->add(new GroundSpeed_Data(100.0, 0));
+    rig.load({sensor}, {{ISensorData::POSITION, 1}, {ISensorData::GROUND_SPEED, 1}});
+    units::UnitConverter& u = *context->unitConverter;
+    u.defaultUnits[units::DISTANCE] = 3;  // NM
+    ProcedureManager* plan = context->procedureManager;
+    auto* direct = new DirectProcedure(ChartPosition{11.0, 47.5}, nullptr);
+    plan->addProcedure(direct);
+    direct->calculateCourseList(ChartPosition{11.0, 47.0}, 1000.0, 0.0);
+    direct->updatePosRelated(ChartPosition{11.0, 47.0}, 1000.0, 100.0, 0.0);
+    ASSERT_GT(direct->getLength(), 29.0);
+    ASSERT_GT(direct->getETE(), 0);
+    using P = OneSegmentPanel;
+    const struct {
+        P::SegmentType type;
+        std::wstring live;
+    } cases[] = {
+        {P::BEARING, std::to_wstring(static_cast<long long>(direct->getDesiredBearing(context->sensorManager) + 0.5)) +
+                         L"\u00b0"},
+        {P::DISTANCE, std::to_wstring(std::llround(direct->getLength()))},
+        {P::ETE, OneSegmentPanel::clockText(direct->getETE())},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texts(c.type).second, c.live) << OneSegmentPanel::typeNames[c.type];
+    EXPECT_NE(texts(P::ETA).second, L"n/A");
+    sensor->silent = true;
+    for (P::SegmentType type : {P::BEARING, P::DISTANCE, P::ETE, P::ETA})
+        EXPECT_EQ(texts(type).second, L"n/A") << OneSegmentPanel::typeNames[type];
+    plan->deleteAllProcedures();
 }
 
 TEST_F(OneSegmentPanelTest, PortraitShortensTheAltitudeLabels) {

@@ -19,16 +19,21 @@
 
 // Starts the program on the map page as the default run does, or on the flight instruments with
 // instrumentPage; null when the folder could not be seeded. With seededPreferences the folder
-// starts without preferences, so the demo seed chooses them as in the default run. The start's
-// console output goes to output.txt in the folder.
+// starts without preferences, so the demo seed chooses them as in the default run. With
+// recordingDeleted the seeded recording is deleted before the start, as a pilot may delete it.
+// The start's console output goes to output.txt in the folder.
 inline std::unique_ptr<AppContext> startDemoRun(irr::IrrlichtDevice* device, const TempDir& app,
-                                                bool instrumentPage = false, bool seededPreferences = false) {
+                                                bool instrumentPage = false, bool seededPreferences = false,
+                                                bool recordingDeleted = false) {
     seedCockpitFolder(app, "", testpaths::sourceDir());
     writeUserDataLocations(app);
     if (seededPreferences) std::remove((app / "data/preferences.ini").c_str());
     const ConsoleToFile quiet(app / "output.txt");
     if (!seedDemoReplay(app.path())) return nullptr;
     if (instrumentPage && !seeding::startOnInstrumentPage(app.path() + "/")) return nullptr;
+    if (recordingDeleted &&
+        std::remove((app / (std::string(".Vantora/Logs/") + seeding::kDemoRecordingName)).c_str()) != 0)
+        return nullptr;
     return std::make_unique<AppContext>(device, (app / "cockpit").c_str(), true);
 }
 
