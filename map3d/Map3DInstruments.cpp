@@ -102,6 +102,7 @@ irr::core::dimension2d<int> Map3D::measure(const std::wstring& text, float scale
 
 void Map3D::drawText(const std::wstring& text, const irr::core::rect<int>& r, irr::video::SColor colour, float scale,
                      const irr::core::rect<int>* clip, bool centreX) const {
+    if (gauge::textRecorder != nullptr) gauge::textRecorder->push_back(gauge::TextDraw{text, r, colour});
     FlexibleFont* font = context->getFlexibleFont();
     if (font != nullptr) {
         const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();

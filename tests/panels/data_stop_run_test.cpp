@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "fusion/Position_Data.h"
 #include "gui/Skin.h"
 #include "map2d/Map2D.h"
+#include "map3d/Map3D.h"
+#include "panels/GaugeDrawing.h"
 #include "panels/OneSegmentPanel.h"
 #include "panels/PanelManager.h"
 #include "procedures/DirectProcedure.h"
@@ -148,6 +151,29 @@ std::string readingsOn(PanelManager* panels, int page) {
     return shown;
 }
 
+// The texts holding a number that the 3D view of the page draws in one frame, one per line. A
+// setting, the labels and a fixed scale are no readings: the altimeter setting in use, the
+// altitude tape's "MSL (100ft)" and the vertical-speed tape's fixed marks ("-1 ", "1 ").
+std::string numbersOf3DView(DemoFrames& frames, int page) {
+    frames.showPage(page);
+    if (panelsOn<Map3D>(frames.context.panelManager, page).empty()) return "no 3D view on the page";
+    frames.frame();
+    std::vector<gauge::TextDraw> drawn;
+    gauge::textRecorder = &drawn;
+    frames.frame(true);
+    gauge::textRecorder = nullptr;
+    frames.window.keepForALook(frames.pixels, "data-stop-3d-" + std::to_string(page) + ".png");
+    const std::wstring setting = frames.context.sensorManager->getAltimeterSetting();
+    std::string numbers;
+    for (const gauge::TextDraw& t : drawn) {
+        const bool number = std::any_of(t.text.begin(), t.text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+        const bool fixedMark = (t.text.size() == 2 || (t.text.size() == 3 && t.text[0] == L'-')) && t.text.back() == L' ';
+        if (number && !fixedMark && t.text != setting && t.text.rfind(L"MSL (100", 0) != 0)
+            numbers += std::string(t.text.begin(), t.text.end()) + "\n";
+    }
+    return numbers;
+}
+
 // The replay under way: frames until the recording's position is current.
 bool replaying(DemoFrames& frames) {
     SensorManager* sensors = frames.context.sensorManager;
@@ -196,6 +222,7 @@ TEST(DataStopRun, AtTheEndOfTheRecordingNoPageShowsAReading) {
         EXPECT_GT(ownShipPixels(frames, *onPage.front()), 0) << "no own aircraft while replaying";
         win.keepForALook(frames.pixels, "data-stop-live-" + std::to_string(page) + ".png");
     }
+    EXPECT_NE(numbersOf3DView(frames, 2), "") << "the probe sees the 3D view's readings while replaying";
     const std::string live = readingsOn(panels, mapPage);
     for (const char* type : {"HEADING=", "BEARING=", "GROUNDSPEED=", "ALTITUDE=", "DISTANCE=", "ETE="})
         EXPECT_NE(live.find(type), std::string::npos) << type << " in " << live;
@@ -226,7 +253,12 @@ TEST(DataStopRun, AtTheEndOfTheRecordingNoPageShowsAReading) {
         EXPECT_TRUE(common.g > common.r && common.g > common.b)
             << "most common colour " << common.r << "," << common.g << "," << common.b;
     }
-    // Page 2 is the 3D view alone; its readouts are the 3D view's own tests' to check.
+    // The 3D view (page 2, and beside the map on page 0): no text of its tapes and boxes holds a
+    // number now, where the replay showed them.
+    for (const int page : {2, 0}) {
+        SCOPED_TRACE("3D view, page " + std::to_string(page));
+        EXPECT_EQ(numbersOf3DView(frames, page), "");
+    }
     context.reset();
 }
 
