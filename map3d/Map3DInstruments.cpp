@@ -170,6 +170,18 @@ void Map3D::correctPFDRect(irr::core::rect<int>& r, int margin) const {
 
 namespace {
 
+// A readout box grown to hold its text (of the given drawn size) with 1 % to spare: leftwards, and
+// evenly up and down.
+void growReadoutBox(irr::core::rect<int>& box, const irr::core::dimension2d<int>& size) {
+    const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
+    if (ex > 0) box.UpperLeftCorner.X -= ex;
+    const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
+    if (ey > 0) {
+        box.UpperLeftCorner.Y -= ey / 2;
+        box.LowerRightCorner.Y += ey / 2;
+    }
+}
+
 irr::core::rect<int> inner(const irr::core::rect<int>& r) {
     const int s = static_cast<int>(0.08 * std::min(r.getWidth(), r.getHeight()));
     return irr::core::rect<int>(r.UpperLeftCorner.X + s, r.UpperLeftCorner.Y + s, r.LowerRightCorner.X - s,
@@ -272,14 +284,7 @@ void Map3D::drawSpeedTape() {
         const std::wstring readout = std::to_wstring(std::lround(v));
         const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
         irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2, x75, midY + t / 2);
-        const irr::core::dimension2d<int> size = measure(readout, 1.4f);
-        const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
-        if (ex > 0) box.UpperLeftCorner.X -= ex;
-        const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
-        if (ey > 0) {
-            box.UpperLeftCorner.Y -= ey / 2;
-            box.LowerRightCorner.Y += ey / 2;
-        }
+        growReadoutBox(box, measure(readout, 1.4f));
         drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
         drawText(readout, box, white, 1.4f, &box);
         drawPointer(irr::core::rect<int>(x75, box.UpperLeftCorner.Y, x75 + static_cast<int>(0.25 * iw),
@@ -401,13 +406,7 @@ void Map3D::drawAltitudeTape() {
         irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2,
                                  tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw), midY + t / 2);
         const irr::core::dimension2d<int> size = measure(wHead, 1.4f);
-        const int ex = static_cast<int>(1.01 * size.Width - box.getWidth());
-        if (ex > 0) box.UpperLeftCorner.X -= ex;
-        const int ey = static_cast<int>(1.01 * size.Height - box.getHeight());
-        if (ey > 0) {
-            box.UpperLeftCorner.Y -= ey / 2;
-            box.LowerRightCorner.Y += ey / 2;
-        }
+        growReadoutBox(box, size);
         drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
         drawText(wHead, box, white, 1.4f, &box, tail.empty());
         const int pointerX = tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw);
