@@ -69,6 +69,17 @@ struct LogbookWindowTest : ::testing::Test {
             if (auto* box = dynamic_cast<CMBox*>(e)) found.push_back(box);
         return found;
     }
+    // The open box whose text begins with text, or null: a box is told by what it says, since an
+    // answered box's memory may hold the next one.
+    CMBox* boxStartingWith(const std::wstring& text) {
+        for (CMBox* box : boxes()) {
+            std::vector<gui::IGUIElement*> inside;
+            collect(box, inside);
+            for (gui::IGUIElement* e : inside)
+                if (e != box && e->getText() != nullptr && std::wstring(e->getText()).rfind(text, 0) == 0) return box;
+        }
+        return nullptr;
+    }
     bool boxSays(const std::wstring& text) {
         std::vector<gui::IGUIElement*> all;
         collect(null.root(), all);
@@ -241,26 +252,18 @@ TEST_F(LogbookWindowTest, AnAnswerOnlyActsOnItsOwnBox) {
     open();
     press("bdeleteall");  // waits
     press("bdelete");     // no row selected: an OK box
-    std::vector<CMBox*> open = boxes();
-    ASSERT_EQ(open.size(), 2u);
+    ASSERT_EQ(boxes().size(), 2u);
     // Answer the "No entry selected." box with its OK: nothing is deleted.
-    CMBox* info = nullptr;
-    for (CMBox* b : open) {
-        std::vector<gui::IGUIElement*> inside;
-        collect(b, inside);
-        for (gui::IGUIElement* e : inside)
-            if (e->getText() != nullptr && std::wstring(e->getText()) == L"No entry selected.") info = b;
-    }
+    CMBox* info = boxStartingWith(L"No entry selected.");
     ASSERT_NE(info, nullptr);
     info->OnPositive();
     EXPECT_EQ(manager->getEntries().size(), 2u);
     // A delete confirmation keeps the flight of its button press even after a rebuild.
     select(0);
     press("bdelete");
-    CMBox* confirmation = nullptr;
-    for (CMBox* b : boxes())
-        if (b != open[0] && b != open[1]) confirmation = b;
+    CMBox* confirmation = boxStartingWith(L"Do you really want to delete the selected entry #1?");
     ASSERT_NE(confirmation, nullptr);
+    ASSERT_NE(boxStartingWith(L"Do you really want to delete the whole logbook?"), nullptr) << "still waiting";
     add("2024-04-30", "08:00:00", "D-EABC", "1", "");  // a flight before it: rows move
     window->recalculateGUI();
     confirmation->OnPositive();
