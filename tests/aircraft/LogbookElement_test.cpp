@@ -309,6 +309,78 @@ TEST_F(LogbookWindowTest, EditsAreCheckedByKind) {
     EXPECT_EQ(manager->getEntries().count("2024-05-0109:00:00"), 1u);
 }
 
+// Dates and times must exist: a value in the right form naming a day or a time that is not there
+// is refused like a wrong form, and the edit opens again with it, so the pilot mends what he typed.
+TEST_F(LogbookWindowTest, DatesAndTimesThatDoNotExistAreRefused) {
+    add("2024-05-01", "10:00:00", "D-EABC", "1", "");
+    open();
+    struct Case {
+        int column;
+        const wchar_t* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, L"2024-02-29", true},  {0, L"2023-02-29", false}, {0, L"2000-02-29", true},  {0, L"1900-02-29", false},
+        {0, L"2026-13-45", false}, {0, L"2026-00-10", false}, {0, L"2026-04-31", false}, {0, L"2026-04-00", false},
+        {0, L"2026-12-31", true},  {0, L"0000-01-01", false}, {4, L"24:00:00", false},   {4, L"23:60:00", false},
+        {4, L"23:59:60", false},   {4, L"23:59:59", true},    {4, L"00:00:00", true},    {6, L"24:00:00", false},
+        {6, L"12:30:00", true},
+        // The total time is a duration: a long flight passes 24 hours, an hour still has 60 minutes.
+        {7, L"25:30:00", true},    {7, L"01:60:00", false},
+    };
+    const auto cancelEdit = [&] {
+        EditBoxDialog* dialog = window->getEditDialog();
+        if (dialog == nullptr) return;
+        SEvent click{};
+        click.EventType = EET_GUI_EVENT;
+        click.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+        click.GUIEvent.Caller = dialog->getCancelButton();
+        dialog->OnEvent(click);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(convertWStringToUtf8String(c.text));
+        const auto [key, before] = *manager->getEntries().begin();
+        window->applyEdit(key, c.column, c.text, true);
+        ASSERT_EQ(manager->getEntries().size(), 1u);
+        const LogbookEntry& after = manager->getEntries().begin()->second;
+        if (c.accepted) {
+            EXPECT_EQ(convertUtf8ToWString(after[static_cast<size_t>(c.column)]), c.text);
+            EXPECT_EQ(window->getEditDialog(), nullptr);
+            EXPECT_TRUE(boxes().empty());
+        } else {
+            EXPECT_EQ(after, before);
+            EXPECT_NE(boxStartingWith(L"Error: Value is not a real "), nullptr);
+            EXPECT_EQ(TempDir::read(dir / "data/logbook.csv").find(convertWStringToUtf8String(c.text)), std::string::npos);
+            ASSERT_NE(window->getEditDialog(), nullptr) << "the edit stays open";
+            EXPECT_EQ(std::wstring(window->getEditDialog()->getEditBox()->getText()), c.text);
+            EXPECT_TRUE(boxSays(L"for logbook entry #1"));
+        }
+        for (CMBox* b : boxes()) b->OnPositive();
+        cancelEdit();
+        ASSERT_EQ(window->getEditDialog(), nullptr);
+    }
+
+    // Through the dialog: OK on a day that does not exist opens the edit again, which takes the
+    // mended value.
+    const auto answer = [&](const wchar_t* text) {
+        EditBoxDialog* dialog = window->getEditDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->getEditBox()->setText(text);
+        SEvent ok{};
+        ok.EventType = EET_GUI_EVENT;
+        ok.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+        ok.GUIEvent.Caller = dialog->getOkButton();
+        dialog->OnEvent(ok);
+    };
+    window->editCell(0, 0);
+    answer(L"2026-13-45");
+    EXPECT_NE(boxStartingWith(L"Error: Value is not a real date"), nullptr);
+    for (CMBox* b : boxes()) b->OnPositive();
+    answer(L"2026-12-24");
+    EXPECT_EQ(manager->getEntries().begin()->second[0], "2026-12-24");
+    EXPECT_NE(TempDir::read(dir / "data/logbook.csv").find("\"2026-12-24\""), std::string::npos);
+}
+
 TEST(LogbookWindowText, CellsAndExportNames) {
     EXPECT_EQ(LogbookElement::cellText("Lake\nField"), L" Lake\n Field ");
     EXPECT_EQ(LogbookElement::cellText(""), L"  ");
