@@ -128,13 +128,16 @@ SettingsSalvage salvageSettingsText(const std::string& bytes) {
         SettingsLine kind = classifySettingsLine(bytes, begin, end);
         if (firstNonTextByte(bytes, begin, end) != std::string::npos) kind = SettingsLine::Damaged;
         if (opensSection(bytes, begin, end)) {
-            section.endSeen = true;
+            // A whole header ends the section before it; a damaged one may be damage running on
+            // from inside that section.
+            const bool header = ended && kind == SettingsLine::Header;
+            if (header) section.endSeen = true;
             close(begin);
             section = SalvageSection();
             section.begin = begin;
             section.global = false;
             section.content = true;
-            section.sound = ended && kind == SettingsLine::Header;
+            section.sound = header;
         } else if (kind == SettingsLine::Blank) {
             if (ended) section.endSeen = true;
         } else if ((!ended || kind == SettingsLine::Damaged) && section.endSeen && !section.global) {

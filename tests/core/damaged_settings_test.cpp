@@ -175,22 +175,26 @@ TEST(DamagedSettings, KeptAsideToldAndWhatIsWholeTakenOver) {
             folder.write(std::string("data/") + c.file, c.bytes);
         }
         const auto expectKeptBytes = [&](const std::string& kept) {
-            if (c.unreadable)
+            if (c.unreadable) {
                 EXPECT_TRUE(std::filesystem::is_directory(kept + "/inside"));
-            else
+            } else {
                 EXPECT_EQ(TempDir::read(kept), c.bytes);
+            }
         };
 
         const auto expectSettings = [&](const char* when) {
             SCOPED_TRACE(when);
             const IniFile now(path);
             for (const Setting& s : c.after) {
-                if (!s.value)
+                if (!s.value) {
                     EXPECT_FALSE(now.isAvailable(s.section, s.key)) << s.section << "/" << s.key;
-                else
+                } else {
                     EXPECT_EQ(now.get(s.section, s.key), inFolder(*s.value, folder)) << s.section << "/" << s.key;
+                }
             }
-            if (std::string(c.file) == "config.ini") EXPECT_EQ(Context::configurationDamage(now), "");
+            if (std::string(c.file) == "config.ini") {
+                EXPECT_EQ(Context::configurationDamage(now), "");
+            }
         };
 
         std::string kept;

@@ -58,6 +58,8 @@ TEST(SettingsSalvage, OnlyWholeSectionsAndWholeGlobalLinesAreTaken) {
          3, 2},
         {"cut at a line end of the last section", "a = 1\n\n[S]\nk = v\n\n[T]\nk = w\n", "a = 1\n\n[S]\nk = v\n\n", 3, 2},
         {"cut inside the next header", "[S]\nk = v\n\n[T", "[S]\nk = v\n\n", 2, 1},
+        {"a damaged header does not end a section", "[S]\nk = v\n[T\x01]\nk = w\n\n[U]\nk = u\n\n", "[U]\nk = u\n\n",
+         3, 1},
         {"a damaged line spoils its section only", "[S]\nk = v\nbroken\n\n[T]\nk = w\n\n", "[T]\nk = w\n\n", 2, 1},
         {"zeros after a whole section", "[S]\nk = v\n\n" + zeros(4) + "\n[T]\nk = w\n", "[S]\nk = v\n\n", 2, 1},
         {"zeros inside a section", "[S]\nk = v\nl = " + zeros(2) + "\n\n[T]\nk = w\n\n", "[T]\nk = w\n\n", 2, 1},

@@ -39,9 +39,10 @@ TEST(NoDataToast, OnlyWithoutAnyDataAndNotForLong) {
         TempDir dir;
         seedQuietAppFolder(dir);
         const std::string user = dir.path() + "/.Vantora/";
-        if (c.chart)
+        if (c.chart) {
             ASSERT_TRUE(seeding::installDemoChart(testpaths::sourceDir() + "/" + seeding::kDemoChartSource,
                                                   user + "ChartData/"));
+        }
         if (c.terrain) {
             std::filesystem::create_directories(user + "Terrain");
             for (const auto& tile : std::filesystem::directory_iterator(testpaths::sourceDir() + "/data/demo/terrain"))
