@@ -2,8 +2,10 @@
 
 #include <irrlicht.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "aircraft/Aircraft.h"
 #include "aircraft/EngineSensorsConfigurator.h"
@@ -15,6 +17,9 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/IScreenServices.h"
+#include "core/Logger.h"
+#include "core/SettingsFileCheck.h"
+#include "core/SystemManager.h"
 #include "gui/CMBox.h"
 #include "gui/ComboBox.h"
 #include "gui/GUIUtils.h"
@@ -31,6 +36,45 @@ std::string profileSection(long i) { return "A" + std::to_string(i); }
 long storedAircraftCount(const IniFile& file) {
     return Aircraft::readCount(file.get("", "aircraftCount"), "aircraftCount",
                                [&file](long i) { return file.isSectionAvailable(profileSection(i)); });
+}
+
+// The profiles present from the first on, up to the first one missing (at most limit).
+long consecutiveProfileCount(const IniFile& file, long limit) {
+    long n = 0;
+    while (n < limit && file.isSectionAvailable(profileSection(n))) ++n;
+    return n;
+}
+
+// What is wrong with an aircraft file whose text is sound: a count naming profiles that are not
+// there, as a file cut short at a line end leaves it.
+std::string aircraftFileDamage(const IniFile& file) {
+    const long count = storedAircraftCount(file);
+    const long present = consecutiveProfileCount(file, count);
+    if (present == count) return "";
+    return "aircraftCount is " + std::to_string(count) + ", but the section " + profileSection(present) +
+           " is missing";
+}
+
+// What was taken over from a damaged aircraft file: the profiles up to the first one missing (the
+// current profile is told by its number), the count set to match. -1 when no profile is left.
+int repairSalvagedAircraftFile(IniFile& file) {
+    const long present = consecutiveProfileCount(file, storedAircraftCount(file));
+    int left = 0;
+    std::vector<std::string> names;
+    {
+        std::unique_ptr<IniIterator> it(file.createNewIterator());
+        for (; it->isSectionAvail(); it->gotoNextSection()) names.push_back(it->getCurrentSection());
+    }
+    for (const std::string& name : names) {
+        if (countedSectionNumber(name, 'A') < present) continue;
+        file.removeSection(name);
+        ++left;
+    }
+    if (present == 0) return -1;
+    file.set("", "aircraftCount", std::to_string(present));
+    if (readInteger(file.get("", "currentAircraft"), LONG_MIN, LONG_MAX) >= present)
+        file.set("", "currentAircraft", "0");
+    return left;
 }
 
 long storedListCount(const IniFile& file, const std::string& section) {
@@ -71,8 +115,20 @@ std::wstring AircraftManager::phrase(const wchar_t* key) {
 AircraftManager::AircraftManager(Context* context) : context(context) {
     initScreenRelated();
     // Without a context (a tool, a fuzz target) the profiles live in memory only.
-    if (context != nullptr) filePath = context->getPath("data/aircrafts.ini");
-    aircraftFile = filePath.empty() ? new IniFile() : new IniFile(filePath);
+    aircraftFile = new IniFile();
+    if (context != nullptr) {
+        filePath = context->getPath("data/aircrafts.ini");
+        SettingsFileRules rules;
+        rules.contentDamage = aircraftFileDamage;
+        rules.repair = repairSalvagedAircraftFile;
+        const SettingsRecovery read = context->readSettingsFile(filePath, *aircraftFile, rules);
+        // Nothing of a damaged file could be used: the profile of a new installation.
+        if (read.state == SettingsInspection::State::Damaged && read.sectionsTaken == 0) {
+            aircraftFile->setFromString(standardAircraftsINI);
+            if (!read.keptAs.empty() && !aircraftFile->save(filePath))
+                logLine("Could not write the standard aircraft profiles to " + filePath + "\n");
+        }
+    }
     extractIniValues();
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <regex>
+#include <string>
 #include <utility>
 
 #include "common/IniFile.h"
@@ -95,6 +96,33 @@ bool LogbookElement::matchesKind(LogbookManager::FieldType kind, const std::stri
         std::regex(LogbookManager::patternText[2]), std::regex(LogbookManager::patternText[3]),
         std::regex(LogbookManager::patternText[4]), std::regex(LogbookManager::patternText[5])};
     return std::regex_match(text, patterns[kind]);
+}
+
+std::wstring LogbookElement::refusalOf(int column, const std::string& text) {
+    const LogbookManager::FieldType kind = LogbookManager::types[column];
+    if (!matchesKind(kind, text))
+        return std::wstring(L"Error: Value does not match the required format:\n") + LogbookManager::dauPattern[kind];
+    // The format holds digits at fixed places.
+    const auto number = [&text](size_t at, size_t digits) { return std::stoi(text.substr(at, digits)); };
+    if (kind == LogbookManager::DATE) {
+        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        static const int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool real = year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
+                          day <= monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+        if (!real)
+            return std::wstring(L"Error: Value is not a real date (months 01 to 12, the days the month has):\n") +
+                   LogbookManager::dauPattern[kind];
+    } else if (kind == LogbookManager::TIME) {
+        // Departure and arrival are times of day; the total time is a duration, which may pass a day.
+        const bool timeOfDay = column == 4 || column == 6;
+        if ((timeOfDay && number(0, 2) > 23) || number(3, 2) > 59 || number(6, 2) > 59)
+            return std::wstring(timeOfDay ? L"Error: Value is not a real time of day (hours 00 to 23, minutes and "
+                                            L"seconds 00 to 59):\n"
+                                          : L"Error: Value is not a real duration (minutes and seconds 00 to 59):\n") +
+                   LogbookManager::dauPattern[kind];
+    }
+    return L"";
 }
 
 std::string LogbookElement::exportPathFor(const std::string& path) {
@@ -303,15 +331,18 @@ void LogbookElement::editCell(int row, int column) {
     const std::string key = lines[static_cast<size_t>(row)].key;
     auto found = manager->getEntries().find(key);
     if (found == manager->getEntries().end()) return;
+    openEditor(key, row, column, convertUtf8ToWString(found->second[static_cast<size_t>(column)]));
+}
+
+void LogbookElement::openEditor(const std::string& key, int row, int column, const std::wstring& text) {
     const std::wstring title = L"Please enter the " + oneLine(LogbookManager::labels[column]) +
                                L" for logbook entry #" + std::to_wstring(row + 1);
-    const std::wstring initial = convertUtf8ToWString(found->second[static_cast<size_t>(column)]);
     editDialog = new EditBoxDialog(
-        [this, key, column](EditBoxDialog* dialog, const wchar_t* text, bool ok) {
+        [this, key, column](EditBoxDialog* dialog, const wchar_t* answer, bool ok) {
             if (editDialog == dialog) editDialog = nullptr;
-            applyEdit(key, column, text != nullptr ? text : L"", ok);
+            applyEdit(key, column, answer != nullptr ? answer : L"", ok);
         },
-        context->device, title.c_str(), L"OK", L"Cancel", initial.c_str(), true, false, L'*', nullptr);
+        context->device, title.c_str(), L"OK", L"Cancel", text.c_str(), true, false, L'*', nullptr);
     addChild(editDialog);  // its answers pass through this window
     const LogbookManager::FieldType kind = LogbookManager::types[column];
     if (kind == LogbookManager::MULTILINE_TEXT) {
@@ -331,10 +362,15 @@ void LogbookElement::applyEdit(const std::string& key, int column, const std::ws
     auto found = manager->getEntries().find(key);
     if (found == manager->getEntries().end()) return;
     const std::string value = convertWStringToUtf8String(text);
-    const LogbookManager::FieldType kind = LogbookManager::types[column];
-    if (!matchesKind(kind, value)) {
-        showInfo(std::wstring(L"Error: Value does not match the required format:\n") + LogbookManager::dauPattern[kind],
-                 false);
+    // A refused value changes nothing; the edit opens again with it, under the box that says why.
+    const auto refuse = [&](const std::wstring& why) {
+        for (size_t row = 0; row < lines.size(); ++row)
+            if (lines[row].key == key) openEditor(key, static_cast<int>(row), column, text);
+        showInfo(why, false);
+    };
+    const std::wstring refusal = refusalOf(column, value);
+    if (!refusal.empty()) {
+        refuse(refusal);
         return;
     }
     LogbookEntry entry = found->second;
@@ -342,7 +378,7 @@ void LogbookElement::applyEdit(const std::string& key, int column, const std::ws
     const bool moves = column == 0 || column == 4 || column == 6 || column == 9;
     if (moves) LogbookManager::recalculateTotalTime(entry);
     if (!manager->replaceEntry(key, entry)) {
-        showInfo(L"Error: Another entry has this date and departure time.", false);
+        refuse(L"Error: Another entry has this date and departure time.");
         return;
     }
     if (moves) {

@@ -46,7 +46,8 @@ public:
     void merge(int first, int second);
     // Opens the edit dialog of a value cell (row index, column).
     void editCell(int row, int column);
-    // The answer of the edit dialog of a cell: OK with the text, or cancelled.
+    // The answer of the edit dialog of a cell: OK with the text, or cancelled. A refused text is
+    // said in a box, and the edit stays open with it for the pilot to mend.
     void applyEdit(const std::string& key, int column, const std::wstring& text, bool ok);
     void exportTo(std::string path);
     void importFrom(const std::string& path);
@@ -55,6 +56,9 @@ public:
     static std::wstring cellText(const std::string& utf8);
     // Whether a typed value fits the column's kind (text columns take anything).
     static bool matchesKind(LogbookManager::FieldType kind, const std::string& text);
+    // Why a typed value of the column is refused (its format, or a date or time that does not
+    // exist), or "" when it is taken.
+    static std::wstring refusalOf(int column, const std::string& text);
     // The file an export writes for a chosen path: ".csv" added unless the name already ends so.
     static std::string exportPathFor(const std::string& path);
     // The rows' leading integers summed as the sums row shows them.
@@ -71,6 +75,8 @@ public:
 private:
     void close();
     void showInfo(const std::wstring& text, bool child);
+    // The edit dialog of the flight with key in the table's row, on column, holding text.
+    void openEditor(const std::string& key, int row, int column, const std::wstring& text);
     // A confirmation whose Yes runs action; only this box's answer runs it.
     void confirm(const std::wstring& text, const std::function<void()>& action);
     void openFileBrowser(bool save);

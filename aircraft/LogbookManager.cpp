@@ -19,6 +19,7 @@
 #include "core/IChartElementLookup.h"
 #include "core/IScreenServices.h"
 #include "core/Logger.h"
+#include "core/SettingsFileCheck.h"
 #include "gui/CMBox.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/GPS_Data.h"
@@ -205,7 +206,11 @@ LogbookManager::LogbookManager(Context* context) : context(context) {
         }
         importCSV(bytes, false);
     }
-    cfg = new IniFile(context->getPath("data/logbookConfig.ini"));
+    cfg = new IniFile();
+    SettingsFileRules rules;
+    // Restoring the defaults writes empty settings.
+    rules.emptyIsSound = true;
+    context->readSettingsFile(context->getPath("data/logbookConfig.ini"), *cfg, rules);
     reloadCfgSettings();
 }
 

@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <locale>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
 
 #include "common/IniFile.h"
+#include "common/IniIterator.h"
 #include "common/LanguageManager.h"
 #include "common/mathUtils.h"
 #include "common/RPCValues.h"
@@ -165,10 +167,84 @@ std::string Context::configurationDamage(const IniFile& config) {
     return "";
 }
 
+int Context::repairSalvagedConfiguration(IniFile& config) {
+    if (!config.isAvailable("", "major") || isOutdatedConfiguration(config)) return -1;
+    int left = 0;
+    std::vector<std::string> names;
+    {
+        std::unique_ptr<IniIterator> it(config.createNewIterator());
+        for (; it->isSectionAvail(); it->gotoNextSection()) names.push_back(it->getCurrentSection());
+    }
+
+    // The panels stand each on their own: every whole one stays, numbered again in its order as
+    // the layout editor closes a gap.
+    const long panelCount = readInteger(config.get("", "PanelCount"), 0, LONG_MAX);
+    std::vector<long> panels;
+    for (const std::string& name : names) {
+        const long n = countedSectionNumber(name, 'P');
+        if (n < 0) continue;
+        if (n < panelCount) {
+            panels.push_back(n);
+        } else {
+            config.removeSection(name);
+            ++left;
+        }
+    }
+    std::sort(panels.begin(), panels.end());
+    for (size_t rank = 0; rank < panels.size(); ++rank)
+        if (panels[rank] != static_cast<long>(rank))
+            config.moveSection("P" + std::to_string(panels[rank]), "P" + std::to_string(rank));
+    if (panels.empty()) {
+        // No page is left: the standard layout gives the pilot pages to start from.
+        IniFile standard;
+        standard.setFromString(standardConfigINI);
+        std::unique_ptr<IniIterator> it(standard.createNewIterator());
+        for (; it->isSectionAvail(); it->gotoNextSection())
+            if (countedSectionNumber(it->getCurrentSection(), 'P') >= 0)
+                config.setSection(it->getCurrentSection(), standard.getSection(it->getCurrentSection()));
+        config.set("", "PanelCount", standard.get("", "PanelCount"));
+    } else {
+        config.set("", "PanelCount", std::to_string(panels.size()));
+    }
+
+    // Sensors and forwarders are told by their numbers (the defaults D<type> name a sensor by
+    // it): they stay up to the first one missing.
+    const auto keepUpToFirstGap = [&](char prefix, long first, const char* countKey) {
+        long count = readInteger(config.get("", countKey), 0, LONG_MAX);
+        long n = first;
+        while (n < count && config.isSectionAvailable(prefix + std::to_string(n))) ++n;
+        if (n < count) {
+            count = n;
+            config.set("", countKey, std::to_string(count));
+        }
+        for (const std::string& name : names) {
+            const long number = countedSectionNumber(name, prefix);
+            if (number >= std::max(count, first) && config.isSectionAvailable(name)) {
+                config.removeSection(name);
+                ++left;
+            }
+        }
+        return count;
+    };
+    const long sensorCount = keepUpToFirstGap('S', 1, "SensorCount");
+    std::vector<std::string> defaults;
+    for (const auto& pair : config.getSection(""))
+        if (countedSectionNumber(pair.first, 'D') >= 0) defaults.push_back(pair.first);
+    for (const std::string& key : defaults) {
+        const long sensor = readInteger(config.get("", key), LONG_MIN, LONG_MAX);
+        if (sensor >= std::max(sensorCount, 1L)) config.set("", key, "0");
+    }
+    keepUpToFirstGap('F', 0, "ForwarderCount");
+    return left;
+}
+
 IniFile* Context::openStartupConfiguration(std::string& versionMessage) {
     const std::string path = getPath("data/config.ini");
     IniFile* config = new IniFile();
-    const SettingsInspection seen = inspectSettingsFile(path, *config, configurationDamage);
+    SettingsFileRules rules;
+    rules.contentDamage = configurationDamage;
+    rules.repair = repairSalvagedConfiguration;
+    const SettingsRecovery seen = recoverSettingsFile(path, *config, rules, std::time(nullptr));
     if (seen.state == SettingsInspection::State::Sound) {
         // Configurations older than 3.3 are replaced by the standard one.
         if (!isOutdatedConfiguration(*config)) return config;
@@ -177,14 +253,13 @@ IniFile* Context::openStartupConfiguration(std::string& versionMessage) {
         versionMessage = "Vantora has been updated to version " + std::to_string(3) + "." + std::to_string(3) + ".";
         return config;
     }
+    const bool damaged = seen.state == SettingsInspection::State::Damaged;
+    if (damaged) showNotice(damagedSettingsNotice(path, seen));
+    // What was taken over is in use (and written in the damaged file's place).
+    if (damaged && seen.sectionsTaken > 0) return config;
 
-    std::string keptAs;
-    bool replace = true;
-    if (seen.state == SettingsInspection::State::Damaged) {
-        // Kept before anything is written over it.
-        keptAs = keepDamagedFileAside(path, std::time(nullptr));
-        replace = !keptAs.empty();
-    }
+    // A damaged file that could not be moved aside is not written over.
+    const bool replace = !damaged || !seen.keptAs.empty();
     if (replace && systemManager && systemManager->writeStandardConfig()) {
         *config = IniFile(path);
     } else {
@@ -192,11 +267,20 @@ IniFile* Context::openStartupConfiguration(std::string& versionMessage) {
         *config = IniFile();
         config->setFromString(standardConfigINI);
     }
-    if (seen.state == SettingsInspection::State::Damaged)
-        showNotice(damagedSettingsNotice(path, seen.damage, keptAs));
-    else
+    if (!damaged)
         showNotice(L"There were no settings in " + convertUtf8ToWString(path) + L".\nThe default settings are in use.");
     return config;
+}
+
+SettingsRecovery Context::readSettingsFile(const std::string& path, IniFile& ini, const SettingsFileRules& rules) {
+    const SettingsRecovery recovery = recoverSettingsFile(path, ini, rules, std::time(nullptr));
+    if (recovery.state == SettingsInspection::State::Damaged) showNotice(damagedSettingsNotice(path, recovery));
+    return recovery;
+}
+
+irr::gui::IGUIElement* Context::presentNotice(const std::wstring& text) {
+    logLine(convertWStringToUtf8String(text) + "\n");
+    return device ? new CMBox(device, text, 0.75f, 0.75f, L"OK", nullptr) : nullptr;
 }
 
 void Context::showNotice(const std::wstring& text) {
@@ -204,12 +288,35 @@ void Context::showNotice(const std::wstring& text) {
         heldNotices.push_back(text);
         return;
     }
-    logLine(convertWStringToUtf8String(text) + "\n");
-    if (device) new CMBox(device, text, 0.75f, 0.75f, L"OK", nullptr);
+    presentNotice(text);
+}
+
+int Context::runModalFrameWork() {
+    // A start-up screen that waits for the pilot would otherwise keep the held notices back until
+    // it is answered (a damaged configuration behind the sensor chooser): they go over it now,
+    // once the log is there to take them.
+    if (startingUp && appLogger != nullptr && !heldNotices.empty()) {
+        std::vector<std::wstring> notices;
+        notices.swap(heldNotices);
+        for (const std::wstring& text : notices) {
+            irr::gui::IGUIElement* box = presentNotice(text);
+            if (box == nullptr) continue;
+            box->grab();
+            earlyNotices.push_back(box);
+        }
+    }
+    return yieldAndUpdate();
 }
 
 void Context::finishStartup() {
     startingUp = false;
+    // A box shown over a start-up screen and not answered yet comes back over what start-up built
+    // since.
+    for (irr::gui::IGUIElement* box : earlyNotices) {
+        if (box->getParent() != nullptr) bringToFrontRecursive(box);
+        box->drop();
+    }
+    earlyNotices.clear();
     std::vector<std::wstring> notices;
     notices.swap(heldNotices);
     for (const std::wstring& text : notices) showNotice(text);

@@ -20,9 +20,14 @@
 
 namespace irr {
 class IrrlichtDevice;
+namespace gui {
+class IGUIElement;
+}
 }
 
 class IniFile;
+struct SettingsFileRules;
+struct SettingsRecovery;
 class LanguageManager;
 class ThreadInfo;
 class FlexibleFontManager;
@@ -98,7 +103,9 @@ public:
     std::string getPath(const std::string& relative) override;
     void setSoftInputVisibility(bool /*visible*/) override {}
     void gotoURL(const std::string& url) override;
-    int runModalFrameWork() override { return yieldAndUpdate(); }
+    // A blocking screen's frame: the notices held back during start-up are shown over the first
+    // one (see showNotice), then yieldAndUpdate.
+    int runModalFrameWork() override;
 
     void calculateScreenDependentParams();
     // 0: no screen change pending; 1: a screen change was processed in this call; 2: a change is
@@ -237,9 +244,22 @@ public:
     // nothing is: no version at all, or SensorCount or PanelCount naming sections that are absent
     // (the file was cut short).
     static std::string configurationDamage(const IniFile& config);
+    // Makes what was taken over from a damaged main configuration a configuration again: the
+    // whole panel sections numbered from 0 without gaps (the standard layout when none is left),
+    // the sensors and forwarders up to the first one missing (a sensor default that points past
+    // them goes to the null sensor), the counts set to match. Returns how many taken sections it
+    // left out, or -1 when no version (or an outdated one) was taken: nothing of it is used.
+    static int repairSalvagedConfiguration(IniFile& config);
+
+    // Reads one of the program's settings files (a full path) into ini through
+    // recoverSettingsFile: a damaged one is kept aside, what can be read whole of it is taken
+    // over and written back, and the pilot gets a notice naming the kept file.
+    SettingsRecovery readSettingsFile(const std::string& path, IniFile& ini, const SettingsFileRules& rules);
 
     // A plain notice (a message box with one "OK" button), also logged. During start-up it waits
-    // until the start-up is finished, so it shows on top of what start-up builds.
+    // until the start-up is finished, so it shows on top of what start-up builds, or until a
+    // screen of the start-up waits for the pilot (the sensor chooser, the preferences), so it
+    // is read before that screen is answered.
     void showNotice(const std::wstring& text);
 
     // The rating prompt's two actions: open the app store page; send a feedback text to the
@@ -285,8 +305,13 @@ private:
     int nextResizeCallbackId = 0;
     std::list<int> freeResizeCallbackIds;
     ChartStyle::Style2D style2D{};
+    // Logs the notice and opens its box; the box, or null without a device.
+    irr::gui::IGUIElement* presentNotice(const std::wstring& text);
+
     bool startingUp = true;
     std::vector<std::wstring> heldNotices;
+    // Boxes of held notices shown over a start-up screen (grabbed until start-up ends).
+    std::vector<irr::gui::IGUIElement*> earlyNotices;
 
 protected:
     // Filled and emptied by the program's assembly; one slot per chart element type.

@@ -30,6 +30,7 @@
 #include "common/IniFile.h"
 #include "gui/ModalLoop.h"
 #include "core/ProgramEntry.h"
+#include "core/SettingsFileCheck.h"
 #include "gui/Skin.h"
 #include "core/StandardConfig.h"
 #include "common/StringHelpers.h"
@@ -554,7 +555,14 @@ bool SystemManager::runLocationDialog(std::vector<std::string>& chosen) {
 }
 
 void SystemManager::readLocations() {
-    const IniFile ini(appHome + "data/data.ini");
+    // With the program around a damaged file is kept aside, what can be read of it taken over and
+    // the pilot told; a tool without it only reads.
+    IniFile ini;
+    const std::string file = appHome + "data/data.ini";
+    if (context != nullptr)
+        context->readSettingsFile(file, ini, SettingsFileRules());
+    else
+        ini = IniFile(file);
     auto base = [&](const char* key) {
         std::string location = ini.get("", key);
         // A missing key or a relative location is taken below the application folder, never

@@ -17,6 +17,7 @@
 #include "core/Context.h"
 #include "core/IniEditor.h"
 #include "core/Logger.h"
+#include "core/SettingsFileCheck.h"
 #include "fusion/NMEA_Parser.h"
 #include "gui/IniEditorGUIElement.h"
 #include "menu/DrawFocusGUIElement.h"
@@ -51,7 +52,8 @@ std::string createBRLED(unsigned char level) {
 }
 
 HWInputManager::HWInputManager(Context* ctx) : context(ctx), device(ctx->device) {
-    settings = new IniFile(context->getPath(settingsFile));
+    settings = new IniFile();
+    context->readSettingsFile(context->getPath(settingsFile), *settings, SettingsFileRules());
     applyConfig();
     nmeaParser = new NMEA_Parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
     irr::gui::IGUIEnvironment* env = device ? device->getGUIEnvironment() : nullptr;

@@ -3,7 +3,10 @@
 #include <irrlicht.h>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
+#include "chart/IChart.h"
 #include "common/IniFile.h"
 #include "common/RPCValues.h"
 #include "common/StringHelpers.h"
@@ -40,6 +43,20 @@ constexpr wchar_t kPasswordMask = L'\u00B7';
 
 // Log of the user-facing name for the package manager's own toasts.
 char noDataToastOwner;
+// As long as the other notes of a start (the version update's).
+constexpr int noDataToastMs = 30000;
+
+// Whether the maps have data to show without a package: chart data the chart loaded (the demo
+// chart comes without one) or terrain tiles in the terrain folder.
+bool hasDataBesidesPackages(Context* context) {
+    IChart* chart = context->panelManager != nullptr ? context->panelManager->getChartContainer() : nullptr;
+    if (chart != nullptr && chart->getStaticElementCount() > 0) return true;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(context->getPath("Terrain/"), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".terr") return true;
+    return false;
+}
 
 
 std::string narrow(const wchar_t* text) { return text != nullptr ? convertWStringToUtf8String(text) : std::string(); }
@@ -518,9 +535,9 @@ void UpdateManager::startGUI() {
         initScreenRelated();
     }
     PanelManager* panels = context->panelManager;
-    if (installedPackages.empty() && panels != nullptr)
+    if (installedPackages.empty() && panels != nullptr && !hasDataBesidesPackages(context))
         panels->setMessage(&noDataToastOwner, L"No data installed.\nUse an account to download chart/terrain data.",
-                           IScreenServices::GREY, 120000);
+                           IScreenServices::GREY, noDataToastMs);
     if (updateState != 0) {
         openBox(L"Update process already running...", 0.75f, 0.75f, L"OK", nullptr, true);
         return;

@@ -69,6 +69,17 @@ struct LogbookWindowTest : ::testing::Test {
             if (auto* box = dynamic_cast<CMBox*>(e)) found.push_back(box);
         return found;
     }
+    // The open box whose text begins with text, or null: a box is told by what it says, since an
+    // answered box's memory may hold the next one.
+    CMBox* boxStartingWith(const std::wstring& text) {
+        for (CMBox* box : boxes()) {
+            std::vector<gui::IGUIElement*> inside;
+            collect(box, inside);
+            for (gui::IGUIElement* e : inside)
+                if (e != box && e->getText() != nullptr && std::wstring(e->getText()).rfind(text, 0) == 0) return box;
+        }
+        return nullptr;
+    }
     bool boxSays(const std::wstring& text) {
         std::vector<gui::IGUIElement*> all;
         collect(null.root(), all);
@@ -241,26 +252,18 @@ TEST_F(LogbookWindowTest, AnAnswerOnlyActsOnItsOwnBox) {
     open();
     press("bdeleteall");  // waits
     press("bdelete");     // no row selected: an OK box
-    std::vector<CMBox*> open = boxes();
-    ASSERT_EQ(open.size(), 2u);
+    ASSERT_EQ(boxes().size(), 2u);
     // Answer the "No entry selected." box with its OK: nothing is deleted.
-    CMBox* info = nullptr;
-    for (CMBox* b : open) {
-        std::vector<gui::IGUIElement*> inside;
-        collect(b, inside);
-        for (gui::IGUIElement* e : inside)
-            if (e->getText() != nullptr && std::wstring(e->getText()) == L"No entry selected.") info = b;
-    }
+    CMBox* info = boxStartingWith(L"No entry selected.");
     ASSERT_NE(info, nullptr);
     info->OnPositive();
     EXPECT_EQ(manager->getEntries().size(), 2u);
     // A delete confirmation keeps the flight of its button press even after a rebuild.
     select(0);
     press("bdelete");
-    CMBox* confirmation = nullptr;
-    for (CMBox* b : boxes())
-        if (b != open[0] && b != open[1]) confirmation = b;
+    CMBox* confirmation = boxStartingWith(L"Do you really want to delete the selected entry #1?");
     ASSERT_NE(confirmation, nullptr);
+    ASSERT_NE(boxStartingWith(L"Do you really want to delete the whole logbook?"), nullptr) << "still waiting";
     add("2024-04-30", "08:00:00", "D-EABC", "1", "");  // a flight before it: rows move
     window->recalculateGUI();
     confirmation->OnPositive();
@@ -304,6 +307,78 @@ TEST_F(LogbookWindowTest, EditsAreCheckedByKind) {
     window->applyEdit(key, 4, L"09:00:00", true);
     EXPECT_EQ(manager->getEntries().count(key), 0u);
     EXPECT_EQ(manager->getEntries().count("2024-05-0109:00:00"), 1u);
+}
+
+// Dates and times must exist: a value in the right form naming a day or a time that is not there
+// is refused like a wrong form, and the edit opens again with it, so the pilot mends what he typed.
+TEST_F(LogbookWindowTest, DatesAndTimesThatDoNotExistAreRefused) {
+    add("2024-05-01", "10:00:00", "D-EABC", "1", "");
+    open();
+    struct Case {
+        int column;
+        const wchar_t* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, L"2024-02-29", true},  {0, L"2023-02-29", false}, {0, L"2000-02-29", true},  {0, L"1900-02-29", false},
+        {0, L"2026-13-45", false}, {0, L"2026-00-10", false}, {0, L"2026-04-31", false}, {0, L"2026-04-00", false},
+        {0, L"2026-12-31", true},  {0, L"0000-01-01", false}, {4, L"24:00:00", false},   {4, L"23:60:00", false},
+        {4, L"23:59:60", false},   {4, L"23:59:59", true},    {4, L"00:00:00", true},    {6, L"24:00:00", false},
+        {6, L"12:30:00", true},
+        // The total time is a duration: a long flight passes 24 hours, an hour still has 60 minutes.
+        {7, L"25:30:00", true},    {7, L"01:60:00", false},
+    };
+    const auto cancelEdit = [&] {
+        EditBoxDialog* dialog = window->getEditDialog();
+        if (dialog == nullptr) return;
+        SEvent click{};
+        click.EventType = EET_GUI_EVENT;
+        click.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+        click.GUIEvent.Caller = dialog->getCancelButton();
+        dialog->OnEvent(click);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(convertWStringToUtf8String(c.text));
+        const auto [key, before] = *manager->getEntries().begin();
+        window->applyEdit(key, c.column, c.text, true);
+        ASSERT_EQ(manager->getEntries().size(), 1u);
+        const LogbookEntry& after = manager->getEntries().begin()->second;
+        if (c.accepted) {
+            EXPECT_EQ(convertUtf8ToWString(after[static_cast<size_t>(c.column)]), c.text);
+            EXPECT_EQ(window->getEditDialog(), nullptr);
+            EXPECT_TRUE(boxes().empty());
+        } else {
+            EXPECT_EQ(after, before);
+            EXPECT_NE(boxStartingWith(L"Error: Value is not a real "), nullptr);
+            EXPECT_EQ(TempDir::read(dir / "data/logbook.csv").find(convertWStringToUtf8String(c.text)), std::string::npos);
+            ASSERT_NE(window->getEditDialog(), nullptr) << "the edit stays open";
+            EXPECT_EQ(std::wstring(window->getEditDialog()->getEditBox()->getText()), c.text);
+            EXPECT_TRUE(boxSays(L"for logbook entry #1"));
+        }
+        for (CMBox* b : boxes()) b->OnPositive();
+        cancelEdit();
+        ASSERT_EQ(window->getEditDialog(), nullptr);
+    }
+
+    // Through the dialog: OK on a day that does not exist opens the edit again, which takes the
+    // mended value.
+    const auto answer = [&](const wchar_t* text) {
+        EditBoxDialog* dialog = window->getEditDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->getEditBox()->setText(text);
+        SEvent ok{};
+        ok.EventType = EET_GUI_EVENT;
+        ok.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+        ok.GUIEvent.Caller = dialog->getOkButton();
+        dialog->OnEvent(ok);
+    };
+    window->editCell(0, 0);
+    answer(L"2026-13-45");
+    EXPECT_NE(boxStartingWith(L"Error: Value is not a real date"), nullptr);
+    for (CMBox* b : boxes()) b->OnPositive();
+    answer(L"2026-12-24");
+    EXPECT_EQ(manager->getEntries().begin()->second[0], "2026-12-24");
+    EXPECT_NE(TempDir::read(dir / "data/logbook.csv").find("\"2026-12-24\""), std::string::npos);
 }
 
 TEST(LogbookWindowText, CellsAndExportNames) {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,81 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Context, ContextVersionTest,
                          ::testing::Values(VersionCase{"3", "2", true}, VersionCase{"3", "3", false},
                                            VersionCase{"4", "0", false}, VersionCase{"2", "9", true},
                                            VersionCase{"", "", true}));
-
-// A pilot's configuration: the standard one with a second sensor as the default of every type.
-std::string pilotConfiguration() {
-    IniFile config;
-    config.setFromString(standardConfigINI);
-    config.set("", "SensorCount", "2");
-    config.set("S1", "FactoryIndex", "0");
-    for (int type = 0; type <= 22; ++type) config.set("", "D" + std::to_string(type), "1");
-    return config.toString();
-}
-
-// What a damaged configuration leaves behind: its bytes kept beside it under a dated name, the
-// standard configuration in its place, and the pilot told; no update message.
-TEST_F(ContextTest, DamagedConfigurationIsKeptAsideAndThePilotIsTold) {
-    const std::string sound = pilotConfiguration();
-    IniFile soundIni;
-    soundIni.setFromString(sound.c_str());
-    ASSERT_EQ(Context::configurationDamage(soundIni), "");
-    std::string noise(4096, '\0');
-    std::mt19937 random(19);
-    for (char& c : noise) c = static_cast<char>(random());
-    struct Case {
-        const char* name;
-        std::string bytes;  // a folder stands where the file belongs when "unreadable"
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"cut inside a line", sound.substr(0, sound.find("\nPanelCount") + 7)},
-        {"cut at a line end before the version", sound.substr(0, sound.find("\nPanelCount") + 1)},
-        {"cut among the panels", sound.substr(0, sound.rfind("\n[P", 40000) + 1)},
-        {"cut before the sensors", sound.substr(0, sound.find("[S1]"))},
-        {"random bytes", noise},
-        {"unreadable", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir folder;
-        seedQuietAppFolder(folder, false);
-        std::filesystem::remove(folder / "data/config.ini");
-        const bool unreadable = std::string(c.name) == "unreadable";
-        if (unreadable)
-            std::filesystem::create_directories(folder / "data/config.ini/inside");
-        else
-            folder.write("data/config.ini", c.bytes);
-        NullDeviceApp run;
-        run.device = createQuietNullDevice(1920, 1080);
-        // The standard configuration holds one sensor, so the start offers the sensor preset
-        // chooser; a stopped device ends its loop at once.
-        run.device->closeDevice();
-        Context& started = run.start(folder);
-
-        std::vector<std::string> kept;
-        for (const auto& entry : std::filesystem::directory_iterator(folder / "data"))
-            if (entry.path().filename().string().rfind("config.ini.damaged-", 0) == 0)
-                kept.push_back(entry.path().string());
-        ASSERT_EQ(kept.size(), 1u);
-        if (unreadable)
-            EXPECT_TRUE(std::filesystem::is_directory(kept[0] + "/inside"));
-        else
-            EXPECT_EQ(TempDir::read(kept[0]), c.bytes);
-
-        const IniFile config(folder / "data/config.ini");
-        EXPECT_EQ(config.get("", "major"), "3");
-        EXPECT_EQ(config.get("", "PanelCount"), "311");
-        EXPECT_EQ(started.panelManager->getMessage(&started), nullptr) << "no update message";
-        const auto notices =
-            shownBoxesWhere(run.device->getGUIEnvironment()->getRootGUIElement(), [&](const std::wstring& text) {
-                return text.find(L"were damaged") != std::wstring::npos &&
-                       text.find(convertUtf8ToWString(kept[0])) != std::wstring::npos &&
-                       text.find(L"default settings are in use") != std::wstring::npos;
-            });
-        EXPECT_EQ(notices.size(), 1u);
-        EXPECT_NE(TempDir::read(folder / ".Vantora/Logs/log.txt").find("were damaged"), std::string::npos);
-    }
-}
 
 // A missing configuration is no older version: the defaults are written and said so, without
 // an update message.

@@ -35,3 +35,45 @@ TEST(SettingsTextDamage, SoundFormsPassAndDamageIsNamed) {
             EXPECT_EQ(damage.rfind(c.damage, 0), 0u) << c.what << ": " << damage;
     }
 }
+
+std::string zeros(size_t n) {
+    return std::string(n, '\0');
+}
+
+// What a damaged text gives up: a section only when it is whole (every line a settings line, its
+// end seen), the global section line by line.
+TEST(SettingsSalvage, OnlyWholeSectionsAndWholeGlobalLinesAreTaken) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* taken;  // the model taken, in the program's text form
+        int seen;
+        int whole;
+    };
+    const Case cases[] = {
+        {"a sound text is taken whole", "a = 1\n\n[S]\nk = v\n\n[T]\nk = w\n\n", "a = 1\n\n[S]\nk = v\n\n[T]\nk = w\n\n", 3,
+         3},
+        {"a section ended by the next header", "[S]\nk = v\n[T]\nk = w\n\n", "[S]\nk = v\n\n[T]\nk = w\n\n", 2, 2},
+        {"cut inside a setting of the last section", "a = 1\n\n[S]\nk = v\n\n[T]\nk = w\nl = ", "a = 1\n\n[S]\nk = v\n\n",
+         3, 2},
+        {"cut at a line end of the last section", "a = 1\n\n[S]\nk = v\n\n[T]\nk = w\n", "a = 1\n\n[S]\nk = v\n\n", 3, 2},
+        {"cut inside the next header", "[S]\nk = v\n\n[T", "[S]\nk = v\n\n", 2, 1},
+        {"a damaged header does not end a section", "[S]\nk = v\n[T\x01]\nk = w\n\n[U]\nk = u\n\n", "[U]\nk = u\n\n",
+         3, 1},
+        {"a damaged line spoils its section only", "[S]\nk = v\nbroken\n\n[T]\nk = w\n\n", "[T]\nk = w\n\n", 2, 1},
+        {"zeros after a whole section", "[S]\nk = v\n\n" + zeros(4) + "\n[T]\nk = w\n", "[S]\nk = v\n\n", 2, 1},
+        {"zeros inside a section", "[S]\nk = v\nl = " + zeros(2) + "\n\n[T]\nk = w\n\n", "[T]\nk = w\n\n", 2, 1},
+        {"the global section keeps its whole lines", "a = 1\nb = 2\nc", "a = 1\nb = 2\n\n", 1, 1},
+        {"and skips its damaged ones", "a = 1\nbroken\nb = \x01\nc = 3\n\n[S]\nk = v\n\n", "a = 1\nc = 3\n\n[S]\nk = v\n\n", 2,
+         2},
+        {"carriage returns", "a = 1\r\n\r\n[S]\r\nk = v\r\n\r\n[T]\r\nk", "a = 1\n\n[S]\nk = v\n\n", 3, 2},
+        {"nothing whole", zeros(64), "", 1, 0},
+        {"nothing at all", "", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const SettingsSalvage salvage = salvageSettingsText(c.text);
+        EXPECT_EQ(salvage.settings.toString(), c.taken) << c.what;
+        EXPECT_EQ(salvage.sectionsSeen, c.seen) << c.what;
+        EXPECT_EQ(salvage.sectionsTaken, c.whole) << c.what;
+    }
+}
