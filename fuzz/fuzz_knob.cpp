@@ -1,8 +1,10 @@
 // The knob unit's sentences come off a serial line: whatever the bytes, its parser must turn them
-// into key presses, ring steps and focus moves without a fault, the focus must stay on an element
-// of the GUI, and the rings may type only the characters of the focused box's set.
-// The GUI: a window with the four typed edit boxes, a list and a button, and a second window with
-// a box of its own; the focus starts on the first box.
+// into key presses, ring steps and focus moves without a fault, never move the focus out of the
+// GUI, never type where the pilot cannot see it (into a box of a window or dialog that has gone,
+// on which the engine leaves its focus), and type only the characters of the focused box's set.
+// The GUI: a window with the four typed edit boxes, a list and a button, a second window with a
+// box of its own, and over them a text dialog that the unit's Enter answers; the focus starts in
+// the dialog.
 #include <irrlicht.h>
 
 #include <cstddef>
@@ -12,6 +14,8 @@
 #include <cwchar>
 
 #include "fusion/NMEA_Parser.h"
+#include "gui/EditBoxDialog.h"
+#include "menu/DrawFocusGUIElement.h"
 #include "menu/NMEAEventParser.h"
 
 namespace {
@@ -35,6 +39,18 @@ bool inTree(IGUIElement* root, IGUIElement* element) {
         if (e == root) return true;
     return false;
 }
+
+// A ring types a character or a backspace (the buttons' keys carry no character, or Enter's): only
+// into a box the pilot sees.
+struct TypingWatch : irr::IEventReceiver {
+    irr::gui::IGUIEnvironment* env = nullptr;
+    bool OnEvent(const irr::SEvent& event) override {
+        if (event.EventType != irr::EET_KEY_INPUT_EVENT) return false;
+        const wchar_t c = event.KeyInput.Char;
+        if (c != 0 && c != L'\n' && getTrueFocus(env) == nullptr) std::abort();
+        return false;
+    }
+};
 
 // Characters a box of the id may hold after the knob typed into it (its starting text included).
 const wchar_t* allowedFor(int id) {
@@ -76,22 +92,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env->addButton(rect<int>(320, 320, 600, 380), window, -1, L"OK");
     irr::gui::IGUIWindow* second = env->addWindow(rect<int>(950, 20, 1270, 400), false, L"second");
     boxes[4] = env->addEditBox(texts[4], rect<int>(10, 30, 300, 70), true, second, ids[4]);
-    env->setFocus(boxes[0]);
+    // The dialog takes the focus to its box.
+    // Ours too: a window the unit's Enter closes takes its boxes with it.
+    for (irr::gui::IGUIEditBox* box : boxes) box->grab();
+    new EditBoxDialog([](EditBoxDialog*, const wchar_t*, bool) {}, device, L"Name", L"OK", L"Cancel", L"AB", false,
+                      false, L'*', nullptr);
+    static TypingWatch watch;
+    watch.env = env;
+    device->setEventReceiver(&watch);
 
     NMEAEventParser events(nullptr, device, env, nullptr, nullptr);
     NMEA_Parser nmea(NMEA_Parser::NMEA_ANY_TALKER, 5000);
     nmea.setAdditionalParser(&events);
     IGUIElement* root = env->getRootGUIElement();
     for (size_t i = 0; i < size; ++i) {
+        IGUIElement* before = env->getFocus();
         nmea.doStep(static_cast<char>(data[i]));
         IGUIElement* focus = env->getFocus();
-        if (focus != nullptr && !inTree(root, focus)) std::abort();
+        if (focus != before && focus != nullptr && !inTree(root, focus)) std::abort();
     }
     for (irr::gui::IGUIEditBox* box : boxes) {
         const wchar_t* allowed = allowedFor(box->getID());
         for (const wchar_t* c = box->getText(); *c; ++c)
             if (std::wcschr(allowed, *c) == nullptr) std::abort();
+        box->drop();
     }
+    device->setEventReceiver(nullptr);
     env->clear();
     return 0;
 }
