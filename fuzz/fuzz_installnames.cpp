@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/IniFile.h"
+#include "common/StringHelpers.h"
 #include "online/PackageFiles.h"
 #include "online/PackageInstaller.h"
 
@@ -116,7 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (before.count(path) == 0) std::abort();
         return 0;
     }
-    const packages::RemovalPlan plan = packages::planRemoval(setup.resolve, package.path, *package.descriptor, name);
+    // The package is known by its descriptor file's name, as the installer takes it.
+    const std::string installedName = stripExt(stripDir(package.path));
+    const packages::RemovalPlan plan =
+        packages::planRemoval(setup.resolve, package.path, *package.descriptor, installedName);
     std::set<std::string> removable(plan.lines.begin(), plan.lines.end());
     removable.insert(plan.flagFile);
     removable.insert(setup.datRenamesPath);
@@ -129,9 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The stored files under their final names are the download's business.
     for (const std::string& path : stored)
         if (endsWith(path, ".000")) removable.insert(path.substr(0, path.size() - 4));
+    std::set<std::string> removablePaths;
+    for (const std::string& path : removable) removablePaths.insert(fs::path(path).lexically_normal().string());
     for (const std::string& path : after) {
         if (before.count(path) != 0) continue;
-        if (removable.count(path) == 0) std::abort();
+        if (removablePaths.count(path) == 0) std::abort();
     }
     return 0;
 }
