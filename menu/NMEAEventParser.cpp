@@ -120,7 +120,9 @@ bool NMEAEventParser::parse(const std::vector<std::string>& fields, bool checksu
 }
 
 void NMEAEventParser::processSecondRing(bool forward) {
-    IGUIElement* focus = env->getFocus();
+    // The engine's focus may still rest on an element of a dialog that has gone (answered with
+    // Enter): such a box is out of sight, and the ring acts as with no box.
+    IGUIElement* focus = getTrueFocus(env);
     if (focus && focus->getType() == irr::gui::EGUIET_EDIT_BOX) {
         auto* box = static_cast<irr::gui::IGUIEditBox*>(focus);
         if (box->isMultiLineEnabled()) return;
@@ -138,7 +140,8 @@ void NMEAEventParser::processSecondRing(bool forward) {
 }
 
 void NMEAEventParser::processLargeRing(bool forward) {
-    IGUIElement* focus = env->getFocus();
+    // Only an element in the GUI, as for the second ring.
+    IGUIElement* focus = getTrueFocus(env);
     if (focus && focus->getType() == irr::gui::EGUIET_EDIT_BOX) {
         auto* box = static_cast<irr::gui::IGUIEditBox*>(focus);
         if (box->isMultiLineEnabled()) return;

@@ -10,6 +10,7 @@
 #include "ConsoleToFile.h"
 #include "EngineInput.h"
 #include "TempDir.h"
+#include "gui/EditBoxDialog.h"
 #include "menu/DrawFocusGUIElement.h"
 #include "menu/NMEAEventParser.h"
 
@@ -199,6 +200,29 @@ TEST_F(KnobTest, LargeRingMovesAListSelectionWithoutWrapping) {
             EXPECT_EQ(gui[0].GUIEvent.Caller, list);
         }
     }
+}
+
+// A dialog answered with the unit's Enter removes itself, and the engine keeps its focus on the
+// removed box: the rings must not type into that box, out of sight, but act as with no box.
+TEST_F(KnobTest, RingsLeaveTheBoxOfAnAnsweredDialogAlone) {
+    bool accepted = false;
+    new EditBoxDialog([&accepted](EditBoxDialog*, const wchar_t*, bool ok) { accepted = ok; }, null.device, L"Name",
+                      L"OK", L"Cancel", L"AB", false, false, L'*', nullptr);
+    auto* box = dynamic_cast<irr::gui::IGUIEditBox*>(null.env()->getFocus());
+    ASSERT_NE(box, nullptr);
+    box->grab();
+    send("EVBTN,10,1");
+    send("EVBTN,10,0");
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(null.env()->getFocus(), box) << "the engine now clears the focus itself";
+    bool inGui = false;
+    for (IGUIElement* e = box; e != nullptr; e = e->getParent()) inGui = inGui || e == null.root();
+    ASSERT_FALSE(inGui) << "the dialog is still in the GUI";
+    recorder.events.clear();
+    for (const char* sentence : {"EVROT,0,0,1", "EVROT,0,0,0", "EVROT,1,0,1", "EVROT,1,0,0"}) send(sentence);
+    EXPECT_TRUE(recorder.ofType(irr::EET_KEY_INPUT_EVENT).empty());
+    EXPECT_EQ(std::wstring(box->getText()), L"AB");
+    box->drop();
 }
 
 // ---- Focus steps ----
