@@ -37,14 +37,23 @@ void answerBoxes(Context& context) {
     }
 }
 
-void checkStoredDescriptors(Context& context) {
-    const std::string folder = context.getPath("data/Packages/");
+// Descriptors only, each named for a package; new ones wait in "pending/" until installed.
+void checkDescriptorFolder(const std::string& folder, bool top) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        if (top && name == "pending" && it->is_directory(ec)) {
+            checkDescriptorFolder(folder + "pending/", false);
+            continue;
+        }
         if (it->is_directory(ec) || name.size() <= 4 || name.compare(name.size() - 4, 4, ".ini") != 0) std::abort();
         if (!packages::isSingleName(name.substr(0, name.size() - 4))) std::abort();
     }
+}
+
+void checkStoredDescriptors(Context& context) {
+    const std::string folder = context.getPath("data/Packages/");
+    checkDescriptorFolder(folder, true);
     UpgradeShared& shared = context.updateManager->getShared();
     std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
     for (const QueuedPackage& queued : shared.toUpgrade) {
