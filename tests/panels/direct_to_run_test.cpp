@@ -18,6 +18,7 @@
 #include "CockpitFolder.h"
 #include "InstrumentProbe.h"
 #include "SkipOrFailInCi.h"
+#include "StandingRecording.h"
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "WaitLimits.h"
@@ -60,33 +61,6 @@ std::pair<double, double> alongTheWay(double f) {
     return {std::atan2(p[2], std::hypot(p[0], p[1])) * 180.0 / kPi, std::atan2(p[1], p[0]) * 180.0 / kPi};
 }
 
-// A recording of an aircraft standing at the position for a minute
-// (the replay loops it): the map centred on it does not move between pictures.
-bool writeStandingRecording(const std::string& path) {
-    ManualClock clock(10u * 1000u * 1000u);
-    ScopedClock scoped(clock);
-    DemoFlightSensor sensor;
-    State s = FlightModel().state();
-    s.latitude = kLatitude;
-    s.longitude = kLongitude;
-    s.heading = bearingToAirport();
-    s.altitude = 600.0;
-    s.turnRate = s.verticalSpeed = s.indicatedAirspeed = s.trueAirspeed = 0.0;
-    s.pitch = s.roll = s.lateral = 0.0;
-    s.loadFactor = 1.0;
-    s.pressure = FlightModel::pressureAt(s.altitude);
-    s.temperature = FlightModel::temperatureAt(s.altitude);
-    SensorForwarderBase::TypeMapping mapping;
-    for (ISensorData::Type t : DemoFlightSensor::kTypes) mapping[t] = &sensor;
-    LogFileForwarder recorder(path, mapping);
-    for (uint32_t elapsed = 0; elapsed < 60000u; elapsed += kAttitudePeriodMs) {
-        clock.advanceMilliSecs(kAttitudePeriodMs);
-        sensor.set(s, static_cast<uint32_t>(getMilliSecs()), elapsed);
-        recorder.forward(&sensor);
-    }
-    return recorder.isRecording();
-}
-
 struct Pixel {
     int x, y;
 };
@@ -112,12 +86,13 @@ bool courseNear(irr::video::IImage* shot, Pixel p) {
     return false;
 }
 
-// The airport symbol's dark middle within 3 pixels of a point.
+// The airport symbol's blue disc (of a towered airport with a hard runway, as EDVE is) within 3
+// pixels of a point.
 bool symbolNear(irr::video::IImage* shot, Pixel p) {
     for (int dy = -3; dy <= 3; ++dy)
         for (int dx = -3; dx <= 3; ++dx) {
             const Rgb c = rgbAt(shot, p.x + dx, p.y + dy);
-            if (c.r < 100 && c.g < 90 && c.b < 100) return true;
+            if (c.r < 70 && c.g > 70 && c.g < 130 && c.b > 160) return true;
         }
     return false;
 }
@@ -170,7 +145,8 @@ TEST(DirectToRun, LongClickOnAnAirportDrawsTheCourseAndF5ListsIt) {
         ASSERT_TRUE(waitFor([&] { return seed.poll() >= 0; }, waitlimits::kStart));
         ASSERT_EQ(seed.poll(), 0) << TempDir::read(app / "output.txt");
     }
-    ASSERT_TRUE(writeStandingRecording(app / ".Vantora/Logs/demo_flight.dat"));
+    ASSERT_TRUE(writeStandingRecording(app / ".Vantora/Logs/demo_flight.dat", kLatitude, kLongitude, bearingToAirport(),
+                                       600.0));
 
     irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
     ASSERT_NE(device, nullptr);
@@ -196,7 +172,7 @@ TEST(DirectToRun, LongClickOnAnAirportDrawsTheCourseAndF5ListsIt) {
     ASSERT_TRUE(run.start(app, x)) << run.error();
     // The replay's message is modal: answered first.
     run.key(XK_Return);
-    // The chart is drawn behind the view: pictures until the airport's dark symbol shows where it
+    // The chart is drawn behind the view: pictures until the airport's symbol shows where it
     // is projected, which also tells that the map stands on the recorded position. Loading the
     // chart and its first drawing are part of the start, so the start's limit bounds this wait.
     const std::string before = run.screenshotUntil(

@@ -1,4 +1,4 @@
-AreaName = Demo\ world\ (OurAirports,\ Natural\ Earth)
+AreaName = Demo\ world\ (OurAirports,\ Natural\ Earth,\ FlightGear)
 ChartVersion = 1
 Location = demo
 Vendor = Vantora
