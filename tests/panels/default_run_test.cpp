@@ -252,7 +252,8 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheMapPageAndLaterRunsKeepTheirSet
     EXPECT_EQ(config.get("S1", "level"), "WRONG");
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) EXPECT_EQ(config.get("", "D" + std::to_string(t)), "1") << t;
     // The start page is the landscape page whose map fills the screen; the other settings of the
-    // built-in device stay. Every map of the layout draws the coastlines.
+    // built-in device stay. Every map of the layout draws the coastlines and the low airways
+    // with their fixes (the demo chart's layers the built-in layout leaves off).
     const IniFile device(app / "data/builtInConfig.ini");
     const int page = seeding::firstFullScreenLandscapePageOf(config, "2D-Map");
     EXPECT_EQ(page, 3);
@@ -265,13 +266,15 @@ TEST(DemoSeed, FirstStartReplaysTheRecordingOnTheMapPageAndLaterRunsKeepTheirSet
         const std::string section = "P" + std::to_string(n);
         if (config.get(section, "FactoryName") != "2D-Map") continue;
         ++maps;
-        EXPECT_EQ(standard.get(section, "coastlines"), "0") << section;
-        EXPECT_EQ(config.get(section, "coastlines"), "1") << section;
-        // The seed changes no other key of the map sections.
         IniSectionMap keys = config.getSection(section);
-        keys.erase("coastlines");
         IniSectionMap built = standard.getSection(section);
-        built.erase("coastlines");
+        for (const char* layer : {"coastlines", "airways", "lowIFR"}) {
+            EXPECT_EQ(standard.get(section, layer), "0") << section << " " << layer;
+            EXPECT_EQ(config.get(section, layer), "1") << section << " " << layer;
+            keys.erase(layer);
+            built.erase(layer);
+        }
+        // The seed changes no other key of the map sections.
         EXPECT_EQ(keys, built) << section;
     }
     EXPECT_GT(maps, 10);

@@ -49,6 +49,8 @@ TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr) << "no map on the start page";
     EXPECT_TRUE(map->options.coastlines);
+    EXPECT_TRUE(map->options.airways);
+    EXPECT_TRUE(map->options.lowIFR);
     EXPECT_EQ(map->factory, panels->getPanelFactories()[2]);
 
     // The element-creation window offers every element kind once, the waypoint first.

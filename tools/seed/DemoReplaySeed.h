@@ -5,7 +5,8 @@
 // anything, and whose new user data hold the demo chart (DemoChartSeed.h) when they hold no
 // chart data yet. The replay loops (the sensor manager's playback starts playing, looped). The start
 // page is the landscape page of the default layout whose moving map fills the screen, and the
-// maps of the layout draw coastlines (the demo chart's coasts; the built-in layout leaves them off).
+// maps of the layout draw what the demo chart holds that the built-in layout leaves off: the
+// coastlines, and the airways with their fixes of the low altitude network.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,15 +43,16 @@ inline int firstFullScreenLandscapePageOf(const IniFile& config, const std::stri
     return -1;
 }
 
-// The demo run starts on the full-screen map, and every map of the layout draws the coastlines.
-// False when the settings could not be written.
+// The demo run starts on the full-screen map, and every map of the layout draws the coastlines
+// and the low airways with their fixes. False when the settings could not be written.
 inline bool startOnMapPage(const std::string& base) {
     const std::string path = base + "data/config.ini";
     IniFile config(path);
     const int count = std::atoi(config.get("", "PanelCount", "0").c_str());
     for (int n = 0; n < count; ++n) {
         const std::string section = "P" + std::to_string(n);
-        if (config.get(section, "FactoryName") == "2D-Map") config.set(section, "coastlines", "1");
+        if (config.get(section, "FactoryName") != "2D-Map") continue;
+        for (const char* layer : {"coastlines", "airways", "lowIFR"}) config.set(section, layer, "1");
     }
     if (!config.save(path)) return false;
     const std::string builtIn = base + "data/builtInConfig.ini";
@@ -68,7 +70,7 @@ inline bool startOnMapPage(const std::string& base) {
 inline bool seedDemoReplay(const std::string& appFolder, std::string recording = "") {
     namespace fs = std::filesystem;
     const std::string base = seeding::withSlash(appFolder);
-    // The demo keeps its panels' own settings (the coastlines of the demo chart among them) rather
+    // The demo keeps its panels' own settings (the demo chart's layers among them) rather
     // than a usage profile's.
     if (seeding::firstStartDone(base)) return seeding::storeUnattendedPreferences(base, "0");
     if (recording.empty()) recording = base + seeding::kDemoRecordingSource;
