@@ -141,7 +141,9 @@ TEST(MapStartPage, TheGridDrawnWhereItHoldsAnythingLooksAsDrawnWhole) {
         ASSERT_TRUE(settled());
         frame(false);
         EXPECT_EQ(drawer->getMaterial().TextureLayer[0].AnisotropicFilter, anisotropy);
-        if (mode == Map2D::TRACK_UP) EXPECT_NE(map->topTrack, 0.0);
+        if (mode == Map2D::TRACK_UP) {
+            EXPECT_NE(map->topTrack, 0.0);
+        }
 
         // The target holds the airports near the flight, a small part of it.
         ASSERT_EQ(map->rttCoverage.size(), 1u);
