@@ -34,6 +34,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
       COMMAND ${CMAKE_COMMAND}
         -D "PROGRAM=$<TARGET_FILE:${target}>" -D "FOLDER=${folder}" -D "TESTS_FILE=${tests_file}"
         -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "BUILD_DIR=${PROJECT_BINARY_DIR}"
+        -D "SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         -D "GL_MARKERS=${VANTORA_GL_MARKERS}" -D "E2E_MARKERS=${VANTORA_E2E_MARKERS}"
         -D "FIXED_PORT_MARKERS=${VANTORA_FIXED_PORT_MARKERS}"
         -P ${VANTORA_TEST_SUITES_SCRIPT}
@@ -71,6 +72,11 @@ foreach(i RANGE ${last})
   # A compiler cache hands the compiler paths relative to the build folder.
   if(NOT IS_ABSOLUTE "${file}")
     set(file "${BUILD_DIR}/${file}")
+  endif()
+  # A test file compiled in another clone and taken from the compiler cache names that clone's
+  # folder: the same file of this clone, below its tests/ folder, is read instead.
+  if(NOT EXISTS "${file}" AND file MATCHES "^.*/tests/(.*)$")
+    set(file "${SOURCE_DIR}/tests/${CMAKE_MATCH_1}")
   endif()
   string(MAKE_C_IDENTIFIER "${file}" key)
   if(NOT DEFINED labels_${key})
