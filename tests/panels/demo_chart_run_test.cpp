@@ -28,6 +28,7 @@ namespace demo_chart_run_test {
 
 namespace fs = std::filesystem;
 using probe::Rgb;
+using probe::purpleButtons;
 using probe::rgbAt;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -121,30 +122,6 @@ std::vector<int> textRows(irr::video::IImage* shot, int left, int right, int top
     return rows;
 }
 
-// The purple action buttons of the long-tap menu, from the top (as in direct_to_run_test.cpp).
-std::vector<irr::core::rect<int>> purpleButtons(irr::video::IImage* shot) {
-    const int w = static_cast<int>(shot->getDimension().Width), h = static_cast<int>(shot->getDimension().Height);
-    const auto purple = [&](int x, int y) {
-        const Rgb c = rgbAt(shot, x, y);
-        return c.r > 130 && c.r < 200 && c.g > 40 && c.g < 100 && c.b > 170;
-    };
-    std::vector<irr::core::rect<int>> boxes;
-    for (int x = w / 2; x < w * 7 / 8 && boxes.empty(); ++x)
-        for (int y = 0; y < h; ++y) {
-            if (!purple(x, y)) continue;
-            int bottom = y;
-            while (bottom + 1 < h && purple(x, bottom + 1)) ++bottom;
-            if (bottom - y > h / 20) {
-                int left = x, right = x;
-                const int middle = (y + bottom) / 2;
-                while (left > 0 && purple(left - 1, middle)) --left;
-                while (right + 1 < w && purple(right + 1, middle)) ++right;
-                boxes.emplace_back(left, y, right, bottom);
-            }
-            y = bottom;
-        }
-    return boxes;
-}
 
 }  // namespace demo_chart_run_test
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CockpitFolder.h"
 #include "common/IniFile.h"
@@ -179,6 +180,32 @@ inline std::string pointerDirections(irr::video::IImage* image, int cx, int cy, 
     for (int angle = 0; angle < 360; angle += 5)
         if (pointerShareOnRay(image, cx, cy, angle, from, to) > 0.5) text += std::to_string(angle) + " ";
     return text.empty() ? "none" : text;
+}
+
+// The purple action buttons of the long-tap menu, from the top: their boxes, found down the
+// column of the window's right half where they stand.
+inline std::vector<irr::core::rect<int>> purpleButtons(irr::video::IImage* shot) {
+    const int w = static_cast<int>(shot->getDimension().Width), h = static_cast<int>(shot->getDimension().Height);
+    const auto purple = [&](int x, int y) {
+        const Rgb c = rgbAt(shot, x, y);
+        return c.r > 130 && c.r < 200 && c.g > 40 && c.g < 100 && c.b > 170;
+    };
+    std::vector<irr::core::rect<int>> boxes;
+    for (int x = w / 2; x < w * 7 / 8 && boxes.empty(); ++x)
+        for (int y = 0; y < h; ++y) {
+            if (!purple(x, y)) continue;
+            int bottom = y;
+            while (bottom + 1 < h && purple(x, bottom + 1)) ++bottom;
+            if (bottom - y > h / 20) {
+                int left = x, right = x;
+                const int middle = (y + bottom) / 2;
+                while (left > 0 && purple(left - 1, middle)) --left;
+                while (right + 1 < w && purple(right + 1, middle)) ++right;
+                boxes.emplace_back(left, y, right, bottom);
+            }
+            y = bottom;
+        }
+    return boxes;
 }
 
 }  // namespace probe
