@@ -47,7 +47,9 @@ void runFrame(Context* context, int frameRate) {
     }
     context->yieldAndUpdate();
 
-    driver->beginScene(true, true, context->skin->getBackgroundColor());
+    // Only the 3D view tests depths, and it clears them itself: the other pages are spared
+    // clearing a depth buffer nothing reads.
+    driver->beginScene(true, false, context->skin->getBackgroundColor());
     context->panelManager->Render();
     gui->drawAll();
     context->updateManager->Render();

@@ -180,7 +180,13 @@ varying float vKnown;
 float grid(float x)
 {
     float t = min(2.0 * x, 1.0 - 2.0 * (x - 0.5));
-    return 1.0 - pow(t, 32.0);
+    // t to the 32nd power by five squarings: the same value without a power function's
+    // logarithm and exponential.
+    float t2 = t * t;
+    float t4 = t2 * t2;
+    float t8 = t4 * t4;
+    float t16 = t8 * t8;
+    return 1.0 - t16 * t16;
 }
 void main()
 {

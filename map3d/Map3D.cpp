@@ -68,6 +68,8 @@ bool Map3D::ElementFilter::operator==(const ElementFilter& o) const {
            highIFR == o.highIFR && standAlone == o.standAlone;
 }
 
+bool Map3D::terrainShortcuts = true;
+
 Map3D::Map3D(Context* context, double viewRange) : context(context), viewRange(viewRange), bare(true) {
     device = context != nullptr ? context->device : nullptr;
     if (device != nullptr) {

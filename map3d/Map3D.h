@@ -304,6 +304,11 @@ public:
         bool trackCurrent = false;
     } frame;
 
+    // On: the wide terrain is drawn only where the near terrain left the view empty, and no
+    // background under a sky box; the same picture for less work. Off (the tests' reference):
+    // the scene drawn in its given order, every layer whole.
+    static bool terrainShortcuts;
+
     // Tests: renderNode records what it draws.
     bool recordDrawnNodes = false;
     std::vector<NodeDraw> drawnNodes;

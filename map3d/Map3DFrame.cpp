@@ -14,6 +14,8 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +62,28 @@ ITerrainSource* terrainOf(Context* context) {
 bool sameRGB(irr::video::SColor a, irr::u32 rgb) {
     return (a.color & 0x00FFFFFFu) == (rgb & 0x00FFFFFFu);
 }
+
+// The wide terrain lies behind everything else of the scene. Drawn after the near terrain at
+// the far end of the depth range and tested against the depth buffer, it draws only where the
+// near terrain left the view empty, the picture it gave when drawn first and overdrawn, without
+// shading the pixels the near terrain covers. The engine never sets the depth range itself; it
+// is set back while this lives.
+class SceneDepth {
+public:
+    SceneDepth(irr::video::IVideoDriver* driver, bool farthest) {
+        if (!farthest || driver == nullptr || driver->getDriverType() != irr::video::EDT_OPENGL) return;
+        range = reinterpret_cast<void (*)(double, double)>(dlsym(RTLD_DEFAULT, "glDepthRange"));
+        if (range != nullptr) range(1.0, 1.0);
+    }
+    ~SceneDepth() {
+        if (range != nullptr) range(0.0, 1.0);
+    }
+    SceneDepth(const SceneDepth&) = delete;
+    SceneDepth& operator=(const SceneDepth&) = delete;
+
+private:
+    void (*range)(double, double) = nullptr;
+};
 
 }  // namespace
 
@@ -182,7 +206,8 @@ void Map3D::drawTerrain() {
     active->updateAbsolutePosition();
     active->OnAnimate(device->getTimer()->getTime());
     const irr::core::matrix4 view = active->getViewMatrix();
-    auto drawNode = [&](irr::scene::IMeshSceneNode* node, const ChartPosition& origin, bool scaled) {
+    // behind: drawn only where nothing of the scene is yet (see SceneDepth).
+    auto drawNode = [&](irr::scene::IMeshSceneNode* node, const ChartPosition& origin, bool scaled, bool behind) {
         node->setPosition(ChartPosition2Vector3df(position, origin, 0.f));
         for (irr::u32 i = 0; i < node->getMaterialCount(); ++i) {
             node->getMaterial(i).setTexture(0, terrainGradientTexture);
@@ -199,23 +224,36 @@ void Map3D::drawTerrain() {
             driver->setTransform(irr::video::ETS_VIEW, view);
         }
         driver->setTransform(irr::video::ETS_PROJECTION, active->getProjectionMatrix());
-        if (node->getMaterialCount() > 0) driver->setMaterial(node->getMaterial(0));
+        if (node->getMaterialCount() > 0) {
+            irr::video::SMaterial material = node->getMaterial(0);
+            if (behind) material.ZBuffer = irr::video::ECFN_LESSEQUAL;
+            driver->setMaterial(material);
+        }
+        const SceneDepth depth(driver, behind);
         irr::scene::IMesh* mesh = node->getMesh();
         for (irr::u32 i = 0; mesh != nullptr && i < mesh->getMeshBufferCount(); ++i)
             driver->drawMeshBuffer(mesh->getMeshBuffer(i));
         node->setVisible(false);
     };
     const bool nearUndefined = terrain == nullptr || terrain->isWholeMeshUndefined();
+    const bool drawNear = terrainNode != nullptr && activeFilter.terrain && !nearUndefined;
     if (wideTerrainNode != nullptr) {
         const bool wideUndefined = terrain == nullptr || terrain->isWholeWideMeshUndefined();
         if ((wideUndefined && nearUndefined) || !activeFilter.terrain) return;
-        drawNode(wideTerrainNode, wideTerrainMeshOrigin, true);
+        if (terrainShortcuts) {
+            // The near mesh first, then the wide one only where the near one left the view
+            // empty: the pixels the wide mesh would have drawn under the near one are not shaded.
+            if (drawNear) drawNode(terrainNode, terrainMeshOrigin, false, false);
+            drawNode(wideTerrainNode, wideTerrainMeshOrigin, true, drawNear);
+            driver->setTransform(irr::video::ETS_VIEW, view);
+            return;
+        }
+        drawNode(wideTerrainNode, wideTerrainMeshOrigin, true, false);
         driver->setTransform(irr::video::ETS_VIEW, view);
-        if (terrainNode != nullptr && activeFilter.terrain && !nearUndefined)
-            drawNode(terrainNode, terrainMeshOrigin, false);
+        if (drawNear) drawNode(terrainNode, terrainMeshOrigin, false, false);
         return;
     }
-    if (terrainNode != nullptr && activeFilter.terrain && !nearUndefined) drawNode(terrainNode, terrainMeshOrigin, false);
+    if (drawNear) drawNode(terrainNode, terrainMeshOrigin, false, false);
 }
 
 void Map3D::render(irr::core::rect<int> rect) {
@@ -234,8 +272,12 @@ void Map3D::render(irr::core::rect<int> rect) {
     sortedLabels.clear();
     panelRect = rect;
     if (panels != nullptr) chart = panels->getChartContainer();
-    // 3. Background and camera.
-    driver->draw2DRectangle(backgroundColor, rect);
+    // 3. Background and camera. A sky box covers the whole view, opaque: then nothing of the
+    // background would be seen.
+    const bool skyBox = skyNode != nullptr && skyNode->getType() == irr::scene::ESNT_SKY_BOX;
+    if (!(terrainShortcuts && skyBox)) driver->draw2DRectangle(backgroundColor, rect);
+    // The frame starts without clearing the depths (the 2D pages need none).
+    driver->clearZBuffer();
     driver->setViewPort(rect);
     sceneManager->setAmbientLight(irr::video::SColorf(0.5f, 0.5f, 0.5f, 1.f));
     irr::scene::ICameraSceneNode* previousCamera = sceneManager->getActiveCamera();
