@@ -6,6 +6,7 @@
 #include <SColor.h>
 
 #include "panels/GaugeFaceCache.h"
+#include "common/flightMath.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -33,6 +34,8 @@ public:
     void OnPageChange() override {}
     void render(irr::core::rect<int> rect) override;
     bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) override;
+    // The gauge square: nothing is drawn beside it.
+    irr::core::rect<int> pictureArea(const irr::core::rect<int>& rect) const override { return makeQuadratic(rect); }
     // A release, or a drag with the left button held, inside the panel sets the heading bug and
     // is consumed; everything else goes on.
     bool processEvent(irr::SEvent event) override;

@@ -67,6 +67,13 @@ public:
     // instead of drawing it again. Such a panel draws only inside rect, over the page's
     // background, and the same pixels for the same key. Default: false, drawn every frame.
     virtual bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) { return false; }
+    // The part of the screen such a panel draws in: inside rect, or reaching beyond its right and
+    // bottom edges (a separator on the far edge), where a panel after it must cover that. Only
+    // the part inside rect is put back from the kept picture. Default: rect.
+    virtual irr::core::rect<int> pictureArea(const irr::core::rect<int>& rect) const { return rect; }
+    // True when such a panel paints every pixel of its picture area opaque in rect: what lies
+    // under it then does not show, and the kept picture may cover a panel drawn before it.
+    virtual bool opaquePicture(const irr::core::rect<int>& rect) const { return false; }
     // Default: the factory draws the preview (see IPanelFactory::renderPreview).
     virtual void renderPreview(irr::core::rect<int> rect);
     // Drawn after every panel of the page; false asks for a further pass. Only panels that

@@ -351,6 +351,30 @@ void OneSegmentPanel::textBoxes(const rect<int>& r, bool modernDark, rect<int>& 
                          static_cast<int>(y2 - h * f));
 }
 
+bool OneSegmentPanel::pictureKey(const rect<int>& r, PictureKey& key) {
+    if (context == nullptr || driver == nullptr || preview) return false;
+    calcTexts(label, value);
+    key.add(r);
+    key.add(label);
+    key.add(value);
+    key.add(colour.color);
+    key.add(drawRightBorder);
+    key.add(drawBottomBorder);
+    key.add(oneSegment::get(context));
+    gauge::addLookKey(context, key);
+    return true;
+}
+
+bool OneSegmentPanel::opaquePicture(const rect<int>&) const {
+    return context != nullptr && context->skin != nullptr && context->skin->getMode() == Skin::MODERN_DARK;
+}
+
+rect<int> OneSegmentPanel::pictureArea(const rect<int>& r) const {
+    if (!opaquePicture(r)) return r;
+    return rect<int>(r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X + (drawRightBorder ? 1 : 0),
+                     r.LowerRightCorner.Y + (drawBottomBorder ? 1 : 0));
+}
+
 void OneSegmentPanel::render(rect<int> r) {
     if (context == nullptr || driver == nullptr) return;
     ButtonTexture* background = oneSegment::get(context);

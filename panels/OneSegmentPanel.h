@@ -68,6 +68,12 @@ public:
 
     void OnPageChange() override {}
     void render(irr::core::rect<int> rect) override;
+    // Its texts change a few times a second at most: the picture is kept while they stay.
+    bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) override;
+    // In the skin mode Modern Dark the panel fills its rectangle with its colour, and draws its
+    // separators on the rectangle's far edges, one pixel beyond it.
+    bool opaquePicture(const irr::core::rect<int>& rect) const override;
+    irr::core::rect<int> pictureArea(const irr::core::rect<int>& rect) const override;
     void renderPreview(irr::core::rect<int> rect) override;
     bool processEvent(irr::SEvent event) override { return true; }
     std::string getName() override { return "OneSegmentPanel"; }

@@ -8,6 +8,7 @@
 
 #include "gui/Drawer2D.h"
 #include "panels/GaugeDrawing.h"
+#include "panels/TargetCopy.h"
 
 using namespace irr;
 
@@ -27,6 +28,7 @@ void PagePictureCache::clear() {
     pictures.clear();
     if (target && driver) driver->removeTexture(target);
     target = nullptr;
+    framebuffer = 0;
 }
 
 bool PagePictureCache::prepareTarget() {
@@ -69,18 +71,26 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
     scratch.add(drawer->getMaterialType());
 
     auto found = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.panel == panel; });
+    // Only the part the panel draws in is put back: the page's background is there already.
+    const core::rect<int> drawnArea = panel->pictureArea(rect);
+    core::rect<int> area = drawnArea;
+    area.clipAgainst(rect);
     if (found != pictures.end() && found->rect == rect && found->key == scratch && target &&
         target->getSize() == screen) {
-        copy(rect);
+        copy(area);
         ++copied;
         return true;
     }
     if (!prepareTarget()) return false;
     // Drawn fresh: its rectangle in the target is cleared, so every other picture it covers is
-    // gone. (The pointer of a deleted panel may come back for a new one; the rectangle and the key
-    // still have to match, and a reload of the layout clears the pictures anyway.)
+    // gone, and so is one that what it draws beyond its rectangle (a separator on the far edge)
+    // lands on. (The pointer of a deleted panel may come back for a new one; the rectangle and the
+    // key still have to match, and a reload of the layout clears the pictures anyway.)
+    core::rect<int> reach = rect;
+    reach.addInternalPoint(drawnArea.UpperLeftCorner);
+    reach.addInternalPoint(drawnArea.LowerRightCorner);
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
-                                  [&](const Picture& p) { return p.panel != panel && p.rect.isRectCollided(rect); }),
+                                  [&](const Picture& p) { return p.panel != panel && p.rect.isRectCollided(reach); }),
                    pictures.end());
     found = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.panel == panel; });
     if (found == pictures.end()) {
@@ -89,6 +99,7 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
         found->panel = panel;
     }
     driver->setRenderTarget(target, false, false);
+    framebuffer = targetcopy::currentFramebuffer(driver);
     gauge::pageTarget = target;
     driver->draw2DRectangle(background, rect);
     panel->render(rect);
@@ -98,33 +109,10 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
     // The old key's storage is reused for the next frame's.
     found->key.swap(scratch);
     ++drawn;
-    copy(rect);
+    copy(area);
     return true;
 }
 
 void PagePictureCache::copy(const core::rect<int>& rect) {
-    const core::dimension2d<u32> screen = driver->getScreenSize();
-    driver->setViewPort(core::rect<int>(0, 0, static_cast<int>(screen.Width), static_cast<int>(screen.Height)));
-    const video::SMaterial saved = drawer->getMaterial();
-    video::SColor colours[4];
-    for (u32 i = 0; i < 4; ++i) colours[i] = drawer->getColor(i);
-
-    // Opaque, texel for pixel: the picture's pixels as they are.
-    drawer->setMaterialType(video::EMT_SOLID);
-    drawer->setFiltering(false, false, 0);
-    drawer->setColor(video::SColor(0xFFFFFFFF));
-    const f32 w = static_cast<f32>(screen.Width);
-    const f32 h = static_cast<f32>(screen.Height);
-    const f32 u0 = static_cast<f32>(rect.UpperLeftCorner.X) / w;
-    const f32 v0 = static_cast<f32>(rect.UpperLeftCorner.Y) / h;
-    const f32 u1 = static_cast<f32>(rect.LowerRightCorner.X) / w;
-    const f32 v1 = static_cast<f32>(rect.LowerRightCorner.Y) / h;
-    const core::vector2d<f32> part[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
-    drawer->draw(target,
-                 core::vector2d<f32>(static_cast<f32>(rect.UpperLeftCorner.X), static_cast<f32>(rect.UpperLeftCorner.Y)),
-                 core::dimension2d<f32>(static_cast<f32>(rect.getWidth()), static_cast<f32>(rect.getHeight())), 0.f,
-                 core::vector2d<f32>(0.f, 0.f), part);
-
-    drawer->editMaterial() = saved;
-    drawer->setColors(colours);
+    targetcopy::toScreen(driver, drawer, target, framebuffer, rect, rect.UpperLeftCorner);
 }

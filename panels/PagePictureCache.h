@@ -58,6 +58,7 @@ private:
     irr::video::IVideoDriver* driver = nullptr;
     Drawer2D* drawer = nullptr;
     irr::video::ITexture* target = nullptr;
+    unsigned framebuffer = 0;  // the target's, once drawn into
     bool unavailable = false;
     std::vector<Picture> pictures;
     PictureKey scratch;

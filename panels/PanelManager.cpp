@@ -236,16 +236,19 @@ void PanelManager::Render() {
             lastBandReset = now;
         }
 
-        // A panel alone in its rectangle may come from its kept picture; where panels overlap,
-        // each draws over what the one before it left.
+        // A panel may come from its kept picture unless a panel drawn before it reaches into
+        // its picture (the picture, drawn over the page's background, would cover what that one
+        // drew there) and it does not paint all of it itself, or it draws beyond its rectangle
+        // where no opaque panel after it covers that (the kept picture holds only its rectangle).
+        // Where panels overlap, each draws over what the one before it left, and a later one
+        // draws over the picture.
         const irr::video::SColor background = context->skin != nullptr
                                                   ? context->skin->getBackgroundColor()
                                                   : irr::video::SColor(0xFF000000);
-        for (const PanelQueueElement& element : renderQueue) {
-            bool alone = true;
-            for (const PanelQueueElement& other : renderQueue)
-                if (other.panel != element.panel && other.rect.isRectCollided(element.rect)) alone = false;
-            if (alone && pictures.draw(element.panel, element.rect, background, context->getDrawer())) continue;
+        for (std::size_t k = 0; k < renderQueue.size(); ++k) {
+            const PanelQueueElement& element = renderQueue[k];
+            if (pictureMayBeKept(k) && pictures.draw(element.panel, element.rect, background, context->getDrawer()))
+                continue;
             element.panel->render(element.rect);
         }
 
@@ -268,6 +271,36 @@ void PanelManager::Render() {
     }
 
     fisDataManager->update();
+}
+
+bool PanelManager::pictureMayBeKept(std::size_t index) const {
+    const PanelQueueElement& element = renderQueue[index];
+    const irr::core::rect<int>& rect = element.rect;
+    const irr::core::rect<int> drawn = element.panel->pictureArea(rect);
+    irr::core::rect<int> inside = drawn;
+    inside.clipAgainst(rect);
+    if (!element.panel->opaquePicture(rect))
+        for (std::size_t j = 0; j < index; ++j)
+            if (renderQueue[j].panel != element.panel && renderQueue[j].rect.isRectCollided(inside)) return false;
+    // The strips beyond the right and the bottom edge.
+    std::vector<irr::core::rect<int>> beyond;
+    if (drawn.LowerRightCorner.X > rect.LowerRightCorner.X)
+        beyond.emplace_back(rect.LowerRightCorner.X, drawn.UpperLeftCorner.Y, drawn.LowerRightCorner.X,
+                            drawn.LowerRightCorner.Y);
+    if (drawn.LowerRightCorner.Y > rect.LowerRightCorner.Y)
+        beyond.emplace_back(drawn.UpperLeftCorner.X, rect.LowerRightCorner.Y, drawn.LowerRightCorner.X,
+                            drawn.LowerRightCorner.Y);
+    for (const irr::core::rect<int>& strip : beyond) {
+        bool covered = false;
+        for (std::size_t j = index + 1; j < renderQueue.size() && !covered; ++j) {
+            const irr::core::rect<int>& later = renderQueue[j].rect;
+            covered = renderQueue[j].panel->opaquePicture(later) && later.isPointInside(strip.UpperLeftCorner) &&
+                      strip.LowerRightCorner.X <= later.LowerRightCorner.X &&
+                      strip.LowerRightCorner.Y <= later.LowerRightCorner.Y;
+        }
+        if (!covered) return false;
+    }
+    return true;
 }
 
 void PanelManager::RenderAfterGUI() {

@@ -353,6 +353,8 @@ private:
         irr::core::rect<int> rect;
     };
 
+    // Whether the queued panel may come from its kept picture (see Render).
+    bool pictureMayBeKept(std::size_t index) const;
     void createOverlays();
     void styleAttitudeOverlay();
     void styleCompassOverlay();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "panels/GaugeFaceCache.h"
+#include "common/flightMath.h"
 #include "panels/IPanel.h"
 #include "panels/IPanelFactory.h"
 
@@ -27,6 +28,8 @@ public:
     void OnPageChange() override {}
     void render(irr::core::rect<int> rect) override;
     bool pictureKey(const irr::core::rect<int>& rect, PictureKey& key) override;
+    // The gauge square: nothing is drawn beside it.
+    irr::core::rect<int> pictureArea(const irr::core::rect<int>& rect) const override { return makeQuadratic(rect); }
     bool processEvent(irr::SEvent event) override { return true; }
     std::string getName() override { return "VerticalSpeedIndicator"; }
 

@@ -1,0 +1,119 @@
+#include "panels/TargetCopy.h"
+
+#include <ITexture.h>
+#include <IVideoDriver.h>
+#include <SMaterial.h>
+#include <dlfcn.h>
+
+#include "gui/Drawer2D.h"
+
+namespace targetcopy {
+
+bool blitEnabled = true;
+
+namespace {
+
+constexpr unsigned kFramebufferBinding = 0x8CA6, kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9,
+                   kReadFramebufferBinding = 0x8CAA, kScissorTest = 0x0C11, kColorBufferBit = 0x4000,
+                   kNearest = 0x2600;
+
+struct BlitFunctions {
+    void (*getIntegerv)(unsigned, int*) = nullptr;
+    void (*bindFramebuffer)(unsigned, unsigned) = nullptr;
+    void (*blitFramebuffer)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
+    unsigned char (*isEnabled)(unsigned) = nullptr;
+    void (*enable)(unsigned) = nullptr;
+    void (*disable)(unsigned) = nullptr;
+    bool ok = false;
+};
+
+template <typename F>
+void lookUp(F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+const BlitFunctions& blitFunctions() {
+    static const BlitFunctions functions = [] {
+        BlitFunctions f;
+        lookUp(f.getIntegerv, "glGetIntegerv");
+        lookUp(f.bindFramebuffer, "glBindFramebuffer");
+        lookUp(f.blitFramebuffer, "glBlitFramebuffer");
+        lookUp(f.isEnabled, "glIsEnabled");
+        lookUp(f.enable, "glEnable");
+        lookUp(f.disable, "glDisable");
+        f.ok = f.getIntegerv && f.bindFramebuffer && f.blitFramebuffer && f.isEnabled && f.enable && f.disable;
+        return f;
+    }();
+    return functions;
+}
+
+bool isOpenGL(irr::video::IVideoDriver* driver) {
+    return driver != nullptr && driver->getDriverType() == irr::video::EDT_OPENGL;
+}
+
+void drawQuad(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& part,
+              irr::core::position2d<int> at) {
+    using namespace irr;
+    const core::dimension2d<u32> size = texture->getSize();
+    const video::SMaterial saved = drawer->getMaterial();
+    video::SColor colours[4];
+    for (u32 i = 0; i < 4; ++i) colours[i] = drawer->getColor(i);
+    // Opaque, texel for pixel: the picture's pixels as they are.
+    drawer->setMaterialType(video::EMT_SOLID);
+    drawer->setFiltering(false, false, 0);
+    drawer->setColor(video::SColor(0xFFFFFFFF));
+    const f32 w = static_cast<f32>(size.Width);
+    const f32 h = static_cast<f32>(size.Height);
+    const f32 u0 = static_cast<f32>(part.UpperLeftCorner.X) / w;
+    const f32 v0 = static_cast<f32>(part.UpperLeftCorner.Y) / h;
+    const f32 u1 = static_cast<f32>(part.LowerRightCorner.X) / w;
+    const f32 v1 = static_cast<f32>(part.LowerRightCorner.Y) / h;
+    const core::vector2d<f32> corners[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    drawer->draw(texture, core::vector2d<f32>(static_cast<f32>(at.X), static_cast<f32>(at.Y)),
+                 core::dimension2d<f32>(static_cast<f32>(part.getWidth()), static_cast<f32>(part.getHeight())), 0.f,
+                 core::vector2d<f32>(0.f, 0.f), corners);
+    drawer->editMaterial() = saved;
+    drawer->setColors(colours);
+}
+
+}  // namespace
+
+unsigned currentFramebuffer(irr::video::IVideoDriver* driver) {
+    if (!isOpenGL(driver)) return 0;
+    const BlitFunctions& gl = blitFunctions();
+    if (!gl.getIntegerv) return 0;
+    int bound = 0;
+    gl.getIntegerv(kFramebufferBinding, &bound);
+    return bound > 0 ? static_cast<unsigned>(bound) : 0;
+}
+
+void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at) {
+    if (driver == nullptr || texture == nullptr) return;
+    const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
+    driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(screen.Width), static_cast<int>(screen.Height)));
+    const BlitFunctions& gl = blitFunctions();
+    if (blitEnabled && framebuffer != 0 && isOpenGL(driver) && gl.ok) {
+        int drawBound = 0, readBound = 0;
+        gl.getIntegerv(kFramebufferBinding, &drawBound);
+        gl.getIntegerv(kReadFramebufferBinding, &readBound);
+        // Only onto the window: a picture is put back while the screen is being drawn.
+        if (drawBound == 0) {
+            const bool scissored = gl.isEnabled(kScissorTest) != 0;
+            if (scissored) gl.disable(kScissorTest);
+            gl.bindFramebuffer(kReadFramebuffer, framebuffer);
+            // OpenGL counts rows from the bottom, of the target and of the window alike.
+            const int targetHeight = static_cast<int>(texture->getSize().Height);
+            const int screenHeight = static_cast<int>(screen.Height);
+            gl.blitFramebuffer(part.UpperLeftCorner.X, targetHeight - part.LowerRightCorner.Y, part.LowerRightCorner.X,
+                               targetHeight - part.UpperLeftCorner.Y, at.X, screenHeight - (at.Y + part.getHeight()),
+                               at.X + part.getWidth(), screenHeight - at.Y, kColorBufferBit, kNearest);
+            gl.bindFramebuffer(kReadFramebuffer, static_cast<unsigned>(readBound));
+            if (scissored) gl.enable(kScissorTest);
+            return;
+        }
+    }
+    if (drawer != nullptr) drawQuad(drawer, texture, part, at);
+}
+
+}  // namespace targetcopy

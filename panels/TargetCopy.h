@@ -1,0 +1,32 @@
+#pragma once
+// Pictures kept in render targets put back onto the screen as they are, texel for pixel. With
+// OpenGL the target's framebuffer is copied onto the window's with a framebuffer blit: no
+// triangle, texture lookup or blending is involved, which a software rasteriser turns into a
+// plain copy of rows. Without one the texture is drawn as an opaque quad without filtering.
+#include <position2d.h>
+#include <rect.h>
+
+namespace irr {
+namespace video {
+class ITexture;
+class IVideoDriver;
+}  // namespace video
+}  // namespace irr
+class Drawer2D;
+
+namespace targetcopy {
+
+// The framebuffer object the driver draws into now: the render target just set (0 for the
+// window, or when the driver is not OpenGL).
+unsigned currentFramebuffer(irr::video::IVideoDriver* driver);
+
+// Puts `part` of the render target `texture` (rows counted from its top), whose framebuffer
+// object is `framebuffer` (0: unknown), onto the screen with its upper left corner at `at`. The
+// viewport is the whole screen afterwards; the drawer's material and colours are as before.
+void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at);
+
+// Off: always the quad (tests compare the two).
+extern bool blitEnabled;
+
+}  // namespace targetcopy
