@@ -299,6 +299,7 @@ Map2D::~Map2D() {
             if (texture != nullptr && panelManager != nullptr) panelManager->removeRequest(texture, this, rttPage);
     rttTiles.clear();
     // 2.
+    releaseBackdrop();
     if (terrainTexture != nullptr && driver != nullptr) driver->removeTexture(terrainTexture);
     terrainTexture = nullptr;
     // 3. The terrain thread must not paint into the image once it is gone.

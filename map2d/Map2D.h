@@ -236,6 +236,14 @@ public:
     // The traffic targets of the default traffic sensor.
     void drawTraffic(const irr::core::rect<int>& rect);
     // The colour of a target |differenceFeet| above or below: red, yellow, green by style.
+    // On: the background colour and the terrain (with its turning light) are kept between frames
+    // in a picture of the view, of which a frame draws one band of rows again, instead of the
+    // whole terrain; off (the tests' reference): drawn whole in every frame.
+    static bool keepBackdrop;
+    // On: the render targets are drawn with the bilinear filter alone while they land at their
+    // own size (see drawRTTs); off (the tests' reference): always as the pass filters.
+    static bool plainFilterAtOwnSize;
+
     static irr::video::SColor calcTrafficColor(double differenceFeet, int style);
     // The scale bar's length in distance units for the wanted length.
     static double chooseScaleLength(double wanted);
@@ -318,7 +326,29 @@ public:
                                  irr::core::rect<int>& rect) const;
 
     // ---- Backgrounds, map tiles and 2D terrain ----
+    // The chart images, then the terrain image over them.
     void renderBackgroundAndTerrain();
+    // The map tiles and the chart images of the view; sets rasterChartDrawn.
+    void drawRasterBackgrounds();
+    // The terrain image as this frame draws it: where, turned how, with which shader values.
+    struct TerrainLayer {
+        bool shown = false;  // there is one, and a shader to draw it with
+        bool overRaster = false;
+        int material = -1;
+        irr::core::vector2d<irr::f32> corner;
+        irr::core::dimension2d<irr::f32> size;
+        irr::f32 rotation = 0.f;
+        double altitude = 0.0;    // of the own aircraft, metres
+        bool warnings = true;     // the colours of terrain close below the aircraft
+        double lightAngle = 0.0;  // of the light turning about the vertical, radians
+    };
+    // After drawRasterBackgrounds (the shader depends on whether one was drawn).
+    TerrainLayer terrainLayerNow();
+    void drawTerrainLayer(const TerrainLayer& layer);
+    // The background colour in rect, the chart images and the terrain of the view: drawn, or
+    // from the backdrop kept between frames (Map2DBackdrop.cpp).
+    void drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor background);
+    void drawBackdropOnScreen(const irr::core::rect<int>& rect, irr::video::SColor background);
     void requestTerrainImage();
     // -- backgrounds: further declarations here --
     // The background image of each area depth levels below `area` that overlaps the box.
@@ -577,6 +607,26 @@ public:
     bool rasterChartDrawn = false;
     float terrainLowestHeight = 0.f, terrainAverageHeight = 0.f, terrainHighestHeight = 0.f;
     bool terrainNoData = false;
+    // The backdrop kept in a render target of the view's size (see Map2DBackdrop.cpp).
+    struct KeptBackdrop {
+        irr::video::ITexture* target = nullptr;
+        unsigned framebuffer = 0;
+        bool unavailable = false;  // no render target of the size
+        bool valid = false;
+        PictureKey key;            // what it was drawn from, but for the light and the altitude
+        PictureKey previousKey;    // the frame before's
+        PictureKey scratch;
+        // The light and the altitude each band of rows was drawn with.
+        struct Band {
+            double lightAngle = 0.0;
+            double altitude = 0.0;
+        };
+        std::vector<Band> bands;
+        int next = 0;             // the band drawn again next
+        bool rasterSeen = false;  // chart images lie under the terrain: they move with the view
+        unsigned long wholeDraws = 0, bandDraws = 0, direct = 0;  // frames of each kind (tests)
+    } backdrop;
+    void releaseBackdrop();
     // -- backgrounds: further members here --
 
     // ---- Input and gestures ----

@@ -1,6 +1,7 @@
 // Under the chart elements: map tiles (in the map style that asks for them), the background chart
-// images of the chart vendor, and the shaded terrain image of the view, drawn onto the screen in
-// every frame; the terrain image is requested from the terrain source and taken back here.
+// images of the chart vendor, and the shaded terrain image of the view, drawn onto the screen (or
+// into the kept backdrop, Map2DBackdrop.cpp); the terrain image is requested from the terrain
+// source and taken back here.
 #include <IImage.h>
 #include <ITexture.h>
 #include <IVideoDriver.h>
@@ -62,6 +63,11 @@ IChart* Map2D::getChart() {
 }
 
 void Map2D::renderBackgroundAndTerrain() {
+    drawRasterBackgrounds();
+    drawTerrainLayer(terrainLayerNow());
+}
+
+void Map2D::drawRasterBackgrounds() {
     rasterChartDrawn = false;
     const irr::video::E_MATERIAL_TYPE material =
         drawer != nullptr ? drawer->getMaterialType() : irr::video::EMT_SOLID;
@@ -88,54 +94,64 @@ void Map2D::renderBackgroundAndTerrain() {
         drawer->setMaterialType(material);
         drawer->setColor(irr::video::SColor(0xffffffff));
     }
+}
 
-    if (terrainTexture == nullptr || !options.terrainEnable || terrainNoData || drawer == nullptr) return;
-    const bool overRaster = rasterChartDrawn;
-    const int terrainMaterial = overRaster ? materialTerrain2DForRasterChart : materialTerrain2D;
-    if (terrainMaterial < 0) return;  // no shader materials on this driver
+Map2D::TerrainLayer Map2D::terrainLayerNow() {
+    TerrainLayer layer;
+    if (terrainTexture == nullptr || !options.terrainEnable || terrainNoData || drawer == nullptr) return layer;
+    layer.overRaster = rasterChartDrawn;
+    layer.material = layer.overRaster ? materialTerrain2DForRasterChart : materialTerrain2D;
+    if (layer.material < 0) return layer;  // no shader materials on this driver
+    layer.shown = true;
     const irr::core::vector2d<irr::f32> a =
         calcScreenCoordinatesf32(terrainImageNW.longitude, terrainImageNW.latitude, false);
     const irr::core::vector2d<irr::f32> b =
         calcScreenCoordinatesf32(terrainImageSE.longitude, terrainImageSE.latitude, false);
+    layer.corner = irr::core::vector2d<irr::f32>(static_cast<irr::f32>(roundHalfAway(a.X)),
+                                                 static_cast<irr::f32>(roundHalfAway(a.Y)));
+    layer.size = irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(roundHalfAway(b.X - a.X + 1.0)),
+                                                  static_cast<irr::f32>(roundHalfAway(b.Y - a.Y + 1.0)));
+    if (viewMode == TRACK_UP) {
+        const double w = viewportWidth, h = viewportHeight, r = topTrack / degreesPerRadian;
+        const double x = layer.corner.X - w / 2, y = layer.corner.Y - h / 2;
+        layer.corner =
+            irr::core::vector2d<irr::f32>(static_cast<irr::f32>(std::cos(r) * x + std::sin(r) * y + w / 2),
+                                          static_cast<irr::f32>(std::cos(r) * y - std::sin(r) * x + h / 2 + 0.25 * h));
+        layer.rotation = static_cast<irr::f32>(topTrack);
+    }
+    layer.altitude = getAltitude();
+    // The warning colours compare the terrain with the own altitude: without a current one they
+    // would compare it with a made-up value (the whole map red at 0 m), so the plain height
+    // colours stand instead.
+    layer.warnings = hasCurrentAltitude(context) && !slowOnGround(context);
+    layer.lightAngle = 0.1570796327 * getSecs();
+    return layer;
+}
 
+void Map2D::drawTerrainLayer(const TerrainLayer& layer) {
+    if (!layer.shown) return;
     irr::video::ITexture* secondTexture = drawer->getMaterial().TextureLayer[1].Texture;
     const irr::video::E_MATERIAL_TYPE previous = drawer->getMaterialType();
-    drawer->setMaterialType(static_cast<irr::video::E_MATERIAL_TYPE>(terrainMaterial));
-    drawer->editMaterial().TextureLayer[1].Texture = overRaster ? whiteTexture : terrainGradientTexture;
+    drawer->setMaterialType(static_cast<irr::video::E_MATERIAL_TYPE>(layer.material));
+    drawer->editMaterial().TextureLayer[1].Texture = layer.overRaster ? whiteTexture : terrainGradientTexture;
     MaterialManager* materials = context != nullptr ? context->materialManager : nullptr;
     OGLTerrain2DCB* callback = nullptr;
     if (materials != nullptr)
-        callback = overRaster ? materials->getTerrain2DForRasterChartCB() : materials->getTerrain2DCB();
+        callback = layer.overRaster ? materials->getTerrain2DForRasterChartCB() : materials->getTerrain2DCB();
     if (callback != nullptr) {
         const Map2DStyle& style = map2dStyle[styleOf(context)];
-        callback->setAlpha(overRaster ? 0.5f : 1.0f, overRaster ? 0.85f : 1.0f);
+        callback->setAlpha(layer.overRaster ? 0.5f : 1.0f, layer.overRaster ? 0.85f : 1.0f);
         callback->setAmbientLight(style.terrainAmbient, style.terrainWarningAmbient);
         callback->setWaterColor(irr::video::SColor(style.terrainWaterColor));
         callback->setMinColor(irr::video::SColor(style.terrainMinColor));
         // The average is the reference between the limits (the gradient widens around it).
         callback->setHeightLimits(terrainLowestHeight, terrainAverageHeight, terrainHighestHeight,
-                                  static_cast<float>(getAltitude()));
-        // The warning colours compare the terrain with the own altitude: without a current one
-        // they would compare it with a made-up value (the whole map red at 0 m), so the plain
-        // height colours stand instead.
-        callback->setWarningColorsEnabled(hasCurrentAltitude(context) && !slowOnGround(context));
-        const double t = getSecs();
-        callback->setLightDirection(irr::core::vector3df(static_cast<float>(std::cos(0.1570796327 * t)), -1.f,
-                                                         static_cast<float>(std::sin(0.1570796327 * t))));
+                                  static_cast<float>(layer.altitude));
+        callback->setWarningColorsEnabled(layer.warnings);
+        callback->setLightDirection(irr::core::vector3df(static_cast<float>(std::cos(layer.lightAngle)), -1.f,
+                                                         static_cast<float>(std::sin(layer.lightAngle))));
     }
-    irr::core::vector2d<irr::f32> corner(static_cast<irr::f32>(roundHalfAway(a.X)),
-                                         static_cast<irr::f32>(roundHalfAway(a.Y)));
-    const irr::core::dimension2d<irr::f32> size(static_cast<irr::f32>(roundHalfAway(b.X - a.X + 1.0)),
-                                                static_cast<irr::f32>(roundHalfAway(b.Y - a.Y + 1.0)));
-    irr::f32 rotation = 0.f;
-    if (turned) {
-        const double w = viewportWidth, h = viewportHeight, r = topTrack / degreesPerRadian;
-        const double x = corner.X - w / 2, y = corner.Y - h / 2;
-        corner = irr::core::vector2d<irr::f32>(static_cast<irr::f32>(std::cos(r) * x + std::sin(r) * y + w / 2),
-                                               static_cast<irr::f32>(std::cos(r) * y - std::sin(r) * x + h / 2 + 0.25 * h));
-        rotation = static_cast<irr::f32>(topTrack);
-    }
-    drawer->draw(terrainTexture, corner, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+    drawer->draw(terrainTexture, layer.corner, layer.size, layer.rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
     drawer->editMaterial().TextureLayer[1].Texture = secondTexture;
     drawer->setMaterialType(previous);
 }

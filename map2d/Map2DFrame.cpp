@@ -161,7 +161,8 @@ void Map2D::render(irr::core::rect<int> rect) {
     const int style = context != nullptr ? std::clamp(static_cast<int>(context->getStyle2D()), 0, 2) : 0;
     irr::video::SColor background(map2dStyle[style].backgroundColor);
     if (translucent) background.setAlpha(0x10);
-    driver->draw2DRectangle(background, rect);
+    // The background colour is drawn with the terrain (drawBackdrop): nothing is drawn onto the
+    // screen before them.
     driver->setViewPort(rect);
 
     // 4. Size change.
@@ -229,7 +230,7 @@ void Map2D::render(irr::core::rect<int> rect) {
         if (renderers != nullptr)
             for (int i = 0; i < Context::chartElementTypeCount; ++i)
                 if (renderers[i] != nullptr) renderers[i]->OnPreRTTRender2D();
-        renderBackgroundAndTerrain();
+        drawBackdrop(rect, background);
         renderChartContents(false);
         restartPending = false;
         passComplete = true;
@@ -246,7 +247,7 @@ void Map2D::render(irr::core::rect<int> rect) {
             ++framesSinceRestart;
             continueRTTRender(sliceBudget(framesSinceRestart));
         }
-        renderBackgroundAndTerrain();
+        drawBackdrop(rect, background);
         drawRTTs();
         if (currentDegAreaOverScreenArea > maxDegAreaOverScreenArea) {
             drawAllProcedures(false, 7);

@@ -65,6 +65,8 @@ private:
 
 // ---- The hold-off and the slices ----
 
+bool Map2D::plainFilterAtOwnSize = true;
+
 double Map2D::restartHoldOff() const {
     if (currentDegAreaOverScreenArea > 100.0) return 0.35;
     if (currentDegAreaOverScreenArea < 3.0) return -1.0;
@@ -297,9 +299,6 @@ void Map2D::drawRTTs() {
         drawer->setMaterialType(static_cast<irr::video::E_MATERIAL_TYPE>(materialVertexAlpha));
         drawer->setColor(irr::video::SColor((static_cast<irr::u32>(translucentAlpha) << 24) | 0xffffffu));
     }
-    // The targets are filtered as the pass that drew them filters its images.
-    const DrawerFilteringKept filtering(drawer);
-    drawer->setFiltering(true, true, 16);
     const double w = viewportWidth, h = viewportHeight;
     const double t = topTrack / degreesPerRadian;
     // A target is drawn only inside the parts that hold anything (see RTTCoverage.h) while it
@@ -307,6 +306,16 @@ void Map2D::drawRTTs() {
     // zoom, the filter could reach beyond the parts' margin.
     const irr::f32 scale = rttSize > 0 ? width / static_cast<irr::f32>(rttSize) : 0.f;
     const irr::f32 scaleY = rttSize > 0 ? height / static_cast<irr::f32>(rttSize) : 0.f;
+    // The targets are filtered as the pass that drew them filters its images. At their own size
+    // (the map not being zoomed) one texel lands on one pixel, and the trilinear and anisotropic
+    // filters sample a target without mip levels as the bilinear one does, for several times
+    // its price on a software rasteriser: then the bilinear filter alone.
+    const DrawerFilteringKept filtering(drawer);
+    const bool ownSize = std::fabs(scale - 1.f) < 0.01f && std::fabs(scaleY - 1.f) < 0.01f;
+    if (ownSize && plainFilterAtOwnSize)
+        drawer->setFiltering(true, false, 0);
+    else
+        drawer->setFiltering(true, true, 16);
     static const irr::core::vector2d<irr::f32> upright[4] = {{0.f, 0.f}, {1.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}};
     const irr::core::vector2d<irr::f32>* coords = drawer->getTextureCoordinates();
     const bool mayCut = !mirror && scale >= 0.5f && scale <= 2.f && scaleY >= 0.5f && scaleY <= 2.f &&

@@ -1,0 +1,188 @@
+// The backdrop of the map (the background colour, the chart images and the shaded terrain) kept
+// between frames. A software rasteriser pays for the terrain shader on every pixel of the view,
+// and the picture hardly changes from one frame to the next: the terrain image lies on whole
+// pixels and moves a pixel only every few dozen frames in flight, and what changes every frame
+// is the light, turning once in 40 s, and the own altitude the warning colours follow. So the
+// backdrop is drawn into a render target of the view's size, of which each frame draws one band
+// of rows again with the light and altitude of that frame, and the target is put onto the screen
+// as it is. A band is never more than kBands frames behind, and never further than
+// kMostLightLag and kMostAltitudeLag from the frame's values: a band that would be is drawn
+// again in the same frame. Whatever else the picture is drawn from (the terrain image and where
+// it lies, the style, the shader values) draws all bands again when it changes; when it changes
+// in two frames in a row (a drag, a zoom, track-up turning), or chart images lie under the
+// terrain (they move with every movement of the view), the backdrop is drawn onto the screen as
+// before.
+#include <ITexture.h>
+#include <IVideoDriver.h>
+#include <SMaterial.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gui/Drawer2D.h"
+#include "map2d/Map2D.h"
+#include "map2d/Map2DInternal.h"
+#include "map2d/RTTCoverage.h"
+#include "panels/TargetCopy.h"
+
+using namespace map2d_internal;
+
+bool Map2D::keepBackdrop = true;
+
+namespace {
+
+constexpr int kBands = 6;
+// The light turns 9 degrees a second, 2 degrees in six frames at the 36 ms pacing: a few levels
+// of brightness on the steepest slopes.
+constexpr double kMostLightLag = 0.035;  // radians, 2 degrees
+// The warning colours change by about 1/50 of their blend per metre.
+constexpr double kMostAltitudeLag = 1.0;  // metres
+
+irr::core::rect<int> wholeScreenOf(irr::video::IVideoDriver* driver) {
+    const irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
+    return irr::core::rect<int>(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height));
+}
+
+}  // namespace
+
+void Map2D::drawBackdropOnScreen(const irr::core::rect<int>& rect, irr::video::SColor background) {
+    driver->setViewPort(wholeScreenOf(driver));
+    driver->draw2DRectangle(background, rect);
+    driver->setViewPort(rect);
+    renderBackgroundAndTerrain();
+}
+
+void Map2D::releaseBackdrop() {
+    if (backdrop.target != nullptr && driver != nullptr) driver->removeTexture(backdrop.target);
+    backdrop.target = nullptr;
+    backdrop.framebuffer = 0;
+    backdrop.valid = false;
+}
+
+void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor background) {
+    if (driver == nullptr) return;
+    KeptBackdrop& kept = backdrop;
+    auto onScreen = [&] {
+        kept.valid = false;
+        ++kept.direct;
+        drawBackdropOnScreen(rect, background);
+        kept.rasterSeen = rasterChartDrawn;
+    };
+    // Chart images are not kept, and a translucent map's background lets the page through.
+    rasterChartDrawn = false;
+    const TerrainLayer layer = terrainLayerNow();
+    if (!keepBackdrop || translucent || kept.rasterSeen || !layer.shown || drawer == nullptr || kept.unavailable ||
+        driver->getDriverType() != irr::video::EDT_OPENGL || rect.getWidth() <= 0 || rect.getHeight() <= 0) {
+        onScreen();
+        return;
+    }
+    const int width = rect.getWidth(), height = rect.getHeight();
+
+    // Everything the picture is drawn from but the light and the altitude.
+    PictureKey& key = kept.scratch;
+    key.clear();
+    key.add(terrainTexture);
+    key.add(layer.material);
+    key.add(layer.corner.X);
+    key.add(layer.corner.Y);
+    key.add(layer.size.Width);
+    key.add(layer.size.Height);
+    key.add(layer.rotation);
+    key.add(layer.warnings);
+    key.add(terrainLowestHeight);
+    key.add(terrainAverageHeight);
+    key.add(terrainHighestHeight);
+    key.add(static_cast<int>(context != nullptr ? context->getStyle2D() : 0));
+    key.add(background.color);
+    key.add(width);
+    key.add(height);
+    for (irr::u32 i = 0; i < 4; ++i) key.add(drawer->getColor(i).color);
+    for (irr::u32 i = 0; i < 2; ++i) {
+        const irr::video::SMaterialLayer& l = drawer->getMaterial().TextureLayer[i];
+        key.add(l.BilinearFilter);
+        key.add(l.TrilinearFilter);
+        key.add(l.AnisotropicFilter);
+        key.add(l.TextureWrapU);
+        key.add(l.TextureWrapV);
+    }
+    const bool steady = key == kept.previousKey;
+    kept.previousKey = key;
+
+    // The bands to draw again.
+    const bool same = kept.valid && key == kept.key;
+    if (!same && !steady) {
+        onScreen();
+        return;
+    }
+    // The warning colours reach 183 m below the aircraft; higher up the altitude draws nothing.
+    const auto altitudeShows = [&](double altitude) {
+        return layer.warnings && altitude < static_cast<double>(terrainHighestHeight) + 184.0;
+    };
+    std::vector<bool> redraw(kBands, !same);
+    if (same) {
+        redraw[static_cast<size_t>(kept.next)] = true;
+        for (int b = 0; b < kBands; ++b) {
+            const KeptBackdrop::Band& band = kept.bands[static_cast<size_t>(b)];
+            const bool altitudeMatters = altitudeShows(band.altitude) || altitudeShows(layer.altitude);
+            if (std::fabs(layer.lightAngle - band.lightAngle) > kMostLightLag ||
+                (altitudeMatters && std::fabs(layer.altitude - band.altitude) > kMostAltitudeLag))
+                redraw[static_cast<size_t>(b)] = true;
+        }
+    }
+
+    // The target, of the view's size.
+    if (kept.target != nullptr && kept.target->getSize() != irr::core::dimension2d<irr::u32>(width, height))
+        releaseBackdrop();
+    if (kept.target == nullptr) {
+        if (driver->queryFeature(irr::video::EVDF_RENDER_TO_TARGET))
+            kept.target = driver->addRenderTargetTexture(irr::core::dimension2d<irr::u32>(width, height),
+                                                         "map_backdrop", irr::video::ECF_A8R8G8B8);
+        if (kept.target != nullptr && kept.target->getSize() != irr::core::dimension2d<irr::u32>(width, height))
+            releaseBackdrop();
+        if (kept.target == nullptr) {
+            kept.unavailable = true;
+            onScreen();
+            return;
+        }
+        std::fill(redraw.begin(), redraw.end(), true);
+    }
+
+    driver->setRenderTarget(kept.target, false, false);
+    kept.framebuffer = targetcopy::currentFramebuffer(driver);
+    const irr::core::rect<int> whole(0, 0, width, height);
+    driver->setViewPort(whole);
+    bool all = std::all_of(redraw.begin(), redraw.end(), [](bool r) { return r; });
+    {
+        rttcoverage::ScreenScissor scissor(driver);
+        // Without the scissor test the bands cannot be cut out: all of them.
+        if (!scissor.ok()) all = true;
+        for (int b = 0; b < kBands; ++b) {
+            if (!all && !redraw[static_cast<size_t>(b)]) continue;
+            // A band of whole rows; neighbouring bands share their edges.
+            if (!all) scissor.cut(irr::core::rect<int>(0, height * b / kBands, width, height * (b + 1) / kBands));
+            driver->draw2DRectangle(background, whole);
+            drawRasterBackgrounds();
+            drawTerrainLayer(layer);
+            if (all) break;
+        }
+    }
+    driver->setRenderTarget(nullptr, false, false);
+    driver->setViewPort(rect);
+    if (rasterChartDrawn) {
+        // Chart images turned up: drawn as before.
+        onScreen();
+        return;
+    }
+    if (all) std::fill(redraw.begin(), redraw.end(), true);
+    if (kept.bands.size() != static_cast<size_t>(kBands)) kept.bands.assign(kBands, KeptBackdrop::Band());
+    for (int b = 0; b < kBands; ++b)
+        if (redraw[static_cast<size_t>(b)]) kept.bands[static_cast<size_t>(b)] = {layer.lightAngle, layer.altitude};
+    kept.next = (kept.next + 1) % kBands;
+    kept.key.swap(key);
+    kept.valid = true;
+    ++(all ? kept.wholeDraws : kept.bandDraws);
+
+    targetcopy::toScreen(driver, drawer, kept.target, kept.framebuffer, whole, rect.UpperLeftCorner);
+    driver->setViewPort(rect);
+}
