@@ -1,0 +1,196 @@
+// The pages of the default run in a real OpenGL window, drawn with the shortcuts that make them
+// cheap on a software rasteriser and without them (the 3D scene in its given order with every
+// layer whole, the map's backdrop and terrain drawn whole in every frame, its render targets with
+// the pass's own filter, every panel drawn again). The pictures agree within the bound the cheaper
+// drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel.
+// The map's kept backdrop lags the turning light by a few frames, so its pictures may differ by a
+// few levels; the 3D view's shortcuts change no pixel the light does not.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DemoRun.h"
+#include "GLTestWindow.h"
+#include "TempDir.h"
+#include "WaitLimits.h"
+#include "app/AppContext.h"
+#include "core/ITerrainSource.h"
+#include "fusion/ISensor.h"
+#include "map2d/Map2D.h"
+#include "map2d/labels/ConcurrentRectangleGradientDescent.h"
+#include "map3d/Map3D.h"
+#include "panels/PagePictureCache.h"
+#include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
+
+namespace page_shortcuts_test {
+
+struct Shortcuts {
+    static void set(bool on) {
+        Map3D::terrainShortcuts = on;
+        Map2D::keepBackdrop = on;
+        Map2D::plainFilterAtOwnSize = on;
+        PagePictureCache::enabled = on;
+    }
+    ~Shortcuts() { set(true); }
+};
+
+struct Difference {
+    std::size_t beyondBound = 0;  // pixels with a channel more than 16 levels off
+    int largest = 0;
+};
+
+Difference compare(const std::vector<irr::u32>& a, const std::vector<irr::u32>& b) {
+    Difference d;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        int worst = 0;
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                             static_cast<int>((b[i] >> shift) & 0xFF)));
+        d.beyondBound += worst > 16;
+        d.largest = std::max(d.largest, worst);
+    }
+    return d;
+}
+
+// The bound, and the pictures for a look (VANTORA_SCREENSHOT_DIR).
+void expectWithinBound(const GLTestWindow& win, const std::vector<irr::u32>& cheap,
+                       const std::vector<irr::u32>& reference, const std::string& name) {
+    ASSERT_FALSE(cheap.empty());
+    ASSERT_EQ(cheap.size(), reference.size());
+    win.keepForALook(cheap, name + "-shortcuts.png");
+    win.keepForALook(reference, name + "-reference.png");
+    const Difference d = compare(cheap, reference);
+    EXPECT_LE(d.beyondBound, cheap.size() / 200) << name << ": largest difference " << d.largest;
+    ::testing::Test::RecordProperty(name + "_largest_difference", d.largest);
+    ::testing::Test::RecordProperty(name + "_pixels_beyond_16", static_cast<int>(d.beyondBound));
+}
+
+class PageShortcuts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+        win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+        context = startDemoRun(win.device(), app);
+        ASSERT_NE(context, nullptr);
+        panels = context->panelManager;
+        ASSERT_NE(panels, nullptr);
+        // The replay's first position, then held still: the two ways of drawing see one scene.
+        SensorManager* sensors = context->sensorManager;
+        const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
+        while (!sensors->hasCurrentData(ISensorData::POSITION) && std::chrono::steady_clock::now() < until) {
+            sensors->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(sensors->hasCurrentData(ISensorData::POSITION));
+        sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
+    }
+    void TearDown() override { context.reset(); }
+
+    // One frame of the page (panels only, as the frame loop draws them), its pixels when read.
+    std::vector<irr::u32> frame(bool shortcuts, bool read = true) {
+        Shortcuts::set(shortcuts);
+        irr::video::IVideoDriver* driver = win.driver();
+        driver->beginScene(true, false, context->skin->getBackgroundColor());
+        panels->Render();
+        std::vector<irr::u32> pixels;
+        if (read) pixels = win.backBuffer();
+        driver->endScene();
+        return pixels;
+    }
+    // Frames at about the program's pace until done() holds or the start limit passes.
+    template <typename Done>
+    bool framesUntil(Done done) {
+        const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            frame(true, false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(36));
+        }
+        return done();
+    }
+
+    GLTestWindow win{irr::core::dimension2d<irr::u32>(1280, 720)};
+    TempDir app;
+    std::unique_ptr<AppContext> context;
+    PanelManager* panels = nullptr;
+    Shortcuts restore;
+};
+
+// Page 2, the 3D view over the demo terrain: the wide terrain drawn only where the near one left
+// the view empty and the background not drawn under the sky give the picture of the scene drawn
+// in its given order.
+TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
+    panels->previousPage();
+    ASSERT_EQ(panels->getCurrentPage(), 2);
+    Map3D* view = nullptr;
+    for (IPanel* panel : panels->getPanels())
+        if (panels->getPanelPage(panel) == 2)
+            if (auto* v = dynamic_cast<Map3D*>(panel)) view = v;
+    ASSERT_NE(view, nullptr);
+    ITerrainSource* terrain = panels->getTerrainManager();
+    ASSERT_NE(terrain, nullptr);
+    // Both terrain meshes built around the aircraft and handed to the view.
+    ASSERT_TRUE(framesUntil([&] {
+        return view->terrainNode != nullptr && view->wideTerrainNode != nullptr && !terrain->isWholeMeshUndefined() &&
+               !terrain->isWholeWideMeshUndefined();
+    }));
+    for (int i = 0; i < 5; ++i) frame(true, false);
+
+    const std::vector<irr::u32> reference = frame(false);
+    const std::vector<irr::u32> cheap = frame(true);
+    expectWithinBound(win, cheap, reference, "page2");
+    if (HasFatalFailure()) return;
+    // The terrain is in the picture: most of the view's lower half is not the sky's colour.
+    const irr::u32 sky = reference[1280 * 120 + 640];
+    std::size_t ground = 0, lowerHalf = 0;
+    for (std::size_t y = 400; y < 640; y += 4)
+        for (std::size_t x = 0; x < 1280; x += 4, ++lowerHalf) ground += reference[y * 1280 + x] != sky;
+    EXPECT_GT(ground, lowerHalf / 2);
+}
+
+// Page 3, the demo's start page: the map's backdrop kept between frames (one band of rows drawn
+// again each frame with the turning light), its render target with the bilinear filter at its own
+// size and the top bar's one-value panels from their kept pictures over the map give the picture
+// of everything drawn again; a view that moved draws the whole backdrop again.
+TEST_F(PageShortcuts, TheMapPageLooksAsDrawnWhole) {
+    ASSERT_EQ(panels->getCurrentPage(), 3);
+    Map2D* map = mapOnCurrentPage(panels);
+    ASSERT_NE(map, nullptr);
+    auto settled = [&] {
+        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
+               !map->labelOptimizer->isRunning() && map->terrainTexture != nullptr;
+    };
+    const PagePictureCache& pictures = panels->getPagePictures();
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "at the start" : "moved");
+        const unsigned long whole = map->backdrop.wholeDraws;
+        if (step == 1) {
+            // A few pixels east: the terrain image lands elsewhere.
+            map->panOffset.longitude += 5.0 * map->lonSpan / std::max(1, map->viewportWidth);
+        }
+        ASSERT_TRUE(framesUntil(settled));
+        // More frames than there are bands, at the program's pace: the light turns meanwhile.
+        const unsigned long bands = map->backdrop.bandDraws;
+        const unsigned long copied = pictures.copiedCount();
+        for (int i = 0; i < 16; ++i) {
+            frame(true, false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(36));
+        }
+        const std::vector<irr::u32> cheap = frame(true);
+        const std::vector<irr::u32> reference = frame(false);
+        EXPECT_GT(map->backdrop.wholeDraws, whole) << "a new picture draws every band";
+        EXPECT_GT(map->backdrop.bandDraws, bands + 10) << "the kept backdrop is drawn a band at a time";
+        EXPECT_GT(pictures.copiedCount(), copied + 100) << "the top bar comes from its kept pictures";
+        expectWithinBound(win, cheap, reference, step == 0 ? "page3" : "page3-moved");
+    }
+}
+
+}  // namespace page_shortcuts_test
