@@ -36,6 +36,7 @@ void drawCleaningUpFrame(irr::video::IVideoDriver* driver, irr::gui::IGUIEnviron
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepLargeBlocksOutOfTheHeap();
     const char* programPath = argc > 0 && argv[0] ? argv[0] : "";
     const std::string appHome = getAppHomePathFromArgV0(programPath);
 

@@ -4,6 +4,7 @@
 #include <IrrlichtDevice.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <irrlicht.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,6 +34,18 @@ std::string appHomePathFrom(const std::string& workingDirectory, const char* pro
         return cwd + path.substr(2, p - 1);
     }
     return cwd + path.substr(0, p + 1);
+}
+
+bool keepLargeBlocksOutOfTheHeap() {
+    // Setting the limit fixes it, and also the limit above which the heap's free top goes back
+    // to the system, at its default of 128 KiB: the blocks a frame takes and frees would then move
+    // the heap's end back and forth, thousands of times a second. That one is set to what the
+    // allocator's own rule would have raised it to by then.
+    return mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kHeapTrimBytes) == 1;
+}
+
+void handBackFreeHeapPages() {
+    malloc_trim(0);
 }
 
 std::string getAppHomePathFromArgV0(const char* programPath) {

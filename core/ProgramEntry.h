@@ -10,6 +10,19 @@
 
 // The folder of the program (always ending in "/"), from argument 0 and the working directory.
 std::string getAppHomePathFromArgV0(const char* programPath);
+
+// Blocks of kLargeBlockBytes and more (images, textures, render targets, terrain meshes) are
+// taken from the system and handed back to it when freed. The allocator's default raises that
+// limit to the largest block freed so far, up to 32 MiB: once the first render target of 16 MiB
+// had gone, such blocks came from the heap, where the images and textures made anew at page
+// changes (a map's terrain image when its page shows again) left holes that the heap grew past,
+// in steps, over a long flight. Called first thing by main; false when the allocator refused.
+constexpr int kLargeBlockBytes = 1 << 20;
+constexpr int kHeapTrimBytes = 32 << 20;
+bool keepLargeBlocksOutOfTheHeap();
+// Hands the free pages inside the heap back to the system (they stay the program's address
+// space, and are taken again as they are needed).
+void handBackFreeHeapPages();
 // The same with the working directory given (as getcwd returns it, with or without "/").
 std::string appHomePathFrom(const std::string& workingDirectory, const char* programPath);
 

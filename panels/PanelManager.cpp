@@ -21,6 +21,7 @@
 #include "gui/CHyperTextElement.h"
 #include "panels/Compass.h"
 #include "core/Context.h"
+#include "core/ProgramEntry.h"
 #include "panels/DetailsPanel.h"
 #include "chart/ExtendedChart.h"
 #include "weather/FISDataManager.h"
@@ -271,6 +272,11 @@ void PanelManager::Render() {
     }
 
     fisDataManager->update();
+
+    // A page's first frames make what it shows (terrain images, textures, label lists) and free
+    // what they replace; the heap keeps the freed pages unless told, and over a long flight that
+    // changes pages they add up.
+    if (framesUntilHeapHandBack > 0 && --framesUntilHeapHandBack == 0) handBackFreeHeapPages();
 }
 
 bool PanelManager::pictureMayBeKept(std::size_t index) const {
@@ -323,6 +329,7 @@ void PanelManager::nextPage() {
     clearNonMessageYArea();
     currentPage = (currentPage + 1) % pageCount;
     for (IPanel* panel : panels) panel->OnPageChange();
+    framesUntilHeapHandBack = kFramesBeforeHeapHandBack;
 }
 
 void PanelManager::previousPage() {
@@ -331,6 +338,7 @@ void PanelManager::previousPage() {
     clearNonMessageYArea();
     currentPage = (currentPage - 1 + pageCount) % pageCount;
     for (IPanel* panel : panels) panel->OnPageChange();
+    framesUntilHeapHandBack = kFramesBeforeHeapHandBack;
 }
 
 void PanelManager::renderPagePreview(irr::core::rect<int> rect, int pageOffset) {

@@ -424,4 +424,7 @@ private:
 
     // Reused by every frame; only emptied, so a steady frame allocates nothing for it.
     std::vector<PanelQueueElement> renderQueue;
+    // Frames after a page change until the heap's free pages go back to the system (see Render).
+    static constexpr int kFramesBeforeHeapHandBack = 10;
+    int framesUntilHeapHandBack = 0;
 };

@@ -23,6 +23,7 @@ public:
     enum StartPage { DEMO_START, INSTRUMENT_PAGE };
 
     explicit CockpitProcess(StartPage start = DEMO_START) {
+        keepLargeBlocksOutOfTheHeap();
         seedCockpitFolder(folder, "", testpaths::sourceDir());
         const std::string base = folder.path() + "/";
         folder.write("data/data.ini", "Backgrounds = " + base + "\nData = " + base + "\nLogs = " + base +

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,31 @@ INSTANTIATE_TEST_SUITE_P(Table, AppHome,
                                          AppHomeCase{"/home/u/", "./build/prog", "/home/u/build/"},
                                          AppHomeCase{"/home/u", ".\\win\\prog", "/home/u/win\\"},
                                          AppHomeCase{"/", "prog", "/"}, AppHomeCase{"/home/u", "", "/home/u/"}));
+
+// A large block comes from the system and goes back to it when freed, however large the blocks
+// freed before it were (the allocator's own limit would have grown past it).
+TEST(LargeBlocks, GoBackToTheSystemWhenFreed) {
+    // The sanitizers' allocator stands in for the C library's; it keeps no such limit.
+    if (dlsym(RTLD_DEFAULT, "__asan_init") != nullptr || dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr)
+        GTEST_SKIP() << "the C library's allocator is not the one in use";
+    ASSERT_TRUE(keepLargeBlocksOutOfTheHeap());
+    // A render target's worth, freed: by default the limit would now stand at 16 MiB.
+    // Written to through a volatile pointer, so that no compiler leaves the blocks out.
+    char* volatile target = static_cast<char*>(std::malloc(16u << 20));
+    ASSERT_NE(target, nullptr);
+    target[0] = 1;
+    std::free(target);
+    for (const std::size_t bytes : {std::size_t{kLargeBlockBytes}, std::size_t{4u << 20}}) {
+        SCOPED_TRACE(bytes);
+        const std::size_t before = mallinfo2().hblkhd;
+        char* volatile block = static_cast<char*>(std::malloc(bytes));
+        ASSERT_NE(block, nullptr);
+        block[0] = 1;
+        EXPECT_GE(mallinfo2().hblkhd, before + bytes) << "taken from the system";
+        std::free(block);
+        EXPECT_EQ(mallinfo2().hblkhd, before) << "handed back";
+    }
+}
 
 TEST(AppHome, UsesTheWorkingDirectory) {
     const std::string home = getAppHomePathFromArgV0("cockpit");
