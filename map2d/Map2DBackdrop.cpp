@@ -23,7 +23,6 @@
 #include "gui/Drawer2D.h"
 #include "map2d/Map2D.h"
 #include "map2d/Map2DInternal.h"
-#include "map2d/RTTCoverage.h"
 #include "panels/TargetCopy.h"
 
 using namespace map2d_internal;
@@ -154,7 +153,7 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
     driver->setViewPort(whole);
     bool all = std::all_of(redraw.begin(), redraw.end(), [](bool r) { return r; });
     {
-        rttcoverage::ScreenScissor scissor(driver);
+        targetcopy::ScreenScissor scissor(driver);
         // Without the scissor test the bands cannot be cut out: all of them.
         if (!scissor.ok()) all = true;
         for (int b = 0; b < kBands; ++b) {

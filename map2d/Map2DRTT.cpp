@@ -21,6 +21,7 @@
 #include "map2d/Map2D.h"
 #include "map2d/Map2DInternal.h"
 #include "panels/PanelManager.h"
+#include "panels/TargetCopy.h"
 
 using namespace map2d_internal;
 
@@ -320,7 +321,7 @@ void Map2D::drawRTTs() {
     const irr::core::vector2d<irr::f32>* coords = drawer->getTextureCoordinates();
     const bool mayCut = !mirror && scale >= 0.5f && scale <= 2.f && scaleY >= 0.5f && scaleY <= 2.f &&
                         std::equal(coords, coords + 4, upright);
-    std::unique_ptr<rttcoverage::ScreenScissor> scissor;
+    std::unique_ptr<targetcopy::ScreenScissor> scissor;
     const irr::core::rect<int> panel(viewportX, viewportY, viewportX + viewportWidth, viewportY + viewportHeight);
     for (int r = 0; r < rttRows && r < static_cast<int>(rttTiles.size()); ++r) {
         for (int c = 0; c < rttColumns && c < static_cast<int>(rttTiles[static_cast<size_t>(r)].size()); ++c) {
@@ -341,7 +342,7 @@ void Map2D::drawRTTs() {
                 drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
                 continue;
             }
-            if (!scissor) scissor = std::make_unique<rttcoverage::ScreenScissor>(driver);
+            if (!scissor) scissor = std::make_unique<targetcopy::ScreenScissor>(driver);
             if (!scissor->ok()) {
                 drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
                 continue;

@@ -12,15 +12,12 @@ namespace {
 // Above this share of the target the rectangles are not worth their draws.
 constexpr double wholeShare = 0.6;
 
-constexpr unsigned kScissorTest = 0x0C11, kScissorBox = 0x0C10, kPackAlignment = 0x0D05;
+constexpr unsigned kPackAlignment = 0x0D05;
 constexpr unsigned kBgra = 0x80E1, kUnsignedByte = 0x1401;
 
 using GetIntegerv = void (*)(unsigned, int*);
 using PixelStorei = void (*)(unsigned, int);
 using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
-using Enable = void (*)(unsigned);
-using IsEnabled = unsigned char (*)(unsigned);
-using Scissor = void (*)(int, int, int, int);
 
 template <typename F>
 F glFunction(const char* name) {
@@ -115,34 +112,6 @@ bool readBoundTarget(irr::video::IVideoDriver* driver, int size, std::vector<uns
     readPixels(0, 0, size, size, kBgra, kUnsignedByte, bytes.data());
     pixelStorei(kPackAlignment, previousAlignment);
     return true;
-}
-
-ScreenScissor::ScreenScissor(irr::video::IVideoDriver* driver) : driver(driver) {
-    if (!isOpenGL(driver)) return;
-    const auto isEnabled = glFunction<IsEnabled>("glIsEnabled");
-    const auto getIntegerv = glFunction<GetIntegerv>("glGetIntegerv");
-    enable = glFunction<Enable>("glEnable");
-    disable = glFunction<Enable>("glDisable");
-    scissor = glFunction<Scissor>("glScissor");
-    if (!isEnabled || !getIntegerv || !enable || !disable || !scissor) return;
-    available = true;
-    wasEnabled = isEnabled(kScissorTest) != 0;
-    getIntegerv(kScissorBox, previousBox);
-}
-
-ScreenScissor::~ScreenScissor() {
-    if (!available) return;
-    scissor(previousBox[0], previousBox[1], previousBox[2], previousBox[3]);
-    (wasEnabled ? enable : disable)(kScissorTest);
-}
-
-void ScreenScissor::cut(const irr::core::rect<int>& screen) {
-    if (!available) return;
-    // OpenGL counts rows from the bottom of the render target.
-    const int height = static_cast<int>(driver->getCurrentRenderTargetSize().Height);
-    scissor(screen.UpperLeftCorner.X, height - screen.LowerRightCorner.Y, std::max(0, screen.getWidth()),
-            std::max(0, screen.getHeight()));
-    enable(kScissorTest);
 }
 
 }  // namespace rttcoverage

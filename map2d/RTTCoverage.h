@@ -55,27 +55,4 @@ std::vector<irr::core::rect<int>> coveredParts(const unsigned char* alpha, int s
 // offset 3, rows bottom-up). False when the driver is not OpenGL or a function is missing.
 bool readBoundTarget(irr::video::IVideoDriver* driver, int size, std::vector<unsigned char>& bytes);
 
-// Cuts the drawing on the screen to one rectangle of screen pixels (rows from the top) while it
-// lives, through the OpenGL scissor test, and restores the scissor state after. ok() is false
-// when the driver is not OpenGL or a function is missing; nothing is cut then.
-class ScreenScissor {
-public:
-    explicit ScreenScissor(irr::video::IVideoDriver* driver);
-    ~ScreenScissor();
-    ScreenScissor(const ScreenScissor&) = delete;
-    ScreenScissor& operator=(const ScreenScissor&) = delete;
-
-    bool ok() const { return available; }
-    void cut(const irr::core::rect<int>& screen);
-
-private:
-    irr::video::IVideoDriver* driver;
-    bool available = false;
-    bool wasEnabled = false;
-    int previousBox[4] = {0, 0, 0, 0};
-    void (*enable)(unsigned) = nullptr;
-    void (*disable)(unsigned) = nullptr;
-    void (*scissor)(int, int, int, int) = nullptr;
-};
-
 }  // namespace rttcoverage

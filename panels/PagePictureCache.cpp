@@ -5,6 +5,7 @@
 #include <SMaterial.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "gui/Drawer2D.h"
 #include "panels/GaugeDrawing.h"
@@ -82,15 +83,19 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
         return true;
     }
     if (!prepareTarget()) return false;
+    // What it draws beyond its rectangle (a separator on the far edge, which a panel after it
+    // covers on the screen) must not land in the neighbour's picture: it is cut off, or the panel
+    // draws itself.
+    std::unique_ptr<targetcopy::ScreenScissor> scissor;
+    if (drawnArea != area) {
+        scissor = std::make_unique<targetcopy::ScreenScissor>(driver);
+        if (!scissor->ok()) return false;
+    }
     // Drawn fresh: its rectangle in the target is cleared, so every other picture it covers is
-    // gone, and so is one that what it draws beyond its rectangle (a separator on the far edge)
-    // lands on. (The pointer of a deleted panel may come back for a new one; the rectangle and the
-    // key still have to match, and a reload of the layout clears the pictures anyway.)
-    core::rect<int> reach = rect;
-    reach.addInternalPoint(drawnArea.UpperLeftCorner);
-    reach.addInternalPoint(drawnArea.LowerRightCorner);
+    // gone. (The pointer of a deleted panel may come back for a new one; the rectangle and the key
+    // still have to match, and a reload of the layout clears the pictures anyway.)
     pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
-                                  [&](const Picture& p) { return p.panel != panel && p.rect.isRectCollided(reach); }),
+                                  [&](const Picture& p) { return p.panel != panel && p.rect.isRectCollided(rect); }),
                    pictures.end());
     found = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.panel == panel; });
     if (found == pictures.end()) {
@@ -102,7 +107,9 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
     framebuffer = targetcopy::currentFramebuffer(driver);
     gauge::pageTarget = target;
     driver->draw2DRectangle(background, rect);
+    if (scissor) scissor->cut(rect);
     panel->render(rect);
+    scissor.reset();
     gauge::pageTarget = nullptr;
     driver->setRenderTarget(nullptr, false, false);
     found->rect = rect;

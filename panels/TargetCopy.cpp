@@ -5,6 +5,8 @@
 #include <SMaterial.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include "gui/Drawer2D.h"
 
 namespace targetcopy {
@@ -14,8 +16,8 @@ bool blitEnabled = true;
 namespace {
 
 constexpr unsigned kFramebufferBinding = 0x8CA6, kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9,
-                   kReadFramebufferBinding = 0x8CAA, kScissorTest = 0x0C11, kColorBufferBit = 0x4000,
-                   kNearest = 0x2600;
+                   kReadFramebufferBinding = 0x8CAA, kScissorTest = 0x0C11, kScissorBoxQuery = 0x0C10,
+                   kColorBufferBit = 0x4000, kNearest = 0x2600;
 
 struct BlitFunctions {
     void (*getIntegerv)(unsigned, int*) = nullptr;
@@ -114,6 +116,34 @@ void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::IT
         }
     }
     if (drawer != nullptr) drawQuad(drawer, texture, part, at);
+}
+
+ScreenScissor::ScreenScissor(irr::video::IVideoDriver* driver) : driver(driver) {
+    if (!isOpenGL(driver)) return;
+    const auto isEnabled = reinterpret_cast<unsigned char (*)(unsigned)>(dlsym(RTLD_DEFAULT, "glIsEnabled"));
+    const auto getIntegerv = reinterpret_cast<void (*)(unsigned, int*)>(dlsym(RTLD_DEFAULT, "glGetIntegerv"));
+    enable = reinterpret_cast<void (*)(unsigned)>(dlsym(RTLD_DEFAULT, "glEnable"));
+    disable = reinterpret_cast<void (*)(unsigned)>(dlsym(RTLD_DEFAULT, "glDisable"));
+    scissor = reinterpret_cast<void (*)(int, int, int, int)>(dlsym(RTLD_DEFAULT, "glScissor"));
+    if (!isEnabled || !getIntegerv || !enable || !disable || !scissor) return;
+    available = true;
+    wasEnabled = isEnabled(kScissorTest) != 0;
+    getIntegerv(kScissorBoxQuery, previousBox);
+}
+
+ScreenScissor::~ScreenScissor() {
+    if (!available) return;
+    scissor(previousBox[0], previousBox[1], previousBox[2], previousBox[3]);
+    (wasEnabled ? enable : disable)(kScissorTest);
+}
+
+void ScreenScissor::cut(const irr::core::rect<int>& screen) {
+    if (!available) return;
+    // OpenGL counts rows from the bottom of the render target.
+    const int height = static_cast<int>(driver->getCurrentRenderTargetSize().Height);
+    scissor(screen.UpperLeftCorner.X, height - screen.LowerRightCorner.Y, std::max(0, screen.getWidth()),
+            std::max(0, screen.getHeight()));
+    enable(kScissorTest);
 }
 
 }  // namespace targetcopy

@@ -29,4 +29,28 @@ void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::IT
 // Off: always the quad (tests compare the two).
 extern bool blitEnabled;
 
+// Cuts the drawing into the render target now set (or the screen) to one rectangle of its pixels
+// (rows from the top) while it lives, through the OpenGL scissor test, and restores the scissor
+// state after. ok() is false when the driver is not OpenGL or a function is missing; nothing is
+// cut then.
+class ScreenScissor {
+public:
+    explicit ScreenScissor(irr::video::IVideoDriver* driver);
+    ~ScreenScissor();
+    ScreenScissor(const ScreenScissor&) = delete;
+    ScreenScissor& operator=(const ScreenScissor&) = delete;
+
+    bool ok() const { return available; }
+    void cut(const irr::core::rect<int>& screen);
+
+private:
+    irr::video::IVideoDriver* driver;
+    bool available = false;
+    bool wasEnabled = false;
+    int previousBox[4] = {0, 0, 0, 0};
+    void (*enable)(unsigned) = nullptr;
+    void (*disable)(unsigned) = nullptr;
+    void (*scissor)(int, int, int, int) = nullptr;
+};
+
 }  // namespace targetcopy
