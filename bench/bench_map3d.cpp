@@ -41,39 +41,20 @@
 #include "map3d/Map3DMath.h"
 #include "panels/PanelManager.h"
 #include "support/CockpitProcess.h"
+#include "support/ProgramFrames.h"
 #include "support/DenseChartArea.h"
 
 namespace {
 
 constexpr double kFrameMs = 36.0;
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-struct FrameStats {
-    std::vector<double> ms;
-    void report(benchmark::State& state, const char* prefix) const {
-        if (ms.empty()) return;
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
-        state.counters[std::string(prefix) + "median_ms"] = at(0.5);
-        state.counters[std::string(prefix) + "p95_ms"] = at(0.95);
-        state.counters[std::string(prefix) + "max_ms"] = sorted.back();
-    }
-};
+using programframes::FrameStats;
+using programframes::loopPass;
+using programframes::processCpuMs;
 
 // ---- The program's frame ----
 
 std::unique_ptr<CockpitProcess> program;
-
-void loopPass(CockpitProcess& p) {
-    p.device->run();
-    runFrame(p.context, -1);
-}
 
 template <class Panel>
 Panel* onCurrentPage(CockpitProcess& p) {
@@ -188,17 +169,11 @@ void BM_PeerBareClear(benchmark::State& state) {
         return;
     }
     state.SetLabel(p->where());
-    irr::video::IVideoDriver* driver = p->device->getVideoDriver();
-    auto clear = [&] {
-        p->device->run();
-        driver->beginScene(true, true, irr::video::SColor(0xFF000000));
-        driver->endScene();
-    };
-    for (int i = 0; i < 30; ++i) clear();
+    for (int i = 0; i < 30; ++i) programframes::bareClear(*p);
     FrameStats stats;
     for (auto _ : state) {
         const double before = processCpuMs();
-        clear();
+        programframes::bareClear(*p);
         stats.ms.push_back(processCpuMs() - before);
     }
     stats.report(state, "cpu_");

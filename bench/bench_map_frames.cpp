@@ -38,6 +38,7 @@
 #include "map2d/labels/ConcurrentRectangleGradientDescent.h"
 #include "panels/PanelManager.h"
 #include "support/CockpitProcess.h"
+#include "support/ProgramFrames.h"
 #include "support/DenseChartArea.h"
 
 namespace {
@@ -77,18 +78,13 @@ std::vector<densearea::Element> makeElements(Context* context) {
     return elements;
 }
 
-struct FrameStats {
-    std::vector<double> ms;
-    void report(benchmark::State& state, const char* prefix) const {
+// The shared figures and the frames over the pacing.
+struct FrameStats : programframes::FrameStats {
+    void report(benchmark::State& state, const std::string& prefix) const {
         if (ms.empty()) return;
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
-        state.counters[std::string(prefix) + "median_ms"] = at(0.5);
-        state.counters[std::string(prefix) + "p95_ms"] = at(0.95);
-        state.counters[std::string(prefix) + "max_ms"] = sorted.back();
-        state.counters[std::string(prefix) + "over_36ms"] =
-            static_cast<double>(std::count_if(sorted.begin(), sorted.end(), [](double v) { return v > frameMs; }));
+        programframes::FrameStats::report(state, prefix);
+        state.counters[prefix + "over_36ms"] =
+            static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > frameMs; }));
     }
 };
 
@@ -223,10 +219,7 @@ CockpitProcess* programOn(CockpitProcess::StartPage page) {
     return program->started() ? program.get() : nullptr;
 }
 
-void loopPass(CockpitProcess& p) {
-    p.device->run();
-    runFrame(p.context, -1);
-}
+using programframes::loopPass;
 
 Map2D* startPageMap(CockpitProcess& p) {
     PanelManager* panels = p.context->panelManager;
@@ -294,14 +287,8 @@ void BM_BareClear(benchmark::State& state) {
         return;
     }
     label(state, *p);
-    irr::video::IVideoDriver* driver = p->device->getVideoDriver();
-    auto clear = [&] {
-        p->device->run();
-        driver->beginScene(true, true, irr::video::SColor(0xFF000000));
-        driver->endScene();
-    };
-    for (int i = 0; i < 30; ++i) clear();
-    for (auto _ : state) clear();
+    for (int i = 0; i < 30; ++i) programframes::bareClear(*p);
+    for (auto _ : state) programframes::bareClear(*p);
 }
 BENCHMARK(BM_BareClear)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,7 @@
 #include "map2d/Map2D.h"
 #include "panels/PanelManager.h"
 #include "support/CockpitProcess.h"
+#include "support/ProgramFrames.h"
 #include "weather/FISDataManager.h"
 #include "weather/Metar.h"
 #include "weather/WindsReport.h"
@@ -42,16 +43,9 @@ std::unique_ptr<CockpitProcess> program;
 Map2D* map = nullptr;
 std::vector<int> airportsInView;
 
-void loopPass() {
-    program->device->run();
-    runFrame(program->context, -1);
-}
+void loopPass() { programframes::loopPass(*program); }
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using programframes::processCpuMs;
 
 // One frame: its wall time (paced to 36 ms by the loop) and the process's CPU time in it, every
 // thread counted (llvmpipe draws in threads of its own).

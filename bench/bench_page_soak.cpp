@@ -20,6 +20,7 @@
 #include "app/FrameLoop.h"
 #include "panels/PanelManager.h"
 #include "support/CockpitProcess.h"
+#include "support/ProgramFrames.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ double residentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void loopPass(CockpitProcess& p) {
-    p.device->run();
-    runFrame(p.context, -1);
-}
+using programframes::loopPass;
 
 void BM_PageChangeSoak(benchmark::State& state) {
     const int changes = static_cast<int>(state.range(0));

@@ -26,21 +26,15 @@
 #include "map3d/Map3D.h"
 #include "panels/PanelManager.h"
 #include "support/CockpitProcess.h"
+#include "support/ProgramFrames.h"
 
 namespace {
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using programframes::FrameStats;
+using programframes::loopPass;
+using programframes::processCpuMs;
 
 std::unique_ptr<CockpitProcess> program;
-
-void loopPass(CockpitProcess& p) {
-    p.device->run();
-    runFrame(p.context, -1);
-}
 
 CockpitProcess* theProgram() {
     if (program) return program->started() ? program.get() : nullptr;
@@ -73,13 +67,21 @@ Map3D* viewOn(PanelManager* panels, int page) {
     return nullptr;
 }
 
-void reportFrames(benchmark::State& state, std::vector<double> ms, double seconds, double budgetMs) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-    state.counters["cpu_median_ms"] = at(0.5);
-    state.counters["cpu_p95_ms"] = at(0.95);
-    state.counters["fps"] = seconds > 0.0 ? static_cast<double>(ms.size()) / seconds : 0.0;
+// Each iteration one frame: the process's CPU time in it, and the frames per second.
+template <typename Frame>
+void timeFrames(benchmark::State& state, Frame frame, double budgetMs) {
+    FrameStats stats;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const double before = processCpuMs();
+        frame();
+        stats.ms.push_back(processCpuMs() - before);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (stats.ms.empty()) return;
+    state.counters["cpu_median_ms"] = stats.at(0.5);
+    state.counters["cpu_p95_ms"] = stats.at(0.95);
+    state.counters["fps"] = seconds > 0.0 ? static_cast<double>(stats.ms.size()) / seconds : 0.0;
     state.counters["budget_ms"] = budgetMs;
 }
 
@@ -102,20 +104,12 @@ void BM_Page(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) loopPass(*p);
     ITerrainSource* terrain = panels->getTerrainManager();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (view != nullptr && terrain != nullptr &&
-           (view->terrainNode == nullptr || terrain->isWholeMeshUndefined()) &&
+    while (view != nullptr && terrain != nullptr && (view->terrainNode == nullptr || terrain->isWholeMeshUndefined()) &&
            std::chrono::steady_clock::now() < until)
         loopPass(*p);
     state.SetLabel(p->where() + ", page " + std::to_string(page) + ": " + panelKinds(panels, page));
-    std::vector<double> ms;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const double before = processCpuMs();
-        loopPass(*p);
-        ms.push_back(processCpuMs() - before);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    reportFrames(state, ms, seconds, view != nullptr ? 36.0 : 18.0);
+    timeFrames(
+        state, [&] { loopPass(*p); }, view != nullptr ? 36.0 : 18.0);
 }
 BENCHMARK(BM_Page)
     ->DenseRange(0, 11)
@@ -132,22 +126,9 @@ void BM_PeerBareClear(benchmark::State& state) {
         return;
     }
     state.SetLabel(p->where());
-    irr::video::IVideoDriver* driver = p->device->getVideoDriver();
-    auto clear = [&] {
-        p->device->run();
-        driver->beginScene(true, true, irr::video::SColor(0xFF000000));
-        driver->endScene();
-    };
-    for (int i = 0; i < 30; ++i) clear();
-    std::vector<double> ms;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const double before = processCpuMs();
-        clear();
-        ms.push_back(processCpuMs() - before);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    reportFrames(state, ms, seconds, 18.0);
+    for (int i = 0; i < 30; ++i) programframes::bareClear(*p);
+    timeFrames(
+        state, [&] { programframes::bareClear(*p); }, 18.0);
 }
 BENCHMARK(BM_PeerBareClear)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
