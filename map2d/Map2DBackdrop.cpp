@@ -20,14 +20,17 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Context.h"
 #include "gui/Drawer2D.h"
 #include "map2d/Map2D.h"
 #include "map2d/Map2DInternal.h"
+#include "panels/PanelManager.h"
 #include "panels/TargetCopy.h"
 
 using namespace map2d_internal;
 
 bool Map2D::keepBackdrop = true;
+bool Map2D::composeChartContents = true;
 
 namespace {
 
@@ -37,6 +40,11 @@ constexpr int kBands = 6;
 constexpr double kMostLightLag = 0.035;  // radians, 2 degrees
 // The warning colours change by about 1/50 of their blend per metre.
 constexpr double kMostAltitudeLag = 1.0;  // metres
+// The composed view keeps the grid where it was drawn while the grid moves less than this on
+// the screen, in pixels along either axis. Flying, the view follows the aircraft by a few
+// hundredths of a pixel a frame; a pixel of the grid drawn this much off its place changes by
+// at most an eighth of the difference to its neighbour texel.
+constexpr irr::f32 kMostGridLag = 0.125f;
 
 irr::core::rect<int> wholeScreenOf(irr::video::IVideoDriver* driver) {
     const irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
@@ -57,13 +65,119 @@ void Map2D::releaseBackdrop() {
     backdrop.target = nullptr;
     backdrop.framebuffer = 0;
     backdrop.valid = false;
+    releaseComposedView();
+}
+
+void Map2D::releaseComposedView() {
+    if (composed.target != nullptr && driver != nullptr) driver->removeTexture(composed.target);
+    composed.target = nullptr;
+    composed.framebuffer = 0;
+    composed.valid = false;
+}
+
+bool Map2D::composeGrid(const std::vector<bool>& redrawn, bool all, const irr::core::rect<int>& rect) {
+    ComposedView& view = composed;
+    PanelManager* manager = panelManager != nullptr ? panelManager : context != nullptr ? context->panelManager : nullptr;
+    const bool mirror = manager != nullptr && manager->shallMirrorRTTsVertically();
+    if (!composeChartContents || !useRTT || rttTiles.empty() || rttColumns <= 0 || rttRows <= 0 || drawer == nullptr ||
+        mirror || translucent || backdrop.target == nullptr || view.unavailable) {
+        view.valid = false;
+        return false;
+    }
+    const int width = rect.getWidth(), height = rect.getHeight();
+    const GridPlacement placement = gridPlacementNow();
+
+    // Everything the grid's pixels are drawn from but where it lies.
+    PictureKey& key = view.scratch;
+    key.clear();
+    for (const auto& row : rttTiles)
+        for (irr::video::ITexture* texture : row) key.add(texture);
+    key.add(rttContent);
+    key.add(rttColumns);
+    key.add(rttRows);
+    key.add(rttSize);
+    key.add(placement.width);
+    key.add(placement.height);
+    key.add(viewMode == TRACK_UP);
+    key.add(viewMode == TRACK_UP ? topTrack : 0.0);
+    key.add(viewportWidth);
+    key.add(viewportHeight);
+    key.add(plainFilterAtOwnSize);
+    key.add(drawer->getMaterialType());
+    key.add(drawer->getMaterial().MaterialTypeParam);
+    for (irr::u32 i = 0; i < 4; ++i) key.add(drawer->getColor(i).color);
+    const irr::core::vector2d<irr::f32>* coords = drawer->getTextureCoordinates();
+    for (int i = 0; i < 4; ++i) {
+        key.add(coords[i].X);
+        key.add(coords[i].Y);
+    }
+    const irr::video::SMaterialLayer& layer = drawer->getMaterial().TextureLayer[0];
+    key.add(layer.TextureWrapU);
+    key.add(layer.TextureWrapV);
+    // Contents drawn in every frame (a pass under way) are drawn onto the screen as before.
+    const bool steady = key == view.previousKey;
+    view.previousKey = key;
+    if (!steady) {
+        view.valid = false;
+        return false;
+    }
+    const bool near = view.valid && key == view.key &&
+                      std::fabs(placement.corner.X - view.placement.corner.X) <= kMostGridLag &&
+                      std::fabs(placement.corner.Y - view.placement.corner.Y) <= kMostGridLag;
+
+    // The target, of the view's size.
+    const irr::core::dimension2d<irr::u32> size(static_cast<irr::u32>(width), static_cast<irr::u32>(height));
+    if (view.target != nullptr && view.target->getSize() != size) releaseComposedView();
+    if (view.target == nullptr) {
+        if (driver->queryFeature(irr::video::EVDF_RENDER_TO_TARGET))
+            view.target = driver->addRenderTargetTexture(size, "map_composed", irr::video::ECF_A8R8G8B8);
+        if (view.target != nullptr && view.target->getSize() != size) releaseComposedView();
+        if (view.target == nullptr) {
+            view.unavailable = true;
+            return false;
+        }
+        view.valid = false;
+    }
+
+    const bool whole = all || !near || !view.valid;
+    const irr::core::rect<int> full(0, 0, width, height);
+    const irr::core::position2d<int> corner(0, 0);
+    driver->setRenderTarget(view.target, false, false);
+    view.framebuffer = targetcopy::currentFramebuffer(driver);
+    if (whole) {
+        targetcopy::toTarget(driver, drawer, backdrop.target, backdrop.framebuffer, full, corner);
+        driver->setViewPort(full);
+        view.placement = placement;
+        drawRTTGrid(view.placement, corner, nullptr);
+        view.key = key;
+        ++view.wholeDraws;
+    } else {
+        // The bands of the backdrop drawn again, with the grid over them where it was drawn.
+        bool any = false;
+        for (int b = 0; b < kBands; ++b) {
+            if (!redrawn[static_cast<size_t>(b)]) continue;
+            const irr::core::rect<int> band(0, height * b / kBands, width, height * (b + 1) / kBands);
+            targetcopy::toTarget(driver, drawer, backdrop.target, backdrop.framebuffer, band, band.UpperLeftCorner);
+            driver->setViewPort(full);
+            drawRTTGrid(view.placement, corner, &band);
+            any = true;
+        }
+        ++(any ? view.bandDraws : view.copies);
+    }
+    driver->setRenderTarget(nullptr, false, false);
+    view.valid = true;
+    targetcopy::toScreen(driver, drawer, view.target, view.framebuffer, full, rect.UpperLeftCorner);
+    driver->setViewPort(rect);
+    return true;
 }
 
 void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor background) {
     if (driver == nullptr) return;
     KeptBackdrop& kept = backdrop;
+    rttsComposed = false;
     auto onScreen = [&] {
         kept.valid = false;
+        composed.valid = false;
         ++kept.direct;
         drawBackdropOnScreen(rect, background);
         kept.rasterSeen = rasterChartDrawn;
@@ -182,6 +296,10 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
     kept.valid = true;
     ++(all ? kept.wholeDraws : kept.bandDraws);
 
+    if (composeGrid(redraw, all, rect)) {
+        rttsComposed = true;
+        return;
+    }
     targetcopy::toScreen(driver, drawer, kept.target, kept.framebuffer, whole, rect.UpperLeftCorner);
     driver->setViewPort(rect);
 }

@@ -89,32 +89,50 @@ unsigned currentFramebuffer(irr::video::IVideoDriver* driver) {
     return bound > 0 ? static_cast<unsigned>(bound) : 0;
 }
 
+namespace {
+
+// Blits `part` of `texture` into the framebuffer bound for drawing, when that is the window
+// (intoWindow) or a render target (!intoWindow) of `destinationHeight` rows.
+bool blitInto(irr::video::IVideoDriver* driver, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at, int destinationHeight,
+              bool intoWindow) {
+    const BlitFunctions& gl = blitFunctions();
+    if (!blitEnabled || framebuffer == 0 || !isOpenGL(driver) || !gl.ok) return false;
+    int drawBound = 0, readBound = 0;
+    gl.getIntegerv(kFramebufferBinding, &drawBound);
+    gl.getIntegerv(kReadFramebufferBinding, &readBound);
+    if ((drawBound == 0) != intoWindow || static_cast<unsigned>(drawBound) == framebuffer) return false;
+    const bool scissored = gl.isEnabled(kScissorTest) != 0;
+    if (scissored) gl.disable(kScissorTest);
+    gl.bindFramebuffer(kReadFramebuffer, framebuffer);
+    // OpenGL counts rows from the bottom, of the target and of the window alike.
+    const int targetHeight = static_cast<int>(texture->getSize().Height);
+    gl.blitFramebuffer(part.UpperLeftCorner.X, targetHeight - part.LowerRightCorner.Y, part.LowerRightCorner.X,
+                       targetHeight - part.UpperLeftCorner.Y, at.X, destinationHeight - (at.Y + part.getHeight()),
+                       at.X + part.getWidth(), destinationHeight - at.Y, kColorBufferBit, kNearest);
+    gl.bindFramebuffer(kReadFramebuffer, static_cast<unsigned>(readBound));
+    if (scissored) gl.enable(kScissorTest);
+    return true;
+}
+
+}  // namespace
+
 void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
               const irr::core::rect<int>& part, irr::core::position2d<int> at) {
     if (driver == nullptr || texture == nullptr) return;
     const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
     driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(screen.Width), static_cast<int>(screen.Height)));
-    const BlitFunctions& gl = blitFunctions();
-    if (blitEnabled && framebuffer != 0 && isOpenGL(driver) && gl.ok) {
-        int drawBound = 0, readBound = 0;
-        gl.getIntegerv(kFramebufferBinding, &drawBound);
-        gl.getIntegerv(kReadFramebufferBinding, &readBound);
-        // Only onto the window: a picture is put back while the screen is being drawn.
-        if (drawBound == 0) {
-            const bool scissored = gl.isEnabled(kScissorTest) != 0;
-            if (scissored) gl.disable(kScissorTest);
-            gl.bindFramebuffer(kReadFramebuffer, framebuffer);
-            // OpenGL counts rows from the bottom, of the target and of the window alike.
-            const int targetHeight = static_cast<int>(texture->getSize().Height);
-            const int screenHeight = static_cast<int>(screen.Height);
-            gl.blitFramebuffer(part.UpperLeftCorner.X, targetHeight - part.LowerRightCorner.Y, part.LowerRightCorner.X,
-                               targetHeight - part.UpperLeftCorner.Y, at.X, screenHeight - (at.Y + part.getHeight()),
-                               at.X + part.getWidth(), screenHeight - at.Y, kColorBufferBit, kNearest);
-            gl.bindFramebuffer(kReadFramebuffer, static_cast<unsigned>(readBound));
-            if (scissored) gl.enable(kScissorTest);
-            return;
-        }
-    }
+    // Only onto the window: a picture is put back while the screen is being drawn.
+    if (blitInto(driver, texture, framebuffer, part, at, static_cast<int>(screen.Height), true)) return;
+    if (drawer != nullptr) drawQuad(drawer, texture, part, at);
+}
+
+void toTarget(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at) {
+    if (driver == nullptr || texture == nullptr) return;
+    const irr::core::dimension2d<irr::u32> size = driver->getCurrentRenderTargetSize();
+    driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height)));
+    if (blitInto(driver, texture, framebuffer, part, at, static_cast<int>(size.Height), false)) return;
     if (drawer != nullptr) drawQuad(drawer, texture, part, at);
 }
 

@@ -26,6 +26,11 @@ unsigned currentFramebuffer(irr::video::IVideoDriver* driver);
 void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
               const irr::core::rect<int>& part, irr::core::position2d<int> at);
 
+// The same into the render target now set (another than `texture`): `at` counts its pixels, and
+// the viewport is the whole target afterwards.
+void toTarget(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at);
+
 // Off: always the quad (tests compare the two).
 extern bool blitEnabled;
 
