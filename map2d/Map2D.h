@@ -348,7 +348,8 @@ public:
     };
     // After drawRasterBackgrounds (the shader depends on whether one was drawn).
     TerrainLayer terrainLayerNow();
-    void drawTerrainLayer(const TerrainLayer& layer);
+    // Upside down in a render target of `height` rows with `mirrored`.
+    void drawTerrainLayer(const TerrainLayer& layer, bool mirrored = false, int height = 0);
     // The background colour in rect, the chart images and the terrain of the view: drawn, or
     // from the backdrop kept between frames (Map2DBackdrop.cpp).
     void drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor background);
@@ -388,8 +389,9 @@ public:
     GridPlacement gridPlacementNow();
     // The grid at `placement`, into the screen or render target now set, the panel's view with
     // its upper left corner at `origin` of it; only the pixels inside `limit` when one is given.
+    // With `mirrored` upside down in the render target now set (`limit` counts its rows).
     void drawRTTGrid(const GridPlacement& placement, irr::core::position2d<int> origin,
-                     const irr::core::rect<int>* limit);
+                     const irr::core::rect<int>* limit, bool mirrored = false);
     bool areRTTsFitting();
     void renderChartContents(bool intoRTT);
     // -- render targets: further declarations here --

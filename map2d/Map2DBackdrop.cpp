@@ -12,6 +12,15 @@
 // in two frames in a row (a drag, a zoom, track-up turning), or chart images lie under the
 // terrain (they move with every movement of the view), the backdrop is drawn onto the screen as
 // before.
+// The render targets of the chart contents are drawn over the backdrop once into a second kept
+// picture, the composed view, which then goes onto the screen instead of the backdrop: the bands
+// of the backdrop drawn again are copied into it and the grid drawn over them only there. The
+// composed view is drawn anew when the contents change (only once they stop changing from frame
+// to frame: a pass under way draws the grid onto the screen) and when the grid has moved an
+// eighth of a pixel away from where it was drawn.
+// Both pictures are kept upside down: OpenGL keeps a render target's rows bottom-up and the
+// window's top-down, so an upside-down picture goes onto the window row for row, which a
+// software rasteriser does as a copy of memory, while an upright one is drawn as a textured quad.
 #include <ITexture.h>
 #include <IVideoDriver.h>
 #include <SMaterial.h>
@@ -52,6 +61,26 @@ irr::core::rect<int> wholeScreenOf(irr::video::IVideoDriver* driver) {
 }
 
 }  // namespace
+
+namespace map2d_internal {
+
+void drawMaybeMirrored(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> corner,
+                       irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> centre,
+                       bool mirrored, int height) {
+    if (drawer == nullptr) return;
+    if (!mirrored) {
+        drawer->draw(texture, corner, size, rotation, centre);
+        return;
+    }
+    // Mirrored about the target's middle row, the quad turns the other way about the mirrored
+    // centre, and each corner takes the texture coordinates of the corner above or below it.
+    const irr::core::vector2d<irr::f32>* coords = drawer->getTextureCoordinates();
+    const irr::core::vector2d<irr::f32> flipped[4] = {coords[2], coords[3], coords[0], coords[1]};
+    drawer->draw(texture, irr::core::vector2d<irr::f32>(corner.X, static_cast<irr::f32>(height) - corner.Y), size,
+                 -rotation, irr::core::vector2d<irr::f32>(centre.X, 1.f - centre.Y), flipped);
+}
+
+}  // namespace map2d_internal
 
 void Map2D::drawBackdropOnScreen(const irr::core::rect<int>& rect, irr::video::SColor background) {
     driver->setViewPort(wholeScreenOf(driver));
@@ -144,11 +173,12 @@ bool Map2D::composeGrid(const std::vector<bool>& redrawn, bool all, const irr::c
     const irr::core::position2d<int> corner(0, 0);
     driver->setRenderTarget(view.target, false, false);
     view.framebuffer = targetcopy::currentFramebuffer(driver);
+    // Both pictures are kept upside down: copied row for row, the grid drawn mirrored.
     if (whole) {
         targetcopy::toTarget(driver, drawer, backdrop.target, backdrop.framebuffer, full, corner);
         driver->setViewPort(full);
         view.placement = placement;
-        drawRTTGrid(view.placement, corner, nullptr);
+        drawRTTGrid(view.placement, corner, nullptr, true);
         view.key = key;
         ++view.wholeDraws;
     } else {
@@ -156,17 +186,17 @@ bool Map2D::composeGrid(const std::vector<bool>& redrawn, bool all, const irr::c
         bool any = false;
         for (int b = 0; b < kBands; ++b) {
             if (!redrawn[static_cast<size_t>(b)]) continue;
-            const irr::core::rect<int> band(0, height * b / kBands, width, height * (b + 1) / kBands);
+            const irr::core::rect<int> band(0, height - height * (b + 1) / kBands, width, height - height * b / kBands);
             targetcopy::toTarget(driver, drawer, backdrop.target, backdrop.framebuffer, band, band.UpperLeftCorner);
             driver->setViewPort(full);
-            drawRTTGrid(view.placement, corner, &band);
+            drawRTTGrid(view.placement, corner, &band, true);
             any = true;
         }
         ++(any ? view.bandDraws : view.copies);
     }
     driver->setRenderTarget(nullptr, false, false);
     view.valid = true;
-    targetcopy::toScreen(driver, drawer, view.target, view.framebuffer, full, rect.UpperLeftCorner);
+    targetcopy::toScreen(driver, drawer, view.target, view.framebuffer, full, rect.UpperLeftCorner, true);
     driver->setViewPort(rect);
     return true;
 }
@@ -272,11 +302,14 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
         if (!scissor.ok()) all = true;
         for (int b = 0; b < kBands; ++b) {
             if (!all && !redraw[static_cast<size_t>(b)]) continue;
-            // A band of whole rows; neighbouring bands share their edges.
-            if (!all) scissor.cut(irr::core::rect<int>(0, height * b / kBands, width, height * (b + 1) / kBands));
+            // A band of whole rows; neighbouring bands share their edges. The picture is kept
+            // upside down (see targetcopy::toScreen): the band's rows counted from the bottom.
+            if (!all)
+                scissor.cut(irr::core::rect<int>(0, height - height * (b + 1) / kBands, width,
+                                                 height - height * b / kBands));
             driver->draw2DRectangle(background, whole);
             drawRasterBackgrounds();
-            drawTerrainLayer(layer);
+            drawTerrainLayer(layer, true, height);
             if (all) break;
         }
     }
@@ -300,6 +333,6 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
         rttsComposed = true;
         return;
     }
-    targetcopy::toScreen(driver, drawer, kept.target, kept.framebuffer, whole, rect.UpperLeftCorner);
+    targetcopy::toScreen(driver, drawer, kept.target, kept.framebuffer, whole, rect.UpperLeftCorner, true);
     driver->setViewPort(rect);
 }

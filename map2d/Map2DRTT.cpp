@@ -305,7 +305,7 @@ void Map2D::drawRTTs() {
 }
 
 void Map2D::drawRTTGrid(const GridPlacement& placement, irr::core::position2d<int> origin,
-                        const irr::core::rect<int>* limit) {
+                        const irr::core::rect<int>* limit, bool mirrored) {
     if (drawer == nullptr || rttTiles.empty() || rttColumns <= 0 || rttRows <= 0) return;
     const irr::core::vector2d<irr::f32> p0 = placement.corner;
     const irr::f32 width = placement.width;
@@ -340,8 +340,16 @@ void Map2D::drawRTTGrid(const GridPlacement& placement, irr::core::position2d<in
     const bool mayCut = !mirror && scale >= 0.5f && scale <= 2.f && scaleY >= 0.5f && scaleY <= 2.f &&
                         std::equal(coords, coords + 4, upright);
     std::unique_ptr<targetcopy::ScreenScissor> scissor;
+    const int rows = driver != nullptr ? static_cast<int>(driver->getCurrentRenderTargetSize().Height) : 0;
+    // Upside down: a rectangle of the view lands on the rows mirrored about the target's middle.
+    const auto placed = [&](irr::core::rect<int> box) {
+        if (mirrored) box = irr::core::rect<int>(box.UpperLeftCorner.X, rows - box.LowerRightCorner.Y,
+                                                 box.LowerRightCorner.X, rows - box.UpperLeftCorner.Y);
+        return box;
+    };
     // The pixels drawn into: the panel's, or fewer.
-    irr::core::rect<int> panel(origin.X, origin.Y, origin.X + viewportWidth, origin.Y + viewportHeight);
+    irr::core::rect<int> panel = placed(
+        irr::core::rect<int>(origin.X, origin.Y, origin.X + viewportWidth, origin.Y + viewportHeight));
     if (limit != nullptr) {
         panel.clipAgainst(*limit);
         if (panel.getWidth() <= 0 || panel.getHeight() <= 0) return;
@@ -364,25 +372,31 @@ void Map2D::drawRTTGrid(const GridPlacement& placement, irr::core::position2d<in
             }
             const irr::core::dimension2d<irr::f32> size(width, height);
             const RTTCoverage* coverage = mayCut ? coverageOf(r, c) : nullptr;
+            // The drawer counts the viewport's pixels: the panel's on the screen, the whole
+            // target (of the panel's size) in a kept picture.
+            const auto drawTarget = [&] {
+                drawMaybeMirrored(drawer, texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f),
+                                  mirrored, rows);
+            };
             if (coverage == nullptr || !coverage->measured) {
                 if (limit != nullptr) scissor->cut(panel);
-                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                drawTarget();
                 continue;
             }
             if (!scissor) scissor = std::make_unique<targetcopy::ScreenScissor>(driver);
             if (!scissor->ok()) {
-                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                drawTarget();
                 continue;
             }
             // The same quad each time, cut to the screen pixels of one part: a pixel is shaded
             // as the whole draw would shade it, or left as it is where the target holds nothing.
             for (const irr::core::rect<int>& box : screenBoxesOf(*coverage, p, scale, scaleY, rotation)) {
                 // The boxes lie in the panel's viewport, the scissor counts the pixels drawn into.
-                irr::core::rect<int> cut = box + origin;
+                irr::core::rect<int> cut = placed(box + origin);
                 cut.clipAgainst(panel);
                 if (cut.getWidth() <= 0 || cut.getHeight() <= 0) continue;
                 scissor->cut(cut);
-                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                drawTarget();
             }
         }
     }
