@@ -43,10 +43,10 @@ bool Map2D::composeChartContents = true;
 
 namespace {
 
-constexpr int kBands = 6;
-// The light turns 9 degrees a second, 2 degrees in six frames at the 36 ms pacing: a few levels
-// of brightness on the steepest slopes.
-constexpr double kMostLightLag = 0.035;  // radians, 2 degrees
+constexpr int kBands = 12;
+// The light turns 9 degrees a second, 4 degrees in twelve frames at the 36 ms pacing: a few
+// levels of brightness on the steepest slopes.
+constexpr double kMostLightLag = 0.075;  // radians, 4.3 degrees
 // The warning colours change by about 1/50 of their blend per metre.
 constexpr double kMostAltitudeLag = 1.0;  // metres
 // The composed view keeps the grid where it was drawn while the grid moves less than this on
