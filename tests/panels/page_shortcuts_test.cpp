@@ -239,4 +239,40 @@ TEST_F(PageShortcuts, TheMapsComposedViewLooksAsTheGridDrawnWhereItLies) {
     EXPECT_LE(std::fabs(map->gridPlacementNow().corner.X - map->composed.placement.corner.X), 0.125f);
 }
 
+// Page 3 turned track up, held still: the kept pictures, drawn upside down with the terrain and
+// the grid turned the other way, give the picture of the turned map drawn whole.
+TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
+    ASSERT_EQ(panels->getCurrentPage(), 3);
+    Map2D* map = mapOnCurrentPage(panels);
+    ASSERT_NE(map, nullptr);
+    // The replay's heading turns the map: played until there is one, then held still again.
+    SensorManager* sensors = context->sensorManager;
+    auto headingKnown = [&] {
+        ISensor* sensor = sensors->getDefaultSensor(ISensorData::HEADING);
+        return sensor != nullptr && sensor->getData(ISensorData::HEADING) != nullptr;
+    };
+    sensors->setPlaybackState(SensorManager::PLAYBACK_PLAYING);
+    ASSERT_TRUE(framesUntil([&] {
+        sensors->Update();
+        return headingKnown();
+    }));
+    sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
+    map->viewMode = map->savedMode = Map2D::TRACK_UP;
+    map->redrawRequested = true;
+    auto settled = [&] {
+        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
+               !map->labelOptimizer->isRunning() && map->terrainTexture != nullptr;
+    };
+    ASSERT_TRUE(framesUntil(settled));
+    for (int i = 0; i < 16; ++i) {
+        frame(true, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(36));
+    }
+    ASSERT_GT(std::fabs(map->getTopTrack()), 1.0) << "the map is turned";
+    ASSERT_TRUE(map->composed.valid) << "drawn from the composed view";
+    const std::vector<irr::u32> cheap = frame(true);
+    const std::vector<irr::u32> reference = frame(false);
+    expectWithinBound(win, cheap, reference, "page3-track-up");
+}
+
 }  // namespace page_shortcuts_test
