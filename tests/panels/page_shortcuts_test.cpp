@@ -1,7 +1,7 @@
 // The pages of the default run in a real OpenGL window, drawn with the shortcuts that make them
 // cheap on a software rasteriser and without them (the 3D scene in its given order with every
 // layer whole, the map's backdrop and terrain drawn whole in every frame, its render targets with
-// the pass's own filter, every panel drawn again). The pictures agree within the bound the cheaper
+// the pass's own filter drawn over it in every frame, every panel drawn again). The pictures agree within the bound the cheaper
 // drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel.
 // The map's kept backdrop lags the turning light by a few frames, so its pictures may differ by a
 // few levels; the 3D view's shortcuts change no pixel the light does not.
