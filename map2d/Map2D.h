@@ -243,6 +243,10 @@ public:
     // On: the render targets are drawn with the bilinear filter alone while they land at their
     // own size (see drawRTTs); off (the tests' reference): always as the pass filters.
     static bool plainFilterAtOwnSize;
+    // On: while the chart contents and the kept backdrop stay, the render targets are drawn once
+    // over the backdrop into a picture of the view that the frames put onto the screen (see
+    // Map2DBackdrop.cpp); off (the tests' reference): the targets drawn over it in every frame.
+    static bool composeChartContents;
 
     static irr::video::SColor calcTrafficColor(double differenceFeet, int style);
     // The scale bar's length in distance units for the wanted length.
@@ -344,7 +348,8 @@ public:
     };
     // After drawRasterBackgrounds (the shader depends on whether one was drawn).
     TerrainLayer terrainLayerNow();
-    void drawTerrainLayer(const TerrainLayer& layer);
+    // Upside down in a render target of `height` rows with `mirrored`.
+    void drawTerrainLayer(const TerrainLayer& layer, bool mirrored = false, int height = 0);
     // The background colour in rect, the chart images and the terrain of the view: drawn, or
     // from the backdrop kept between frames (Map2DBackdrop.cpp).
     void drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor background);
@@ -375,6 +380,18 @@ public:
     void renderIntoRTTs();
     void continueRTTRender(double budget);
     void drawRTTs();
+    // Where the grid lands in the panel's view: the upper left corner of target (0, 0) before
+    // any turn, and each target's size on the screen.
+    struct GridPlacement {
+        irr::core::vector2d<irr::f32> corner;
+        irr::f32 width = 0.f, height = 0.f;
+    };
+    GridPlacement gridPlacementNow();
+    // The grid at `placement`, into the screen or render target now set, the panel's view with
+    // its upper left corner at `origin` of it; only the pixels inside `limit` when one is given.
+    // With `mirrored` upside down in the render target now set (`limit` counts its rows).
+    void drawRTTGrid(const GridPlacement& placement, irr::core::position2d<int> origin,
+                     const irr::core::rect<int>* limit, bool mirrored = false);
     bool areRTTsFitting();
     void renderChartContents(bool intoRTT);
     // -- render targets: further declarations here --
@@ -627,6 +644,27 @@ public:
         unsigned long wholeDraws = 0, bandDraws = 0, direct = 0;  // frames of each kind (tests)
     } backdrop;
     void releaseBackdrop();
+    // The backdrop with the render targets drawn over it, kept between frames.
+    struct ComposedView {
+        irr::video::ITexture* target = nullptr;
+        unsigned framebuffer = 0;
+        bool unavailable = false;
+        bool valid = false;
+        PictureKey key;          // what the grid was drawn from, but where it lies
+        PictureKey previousKey;  // the frame before's
+        PictureKey scratch;
+        GridPlacement placement;  // where the grid was drawn
+        unsigned long wholeDraws = 0, bandDraws = 0, copies = 0;  // frames of each kind (tests)
+    } composed;
+    // Changes whenever the render targets are drawn into or may have been.
+    unsigned long rttContent = 0;
+    // This frame's grid is in the picture put onto the screen: drawRTTs is spared.
+    bool rttsComposed = false;
+    void releaseComposedView();
+    // After the kept backdrop's bands were drawn (those of `redrawn`; all with `all`): the
+    // grid over it into the composed view, put onto the screen. False when the grid is to be
+    // drawn onto the screen after the backdrop instead.
+    bool composeGrid(const std::vector<bool>& redrawn, bool all, const irr::core::rect<int>& rect);
     // -- backgrounds: further members here --
 
     // ---- Input and gestures ----

@@ -12,6 +12,15 @@
 // in two frames in a row (a drag, a zoom, track-up turning), or chart images lie under the
 // terrain (they move with every movement of the view), the backdrop is drawn onto the screen as
 // before.
+// The render targets of the chart contents are drawn over the backdrop once into a second kept
+// picture, the composed view, which then goes onto the screen instead of the backdrop: the bands
+// of the backdrop drawn again are copied into it and the grid drawn over them only there. The
+// composed view is drawn anew when the contents change (only once they stop changing from frame
+// to frame: a pass under way draws the grid onto the screen) and when the grid has moved an
+// eighth of a pixel away from where it was drawn.
+// Both pictures are kept upside down: OpenGL keeps a render target's rows bottom-up and the
+// window's top-down, so an upside-down picture goes onto the window row for row, which a
+// software rasteriser does as a copy of memory, while an upright one is drawn as a textured quad.
 #include <ITexture.h>
 #include <IVideoDriver.h>
 #include <SMaterial.h>
@@ -20,23 +29,31 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Context.h"
 #include "gui/Drawer2D.h"
 #include "map2d/Map2D.h"
 #include "map2d/Map2DInternal.h"
+#include "panels/PanelManager.h"
 #include "panels/TargetCopy.h"
 
 using namespace map2d_internal;
 
 bool Map2D::keepBackdrop = true;
+bool Map2D::composeChartContents = true;
 
 namespace {
 
-constexpr int kBands = 6;
-// The light turns 9 degrees a second, 2 degrees in six frames at the 36 ms pacing: a few levels
-// of brightness on the steepest slopes.
-constexpr double kMostLightLag = 0.035;  // radians, 2 degrees
+constexpr int kBands = 12;
+// The light turns 9 degrees a second, 4 degrees in twelve frames at the 36 ms pacing: a few
+// levels of brightness on the steepest slopes.
+constexpr double kMostLightLag = 0.075;  // radians, 4.3 degrees
 // The warning colours change by about 1/50 of their blend per metre.
 constexpr double kMostAltitudeLag = 1.0;  // metres
+// The composed view keeps the grid where it was drawn while the grid moves less than this on
+// the screen, in pixels along either axis. Flying, the view follows the aircraft by a few
+// hundredths of a pixel a frame; a pixel of the grid drawn this much off its place changes by
+// at most an eighth of the difference to its neighbour texel.
+constexpr irr::f32 kMostGridLag = 0.125f;
 
 irr::core::rect<int> wholeScreenOf(irr::video::IVideoDriver* driver) {
     const irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
@@ -44,6 +61,26 @@ irr::core::rect<int> wholeScreenOf(irr::video::IVideoDriver* driver) {
 }
 
 }  // namespace
+
+namespace map2d_internal {
+
+void drawMaybeMirrored(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> corner,
+                       irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> centre,
+                       bool mirrored, int height) {
+    if (drawer == nullptr) return;
+    if (!mirrored) {
+        drawer->draw(texture, corner, size, rotation, centre);
+        return;
+    }
+    // Mirrored about the target's middle row, the quad turns the other way about the mirrored
+    // centre, and each corner takes the texture coordinates of the corner above or below it.
+    const irr::core::vector2d<irr::f32>* coords = drawer->getTextureCoordinates();
+    const irr::core::vector2d<irr::f32> flipped[4] = {coords[2], coords[3], coords[0], coords[1]};
+    drawer->draw(texture, irr::core::vector2d<irr::f32>(corner.X, static_cast<irr::f32>(height) - corner.Y), size,
+                 -rotation, irr::core::vector2d<irr::f32>(centre.X, 1.f - centre.Y), flipped);
+}
+
+}  // namespace map2d_internal
 
 void Map2D::drawBackdropOnScreen(const irr::core::rect<int>& rect, irr::video::SColor background) {
     driver->setViewPort(wholeScreenOf(driver));
@@ -57,13 +94,120 @@ void Map2D::releaseBackdrop() {
     backdrop.target = nullptr;
     backdrop.framebuffer = 0;
     backdrop.valid = false;
+    releaseComposedView();
+}
+
+void Map2D::releaseComposedView() {
+    if (composed.target != nullptr && driver != nullptr) driver->removeTexture(composed.target);
+    composed.target = nullptr;
+    composed.framebuffer = 0;
+    composed.valid = false;
+}
+
+bool Map2D::composeGrid(const std::vector<bool>& redrawn, bool all, const irr::core::rect<int>& rect) {
+    ComposedView& view = composed;
+    PanelManager* manager = panelManager != nullptr ? panelManager : context != nullptr ? context->panelManager : nullptr;
+    const bool mirror = manager != nullptr && manager->shallMirrorRTTsVertically();
+    if (!composeChartContents || !useRTT || rttTiles.empty() || rttColumns <= 0 || rttRows <= 0 || drawer == nullptr ||
+        mirror || translucent || backdrop.target == nullptr || view.unavailable) {
+        view.valid = false;
+        return false;
+    }
+    const int width = rect.getWidth(), height = rect.getHeight();
+    const GridPlacement placement = gridPlacementNow();
+
+    // Everything the grid's pixels are drawn from but where it lies.
+    PictureKey& key = view.scratch;
+    key.clear();
+    for (const auto& row : rttTiles)
+        for (irr::video::ITexture* texture : row) key.add(texture);
+    key.add(rttContent);
+    key.add(rttColumns);
+    key.add(rttRows);
+    key.add(rttSize);
+    key.add(placement.width);
+    key.add(placement.height);
+    key.add(viewMode == TRACK_UP);
+    key.add(viewMode == TRACK_UP ? topTrack : 0.0);
+    key.add(viewportWidth);
+    key.add(viewportHeight);
+    key.add(plainFilterAtOwnSize);
+    key.add(drawer->getMaterialType());
+    key.add(drawer->getMaterial().MaterialTypeParam);
+    for (irr::u32 i = 0; i < 4; ++i) key.add(drawer->getColor(i).color);
+    const irr::core::vector2d<irr::f32>* coords = drawer->getTextureCoordinates();
+    for (int i = 0; i < 4; ++i) {
+        key.add(coords[i].X);
+        key.add(coords[i].Y);
+    }
+    const irr::video::SMaterialLayer& layer = drawer->getMaterial().TextureLayer[0];
+    key.add(layer.TextureWrapU);
+    key.add(layer.TextureWrapV);
+    // Contents drawn in every frame (a pass under way) are drawn onto the screen as before.
+    const bool steady = key == view.previousKey;
+    view.previousKey = key;
+    if (!steady) {
+        view.valid = false;
+        return false;
+    }
+    const bool near = view.valid && key == view.key &&
+                      std::fabs(placement.corner.X - view.placement.corner.X) <= kMostGridLag &&
+                      std::fabs(placement.corner.Y - view.placement.corner.Y) <= kMostGridLag;
+
+    // The target, of the view's size.
+    const irr::core::dimension2d<irr::u32> size(static_cast<irr::u32>(width), static_cast<irr::u32>(height));
+    if (view.target != nullptr && view.target->getSize() != size) releaseComposedView();
+    if (view.target == nullptr) {
+        if (driver->queryFeature(irr::video::EVDF_RENDER_TO_TARGET))
+            view.target = driver->addRenderTargetTexture(size, "map_composed", irr::video::ECF_A8R8G8B8);
+        if (view.target != nullptr && view.target->getSize() != size) releaseComposedView();
+        if (view.target == nullptr) {
+            view.unavailable = true;
+            return false;
+        }
+        view.valid = false;
+    }
+
+    const bool whole = all || !near || !view.valid;
+    const irr::core::rect<int> full(0, 0, width, height);
+    const irr::core::position2d<int> corner(0, 0);
+    driver->setRenderTarget(view.target, false, false);
+    view.framebuffer = targetcopy::currentFramebuffer(driver);
+    // Both pictures are kept upside down: copied row for row, the grid drawn mirrored.
+    if (whole) {
+        targetcopy::toTarget(driver, drawer, backdrop.target, backdrop.framebuffer, full, corner);
+        driver->setViewPort(full);
+        view.placement = placement;
+        drawRTTGrid(view.placement, corner, nullptr, true);
+        view.key = key;
+        ++view.wholeDraws;
+    } else {
+        // The bands of the backdrop drawn again, with the grid over them where it was drawn.
+        bool any = false;
+        for (int b = 0; b < kBands; ++b) {
+            if (!redrawn[static_cast<size_t>(b)]) continue;
+            const irr::core::rect<int> band(0, height - height * (b + 1) / kBands, width, height - height * b / kBands);
+            targetcopy::toTarget(driver, drawer, backdrop.target, backdrop.framebuffer, band, band.UpperLeftCorner);
+            driver->setViewPort(full);
+            drawRTTGrid(view.placement, corner, &band, true);
+            any = true;
+        }
+        ++(any ? view.bandDraws : view.copies);
+    }
+    driver->setRenderTarget(nullptr, false, false);
+    view.valid = true;
+    targetcopy::toScreen(driver, drawer, view.target, view.framebuffer, full, rect.UpperLeftCorner, true);
+    driver->setViewPort(rect);
+    return true;
 }
 
 void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor background) {
     if (driver == nullptr) return;
     KeptBackdrop& kept = backdrop;
+    rttsComposed = false;
     auto onScreen = [&] {
         kept.valid = false;
+        composed.valid = false;
         ++kept.direct;
         drawBackdropOnScreen(rect, background);
         kept.rasterSeen = rasterChartDrawn;
@@ -158,11 +302,14 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
         if (!scissor.ok()) all = true;
         for (int b = 0; b < kBands; ++b) {
             if (!all && !redraw[static_cast<size_t>(b)]) continue;
-            // A band of whole rows; neighbouring bands share their edges.
-            if (!all) scissor.cut(irr::core::rect<int>(0, height * b / kBands, width, height * (b + 1) / kBands));
+            // A band of whole rows; neighbouring bands share their edges. The picture is kept
+            // upside down (see targetcopy::toScreen): the band's rows counted from the bottom.
+            if (!all)
+                scissor.cut(irr::core::rect<int>(0, height - height * (b + 1) / kBands, width,
+                                                 height - height * b / kBands));
             driver->draw2DRectangle(background, whole);
             drawRasterBackgrounds();
-            drawTerrainLayer(layer);
+            drawTerrainLayer(layer, true, height);
             if (all) break;
         }
     }
@@ -182,6 +329,10 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
     kept.valid = true;
     ++(all ? kept.wholeDraws : kept.bandDraws);
 
-    targetcopy::toScreen(driver, drawer, kept.target, kept.framebuffer, whole, rect.UpperLeftCorner);
+    if (composeGrid(redraw, all, rect)) {
+        rttsComposed = true;
+        return;
+    }
+    targetcopy::toScreen(driver, drawer, kept.target, kept.framebuffer, whole, rect.UpperLeftCorner, true);
     driver->setViewPort(rect);
 }

@@ -128,7 +128,7 @@ Map2D::TerrainLayer Map2D::terrainLayerNow() {
     return layer;
 }
 
-void Map2D::drawTerrainLayer(const TerrainLayer& layer) {
+void Map2D::drawTerrainLayer(const TerrainLayer& layer, bool mirrored, int height) {
     if (!layer.shown) return;
     irr::video::ITexture* secondTexture = drawer->getMaterial().TextureLayer[1].Texture;
     const irr::video::E_MATERIAL_TYPE previous = drawer->getMaterialType();
@@ -151,7 +151,8 @@ void Map2D::drawTerrainLayer(const TerrainLayer& layer) {
         callback->setLightDirection(irr::core::vector3df(static_cast<float>(std::cos(layer.lightAngle)), -1.f,
                                                          static_cast<float>(std::sin(layer.lightAngle))));
     }
-    drawer->draw(terrainTexture, layer.corner, layer.size, layer.rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+    drawMaybeMirrored(drawer, terrainTexture, layer.corner, layer.size, layer.rotation,
+                      irr::core::vector2d<irr::f32>(0.f, 0.f), mirrored, height);
     drawer->editMaterial().TextureLayer[1].Texture = secondTexture;
     drawer->setMaterialType(previous);
 }

@@ -248,7 +248,7 @@ void Map2D::render(irr::core::rect<int> rect) {
             continueRTTRender(sliceBudget(framesSinceRestart));
         }
         drawBackdrop(rect, background);
-        drawRTTs();
+        if (!rttsComposed) drawRTTs();
         if (currentDegAreaOverScreenArea > maxDegAreaOverScreenArea) {
             drawAllProcedures(false, 7);
         } else if ((touchDown[0] && touchDown[1]) || (!redrawRequested && areRTTsFitting())) {

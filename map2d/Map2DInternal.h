@@ -12,6 +12,8 @@
 #include "core/Context.h"
 #include "map2d/Map2D.h"
 
+class Drawer2D;
+
 namespace map2d_internal {
 
 // The panel manager and the GUI the map works with. The constructor keeps both; a map made
@@ -85,5 +87,11 @@ inline constexpr Map2DStyle map2dStyle[3] = {
 constexpr irr::u32 textBgColor = 0xc4ffffff;
 constexpr irr::u32 selectedColor = 0xdcff8a14;
 constexpr irr::u32 dragBgColor = 0xf5ffb366;
+
+// Drawer2D::draw with the drawer's texture coordinates; with `mirrored` the same drawing turned
+// upside down in a render target of `height` rows (the kept pictures, see Map2DBackdrop.cpp).
+void drawMaybeMirrored(Drawer2D* drawer, irr::video::ITexture* texture, irr::core::vector2d<irr::f32> corner,
+                       irr::core::dimension2d<irr::f32> size, irr::f32 rotation, irr::core::vector2d<irr::f32> centre,
+                       bool mirrored, int height);
 
 }  // namespace map2d_internal

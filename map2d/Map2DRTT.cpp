@@ -155,6 +155,7 @@ void Map2D::createRTTs() {
         }
     }
     redrawRequested = true;
+    ++rttContent;
 }
 
 RTTCoverage* Map2D::coverageOf(int row, int column) {
@@ -175,11 +176,13 @@ void Map2D::measureCoverage(RTTCoverage* coverage) {
 }
 
 void Map2D::forgetCoverage() {
+    ++rttContent;
     for (auto& row : rttCoverage)
         for (RTTCoverage& coverage : row) coverage.forget();
 }
 
 void Map2D::renderIntoRTTs() {
+    ++rttContent;
     handledIndices.clear();
     redrawRequested = false;
     if (viewportWidth <= 0 || viewportHeight <= 0 || rttSize <= 0) return;
@@ -216,6 +219,7 @@ void Map2D::renderIntoRTTs() {
 }
 
 void Map2D::continueRTTRender(double budget) {
+    ++rttContent;
     if (rttTiles.empty() || rttSize <= 0) {
         passComplete = true;
         return;
@@ -286,12 +290,26 @@ void Map2D::continueRTTRender(double budget) {
     }
 }
 
+Map2D::GridPlacement Map2D::gridPlacementNow() {
+    GridPlacement placement;
+    const irr::core::vector2d<irr::f32> p1 = calcScreenCoordinatesf32(gridEast, gridSouth, false);
+    placement.corner = calcScreenCoordinatesf32(gridWest, gridNorth, false);
+    if (rttColumns > 0) placement.width = (p1.X - placement.corner.X) / rttColumns;
+    if (rttRows > 0) placement.height = (p1.Y - placement.corner.Y) / rttRows;
+    return placement;
+}
+
 void Map2D::drawRTTs() {
     if (drawer == nullptr || rttTiles.empty() || rttColumns <= 0 || rttRows <= 0) return;
-    const irr::core::vector2d<irr::f32> p0 = calcScreenCoordinatesf32(gridWest, gridNorth, false);
-    const irr::core::vector2d<irr::f32> p1 = calcScreenCoordinatesf32(gridEast, gridSouth, false);
-    const irr::f32 width = (p1.X - p0.X) / rttColumns;
-    const irr::f32 height = (p1.Y - p0.Y) / rttRows;
+    drawRTTGrid(gridPlacementNow(), irr::core::position2d<int>(viewportX, viewportY), nullptr);
+}
+
+void Map2D::drawRTTGrid(const GridPlacement& placement, irr::core::position2d<int> origin,
+                        const irr::core::rect<int>* limit, bool mirrored) {
+    if (drawer == nullptr || rttTiles.empty() || rttColumns <= 0 || rttRows <= 0) return;
+    const irr::core::vector2d<irr::f32> p0 = placement.corner;
+    const irr::f32 width = placement.width;
+    const irr::f32 height = placement.height;
     PanelManager* manager = managerOf(this);
     const bool mirror = manager != nullptr && manager->shallMirrorRTTsVertically();
     if (mirror) drawer->setMirroring(false, true);
@@ -322,7 +340,23 @@ void Map2D::drawRTTs() {
     const bool mayCut = !mirror && scale >= 0.5f && scale <= 2.f && scaleY >= 0.5f && scaleY <= 2.f &&
                         std::equal(coords, coords + 4, upright);
     std::unique_ptr<targetcopy::ScreenScissor> scissor;
-    const irr::core::rect<int> panel(viewportX, viewportY, viewportX + viewportWidth, viewportY + viewportHeight);
+    const int rows = driver != nullptr ? static_cast<int>(driver->getCurrentRenderTargetSize().Height) : 0;
+    // Upside down: a rectangle of the view lands on the rows mirrored about the target's middle.
+    const auto placed = [&](irr::core::rect<int> box) {
+        if (mirrored) box = irr::core::rect<int>(box.UpperLeftCorner.X, rows - box.LowerRightCorner.Y,
+                                                 box.LowerRightCorner.X, rows - box.UpperLeftCorner.Y);
+        return box;
+    };
+    // The pixels drawn into: the panel's, or fewer.
+    irr::core::rect<int> panel = placed(
+        irr::core::rect<int>(origin.X, origin.Y, origin.X + viewportWidth, origin.Y + viewportHeight));
+    if (limit != nullptr) {
+        panel.clipAgainst(*limit);
+        if (panel.getWidth() <= 0 || panel.getHeight() <= 0) return;
+        scissor = std::make_unique<targetcopy::ScreenScissor>(driver);
+        // Without the scissor test the limit cannot be kept.
+        if (!scissor->ok()) return;
+    }
     for (int r = 0; r < rttRows && r < static_cast<int>(rttTiles.size()); ++r) {
         for (int c = 0; c < rttColumns && c < static_cast<int>(rttTiles[static_cast<size_t>(r)].size()); ++c) {
             irr::video::ITexture* texture = rttTiles[static_cast<size_t>(r)][static_cast<size_t>(c)];
@@ -338,24 +372,31 @@ void Map2D::drawRTTs() {
             }
             const irr::core::dimension2d<irr::f32> size(width, height);
             const RTTCoverage* coverage = mayCut ? coverageOf(r, c) : nullptr;
+            // The drawer counts the viewport's pixels: the panel's on the screen, the whole
+            // target (of the panel's size) in a kept picture.
+            const auto drawTarget = [&] {
+                drawMaybeMirrored(drawer, texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f),
+                                  mirrored, rows);
+            };
             if (coverage == nullptr || !coverage->measured) {
-                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                if (limit != nullptr) scissor->cut(panel);
+                drawTarget();
                 continue;
             }
             if (!scissor) scissor = std::make_unique<targetcopy::ScreenScissor>(driver);
             if (!scissor->ok()) {
-                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                drawTarget();
                 continue;
             }
             // The same quad each time, cut to the screen pixels of one part: a pixel is shaded
             // as the whole draw would shade it, or left as it is where the target holds nothing.
             for (const irr::core::rect<int>& box : screenBoxesOf(*coverage, p, scale, scaleY, rotation)) {
-                // The boxes lie in the panel's viewport, the scissor counts window pixels.
-                irr::core::rect<int> cut = box + irr::core::position2d<int>(viewportX, viewportY);
+                // The boxes lie in the panel's viewport, the scissor counts the pixels drawn into.
+                irr::core::rect<int> cut = placed(box + origin);
                 cut.clipAgainst(panel);
                 if (cut.getWidth() <= 0 || cut.getHeight() <= 0) continue;
                 scissor->cut(cut);
-                drawer->draw(texture, p, size, rotation, irr::core::vector2d<irr::f32>(0.f, 0.f));
+                drawTarget();
             }
         }
     }

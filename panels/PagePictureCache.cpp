@@ -23,6 +23,7 @@ void PagePictureCache::setDriver(video::IVideoDriver* videoDriver) {
     clear();
     driver = videoDriver;
     unavailable = false;
+    mirroredUnavailable = false;
 }
 
 void PagePictureCache::clear() {
@@ -30,6 +31,9 @@ void PagePictureCache::clear() {
     if (target && driver) driver->removeTexture(target);
     target = nullptr;
     framebuffer = 0;
+    if (mirroredTarget && driver) driver->removeTexture(mirroredTarget);
+    mirroredTarget = nullptr;
+    mirroredFramebuffer = 0;
 }
 
 bool PagePictureCache::prepareTarget() {
@@ -48,6 +52,21 @@ bool PagePictureCache::prepareTarget() {
     }
     if (!target) unavailable = true;
     return target != nullptr;
+}
+
+bool PagePictureCache::prepareMirroredTarget() {
+    if (mirroredUnavailable || !target) return false;
+    if (mirroredTarget && mirroredTarget->getSize() == target->getSize()) return true;
+    if (mirroredTarget) driver->removeTexture(mirroredTarget);
+    mirroredTarget = driver->addRenderTargetTexture(target->getSize(), "page_pictures_mirrored", video::ECF_A8R8G8B8);
+    if (mirroredTarget && mirroredTarget->getSize() != target->getSize()) {
+        driver->removeTexture(mirroredTarget);
+        mirroredTarget = nullptr;
+    }
+    mirroredFramebuffer = 0;
+    for (Picture& picture : pictures) picture.mirrored = false;
+    if (!mirroredTarget) mirroredUnavailable = true;
+    return mirroredTarget != nullptr;
 }
 
 bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::SColor background, Drawer2D* drawer2D) {
@@ -78,7 +97,7 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
     area.clipAgainst(rect);
     if (found != pictures.end() && found->rect == rect && found->key == scratch && target &&
         target->getSize() == screen) {
-        copy(area);
+        copy(*found, area);
         ++copied;
         return true;
     }
@@ -115,11 +134,33 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
     found->rect = rect;
     // The old key's storage is reused for the next frame's.
     found->key.swap(scratch);
+    found->mirrored = false;
     ++drawn;
-    copy(area);
+    copy(*found, area);
     return true;
 }
 
-void PagePictureCache::copy(const core::rect<int>& rect) {
+void PagePictureCache::copy(Picture& picture, const core::rect<int>& rect) {
+    // The part's rows counted from the bottom of the target: where the upside-down copy lies.
+    const int height = static_cast<int>(target->getSize().Height);
+    const core::rect<int> mirroredPart(rect.UpperLeftCorner.X, height - rect.LowerRightCorner.Y,
+                                       rect.LowerRightCorner.X, height - rect.UpperLeftCorner.Y);
+    if (!picture.mirrored && framebuffer != 0 && prepareMirroredTarget()) {
+        const core::rect<s32> viewport = driver->getViewPort();
+        driver->setRenderTarget(mirroredTarget, false, false);
+        mirroredFramebuffer = targetcopy::currentFramebuffer(driver);
+        targetcopy::toTarget(driver, drawer, target, framebuffer, picture.rect,
+                             core::position2d<int>(picture.rect.UpperLeftCorner.X,
+                                                   height - picture.rect.LowerRightCorner.Y),
+                             true);
+        driver->setRenderTarget(nullptr, false, false);
+        driver->setViewPort(viewport);
+        picture.mirrored = mirroredFramebuffer != 0;
+    }
+    if (picture.mirrored) {
+        targetcopy::toScreen(driver, drawer, mirroredTarget, mirroredFramebuffer, mirroredPart, rect.UpperLeftCorner,
+                             true);
+        return;
+    }
     targetcopy::toScreen(driver, drawer, target, framebuffer, rect, rect.UpperLeftCorner);
 }

@@ -6,6 +6,10 @@
 // and while its key stays the same a frame copies its rectangle from there, texel for pixel.
 // Drawn at the same place into a target of the same size, the picture has the pixels the screen
 // would get; a panel that overlaps another one, or that names no key, is drawn every frame.
+// Each picture drawn is also copied upside down into a second target, from which the frames put
+// it back: OpenGL keeps a render target's rows bottom-up and the window's top-down, so the
+// upside-down copy goes onto the window row for row, a copy of memory for a software rasteriser,
+// where the upright one would be drawn as a textured quad in every frame.
 #include <SColor.h>
 #include <rect.h>
 
@@ -51,15 +55,20 @@ private:
         IPanel* panel = nullptr;
         irr::core::rect<int> rect;
         PictureKey key;
+        bool mirrored = false;  // copied into the upside-down target since drawn
     };
     bool prepareTarget();
-    void copy(const irr::core::rect<int>& rect);
+    bool prepareMirroredTarget();
+    void copy(Picture& picture, const irr::core::rect<int>& rect);
 
     irr::video::IVideoDriver* driver = nullptr;
     Drawer2D* drawer = nullptr;
     irr::video::ITexture* target = nullptr;
     unsigned framebuffer = 0;  // the target's, once drawn into
     bool unavailable = false;
+    irr::video::ITexture* mirroredTarget = nullptr;  // the pictures upside down
+    unsigned mirroredFramebuffer = 0;
+    bool mirroredUnavailable = false;
     std::vector<Picture> pictures;
     PictureKey scratch;
     unsigned long drawn = 0;

@@ -54,7 +54,7 @@ bool isOpenGL(irr::video::IVideoDriver* driver) {
 }
 
 void drawQuad(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& part,
-              irr::core::position2d<int> at) {
+              irr::core::position2d<int> at, bool mirrored) {
     using namespace irr;
     const core::dimension2d<u32> size = texture->getSize();
     const video::SMaterial saved = drawer->getMaterial();
@@ -70,7 +70,8 @@ void drawQuad(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::
     const f32 v0 = static_cast<f32>(part.UpperLeftCorner.Y) / h;
     const f32 u1 = static_cast<f32>(part.LowerRightCorner.X) / w;
     const f32 v1 = static_cast<f32>(part.LowerRightCorner.Y) / h;
-    const core::vector2d<f32> corners[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    const f32 top = mirrored ? v1 : v0, bottom = mirrored ? v0 : v1;
+    const core::vector2d<f32> corners[4] = {{u0, top}, {u1, top}, {u0, bottom}, {u1, bottom}};
     drawer->draw(texture, core::vector2d<f32>(static_cast<f32>(at.X), static_cast<f32>(at.Y)),
                  core::dimension2d<f32>(static_cast<f32>(part.getWidth()), static_cast<f32>(part.getHeight())), 0.f,
                  core::vector2d<f32>(0.f, 0.f), corners);
@@ -89,33 +90,52 @@ unsigned currentFramebuffer(irr::video::IVideoDriver* driver) {
     return bound > 0 ? static_cast<unsigned>(bound) : 0;
 }
 
+namespace {
+
+// Blits `part` of `texture` into the framebuffer bound for drawing, when that is the window
+// (intoWindow) or a render target (!intoWindow) of `destinationHeight` rows.
+bool blitInto(irr::video::IVideoDriver* driver, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at, int destinationHeight,
+              bool intoWindow, bool mirrored) {
+    const BlitFunctions& gl = blitFunctions();
+    if (!blitEnabled || framebuffer == 0 || !isOpenGL(driver) || !gl.ok) return false;
+    int drawBound = 0, readBound = 0;
+    gl.getIntegerv(kFramebufferBinding, &drawBound);
+    gl.getIntegerv(kReadFramebufferBinding, &readBound);
+    if ((drawBound == 0) != intoWindow || static_cast<unsigned>(drawBound) == framebuffer) return false;
+    const bool scissored = gl.isEnabled(kScissorTest) != 0;
+    if (scissored) gl.disable(kScissorTest);
+    gl.bindFramebuffer(kReadFramebuffer, framebuffer);
+    // OpenGL counts rows from the bottom, of the target and of the window alike.
+    const int targetHeight = static_cast<int>(texture->getSize().Height);
+    const int bottom = destinationHeight - (at.Y + part.getHeight()), top = destinationHeight - at.Y;
+    gl.blitFramebuffer(part.UpperLeftCorner.X, targetHeight - part.LowerRightCorner.Y, part.LowerRightCorner.X,
+                       targetHeight - part.UpperLeftCorner.Y, at.X, mirrored ? top : bottom, at.X + part.getWidth(),
+                       mirrored ? bottom : top, kColorBufferBit, kNearest);
+    gl.bindFramebuffer(kReadFramebuffer, static_cast<unsigned>(readBound));
+    if (scissored) gl.enable(kScissorTest);
+    return true;
+}
+
+}  // namespace
+
 void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
-              const irr::core::rect<int>& part, irr::core::position2d<int> at) {
+              const irr::core::rect<int>& part, irr::core::position2d<int> at, bool mirrored) {
     if (driver == nullptr || texture == nullptr) return;
     const irr::core::dimension2d<irr::u32> screen = driver->getScreenSize();
     driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(screen.Width), static_cast<int>(screen.Height)));
-    const BlitFunctions& gl = blitFunctions();
-    if (blitEnabled && framebuffer != 0 && isOpenGL(driver) && gl.ok) {
-        int drawBound = 0, readBound = 0;
-        gl.getIntegerv(kFramebufferBinding, &drawBound);
-        gl.getIntegerv(kReadFramebufferBinding, &readBound);
-        // Only onto the window: a picture is put back while the screen is being drawn.
-        if (drawBound == 0) {
-            const bool scissored = gl.isEnabled(kScissorTest) != 0;
-            if (scissored) gl.disable(kScissorTest);
-            gl.bindFramebuffer(kReadFramebuffer, framebuffer);
-            // OpenGL counts rows from the bottom, of the target and of the window alike.
-            const int targetHeight = static_cast<int>(texture->getSize().Height);
-            const int screenHeight = static_cast<int>(screen.Height);
-            gl.blitFramebuffer(part.UpperLeftCorner.X, targetHeight - part.LowerRightCorner.Y, part.LowerRightCorner.X,
-                               targetHeight - part.UpperLeftCorner.Y, at.X, screenHeight - (at.Y + part.getHeight()),
-                               at.X + part.getWidth(), screenHeight - at.Y, kColorBufferBit, kNearest);
-            gl.bindFramebuffer(kReadFramebuffer, static_cast<unsigned>(readBound));
-            if (scissored) gl.enable(kScissorTest);
-            return;
-        }
-    }
-    if (drawer != nullptr) drawQuad(drawer, texture, part, at);
+    // Only onto the window: a picture is put back while the screen is being drawn.
+    if (blitInto(driver, texture, framebuffer, part, at, static_cast<int>(screen.Height), true, mirrored)) return;
+    if (drawer != nullptr) drawQuad(drawer, texture, part, at, mirrored);
+}
+
+void toTarget(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at, bool mirrored) {
+    if (driver == nullptr || texture == nullptr) return;
+    const irr::core::dimension2d<irr::u32> size = driver->getCurrentRenderTargetSize();
+    driver->setViewPort(irr::core::rect<int>(0, 0, static_cast<int>(size.Width), static_cast<int>(size.Height)));
+    if (blitInto(driver, texture, framebuffer, part, at, static_cast<int>(size.Height), false, mirrored)) return;
+    if (drawer != nullptr) drawQuad(drawer, texture, part, at, mirrored);
 }
 
 ScreenScissor::ScreenScissor(irr::video::IVideoDriver* driver) : driver(driver) {

@@ -23,8 +23,16 @@ unsigned currentFramebuffer(irr::video::IVideoDriver* driver);
 // Puts `part` of the render target `texture` (rows counted from its top), whose framebuffer
 // object is `framebuffer` (0: unknown), onto the screen with its upper left corner at `at`. The
 // viewport is the whole screen afterwards; the drawer's material and colours are as before.
+// `mirrored`: upside down (the part's top row lands at the bottom). OpenGL keeps a render target's
+// rows bottom-up and the window's top-down, so a target drawn upside down is copied onto the window
+// row for row, which a software rasteriser does as a plain copy of memory instead of drawing it.
 void toScreen(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
-              const irr::core::rect<int>& part, irr::core::position2d<int> at);
+              const irr::core::rect<int>& part, irr::core::position2d<int> at, bool mirrored = false);
+
+// The same into the render target now set (another than `texture`): `at` counts its pixels, and
+// the viewport is the whole target afterwards.
+void toTarget(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::ITexture* texture, unsigned framebuffer,
+              const irr::core::rect<int>& part, irr::core::position2d<int> at, bool mirrored = false);
 
 // Off: always the quad (tests compare the two).
 extern bool blitEnabled;

@@ -1,7 +1,7 @@
 // The pages of the default run in a real OpenGL window, drawn with the shortcuts that make them
 // cheap on a software rasteriser and without them (the 3D scene in its given order with every
 // layer whole, the map's backdrop and terrain drawn whole in every frame, its render targets with
-// the pass's own filter, every panel drawn again). The pictures agree within the bound the cheaper
+// the pass's own filter drawn over it in every frame, every panel drawn again). The pictures agree within the bound the cheaper
 // drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel.
 // The map's kept backdrop lags the turning light by a few frames, so its pictures may differ by a
 // few levels; the 3D view's shortcuts change no pixel the light does not.
@@ -38,6 +38,7 @@ struct Shortcuts {
         Map3D::terrainShortcuts = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
+        Map2D::composeChartContents = on;
         PagePictureCache::enabled = on;
     }
     ~Shortcuts() { set(true); }
@@ -191,6 +192,87 @@ TEST_F(PageShortcuts, TheMapPageLooksAsDrawnWhole) {
         EXPECT_GT(pictures.copiedCount(), copied + 100) << "the top bar comes from its kept pictures";
         expectWithinBound(win, cheap, reference, step == 0 ? "page3" : "page3-moved");
     }
+}
+
+// Page 3 again: the render targets drawn once over the kept backdrop into the composed view,
+// which the frames put onto the screen while the grid stays within a fraction of a pixel of
+// where it was drawn (the view following the aircraft moves it by hundredths of a pixel a frame).
+// The view moved by just under that fraction in both directions looks as the grid drawn where it
+// lies now.
+TEST_F(PageShortcuts, TheMapsComposedViewLooksAsTheGridDrawnWhereItLies) {
+    ASSERT_EQ(panels->getCurrentPage(), 3);
+    Map2D* map = mapOnCurrentPage(panels);
+    ASSERT_NE(map, nullptr);
+    auto settled = [&] {
+        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
+               !map->labelOptimizer->isRunning() && map->terrainTexture != nullptr;
+    };
+    ASSERT_TRUE(framesUntil(settled));
+    for (int i = 0; i < 8; ++i) frame(true, false);
+    const unsigned long whole = map->composed.wholeDraws;
+    const unsigned long bands = map->composed.bandDraws;
+    ASSERT_TRUE(map->composed.valid) << "the settled map is drawn from the composed view";
+
+    // Just under an eighth of a pixel right and down.
+    const double lag = 0.12;
+    map->panOffset.longitude += lag * map->lonSpan / std::max(1, map->viewportWidth);
+    map->panOffset.latitude -= lag * map->latSpan / std::max(1, map->viewportHeight);
+    for (int i = 0; i < 8; ++i) {
+        frame(true, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(36));
+    }
+    const std::vector<irr::u32> cheap = frame(true);
+    const Map2D::GridPlacement now = map->gridPlacementNow();
+    EXPECT_EQ(map->composed.wholeDraws, whole) << "the composed view is kept";
+    EXPECT_GT(map->composed.bandDraws, bands + 4) << "its bands follow the backdrop's";
+    EXPECT_GT(std::fabs(now.corner.X - map->composed.placement.corner.X), 0.1f);
+    EXPECT_GT(std::fabs(now.corner.Y - map->composed.placement.corner.Y), 0.1f);
+    const std::vector<irr::u32> reference = frame(false);
+    expectWithinBound(win, cheap, reference, "page3-lagging-grid");
+
+    // Further, the grid is drawn again where it lies.
+    for (int i = 0; i < 4; ++i) frame(true, false);
+    const unsigned long wholeBefore = map->composed.wholeDraws;
+    map->panOffset.longitude += 2.0 * lag * map->lonSpan / std::max(1, map->viewportWidth);
+    for (int i = 0; i < 4; ++i) frame(true, false);
+    EXPECT_GT(map->composed.wholeDraws, wholeBefore);
+    EXPECT_LE(std::fabs(map->gridPlacementNow().corner.X - map->composed.placement.corner.X), 0.125f);
+}
+
+// Page 3 turned track up, held still: the kept pictures, drawn upside down with the terrain and
+// the grid turned the other way, give the picture of the turned map drawn whole.
+TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
+    ASSERT_EQ(panels->getCurrentPage(), 3);
+    Map2D* map = mapOnCurrentPage(panels);
+    ASSERT_NE(map, nullptr);
+    // The replay's heading turns the map: played until there is one, then held still again.
+    SensorManager* sensors = context->sensorManager;
+    auto headingKnown = [&] {
+        ISensor* sensor = sensors->getDefaultSensor(ISensorData::HEADING);
+        return sensor != nullptr && sensor->getData(ISensorData::HEADING) != nullptr;
+    };
+    sensors->setPlaybackState(SensorManager::PLAYBACK_PLAYING);
+    ASSERT_TRUE(framesUntil([&] {
+        sensors->Update();
+        return headingKnown();
+    }));
+    sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
+    map->viewMode = map->savedMode = Map2D::TRACK_UP;
+    map->redrawRequested = true;
+    auto settled = [&] {
+        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
+               !map->labelOptimizer->isRunning() && map->terrainTexture != nullptr;
+    };
+    ASSERT_TRUE(framesUntil(settled));
+    for (int i = 0; i < 16; ++i) {
+        frame(true, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(36));
+    }
+    ASSERT_GT(std::fabs(map->getTopTrack()), 1.0) << "the map is turned";
+    ASSERT_TRUE(map->composed.valid) << "drawn from the composed view";
+    const std::vector<irr::u32> cheap = frame(true);
+    const std::vector<irr::u32> reference = frame(false);
+    expectWithinBound(win, cheap, reference, "page3-track-up");
 }
 
 }  // namespace page_shortcuts_test
