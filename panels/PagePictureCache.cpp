@@ -14,6 +14,7 @@
 using namespace irr;
 
 bool PagePictureCache::enabled = true;
+bool PagePictureCache::quadsForSmallPictures = true;
 
 PagePictureCache::~PagePictureCache() {
     clear();
@@ -121,5 +122,10 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
 }
 
 void PagePictureCache::copy(const core::rect<int>& rect) {
-    targetcopy::toScreen(driver, drawer, target, framebuffer, rect, rect.UpperLeftCorner);
+    // A framebuffer blit onto the window makes a software rasteriser first finish everything
+    // drawn onto it since the last one, a pass of all its threads; a quad costs its pixels
+    // instead. Small pictures, such as the column of one-value panels, are cheaper as quads;
+    // a gauge's square is cheaper as a blit.
+    const bool asQuad = quadsForSmallPictures && rect.getArea() < kLargestQuadCopy;
+    targetcopy::toScreen(driver, drawer, target, asQuad ? 0 : framebuffer, rect, rect.UpperLeftCorner);
 }

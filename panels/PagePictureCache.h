@@ -45,6 +45,8 @@ public:
 
     // Off: every panel draws itself every frame (the reference of the tests).
     static bool enabled;
+    // Off: every picture is put back with a framebuffer blit where there is one (tests).
+    static bool quadsForSmallPictures;
 
 private:
     struct Picture {
@@ -52,6 +54,8 @@ private:
         irr::core::rect<int> rect;
         PictureKey key;
     };
+    // Pictures of fewer pixels are put back as quads (see copy).
+    static constexpr int kLargestQuadCopy = 40000;
     bool prepareTarget();
     void copy(const irr::core::rect<int>& rect);
 

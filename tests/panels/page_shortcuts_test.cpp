@@ -39,6 +39,7 @@ struct Shortcuts {
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
         PagePictureCache::enabled = on;
+        PagePictureCache::quadsForSmallPictures = on;
     }
     ~Shortcuts() { set(true); }
 };
