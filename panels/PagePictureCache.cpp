@@ -14,6 +14,7 @@
 using namespace irr;
 
 bool PagePictureCache::enabled = true;
+bool PagePictureCache::quadsForSmallPictures = true;
 
 PagePictureCache::~PagePictureCache() {
     clear();
@@ -141,6 +142,14 @@ bool PagePictureCache::draw(IPanel* panel, const core::rect<int>& rect, video::S
 }
 
 void PagePictureCache::copy(Picture& picture, const core::rect<int>& rect) {
+    // A framebuffer blit onto the window makes a software rasteriser first finish everything
+    // drawn onto it since the last one, a pass of all its threads; a quad costs its pixels
+    // instead. Small pictures, such as the column of one-value panels, are cheaper as quads;
+    // a gauge's square is cheaper as a blit.
+    if (quadsForSmallPictures && rect.getArea() < kLargestQuadCopy) {
+        targetcopy::toScreen(driver, drawer, target, 0, rect, rect.UpperLeftCorner);
+        return;
+    }
     // The part's rows counted from the bottom of the target: where the upside-down copy lies.
     const int height = static_cast<int>(target->getSize().Height);
     const core::rect<int> mirroredPart(rect.UpperLeftCorner.X, height - rect.LowerRightCorner.Y,
@@ -149,10 +158,9 @@ void PagePictureCache::copy(Picture& picture, const core::rect<int>& rect) {
         const core::rect<s32> viewport = driver->getViewPort();
         driver->setRenderTarget(mirroredTarget, false, false);
         mirroredFramebuffer = targetcopy::currentFramebuffer(driver);
-        targetcopy::toTarget(driver, drawer, target, framebuffer, picture.rect,
-                             core::position2d<int>(picture.rect.UpperLeftCorner.X,
-                                                   height - picture.rect.LowerRightCorner.Y),
-                             true);
+        targetcopy::toTarget(
+            driver, drawer, target, framebuffer, picture.rect,
+            core::position2d<int>(picture.rect.UpperLeftCorner.X, height - picture.rect.LowerRightCorner.Y), true);
         driver->setRenderTarget(nullptr, false, false);
         driver->setViewPort(viewport);
         picture.mirrored = mirroredFramebuffer != 0;

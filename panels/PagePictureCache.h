@@ -6,10 +6,11 @@
 // and while its key stays the same a frame copies its rectangle from there, texel for pixel.
 // Drawn at the same place into a target of the same size, the picture has the pixels the screen
 // would get; a panel that overlaps another one, or that names no key, is drawn every frame.
-// Each picture drawn is also copied upside down into a second target, from which the frames put
-// it back: OpenGL keeps a render target's rows bottom-up and the window's top-down, so the
-// upside-down copy goes onto the window row for row, a copy of memory for a software rasteriser,
-// where the upright one would be drawn as a textured quad in every frame.
+// Each large picture drawn (a gauge's square) is also copied upside down into a second target,
+// from which the frames put it back: OpenGL keeps a render target's rows bottom-up and the
+// window's top-down, so the upside-down copy goes onto the window row for row, a copy of memory
+// for a software rasteriser, where the upright one would be drawn as a textured quad in every
+// frame. Small ones go back as quads (see copy).
 #include <SColor.h>
 #include <rect.h>
 
@@ -49,6 +50,8 @@ public:
 
     // Off: every panel draws itself every frame (the reference of the tests).
     static bool enabled;
+    // Off: every picture is put back with a framebuffer blit where there is one (tests).
+    static bool quadsForSmallPictures;
 
 private:
     struct Picture {
@@ -57,6 +60,8 @@ private:
         PictureKey key;
         bool mirrored = false;  // copied into the upside-down target since drawn
     };
+    // Pictures of fewer pixels are put back as quads (see copy).
+    static constexpr int kLargestQuadCopy = 40000;
     bool prepareTarget();
     bool prepareMirroredTarget();
     void copy(Picture& picture, const irr::core::rect<int>& rect);

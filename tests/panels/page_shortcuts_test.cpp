@@ -40,6 +40,7 @@ struct Shortcuts {
         Map2D::plainFilterAtOwnSize = on;
         Map2D::composeChartContents = on;
         PagePictureCache::enabled = on;
+        PagePictureCache::quadsForSmallPictures = on;
     }
     ~Shortcuts() { set(true); }
 };
@@ -273,6 +274,42 @@ TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
     const std::vector<irr::u32> cheap = frame(true);
     const std::vector<irr::u32> reference = frame(false);
     expectWithinBound(win, cheap, reference, "page3-track-up");
+}
+
+// Page 5, six gauges beside a column of one-value panels: the first frame draws every kept panel
+// into its picture and puts it back, the frames after it put back what they kept, and both give
+// the picture of every panel drawn again.
+TEST_F(PageShortcuts, TheInstrumentPageLooksAsDrawnAgain) {
+    panels->nextPage();
+    panels->nextPage();
+    ASSERT_EQ(panels->getCurrentPage(), 5);
+    const PagePictureCache& pictures = panels->getPagePictures();
+
+    const unsigned long drawn = pictures.drawnCount();
+    const std::vector<irr::u32> first = frame(true);
+    const std::vector<irr::u32> firstReference = frame(false);
+    EXPECT_GE(pictures.drawnCount(), drawn + 15) << "the gauges and the one-value panels are drawn into pictures";
+    expectWithinBound(win, first, firstReference, "page5-first");
+    if (HasFatalFailure()) return;
+
+    // Needles glide towards the held values: compared once two frames agree.
+    std::vector<irr::u32> last = frame(true);
+    bool still = false;
+    for (int i = 0; i < 300 && !still; ++i) {
+        std::vector<irr::u32> next = frame(true);
+        still = next == last;
+        last = std::move(next);
+    }
+    ASSERT_TRUE(still) << "the page keeps changing";
+    const unsigned long copied = pictures.copiedCount();
+    const std::vector<irr::u32> kept = frame(true);
+    EXPECT_GE(pictures.copiedCount(), copied + 15) << "the gauges and the one-value panels come from their pictures";
+    const std::vector<irr::u32> reference = frame(false);
+    expectWithinBound(win, kept, reference, "page5");
+    // The gauges are on the page: most of its pixels are not the background's.
+    const irr::u32 background = context->skin->getBackgroundColor().color | 0xFF000000u;
+    EXPECT_LT(static_cast<std::size_t>(std::count(reference.begin(), reference.end(), background)),
+              reference.size() * 3 / 4);
 }
 
 }  // namespace page_shortcuts_test
