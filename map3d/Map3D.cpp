@@ -69,6 +69,8 @@ bool Map3D::ElementFilter::operator==(const ElementFilter& o) const {
 }
 
 bool Map3D::terrainShortcuts = true;
+bool Map3D::bilinearDetail = true;
+bool Map3D::skipHiddenWideBands = true;
 
 Map3D::Map3D(Context* context, double viewRange) : context(context), viewRange(viewRange), bare(true) {
     device = context != nullptr ? context->device : nullptr;

@@ -30,6 +30,7 @@ class IChart;
 class IChartElement;
 class IChartElementRenderer;
 class IProcedure;
+class ITerrainSource;
 class IniFile;
 struct CourseElement;
 namespace irr {
@@ -308,6 +309,15 @@ public:
     // background under a sky box; the same picture for less work. Off (the tests' reference):
     // the scene drawn in its given order, every layer whole.
     static bool terrainShortcuts;
+    // On: the terrain's detail texture is sampled from its nearest mip level (bilinear) instead of
+    // a blend of the two nearest (trilinear), which costs twice the samples on a software
+    // rasteriser; the detail adds at most a fifth to a pixel's shade, so the picture barely moves.
+    static bool bilinearDetail;
+    // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
+    // not drawn; the near mesh hides them wherever the view sees them.
+    static bool skipHiddenWideBands;
+    // The number of the wide mesh's innermost bands the near mesh hides now (0: all are drawn).
+    irr::u32 hiddenWideBands(ITerrainSource* terrain) const;
 
     // Tests: renderNode records what it draws.
     bool recordDrawnNodes = false;
@@ -333,7 +343,8 @@ private:
     void drawHeadingTexts();
     void drawCockpitOverlay();
     void drawTraffic();
-    void drawTerrain();
+    // withSky: the sky box is drawn here too (see there).
+    void drawTerrain(bool withSky);
     void colourOwnModel();
     void placeCamera(bool hasAttitude, const irr::core::matrix4& attitude);
     // The text height t of the layout ("O" in the default font), at least 1.
