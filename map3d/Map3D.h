@@ -12,6 +12,7 @@
 #include <vector3d.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ class IChartElement;
 class IChartElementRenderer;
 class IProcedure;
 class ITerrainSource;
+class TerrainPieces;
 class IniFile;
 struct CourseElement;
 namespace irr {
@@ -264,6 +266,8 @@ public:
     double maxElevationNearby = 0.0;
     irr::video::ITexture* terrainGradientTexture = nullptr;
     irr::scene::IMeshSceneNode* wideTerrainNode = nullptr;
+    // The pieces of the near and the wide mesh the view draws (cullOutsideView).
+    std::unique_ptr<TerrainPieces> nearPieces, widePieces;
     ChartPosition wideTerrainMeshOrigin;
     std::map<int, SortedLabel> sortedLabels;
     int vertexAlphaMaterial = 0, vertexAndTextureColorMaterial = 0, terrainMaterial = 0;
@@ -316,6 +320,8 @@ public:
     // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
     // not drawn; the near mesh hides them wherever the view sees them.
     static bool skipHiddenWideBands;
+    // On: the terrain meshes are drawn in pieces, and pieces wholly outside the view are not.
+    static bool cullOutsideView;
     // The number of the wide mesh's innermost bands the near mesh hides now (0: all are drawn).
     irr::u32 hiddenWideBands(ITerrainSource* terrain) const;
 

@@ -42,6 +42,7 @@
 #include "map3d/Map3D.h"
 #include "map3d/Map3DMath.h"
 #include "map3d/TerrainMeshes.h"
+#include "map3d/TerrainPieces.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -279,10 +280,21 @@ void Map3D::drawTerrain(bool withSky) {
         const SceneDepth depth(driver, behind);
         irr::scene::IMesh* mesh = node->getMesh();
         const irr::u32 hidden = scaled && behind ? hiddenWideBands(terrain) : 0;
+        const irr::u32 band = static_cast<irr::u32>(terrainmesh::kWideRingVertices) * 6;
+        if (cullOutsideView && mesh != nullptr && mesh->getMeshBufferCount() == 1) {
+            std::unique_ptr<TerrainPieces>& pieces = scaled ? widePieces : nearPieces;
+            if (pieces == nullptr) pieces = std::make_unique<TerrainPieces>(driver);
+            pieces->update(mesh->getMeshBuffer(0), hidden * band);
+            if (pieces->pieceCount() > 0) {
+                // The wide mesh's depths are scaled: only the side planes bound it.
+                pieces->draw(*active->getViewFrustum(), node->getAbsoluteTransformation(), !scaled);
+                node->setVisible(false);
+                return;
+            }
+        }
         if (hidden > 0 && mesh != nullptr && mesh->getMeshBufferCount() == 1) {
             // The bands are laid out from the outermost inwards: the visible ones lead.
             irr::scene::IMeshBuffer* b = mesh->getMeshBuffer(0);
-            const irr::u32 band = static_cast<irr::u32>(terrainmesh::kWideRingVertices) * 6;
             if (b->getIndexType() == irr::video::EIT_16BIT && b->getIndexCount() >= hidden * band) {
                 driver->drawVertexPrimitiveList(b->getVertices(), b->getVertexCount(), b->getIndices(),
                                                 (b->getIndexCount() - hidden * band) / 3, b->getVertexType(),

@@ -39,6 +39,7 @@ struct Shortcuts {
         Map3D::terrainShortcuts = on;
         Map3D::bilinearDetail = on;
         Map3D::skipHiddenWideBands = on;
+        Map3D::cullOutsideView = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
         PagePictureCache::enabled = on;
