@@ -1,6 +1,7 @@
 // The 3D view's objects: construction and destruction, the mesh hand-over hooks, the label
 // queue, drawing single nodes, and the options it stores and takes from usage profiles.
 #include "map3d/Map3D.h"
+#include "map3d/TerrainPieces.h"
 
 #include <ICameraSceneNode.h>
 #include <IFileSystem.h>
@@ -69,6 +70,9 @@ bool Map3D::ElementFilter::operator==(const ElementFilter& o) const {
 }
 
 bool Map3D::terrainShortcuts = true;
+bool Map3D::bilinearDetail = true;
+bool Map3D::skipHiddenWideBands = true;
+bool Map3D::cullOutsideView = true;
 
 Map3D::Map3D(Context* context, double viewRange) : context(context), viewRange(viewRange), bare(true) {
     device = context != nullptr ? context->device : nullptr;
@@ -358,10 +362,12 @@ void Map3D::setButtonsVisibility(bool visible) {
 
 void Map3D::OnTerrainNodesDelete() {
     removeNode(terrainNode);
+    nearPieces.reset();
 }
 
 void Map3D::OnWideTerrainNodesDelete() {
     removeNode(wideTerrainNode);
+    widePieces.reset();
 }
 
 void Map3D::OnProcedureNodesDelete() {

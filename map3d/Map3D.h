@@ -12,6 +12,7 @@
 #include <vector3d.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class IChart;
 class IChartElement;
 class IChartElementRenderer;
 class IProcedure;
+class ITerrainSource;
+class TerrainPieces;
 class IniFile;
 struct CourseElement;
 namespace irr {
@@ -263,6 +266,8 @@ public:
     double maxElevationNearby = 0.0;
     irr::video::ITexture* terrainGradientTexture = nullptr;
     irr::scene::IMeshSceneNode* wideTerrainNode = nullptr;
+    // The pieces of the near and the wide mesh the view draws (cullOutsideView).
+    std::unique_ptr<TerrainPieces> nearPieces, widePieces;
     ChartPosition wideTerrainMeshOrigin;
     std::map<int, SortedLabel> sortedLabels;
     int vertexAlphaMaterial = 0, vertexAndTextureColorMaterial = 0, terrainMaterial = 0;
@@ -308,6 +313,17 @@ public:
     // background under a sky box; the same picture for less work. Off (the tests' reference):
     // the scene drawn in its given order, every layer whole.
     static bool terrainShortcuts;
+    // On: the terrain's detail texture is sampled from its nearest mip level (bilinear) instead of
+    // a blend of the two nearest (trilinear), which costs twice the samples on a software
+    // rasteriser; the detail adds at most a fifth to a pixel's shade, so the picture barely moves.
+    static bool bilinearDetail;
+    // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
+    // not drawn; the near mesh hides them wherever the view sees them.
+    static bool skipHiddenWideBands;
+    // On: the terrain meshes are drawn in pieces, and pieces wholly outside the view are not.
+    static bool cullOutsideView;
+    // The number of the wide mesh's innermost bands the near mesh hides now (0: all are drawn).
+    irr::u32 hiddenWideBands(ITerrainSource* terrain) const;
 
     // Tests: renderNode records what it draws.
     bool recordDrawnNodes = false;
@@ -333,7 +349,8 @@ private:
     void drawHeadingTexts();
     void drawCockpitOverlay();
     void drawTraffic();
-    void drawTerrain();
+    // withSky: the sky box is drawn here too (see there).
+    void drawTerrain(bool withSky);
     void colourOwnModel();
     void placeCamera(bool hasAttitude, const irr::core::matrix4& attitude);
     // The text height t of the layout ("O" in the default font), at least 1.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "map3d/Map3DRecords.h"
 #include "chart/IChart.h"
@@ -40,6 +41,8 @@
 #include "gui/Drawer2D.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DMath.h"
+#include "map3d/TerrainMeshes.h"
+#include "map3d/TerrainPieces.h"
 #include "panels/PanelManager.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -199,10 +202,50 @@ void Map3D::placeCamera(bool hasAttitude, const irr::core::matrix4& m) {
     camera->setTarget(irr::core::vector3df(0.f, eye, 0.f));
 }
 
-void Map3D::drawTerrain() {
+irr::u32 Map3D::hiddenWideBands(ITerrainSource* terrain) const {
+    // Only a near mesh with a height everywhere covers the view wherever it lies; holes in it
+    // show the wide mesh.
+    if (!skipHiddenWideBands || terrain == nullptr || terrain->isMeshPartlyUndefined()) return 0;
+    // A band whose outer ring lies inside the near mesh's square, with a kilometre to spare for
+    // the heights, lies under the near terrain wherever the view sees it.
+    const double radius = terrain->getActiveMeshRadius();
+    // Where the far plane cuts into the near mesh, the wide one shows beyond the cut.
+    if (camera == nullptr || camera->getFarValue() < 3.0 * radius) return 0;
+    const double reach = radius - calcDistance2(terrainMeshOrigin, wideTerrainMeshOrigin) - 1000.0;
+    irr::u32 bands = 0;
+    double outer = terrainmesh::kWideInnerRadius * terrainmesh::kWideRingFactor;
+    while (outer <= reach && bands + 1 < static_cast<irr::u32>(terrainmesh::kWideRings - 1)) {
+        ++bands;
+        outer *= terrainmesh::kWideRingFactor;
+    }
+    return bands;
+}
+
+void Map3D::drawTerrain(bool withSky) {
+    // The sky, when it is drawn here: after the near terrain and only where that left the view
+    // empty (the pixels under the terrain are not shaded twice), or first where no near terrain
+    // is drawn. Under the wide terrain either way, as when drawn before all.
+    bool skyPending = withSky;
+    auto drawSky = [&](bool behind) {
+        if (!skyPending || skyNode == nullptr) return;
+        skyPending = false;
+        std::vector<irr::u8> kept;
+        for (irr::u32 i = 0; i < skyNode->getMaterialCount(); ++i) {
+            kept.push_back(skyNode->getMaterial(i).ZBuffer);
+            if (behind) skyNode->getMaterial(i).ZBuffer = irr::video::ECFN_LESSEQUAL;
+        }
+        {
+            const SceneDepth depth(driver, behind);
+            renderNode(skyNode, false);
+        }
+        for (irr::u32 i = 0; i < skyNode->getMaterialCount(); ++i) skyNode->getMaterial(i).ZBuffer = kept[i];
+    };
     ITerrainSource* terrain = terrainOf(context);
     irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
-    if (active == nullptr) return;
+    if (active == nullptr) {
+        drawSky(false);
+        return;
+    }
     active->updateAbsolutePosition();
     active->OnAnimate(device->getTimer()->getTime());
     const irr::core::matrix4 view = active->getViewMatrix();
@@ -227,10 +270,39 @@ void Map3D::drawTerrain() {
         if (node->getMaterialCount() > 0) {
             irr::video::SMaterial material = node->getMaterial(0);
             if (behind) material.ZBuffer = irr::video::ECFN_LESSEQUAL;
+            // The detail texture from its nearest mip level, not a blend of the two nearest.
+            if (bilinearDetail && material.TextureLayer[1].TrilinearFilter) {
+                material.TextureLayer[1].TrilinearFilter = false;
+                material.TextureLayer[1].BilinearFilter = true;
+            }
             driver->setMaterial(material);
         }
         const SceneDepth depth(driver, behind);
         irr::scene::IMesh* mesh = node->getMesh();
+        const irr::u32 hidden = scaled && behind ? hiddenWideBands(terrain) : 0;
+        const irr::u32 band = static_cast<irr::u32>(terrainmesh::kWideRingVertices) * 6;
+        if (cullOutsideView && mesh != nullptr && mesh->getMeshBufferCount() == 1) {
+            std::unique_ptr<TerrainPieces>& pieces = scaled ? widePieces : nearPieces;
+            if (pieces == nullptr) pieces = std::make_unique<TerrainPieces>(driver);
+            pieces->update(mesh->getMeshBuffer(0), hidden * band);
+            if (pieces->pieceCount() > 0) {
+                // The wide mesh's depths are scaled: only the side planes bound it.
+                pieces->draw(*active->getViewFrustum(), node->getAbsoluteTransformation(), !scaled);
+                node->setVisible(false);
+                return;
+            }
+        }
+        if (hidden > 0 && mesh != nullptr && mesh->getMeshBufferCount() == 1) {
+            // The bands are laid out from the outermost inwards: the visible ones lead.
+            irr::scene::IMeshBuffer* b = mesh->getMeshBuffer(0);
+            if (b->getIndexType() == irr::video::EIT_16BIT && b->getIndexCount() >= hidden * band) {
+                driver->drawVertexPrimitiveList(b->getVertices(), b->getVertexCount(), b->getIndices(),
+                                                (b->getIndexCount() - hidden * band) / 3, b->getVertexType(),
+                                                irr::scene::EPT_TRIANGLES, irr::video::EIT_16BIT);
+                node->setVisible(false);
+                return;
+            }
+        }
         for (irr::u32 i = 0; mesh != nullptr && i < mesh->getMeshBufferCount(); ++i)
             driver->drawMeshBuffer(mesh->getMeshBuffer(i));
         node->setVisible(false);
@@ -239,21 +311,27 @@ void Map3D::drawTerrain() {
     const bool drawNear = terrainNode != nullptr && activeFilter.terrain && !nearUndefined;
     if (wideTerrainNode != nullptr) {
         const bool wideUndefined = terrain == nullptr || terrain->isWholeWideMeshUndefined();
-        if ((wideUndefined && nearUndefined) || !activeFilter.terrain) return;
+        if ((wideUndefined && nearUndefined) || !activeFilter.terrain) {
+            drawSky(false);
+            return;
+        }
         if (terrainShortcuts) {
             // The near mesh first, then the wide one only where the near one left the view
             // empty: the pixels the wide mesh would have drawn under the near one are not shaded.
             if (drawNear) drawNode(terrainNode, terrainMeshOrigin, false, false);
+            drawSky(drawNear);
             drawNode(wideTerrainNode, wideTerrainMeshOrigin, true, drawNear);
             driver->setTransform(irr::video::ETS_VIEW, view);
             return;
         }
+        drawSky(false);
         drawNode(wideTerrainNode, wideTerrainMeshOrigin, true, false);
         driver->setTransform(irr::video::ETS_VIEW, view);
         if (drawNear) drawNode(terrainNode, terrainMeshOrigin, false, false);
         return;
     }
     if (drawNear) drawNode(terrainNode, terrainMeshOrigin, false, false);
+    drawSky(drawNear);
 }
 
 void Map3D::render(irr::core::rect<int> rect) {
@@ -349,7 +427,9 @@ void Map3D::render(irr::core::rect<int> rect) {
     driver->deleteAllDynamicLights();
     driver->setAmbientLight(sceneManager->getAmbientLight());
     renderNode(light, false);
-    renderNode(skyNode, false);
+    // With the shortcuts, a sky box is drawn with the terrain (drawTerrain).
+    const bool skyWithTerrain = terrainShortcuts && skyBox;
+    if (!skyWithTerrain) renderNode(skyNode, false);
     driver->setAllowZWriteOnTransparent(true);
     // 11. Clearance altitude.
     frame.clearance = maxElevationNearby + 110.0;
@@ -375,7 +455,7 @@ void Map3D::render(irr::core::rect<int> rect) {
                                         (gs == nullptr || gs->groundSpeed > 15.0));
         }
     // 13. Terrain.
-    drawTerrain();
+    drawTerrain(skyWithTerrain);
     // 14. Chart elements.
     if (chart != nullptr) {
         const ChartPosition nw{viewWest, viewNorth}, se{viewEast, viewSouth};

@@ -4,7 +4,8 @@
 // the pass's own filter drawn over it in every frame, every panel drawn again). The pictures agree within the bound the cheaper
 // drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel.
 // The map's kept backdrop lags the turning light by a few frames, so its pictures may differ by a
-// few levels; the 3D view's shortcuts change no pixel the light does not.
+// few levels; of the 3D view's shortcuts only the detail texture's single mip level moves pixels,
+// by a few levels.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -36,6 +37,9 @@ namespace page_shortcuts_test {
 struct Shortcuts {
     static void set(bool on) {
         Map3D::terrainShortcuts = on;
+        Map3D::bilinearDetail = on;
+        Map3D::skipHiddenWideBands = on;
+        Map3D::cullOutsideView = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
         Map2D::composeChartContents = on;
@@ -126,9 +130,10 @@ protected:
     Shortcuts restore;
 };
 
-// Page 2, the 3D view over the demo terrain: the wide terrain drawn only where the near one left
-// the view empty and the background not drawn under the sky give the picture of the scene drawn
-// in its given order.
+// Page 2, the 3D view over the demo terrain: the wide terrain and the sky drawn only where the near
+// terrain left the view empty, the wide terrain's bands under the near one not drawn, the detail
+// texture sampled from one mip level and the background not drawn under the sky give the picture
+// of the scene drawn in its given order.
 TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
     panels->previousPage();
     ASSERT_EQ(panels->getCurrentPage(), 2);
@@ -145,6 +150,7 @@ TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
                !terrain->isWholeWideMeshUndefined();
     }));
     for (int i = 0; i < 5; ++i) frame(true, false);
+    EXPECT_GT(view->hiddenWideBands(terrain), 0u) << "the near mesh hides the wide one's inner bands";
 
     const std::vector<irr::u32> reference = frame(false);
     const std::vector<irr::u32> cheap = frame(true);
