@@ -300,14 +300,16 @@ void Map3D::drawSpeedTape() {
     auto infoBox = [&](const std::wstring& label, const std::wstring& value) {
         const irr::core::dimension2d<int> l = measure(label, 1.f / 2.5f);
         const irr::core::dimension2d<int> n = measure(value, 1.f);
-        const irr::core::rect<int> r(tape.UpperLeftCorner.X, below, tape.LowerRightCorner.X, below + l.Height + n.Height);
-        drawBox(pfdRectTexture, r, pfdColor, &panelRect);
-        drawText(label, irr::core::rect<int>(r.UpperLeftCorner.X, below, r.LowerRightCorner.X, below + l.Height), black,
-                 1.f / 2.5f, &panelRect);
-        drawText(value, irr::core::rect<int>(r.UpperLeftCorner.X, below + l.Height, r.LowerRightCorner.X,
-                                             below + l.Height + n.Height),
+        const irr::core::rect<int> box(tape.UpperLeftCorner.X, below, tape.LowerRightCorner.X,
+                                       below + l.Height + n.Height);
+        drawBox(pfdRectTexture, box, pfdColor, &panelRect);
+        drawText(label, irr::core::rect<int>(box.UpperLeftCorner.X, below, box.LowerRightCorner.X, below + l.Height),
+                 black, 1.f / 2.5f, &panelRect);
+        drawText(value,
+                 irr::core::rect<int>(box.UpperLeftCorner.X, below + l.Height, box.LowerRightCorner.X,
+                                      below + l.Height + n.Height),
                  white, 1.f, &panelRect);
-        below = r.LowerRightCorner.Y;
+        below = box.LowerRightCorner.Y;
     };
     if (groundBox) infoBox(L"GS " + unit, std::to_wstring(std::lround(ground->groundSpeed * f)));
     // The true airspeed only from current airspeed, temperature and pressure records.
