@@ -383,6 +383,9 @@ void Map3D::OnTerrainMeshExchanged() {
     irr::scene::IMesh* mesh = terrain->getActiveMesh();
     if (mesh == nullptr) return;
     removeNode(terrainNode);
+    // Cut from the new mesh: a buffer made anew may have the address and change counts of the
+    // one the pieces were cut from.
+    nearPieces.reset();
     terrainNode = sceneManager->addMeshSceneNode(mesh, nullptr, -1);
     const double radius = terrain->getActiveMeshRadius();
     if (terrainNode == nullptr) return;
@@ -399,6 +402,7 @@ void Map3D::OnWideTerrainMeshExchanged() {
     irr::scene::IMesh* mesh = terrain->getActiveWideMesh();
     if (mesh == nullptr) return;
     removeNode(wideTerrainNode);
+    widePieces.reset();
     wideTerrainNode = sceneManager->addMeshSceneNode(mesh, nullptr, -1);
     if (wideTerrainNode == nullptr) return;
     setTerrainNodeMaterial(wideTerrainNode, mesh);
