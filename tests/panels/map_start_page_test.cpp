@@ -13,10 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "tools/seed/DemoReplaySeed.h"
 #include "CockpitFolder.h"
-#include "DemoRun.h"
 #include "ConsoleToFile.h"
+#include "DemoRun.h"
 #include "EngineInput.h"
 #include "GLTestWindow.h"
 #include "ModalFormClicks.h"
@@ -25,17 +24,18 @@
 #include "TestPaths.h"
 #include "app/AppContext.h"
 #include "chart/IChartElement.h"
-#include "fusion/Heading_Data.h"
-#include "fusion/Position_Data.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
+#include "fusion/Heading_Data.h"
+#include "fusion/ISensor.h"
+#include "fusion/Position_Data.h"
+#include "gui/Drawer2D.h"
 #include "map2d/Map2D.h"
 #include "map2d/Map2DFactory.h"
 #include "map2d/labels/ConcurrentRectangleGradientDescent.h"
-#include "gui/Drawer2D.h"
 #include "panels/PanelManager.h"
-#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
+#include "tools/seed/DemoReplaySeed.h"
 
 TEST(MapStartPage, TheDemoRunStartsOnTheFullScreenMapWhichFollowsTheReplay) {
     TempDir app;
@@ -117,7 +117,8 @@ TEST(MapStartPage, TheGridDrawnWhereItHoldsAnythingLooksAsDrawnWhole) {
     // A track other than north, so that track-up mode turns the map.
     auto located = [&] {
         ISensor* heading = context->sensorManager->getDefaultSensor(ISensorData::HEADING);
-        const auto* track = heading != nullptr ? static_cast<Heading_Data*>(heading->getData(ISensorData::HEADING)) : nullptr;
+        const auto* track =
+            heading != nullptr ? static_cast<Heading_Data*>(heading->getData(ISensorData::HEADING)) : nullptr;
         return context->sensorManager->hasCurrentData(ISensorData::POSITION) && track != nullptr &&
                std::fabs(track->heading) > 1.0;
     };
@@ -126,10 +127,7 @@ TEST(MapStartPage, TheGridDrawnWhereItHoldsAnythingLooksAsDrawnWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(located());
-    auto settled = [&] {
-        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
-               !map->labelOptimizer->isRunning();
-    };
+    auto settled = [&] { return mapDrawnAndLabelled(*map); };
     // North up as the demo starts, then turned with the replayed track (one box around the parts).
     for (const Map2D::ViewMode mode : {Map2D::IDLE, Map2D::TRACK_UP}) {
         SCOPED_TRACE(static_cast<int>(mode));

@@ -1,11 +1,10 @@
 // The pages of the default run in a real OpenGL window, drawn with the shortcuts that make them
 // cheap on a software rasteriser and without them (the 3D scene in its given order with every
 // layer whole, the map's backdrop and terrain drawn whole in every frame, its render targets with
-// the pass's own filter drawn over it in every frame, every panel drawn again). The pictures agree within the bound the cheaper
-// drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel.
-// The map's kept backdrop lags the turning light by a few frames, so its pictures may differ by a
-// few levels; of the 3D view's shortcuts only the detail texture's single mip level moves pixels,
-// by a few levels.
+// the pass's own filter drawn over it in every frame, every panel drawn again). The pictures agree within the bound the
+// cheaper drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel. The map's kept
+// backdrop lags the turning light by a few frames, so its pictures may differ by a few levels; of the 3D view's
+// shortcuts only the detail texture's single mip level moves pixels, by a few levels.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -59,8 +58,8 @@ Difference compare(const std::vector<irr::u32>& a, const std::vector<irr::u32>& 
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         int worst = 0;
         for (int shift : {0, 8, 16})
-            worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                                             static_cast<int>((b[i] >> shift) & 0xFF)));
+            worst = std::max(
+                worst, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
         d.beyondBound += worst > 16;
         d.largest = std::max(d.largest, worst);
     }
@@ -172,10 +171,7 @@ TEST_F(PageShortcuts, TheMapPageLooksAsDrawnWhole) {
     ASSERT_EQ(panels->getCurrentPage(), 3);
     Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr);
-    auto settled = [&] {
-        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
-               !map->labelOptimizer->isRunning() && map->terrainTexture != nullptr;
-    };
+    auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
     const PagePictureCache& pictures = panels->getPagePictures();
     for (int step = 0; step < 2; ++step) {
         SCOPED_TRACE(step == 0 ? "at the start" : "moved");
@@ -210,10 +206,7 @@ TEST_F(PageShortcuts, TheMapsComposedViewLooksAsTheGridDrawnWhereItLies) {
     ASSERT_EQ(panels->getCurrentPage(), 3);
     Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr);
-    auto settled = [&] {
-        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
-               !map->labelOptimizer->isRunning() && map->terrainTexture != nullptr;
-    };
+    auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
     ASSERT_TRUE(framesUntil(settled));
     for (int i = 0; i < 8; ++i) frame(true, false);
     const unsigned long whole = map->composed.wholeDraws;
@@ -266,10 +259,7 @@ TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
     sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
     map->viewMode = map->savedMode = Map2D::TRACK_UP;
     map->redrawRequested = true;
-    auto settled = [&] {
-        return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
-               !map->labelOptimizer->isRunning() && map->terrainTexture != nullptr;
-    };
+    auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
     ASSERT_TRUE(framesUntil(settled));
     for (int i = 0; i < 16; ++i) {
         frame(true, false);

@@ -22,8 +22,8 @@
 #include "app/AppContext.h"
 #include "chart/IChart.h"
 #include "chart/IChartElement.h"
-#include "gui/AMLGUIElement.h"
 #include "common/timing.h"
+#include "gui/AMLGUIElement.h"
 #include "map2d/Map2D.h"
 #include "map2d/labels/ConcurrentRectangleGradientDescent.h"
 #include "panels/PanelManager.h"
@@ -81,10 +81,7 @@ TEST(WeatherOnMap, AStationsMetarDrawsItsSymbolAndTheDialogItsSummary) {
     map->viewMode = map->savedMode = Map2D::IDLE;
     auto settle = [&] {
         map->redrawRequested = true;
-        auto settled = [&] {
-            return !map->restartPending && map->passComplete && !map->labelResultPending && !map->labelsDirty &&
-                   !map->labelOptimizer->isRunning();
-        };
+        auto settled = [&] { return mapDrawnAndLabelled(*map); };
         do {
             frame(false);
         } while (!settled() && std::chrono::steady_clock::now() < until);
@@ -154,7 +151,8 @@ TEST(WeatherOnMap, AStationsMetarDrawsItsSymbolAndTheDialogItsSummary) {
     const irr::core::rect<int> text = weather->amlElement->getAbsolutePosition();
     ASSERT_GT(text.getArea(), 0);
     // Text in the summary's box: pixels of more than one colour along its first lines.
-    const irr::u32 ground = dialog[static_cast<size_t>((text.UpperLeftCorner.Y + 2) * kWidth + text.LowerRightCorner.X - 3)];
+    const irr::u32 ground =
+        dialog[static_cast<size_t>((text.UpperLeftCorner.Y + 2) * kWidth + text.LowerRightCorner.X - 3)];
     int ink = 0;
     for (int y = text.UpperLeftCorner.Y; y < std::min(text.LowerRightCorner.Y, text.UpperLeftCorner.Y + 120); ++y)
         for (int x = text.UpperLeftCorner.X; x < text.LowerRightCorner.X; ++x)

@@ -13,6 +13,7 @@
 #include "TestPaths.h"
 #include "app/AppContext.h"
 #include "map2d/Map2D.h"
+#include "map2d/labels/ConcurrentRectangleGradientDescent.h"
 #include "panels/PanelManager.h"
 #include "tools/seed/DemoReplaySeed.h"
 #include "tools/seed/SensorSetupSeed.h"
@@ -44,4 +45,10 @@ inline Map2D* mapOnCurrentPage(PanelManager* panels) {
         if (panels->getPanelPage(panel) == panels->getCurrentPage())
             if (auto* m = dynamic_cast<Map2D*>(panel)) map = m;
     return map;
+}
+
+// The map's pass is drawn and its labels are placed: nothing of it changes until the view does.
+inline bool mapDrawnAndLabelled(const Map2D& map) {
+    return !map.restartPending && map.passComplete && !map.labelResultPending && !map.labelsDirty &&
+           !map.labelOptimizer->isRunning();
 }
