@@ -13,11 +13,21 @@
 #include "map3d/TerrainTree.h"
 
 namespace {
+// The scratch folder of this run, removed with its tile when the run ends (every replay of the
+// corpus in the test suite would leave one behind otherwise).
+char tileFolder[] = "/tmp/fuzz-terraintile-XXXXXX";
+
+void removeTileFolder() {
+    const std::string tile = std::string(tileFolder) + "/0.terr";
+    unlink(tile.c_str());
+    rmdir(tileFolder);
+}
+
 const std::string& folder() {
     static const std::string made = [] {
-        char pattern[] = "/tmp/fuzz-terraintile-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        return std::string(dir != nullptr ? dir : "/tmp") + "/";
+        if (mkdtemp(tileFolder) == nullptr) return std::string("/tmp/");
+        std::atexit(removeTileFolder);
+        return std::string(tileFolder) + "/";
     }();
     return made;
 }
