@@ -106,7 +106,9 @@ void Map2D::releaseComposedView() {
 
 bool Map2D::composeGrid(const std::vector<bool>& redrawn, bool all, const irr::core::rect<int>& rect) {
     ComposedView& view = composed;
-    PanelManager* manager = panelManager != nullptr ? panelManager : context != nullptr ? context->panelManager : nullptr;
+    PanelManager* manager = panelManager != nullptr ? panelManager
+                            : context != nullptr    ? context->panelManager
+                                                    : nullptr;
     const bool mirror = manager != nullptr && manager->shallMirrorRTTsVertically();
     if (!composeChartContents || !useRTT || rttTiles.empty() || rttColumns <= 0 || rttRows <= 0 || drawer == nullptr ||
         mirror || translucent || backdrop.target == nullptr || view.unavailable) {
@@ -158,9 +160,7 @@ bool Map2D::composeGrid(const std::vector<bool>& redrawn, bool all, const irr::c
     const irr::core::dimension2d<irr::u32> size(static_cast<irr::u32>(width), static_cast<irr::u32>(height));
     if (view.target != nullptr && view.target->getSize() != size) releaseComposedView();
     if (view.target == nullptr) {
-        if (driver->queryFeature(irr::video::EVDF_RENDER_TO_TARGET))
-            view.target = driver->addRenderTargetTexture(size, "map_composed", irr::video::ECF_A8R8G8B8);
-        if (view.target != nullptr && view.target->getSize() != size) releaseComposedView();
+        view.target = targetcopy::exactTarget(driver, size, "map_composed");
         if (view.target == nullptr) {
             view.unavailable = true;
             return false;
@@ -278,12 +278,9 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
     if (kept.target != nullptr && kept.target->getSize() != irr::core::dimension2d<irr::u32>(width, height))
         releaseBackdrop();
     if (kept.target == nullptr) {
-        if (driver->queryFeature(irr::video::EVDF_RENDER_TO_TARGET))
-            kept.target = driver->addRenderTargetTexture(irr::core::dimension2d<irr::u32>(width, height),
-                                                         "map_backdrop", irr::video::ECF_A8R8G8B8);
-        if (kept.target != nullptr && kept.target->getSize() != irr::core::dimension2d<irr::u32>(width, height))
-            releaseBackdrop();
+        kept.target = targetcopy::exactTarget(driver, irr::core::dimension2d<irr::u32>(width, height), "map_backdrop");
         if (kept.target == nullptr) {
+            releaseBackdrop();
             kept.unavailable = true;
             onScreen();
             return;
@@ -305,8 +302,8 @@ void Map2D::drawBackdrop(const irr::core::rect<int>& rect, irr::video::SColor ba
             // A band of whole rows; neighbouring bands share their edges. The picture is kept
             // upside down (see targetcopy::toScreen): the band's rows counted from the bottom.
             if (!all)
-                scissor.cut(irr::core::rect<int>(0, height - height * (b + 1) / kBands, width,
-                                                 height - height * b / kBands));
+                scissor.cut(
+                    irr::core::rect<int>(0, height - height * (b + 1) / kBands, width, height - height * b / kBands));
             driver->draw2DRectangle(background, whole);
             drawRasterBackgrounds();
             drawTerrainLayer(layer, true, height);

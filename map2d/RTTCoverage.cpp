@@ -1,9 +1,10 @@
 #include "map2d/RTTCoverage.h"
 
 #include <IVideoDriver.h>
-#include <dlfcn.h>
 
 #include <algorithm>
+
+#include "panels/TargetCopy.h"
 
 namespace rttcoverage {
 
@@ -18,15 +19,6 @@ constexpr unsigned kBgra = 0x80E1, kUnsignedByte = 0x1401;
 using GetIntegerv = void (*)(unsigned, int*);
 using PixelStorei = void (*)(unsigned, int);
 using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
-
-template <typename F>
-F glFunction(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
-bool isOpenGL(irr::video::IVideoDriver* driver) {
-    return driver != nullptr && driver->getDriverType() == irr::video::EDT_OPENGL;
-}
 
 }  // namespace
 
@@ -99,10 +91,10 @@ std::vector<irr::core::rect<int>> coveredParts(const unsigned char* alpha, int s
 }
 
 bool readBoundTarget(irr::video::IVideoDriver* driver, int size, std::vector<unsigned char>& bytes) {
-    if (!isOpenGL(driver) || size <= 0) return false;
-    const auto getIntegerv = glFunction<GetIntegerv>("glGetIntegerv");
-    const auto pixelStorei = glFunction<PixelStorei>("glPixelStorei");
-    const auto readPixels = glFunction<ReadPixels>("glReadPixels");
+    if (!targetcopy::isOpenGL(driver) || size <= 0) return false;
+    const auto getIntegerv = targetcopy::glFunction<GetIntegerv>("glGetIntegerv");
+    const auto pixelStorei = targetcopy::glFunction<PixelStorei>("glPixelStorei");
+    const auto readPixels = targetcopy::glFunction<ReadPixels>("glReadPixels");
     if (!getIntegerv || !pixelStorei || !readPixels) return false;
     bytes.resize(static_cast<size_t>(size) * size * 4);
     int previousAlignment = 4;

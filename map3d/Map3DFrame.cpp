@@ -14,8 +14,6 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -44,6 +42,7 @@
 #include "map3d/TerrainMeshes.h"
 #include "map3d/TerrainPieces.h"
 #include "panels/PanelManager.h"
+#include "panels/TargetCopy.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"
@@ -75,7 +74,7 @@ class SceneDepth {
 public:
     SceneDepth(irr::video::IVideoDriver* driver, bool farthest) {
         if (!farthest || driver == nullptr || driver->getDriverType() != irr::video::EDT_OPENGL) return;
-        range = reinterpret_cast<void (*)(double, double)>(dlsym(RTLD_DEFAULT, "glDepthRange"));
+        range = targetcopy::glFunction<void (*)(double, double)>("glDepthRange");
         if (range != nullptr) range(1.0, 1.0);
     }
     ~SceneDepth() {

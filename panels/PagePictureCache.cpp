@@ -41,16 +41,7 @@ bool PagePictureCache::prepareTarget() {
     const core::dimension2d<u32> screen = driver->getScreenSize();
     if (target && target->getSize() == screen) return true;
     clear();
-    if (!driver->queryFeature(video::EVDF_RENDER_TO_TARGET)) {
-        unavailable = true;
-        return false;
-    }
-    target = driver->addRenderTargetTexture(screen, "page_pictures", video::ECF_A8R8G8B8);
-    // Rounded up to another size, the pictures would not lie on the screen's pixels.
-    if (target && target->getSize() != screen) {
-        driver->removeTexture(target);
-        target = nullptr;
-    }
+    target = targetcopy::exactTarget(driver, screen, "page_pictures");
     if (!target) unavailable = true;
     return target != nullptr;
 }
@@ -59,11 +50,7 @@ bool PagePictureCache::prepareMirroredTarget() {
     if (mirroredUnavailable || !target) return false;
     if (mirroredTarget && mirroredTarget->getSize() == target->getSize()) return true;
     if (mirroredTarget) driver->removeTexture(mirroredTarget);
-    mirroredTarget = driver->addRenderTargetTexture(target->getSize(), "page_pictures_mirrored", video::ECF_A8R8G8B8);
-    if (mirroredTarget && mirroredTarget->getSize() != target->getSize()) {
-        driver->removeTexture(mirroredTarget);
-        mirroredTarget = nullptr;
-    }
+    mirroredTarget = targetcopy::exactTarget(driver, target->getSize(), "page_pictures_mirrored");
     mirroredFramebuffer = 0;
     for (Picture& picture : pictures) picture.mirrored = false;
     if (!mirroredTarget) mirroredUnavailable = true;

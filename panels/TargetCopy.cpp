@@ -31,7 +31,7 @@ struct BlitFunctions {
 
 template <typename F>
 void lookUp(F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    function = glFunction<F>(name);
 }
 
 const BlitFunctions& blitFunctions() {
@@ -47,10 +47,6 @@ const BlitFunctions& blitFunctions() {
         return f;
     }();
     return functions;
-}
-
-bool isOpenGL(irr::video::IVideoDriver* driver) {
-    return driver != nullptr && driver->getDriverType() == irr::video::EDT_OPENGL;
 }
 
 void drawQuad(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::rect<int>& part,
@@ -81,6 +77,25 @@ void drawQuad(Drawer2D* drawer, irr::video::ITexture* texture, const irr::core::
 
 }  // namespace
 
+void* lookUpGLFunction(const char* name) {
+    return dlsym(RTLD_DEFAULT, name);
+}
+
+bool isOpenGL(irr::video::IVideoDriver* driver) {
+    return driver != nullptr && driver->getDriverType() == irr::video::EDT_OPENGL;
+}
+
+irr::video::ITexture* exactTarget(irr::video::IVideoDriver* driver, irr::core::dimension2d<irr::u32> size,
+                                  const char* name) {
+    if (driver == nullptr || !driver->queryFeature(irr::video::EVDF_RENDER_TO_TARGET)) return nullptr;
+    irr::video::ITexture* target = driver->addRenderTargetTexture(size, name, irr::video::ECF_A8R8G8B8);
+    if (target != nullptr && target->getSize() != size) {
+        driver->removeTexture(target);
+        target = nullptr;
+    }
+    return target;
+}
+
 unsigned currentFramebuffer(irr::video::IVideoDriver* driver) {
     if (!isOpenGL(driver)) return 0;
     const BlitFunctions& gl = blitFunctions();
@@ -95,8 +110,8 @@ namespace {
 // Blits `part` of `texture` into the framebuffer bound for drawing, when that is the window
 // (intoWindow) or a render target (!intoWindow) of `destinationHeight` rows.
 bool blitInto(irr::video::IVideoDriver* driver, irr::video::ITexture* texture, unsigned framebuffer,
-              const irr::core::rect<int>& part, irr::core::position2d<int> at, int destinationHeight,
-              bool intoWindow, bool mirrored) {
+              const irr::core::rect<int>& part, irr::core::position2d<int> at, int destinationHeight, bool intoWindow,
+              bool mirrored) {
     const BlitFunctions& gl = blitFunctions();
     if (!blitEnabled || framebuffer == 0 || !isOpenGL(driver) || !gl.ok) return false;
     int drawBound = 0, readBound = 0;
@@ -140,11 +155,11 @@ void toTarget(irr::video::IVideoDriver* driver, Drawer2D* drawer, irr::video::IT
 
 ScreenScissor::ScreenScissor(irr::video::IVideoDriver* driver) : driver(driver) {
     if (!isOpenGL(driver)) return;
-    const auto isEnabled = reinterpret_cast<unsigned char (*)(unsigned)>(dlsym(RTLD_DEFAULT, "glIsEnabled"));
-    const auto getIntegerv = reinterpret_cast<void (*)(unsigned, int*)>(dlsym(RTLD_DEFAULT, "glGetIntegerv"));
-    enable = reinterpret_cast<void (*)(unsigned)>(dlsym(RTLD_DEFAULT, "glEnable"));
-    disable = reinterpret_cast<void (*)(unsigned)>(dlsym(RTLD_DEFAULT, "glDisable"));
-    scissor = reinterpret_cast<void (*)(int, int, int, int)>(dlsym(RTLD_DEFAULT, "glScissor"));
+    const auto isEnabled = glFunction<unsigned char (*)(unsigned)>("glIsEnabled");
+    const auto getIntegerv = glFunction<void (*)(unsigned, int*)>("glGetIntegerv");
+    lookUp(enable, "glEnable");
+    lookUp(disable, "glDisable");
+    lookUp(scissor, "glScissor");
     if (!isEnabled || !getIntegerv || !enable || !disable || !scissor) return;
     available = true;
     wasEnabled = isEnabled(kScissorTest) != 0;

@@ -3,6 +3,7 @@
 // OpenGL the target's framebuffer is copied onto the window's with a framebuffer blit: no
 // triangle, texture lookup or blending is involved, which a software rasteriser turns into a
 // plain copy of rows. Without one the texture is drawn as an opaque quad without filtering.
+#include <dimension2d.h>
 #include <position2d.h>
 #include <rect.h>
 
@@ -15,6 +16,22 @@ class IVideoDriver;
 class Drawer2D;
 
 namespace targetcopy {
+
+void* lookUpGLFunction(const char* name);
+
+// Whether the driver draws with OpenGL (the functions below reach past the engine to it).
+bool isOpenGL(irr::video::IVideoDriver* driver);
+
+// An OpenGL function of the current context by name, or null where the library lacks it.
+template <typename F>
+F glFunction(const char* name) {
+    return reinterpret_cast<F>(lookUpGLFunction(name));
+}
+
+// A render target (A8R8G8B8) of exactly `size`, or null when the driver makes none or only one
+// of another size: a picture in one rounded up would not lie on the screen's pixels.
+irr::video::ITexture* exactTarget(irr::video::IVideoDriver* driver, irr::core::dimension2d<irr::u32> size,
+                                  const char* name);
 
 // The framebuffer object the driver draws into now: the render target just set (0 for the
 // window, or when the driver is not OpenGL).
