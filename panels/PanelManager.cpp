@@ -288,15 +288,18 @@ bool PanelManager::pictureMayBeKept(std::size_t index) const {
     if (!element.panel->opaquePicture(rect))
         for (std::size_t j = 0; j < index; ++j)
             if (renderQueue[j].panel != element.panel && renderQueue[j].rect.isRectCollided(inside)) return false;
-    // The strips beyond the right and the bottom edge.
-    std::vector<irr::core::rect<int>> beyond;
+    // The strips beyond the right and the bottom edge (checked for every panel in every frame:
+    // no allocation).
+    irr::core::rect<int> beyond[2];
+    std::size_t strips = 0;
     if (drawn.LowerRightCorner.X > rect.LowerRightCorner.X)
-        beyond.emplace_back(rect.LowerRightCorner.X, drawn.UpperLeftCorner.Y, drawn.LowerRightCorner.X,
-                            drawn.LowerRightCorner.Y);
+        beyond[strips++] = irr::core::rect<int>(rect.LowerRightCorner.X, drawn.UpperLeftCorner.Y,
+                                                drawn.LowerRightCorner.X, drawn.LowerRightCorner.Y);
     if (drawn.LowerRightCorner.Y > rect.LowerRightCorner.Y)
-        beyond.emplace_back(drawn.UpperLeftCorner.X, rect.LowerRightCorner.Y, drawn.LowerRightCorner.X,
-                            drawn.LowerRightCorner.Y);
-    for (const irr::core::rect<int>& strip : beyond) {
+        beyond[strips++] = irr::core::rect<int>(drawn.UpperLeftCorner.X, rect.LowerRightCorner.Y,
+                                                drawn.LowerRightCorner.X, drawn.LowerRightCorner.Y);
+    for (std::size_t s = 0; s < strips; ++s) {
+        const irr::core::rect<int>& strip = beyond[s];
         bool covered = false;
         for (std::size_t j = index + 1; j < renderQueue.size() && !covered; ++j) {
             const irr::core::rect<int>& later = renderQueue[j].rect;
