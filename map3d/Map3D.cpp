@@ -73,6 +73,8 @@ bool Map3D::terrainShortcuts = true;
 bool Map3D::bilinearDetail = true;
 bool Map3D::skipHiddenWideBands = true;
 bool Map3D::cullOutsideView = true;
+bool Map3D::coarseFarTerrain = true;
+bool Map3D::nearestTerrainTexels = true;
 
 Map3D::Map3D(Context* context, double viewRange) : context(context), viewRange(viewRange), bare(true) {
     device = context != nullptr ? context->device : nullptr;

@@ -47,6 +47,7 @@ namespace scene {
 class ICameraSceneNode;
 class ILightSceneNode;
 class IMesh;
+class IMeshBuffer;
 class IMeshSceneNode;
 class ISceneCollisionManager;
 class ISceneManager;
@@ -268,6 +269,13 @@ public:
     irr::scene::IMeshSceneNode* wideTerrainNode = nullptr;
     // The pieces of the near and the wide mesh the view draws (cullOutsideView).
     std::unique_ptr<TerrainPieces> nearPieces, widePieces;
+    // The triangles drawn of each mesh with coarseFarTerrain, made again when its vertices change.
+    struct CoarseTerrain {
+        const irr::scene::IMeshBuffer* from = nullptr;
+        irr::u32 vertexState = 0;
+        std::vector<irr::u16> triangles;
+    } coarseNear, coarseWide;
+    const std::vector<irr::u16>* coarseTriangles(const irr::scene::IMeshBuffer* buffer, bool wide, irr::u32 hidden);
     ChartPosition wideTerrainMeshOrigin;
     std::map<int, SortedLabel> sortedLabels;
     int vertexAlphaMaterial = 0, vertexAndTextureColorMaterial = 0, terrainMaterial = 0;
@@ -317,11 +325,22 @@ public:
     // a blend of the two nearest (trilinear), which costs twice the samples on a software
     // rasteriser; the detail adds at most a fifth to a pixel's shade, so the picture barely moves.
     static bool bilinearDetail;
+    // On: the terrain's colour ramp and detail texture are read at their nearest texel (of the
+    // detail's nearest mip level) instead of a blend of four: neighbouring texels of both differ
+    // by a few levels at most (the ramp's 256 steps, the detail's soft noise, which adds at most a
+    // fifth to a pixel's shade), and a software rasteriser pays for every texel it reads.
+    static bool nearestTerrainTexels;
     // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
     // not drawn; the near mesh hides them wherever the view sees them.
     static bool skipHiddenWideBands;
     // On: the terrain meshes are drawn in pieces, and pieces wholly outside the view are not.
     static bool cullOutsideView;
+    // On: the terrain far from the aircraft is drawn from every second sample (terrainlevels),
+    // the near mesh beyond 5 km, the wide mesh's bands beyond 17 km over two rings and beyond
+    // 50 km over four. Off: every cell of both meshes.
+    static bool coarseFarTerrain;
+    static constexpr float kCoarseNearFrom = 5000.f;
+    static constexpr double kCoarseWideTwice = 17000.0, kCoarseWideFourTimes = 50000.0;
     // The number of the wide mesh's innermost bands the near mesh hides now (0: all are drawn).
     irr::u32 hiddenWideBands(ITerrainSource* terrain) const;
 

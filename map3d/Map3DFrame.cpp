@@ -220,6 +220,26 @@ irr::u32 Map3D::hiddenWideBands(ITerrainSource* terrain) const {
     return bands;
 }
 
+const std::vector<irr::u16>* Map3D::coarseTriangles(const irr::scene::IMeshBuffer* buffer, bool wide, irr::u32 hidden) {
+    if (!coarseFarTerrain || buffer == nullptr) return nullptr;
+    ITerrainSource* terrain = terrainOf(context);
+    if (wide) {
+        // The left-out inner bands must be the layout's own.
+        if (hidden > static_cast<irr::u32>(terrainlevels::firstMergedWideRing(kCoarseWideTwice))) return nullptr;
+    } else if (terrain == nullptr || terrain->isMeshPartlyUndefined()) {
+        // Where heights are missing the shader cuts the surface off along the cells' edges.
+        return nullptr;
+    }
+    CoarseTerrain& kept = wide ? coarseWide : coarseNear;
+    if (kept.from != buffer || kept.vertexState != buffer->getChangedID_Vertex()) {
+        kept.from = buffer;
+        kept.vertexState = buffer->getChangedID_Vertex();
+        kept.triangles = wide ? terrainlevels::coarseWideTriangles(*buffer, kCoarseWideTwice, kCoarseWideFourTimes)
+                              : terrainlevels::coarseNearTriangles(*buffer, kCoarseNearFrom);
+    }
+    return kept.triangles.empty() ? nullptr : &kept.triangles;
+}
+
 void Map3D::drawTerrain(bool withSky) {
     // The sky, when it is drawn here: after the near terrain and only where that left the view
     // empty (the pixels under the terrain are not shaded twice), or first where no near terrain
@@ -274,6 +294,11 @@ void Map3D::drawTerrain(bool withSky) {
                 material.TextureLayer[1].TrilinearFilter = false;
                 material.TextureLayer[1].BilinearFilter = true;
             }
+            if (nearestTerrainTexels)
+                for (int layer : {0, 1}) {
+                    material.TextureLayer[layer].TrilinearFilter = false;
+                    material.TextureLayer[layer].BilinearFilter = false;
+                }
             driver->setMaterial(material);
         }
         const SceneDepth depth(driver, behind);
@@ -283,7 +308,7 @@ void Map3D::drawTerrain(bool withSky) {
         if (cullOutsideView && mesh != nullptr && mesh->getMeshBufferCount() == 1) {
             std::unique_ptr<TerrainPieces>& pieces = scaled ? widePieces : nearPieces;
             if (pieces == nullptr) pieces = std::make_unique<TerrainPieces>(driver);
-            pieces->update(mesh->getMeshBuffer(0), hidden * band);
+            pieces->update(mesh->getMeshBuffer(0), hidden * band, coarseTriangles(mesh->getMeshBuffer(0), scaled, hidden));
             if (pieces->pieceCount() > 0) {
                 // The wide mesh's depths are scaled: only the side planes bound it.
                 pieces->draw(*active->getViewFrustum(), node->getAbsoluteTransformation(), !scaled);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "map3d/TerrainMeshes.h"
 
 namespace {
 
@@ -35,19 +38,35 @@ void TerrainPieces::release() {
     cutFrom = nullptr;
 }
 
-void TerrainPieces::update(const irr::scene::IMeshBuffer* source, irr::u32 droppedTail) {
+void TerrainPieces::update(const irr::scene::IMeshBuffer* source, irr::u32 droppedTail,
+                           const std::vector<irr::u16>* triangles) {
+    const bool own = triangles == nullptr;
     if (source == cutFrom && source != nullptr && source->getChangedID_Vertex() == cutVertexState &&
-        source->getChangedID_Index() == cutIndexState && droppedTail == cutTail)
+        source->getChangedID_Index() == cutIndexState && droppedTail == cutTail && own == cutOwnTriangles &&
+        (own || *triangles == cutTriangles))
         return;
     release();
     if (source == nullptr || source->getVertexType() != irr::video::EVT_STANDARD ||
         source->getIndexType() != irr::video::EIT_16BIT)
         return;
+    const irr::u16* indices = own ? source->getIndices() : triangles->data();
+    const irr::u32 all = own ? source->getIndexCount() : static_cast<irr::u32>(triangles->size());
+    const irr::u32 used = all - std::min(droppedTail, all);
+    cut(source, indices, used - used % 3);
+    cutFrom = source;
+    cutVertexState = source->getChangedID_Vertex();
+    cutIndexState = source->getChangedID_Index();
+    cutTail = droppedTail;
+    cutOwnTriangles = own;
+    if (own)
+        cutTriangles.clear();
+    else
+        cutTriangles = *triangles;
+}
+
+void TerrainPieces::cut(const irr::scene::IMeshBuffer* source, const irr::u16* indices, irr::u32 count) {
     const auto* vertices = static_cast<const irr::video::S3DVertex*>(source->getVertices());
-    const irr::u16* indices = source->getIndices();
     const irr::u32 vertexCount = source->getVertexCount();
-    const irr::u32 used = source->getIndexCount() - std::min(droppedTail, source->getIndexCount());
-    const irr::u32 count = used - used % 3;
     float largest = 0.f;
     for (irr::u32 i = 0; i < vertexCount; ++i)
         largest = std::max(largest, std::sqrt(vertices[i].Pos.X * vertices[i].Pos.X + vertices[i].Pos.Z * vertices[i].Pos.Z));
@@ -82,10 +101,6 @@ void TerrainPieces::update(const irr::scene::IMeshBuffer* source, irr::u32 dropp
         piece->setDirty();
         pieces.push_back(piece);
     }
-    cutFrom = source;
-    cutVertexState = source->getChangedID_Vertex();
-    cutIndexState = source->getChangedID_Index();
-    cutTail = droppedTail;
 }
 
 bool TerrainPieces::inView(std::size_t i, const irr::scene::SViewFrustum& view, const irr::core::matrix4& world,
@@ -121,3 +136,144 @@ std::size_t TerrainPieces::triangleCount() const {
     for (const irr::scene::SMeshBuffer* piece : pieces) triangles += piece->getIndexCount() / 3;
     return triangles;
 }
+
+namespace terrainlevels {
+
+namespace {
+
+struct CoarseTriangle {
+    irr::u16 a, b, c;
+    float distance;  // of the centroid from the mesh's centre, in the layout's order
+};
+
+void emitFarthestFirst(std::vector<CoarseTriangle>& triangles, std::vector<irr::u16>& out) {
+    std::stable_sort(triangles.begin(), triangles.end(),
+                     [](const CoarseTriangle& x, const CoarseTriangle& y) { return x.distance > y.distance; });
+    out.reserve(triangles.size() * 3);
+    for (const CoarseTriangle& t : triangles) {
+        out.push_back(t.a);
+        out.push_back(t.b);
+        out.push_back(t.c);
+    }
+}
+
+}  // namespace
+
+std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from) {
+    std::vector<irr::u16> out;
+    const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(buffer.getVertexCount()))));
+    if (n < 3 || buffer.getVertexType() != irr::video::EVT_STANDARD || buffer.getIndexType() != irr::video::EIT_16BIT ||
+        buffer.getVertexCount() != static_cast<irr::u32>(n * n) ||
+        buffer.getIndexCount() != static_cast<irr::u32>(6 * (n - 1) * (n - 1)))
+        return out;
+    const auto* v = static_cast<const irr::video::S3DVertex*>(buffer.getVertices());
+    auto index = [n](int r, int c) { return static_cast<irr::u16>(r * n + c); };
+    // Distances in the layout's unit positions, as the layout orders its triangles.
+    const float last = static_cast<float>(n - 1);
+    auto unitDistance = [&](float r, float c) {
+        const float u = 2.f * c / last - 1.f, w = 1.f - 2.f * r / last;
+        return std::sqrt(u * u + w * w);
+    };
+    // Blocks of 2 x 2 cells; an odd last row or column of cells stays fine.
+    const int blocks = (n - 1) / 2;
+    std::vector<char> coarse(static_cast<std::size_t>(blocks * blocks), 0);
+    for (int br = 0; br < blocks; ++br)
+        for (int bc = 0; bc < blocks; ++bc) {
+            const irr::video::S3DVertex& middle = v[index(2 * br + 1, 2 * bc + 1)];
+            coarse[static_cast<std::size_t>(br * blocks + bc)] =
+                std::sqrt(middle.Pos.X * middle.Pos.X + middle.Pos.Z * middle.Pos.Z) > from;
+        }
+    auto isCoarse = [&](int br, int bc) {
+        return br >= 0 && bc >= 0 && br < blocks && bc < blocks && coarse[static_cast<std::size_t>(br * blocks + bc)];
+    };
+    // Beyond the layout's border there is nothing to meet; past the last whole block lie the
+    // fine cells of an odd last row or column, if any.
+    auto fineBeside = [&](int br, int bc) {
+        if (br < 0 || bc < 0) return false;
+        if (br >= blocks || bc >= blocks) return 2 * br < n - 1 && 2 * bc < n - 1;
+        return !coarse[static_cast<std::size_t>(br * blocks + bc)];
+    };
+    std::vector<CoarseTriangle> triangles;
+    triangles.reserve(static_cast<std::size_t>(2 * (n - 1) * (n - 1)));
+    auto add = [&](irr::u16 a, irr::u16 b, irr::u16 c, float r, float col) {
+        triangles.push_back({a, b, c, unitDistance(r, col)});
+    };
+    for (int r = 1; r < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            if (isCoarse((r - 1) / 2, c / 2)) continue;
+            // The layout's two triangles of the cell, with their centroids.
+            add(index(r - 1, c), index(r - 1, c + 1), index(r, c), r - 1.f + 1.f / 3.f, c + 1.f / 3.f);
+            add(index(r - 1, c + 1), index(r, c + 1), index(r, c), r - 1.f + 2.f / 3.f, c + 2.f / 3.f);
+        }
+    for (int br = 0; br < blocks; ++br)
+        for (int bc = 0; bc < blocks; ++bc) {
+            if (!isCoarse(br, bc)) continue;
+            const int r0 = 2 * br, c0 = 2 * bc;
+            const bool north = fineBeside(br - 1, bc), east = fineBeside(br, bc + 1), south = fineBeside(br + 1, bc),
+                       west = fineBeside(br, bc - 1);
+            if (!north && !east && !south && !west) {
+                add(index(r0, c0), index(r0, c0 + 2), index(r0 + 2, c0), r0 + 2.f / 3.f, c0 + 2.f / 3.f);
+                add(index(r0, c0 + 2), index(r0 + 2, c0 + 2), index(r0 + 2, c0), r0 + 4.f / 3.f, c0 + 4.f / 3.f);
+                continue;
+            }
+            // The block's outline clockwise seen from above (as the layout's triangles turn),
+            // with the middle of each side that meets fine cells, fanned around the middle.
+            std::vector<std::pair<int, int>> outline = {{r0, c0}};
+            if (north) outline.push_back({r0, c0 + 1});
+            outline.push_back({r0, c0 + 2});
+            if (east) outline.push_back({r0 + 1, c0 + 2});
+            outline.push_back({r0 + 2, c0 + 2});
+            if (south) outline.push_back({r0 + 2, c0 + 1});
+            outline.push_back({r0 + 2, c0});
+            if (west) outline.push_back({r0 + 1, c0});
+            for (std::size_t k = 0; k < outline.size(); ++k) {
+                const auto& p = outline[k];
+                const auto& q = outline[(k + 1) % outline.size()];
+                add(index(r0 + 1, c0 + 1), index(p.first, p.second), index(q.first, q.second),
+                    (r0 + 1.f + p.first + q.first) / 3.f, (c0 + 1.f + p.second + q.second) / 3.f);
+            }
+        }
+    emitFarthestFirst(triangles, out);
+    return out;
+}
+
+int firstMergedWideRing(double twice) {
+    int k = 0;
+    double radius = terrainmesh::kWideInnerRadius;
+    while (k < terrainmesh::kWideRings - 1 && radius <= twice) {
+        ++k;
+        radius *= terrainmesh::kWideRingFactor;
+    }
+    return k;
+}
+
+std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer, double twice, double fourTimes) {
+    std::vector<irr::u16> out;
+    const int rings = terrainmesh::kWideRings, around = terrainmesh::kWideRingVertices;
+    if (buffer.getVertexType() != irr::video::EVT_STANDARD || buffer.getIndexType() != irr::video::EIT_16BIT ||
+        buffer.getVertexCount() != static_cast<irr::u32>(rings * around) ||
+        buffer.getIndexCount() != static_cast<irr::u32>((rings - 1) * around * 6))
+        return out;
+    const int two = firstMergedWideRing(twice), four = std::max(two, firstMergedWideRing(fourTimes));
+    // The inner ring of every band drawn, from the innermost out; the last band ends at the outermost ring.
+    std::vector<std::pair<int, int>> bands;
+    for (int k = 0; k < rings - 1;) {
+        const int step = k >= four ? 4 : k >= two ? 2 : 1;
+        const int outer = std::min(k + step, rings - 1);
+        bands.push_back({k, outer});
+        k = outer;
+    }
+    out.reserve(bands.size() * static_cast<std::size_t>(around) * 6);
+    auto vertex = [](int ring, int i) {
+        return static_cast<irr::u16>(ring * terrainmesh::kWideRingVertices + i % terrainmesh::kWideRingVertices);
+    };
+    for (auto band = bands.rbegin(); band != bands.rend(); ++band)
+        for (int i = around - 1; i >= 0; --i) {
+            const int inner = band->first, outer = band->second;
+            out.insert(out.end(), {vertex(outer, i), vertex(outer, i + 1), vertex(inner, i + 1)});
+            out.insert(out.end(), {vertex(outer, i), vertex(inner, i + 1), vertex(inner, i)});
+        }
+    return out;
+}
+
+}  // namespace terrainlevels

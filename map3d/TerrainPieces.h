@@ -16,8 +16,11 @@ public:
     TerrainPieces& operator=(const TerrainPieces&) = delete;
 
     // Cuts source again unless it is the one (and the state of it) cut last. The last
-    // droppedTail indices of the source are left out (whole triangles).
-    void update(const irr::scene::IMeshBuffer* source, irr::u32 droppedTail);
+    // droppedTail indices of the source are left out (whole triangles). With triangles, those
+    // (indices into source's vertices) are cut instead of the source's own, and are cut again
+    // when they differ from the last ones.
+    void update(const irr::scene::IMeshBuffer* source, irr::u32 droppedTail,
+                const std::vector<irr::u16>* triangles = nullptr);
 
     // Draws the pieces whose box, moved by world, is not wholly outside the camera's view
     // (withDepthPlanes: its near plane counts too; the side planes always do) with the driver's
@@ -34,9 +37,40 @@ public:
 
 private:
     void release();
+    void cut(const irr::scene::IMeshBuffer* source, const irr::u16* indices, irr::u32 count);
 
     irr::video::IVideoDriver* driver;
     const irr::scene::IMeshBuffer* cutFrom = nullptr;
     irr::u32 cutVertexState = 0, cutIndexState = 0, cutTail = 0;
+    std::vector<irr::u16> cutTriangles;
+    bool cutOwnTriangles = true;
     std::vector<irr::scene::SMeshBuffer*> pieces;
 };
+
+// Far terrain with fewer triangles. Beyond a few kilometres the meshes' cells cover a few pixels
+// each, and a software rasteriser pays per triangle (its setup, and a shaded block of pixels at
+// least) far more than per pixel: there the view draws the same surface from every second
+// sample. The meshes stay as they are (heights, the side view and the point calls read them);
+// only the triangle lists drawn change, and they are made again only when a layout or the
+// mesh's extent changes, not per frame.
+namespace terrainlevels {
+
+// The near layout's triangles (n x n vertices for some n, row 0 north, column 0 west), in the layout's
+// order from the outermost to the innermost: each block of 2 x 2 cells whose middle vertex lies
+// farther than `from` metres from the mesh's centre (in the buffer's current positions) as the two
+// triangles of its corners, the others cell by cell as in the layout. A coarse block beside a
+// fine one also takes the vertex in the middle of that side (a fan around its middle vertex),
+// so that no gap opens between them. Empty when the buffer is not an n x n layout.
+std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from);
+
+// The wide layout's triangles, in its order from the outermost band to the innermost: the
+// bands between rings farther out than `twice` metres spanning two rings, beyond `fourTimes`
+// metres four rings, the inner bands (all within `twice`) as in the layout, last, so that a
+// left-out tail of the layout's innermost bands is the same tail here. Empty when the buffer is
+// not the wide layout.
+std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer, double twice, double fourTimes);
+
+// The first ring of the wide layout whose band coarseWideTriangles draws over more than one ring.
+int firstMergedWideRing(double twice);
+
+}  // namespace terrainlevels

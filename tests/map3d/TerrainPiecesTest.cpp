@@ -1,10 +1,16 @@
 // The terrain meshes cut into pieces for the 3D view: every triangle kept once and in its order,
 // a left-out tail, cutting again only when the mesh changed, and the pieces the view can see.
+// The far terrain's coarser triangle lists: the same surface without gaps, the near ground as laid out.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "map3d/TerrainMeshes.h"
 #include "map3d/TerrainPieces.h"
@@ -101,6 +107,139 @@ TEST_F(WideLayout, ThePiecesInTheViewAreDrawnAndOnlyThose) {
     EXPECT_GT(seen, 0u);
     EXPECT_LT(seen, pieces.pieceCount() / 2) << "the view sees a wedge";
     EXPECT_EQ(pieces.draw(frustum, world, false), seen);
+}
+
+
+// The triangles of an index list as seen from above: how often each edge is used, the area
+// covered, and whether each turns as the layouts' triangles do.
+struct Surface {
+    std::map<std::pair<irr::u16, irr::u16>, int> edges;
+    double area = 0.0;
+    std::size_t turnedTheOtherWay = 0;
+};
+
+Surface surfaceOf(const irr::video::S3DVertex* v, const std::vector<irr::u16>& indices, double turn) {
+    Surface s;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const irr::u16 a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        for (auto e : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)})
+            ++s.edges[{std::min(e.first, e.second), std::max(e.first, e.second)}];
+        const double cross = (double(v[b].Pos.X) - v[a].Pos.X) * (double(v[c].Pos.Z) - v[a].Pos.Z) -
+                             (double(v[b].Pos.Z) - v[a].Pos.Z) * (double(v[c].Pos.X) - v[a].Pos.X);
+        s.area += std::abs(cross) / 2.0;
+        // A triangle standing on end (a side's middle between two corners of a coarse block)
+        // closes the seam and turns neither way.
+        if (cross * turn < 0.0 && std::abs(cross) > 1e-6) ++s.turnedTheOtherWay;
+    }
+    return s;
+}
+
+std::vector<irr::u16> indicesOf(const irr::scene::SMeshBuffer* b) {
+    return std::vector<irr::u16>(b->Indices.const_pointer(), b->Indices.const_pointer() + b->getIndexCount());
+}
+
+double turnOfFirst(const irr::video::S3DVertex* v, const std::vector<irr::u16>& i) {
+    return (double(v[i[1]].Pos.X) - v[i[0]].Pos.X) * (double(v[i[2]].Pos.Z) - v[i[0]].Pos.Z) -
+           (double(v[i[1]].Pos.Z) - v[i[0]].Pos.Z) * (double(v[i[2]].Pos.X) - v[i[0]].Pos.X);
+}
+
+std::multiset<std::vector<irr::u16>> trianglesOf(const std::vector<irr::u16>& indices) {
+    std::multiset<std::vector<irr::u16>> set;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        std::vector<irr::u16> tri{indices[t], indices[t + 1], indices[t + 2]};
+        std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());
+        set.insert(tri);
+    }
+    return set;
+}
+
+// The near layout at both detail levels, its samples where a rebuild puts them (gathered towards
+// the centre, 20 km across).
+TEST(CoarseNearTerrain, TheSameSquareWithoutGapsAndTheNearGroundAsLaidOut) {
+    for (const int n : {181, 128}) {
+        SCOPED_TRACE(n);
+        irr::scene::SMesh* mesh = terrainmesh::createNearTerrainMesh(n);
+        auto* b = static_cast<irr::scene::SMeshBuffer*>(mesh->getMeshBuffer(0));
+        const std::vector<irr::u16> layout = indicesOf(b);
+        // Before the first rebuild the layout spans a metre: nothing lies far.
+        EXPECT_EQ(trianglesOf(terrainlevels::coarseNearTriangles(*b, 5000.f)), trianglesOf(layout));
+        for (irr::u32 i = 0; i < b->getVertexCount(); ++i) {
+            double u = b->Vertices[i].Pos.X, v = b->Vertices[i].Pos.Z;
+            terrainmesh::concentrate(u, v, 0.4);
+            b->Vertices[i].Pos.X = static_cast<float>(10000.0 * u);
+            b->Vertices[i].Pos.Z = static_cast<float>(10000.0 * v);
+        }
+        const std::vector<irr::u16> coarse = terrainlevels::coarseNearTriangles(*b, 5000.f);
+        ASSERT_FALSE(coarse.empty());
+        EXPECT_LT(coarse.size(), layout.size() * 6 / 10) << "far cells drawn two by two";
+        const irr::video::S3DVertex* v = b->Vertices.const_pointer();
+        const Surface s = surfaceOf(v, coarse, turnOfFirst(v, layout));
+        EXPECT_NEAR(s.area, 20000.0 * 20000.0, 1.0);
+        EXPECT_EQ(s.turnedTheOtherWay, 0u);
+        auto onBorder = [n](irr::u16 i) { return i / n == 0 || i / n == n - 1 || i % n == 0 || i % n == n - 1; };
+        std::size_t open = 0;
+        for (const auto& e : s.edges) {
+            EXPECT_LE(e.second, 2);
+            if (e.second == 1 && !(onBorder(e.first.first) && onBorder(e.first.second))) ++open;
+        }
+        EXPECT_EQ(open, 0u) << "edges inside the square used by one triangle only: a gap";
+        // Within 4 km of the centre every triangle is the layout's own.
+        auto near = [&](const std::vector<irr::u16>& tri) {
+            return std::all_of(tri.begin(), tri.end(), [&](irr::u16 i) { return std::hypot(v[i].Pos.X, v[i].Pos.Z) < 4000.f; });
+        };
+        std::multiset<std::vector<irr::u16>> laidOut, drawn;
+        for (const auto& t : trianglesOf(layout))
+            if (near(t)) laidOut.insert(t);
+        for (const auto& t : trianglesOf(coarse))
+            if (near(t)) drawn.insert(t);
+        EXPECT_GT(laidOut.size(), 1000u);
+        EXPECT_EQ(drawn, laidOut);
+        // Drawn from the outermost in, as the layout is.
+        double last = 1e9;
+        std::size_t outOfOrder = 0;
+        for (std::size_t t = 0; t + 2 < coarse.size(); t += 3) {
+            double r = 0, c = 0;
+            for (int k = 0; k < 3; ++k) r += coarse[t + k] / n, c += coarse[t + k] % n;
+            const double u = 2.0 * c / 3.0 / (n - 1) - 1.0, w = 1.0 - 2.0 * r / 3.0 / (n - 1);
+            const double d = std::sqrt(u * u + w * w);
+            outOfOrder += d > last + 1e-4;
+            last = d;
+        }
+        EXPECT_EQ(outOfOrder, 0u);
+        TerrainPieces pieces(nullptr);
+        pieces.update(b, 0, &coarse);
+        EXPECT_EQ(pieces.triangleCount(), coarse.size() / 3);
+        pieces.update(b, 0);
+        EXPECT_EQ(pieces.triangleCount(), layout.size() / 3) << "cut again from the layout's own triangles";
+        mesh->drop();
+    }
+}
+
+TEST_F(WideLayout, CoarseBandsCoverTheRingsWithoutGapsAndKeepTheInnerBandsLast) {
+    const std::vector<irr::u16> layout = indicesOf(buffer);
+    const std::vector<irr::u16> coarse = terrainlevels::coarseWideTriangles(*buffer, 17000.0, 50000.0);
+    ASSERT_FALSE(coarse.empty());
+    EXPECT_LT(coarse.size(), layout.size() * 6 / 10);
+    const int inner = terrainlevels::firstMergedWideRing(17000.0);
+    EXPECT_GT(5000.0 * std::pow(terrainmesh::kWideRingFactor, inner), 17000.0);
+    EXPECT_LE(5000.0 * std::pow(terrainmesh::kWideRingFactor, inner - 1), 17000.0);
+    // The inner bands are the layout's own tail, so that leaving out the hidden ones works alike.
+    const std::size_t tail = static_cast<std::size_t>(inner) * terrainmesh::kWideRingVertices * 6;
+    ASSERT_GE(coarse.size(), tail);
+    EXPECT_TRUE(std::equal(coarse.end() - static_cast<long>(tail), coarse.end(), layout.end() - static_cast<long>(tail)));
+    const irr::video::S3DVertex* v = buffer->Vertices.const_pointer();
+    const Surface ours = surfaceOf(v, coarse, turnOfFirst(v, layout));
+    const Surface laidOut = surfaceOf(v, layout, turnOfFirst(v, layout));
+    EXPECT_NEAR(ours.area / laidOut.area, 1.0, 1e-4);
+    EXPECT_EQ(ours.turnedTheOtherWay, 0u);
+    const irr::u16 outermost = static_cast<irr::u16>((terrainmesh::kWideRings - 1) * terrainmesh::kWideRingVertices);
+    auto onRim = [&](irr::u16 i) { return i < terrainmesh::kWideRingVertices || i >= outermost; };
+    std::size_t open = 0;
+    for (const auto& e : ours.edges) {
+        EXPECT_LE(e.second, 2);
+        if (e.second == 1 && !(onRim(e.first.first) && onRim(e.first.second))) ++open;
+    }
+    EXPECT_EQ(open, 0u);
 }
 
 }  // namespace terrain_pieces_test

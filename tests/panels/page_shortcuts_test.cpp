@@ -4,7 +4,8 @@
 // the pass's own filter drawn over it in every frame, every panel drawn again). The pictures agree within the bound the
 // cheaper drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel. The map's kept
 // backdrop lags the turning light by a few frames, so its pictures may differ by a few levels; of the 3D view's
-// shortcuts only the detail texture's single mip level moves pixels, by a few levels.
+// shortcuts the textures read at one mip level and their nearest texel move pixels by a few levels, and the far
+// terrain drawn from every second sample moves a few pixels along the far hills and the horizon.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -39,6 +40,8 @@ struct Shortcuts {
         Map3D::bilinearDetail = on;
         Map3D::skipHiddenWideBands = on;
         Map3D::cullOutsideView = on;
+        Map3D::coarseFarTerrain = on;
+        Map3D::nearestTerrainTexels = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
         Map2D::composeChartContents = on;
@@ -132,7 +135,8 @@ protected:
 // Page 2, the 3D view over the demo terrain: the wide terrain and the sky drawn only where the near
 // terrain left the view empty, the wide terrain's bands under the near one not drawn, the detail
 // texture sampled from one mip level and the background not drawn under the sky give the picture
-// of the scene drawn in its given order.
+// of the scene drawn in its given order; so do the far terrain drawn from every second sample
+// and the terrain's textures read at their nearest texel, looking every way.
 TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
     panels->previousPage();
     ASSERT_EQ(panels->getCurrentPage(), 2);
@@ -161,6 +165,14 @@ TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
     for (std::size_t y = 400; y < 640; y += 4)
         for (std::size_t x = 0; x < 1280; x += 4, ++lowerHalf) ground += reference[y * 1280 + x] != sky;
     EXPECT_GT(ground, lowerHalf / 2);
+    // The view turned round the aircraft: the demo's hills lie in one of these directions.
+    for (const float azimuth : {90.f, 180.f, 270.f}) {
+        view->liveAzimuthOffset = azimuth;
+        for (int i = 0; i < 3; ++i) frame(true, false);
+        const std::vector<irr::u32> turned = frame(false);
+        expectWithinBound(win, frame(true), turned, "page2-turned-" + std::to_string(static_cast<int>(azimuth)));
+    }
+    view->liveAzimuthOffset = 0.f;
 }
 
 // Page 3, the demo's start page: the map's backdrop kept between frames (one band of rows drawn
