@@ -39,6 +39,7 @@ struct Shortcuts {
         Map3D::bilinearDetail = on;
         Map3D::skipHiddenWideBands = on;
         Map3D::cullOutsideView = on;
+        Map3D::plainBoxMiddles = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
         Map2D::composeChartContents = on;
