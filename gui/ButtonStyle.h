@@ -30,6 +30,11 @@ public:
     // out of rect by the corner size. Only colours[0] tints (null: opaque white).
     void drawButton(const irr::core::rect<int>& rect, const irr::core::rect<int>* clip,
                     const irr::video::SColor* colours, bool noInset);
+    // The same pixels, with the part that shows the image's one-coloured inside (white, with any
+    // alpha) filled plainly: cheaper for large boxes on a software rasteriser. Anything else is
+    // drawn as drawButton draws it.
+    void drawButtonPlainMiddle(const irr::core::rect<int>& rect, const irr::core::rect<int>* clip,
+                               irr::video::SColor colour);
 
     irr::video::ITexture* getTexture() const { return texture; }
     float getCornerShare() const { return cornerShare; }
@@ -44,6 +49,11 @@ private:
     irr::video::ITexture* texture;
     float cornerShare;
     float maxCornerShare;
+    // The image's one-coloured white inside: its alpha (-1: none; -2: not looked at yet) and the
+    // band of texels around it.
+    int insideAlpha = -2;
+    int insideBand = 0;
+    void measureInside();
 };
 
 class ButtonStyle {

@@ -240,6 +240,72 @@ void Drawer2D::draw(video::ITexture* tex, core::vector2d<f32> pos, core::dimensi
     if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
 }
 
+void Drawer2D::drawParts(video::ITexture* tex, core::vector2d<f32> pos, core::dimension2d<f32> size, f32 rotation,
+                         core::vector2d<f32> centre, const core::array<core::rect<f32>>& parts) {
+    bool defaultCoords = true;
+    for (int i = 0; i < 4; ++i) defaultCoords = defaultCoords && texCoords[i] == defaultTexCoords[i];
+    if (recorder || !defaultCoords || parts.size() == 0 || parts.size() > 16384) {
+        draw(tex, pos, size, rotation, centre);
+        return;
+    }
+    if (!driver) return;
+    if (!(size.Width > 0.0001f) || !(size.Height > 0.0001f)) return;
+    camera.set2DTransforms(device, nullptr, false);
+    polygonBuffer->Material = material;
+    polygonBuffer->Material.setTexture(0, tex);
+    polygonBuffer->Material.BackfaceCulling = false;
+    polygonBuffer->Vertices.set_used(0);
+    polygonBuffer->Indices.set_used(0);
+    // Corners placed as draw() places the quad's, at their shares of it.
+    const double radians = rotation / kDegreesPerRadian;
+    const f32 c = static_cast<f32>(std::cos(radians));
+    const f32 s = static_cast<f32>(std::sin(radians));
+    auto place = [&](f32 u, f32 v) {
+        const core::vector2d<f32> offset((u - centre.X) * size.Width, (v - centre.Y) * size.Height);
+        const core::vector2d<f32> p = pos + rotateOnScreen(offset, c, s);
+        polygonBuffer->Vertices.push_back(video::S3DVertex(p.X, p.Y, 1.f, 0.f, 0.f, -1.f, colors[0], u, v));
+    };
+    for (u32 i = 0; i < parts.size(); ++i) {
+        const core::rect<f32>& r = parts[i];
+        const u16 first = static_cast<u16>(polygonBuffer->Vertices.size());
+        place(r.UpperLeftCorner.X, r.UpperLeftCorner.Y);
+        place(r.LowerRightCorner.X, r.UpperLeftCorner.Y);
+        place(r.UpperLeftCorner.X, r.LowerRightCorner.Y);
+        place(r.LowerRightCorner.X, r.LowerRightCorner.Y);
+        for (u16 k : {0, 2, 1, 1, 2, 3}) polygonBuffer->Indices.push_back(static_cast<u16>(first + k));
+    }
+    polygonBuffer->setDirty();
+    renderMeshBuffer(polygonBuffer);
+    if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
+}
+
+void Drawer2D::coveredCells(video::ITexture* tex, s32 cellTexels, s32 margin, core::array<core::rect<f32>>& cells) {
+    cells.set_used(0);
+    if (!tex || tex->isRenderTarget() || tex->getColorFormat() != video::ECF_A8R8G8B8 || cellTexels <= 0) return;
+    const core::dimension2d<u32> size = tex->getSize();
+    const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+    if (w <= 0 || h <= 0) return;
+    const auto* pixels = static_cast<const unsigned char*>(tex->lock(video::ETLM_READ_ONLY));
+    if (!pixels) return;
+    const u32 pitch = tex->getPitch();
+    for (s32 y0 = 0; y0 < h; y0 += cellTexels)
+        for (s32 x0 = 0; x0 < w; x0 += cellTexels) {
+            const s32 x1 = std::min(w, x0 + cellTexels), y1 = std::min(h, y0 + cellTexels);
+            bool covered = false;
+            for (s32 y = std::max(0, y0 - margin); !covered && y < std::min(h, y1 + margin); ++y) {
+                const u32* row = reinterpret_cast<const u32*>(pixels + static_cast<std::size_t>(y) * pitch);
+                for (s32 x = std::max(0, x0 - margin); !covered && x < std::min(w, x1 + margin); ++x)
+                    covered = (row[x] >> 24) != 0;
+            }
+            if (covered)
+                cells.push_back(core::rect<f32>(static_cast<f32>(x0) / static_cast<f32>(w),
+                                                static_cast<f32>(y0) / static_cast<f32>(h),
+                                                static_cast<f32>(x1) / static_cast<f32>(w),
+                                                static_cast<f32>(y1) / static_cast<f32>(h)));
+        }
+    tex->unlock();
+}
+
 void Drawer2D::draw(video::ITexture* tex, core::vector2d<s32> pos, core::dimension2d<s32> size, f32 rotation,
                     core::vector2d<f32> centre) {
     drawer2drecording::Scope scope;

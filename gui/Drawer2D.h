@@ -106,6 +106,18 @@ public:
     void draw(irr::video::ITexture* tex, const irr::core::rect<irr::s32>& dest,
               const irr::core::rect<irr::s32>* clip = nullptr);
 
+    // Only the given parts of that quad (shares of the texture, which spans the whole quad), each
+    // placed where the whole quad puts it, in corner colour 0: for an image that is mostly
+    // transparent, the parts that hold something. With other than the default texture
+    // coordinates, or while a recorder is set, the whole quad is drawn.
+    void drawParts(irr::video::ITexture* tex, irr::core::vector2d<irr::f32> pos, irr::core::dimension2d<irr::f32> size,
+                   irr::f32 rotation, irr::core::vector2d<irr::f32> centre,
+                   const irr::core::array<irr::core::rect<irr::f32>>& parts);
+    // The cells (cellTexels square, as shares of the texture) of an A8R8G8B8 texture that hold a
+    // texel with alpha within `margin` texels; empty when the texture cannot be read.
+    static void coveredCells(irr::video::ITexture* tex, irr::s32 cellTexels, irr::s32 margin,
+                             irr::core::array<irr::core::rect<irr::f32>>& cells);
+
     // A quad from `from` to `to`, width pixels wide; centre is the share of the width left of the
     // line when travelling from `from` to `to` (0.5 centres it).
     void drawLine(irr::video::ITexture* tex, irr::core::vector2d<irr::f32> from, irr::core::vector2d<irr::f32> to,
@@ -148,9 +160,19 @@ public:
     static void fillRectWithCornerMeshBuffer(Drawer2DMeshBuffer* mb, const irr::core::rect<irr::f32>& inner,
                                              irr::f32 cornerTexFraction, irr::f32 cornerSize,
                                              irr::video::ITexture* texture, irr::video::SColor color);
+    // The part of a nine-slice image that is one colour: all of it but a band of texInset (a share
+    // of the texture's width and height, at most the corner share) along each edge.
+    struct PlainInside {
+        irr::video::SColor color;  // that colour times the tint
+        irr::core::vector2d<irr::f32> texInset;
+    };
+    // plain non-null: the part of the rectangle that shows the image's one-coloured inside is
+    // filled with plain->color and no texture, the band around it textured as usual. The caller
+    // vouches that every texel the inside's filtering reaches has that colour; a software
+    // rasteriser pays a fraction of a textured fill for a plain one.
     void drawRectWithCorner(const irr::core::rect<irr::f32>& inner, irr::f32 cornerTexFraction, irr::f32 cornerSize,
                             irr::video::ITexture* texture, irr::video::SColor color,
-                            const irr::core::rect<irr::s32>* clip = nullptr);
+                            const irr::core::rect<irr::s32>* clip = nullptr, const PlainInside* plain = nullptr);
 
     // innerFraction of the width lies outside the rectangle's edges.
     void drawRectOutline(irr::core::rect<irr::f32> r, irr::video::SColor color, irr::f32 width = 1.f,

@@ -153,13 +153,57 @@ void Drawer2D::fillRectWithCornerMeshBuffer(Drawer2DMeshBuffer* mb, const core::
 }
 
 void Drawer2D::drawRectWithCorner(const core::rect<f32>& inner, f32 cornerTexFraction, f32 cornerSize,
-                                  video::ITexture* texture, video::SColor color, const core::rect<s32>* clip) {
+                                  video::ITexture* texture, video::SColor color, const core::rect<s32>* clip,
+                                  const PlainInside* plain) {
+    auto drawBuffer = [&] {
+        if (clip)
+            draw2DMeshBuffer(polygonBuffer, Vec(0.f, 0.f), Vec(1.f, 1.f), 0.f, Vec(0.f, 0.f), clip);
+        else
+            draw2DMeshBuffer(polygonBuffer);
+    };
     polygonBuffer->Material = material;
-    fillRectWithCornerMeshBuffer(polygonBuffer, inner, cornerTexFraction, cornerSize, texture, color);
-    if (clip)
-        draw2DMeshBuffer(polygonBuffer, Vec(0.f, 0.f), Vec(1.f, 1.f), 0.f, Vec(0.f, 0.f), clip);
-    else
-        draw2DMeshBuffer(polygonBuffer);
+    const f32 a = cornerTexFraction;
+    if (!plain || !(plain->texInset.X >= 0.f && plain->texInset.X <= a && plain->texInset.Y >= 0.f &&
+                    plain->texInset.Y <= a) ||
+        inner.getWidth() <= 0.f || inner.getHeight() <= 0.f || a <= 0.f) {
+        fillRectWithCornerMeshBuffer(polygonBuffer, inner, cornerTexFraction, cornerSize, texture, color);
+        drawBuffer();
+        return;
+    }
+    // The nine slices cut once more where the band ends: five columns and rows of cells, the outer
+    // ring of them textured, the nine inner ones plain. Every cell has its own corners, computed
+    // from the same column and row values, so neighbouring cells meet edge to edge.
+    const f32 c = cornerSize;
+    const Vec& ul = inner.UpperLeftCorner;
+    const Vec& lr = inner.LowerRightCorner;
+    const f32 bu = plain->texInset.X, bv = plain->texInset.Y;
+    const f32 xs[6] = {ul.X - c, ul.X - c + c * (bu / a), ul.X, lr.X, lr.X + c * ((a - bu) / a), lr.X + c};
+    const f32 ys[6] = {ul.Y - c, ul.Y - c + c * (bv / a), ul.Y, lr.Y, lr.Y + c * ((a - bv) / a), lr.Y + c};
+    const f32 us[6] = {0.f, bu, a, 1.f - a, 1.f - bu, 1.f};
+    const f32 vs[6] = {0.f, bv, a, 1.f - a, 1.f - bv, 1.f};
+    auto fillCells = [&](bool ring, video::SColor cellColor) {
+        const u32 cells = ring ? 16u : 9u;
+        polygonBuffer->Vertices.set_used(4 * cells);
+        polygonBuffer->Indices.set_used(6 * cells);
+        s32 n = 0;
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 5; ++col) {
+                const bool outer = row == 0 || row == 4 || col == 0 || col == 4;
+                if (outer != ring) continue;
+                drawer2d::fillRect(polygonBuffer, 4 * n, 6 * n, core::rect<f32>(xs[col], ys[row], xs[col + 1], ys[row + 1]),
+                                   core::rect<f32>(us[col], vs[row], us[col + 1], vs[row + 1]), cellColor);
+                ++n;
+            }
+        polygonBuffer->setDirty();
+        polygonBuffer->recalculateBoundingBox();
+    };
+    polygonBuffer->Material.BackfaceCulling = false;
+    polygonBuffer->Material.setTexture(0, texture);
+    fillCells(true, color);
+    drawBuffer();
+    polygonBuffer->Material.setTexture(0, nullptr);
+    fillCells(false, plain->color);
+    drawBuffer();
 }
 
 void Drawer2D::drawRectOutline(core::rect<f32> r, video::SColor color, f32 width, f32 texScale,

@@ -71,6 +71,7 @@ bool Map3D::ElementFilter::operator==(const ElementFilter& o) const {
 
 bool Map3D::terrainShortcuts = true;
 bool Map3D::bilinearDetail = true;
+bool Map3D::plainBoxMiddles = true;
 bool Map3D::skipHiddenWideBands = true;
 bool Map3D::cullOutsideView = true;
 bool Map3D::coarseFarTerrain = true;

@@ -8,6 +8,7 @@
 // renders its nodes one at a time, so its nodes are hidden between frames.
 #include <SColor.h>
 #include <aabbox3d.h>
+#include <irrArray.h>
 #include <rect.h>
 #include <vector3d.h>
 
@@ -257,6 +258,10 @@ public:
     irr::video::ITexture* bankBackgroundTexture = nullptr;
     irr::video::ITexture* bankArrowTexture = nullptr;
     irr::video::ITexture* bankArrow2Texture = nullptr;
+    // The parts of the three bank images that hold something (background, arrow, slip ball),
+    // measured when first drawn; none: the image is drawn whole.
+    irr::core::array<irr::core::rect<irr::f32>> bankParts[3];
+    bool bankPartsMeasured = false;
     irr::video::ITexture* detailTexture = nullptr;
     irr::video::ITexture* aoaTextures[7] = {};
     float aoaAspect = 1.f;
@@ -333,6 +338,11 @@ public:
     // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
     // not drawn; the near mesh hides them wherever the view sees them.
     static bool skipHiddenWideBands;
+    // On: the instruments' frames and boxes fill their images' one-coloured middles without the
+    // texture (the same pixels; the texture lookups are most of what a software rasteriser pays
+    // for these large boxes) and the bank scale shades only the parts of its image that hold
+    // something. Off: every image drawn whole (the reference of the tests).
+    static bool plainBoxMiddles;
     // On: the terrain meshes are drawn in pieces, and pieces wholly outside the view are not.
     static bool cullOutsideView;
     // On: the terrain far from the aircraft is drawn from every second sample (terrainlevels),

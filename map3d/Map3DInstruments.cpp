@@ -77,7 +77,11 @@ int Map3D::textHeight() const {
 void Map3D::drawBox(ButtonTexture* texture, const irr::core::rect<int>& r, irr::video::SColor colour,
                     const irr::core::rect<int>* clip) const {
     if (texture != nullptr) {
-        texture->drawButton(r, clip, &colour, false);
+        // The tapes' frames and boxes are large and their images' middles one colour.
+        if (plainBoxMiddles)
+            texture->drawButtonPlainMiddle(r, clip, colour);
+        else
+            texture->drawButton(r, clip, &colour, false);
     } else if (driver != nullptr) {
         driver->draw2DRectangle(colour, r, clip);
     }
@@ -772,15 +776,27 @@ void Map3D::drawBank() {
     drawer->setMaterialType(irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL);
     drawer->setColor(irr::video::SColor(0xFFE6E6E6));
     const irr::core::vector2d<irr::f32> bottomMiddle(0.5f, 1.f);
-    if (bankBackgroundTexture != nullptr)
-        drawer->draw(bankBackgroundTexture, B, irr::core::dimension2d<irr::f32>(bw, bh), static_cast<float>(roll),
-                     bottomMiddle);
-    if (bankArrowTexture != nullptr)
-        drawer->draw(bankArrowTexture, B, irr::core::dimension2d<irr::f32>(bw / 16.f, bh), 0.f, bottomMiddle);
+    irr::video::ITexture* const images[3] = {bankBackgroundTexture, bankArrowTexture, bankArrow2Texture};
+    if (!bankPartsMeasured) {
+        // Cells of 16 texels, with 8 texels of margin: what bilinear filtering with trilinear
+        // mipmapping reaches down to level 2, the images not drawn smaller than a quarter.
+        for (int i = 0; i < 3; ++i) Drawer2D::coveredCells(images[i], 16, 8, bankParts[i]);
+        bankPartsMeasured = true;
+    }
+    // Mostly transparent images: only their parts that hold something are shaded.
+    auto image = [&](int i, irr::core::vector2d<irr::f32> at, irr::core::dimension2d<irr::f32> size, float rotation) {
+        if (images[i] == nullptr) return;
+        const irr::core::dimension2d<irr::u32> texels = images[i]->getSize();
+        if (plainBoxMiddles && bankParts[i].size() > 0 && 4.f * size.Width >= static_cast<float>(texels.Width) &&
+            4.f * size.Height >= static_cast<float>(texels.Height))
+            drawer->drawParts(images[i], at, size, rotation, bottomMiddle, bankParts[i]);
+        else
+            drawer->draw(images[i], at, size, rotation, bottomMiddle);
+    };
+    image(0, B, irr::core::dimension2d<irr::f32>(bw, bh), static_cast<float>(roll));
+    image(1, B, irr::core::dimension2d<irr::f32>(bw / 16.f, bh), 0.f);
     const float shift = static_cast<float>(map3dmath::slipOffset(frame.lateral, 2.5 * bw / 5.0));
-    if (bankArrow2Texture != nullptr)
-        drawer->draw(bankArrow2Texture, B + irr::core::vector2d<irr::f32>(shift, 0.f),
-                     irr::core::dimension2d<irr::f32>(bw / 16.f, bh), 0.f, bottomMiddle);
+    image(2, B + irr::core::vector2d<irr::f32>(shift, 0.f), irr::core::dimension2d<irr::f32>(bw / 16.f, bh), 0.f);
     drawer->setColor(white);
     drawer->setMaterialType(kept);
 }

@@ -42,6 +42,7 @@ struct Shortcuts {
         Map3D::cullOutsideView = on;
         Map3D::coarseFarTerrain = on;
         Map3D::nearestTerrainTexels = on;
+        Map3D::plainBoxMiddles = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
         Map2D::composeChartContents = on;
