@@ -422,12 +422,13 @@ void SideViewPanel::drawLabels(PointCall* profile) {
         std::copy(units->defaultUnits, units->defaultUnits + 6, labelUnits);
         labelCache.clear();
     }
+    // Grown before the loop: the previous label is compared through a pointer into the cache.
+    if (labelCache.size() < profile->destinations.size()) labelCache.resize(profile->destinations.size());
     const std::wstring* before = nullptr;
     size_t k = 0;
     for (const PointCall::Destination& destination : profile->destinations) {
         IChartElement* element = chart->getChartElement(destination.second);
         if (element == nullptr) continue;
-        if (k == labelCache.size()) labelCache.emplace_back();
         CachedLabel& cached = labelCache[k++];
         // Elements past the static ones (user points, traffic) may change: read each frame.
         const bool fixed = destination.second >= 0 && destination.second < chart->getStaticElementCount();

@@ -109,6 +109,19 @@ bool eventually(Pred pred) {
     return pred();
 }
 
+// The number of this process's threads once those already joined are gone: the kernel still lists
+// a thread for a moment after its join returned.
+int settledThreadCount() {
+    int count = countThreads();
+    for (int same = 0, i = 0; same < 10 && i < 5000; ++i) {
+        std::this_thread::sleep_for(milliseconds(1));
+        const int now = countThreads();
+        same = now == count ? same + 1 : 0;
+        count = now;
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST(CreateThread, DetachStateAndStackSizeAsAsked) {
@@ -220,7 +233,7 @@ TEST(ThreadPool, DestructorLetsJobsFinishAndJoinsEveryWorker) {
         job->finished = true;
         return nullptr;
     };
-    const int threadsBefore = countThreads();
+    const int threadsBefore = settledThreadCount();
     auto pool = std::make_unique<ThreadPool>(3);
     EXPECT_GE(countThreads(), threadsBefore + 3);
     ASSERT_NE(pool->startThreadedFunction(slowJob, &slow), nullptr);
@@ -232,7 +245,7 @@ TEST(ThreadPool, DestructorLetsJobsFinishAndJoinsEveryWorker) {
         destroyed.get();
     }
     EXPECT_TRUE(slow.finished);
-    EXPECT_LE(countThreads(), threadsBefore);
+    EXPECT_TRUE(eventually([&] { return countThreads() <= threadsBefore; })) << countThreads() << " threads";
 
     // A job handed over just before the pool goes away still runs.
     Gate ran;

@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Names, BMFontExtension,
                                          ExtensionCase{"", false}));
 
 TEST_F(FontFixture, OnlyTheFirstAcceptingLoaderIsAsked) {
-    bool secondDestroyed = false;
+    // The manager drops the loader in TearDown, after this body: the flag it sets must outlive both.
+    static bool secondDestroyed = false;
     CountingLoader* second = new CountingLoader(manager, &secondDestroyed);
     manager->addFontLoader(second);
     const std::string path = dir.write("a.test", "x");

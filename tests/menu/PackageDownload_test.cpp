@@ -507,6 +507,8 @@ TEST_F(PackageDownload, LogInAndAccountCreationAnswerThePilotAndKeepTheAccount) 
             pressed = false;
             if (++next == std::size(steps)) return click(um->getUpdateGUI()->getElement("Close"));
         }
+        // The Close click is taken in the next pass, which still calls this hook.
+        if (next == std::size(steps)) return;
         const Step& step = steps[next];
         configureChallengeSuffix(step.suffix);
         GUI* login = um->getLoginGUI();

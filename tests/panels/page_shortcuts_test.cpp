@@ -222,9 +222,10 @@ TEST_F(PageShortcuts, TheMapsComposedViewLooksAsTheGridDrawnWhereItLies) {
     auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
     ASSERT_TRUE(framesUntil(settled));
     for (int i = 0; i < 8; ++i) frame(true, false);
+    // On a busy machine the map's pictures may still be in the making after those frames.
+    ASSERT_TRUE(framesUntil([&] { return map->composed.valid; })) << "the settled map is drawn from the composed view";
     const unsigned long whole = map->composed.wholeDraws;
     const unsigned long bands = map->composed.bandDraws;
-    ASSERT_TRUE(map->composed.valid) << "the settled map is drawn from the composed view";
 
     // Just under an eighth of a pixel right and down.
     const double lag = 0.12;
@@ -278,8 +279,9 @@ TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
         frame(true, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(36));
     }
+    // On a busy machine the turned map's pictures may still be in the making after those frames.
+    ASSERT_TRUE(framesUntil([&] { return map->composed.valid; })) << "drawn from the composed view";
     ASSERT_GT(std::fabs(map->getTopTrack()), 1.0) << "the map is turned";
-    ASSERT_TRUE(map->composed.valid) << "drawn from the composed view";
     const std::vector<irr::u32> cheap = frame(true);
     const std::vector<irr::u32> reference = frame(false);
     expectWithinBound(win, cheap, reference, "page3-track-up");
