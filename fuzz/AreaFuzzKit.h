@@ -9,6 +9,7 @@
 
 #include "chart/area/AreaLog.h"
 #include "chart/area/AreaTree.h"
+#include "FuzzScratch.h"
 
 namespace areafuzz {
 
@@ -16,7 +17,7 @@ inline const std::string& scratchFolder() {
     static const std::string folder = [] {
         char pattern[] = "/tmp/vantora-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        return made ? fuzzscratch::removedAtExit(made) : std::string("/tmp");
     }();
     return folder;
 }

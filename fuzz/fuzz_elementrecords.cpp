@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "chart/ChartElementFactories.h"
 #include "chart/IChartElement.h"
 #include "common/IniFile.h"
@@ -25,7 +26,7 @@
 
 namespace {
 std::string written(IChartElement& e) {
-    static const std::string path = "/tmp/vantora-fuzz-records-" + std::to_string(getpid());
+    static const std::string path = fuzzscratch::removedAtExit("/tmp/vantora-fuzz-records-" + std::to_string(getpid()));
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         e.write(out);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FuzzChart.h"
+#include "FuzzScratch.h"
 #include "chart/IChartElement.h"
 #include "chart/SubChart.h"
 #include "common/IniFile.h"
@@ -26,7 +27,7 @@ const std::string& folder() {
     static const std::string path = [] {
         std::string p = "/tmp/vantora-fuzz-subchart-" + std::to_string(getpid());
         std::system(("mkdir -p " + p + "/s").c_str());
-        return p;
+        return fuzzscratch::removedAtExit(p);
     }();
     return path;
 }

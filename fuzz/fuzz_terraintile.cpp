@@ -10,24 +10,16 @@
 #include <list>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "map3d/TerrainTree.h"
 
 namespace {
-// The scratch folder of this run, removed with its tile when the run ends (every replay of the
-// corpus in the test suite would leave one behind otherwise).
-char tileFolder[] = "/tmp/fuzz-terraintile-XXXXXX";
-
-void removeTileFolder() {
-    const std::string tile = std::string(tileFolder) + "/0.terr";
-    unlink(tile.c_str());
-    rmdir(tileFolder);
-}
-
+// The scratch folder of this run, removed with its tile when the run ends.
 const std::string& folder() {
     static const std::string made = [] {
+        char tileFolder[] = "/tmp/fuzz-terraintile-XXXXXX";
         if (mkdtemp(tileFolder) == nullptr) return std::string("/tmp/");
-        std::atexit(removeTileFolder);
-        return std::string(tileFolder) + "/";
+        return fuzzscratch::removedAtExit(tileFolder) + "/";
     }();
     return made;
 }
