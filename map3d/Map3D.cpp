@@ -70,7 +70,6 @@ bool Map3D::ElementFilter::operator==(const ElementFilter& o) const {
 }
 
 bool Map3D::terrainShortcuts = true;
-bool Map3D::bilinearDetail = true;
 bool Map3D::plainBoxMiddles = true;
 bool Map3D::skipHiddenWideBands = true;
 bool Map3D::cullOutsideView = true;
@@ -366,11 +365,13 @@ void Map3D::setButtonsVisibility(bool visible) {
 void Map3D::OnTerrainNodesDelete() {
     removeNode(terrainNode);
     nearPieces.reset();
+    coarseNear = CoarseTerrain();
 }
 
 void Map3D::OnWideTerrainNodesDelete() {
     removeNode(wideTerrainNode);
     widePieces.reset();
+    coarseWide = CoarseTerrain();
 }
 
 void Map3D::OnProcedureNodesDelete() {
@@ -387,8 +388,9 @@ void Map3D::OnTerrainMeshExchanged() {
     if (mesh == nullptr) return;
     removeNode(terrainNode);
     // Cut from the new mesh: a buffer made anew may have the address and change counts of the
-    // one the pieces were cut from.
+    // one the pieces and the coarse triangles were made from.
     nearPieces.reset();
+    coarseNear = CoarseTerrain();
     terrainNode = sceneManager->addMeshSceneNode(mesh, nullptr, -1);
     const double radius = terrain->getActiveMeshRadius();
     if (terrainNode == nullptr) return;
@@ -406,6 +408,7 @@ void Map3D::OnWideTerrainMeshExchanged() {
     if (mesh == nullptr) return;
     removeNode(wideTerrainNode);
     widePieces.reset();
+    coarseWide = CoarseTerrain();
     wideTerrainNode = sceneManager->addMeshSceneNode(mesh, nullptr, -1);
     if (wideTerrainNode == nullptr) return;
     setTerrainNodeMaterial(wideTerrainNode, mesh);

@@ -274,13 +274,17 @@ public:
     irr::scene::IMeshSceneNode* wideTerrainNode = nullptr;
     // The pieces of the near and the wide mesh the view draws (cullOutsideView).
     std::unique_ptr<TerrainPieces> nearPieces, widePieces;
-    // The triangles drawn of each mesh with coarseFarTerrain, made again when its vertices change.
+    // The triangles drawn of each mesh with coarseFarTerrain, made again when its vertices change
+    // or the mesh is handed over.
     struct CoarseTerrain {
         const irr::scene::IMeshBuffer* from = nullptr;
         irr::u32 vertexState = 0;
         std::vector<irr::u16> triangles;
     } coarseNear, coarseWide;
-    const std::vector<irr::u16>* coarseTriangles(const irr::scene::IMeshBuffer* buffer, bool wide, irr::u32 hidden);
+    const std::vector<irr::u16>* coarseTriangles(const irr::scene::IMeshBuffer* buffer, bool wide, irr::u32 hidden,
+                                                 ITerrainSource* terrain);
+    // The sky box's depth tests while it is drawn behind the terrain (kept, not made every frame).
+    std::vector<irr::u8> skyDepthTests;
     ChartPosition wideTerrainMeshOrigin;
     std::map<int, SortedLabel> sortedLabels;
     int vertexAlphaMaterial = 0, vertexAndTextureColorMaterial = 0, terrainMaterial = 0;
@@ -326,12 +330,8 @@ public:
     // background under a sky box; the same picture for less work. Off (the tests' reference):
     // the scene drawn in its given order, every layer whole.
     static bool terrainShortcuts;
-    // On: the terrain's detail texture is sampled from its nearest mip level (bilinear) instead of
-    // a blend of the two nearest (trilinear), which costs twice the samples on a software
-    // rasteriser; the detail adds at most a fifth to a pixel's shade, so the picture barely moves.
-    static bool bilinearDetail;
     // On: the terrain's colour ramp and detail texture are read at their nearest texel (of the
-    // detail's nearest mip level) instead of a blend of four: neighbouring texels of both differ
+    // detail's nearest mip level) instead of a blend of four (of two mip levels, eight): neighbouring texels of both differ
     // by a few levels at most (the ramp's 256 steps, the detail's soft noise, which adds at most a
     // fifth to a pixel's shade), and a software rasteriser pays for every texel it reads.
     static bool nearestTerrainTexels;

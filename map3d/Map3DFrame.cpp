@@ -220,9 +220,9 @@ irr::u32 Map3D::hiddenWideBands(ITerrainSource* terrain) const {
     return bands;
 }
 
-const std::vector<irr::u16>* Map3D::coarseTriangles(const irr::scene::IMeshBuffer* buffer, bool wide, irr::u32 hidden) {
+const std::vector<irr::u16>* Map3D::coarseTriangles(const irr::scene::IMeshBuffer* buffer, bool wide, irr::u32 hidden,
+                                                     ITerrainSource* terrain) {
     if (!coarseFarTerrain || buffer == nullptr) return nullptr;
-    ITerrainSource* terrain = terrainOf(context);
     if (wide) {
         // The left-out inner bands must be the layout's own.
         if (hidden > static_cast<irr::u32>(terrainlevels::firstMergedWideRing(kCoarseWideTwice))) return nullptr;
@@ -248,16 +248,17 @@ void Map3D::drawTerrain(bool withSky) {
     auto drawSky = [&](bool behind) {
         if (!skyPending || skyNode == nullptr) return;
         skyPending = false;
-        std::vector<irr::u8> kept;
-        for (irr::u32 i = 0; i < skyNode->getMaterialCount(); ++i) {
-            kept.push_back(skyNode->getMaterial(i).ZBuffer);
-            if (behind) skyNode->getMaterial(i).ZBuffer = irr::video::ECFN_LESSEQUAL;
-        }
+        skyDepthTests.clear();
+        if (behind)
+            for (irr::u32 i = 0; i < skyNode->getMaterialCount(); ++i) {
+                skyDepthTests.push_back(skyNode->getMaterial(i).ZBuffer);
+                skyNode->getMaterial(i).ZBuffer = irr::video::ECFN_LESSEQUAL;
+            }
         {
             const SceneDepth depth(driver, behind);
             renderNode(skyNode, false);
         }
-        for (irr::u32 i = 0; i < skyNode->getMaterialCount(); ++i) skyNode->getMaterial(i).ZBuffer = kept[i];
+        for (irr::u32 i = 0; i < skyDepthTests.size(); ++i) skyNode->getMaterial(i).ZBuffer = skyDepthTests[i];
     };
     ITerrainSource* terrain = terrainOf(context);
     irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
@@ -289,11 +290,6 @@ void Map3D::drawTerrain(bool withSky) {
         if (node->getMaterialCount() > 0) {
             irr::video::SMaterial material = node->getMaterial(0);
             if (behind) material.ZBuffer = irr::video::ECFN_LESSEQUAL;
-            // The detail texture from its nearest mip level, not a blend of the two nearest.
-            if (bilinearDetail && material.TextureLayer[1].TrilinearFilter) {
-                material.TextureLayer[1].TrilinearFilter = false;
-                material.TextureLayer[1].BilinearFilter = true;
-            }
             if (nearestTerrainTexels)
                 for (int layer : {0, 1}) {
                     material.TextureLayer[layer].TrilinearFilter = false;
@@ -308,7 +304,7 @@ void Map3D::drawTerrain(bool withSky) {
         if (cullOutsideView && mesh != nullptr && mesh->getMeshBufferCount() == 1) {
             std::unique_ptr<TerrainPieces>& pieces = scaled ? widePieces : nearPieces;
             if (pieces == nullptr) pieces = std::make_unique<TerrainPieces>(driver);
-            pieces->update(mesh->getMeshBuffer(0), hidden * band, coarseTriangles(mesh->getMeshBuffer(0), scaled, hidden));
+            pieces->update(mesh->getMeshBuffer(0), hidden * band, coarseTriangles(mesh->getMeshBuffer(0), scaled, hidden, terrain));
             if (pieces->pieceCount() > 0) {
                 // The wide mesh's depths are scaled: only the side planes bound it.
                 pieces->draw(*active->getViewFrustum(), node->getAbsoluteTransformation(), !scaled);

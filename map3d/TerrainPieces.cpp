@@ -42,8 +42,7 @@ void TerrainPieces::update(const irr::scene::IMeshBuffer* source, irr::u32 dropp
                            const std::vector<irr::u16>* triangles) {
     const bool own = triangles == nullptr;
     if (source == cutFrom && source != nullptr && source->getChangedID_Vertex() == cutVertexState &&
-        source->getChangedID_Index() == cutIndexState && droppedTail == cutTail && own == cutOwnTriangles &&
-        (own || *triangles == cutTriangles))
+        source->getChangedID_Index() == cutIndexState && droppedTail == cutTail && own == cutOwnTriangles)
         return;
     release();
     if (source == nullptr || source->getVertexType() != irr::video::EVT_STANDARD ||
@@ -58,10 +57,6 @@ void TerrainPieces::update(const irr::scene::IMeshBuffer* source, irr::u32 dropp
     cutIndexState = source->getChangedID_Index();
     cutTail = droppedTail;
     cutOwnTriangles = own;
-    if (own)
-        cutTriangles.clear();
-    else
-        cutTriangles = *triangles;
 }
 
 void TerrainPieces::cut(const irr::scene::IMeshBuffer* source, const irr::u16* indices, irr::u32 count) {

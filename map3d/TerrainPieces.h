@@ -17,8 +17,8 @@ public:
 
     // Cuts source again unless it is the one (and the state of it) cut last. The last
     // droppedTail indices of the source are left out (whole triangles). With triangles, those
-    // (indices into source's vertices) are cut instead of the source's own, and are cut again
-    // when they differ from the last ones.
+    // (indices into source's vertices) are cut instead of the source's own; they are taken to be
+    // the same list while the source and its state are (the caller makes them anew only then).
     void update(const irr::scene::IMeshBuffer* source, irr::u32 droppedTail,
                 const std::vector<irr::u16>* triangles = nullptr);
 
@@ -42,7 +42,6 @@ private:
     irr::video::IVideoDriver* driver;
     const irr::scene::IMeshBuffer* cutFrom = nullptr;
     irr::u32 cutVertexState = 0, cutIndexState = 0, cutTail = 0;
-    std::vector<irr::u16> cutTriangles;
     bool cutOwnTriangles = true;
     std::vector<irr::scene::SMeshBuffer*> pieces;
 };

@@ -37,7 +37,6 @@ namespace page_shortcuts_test {
 struct Shortcuts {
     static void set(bool on) {
         Map3D::terrainShortcuts = on;
-        Map3D::bilinearDetail = on;
         Map3D::skipHiddenWideBands = on;
         Map3D::cullOutsideView = on;
         Map3D::coarseFarTerrain = on;
