@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -580,6 +581,14 @@ TEST_F(ContextDeathTest, AMissingRequiredFileEndsTheProgramWhenTheWindowCloses) 
     const std::string missing = dir / "data/data-missing.ini";
     EXPECT_EXIT(
         {
+            // The death test's child runs this test in a folder of its own, and exit() skips
+            // the fixture's clean-up: the folder goes when the child ends.
+            static std::string childFolder;
+            childFolder = dir.path();
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(childFolder, ec);
+            });
             device->closeDevice();
             c.assertExistance(missing);
         },
