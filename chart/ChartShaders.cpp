@@ -117,7 +117,15 @@ void main()
 }
 )";
 
-const char* const OGLES2TerrainVS = R"(#ifdef GL_ES
+// The 3D terrain's shaders, in two forms from one text. With TERRAIN_LIGHT_PER_VERTEX (the
+// form the 3D view draws with) the light's brightness and the specular term are worked out at
+// the vertices and interpolated; without, at every pixel from the interpolated normal and
+// direction to the camera (the reference the view's tests compare with). The light's term is
+// linear in the interpolated normal and comes out the same; the camera's and the specular term
+// differ by their curve across a mesh cell (90 m or more) and where a clamp at 0 falls inside a
+// triangle. A software rasteriser pays for every pixel's normalisations and dot products, and
+// the near ground is most of the view's pixels.
+#define TERRAIN_VERTEX_SHADER R"(#ifdef GL_ES
 attribute vec3 inVertexPosition;
 attribute vec3 inVertexNormal;
 attribute vec4 inVertexColor;
@@ -135,8 +143,14 @@ uniform mat4 uWVMatrix;
 uniform mat4 uWMatrix;
 uniform float uThickness;
 uniform vec3 camPos;
+#ifdef TERRAIN_LIGHT_PER_VERTEX
+uniform vec3 lightDir;
+varying float vBrightness;
+varying float vSpecular;
+#else
 varying vec3 vToCamera;
 varying vec3 vNormal;
+#endif
 varying float vElevation;
 varying vec3 vViewPosition;
 varying vec2 vTextureCoord0;
@@ -149,19 +163,32 @@ void main()
     vKnown = gl_Color.a;
 #endif
     vec4 p = uWMatrix * vec4(VERTEX, 1.0);
+#ifdef TERRAIN_LIGHT_PER_VERTEX
+    vec3 toCamera = normalize(camPos - p.xyz);
+    vec3 normal = normalize((uWMatrix * vec4(NORMAL, 0.0)).xyz);
+    const float ambient = 0.325;
+    const float lightBrightness = 1.75;
+    float dotL = max(dot(-lightDir, normal), 0.0);
+    float dotV = max(dot(toCamera, normal), 0.0);
+    vBrightness = ambient + (1.0 - ambient) * lightBrightness * 0.5 * (dotV + dotL);
+    vec3 r = normalize(reflect(lightDir, normal));
+    float s = max(dot(r, toCamera), 0.0);
+    vSpecular = 0.1 * s * s;
+#else
     vToCamera = normalize(camPos - p.xyz);
     vNormal = normalize((uWMatrix * vec4(NORMAL, 0.0)).xyz);
+#endif
     vElevation = p.y;
     vViewPosition = (uWVMatrix * vec4(VERTEX, 1.0)).xyz;
     vTextureCoord0 = TEXCOORD0;
     gl_Position = uWVPMatrix * vec4(VERTEX, 1.0);
     gl_PointSize = uThickness;
 }
-)";
+)"
 
 // Heights in metres of the world's vertical axis. Colour ramp on unit 0 (varies along x only),
 // detail texture on unit 1; a grid of darker lines every 1/100 of the texture coordinates.
-const char* const OGLES2Terrain = R"(#ifdef GL_ES
+#define TERRAIN_FRAGMENT_SHADER R"(#ifdef GL_ES
 precision mediump float;
 #endif
 uniform sampler2D uTextureUnit0;
@@ -169,9 +196,14 @@ uniform sampler2D uTextureUnit1;
 uniform float uMinH;
 uniform float uMaxH;
 uniform float uAltitude;
+#ifdef TERRAIN_LIGHT_PER_VERTEX
+varying float vBrightness;
+varying float vSpecular;
+#else
 uniform vec3 lightDir;
 varying vec3 vToCamera;
 varying vec3 vNormal;
+#endif
 varying float vElevation;
 varying vec3 vViewPosition;
 varying vec2 vTextureCoord0;
@@ -194,11 +226,15 @@ void main()
     float progress = clamp((vElevation - uMinH) / (uMaxH - uMinH), 0.0, 1.0);
     vec4 terrain = texture2D(uTextureUnit0, vec2(progress, 0.5));
 
+#ifdef TERRAIN_LIGHT_PER_VERTEX
+    float brightness = vBrightness;
+#else
     const float ambient = 0.325;
     const float lightBrightness = 1.75;
     float dotL = max(dot(-lightDir, vNormal), 0.0);
     float dotV = max(dot(vToCamera, vNormal), 0.0);
     float brightness = ambient + (1.0 - ambient) * lightBrightness * 0.5 * (dotV + dotL);
+#endif
 
     if (abs(vElevation) < 0.5)
         terrain = vec4(0.0, 0.19608, 0.42353, 1.0);
@@ -218,13 +254,25 @@ void main()
     detail = detailAmbient + (1.0 - detailAmbient) * detail;
 
     vec3 lightColor = vec3(247.0 / 255.0, 246.0 / 255.0, 166.0 / 255.0);
+#ifdef TERRAIN_LIGHT_PER_VERTEX
+    float specular = vSpecular;
+#else
     vec3 r = normalize(reflect(lightDir, vNormal));
     float s = max(dot(r, vToCamera), 0.0);
     float specular = 0.1 * s * s;
+#endif
 
     gl_FragColor = vec4(smoothstep(0.0, 1.0, gridFactor * brightness * terrain.rgb * detail + specular * lightColor), 1.0);
 }
-)";
+)"
+
+const char* const OGLES2TerrainVS = "#define TERRAIN_LIGHT_PER_VERTEX\n" TERRAIN_VERTEX_SHADER;
+const char* const OGLES2Terrain = "#define TERRAIN_LIGHT_PER_VERTEX\n" TERRAIN_FRAGMENT_SHADER;
+const char* const OGLES2TerrainPerPixelVS = TERRAIN_VERTEX_SHADER;
+const char* const OGLES2TerrainPerPixel = TERRAIN_FRAGMENT_SHADER;
+
+#undef TERRAIN_VERTEX_SHADER
+#undef TERRAIN_FRAGMENT_SHADER
 
 const char* const OGLES2Terrain2DVS = R"(attribute vec3 inVertexPosition;
 attribute vec3 inVertexNormal;

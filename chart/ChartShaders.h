@@ -16,6 +16,9 @@ extern const char* const OGLES2Plane;
 // Terrain coloured by height: the 3D meshes (both drivers), the 2D map's terrain image.
 extern const char* const OGLES2TerrainVS;
 extern const char* const OGLES2Terrain;
+// The same with the light worked out at every pixel: the reference of the 3D view's tests.
+extern const char* const OGLES2TerrainPerPixelVS;
+extern const char* const OGLES2TerrainPerPixel;
 extern const char* const OGLES2Terrain2DVS;  // OpenGL ES 2 only
 extern const char* const OGLSimpleVS;        // desktop OpenGL only
 extern const char* const GLSLTerrain2D;

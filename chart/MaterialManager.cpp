@@ -16,9 +16,10 @@ using namespace irr;
 namespace {
 
 // Every name of the table; a name still missing after registration gets EMT_SOLID.
-const char* const kNames[] = {"Terrain",  "Terrain2D", "Terrain2DForRasterChart", "Solid",
-                              "VertexAlpha", "TextureAlpha", "Alpha", "AlphaRef",
-                              "Aircraft", "VertexAndTextureColor", "Procedure3D"};
+const char* const kNames[] = {"Terrain",     "Terrain2D",    "Terrain2DForRasterChart", "Solid",
+                              "VertexAlpha", "TextureAlpha", "Alpha",                   "AlphaRef",
+                              "Aircraft",    "VertexAndTextureColor",                   "Procedure3D",
+                              "TerrainPerPixelLight"};
 
 }  // namespace
 
@@ -98,6 +99,9 @@ void MaterialManager::build(video::E_DRIVER_TYPE driverType, const ShaderAdder& 
             EMT_TRANSPARENT_ALPHA_CHANNEL);
         procedureCB = new ProcedureShaderCallback();
         add(adder, "Procedure3D", ProcedureVS, ProcedureFS, procedureCB, EMT_TRANSPARENT_ALPHA_CHANNEL);
+        // The 3D terrain lit at every pixel, with the same constants (the tests' reference).
+        add(adder, "TerrainPerPixelLight", OGLES2TerrainPerPixelVS, OGLES2TerrainPerPixel, terrainCB,
+            EMT_TRANSPARENT_ALPHA_CHANNEL);
     }
 
     for (const char* name : kNames) table.emplace(name, EMT_SOLID);

@@ -75,6 +75,7 @@ bool Map3D::skipHiddenWideBands = true;
 bool Map3D::cullOutsideView = true;
 bool Map3D::coarseFarTerrain = true;
 bool Map3D::nearestTerrainTexels = true;
+bool Map3D::terrainLightPerVertex = true;
 
 Map3D::Map3D(Context* context, double viewRange) : context(context), viewRange(viewRange), bare(true) {
     device = context != nullptr ? context->device : nullptr;
@@ -278,6 +279,7 @@ Map3D::Map3D(Context* context, double viewRange, float modelSize, irr::video::SC
     vertexAlphaMaterial = materialType(context, "VertexAlpha");
     vertexAndTextureColorMaterial = materialType(context, "VertexAndTextureColor");
     terrainMaterial = materialType(context, "Terrain");
+    terrainPerPixelMaterial = materialType(context, "TerrainPerPixelLight");
 
     setVisible(false);
     OnProcedureMeshExchanged();

@@ -287,7 +287,7 @@ public:
     std::vector<irr::u8> skyDepthTests;
     ChartPosition wideTerrainMeshOrigin;
     std::map<int, SortedLabel> sortedLabels;
-    int vertexAlphaMaterial = 0, vertexAndTextureColorMaterial = 0, terrainMaterial = 0;
+    int vertexAlphaMaterial = 0, vertexAndTextureColorMaterial = 0, terrainMaterial = 0, terrainPerPixelMaterial = 0;
     ButtonTexture* pfdRectTexture = nullptr;
     ButtonTexture* pfdLabelTexture = nullptr;
     ButtonTexture* pfdLabel2Texture = nullptr;
@@ -335,6 +335,9 @@ public:
     // by a few levels at most (the ramp's 256 steps, the detail's soft noise, which adds at most a
     // fifth to a pixel's shade), and a software rasteriser pays for every texel it reads.
     static bool nearestTerrainTexels;
+    // On: the terrain's light is worked out at the mesh's vertices ("Terrain"); off: at every
+    // pixel ("TerrainPerPixelLight", the reference of the tests). See chart/ChartShaders.cpp.
+    static bool terrainLightPerVertex;
     // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
     // not drawn; the near mesh hides them wherever the view sees them.
     static bool skipHiddenWideBands;

@@ -290,6 +290,8 @@ void Map3D::drawTerrain(bool withSky) {
         if (node->getMaterialCount() > 0) {
             irr::video::SMaterial material = node->getMaterial(0);
             if (behind) material.ZBuffer = irr::video::ECFN_LESSEQUAL;
+            if (!terrainLightPerVertex && static_cast<int>(material.MaterialType) == terrainMaterial)
+                material.MaterialType = static_cast<irr::video::E_MATERIAL_TYPE>(terrainPerPixelMaterial);
             if (nearestTerrainTexels)
                 for (int layer : {0, 1}) {
                     material.TextureLayer[layer].TrilinearFilter = false;

@@ -1,6 +1,6 @@
 // The registry of named materials: which names get shader programs on which driver, with which
 // sources, base materials and callbacks; the built-in materials everywhere else; and, on the real
-// desktop driver under Xvfb, the five shader materials registered as shader ids.
+// desktop driver under Xvfb, the six shader materials registered as shader ids.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -23,7 +23,8 @@ namespace {
 
 const char* const kAllNames[] = {"Solid",   "VertexAlpha", "TextureAlpha",          "Alpha",
                                  "AlphaRef", "Aircraft",    "Terrain",               "Terrain2D",
-                                 "Terrain2DForRasterChart", "VertexAndTextureColor", "Procedure3D"};
+                                 "Terrain2DForRasterChart", "VertexAndTextureColor", "Procedure3D",
+                                 "TerrainPerPixelLight"};
 
 // Hands out ids from 100 on, or refuses every program (the engine's failure: the fallback stays).
 struct RecordingAdder {
@@ -64,7 +65,7 @@ void expectRequests(const RecordingAdder& recorded, const std::vector<Expected>&
 
 constexpr video::E_MATERIAL_TYPE kAlphaChannel = video::EMT_TRANSPARENT_ALPHA_CHANNEL;
 
-TEST(MaterialManager, DesktopOpenGLRegistersTheFiveShaderMaterials) {
+TEST(MaterialManager, DesktopOpenGLRegistersTheSixShaderMaterials) {
     RecordingAdder recorded;
     MaterialManager materials(video::EDT_OPENGL, recorded.adder());
     expectRequests(recorded, {
@@ -74,23 +75,27 @@ TEST(MaterialManager, DesktopOpenGLRegistersTheFiveShaderMaterials) {
                                  {"VertexAndTextureColor", VertexAndTextureColorVS, VertexAndTextureColorFS,
                                   kAlphaChannel},
                                  {"Procedure3D", ProcedureVS, ProcedureFS, kAlphaChannel},
+                                 {"TerrainPerPixelLight", OGLES2TerrainPerPixelVS, OGLES2TerrainPerPixel, kAlphaChannel},
                              });
     const std::map<std::string, s32> expected = {
         {"Solid", 0},       {"VertexAlpha", 15}, {"TextureAlpha", 13},           {"Alpha", 13},
         {"AlphaRef", 14},   {"Aircraft", 0},     {"Terrain", 100},               {"Terrain2D", 101},
         {"Terrain2DForRasterChart", 102},        {"VertexAndTextureColor", 103}, {"Procedure3D", 104},
+        {"TerrainPerPixelLight", 105},
     };
     for (const auto& [name, id] : expected) EXPECT_EQ(materials.getMaterialType(name), id) << name;
 
     // The callbacks the map panels feed are the ones the materials were registered with; the two
     // 2D terrain materials have one each, so parameters set on one do not reach the other.
     EXPECT_EQ(recorded.find("Terrain")->callback, static_cast<video::IShaderConstantSetCallBack*>(materials.getTerrainCB()));
+    // The per-pixel reference of the 3D terrain takes the same constants.
+    EXPECT_EQ(recorded.find("TerrainPerPixelLight")->callback, recorded.find("Terrain")->callback);
     EXPECT_EQ(recorded.find("Terrain2D")->callback, static_cast<video::IShaderConstantSetCallBack*>(materials.getTerrain2DCB()));
     EXPECT_EQ(recorded.find("Terrain2DForRasterChart")->callback, static_cast<video::IShaderConstantSetCallBack*>(materials.getTerrain2DForRasterChartCB()));
     EXPECT_NE(materials.getTerrain2DCB(), materials.getTerrain2DForRasterChartCB());
 }
 
-TEST(MaterialManager, OpenGLES2RegistersAllElevenNames) {
+TEST(MaterialManager, OpenGLES2RegistersAllTwelveNames) {
     RecordingAdder recorded;
     MaterialManager materials(MaterialManager::kOpenGLES2, recorded.adder());
     expectRequests(recorded, {
@@ -107,10 +112,11 @@ TEST(MaterialManager, OpenGLES2RegistersAllElevenNames) {
                                  {"VertexAndTextureColor", VertexAndTextureColorVS, VertexAndTextureColorFS,
                                   kAlphaChannel},
                                  {"Procedure3D", ProcedureVS, ProcedureFS, kAlphaChannel},
+                                 {"TerrainPerPixelLight", OGLES2TerrainPerPixelVS, OGLES2TerrainPerPixel, kAlphaChannel},
                              });
     std::set<s32> ids;
     for (const char* name : kAllNames) ids.insert(materials.getMaterialType(name));
-    EXPECT_EQ(ids.size(), 11u);
+    EXPECT_EQ(ids.size(), 12u);
     EXPECT_EQ(*ids.begin(), 100);
     // The five plain materials share one callback; the aircraft's is its own.
     for (const char* name : {"VertexAlpha", "TextureAlpha", "Alpha", "AlphaRef"})
@@ -125,6 +131,7 @@ TEST(MaterialManager, BuiltInMaterialsWithoutShadersOrWhenAProgramFails) {
         {"Solid", 0},    {"VertexAlpha", 15}, {"TextureAlpha", 13}, {"Alpha", 13},
         {"AlphaRef", 14}, {"Aircraft", 0},    {"Terrain", 0},       {"Terrain2D", 0},
         {"Terrain2DForRasterChart", 0},       {"VertexAndTextureColor", 13}, {"Procedure3D", 0},
+        {"TerrainPerPixelLight", 0},
     };
     struct Case {
         const char* what;
@@ -134,8 +141,8 @@ TEST(MaterialManager, BuiltInMaterialsWithoutShadersOrWhenAProgramFails) {
     };
     for (const Case& c : {Case{"null driver", video::EDT_NULL, false, 0},
                           Case{"software driver", video::EDT_BURNINGSVIDEO, false, 0},
-                          Case{"desktop, every program failing", video::EDT_OPENGL, true, 5},
-                          Case{"ES, every program failing", MaterialManager::kOpenGLES2, true, 11}}) {
+                          Case{"desktop, every program failing", video::EDT_OPENGL, true, 6},
+                          Case{"ES, every program failing", MaterialManager::kOpenGLES2, true, 12}}) {
         SCOPED_TRACE(c.what);
         RecordingAdder recorded;
         recorded.fails = c.fails;
@@ -170,7 +177,7 @@ TEST(MaterialManager, NullDeviceContextGivesBuiltInMaterials) {
     EXPECT_EQ(materials.getTerrainCB(), nullptr);
 }
 
-// On the real desktop driver the five shader programs build: each name gets its own shader id
+// On the real desktop driver the six shader programs build: each name gets its own shader id
 // (beyond the engine's built-in materials), the rest keep the built-in ones.
 TEST(MaterialManager, DesktopShaderMaterialsRegisterUnderXvfb) {
     GLTestWindow win({64, 64});
@@ -179,12 +186,13 @@ TEST(MaterialManager, DesktopShaderMaterialsRegisterUnderXvfb) {
     ChartTestContext context(win.device(), folder.path());
     MaterialManager materials(&context);
     std::set<s32> ids;
-    for (const char* name : {"Terrain", "Terrain2D", "Terrain2DForRasterChart", "VertexAndTextureColor", "Procedure3D"}) {
+    for (const char* name : {"Terrain", "Terrain2D", "Terrain2DForRasterChart", "VertexAndTextureColor", "Procedure3D",
+                             "TerrainPerPixelLight"}) {
         const s32 id = materials.getMaterialType(name);
         EXPECT_GT(id, video::EMT_ONETEXTURE_BLEND) << name;
         ids.insert(id);
     }
-    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids.size(), 6u);
     EXPECT_EQ(materials.getMaterialType("VertexAlpha"), video::EMT_TRANSPARENT_VERTEX_ALPHA);
     EXPECT_EQ(materials.getMaterialType("AlphaRef"), video::EMT_TRANSPARENT_ALPHA_CHANNEL_REF);
     EXPECT_EQ(materials.getMaterialType("Solid"), video::EMT_SOLID);

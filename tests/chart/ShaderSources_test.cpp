@@ -28,6 +28,7 @@ const std::vector<Program>& programs() {
         {"AlphaRef", OGLES2SimpleVS, OGLES2AlphaRef, false, true},
         {"Aircraft", OGLES2PlaneVS, OGLES2Plane, false, true},
         {"Terrain", OGLES2TerrainVS, OGLES2Terrain, true, true},
+        {"TerrainPerPixelLight", OGLES2TerrainPerPixelVS, OGLES2TerrainPerPixel, true, true},
         {"Terrain2D (ES)", OGLES2Terrain2DVS, GLSLTerrain2D, false, true},
         {"Terrain2D (desktop)", OGLSimpleVS, GLSLTerrain2D, true, false},
         {"Terrain2DForRasterChart (ES)", OGLES2Terrain2DVS, GLSLTerrain2DForRaster, false, true},

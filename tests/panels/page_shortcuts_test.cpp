@@ -5,7 +5,8 @@
 // cheaper drawing is held to: at most 0.5 % of the pixels more than 16 levels apart in a colour channel. The map's kept
 // backdrop lags the turning light by a few frames, so its pictures may differ by a few levels; of the 3D view's
 // shortcuts the textures read at one mip level and their nearest texel move pixels by a few levels, and the far
-// terrain drawn from every second sample moves a few pixels along the far hills and the horizon.
+// terrain drawn from every second sample moves a few pixels along the far hills and the horizon; the terrain's light
+// worked out at the mesh's vertices instead of every pixel shifts its shades by a level or two.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -41,6 +42,7 @@ struct Shortcuts {
         Map3D::cullOutsideView = on;
         Map3D::coarseFarTerrain = on;
         Map3D::nearestTerrainTexels = on;
+        Map3D::terrainLightPerVertex = on;
         Map3D::plainBoxMiddles = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
