@@ -1,6 +1,7 @@
 // The 3D view's objects: construction and destruction, the mesh hand-over hooks, the label
 // queue, drawing single nodes, and the options it stores and takes from usage profiles.
 #include "map3d/Map3D.h"
+#include "map3d/SkyGradient.h"
 #include "map3d/TerrainPieces.h"
 
 #include <ICameraSceneNode.h>
@@ -76,6 +77,7 @@ bool Map3D::cullOutsideView = true;
 bool Map3D::coarseFarTerrain = true;
 bool Map3D::nearestTerrainTexels = true;
 bool Map3D::terrainLightPerVertex = true;
+bool Map3D::skyFromVertexColours = true;
 
 Map3D::Map3D(Context* context, double viewRange) : context(context), viewRange(viewRange), bare(true) {
     device = context != nullptr ? context->device : nullptr;
@@ -174,6 +176,16 @@ Map3D::Map3D(Context* context, double viewRange, float modelSize, irr::video::SC
         irr::video::ITexture* front = texture("media/sky_front.png");
         skyNode = sceneManager->addSkyBoxSceneNode(texture("media/sky_top.png"), texture("media/sky_bottom.png"), front,
                                                    front, front, front, nullptr, -1);
+        auto image = [&](const char* name) -> irr::video::IImage* {
+            const std::string path = context->getPath(name);
+            return device->getFileSystem()->existFile(path.c_str()) ? driver->createImageFromFile(path.c_str()) : nullptr;
+        };
+        irr::video::IImage* side = image("media/sky_front.png");
+        irr::video::IImage* top = image("media/sky_top.png");
+        irr::video::IImage* bottom = image("media/sky_bottom.png");
+        if (skyNode != nullptr) skyGradient = SkyGradient::fromImages(side, top, bottom);
+        for (irr::video::IImage* i : {side, top, bottom})
+            if (i != nullptr) i->drop();
     }
     if (skyNode == nullptr) skyNode = sceneManager->addEmptySceneNode(nullptr, -1);
     for (irr::u32 i = 0; i < skyNode->getMaterialCount(); ++i) {

@@ -34,6 +34,7 @@ class IChartElementRenderer;
 class IProcedure;
 class ITerrainSource;
 class TerrainPieces;
+class SkyGradient;
 class IniFile;
 struct CourseElement;
 namespace irr {
@@ -180,6 +181,7 @@ public:
     irr::scene::ICameraSceneNode* camera = nullptr;
     irr::scene::ILightSceneNode* light = nullptr;
     irr::scene::ISceneNode* skyNode = nullptr;
+    std::unique_ptr<SkyGradient> skyGradient;  // null where the sky's images are no plain gradient
     irr::scene::IMesh* gateMesh = nullptr;
     irr::scene::IMeshSceneNode* gateNode = nullptr;
     irr::scene::IMeshSceneNode* tunnelNode = nullptr;
@@ -338,6 +340,9 @@ public:
     // On: the terrain's light is worked out at the mesh's vertices ("Terrain"); off: at every
     // pixel ("TerrainPerPixelLight", the reference of the tests). See chart/ChartShaders.cpp.
     static bool terrainLightPerVertex;
+    // On: the sky box is drawn from vertex colours where its images allow (SkyGradient); off: the
+    // engine's textured sky box (the reference of the tests).
+    static bool skyFromVertexColours;
     // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
     // not drawn; the near mesh hides them wherever the view sees them.
     static bool skipHiddenWideBands;

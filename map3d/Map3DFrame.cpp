@@ -40,6 +40,7 @@
 #include "map3d/Map3D.h"
 #include "map3d/Map3DMath.h"
 #include "map3d/TerrainMeshes.h"
+#include "map3d/SkyGradient.h"
 #include "map3d/TerrainPieces.h"
 #include "panels/PanelManager.h"
 #include "panels/TargetCopy.h"
@@ -256,7 +257,10 @@ void Map3D::drawTerrain(bool withSky) {
             }
         {
             const SceneDepth depth(driver, behind);
-            renderNode(skyNode, false);
+            const bool plain = skyFromVertexColours && skyGradient != nullptr && skyNode->getMaterialCount() > 0 &&
+                               skyGradient->draw(driver, sceneManager->getActiveCamera(),
+                                                 static_cast<irr::video::E_COMPARISON_FUNC>(skyNode->getMaterial(0).ZBuffer));
+            if (!plain) renderNode(skyNode, false);
         }
         for (irr::u32 i = 0; i < skyDepthTests.size(); ++i) skyNode->getMaterial(i).ZBuffer = skyDepthTests[i];
     };

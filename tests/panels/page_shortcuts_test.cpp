@@ -43,6 +43,7 @@ struct Shortcuts {
         Map3D::coarseFarTerrain = on;
         Map3D::nearestTerrainTexels = on;
         Map3D::terrainLightPerVertex = on;
+        Map3D::skyFromVertexColours = on;
         Map3D::plainBoxMiddles = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
