@@ -57,8 +57,6 @@ std::vector<Knot> columnKnots(const std::vector<irr::video::SColor>& rows, float
     return kept;
 }
 
-}  // namespace skygradient
-
 namespace {
 
 bool oneColour(irr::video::IImage* image, irr::video::SColor& colour) {
@@ -79,10 +77,13 @@ irr::video::SColor rounded(const irr::video::SColorf& c) {
 
 }  // namespace
 
+}  // namespace skygradient
+
 std::unique_ptr<SkyGradient> SkyGradient::fromImages(irr::video::IImage* side, irr::video::IImage* top,
                                                      irr::video::IImage* bottom) {
     irr::video::SColor topColour, bottomColour;
-    if (side == nullptr || !oneColour(top, topColour) || !oneColour(bottom, bottomColour)) return nullptr;
+    if (side == nullptr || !skygradient::oneColour(top, topColour) || !skygradient::oneColour(bottom, bottomColour))
+        return nullptr;
     const irr::core::dimension2d<irr::u32> size = side->getDimension();
     if (size.Width == 0 || size.Height == 0) return nullptr;
     std::vector<irr::video::SColor> rows;
@@ -104,7 +105,7 @@ std::unique_ptr<SkyGradient> SkyGradient::fromImages(irr::video::IImage* side, i
         for (const skygradient::Knot& knot : knots) {
             // v = inset at the top edge (y = 1), 1 - inset at the bottom edge (y = -1).
             const float y = 1.f - 2.f * (knot.v - inset) / (1.f - 2.f * inset);
-            const irr::video::SColor colour = rounded(knot.colour);
+            const irr::video::SColor colour = skygradient::rounded(knot.colour);
             for (int end = 0; end < 2; ++end)
                 sky->vertices.emplace_back(corners[side4 + end][0], y, corners[side4 + end][1], 0.f, 0.f, 0.f, colour,
                                            0.f, 0.f);
