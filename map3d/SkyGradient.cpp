@@ -98,7 +98,7 @@ std::unique_ptr<SkyGradient> SkyGradient::fromImages(irr::video::IImage* side, i
     const std::vector<skygradient::Knot> knots = skygradient::columnKnots(rows, inset, 1.f);
 
     std::unique_ptr<SkyGradient> sky(new SkyGradient());
-    // The four sides' lower edges, each from one corner to the next round the box.
+    // The box's corners in x and z, round it and back to the first: side i runs from corner i to i + 1.
     const float corners[5][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}, {-1.f, -1.f}};
     for (int side4 = 0; side4 < 4; ++side4) {
         const irr::u16 base = static_cast<irr::u16>(sky->vertices.size());
