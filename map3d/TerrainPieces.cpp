@@ -64,7 +64,8 @@ void TerrainPieces::cut(const irr::scene::IMeshBuffer* source, const irr::u16* i
     const irr::u32 vertexCount = source->getVertexCount();
     float largest = 0.f;
     for (irr::u32 i = 0; i < vertexCount; ++i)
-        largest = std::max(largest, std::sqrt(vertices[i].Pos.X * vertices[i].Pos.X + vertices[i].Pos.Z * vertices[i].Pos.Z));
+        largest =
+            std::max(largest, std::sqrt(vertices[i].Pos.X * vertices[i].Pos.X + vertices[i].Pos.Z * vertices[i].Pos.Z));
 
     std::vector<irr::scene::SMeshBuffer*> built(static_cast<std::size_t>(kPieceSectors * kPieceClasses), nullptr);
     std::vector<std::vector<irr::s32>> local(built.size());
@@ -89,13 +90,20 @@ void TerrainPieces::cut(const irr::scene::IMeshBuffer* source, const irr::u16* i
             piece->Indices.push_back(static_cast<irr::u16>(slot));
         }
     }
-    for (irr::scene::SMeshBuffer* piece : built) {
-        if (piece == nullptr) continue;
-        piece->recalculateBoundingBox();
-        piece->setHardwareMappingHint(irr::scene::EHM_STATIC);
-        piece->setDirty();
-        pieces.push_back(piece);
-    }
+    // Kept (and drawn) from the outermost distance class inwards, in each the sectors in turn: in
+    // every direction the pieces then come in the mesh's own order, from the outermost triangle
+    // to the innermost. The wide mesh is drawn at one depth behind the near one, so where its
+    // triangles overlap on screen the one drawn last shows; drawn from the innermost class
+    // outwards, far valleys were painted over the nearer slopes that hide them.
+    for (int band = kPieceClasses - 1; band >= 0; --band)
+        for (int sector = 0; sector < kPieceSectors; ++sector) {
+            irr::scene::SMeshBuffer* piece = built[static_cast<std::size_t>(band * kPieceSectors + sector)];
+            if (piece == nullptr) continue;
+            piece->recalculateBoundingBox();
+            piece->setHardwareMappingHint(irr::scene::EHM_STATIC);
+            piece->setDirty();
+            pieces.push_back(piece);
+        }
 }
 
 bool TerrainPieces::inView(std::size_t i, const irr::scene::SViewFrustum& view, const irr::core::matrix4& world,

@@ -3,7 +3,8 @@
 // bounding box, so that the 3D view draws only the pieces inside the view: of the near and the
 // wide mesh around the aircraft the view sees a wedge, and a software rasteriser would otherwise
 // shade and clip every vertex of the rest in every frame. The pieces keep the mesh's triangles
-// in their order and are made again when the mesh's vertices change.
+// in their order, are drawn so that in every direction the mesh's order stands (the wide mesh is
+// painted in it), and are made again when the mesh's vertices change.
 #include <irrlicht.h>
 
 #include <vector>

@@ -64,6 +64,33 @@ TEST_F(WideLayout, EveryTriangleOnceInItsOrderButTheLeftOutTail) {
     }
 }
 
+// The view paints the wide mesh at one depth, the last triangle drawn on a pixel showing: in every
+// direction the pieces must come from the outermost triangle inwards, or a far valley covers the
+// nearer slope that hides it.
+TEST_F(WideLayout, InEveryDirectionTheOuterTrianglesAreDrawnFirst) {
+    TerrainPieces pieces(nullptr);
+    pieces.update(buffer, 0);
+    // The layout's triangles lie on rays: their middles' directions, rounded, name the ray.
+    std::map<long, std::vector<double>> rays;
+    for (std::size_t p = 0; p < pieces.pieceCount(); ++p) {
+        const irr::scene::SMeshBuffer* piece = pieces.piece(p);
+        for (irr::u32 t = 0; t + 2 < piece->getIndexCount(); t += 3) {
+            irr::core::vector3df m;
+            for (irr::u32 k = 0; k < 3; ++k) m += piece->Vertices[piece->Indices[t + k]].Pos;
+            m /= 3.f;
+            rays[std::lround(std::atan2(double(m.X), double(m.Z)) * 1e4)].push_back(
+                std::hypot(double(m.X), double(m.Z)));
+        }
+    }
+    ASSERT_EQ(rays.size(), static_cast<std::size_t>(2 * terrainmesh::kWideRingVertices));
+    std::size_t inwards = 0;
+    for (const auto& ray : rays) {
+        ASSERT_EQ(ray.second.size(), static_cast<std::size_t>(terrainmesh::kWideRings - 1));
+        for (std::size_t i = 1; i < ray.second.size(); ++i) inwards += ray.second[i] > ray.second[i - 1];
+    }
+    EXPECT_EQ(inwards, 0u) << "a triangle drawn after a nearer one in its direction";
+}
+
 TEST_F(WideLayout, CutAgainOnlyWhenTheMeshChanged) {
     TerrainPieces pieces(nullptr);
     pieces.update(buffer, 0);
@@ -85,8 +112,8 @@ TEST_F(WideLayout, ThePiecesInTheViewAreDrawnAndOnlyThose) {
     pieces.update(buffer, 0);
     irr::core::matrix4 projection, view;
     projection.buildProjectionMatrixPerspectiveFovLH(1.0f, 16.f / 9.f, 1.f, 50000.f);
-    view.buildCameraLookAtMatrixLH(irr::core::vector3df(300.f, 1500.f, -200.f), irr::core::vector3df(1300.f, 1400.f, 800.f),
-                                   irr::core::vector3df(0.f, 1.f, 0.f));
+    view.buildCameraLookAtMatrixLH(irr::core::vector3df(300.f, 1500.f, -200.f),
+                                   irr::core::vector3df(1300.f, 1400.f, 800.f), irr::core::vector3df(0.f, 1.f, 0.f));
     const irr::scene::SViewFrustum frustum(projection * view);
     const irr::core::matrix4 world;
     auto inside = [&](const irr::core::vector3df& p) {
@@ -108,7 +135,6 @@ TEST_F(WideLayout, ThePiecesInTheViewAreDrawnAndOnlyThose) {
     EXPECT_LT(seen, pieces.pieceCount() / 2) << "the view sees a wedge";
     EXPECT_EQ(pieces.draw(frustum, world, false), seen);
 }
-
 
 // The triangles of an index list as seen from above: how often each edge is used, the area
 // covered, and whether each turns as the layouts' triangles do.
@@ -185,7 +211,8 @@ TEST(CoarseNearTerrain, TheSameSquareWithoutGapsAndTheNearGroundAsLaidOut) {
         EXPECT_EQ(open, 0u) << "edges inside the square used by one triangle only: a gap";
         // Within 4 km of the centre every triangle is the layout's own.
         auto near = [&](const std::vector<irr::u16>& tri) {
-            return std::all_of(tri.begin(), tri.end(), [&](irr::u16 i) { return std::hypot(v[i].Pos.X, v[i].Pos.Z) < 4000.f; });
+            return std::all_of(tri.begin(), tri.end(),
+                               [&](irr::u16 i) { return std::hypot(v[i].Pos.X, v[i].Pos.Z) < 4000.f; });
         };
         std::multiset<std::vector<irr::u16>> laidOut, drawn;
         for (const auto& t : trianglesOf(layout))
@@ -226,7 +253,8 @@ TEST_F(WideLayout, CoarseBandsCoverTheRingsWithoutGapsAndKeepTheInnerBandsLast) 
     // The inner bands are the layout's own tail, so that leaving out the hidden ones works alike.
     const std::size_t tail = static_cast<std::size_t>(inner) * terrainmesh::kWideRingVertices * 6;
     ASSERT_GE(coarse.size(), tail);
-    EXPECT_TRUE(std::equal(coarse.end() - static_cast<long>(tail), coarse.end(), layout.end() - static_cast<long>(tail)));
+    EXPECT_TRUE(
+        std::equal(coarse.end() - static_cast<long>(tail), coarse.end(), layout.end() - static_cast<long>(tail)));
     const irr::video::S3DVertex* v = buffer->Vertices.const_pointer();
     const Surface ours = surfaceOf(v, coarse, turnOfFirst(v, layout));
     const Surface laidOut = surfaceOf(v, layout, turnOfFirst(v, layout));
