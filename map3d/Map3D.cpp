@@ -75,6 +75,7 @@ bool Map3D::plainBoxMiddles = true;
 bool Map3D::skipHiddenWideBands = true;
 bool Map3D::cullOutsideView = true;
 bool Map3D::coarseFarTerrain = true;
+bool Map3D::clearDepthsUnderOwnModelOnly = true;
 bool Map3D::nearestTerrainTexels = true;
 bool Map3D::terrainLightPerVertex = true;
 bool Map3D::skyFromVertexColours = true;

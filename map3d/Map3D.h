@@ -24,6 +24,7 @@ namespace irrcompat {
 struct STouchInput;
 }
 class AreaLeaf;
+class Traffic_Data;
 class ButtonTexture;
 class Context;
 class Drawer2D;
@@ -357,6 +358,10 @@ public:
     // the near mesh beyond 5 km, the wide mesh's bands beyond 17 km over two rings and beyond
     // 50 km over four. Off: every cell of both meshes.
     static bool coarseFarTerrain;
+    // On: of the depths the scene left, those under the own model are cleared for it (by a
+    // scissored clear), and none when nothing that tests depths follows; traffic symbols get the
+    // whole view cleared. Off: the whole view's depths are cleared after the scene.
+    static bool clearDepthsUnderOwnModelOnly;
     static constexpr float kCoarseNearFrom = 5000.f;
     static constexpr double kCoarseWideTwice = 17000.0, kCoarseWideFourTimes = 50000.0;
     // The number of the wide mesh's innermost bands the near mesh hides now (0: all are drawn).
@@ -386,6 +391,9 @@ private:
     void drawHeadingTexts();
     void drawCockpitOverlay();
     void drawTraffic();
+    // The traffic record whose targets the view places now, or null.
+    Traffic_Data* trafficToShow() const;
+    void clearDepthsForOverlay();
     // withSky: the sky box is drawn here too (see there).
     void drawTerrain(bool withSky);
     void colourOwnModel();

@@ -509,7 +509,7 @@ void Map3D::render(irr::core::rect<int> rect) {
         }
     }
     // 17. Everything after this lies over the scene.
-    driver->clearZBuffer();
+    clearDepthsForOverlay();
     // 18. Traffic.
     drawTraffic();
     // 19. Reference width of the cockpit overlay.
@@ -565,12 +565,40 @@ void Map3D::render(irr::core::rect<int> rect) {
     }
 }
 
-void Map3D::drawTraffic() {
-    SensorManager* sensors = context->sensorManager;
+Traffic_Data* Map3D::trafficToShow() const {
     // Targets are placed and labelled relative to the own position and altitude: without both
     // current, their places and height differences would be invented.
-    auto* record = currentRecordOf<Traffic_Data>(sensors, ISensorData::TRAFFIC);
-    if (record == nullptr || !frame.positionCurrent || !frame.altitudeCurrent) return;
+    if (!frame.positionCurrent || !frame.altitudeCurrent) return nullptr;
+    return currentRecordOf<Traffic_Data>(context->sensorManager, ISensorData::TRAFFIC);
+}
+
+void Map3D::clearDepthsForOverlay() {
+    // Of what follows, only the traffic symbols and the own model test depths. A full clear of a
+    // large view's depths costs a software rasteriser more than a millisecond per frame; the own
+    // model covers a small part of it.
+    Traffic_Data* traffic = trafficToShow();
+    const bool model = viewMode == 0 && aircraftNode != nullptr && frame.positionCurrent;
+    irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
+    irr::core::rect<int> area;
+    if (!clearDepthsUnderOwnModelOnly || (traffic != nullptr && !traffic->traffic.empty()) || active == nullptr) {
+        driver->clearZBuffer();
+        return;
+    }
+    if (!model) return;
+    aircraftNode->updateAbsolutePosition();
+    // The model's own box turned with it: far closer round it than a box upright in the world.
+    if (!map3dmath::screenArea(
+            aircraftNode->getBoundingBox(),
+            active->getProjectionMatrix() * active->getViewMatrix() * aircraftNode->getAbsoluteTransformation(),
+            panelRect, area) ||
+        !targetcopy::clearDepthsWithin(driver, area))
+        driver->clearZBuffer();
+}
+
+void Map3D::drawTraffic() {
+    SensorManager* sensors = context->sensorManager;
+    Traffic_Data* record = trafficToShow();
+    if (record == nullptr) return;
     irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
     if (active != nullptr) active->updateAbsolutePosition();
     const int w = panelRect.getWidth(), h = panelRect.getHeight();

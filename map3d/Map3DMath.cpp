@@ -143,4 +143,34 @@ double usableRatio(double value) {
     return std::isfinite(value) && value > 0.0 ? value : 0.3;
 }
 
+bool screenArea(const irr::core::aabbox3df& box, const irr::core::matrix4& viewProjection,
+                const irr::core::rect<int>& viewport, irr::core::rect<int>& area) {
+    irr::core::vector3df corners[8];
+    box.getEdges(corners);
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    const double w = viewport.getWidth(), h = viewport.getHeight();
+    for (const irr::core::vector3df& c : corners) {
+        irr::f32 v[4] = {c.X, c.Y, c.Z, 1.f};
+        viewProjection.multiplyWith1x4Matrix(v);
+        if (!(v[3] > 1e-6f)) return false;
+        const double x = viewport.UpperLeftCorner.X + (v[0] / v[3] + 1.0) / 2.0 * w;
+        const double y = viewport.UpperLeftCorner.Y + (1.0 - v[1] / v[3]) / 2.0 * h;
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    auto within = [](double value, int low, int high) {
+        return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    };
+    const irr::core::rect<int>& v = viewport;
+    const int x0 = within(std::floor(left) - 1.0, v.UpperLeftCorner.X, v.LowerRightCorner.X);
+    const int x1 = within(std::ceil(right) + 1.0, v.UpperLeftCorner.X, v.LowerRightCorner.X);
+    const int y0 = within(std::floor(top) - 1.0, v.UpperLeftCorner.Y, v.LowerRightCorner.Y);
+    const int y1 = within(std::ceil(bottom) + 1.0, v.UpperLeftCorner.Y, v.LowerRightCorner.Y);
+    area = x1 > x0 && y1 > y0 ? irr::core::rect<int>(x0, y0, x1, y1) : irr::core::rect<int>(0, 0, 0, 0);
+    return true;
+}
+
 }  // namespace map3dmath

@@ -3,6 +3,9 @@
 // readouts and colours, the track tape's curves, the label queue's key and fade, traffic texts
 // and the gate-by-gate tunnel's sizes and turns.
 #include <SColor.h>
+#include <aabbox3d.h>
+#include <matrix4.h>
+#include <rect.h>
 
 #include <string>
 
@@ -74,6 +77,14 @@ struct GateSize {
 GateSize gateSize(bool checkCourse, double positionTolerance, bool checkAltitude, double altitudeTolerance);
 // The gate's yaw between two course bearings, blended the short way round.
 float blendYaw(double fromBearing, double toBearing, double share);
+
+// The pixels of viewport that a box can cover, seen through viewProjection (a camera's projection
+// times its view, times the box's own world transformation where it has one): the bounds of its
+// corners, one pixel added all round for the rounding, clipped
+// to the viewport (empty when the box lies beside it). False when a corner lies at or behind the
+// eye: then the box may cover any pixel.
+bool screenArea(const irr::core::aabbox3df& box, const irr::core::matrix4& viewProjection,
+                const irr::core::rect<int>& viewport, irr::core::rect<int>& area);
 
 // The tape range or ratio in force: the form's default for an unusable value.
 int usableRange(int value, int fallback);

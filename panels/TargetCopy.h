@@ -33,6 +33,11 @@ F glFunction(const char* name) {
 irr::video::ITexture* exactTarget(irr::video::IVideoDriver* driver, irr::core::dimension2d<irr::u32> size,
                                   const char* name);
 
+// Clears the depths of the current target within area (top-left pixel coordinates) only; an
+// empty area clears none. False where the driver is not OpenGL or lacks the functions: then
+// nothing was cleared.
+bool clearDepthsWithin(irr::video::IVideoDriver* driver, const irr::core::rect<int>& area);
+
 // The framebuffer object the driver draws into now: the render target just set (0 for the
 // window, or when the driver is not OpenGL).
 unsigned currentFramebuffer(irr::video::IVideoDriver* driver);

@@ -26,6 +26,33 @@ TEST(Map3DMath, ElementWindowAcrossTheDateLineAndNearThePoles) {
     EXPECT_NEAR(edge.lonSpan, 50000.0 / std::cos(89.9 * M_PI / 180.0) / metresPerDegree, 1e-6);
 }
 
+// A 90-degree view, 200 x 200 pixels at (20, 10), looking along +z from the origin.
+TEST(Map3DMath, ScreenAreaOfABox) {
+    irr::core::matrix4 projection, view;
+    projection.buildProjectionMatrixPerspectiveFovLH(irr::core::HALF_PI, 1.f, 0.5f, 1000.f);
+    view.buildCameraLookAtMatrixLH({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f}, {0.f, 1.f, 0.f});
+    const irr::core::matrix4 vp = projection * view;
+    const irr::core::rect<int> viewport(20, 10, 220, 210);
+    irr::core::rect<int> area;
+    // A 2 m cube 10 m ahead: its near face at 9 m spans 1/9 of the half-width each side of the
+    // middle (120, 110): 108.9 .. 131.1 across, 98.9 .. 121.1 down, a pixel added all round.
+    ASSERT_TRUE(screenArea({-1.f, -1.f, 9.f, 1.f, 1.f, 11.f}, vp, viewport, area));
+    EXPECT_EQ(area, irr::core::rect<int>(107, 97, 133, 123));
+    // Above and to the right of the middle: up on the screen is a smaller y.
+    ASSERT_TRUE(screenArea({3.f, 3.f, 9.f, 5.f, 5.f, 11.f}, vp, viewport, area));
+    EXPECT_GT(area.UpperLeftCorner.X, 120);
+    EXPECT_LT(area.LowerRightCorner.Y, 110);
+    // Partly off the view: clipped to it.
+    ASSERT_TRUE(screenArea({5.f, -1.f, 9.f, 20.f, 1.f, 11.f}, vp, viewport, area));
+    EXPECT_EQ(area.LowerRightCorner.X, 220);
+    // Wholly beside the view: nothing to cover.
+    ASSERT_TRUE(screenArea({50.f, -1.f, 9.f, 52.f, 1.f, 11.f}, vp, viewport, area));
+    EXPECT_EQ(area.getArea(), 0);
+    // A corner at or behind the eye: the box may cover any pixel.
+    EXPECT_FALSE(screenArea({-1.f, -1.f, -1.f, 1.f, 1.f, 11.f}, vp, viewport, area));
+    EXPECT_FALSE(screenArea({-1.f, -1.f, 0.f, 1.f, 1.f, 11.f}, vp, viewport, area));
+}
+
 TEST(Map3DMath, EyeAltitudeOverTerrain) {
     // Terrain at 10 m: the eye keeps 2 m above it only near the ground.
     EXPECT_FLOAT_EQ(eyeAltitude(11.0, 10.0), 12.f);

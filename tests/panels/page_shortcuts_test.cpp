@@ -41,6 +41,7 @@ struct Shortcuts {
         Map3D::skipHiddenWideBands = on;
         Map3D::cullOutsideView = on;
         Map3D::coarseFarTerrain = on;
+        Map3D::clearDepthsUnderOwnModelOnly = on;
         Map3D::nearestTerrainTexels = on;
         Map3D::terrainLightPerVertex = on;
         Map3D::skyFromVertexColours = on;
