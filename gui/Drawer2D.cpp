@@ -47,6 +47,32 @@ bool clipViewport(video::IVideoDriver* driver, const core::rect<s32>& clip, core
     return true;
 }
 
+// The four corners of the quad draw() puts at pos (texture corners in the order of
+// defaultTexCoords), turned by rotation degrees round centre (shares of size).
+void quadCorners(const core::vector2d<f32>* corners, core::vector2d<f32> pos, core::dimension2d<f32> size, f32 rotation,
+                 core::vector2d<f32> centre, core::vector2d<f32>* out) {
+    const double radians = rotation / kDegreesPerRadian;
+    const f32 c = static_cast<f32>(std::cos(radians));
+    const f32 s = static_cast<f32>(std::sin(radians));
+    for (int j = 0; j < 4; ++j) {
+        const core::vector2d<f32> offset((corners[j].X - centre.X) * size.Width,
+                                         (corners[j].Y - centre.Y) * size.Height);
+        out[j] = pos + rotateOnScreen(offset, c, s);
+    }
+}
+
+// The quad drawLine draws from `from` to `to`: its length along the line and its rotation.
+struct LineQuad {
+    f32 length, rotation;
+};
+LineQuad lineQuad(core::vector2d<f32> from, core::vector2d<f32> to) {
+    const core::vector2d<f32> d = to - from;
+    const f32 length = static_cast<f32>(std::sqrt(static_cast<double>(d.X) * d.X + static_cast<double>(d.Y) * d.Y));
+    const double c = std::min(1.0, std::max(-1.0, static_cast<double>(d.X / length)));
+    const f32 a = static_cast<f32>(std::acos(c) * kDegreesPerRadian);
+    return {length, to.Y >= from.Y ? 360.f - a : a};
+}
+
 }  // namespace
 
 void set2DMaterialParams(video::SMaterial& material, video::E_TEXTURE_CLAMP wrapU, video::E_TEXTURE_CLAMP wrapV,
@@ -81,6 +107,7 @@ Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
       driver(deviceIn ? deviceIn->getVideoDriver() : nullptr),
       polygonBuffer(new Drawer2DMeshBuffer()),
       quadBuffer(new Drawer2DMeshBuffer()),
+      linesBuffer(new Drawer2DMeshBuffer()),
       camera(1.7777778f, 1.f, 1000.f, 0.0001f),
       autoResetTransforms(true),
       defaultPolygonAAValue(0.f),
@@ -110,6 +137,7 @@ Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
 Drawer2D::~Drawer2D() {
     polygonBuffer->drop();
     quadBuffer->drop();
+    linesBuffer->drop();
 }
 
 IDrawer2DRecorder* Drawer2D::recorder = nullptr;
@@ -223,16 +251,11 @@ void Drawer2D::draw(video::ITexture* tex, core::vector2d<f32> pos, core::dimensi
     quadBuffer->Material.setTexture(0, tex);
     quadBuffer->Material.BackfaceCulling = false;
 
-    const double radians = rotation / kDegreesPerRadian;
-    const f32 c = static_cast<f32>(std::cos(radians));
-    const f32 s = static_cast<f32>(std::sin(radians));
-    for (int j = 0; j < 4; ++j) {
-        const core::vector2d<f32> offset((defaultTexCoords[j].X - centre.X) * size.Width,
-                                         (defaultTexCoords[j].Y - centre.Y) * size.Height);
-        const core::vector2d<f32> p = pos + rotateOnScreen(offset, c, s);
+    core::vector2d<f32> corners[4];
+    quadCorners(defaultTexCoords, pos, size, rotation, centre, corners);
+    for (int j = 0; j < 4; ++j)
         quadBuffer->Vertices.push_back(
-            video::S3DVertex(p.X, p.Y, 1.f, 0.f, 0.f, -1.f, colors[j], coords[j].X, coords[j].Y));
-    }
+            video::S3DVertex(corners[j].X, corners[j].Y, 1.f, 0.f, 0.f, -1.f, colors[j], coords[j].X, coords[j].Y));
     quadBuffer->setHardwareMappingHint(scene::EHM_NEVER, scene::EBT_VERTEX);
     quadBuffer->setDirty(scene::EBT_VERTEX);
 
@@ -352,12 +375,43 @@ void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<f32> from, core::ve
     if (recorder && scope.outer)
         drawer2drecording::report(drawer2drecording::line(tex, from, to, width, centre, colors[0]));
     if (from.X == to.X && from.Y == to.Y) return;
-    const core::vector2d<f32> d = to - from;
-    const f32 length = static_cast<f32>(std::sqrt(static_cast<double>(d.X) * d.X + static_cast<double>(d.Y) * d.Y));
-    const double c = std::min(1.0, std::max(-1.0, static_cast<double>(d.X / length)));
-    const f32 a = static_cast<f32>(std::acos(c) * kDegreesPerRadian);
-    const f32 rotation = to.Y >= from.Y ? 360.f - a : a;
-    draw(tex, from, core::dimension2d<f32>(length, width), rotation, core::vector2d<f32>(0.f, centre), nullptr);
+    const LineQuad q = lineQuad(from, to);
+    draw(tex, from, core::dimension2d<f32>(q.length, width), q.rotation, core::vector2d<f32>(0.f, centre), nullptr);
+}
+
+void Drawer2D::drawLines(video::ITexture* tex, const std::vector<Line>& lines) {
+    drawer2drecording::Scope scope;
+    if (recorder && scope.outer)
+        for (const Line& l : lines)
+            drawer2drecording::report(drawer2drecording::line(tex, l.from, l.to, l.width, l.centre, l.colour));
+    if (!driver) return;
+    linesBuffer->Vertices.set_used(0);
+    linesBuffer->Indices.set_used(0);
+    static const u16 quadIndices[6] = {0, 2, 1, 1, 2, 3};
+    for (const Line& l : lines) {
+        // What drawLine and draw leave out, and what 16-bit indices cannot reach.
+        if ((l.from.X == l.to.X && l.from.Y == l.to.Y) || !(l.width > 0.0001f)) continue;
+        const LineQuad q = lineQuad(l.from, l.to);
+        if (!(q.length > 0.0001f)) continue;
+        if (linesBuffer->Vertices.size() + 4 > 65536) break;
+        core::vector2d<f32> corners[4];
+        quadCorners(defaultTexCoords, l.from, core::dimension2d<f32>(q.length, l.width), q.rotation,
+                    core::vector2d<f32>(0.f, l.centre), corners);
+        const u16 first = static_cast<u16>(linesBuffer->Vertices.size());
+        for (int j = 0; j < 4; ++j)
+            linesBuffer->Vertices.push_back(video::S3DVertex(corners[j].X, corners[j].Y, 1.f, 0.f, 0.f, -1.f, l.colour,
+                                                             texCoords[j].X, texCoords[j].Y));
+        for (u16 i : quadIndices) linesBuffer->Indices.push_back(static_cast<u16>(first + i));
+    }
+    if (linesBuffer->Vertices.size() == 0) return;
+    camera.set2DTransforms(device, nullptr, false);
+    linesBuffer->Material = material;
+    linesBuffer->Material.setTexture(0, tex);
+    linesBuffer->Material.BackfaceCulling = false;
+    linesBuffer->setHardwareMappingHint(scene::EHM_NEVER, scene::EBT_VERTEX_AND_INDEX);
+    linesBuffer->setDirty(scene::EBT_VERTEX_AND_INDEX);
+    renderMeshBuffer(linesBuffer);
+    if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
 }
 
 void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<s32> from, core::vector2d<s32> to, s32 width, f32 centre) {

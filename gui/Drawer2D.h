@@ -16,6 +16,7 @@
 #include <vector2d.h>
 
 #include <memory>
+#include <vector>
 
 #include "gui/Camera2D.h"
 
@@ -124,6 +125,16 @@ public:
                   irr::f32 width, irr::f32 centre = 0.5f);
     void drawLine(irr::video::ITexture* tex, irr::core::vector2d<irr::s32> from, irr::core::vector2d<irr::s32> to,
                   irr::s32 width, irr::f32 centre = 0.5f);
+    // Lines of one texture in one draw, each as drawLine draws it in its own colour: the same
+    // pixels as drawing them one after the other in this order, for a software rasteriser at the
+    // cost of one draw instead of one each.
+    struct Line {
+        irr::core::vector2d<irr::f32> from, to;
+        irr::f32 width;
+        irr::video::SColor colour;
+        irr::f32 centre = 0.5f;
+    };
+    void drawLines(irr::video::ITexture* tex, const std::vector<Line>& lines);
 
     // A caller-built buffer in pixel coordinates, drawn with the buffer's own material.
     void draw2DMeshBuffer(Drawer2DMeshBuffer* mb);
@@ -213,6 +224,7 @@ private:
     irr::video::IVideoDriver* driver;
     Drawer2DMeshBuffer* polygonBuffer;
     Drawer2DMeshBuffer* quadBuffer;
+    Drawer2DMeshBuffer* linesBuffer;
     irr::video::SColor colors[4];
     irr::video::SMaterial material;
     irr::core::vector2d<irr::f32> defaultTexCoords[4];

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/ChartPosition.h"
+#include "gui/Drawer2D.h"
 #include "panels/IPanel.h"
 
 namespace irrcompat {
@@ -27,7 +28,6 @@ class AreaLeaf;
 class Traffic_Data;
 class ButtonTexture;
 class Context;
-class Drawer2D;
 class GUI;
 class IChart;
 class IChartElement;
@@ -406,6 +406,9 @@ private:
                   const irr::core::rect<int>* clip, bool centreX = true) const;
     irr::core::dimension2d<int> measure(const std::wstring& text, float scale) const;
     void drawTick(float x0, float y, float x1, irr::video::SColor colour, float width) const;
+    // Draws the ticks kept since the last call, in one draw (the same pixels as one by one).
+    void flushTicks() const;
+    mutable std::vector<Drawer2D::Line> pendingTicks;
     // pfdPointerTexture (a wedge whose tip is the picture's right edge) with clamped texture
     // coordinates: a quad of size whose point centre (fractions of the size) lies at pos, turned
     // by rotation degrees about it (positive turns the tip from the right towards the top);

@@ -554,6 +554,7 @@ void Map3D::render(irr::core::rect<int> rect) {
     if (renderVSpeedBar) drawVerticalSpeedTape();
     if (renderSpeedBar) drawAngleOfAttack();
     if (renderTrueMagHeading) drawHeadingTexts();
+    flushTicks();
     if (drawer != nullptr) {
         drawer->setAutoResetTransformEnabled(true);
         drawer->reset2DTransforms();

@@ -76,6 +76,8 @@ int Map3D::textHeight() const {
 
 void Map3D::drawBox(ButtonTexture* texture, const irr::core::rect<int>& r, irr::video::SColor colour,
                     const irr::core::rect<int>* clip) const {
+    // Boxes lie over the ticks drawn before them.
+    flushTicks();
     if (texture != nullptr) {
         // The tapes' frames and boxes are large and their images' middles one colour.
         if (plainBoxMiddles)
@@ -123,14 +125,19 @@ void Map3D::drawText(const std::wstring& text, const irr::core::rect<int>& r, ir
 
 void Map3D::drawTick(float x0, float y, float x1, irr::video::SColor colour, float width) const {
     if (drawer == nullptr) return;
-    drawer->setColor(colour);
-    drawer->drawLine(roundLineTexture, irr::core::vector2d<irr::f32>(x0, y), irr::core::vector2d<irr::f32>(x1, y),
-                     width);
-    drawer->setColor(white);
+    // Kept for flushTicks: a tape's ticks go out in one draw instead of one each.
+    pendingTicks.push_back({irr::core::vector2d<irr::f32>(x0, y), irr::core::vector2d<irr::f32>(x1, y), width, colour});
+}
+
+void Map3D::flushTicks() const {
+    if (pendingTicks.empty()) return;
+    if (drawer != nullptr) drawer->drawLines(roundLineTexture, pendingTicks);
+    pendingTicks.clear();
 }
 
 void Map3D::drawPointer(irr::core::vector2d<irr::f32> pos, irr::core::dimension2d<irr::f32> size, float rotation,
                         irr::core::vector2d<irr::f32> centre, irr::video::SColor colour, bool mirrored) const {
+    flushTicks();
     if (drawer == nullptr || pfdPointerTexture == nullptr) return;
     drawer->setColor(colour);
     drawer->setTextureWrap(irr::video::ETC_CLAMP, irr::video::ETC_CLAMP);
@@ -148,6 +155,7 @@ void Map3D::drawPointer(const irr::core::rect<int>& r, irr::video::SColor colour
 }
 
 void Map3D::drawNoReading(const irr::core::rect<int>& area, const wchar_t* label) const {
+    flushTicks();
     gauge::drawFailureFlag(context, area, label);
 }
 
@@ -260,6 +268,8 @@ void Map3D::drawSpeedTape() {
         };
         line(vne, irr::video::SColor(0xFFCC3B54));
         if (static_cast<int>(vsse * f) >= 0) line(vsse, irr::video::SColor(0xFF004589));
+        // The limit lines cross the numbers' column: they go out before the numbers.
+        flushTicks();
         const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
         for (double value = std::ceil((v - range / 2.0) / 10.0) * 10.0;; value += 10.0) {
             const int y = yOf(value);
@@ -279,6 +289,7 @@ void Map3D::drawSpeedTape() {
             if (value >= 0)
                 drawTick(x85, static_cast<float>(top + y), static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
         }
+        flushTicks();
     }
     drawText(title + unitLabel(context, units::SPEED, L"kt"),
              irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
@@ -371,6 +382,7 @@ void Map3D::drawAltitudeTape() {
                 drawTick(static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw), static_cast<float>(top + y),
                          static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
         }
+        flushTicks();
     }
     int lowest = tape.LowerRightCorner.Y;
     // The clearance altitude and the height above ground compare the terrain around the own
@@ -496,6 +508,7 @@ void Map3D::drawVerticalSpeedTape() {
                      vSpeedColor, 1.f, &panelRect);
         }
     }
+    flushTicks();
     if (sensors == nullptr || !sensors->hasCurrentVerticalSpeed()) {
         // The fixed scale stays; no readout box without a current vertical speed.
         drawNoReading(tape, L"VS");

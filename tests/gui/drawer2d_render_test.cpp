@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
-#include "gui/Drawer2D.h"
 #include "GLTestWindow.h"
+#include "gui/Drawer2D.h"
 #include "gui/PolygonShaders.h"
 
 namespace drawer2d_render_test {
@@ -94,6 +96,55 @@ TEST_F(DrawerRendering, QuadsAndLinesLandOnTheirPixels) {
         {"line between equal points", 200, 100, kBackground},
     });
     driver->endScene();
+}
+
+// Lines in one draw: exactly the pixels of drawing them one after the other, where they overlap
+// (translucent over one another, in order), at odd angles, with a textured round end, across a
+// window's worth of pixels; and nothing for a line between equal points.
+TEST_F(DrawerRendering, LinesAtOnceGiveThePixelsOfLinesOneByOne) {
+    const video::SColor clear(0, 255, 255, 255), solid(255, 255, 255, 255);
+    video::ITexture* round = texture("round", 4,
+                                     {clear, solid, solid, clear, solid, solid, solid, solid, solid, solid, solid,
+                                      solid, clear, solid, solid, clear});
+    ASSERT_NE(round, nullptr);
+    std::vector<Drawer2D::Line> lines;
+    for (int i = 0; i < 40; ++i) {
+        const f32 a = 0.37f * static_cast<f32>(i);
+        const core::vector2df from(160.f + 7.3f * static_cast<f32>(i % 9) - 30.f, 20.f + 5.1f * static_cast<f32>(i));
+        lines.push_back({from, from + core::vector2df(90.f * std::cos(a), 60.f * std::sin(a)),
+                         1.5f + static_cast<f32>(i % 7),
+                         video::SColor(static_cast<u32>(120 + 3 * i), static_cast<u32>(40 * i % 256),
+                                       static_cast<u32>(255 - 5 * i), static_cast<u32>(90 + 4 * i)),
+                         i % 3 == 0 ? 0.f : 0.5f});
+    }
+    lines.push_back({core::vector2df(50.f, 50.f), core::vector2df(50.f, 50.f), 30.f, kRed});
+    auto picture = [&](bool atOnce) {
+        EXPECT_TRUE(driver->beginScene(true, true, kBackground));
+        if (atOnce) {
+            drawer->drawLines(round, lines);
+        } else {
+            for (const Drawer2D::Line& l : lines) {
+                drawer->setColor(l.colour);
+                drawer->drawLine(round, l.from, l.to, l.width, l.centre);
+            }
+            drawer->setColor(kWhite);
+        }
+        std::vector<u32> pixels = window->backBuffer();
+        driver->endScene();
+        return pixels;
+    };
+    const std::vector<u32> oneByOne = picture(false);
+    const std::vector<u32> atOnce = picture(true);
+    ASSERT_FALSE(oneByOne.empty());
+    ASSERT_EQ(oneByOne.size(), atOnce.size());
+    std::size_t differing = 0, drawn = 0;
+    for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+        differing += oneByOne[i] != atOnce[i];
+        drawn += oneByOne[i] != (kBackground.color | 0xFF000000u);
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(drawn, 5000u) << "the lines are in the picture";
+    EXPECT_EQ(atOnce[50 * 320 + 50], kBackground.color | 0xFF000000u) << "a line between equal points";
 }
 
 TEST_F(DrawerRendering, SoftStrokeFilledPolygonNineSliceAndClip) {
@@ -220,12 +271,13 @@ TEST_F(DrawerRendering, ClipsPartlyOrWhollyOutsideTheWindow) {
 TEST_F(DrawerRendering, UnbuildableStrokeShaderFallsBackToAlphaChannel) {
     // The driver keeps a reference of a callback whose material it built.
     PolyShaderCallback* callback = new PolyShaderCallback();
-    const ShaderMaterialRequest broken{"broken stroke", polyshaders::vertexSource(), "void main() { this is not GLSL }",
-                                       callback, video::EMT_TRANSPARENT_ALPHA_CHANNEL,
-                                       video::EMT_TRANSPARENT_ALPHA_CHANNEL};
+    const ShaderMaterialRequest broken{
+        "broken stroke", polyshaders::vertexSource(),          "void main() { this is not GLSL }",
+        callback,        video::EMT_TRANSPARENT_ALPHA_CHANNEL, video::EMT_TRANSPARENT_ALPHA_CHANNEL};
     EXPECT_EQ(addShaderMaterial(device, broken, [](const std::string&) {}), video::EMT_TRANSPARENT_ALPHA_CHANNEL);
-    const ShaderMaterialRequest good{"stroke", polyshaders::vertexSource(), polyshaders::fragmentSource(), callback,
-                                     video::EMT_TRANSPARENT_ALPHA_CHANNEL, video::EMT_TRANSPARENT_ALPHA_CHANNEL};
+    const ShaderMaterialRequest good{
+        "stroke", polyshaders::vertexSource(),          polyshaders::fragmentSource(),
+        callback, video::EMT_TRANSPARENT_ALPHA_CHANNEL, video::EMT_TRANSPARENT_ALPHA_CHANNEL};
     EXPECT_GT(addShaderMaterial(device, good), video::EMT_TRANSPARENT_ALPHA_CHANNEL);
     callback->drop();
 }
