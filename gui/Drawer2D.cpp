@@ -47,19 +47,24 @@ bool clipViewport(video::IVideoDriver* driver, const core::rect<s32>& clip, core
     return true;
 }
 
-// The four corners of the quad draw() puts at pos (texture corners in the order of
-// defaultTexCoords), turned by rotation degrees round centre (shares of size).
-void quadCorners(const core::vector2d<f32>* corners, core::vector2d<f32> pos, core::dimension2d<f32> size, f32 rotation,
-                 core::vector2d<f32> centre, core::vector2d<f32>* out) {
-    const double radians = rotation / kDegreesPerRadian;
-    const f32 c = static_cast<f32>(std::cos(radians));
-    const f32 s = static_cast<f32>(std::sin(radians));
-    for (int j = 0; j < 4; ++j) {
-        const core::vector2d<f32> offset((corners[j].X - centre.X) * size.Width,
-                                         (corners[j].Y - centre.Y) * size.Height);
-        out[j] = pos + rotateOnScreen(offset, c, s);
+// The quad draw() puts at pos, of size, turned by rotation degrees round centre (shares of size):
+// the screen point at shares (u, v) of it.
+struct QuadPlacement {
+    QuadPlacement(core::vector2d<f32> posIn, core::dimension2d<f32> sizeIn, f32 rotation, core::vector2d<f32> centreIn)
+        : pos(posIn), size(sizeIn), centre(centreIn) {
+        const double radians = rotation / kDegreesPerRadian;
+        c = static_cast<f32>(std::cos(radians));
+        s = static_cast<f32>(std::sin(radians));
     }
-}
+    core::vector2d<f32> at(f32 u, f32 v) const {
+        const core::vector2d<f32> offset((u - centre.X) * size.Width, (v - centre.Y) * size.Height);
+        return pos + rotateOnScreen(offset, c, s);
+    }
+    core::vector2d<f32> pos;
+    core::dimension2d<f32> size;
+    core::vector2d<f32> centre;
+    f32 c, s;
+};
 
 // The quad drawLine draws from `from` to `to`: its length along the line and its rotation.
 struct LineQuad {
@@ -107,7 +112,6 @@ Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
       driver(deviceIn ? deviceIn->getVideoDriver() : nullptr),
       polygonBuffer(new Drawer2DMeshBuffer()),
       quadBuffer(new Drawer2DMeshBuffer()),
-      linesBuffer(new Drawer2DMeshBuffer()),
       camera(1.7777778f, 1.f, 1000.f, 0.0001f),
       autoResetTransforms(true),
       defaultPolygonAAValue(0.f),
@@ -137,7 +141,6 @@ Drawer2D::Drawer2D(IrrlichtDevice* deviceIn)
 Drawer2D::~Drawer2D() {
     polygonBuffer->drop();
     quadBuffer->drop();
-    linesBuffer->drop();
 }
 
 IDrawer2DRecorder* Drawer2D::recorder = nullptr;
@@ -251,11 +254,12 @@ void Drawer2D::draw(video::ITexture* tex, core::vector2d<f32> pos, core::dimensi
     quadBuffer->Material.setTexture(0, tex);
     quadBuffer->Material.BackfaceCulling = false;
 
-    core::vector2d<f32> corners[4];
-    quadCorners(defaultTexCoords, pos, size, rotation, centre, corners);
-    for (int j = 0; j < 4; ++j)
+    const QuadPlacement quad(pos, size, rotation, centre);
+    for (int j = 0; j < 4; ++j) {
+        const core::vector2d<f32> p = quad.at(defaultTexCoords[j].X, defaultTexCoords[j].Y);
         quadBuffer->Vertices.push_back(
-            video::S3DVertex(corners[j].X, corners[j].Y, 1.f, 0.f, 0.f, -1.f, colors[j], coords[j].X, coords[j].Y));
+            video::S3DVertex(p.X, p.Y, 1.f, 0.f, 0.f, -1.f, colors[j], coords[j].X, coords[j].Y));
+    }
     quadBuffer->setHardwareMappingHint(scene::EHM_NEVER, scene::EBT_VERTEX);
     quadBuffer->setDirty(scene::EBT_VERTEX);
 
@@ -273,32 +277,43 @@ void Drawer2D::drawParts(video::ITexture* tex, core::vector2d<f32> pos, core::di
     }
     if (!driver) return;
     if (!(size.Width > 0.0001f) || !(size.Height > 0.0001f)) return;
+    startQuads(tex);
+    // Corners placed as draw() places the quad's, at their shares of it.
+    const QuadPlacement quad(pos, size, rotation, centre);
+    for (u32 i = 0; i < parts.size(); ++i) {
+        const core::rect<f32>& r = parts[i];
+        const f32 u[4] = {r.UpperLeftCorner.X, r.LowerRightCorner.X, r.UpperLeftCorner.X, r.LowerRightCorner.X};
+        const f32 v[4] = {r.UpperLeftCorner.Y, r.UpperLeftCorner.Y, r.LowerRightCorner.Y, r.LowerRightCorner.Y};
+        video::S3DVertex corners[4];
+        for (int j = 0; j < 4; ++j) {
+            const core::vector2d<f32> p = quad.at(u[j], v[j]);
+            corners[j] = video::S3DVertex(p.X, p.Y, 1.f, 0.f, 0.f, -1.f, colors[0], u[j], v[j]);
+        }
+        addQuad(corners);
+    }
+    finishQuads();
+}
+
+void Drawer2D::startQuads(video::ITexture* tex) {
     camera.set2DTransforms(device, nullptr, false);
     polygonBuffer->Material = material;
     polygonBuffer->Material.setTexture(0, tex);
     polygonBuffer->Material.BackfaceCulling = false;
     polygonBuffer->Vertices.set_used(0);
     polygonBuffer->Indices.set_used(0);
-    // Corners placed as draw() places the quad's, at their shares of it.
-    const double radians = rotation / kDegreesPerRadian;
-    const f32 c = static_cast<f32>(std::cos(radians));
-    const f32 s = static_cast<f32>(std::sin(radians));
-    auto place = [&](f32 u, f32 v) {
-        const core::vector2d<f32> offset((u - centre.X) * size.Width, (v - centre.Y) * size.Height);
-        const core::vector2d<f32> p = pos + rotateOnScreen(offset, c, s);
-        polygonBuffer->Vertices.push_back(video::S3DVertex(p.X, p.Y, 1.f, 0.f, 0.f, -1.f, colors[0], u, v));
-    };
-    for (u32 i = 0; i < parts.size(); ++i) {
-        const core::rect<f32>& r = parts[i];
-        const u16 first = static_cast<u16>(polygonBuffer->Vertices.size());
-        place(r.UpperLeftCorner.X, r.UpperLeftCorner.Y);
-        place(r.LowerRightCorner.X, r.UpperLeftCorner.Y);
-        place(r.UpperLeftCorner.X, r.LowerRightCorner.Y);
-        place(r.LowerRightCorner.X, r.LowerRightCorner.Y);
-        for (u16 k : {0, 2, 1, 1, 2, 3}) polygonBuffer->Indices.push_back(static_cast<u16>(first + k));
+}
+
+void Drawer2D::addQuad(const video::S3DVertex* corners) {
+    const u16 first = static_cast<u16>(polygonBuffer->Vertices.size());
+    for (int j = 0; j < 4; ++j) polygonBuffer->Vertices.push_back(corners[j]);
+    for (u16 k : {0, 2, 1, 1, 2, 3}) polygonBuffer->Indices.push_back(static_cast<u16>(first + k));
+}
+
+void Drawer2D::finishQuads() {
+    if (polygonBuffer->getVertexCount() > 0) {
+        polygonBuffer->setDirty();
+        renderMeshBuffer(polygonBuffer);
     }
-    polygonBuffer->setDirty();
-    renderMeshBuffer(polygonBuffer);
     if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
 }
 
@@ -385,33 +400,23 @@ void Drawer2D::drawLines(video::ITexture* tex, const std::vector<Line>& lines) {
         for (const Line& l : lines)
             drawer2drecording::report(drawer2drecording::line(tex, l.from, l.to, l.width, l.centre, l.colour));
     if (!driver) return;
-    linesBuffer->Vertices.set_used(0);
-    linesBuffer->Indices.set_used(0);
-    static const u16 quadIndices[6] = {0, 2, 1, 1, 2, 3};
+    startQuads(tex);
     for (const Line& l : lines) {
         // What drawLine and draw leave out, and what 16-bit indices cannot reach.
         if ((l.from.X == l.to.X && l.from.Y == l.to.Y) || !(l.width > 0.0001f)) continue;
         const LineQuad q = lineQuad(l.from, l.to);
         if (!(q.length > 0.0001f)) continue;
-        if (linesBuffer->Vertices.size() + 4 > 65536) break;
-        core::vector2d<f32> corners[4];
-        quadCorners(defaultTexCoords, l.from, core::dimension2d<f32>(q.length, l.width), q.rotation,
-                    core::vector2d<f32>(0.f, l.centre), corners);
-        const u16 first = static_cast<u16>(linesBuffer->Vertices.size());
-        for (int j = 0; j < 4; ++j)
-            linesBuffer->Vertices.push_back(video::S3DVertex(corners[j].X, corners[j].Y, 1.f, 0.f, 0.f, -1.f, l.colour,
-                                                             texCoords[j].X, texCoords[j].Y));
-        for (u16 i : quadIndices) linesBuffer->Indices.push_back(static_cast<u16>(first + i));
+        if (polygonBuffer->getVertexCount() + 4 > 65536) break;
+        const QuadPlacement quad(l.from, core::dimension2d<f32>(q.length, l.width), q.rotation,
+                                 core::vector2d<f32>(0.f, l.centre));
+        video::S3DVertex corners[4];
+        for (int j = 0; j < 4; ++j) {
+            const core::vector2d<f32> p = quad.at(defaultTexCoords[j].X, defaultTexCoords[j].Y);
+            corners[j] = video::S3DVertex(p.X, p.Y, 1.f, 0.f, 0.f, -1.f, l.colour, texCoords[j].X, texCoords[j].Y);
+        }
+        addQuad(corners);
     }
-    if (linesBuffer->Vertices.size() == 0) return;
-    camera.set2DTransforms(device, nullptr, false);
-    linesBuffer->Material = material;
-    linesBuffer->Material.setTexture(0, tex);
-    linesBuffer->Material.BackfaceCulling = false;
-    linesBuffer->setHardwareMappingHint(scene::EHM_NEVER, scene::EBT_VERTEX_AND_INDEX);
-    linesBuffer->setDirty(scene::EBT_VERTEX_AND_INDEX);
-    renderMeshBuffer(linesBuffer);
-    if (autoResetTransforms) Camera2DParameterCalculator::reset2DTransforms(device);
+    finishQuads();
 }
 
 void Drawer2D::drawLine(video::ITexture* tex, core::vector2d<s32> from, core::vector2d<s32> to, s32 width, f32 centre) {

@@ -217,6 +217,11 @@ public:
 
 private:
     void renderMeshBuffer(Drawer2DMeshBuffer* mb);
+    // Quads in one draw (drawParts, drawLines): start with the drawer's material and tex, add
+    // each quad's corners in the order of defaultTexCoords, finish draws them.
+    void startQuads(irr::video::ITexture* tex);
+    void addQuad(const irr::video::S3DVertex* corners);
+    void finishQuads();
     void setupPolygonShaders();
 
     irr::IrrlichtDevice* device;
@@ -224,7 +229,6 @@ private:
     irr::video::IVideoDriver* driver;
     Drawer2DMeshBuffer* polygonBuffer;
     Drawer2DMeshBuffer* quadBuffer;
-    Drawer2DMeshBuffer* linesBuffer;
     irr::video::SColor colors[4];
     irr::video::SMaterial material;
     irr::core::vector2d<irr::f32> defaultTexCoords[4];

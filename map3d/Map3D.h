@@ -391,6 +391,8 @@ private:
     void drawHeadingTexts();
     void drawCockpitOverlay();
     void drawTraffic();
+    // Whether the own model is drawn this frame (the chase view with a current position).
+    bool ownModelShown() const;
     // The traffic record whose targets the view places now, or null.
     Traffic_Data* trafficToShow() const;
     void clearDepthsForOverlay();

@@ -182,8 +182,7 @@ void Map3D::placeCamera(bool hasAttitude, const irr::core::matrix4& m) {
         camera->setUpVector(up);
         return;
     }
-    // Without a current position the model would stand where the aircraft no longer is.
-    if (aircraftNode != nullptr) aircraftNode->setVisible(viewMode == 0 && frame.positionCurrent);
+    if (aircraftNode != nullptr) aircraftNode->setVisible(ownModelShown());
     const double d = chaseZoom + doubleModelSize;
     const double az = (viewAzimuthOffset + liveAzimuthOffset) / kDegreesPerRadian;
     const double el = (viewElevationOffset + liveElevationOffset) / kDegreesPerRadian;
@@ -525,7 +524,7 @@ void Map3D::render(irr::core::rect<int> rect) {
     }
     // 20. Own model or cockpit overlay.
     if (viewMode == 0) {
-        if (aircraftNode != nullptr && frame.positionCurrent) {
+        if (ownModelShown()) {
             aircraftNode->setVisible(true);
             renderNode(aircraftNode, false);
         }
@@ -566,6 +565,11 @@ void Map3D::render(irr::core::rect<int> rect) {
     }
 }
 
+bool Map3D::ownModelShown() const {
+    // Without a current position the model would stand where the aircraft no longer is.
+    return viewMode == 0 && aircraftNode != nullptr && frame.positionCurrent;
+}
+
 Traffic_Data* Map3D::trafficToShow() const {
     // Targets are placed and labelled relative to the own position and altitude: without both
     // current, their places and height differences would be invented.
@@ -578,16 +582,15 @@ void Map3D::clearDepthsForOverlay() {
     // large view's depths costs a software rasteriser more than a millisecond per frame; the own
     // model covers a small part of it.
     Traffic_Data* traffic = trafficToShow();
-    const bool model = viewMode == 0 && aircraftNode != nullptr && frame.positionCurrent;
     irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
-    irr::core::rect<int> area;
     if (!clearDepthsUnderOwnModelOnly || (traffic != nullptr && !traffic->traffic.empty()) || active == nullptr) {
         driver->clearZBuffer();
         return;
     }
-    if (!model) return;
-    aircraftNode->updateAbsolutePosition();
-    // The model's own box turned with it: far closer round it than a box upright in the world.
+    if (!ownModelShown()) return;
+    // The model's own box turned with it (placed by placeCamera): far closer round it than a box
+    // upright in the world.
+    irr::core::rect<int> area;
     if (!map3dmath::screenArea(
             aircraftNode->getBoundingBox(),
             active->getProjectionMatrix() * active->getViewMatrix() * aircraftNode->getAbsoluteTransformation(),
