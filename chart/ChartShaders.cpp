@@ -124,155 +124,20 @@ void main()
 // linear in the interpolated normal and comes out the same; the camera's and the specular term
 // differ by their curve across a mesh cell (90 m or more) and where a clamp at 0 falls inside a
 // triangle. A software rasteriser pays for every pixel's normalisations and dot products, and
-// the near ground is most of the view's pixels.
-#define TERRAIN_VERTEX_SHADER R"(#ifdef GL_ES
-attribute vec3 inVertexPosition;
-attribute vec3 inVertexNormal;
-attribute vec4 inVertexColor;
-attribute vec2 inTexCoord0;
-#define VERTEX inVertexPosition
-#define NORMAL inVertexNormal
-#define TEXCOORD0 inTexCoord0
-#else
-#define VERTEX gl_Vertex.xyz
-#define NORMAL gl_Normal
-#define TEXCOORD0 gl_MultiTexCoord0.xy
-#endif
-uniform mat4 uWVPMatrix;
-uniform mat4 uWVMatrix;
-uniform mat4 uWMatrix;
-uniform float uThickness;
-uniform vec3 camPos;
-#ifdef TERRAIN_LIGHT_PER_VERTEX
-uniform vec3 lightDir;
-varying float vBrightness;
-varying float vSpecular;
-#else
-varying vec3 vToCamera;
-varying vec3 vNormal;
-#endif
-varying float vElevation;
-varying vec3 vViewPosition;
-varying vec2 vTextureCoord0;
-varying float vKnown;
-void main()
-{
-#ifdef GL_ES
-    vKnown = inVertexColor.a;
-#else
-    vKnown = gl_Color.a;
-#endif
-    vec4 p = uWMatrix * vec4(VERTEX, 1.0);
-#ifdef TERRAIN_LIGHT_PER_VERTEX
-    vec3 toCamera = normalize(camPos - p.xyz);
-    vec3 normal = normalize((uWMatrix * vec4(NORMAL, 0.0)).xyz);
-    const float ambient = 0.325;
-    const float lightBrightness = 1.75;
-    float dotL = max(dot(-lightDir, normal), 0.0);
-    float dotV = max(dot(toCamera, normal), 0.0);
-    vBrightness = ambient + (1.0 - ambient) * lightBrightness * 0.5 * (dotV + dotL);
-    vec3 r = normalize(reflect(lightDir, normal));
-    float s = max(dot(r, toCamera), 0.0);
-    vSpecular = 0.1 * s * s;
-#else
-    vToCamera = normalize(camPos - p.xyz);
-    vNormal = normalize((uWMatrix * vec4(NORMAL, 0.0)).xyz);
-#endif
-    vElevation = p.y;
-    vViewPosition = (uWVMatrix * vec4(VERTEX, 1.0)).xyz;
-    vTextureCoord0 = TEXCOORD0;
-    gl_Position = uWVPMatrix * vec4(VERTEX, 1.0);
-    gl_PointSize = uThickness;
-}
-)"
-
-// Heights in metres of the world's vertical axis. Colour ramp on unit 0 (varies along x only),
-// detail texture on unit 1; a grid of darker lines every 1/100 of the texture coordinates.
-#define TERRAIN_FRAGMENT_SHADER R"(#ifdef GL_ES
-precision mediump float;
-#endif
-uniform sampler2D uTextureUnit0;
-uniform sampler2D uTextureUnit1;
-uniform float uMinH;
-uniform float uMaxH;
-uniform float uAltitude;
-#ifdef TERRAIN_LIGHT_PER_VERTEX
-varying float vBrightness;
-varying float vSpecular;
-#else
-uniform vec3 lightDir;
-varying vec3 vToCamera;
-varying vec3 vNormal;
-#endif
-varying float vElevation;
-varying vec3 vViewPosition;
-varying vec2 vTextureCoord0;
-// The vertex alpha: 0 where the terrain's height is unknown (nothing is drawn there).
-varying float vKnown;
-float grid(float x)
-{
-    float t = min(2.0 * x, 1.0 - 2.0 * (x - 0.5));
-    // t to the 32nd power by five squarings: the same value without a power function's
-    // logarithm and exponential.
-    float t2 = t * t;
-    float t4 = t2 * t2;
-    float t8 = t4 * t4;
-    float t16 = t8 * t8;
-    return 1.0 - t16 * t16;
-}
-void main()
-{
-    if (vKnown < 0.5) discard;
-    float progress = clamp((vElevation - uMinH) / (uMaxH - uMinH), 0.0, 1.0);
-    vec4 terrain = texture2D(uTextureUnit0, vec2(progress, 0.5));
-
-#ifdef TERRAIN_LIGHT_PER_VERTEX
-    float brightness = vBrightness;
-#else
-    const float ambient = 0.325;
-    const float lightBrightness = 1.75;
-    float dotL = max(dot(-lightDir, vNormal), 0.0);
-    float dotV = max(dot(vToCamera, vNormal), 0.0);
-    float brightness = ambient + (1.0 - ambient) * lightBrightness * 0.5 * (dotV + dotL);
-#endif
-
-    if (abs(vElevation) < 0.5)
-        terrain = vec4(0.0, 0.19608, 0.42353, 1.0);
-
-    float deltaHeight = uAltitude - vElevation;
-    if (deltaHeight < 183.0) {
-        float k = max(deltaHeight - 30.0, 0.0) / 153.0;
-        vec3 warning = (1.0 - k) * vec3(1.0, 0.0, 0.0) + k * vec3(1.0, 1.0, 0.0);
-        float k2 = clamp((deltaHeight - 133.0) / 50.0, 0.2, 1.0);
-        terrain.rgb = k2 * terrain.rgb + (1.0 - k2) * warning;
-    }
-
-    vec2 g = fract(vTextureCoord0 * 100.0);
-    vec3 detail = texture2D(uTextureUnit1, 4.0 * g).rgb;
-    const float detailAmbient = 0.775;
-    float gridFactor = detailAmbient + (1.0 - detailAmbient) * grid(g.x) * grid(g.y);
-    detail = detailAmbient + (1.0 - detailAmbient) * detail;
-
-    vec3 lightColor = vec3(247.0 / 255.0, 246.0 / 255.0, 166.0 / 255.0);
-#ifdef TERRAIN_LIGHT_PER_VERTEX
-    float specular = vSpecular;
-#else
-    vec3 r = normalize(reflect(lightDir, vNormal));
-    float s = max(dot(r, vToCamera), 0.0);
-    float specular = 0.1 * s * s;
-#endif
-
-    gl_FragColor = vec4(smoothstep(0.0, 1.0, gridFactor * brightness * terrain.rgb * detail + specular * lightColor), 1.0);
-}
-)"
-
-const char* const OGLES2TerrainVS = "#define TERRAIN_LIGHT_PER_VERTEX\n" TERRAIN_VERTEX_SHADER;
-const char* const OGLES2Terrain = "#define TERRAIN_LIGHT_PER_VERTEX\n" TERRAIN_FRAGMENT_SHADER;
-const char* const OGLES2TerrainPerPixelVS = TERRAIN_VERTEX_SHADER;
-const char* const OGLES2TerrainPerPixel = TERRAIN_FRAGMENT_SHADER;
-
-#undef TERRAIN_VERTEX_SHADER
-#undef TERRAIN_FRAGMENT_SHADER
+// the near ground is most of the view's pixels. The two texts are files of their own, included
+// twice: GCC does not take a raw string of several lines inside a macro.
+const char* const OGLES2TerrainVS = "#define TERRAIN_LIGHT_PER_VERTEX\n"
+#include "chart/TerrainVertexShader.glsl.inc"
+    ;
+const char* const OGLES2Terrain = "#define TERRAIN_LIGHT_PER_VERTEX\n"
+#include "chart/TerrainFragmentShader.glsl.inc"
+    ;
+const char* const OGLES2TerrainPerPixelVS =
+#include "chart/TerrainVertexShader.glsl.inc"
+    ;
+const char* const OGLES2TerrainPerPixel =
+#include "chart/TerrainFragmentShader.glsl.inc"
+    ;
 
 const char* const OGLES2Terrain2DVS = R"(attribute vec3 inVertexPosition;
 attribute vec3 inVertexNormal;
