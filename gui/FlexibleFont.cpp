@@ -282,6 +282,12 @@ void FlexibleFont::drawFontMeshBuffer(const scene::IMeshBuffer& buffer, const co
     // nothing.
     const f32 meanScale = std::sqrt((scale.X * scale.X + scale.Y * scale.Y) / 2.f);
     if (!(meanScale > 0.f) || std::isinf(meanScale)) return;
+    // Under two pixels a line shows no glyph anyone could read, only a faint smudge, and a
+    // software rasteriser pays for the draw as for a readable one: the page previews in the menu
+    // bar draw the one-value panels' texts a pixel tall, forty draws a frame.
+    if (fontDefinition.lineHeight > 0 &&
+        static_cast<f32>(fontDefinition.lineHeight) * std::fabs(scale.Y) < leastLinePixels)
+        return;
 
     const core::rect<s32> previousViewport = driver->getViewPort();
     driver->setViewPort(viewport);

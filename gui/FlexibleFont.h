@@ -46,6 +46,9 @@ class FlexibleFont : public irr::gui::IGUIFont {
 public:
     // One mesh buffer takes at most this many vertices: its indices are 16 bits.
     static constexpr irr::u32 maxVertices = 65536;
+    // A text whose line comes out less tall than this many pixels is not drawn (see
+    // drawFontMeshBuffer).
+    static constexpr irr::f32 leastLinePixels = 2.f;
 
     explicit FlexibleFont(FlexibleFontManager* manager);
     ~FlexibleFont() override;
@@ -83,7 +86,8 @@ public:
                         bool recalculateBoundingBox) const;
 
     // Draws a buffer with explicit parameters into the viewport rectangle: mesh point q lands at
-    // position + scale * (q - centre), rotated by rotation degrees. shadow may be null.
+    // position + scale * (q - centre), rotated by rotation degrees. shadow may be null. Nothing
+    // is drawn when a line of the font comes out under leastLinePixels tall.
     void drawFontMeshBuffer(const irr::scene::IMeshBuffer& meshBuffer, const irr::core::rect<irr::s32>& viewport,
                             irr::f32 smoothingFactor, irr::f32 fatness, irr::f32 borderSize,
                             irr::video::SColor borderColor, FlexibleFontManager::Shadow* shadow,

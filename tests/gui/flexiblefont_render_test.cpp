@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "gui/BMFontLoader.h"
 #include "gui/Camera2D.h"
@@ -101,6 +103,32 @@ TEST_F(FontRendering, GlyphStemTakesTheTextColourAtTwoScales) {
         }
     }
     driver->endScene();
+}
+
+// A text whose line comes out under two pixels tall (the page previews' one-value panels drew
+// theirs under one) draws nothing; from two pixels it leaves its mark, as a tall one does.
+TEST_F(FontRendering, TextsUnderTwoPixelsTallAreNotDrawn) {
+    const f32 lineHeight = static_cast<f32>(font->getFontDefintion().lineHeight);
+    ASSERT_GT(lineHeight, 0.f);
+    const struct {
+        f32 linePixels;
+        bool drawn;
+    } cases[] = {{0.8f, false}, {1.9f, false}, {2.1f, true}, {3.f, true}, {38.f, true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(driver->beginScene(true, true, kBackground));
+        const f32 scale = c.linePixels / lineHeight;
+        font->setDefaultScale(core::vector2df(scale, scale));
+        font->draw(L"MMMMMMMMMMMMMMMMMMMM", core::rect<s32>(0, 0, 320, 240), kText, true, true);
+        font->setDefaultScale(core::vector2df(1.f, 1.f));
+        const std::vector<u32> picture = window->backBuffer();
+        driver->endScene();
+        ASSERT_FALSE(picture.empty());
+        const auto marked = std::count_if(picture.begin(), picture.end(), [](u32 p) { return p != kBackground.color; });
+        if (c.drawn)
+            EXPECT_GT(marked, 0) << c.linePixels << " px";
+        else
+            EXPECT_EQ(marked, 0) << c.linePixels << " px";
+    }
 }
 
 // Transforms the mesh point with the installed world, view and projection onto the screen
