@@ -98,18 +98,11 @@ irr::video::ITexture* exactTarget(irr::video::IVideoDriver* driver, irr::core::d
 
 bool clearDepthsWithin(irr::video::IVideoDriver* driver, const irr::core::rect<int>& area) {
     if (area.getWidth() <= 0 || area.getHeight() <= 0) return true;
-    if (!isOpenGL(driver)) return false;
-    auto scissor = glFunction<void (*)(int, int, int, int)>("glScissor");
-    auto enable = glFunction<void (*)(unsigned)>("glEnable");
-    auto disable = glFunction<void (*)(unsigned)>("glDisable");
-    if (scissor == nullptr || enable == nullptr || disable == nullptr) return false;
-    constexpr unsigned kScissorTest = 0x0C11;
-    const int targetHeight = static_cast<int>(driver->getCurrentRenderTargetSize().Height);
-    scissor(area.UpperLeftCorner.X, targetHeight - area.LowerRightCorner.Y, area.getWidth(), area.getHeight());
-    enable(kScissorTest);
+    // The scissor's state comes back as it was when the clear is done.
+    ScreenScissor scissor(driver);
+    if (!scissor.ok()) return false;
+    scissor.cut(area);
     driver->clearZBuffer();
-    // The engine enables the scissor test only around its own clipped drawing and expects it off.
-    disable(kScissorTest);
     return true;
 }
 
