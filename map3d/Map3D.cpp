@@ -79,6 +79,7 @@ bool Map3D::clearDepthsUnderOwnModelOnly = true;
 bool Map3D::nearestTerrainTexels = true;
 bool Map3D::terrainLightPerVertex = true;
 bool Map3D::skyFromVertexColours = true;
+bool Map3D::skyOnlyWhereUncovered = true;
 
 Map3D::Map3D(Context* context, double viewRange) : context(context), viewRange(viewRange), bare(true) {
     device = context != nullptr ? context->device : nullptr;

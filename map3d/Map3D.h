@@ -344,6 +344,11 @@ public:
     // On: the sky box is drawn from vertex colours where its images allow (SkyGradient); off: the
     // engine's textured sky box (the reference of the tests).
     static bool skyFromVertexColours;
+    // On: the sky drawn after the near terrain leaves out the directions so far below the horizon
+    // that the near terrain surely covers them (Map3DMath's coveredDepressionTangent): the same
+    // picture, while a software rasteriser tests the depth of every pixel a triangle covers, and
+    // the sky's box reaches all round the view. Off: the whole box.
+    static bool skyOnlyWhereUncovered;
     // On: the wide terrain's inner bands that lie under a near mesh with a height everywhere are
     // not drawn; the near mesh hides them wherever the view sees them.
     static bool skipHiddenWideBands;
@@ -366,6 +371,12 @@ public:
     static constexpr double kCoarseWideTwice = 17000.0, kCoarseWideFourTimes = 50000.0;
     // The number of the wide mesh's innermost bands the near mesh hides now (0: all are drawn).
     irr::u32 hiddenWideBands(ITerrainSource* terrain) const;
+    // The tangent of the depression below which the near terrain, as last placed, covers the active
+    // camera's view; negative when that is not sure (skyOnlyWhereUncovered).
+    float nearTerrainCoversBelow(ITerrainSource* terrain) const;
+    // The depression tangent below which the last sky drawn from vertex colours was left out
+    // (negative: drawn whole).
+    float skyCutBelow = -1.f;
 
     // Tests: renderNode records what it draws.
     bool recordDrawnNodes = false;

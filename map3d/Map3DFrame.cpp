@@ -220,6 +220,43 @@ irr::u32 Map3D::hiddenWideBands(ITerrainSource* terrain) const {
     return bands;
 }
 
+float Map3D::nearTerrainCoversBelow(ITerrainSource* terrain) const {
+    // Only a near mesh with a height everywhere is one unbroken surface.
+    if (!skyOnlyWhereUncovered || terrain == nullptr || terrain->isMeshPartlyUndefined() || terrainNode == nullptr ||
+        sceneManager == nullptr)
+        return -1.f;
+    irr::scene::ICameraSceneNode* active = sceneManager->getActiveCamera();
+    irr::scene::IMesh* mesh = terrainNode->getMesh();
+    if (active == nullptr || mesh == nullptr || mesh->getMeshBufferCount() != 1) return -1.f;
+    const irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(0);
+    if (buffer->getVertexType() != irr::video::EVT_STANDARD || buffer->getVertexCount() == 0) return -1.f;
+    // The near mesh stands unturned and unscaled where it was drawn: the camera in its frame is a
+    // shift away.
+    irr::core::matrix4 placed = terrainNode->getAbsoluteTransformation();
+    const irr::core::vector3df shift = placed.getTranslation();
+    placed.setTranslation(irr::core::vector3df(0.f, 0.f, 0.f));
+    if (!placed.isIdentity()) return -1.f;
+    const irr::core::vector3df camera = active->getAbsolutePosition() - shift;
+    // The surface within kCoverNearby across from the camera lies between the vertices of the
+    // triangles that reach there, none of whose sides is a kilometre long: within twice that.
+    const auto* v = static_cast<const irr::video::S3DVertex*>(buffer->getVertices());
+    const float reach = static_cast<float>(2.0 * map3dmath::kCoverNearby);
+    float minX = HUGE_VALF, maxX = -HUGE_VALF, minZ = HUGE_VALF, maxZ = -HUGE_VALF;
+    float lowest = HUGE_VALF, highestNearby = -HUGE_VALF;
+    for (irr::u32 i = 0; i < buffer->getVertexCount(); ++i) {
+        const irr::core::vector3df& p = v[i].Pos;
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minZ = std::min(minZ, p.Z);
+        maxZ = std::max(maxZ, p.Z);
+        lowest = std::min(lowest, p.Y);
+        const float dx = p.X - camera.X, dz = p.Z - camera.Z;
+        if (dx * dx + dz * dz <= reach * reach) highestNearby = std::max(highestNearby, p.Y);
+    }
+    return static_cast<float>(map3dmath::coveredDepressionTangent(camera, minX, maxX, minZ, maxZ, lowest, highestNearby,
+                                                                  active->getNearValue(), active->getFarValue()));
+}
+
 const std::vector<irr::u16>* Map3D::coarseTriangles(const irr::scene::IMeshBuffer* buffer, bool wide, irr::u32 hidden,
                                                      ITerrainSource* terrain) {
     if (!coarseFarTerrain || buffer == nullptr) return nullptr;
@@ -256,10 +293,16 @@ void Map3D::drawTerrain(bool withSky) {
             }
         {
             const SceneDepth depth(driver, behind);
-            const bool plain = skyFromVertexColours && skyGradient != nullptr && skyNode->getMaterialCount() > 0 &&
-                               skyGradient->draw(driver, sceneManager->getActiveCamera(),
-                                                 static_cast<irr::video::E_COMPARISON_FUNC>(skyNode->getMaterial(0).ZBuffer));
-            if (!plain) renderNode(skyNode, false);
+            const bool gradient = skyFromVertexColours && skyGradient != nullptr && skyNode->getMaterialCount() > 0;
+            skyCutBelow = gradient && behind ? nearTerrainCoversBelow(terrainOf(context)) : -1.f;
+            const bool plain =
+                gradient && skyGradient->draw(driver, sceneManager->getActiveCamera(),
+                                              static_cast<irr::video::E_COMPARISON_FUNC>(skyNode->getMaterial(0).ZBuffer),
+                                              skyCutBelow);
+            if (!plain) {
+                skyCutBelow = -1.f;
+                renderNode(skyNode, false);
+            }
         }
         for (irr::u32 i = 0; i < skyDepthTests.size(); ++i) skyNode->getMaterial(i).ZBuffer = skyDepthTests[i];
     };

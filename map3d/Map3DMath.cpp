@@ -173,4 +173,25 @@ bool screenArea(const irr::core::aabbox3df& box, const irr::core::matrix4& viewP
     return true;
 }
 
+double coveredDepressionTangent(const irr::core::vector3df& camera, double minX, double maxX, double minZ,
+                                double maxZ, double lowest, double highestNearby, double nearPlane, double farPlane) {
+    // A ray going down at a tangent t has sunk below `lowest` once it has gone (camera.Y - lowest) / t
+    // across. Started above the surface under the camera and below it there, it met the surface on
+    // the way, if that way stays on the field: within the distance r to its nearest edge. The
+    // meeting point lies more than the near plane away (the surface within kCoverNearby across
+    // lies that far below the camera, and beyond that it is farther anyway) and within the far
+    // plane (no farther than the edge's distance at that depth).
+    const double x = camera.X, y = camera.Y, z = camera.Z;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(lowest) ||
+        !std::isfinite(highestNearby))
+        return -1.0;
+    // A hundred metres spare at the edge, for the cells' rounding and the camera's motion.
+    const double r = std::min({x - minX, maxX - x, z - minZ, maxZ - z}) - 100.0;
+    const double drop = y - lowest;
+    if (r < 2.0 * kCoverNearby || !(nearPlane < kCoverNearby) || !(y - highestNearby > nearPlane + 1.0) ||
+        !(drop > 0.0) || !(std::hypot(r + 100.0, drop) < farPlane))
+        return -1.0;
+    return drop / r;
+}
+
 }  // namespace map3dmath

@@ -86,6 +86,17 @@ float blendYaw(double fromBearing, double toBearing, double share);
 bool screenArea(const irr::core::aabbox3df& box, const irr::core::matrix4& viewProjection,
                 const irr::core::rect<int>& viewport, irr::core::rect<int>& area);
 
+// Where a height field surely covers the view. The field spans [minX, maxX] x [minZ, maxZ] (x and z
+// across, y up, in metres) as one unbroken surface: no point of it lies below `lowest`, and none
+// within kCoverNearby metres across from the camera above `highestNearby`. Returned: the tangent
+// of the depression below the horizontal beyond which every ray from the camera meets the surface
+// between the near and the far plane, so nothing drawn behind it can show there. Negative when
+// nothing is sure: the camera outside the field or near its edge, not above the surface under it
+// by more than the near plane, or the far plane nearer than the field's edge.
+constexpr double kCoverNearby = 1000.0;
+double coveredDepressionTangent(const irr::core::vector3df& camera, double minX, double maxX, double minZ,
+                                double maxZ, double lowest, double highestNearby, double nearPlane, double farPlane);
+
 // The tape range or ratio in force: the form's default for an unusable value.
 int usableRange(int value, int fallback);
 double usableRatio(double value);

@@ -98,6 +98,7 @@ std::unique_ptr<SkyGradient> SkyGradient::fromImages(irr::video::IImage* side, i
     const std::vector<skygradient::Knot> knots = skygradient::columnKnots(rows, inset, 1.f);
 
     std::unique_ptr<SkyGradient> sky(new SkyGradient());
+    sky->rowsPerSide = knots.size();
     // The box's corners in x and z, round it and back to the first: side i runs from corner i to i + 1.
     const float corners[5][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}, {-1.f, -1.f}};
     for (int side4 = 0; side4 < 4; ++side4) {
@@ -132,7 +133,7 @@ std::unique_ptr<SkyGradient> SkyGradient::fromImages(irr::video::IImage* side, i
 }
 
 bool SkyGradient::draw(irr::video::IVideoDriver* driver, irr::scene::ICameraSceneNode* camera,
-                       irr::video::E_COMPARISON_FUNC depthTest) {
+                       irr::video::E_COMPARISON_FUNC depthTest, float coveredBelow) {
     if (driver == nullptr || camera == nullptr || camera->isOrthogonal() || indices.empty()) return false;
     irr::core::matrix4 world;
     world.setTranslation(camera->getAbsolutePosition());
@@ -143,8 +144,63 @@ bool SkyGradient::draw(irr::video::IVideoDriver* driver, irr::scene::ICameraScen
     driver->setTransform(irr::video::ETS_WORLD, world * scale);
     material.ZBuffer = static_cast<irr::u8>(depthTest);
     driver->setMaterial(material);
-    driver->drawVertexPrimitiveList(vertices.data(), static_cast<irr::u32>(vertices.size()), indices.data(),
-                                    static_cast<irr::u32>(indices.size() / 3), irr::video::EVT_STANDARD,
+    const std::vector<irr::video::S3DVertex>* v = &vertices;
+    const std::vector<irr::u16>* i = &indices;
+    if (coveredBelow > 0.f) {
+        cutBelow(coveredBelow, cutVertices, cutIndices);
+        v = &cutVertices;
+        i = &cutIndices;
+    }
+    driver->drawVertexPrimitiveList(v->data(), static_cast<irr::u32>(v->size()), i->data(),
+                                    static_cast<irr::u32>(i->size() / 3), irr::video::EVT_STANDARD,
                                     irr::scene::EPT_TRIANGLES, irr::video::EIT_16BIT);
     return true;
+}
+
+void SkyGradient::cutBelow(float t, std::vector<irr::video::S3DVertex>& cutVertices,
+                           std::vector<irr::u16>& cutIndices) const {
+    // A side's point at height y, d across from the middle (1 to sqrt 2), lies -y / d down: all of
+    // the side below -t sqrt 2 lies at least t down.
+    const float cut = -t * std::sqrt(2.f);
+    const std::size_t rows = rowsPerSide;
+    if (!(cut > -1.f) || rows < 2 || vertices.size() != 4 * 2 * rows + 8) {
+        cutVertices = vertices;
+        cutIndices = indices;
+        return;
+    }
+    cutVertices.clear();
+    cutIndices.clear();
+    for (std::size_t side = 0; side < 4; ++side) {
+        const irr::video::S3DVertex* row = &vertices[side * 2 * rows];
+        const irr::u16 base = static_cast<irr::u16>(cutVertices.size());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < rows; ++k, ++kept) {
+            if (row[2 * k].Pos.Y >= cut) {
+                cutVertices.push_back(row[2 * k]);
+                cutVertices.push_back(row[2 * k + 1]);
+                continue;
+            }
+            // Between row k - 1 (at or above the cut; the top row is at 1) and row k.
+            const irr::video::S3DVertex& above = row[2 * (k - 1)];
+            const float share = (above.Pos.Y - cut) / (above.Pos.Y - row[2 * k].Pos.Y);
+            const irr::video::SColor colour = row[2 * k].Color.getInterpolated(above.Color, share);
+            for (int end = 0; end < 2; ++end) {
+                irr::video::S3DVertex at = row[2 * k + end];
+                at.Pos.Y = cut;
+                at.Color = colour;
+                cutVertices.push_back(at);
+            }
+            ++kept;
+            break;
+        }
+        for (std::size_t k = 0; k + 1 < kept; ++k) {
+            const irr::u16 a = static_cast<irr::u16>(base + 2 * k), b = static_cast<irr::u16>(a + 1);
+            const irr::u16 c = static_cast<irr::u16>(a + 2), d = static_cast<irr::u16>(a + 3);
+            for (irr::u16 i : {a, b, d, a, d, c}) cutIndices.push_back(i);
+        }
+    }
+    // The top; the bottom lies wholly below the cut.
+    const irr::u16 base = static_cast<irr::u16>(cutVertices.size());
+    for (std::size_t k = 0; k < 4; ++k) cutVertices.push_back(vertices[4 * 2 * rows + k]);
+    for (irr::u16 i : {0, 1, 2, 0, 2, 3}) cutIndices.push_back(static_cast<irr::u16>(base + i));
 }

@@ -34,14 +34,26 @@ public:
                                                    irr::video::IImage* bottom);
 
     // Draws the box around the active camera of a perspective view, with the given depth test and
-    // no depth writes; false (nothing drawn) for an orthogonal camera.
+    // no depth writes; false (nothing drawn) for an orthogonal camera. With coveredBelow > 0, the
+    // directions more than that tangent of depression below the horizontal, which something drawn
+    // before is known to cover, are left out where whole rows of the box allow (see cutBelow).
     bool draw(irr::video::IVideoDriver* driver, irr::scene::ICameraSceneNode* camera,
-              irr::video::E_COMPARISON_FUNC depthTest);
+              irr::video::E_COMPARISON_FUNC depthTest, float coveredBelow = -1.f);
 
     std::size_t triangleCount() const { return indices.size() / 3; }
+
+    // The box without what lies below depression tangent t: the sides cut at the height below which
+    // every point of them lies at least that far down (at their corners, sqrt 2 across from the
+    // middle), their colour there interpolated between the rows on either side; no bottom. The box
+    // whole when the cut would reach the bottom.
+    void cutBelow(float t, std::vector<irr::video::S3DVertex>& cutVertices, std::vector<irr::u16>& cutIndices) const;
 
 private:
     std::vector<irr::video::S3DVertex> vertices;
     std::vector<irr::u16> indices;
+    // Per side, the vertices of its rows (two each, top row first); then top and bottom, four each.
+    std::size_t rowsPerSide = 0;
+    std::vector<irr::video::S3DVertex> cutVertices;
+    std::vector<irr::u16> cutIndices;
     irr::video::SMaterial material;
 };

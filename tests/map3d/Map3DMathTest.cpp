@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "map3d/Map3DMath.h"
 
@@ -144,6 +145,53 @@ TEST(Map3DMath, TrafficTextAndGates) {
     EXPECT_FLOAT_EQ(blendYaw(350.0, 10.0, 0.5), 360.f);
     EXPECT_FLOAT_EQ(blendYaw(10.0, 350.0, 0.5), 0.f);
     EXPECT_FLOAT_EQ(blendYaw(90.0, 180.0, 0.25), 112.5f);
+}
+
+// A hilly field, 20 km square (heights 50 to 350 m), seen from a camera off its middle: every ray at
+// or beyond the returned depression, marched across the field in 5 m steps, sinks under the
+// surface before the field's edge, farther than the near and nearer than the far plane.
+TEST(Map3DMath, RaysBeyondTheCoveredDepressionMeetTheField) {
+    auto height = [](double x, double z) { return 200.0 + 150.0 * std::sin(x / 700.0) * std::cos(z / 900.0); };
+    const irr::core::vector3df camera(1500.f, 900.f, -2000.f);
+    const double nearPlane = 1.0, farPlane = 50000.0;
+    const double t = coveredDepressionTangent(camera, -10000, 10000, -10000, 10000, 50.0, 350.0, nearPlane, farPlane);
+    ASSERT_GT(t, 0.0);
+    EXPECT_NEAR(t, 850.0 / (8000.0 - 100.0), 1e-9) << "the drop to the lowest point over the nearest edge's distance";
+    for (double k : {1.0, 1.3, 4.0, 40.0})
+        for (int azimuth = 0; azimuth < 360; azimuth += 5) {
+            const double a = azimuth * M_PI / 180.0, dx = std::sin(a), dz = std::cos(a), slope = k * t;
+            bool met = false;
+            double s = 0.0;
+            for (; !met && std::fabs(camera.X + s * dx) <= 10000.0 && std::fabs(camera.Z + s * dz) <= 10000.0; s += 5.0)
+                met = camera.Y - s * slope < height(camera.X + s * dx, camera.Z + s * dz);
+            ASSERT_TRUE(met) << "azimuth " << azimuth << ", " << k << " times the depression";
+            const double distance = std::hypot(s, s * slope);
+            EXPECT_GT(distance, nearPlane);
+            EXPECT_LT(distance, farPlane);
+        }
+}
+
+TEST(Map3DMath, NothingIsSureCoveredOffTheFieldOrTooLow) {
+    struct Case {
+        const char* what;
+        irr::core::vector3df camera;
+        double highestNearby, nearPlane, farPlane;
+    };
+    const Case cases[] = {
+        {"off the field", {12000.f, 900.f, 0.f}, 350.0, 1.0, 50000.0},
+        {"within 2 km of its edge", {8500.f, 900.f, 0.f}, 350.0, 1.0, 50000.0},
+        {"under the surface nearby", {0.f, 300.f, 0.f}, 350.0, 1.0, 50000.0},
+        {"over it by less than the near plane", {0.f, 355.f, 0.f}, 350.0, 10.0, 50000.0},
+        {"the near plane a kilometre out", {0.f, 5000.f, 0.f}, 350.0, 1000.0, 50000.0},
+        {"the far plane inside the field", {0.f, 900.f, 0.f}, 350.0, 1.0, 5000.0},
+        {"no height known nearby", {0.f, 900.f, 0.f}, -HUGE_VAL, 1.0, 50000.0},
+        {"a camera without a place", {NAN, 900.f, 0.f}, 350.0, 1.0, 50000.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_LT(coveredDepressionTangent(c.camera, -10000, 10000, -10000, 10000, 50.0, c.highestNearby, c.nearPlane,
+                                           c.farPlane),
+                  0.0)
+            << c.what;
 }
 
 }  // namespace map3dmathtest

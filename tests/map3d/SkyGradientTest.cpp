@@ -104,4 +104,65 @@ TEST_F(SkyGradientImages, OnlyAPlainGradientWithOneColouredTopAndBottomIsTaken) 
     for (irr::video::IImage* i : {side, top, bottom}) i->drop();
 }
 
+// Where a ray from the box's middle meets the triangles (Moller-Trumbore), its colour interpolated
+// there in levels; false where it meets none.
+bool colourAlong(const std::vector<irr::video::S3DVertex>& v, const std::vector<irr::u16>& indices,
+                 const irr::core::vector3df& direction, float rgb[3]) {
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const irr::video::S3DVertex &a = v[indices[t]], &b = v[indices[t + 1]], &c = v[indices[t + 2]];
+        const irr::core::vector3df e1 = b.Pos - a.Pos, e2 = c.Pos - a.Pos, p = direction.crossProduct(e2);
+        const float det = e1.dotProduct(p);
+        if (std::fabs(det) < 1e-9f) continue;
+        const irr::core::vector3df s = -a.Pos, q = s.crossProduct(e1);
+        const float u = s.dotProduct(p) / det, w = direction.dotProduct(q) / det, along = e2.dotProduct(q) / det;
+        if (u < -1e-5f || w < -1e-5f || u + w > 1.f + 1e-5f || along <= 0.f) continue;
+        const irr::video::SColor* k[3] = {&a.Color, &b.Color, &c.Color};
+        const float share[3] = {1.f - u - w, u, w};
+        for (int ch = 0; ch < 3; ++ch) {
+            rgb[ch] = 0.f;
+            for (int i = 0; i < 3; ++i)
+                rgb[ch] += share[i] * static_cast<float>(ch == 0 ? k[i]->getRed() : ch == 1 ? k[i]->getGreen() : k[i]->getBlue());
+        }
+        return true;
+    }
+    return false;
+}
+
+// Cut below a depression, the box still holds every direction above it, in the colour the whole
+// box shows there (within a level: the colours at the cut are rounded), and leaves out most of
+// what lies below; a cut that would reach the bottom leaves the box whole.
+TEST_F(SkyGradientImages, TheCutBoxKeepsEveryDirectionAboveTheDepression) {
+    ASSERT_NE(device, nullptr);
+    irr::video::IImage* side = image("sky_front.png");
+    irr::video::IImage* top = image("sky_top.png");
+    irr::video::IImage* bottom = image("sky_bottom.png");
+    ASSERT_TRUE(side != nullptr && top != nullptr && bottom != nullptr);
+    const auto sky = SkyGradient::fromImages(side, top, bottom);
+    for (irr::video::IImage* i : {side, top, bottom}) i->drop();
+    ASSERT_NE(sky, nullptr);
+    std::vector<irr::video::S3DVertex> whole, cut;
+    std::vector<irr::u16> wholeIndices, cutIndices;
+    sky->cutBelow(2.f, whole, wholeIndices);
+    ASSERT_EQ(wholeIndices.size(), 3 * sky->triangleCount()) << "a cut beyond the bottom leaves the box whole";
+    for (const float t : {0.02f, 0.085f, 0.3f, 0.7f}) {
+        SCOPED_TRACE(t);
+        sky->cutBelow(t, cut, cutIndices);
+        ASSERT_LT(cutIndices.size(), wholeIndices.size());
+        for (const irr::video::S3DVertex& v : cut) EXPECT_GE(v.Pos.Y, -t * std::sqrt(2.f) - 1e-6f);
+        for (int azimuth = 0; azimuth < 360; azimuth += 7)
+            for (const float rise : {3.f, 1.f, 0.2f, 0.01f, 0.f, -0.5f * t, -0.99f * t}) {
+                const float a = static_cast<float>(azimuth) * irr::core::DEGTORAD;
+                const irr::core::vector3df direction(std::sin(a), rise, std::cos(a));
+                float expected[3], got[3];
+                ASSERT_TRUE(colourAlong(whole, wholeIndices, direction, expected));
+                ASSERT_TRUE(colourAlong(cut, cutIndices, direction, got)) << "azimuth " << azimuth << ", rise " << rise;
+                for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], expected[ch], 1.f);
+            }
+        // Straight down, and far below the depression, nothing is left.
+        float rgb[3];
+        EXPECT_FALSE(colourAlong(cut, cutIndices, irr::core::vector3df(0.f, -1.f, 0.f), rgb));
+        EXPECT_FALSE(colourAlong(cut, cutIndices, irr::core::vector3df(0.3f, -1.5f * std::sqrt(2.f) * t, 1.f), rgb));
+    }
+}
+
 }  // namespace sky_gradient_test

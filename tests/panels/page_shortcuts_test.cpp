@@ -45,6 +45,7 @@ struct Shortcuts {
         Map3D::nearestTerrainTexels = on;
         Map3D::terrainLightPerVertex = on;
         Map3D::skyFromVertexColours = on;
+        Map3D::skyOnlyWhereUncovered = on;
         Map3D::plainBoxMiddles = on;
         Map2D::keepBackdrop = on;
         Map2D::plainFilterAtOwnSize = on;
@@ -108,8 +109,9 @@ protected:
     void TearDown() override { context.reset(); }
 
     // One frame of the page (panels only, as the frame loop draws them), its pixels when read.
-    std::vector<irr::u32> frame(bool shortcuts, bool read = true) {
+    std::vector<irr::u32> frame(bool shortcuts, bool read = true, bool skyCut = true) {
         Shortcuts::set(shortcuts);
+        if (!skyCut) Map3D::skyOnlyWhereUncovered = false;
         irr::video::IVideoDriver* driver = win.driver();
         driver->beginScene(true, false, context->skin->getBackgroundColor());
         panels->Render();
@@ -163,6 +165,13 @@ TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
     const std::vector<irr::u32> cheap = frame(true);
     expectWithinBound(win, cheap, reference, "page2");
     if (HasFatalFailure()) return;
+    // The sky left out where the near terrain surely covers the view: no pixel changes beyond the
+    // rounding of the sky's colours where its sides are cut.
+    EXPECT_GT(view->skyCutBelow, 0.f) << "the demo's aircraft flies high over the near terrain";
+    const Difference skyCut = compare(cheap, frame(true, true, false));
+    EXPECT_LT(view->skyCutBelow, 0.f);
+    EXPECT_EQ(skyCut.beyondBound, 0u);
+    EXPECT_LE(skyCut.largest, 2);
     // The terrain is in the picture: most of the view's lower half is not the sky's colour.
     const irr::u32 sky = reference[1280 * 120 + 640];
     std::size_t ground = 0, lowerHalf = 0;
