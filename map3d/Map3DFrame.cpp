@@ -241,19 +241,15 @@ float Map3D::nearTerrainCoversBelow(ITerrainSource* terrain) const {
     // triangles that reach there, none of whose sides is a kilometre long: within twice that.
     const auto* v = static_cast<const irr::video::S3DVertex*>(buffer->getVertices());
     const float reach = static_cast<float>(2.0 * map3dmath::kCoverNearby);
-    float minX = HUGE_VALF, maxX = -HUGE_VALF, minZ = HUGE_VALF, maxZ = -HUGE_VALF;
-    float lowest = HUGE_VALF, highestNearby = -HUGE_VALF;
+    float highestNearby = -HUGE_VALF;
     for (irr::u32 i = 0; i < buffer->getVertexCount(); ++i) {
-        const irr::core::vector3df& p = v[i].Pos;
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minZ = std::min(minZ, p.Z);
-        maxZ = std::max(maxZ, p.Z);
-        lowest = std::min(lowest, p.Y);
-        const float dx = p.X - camera.X, dz = p.Z - camera.Z;
-        if (dx * dx + dz * dz <= reach * reach) highestNearby = std::max(highestNearby, p.Y);
+        const float dx = v[i].Pos.X - camera.X, dz = v[i].Pos.Z - camera.Z;
+        if (dx * dx + dz * dz <= reach * reach) highestNearby = std::max(highestNearby, v[i].Pos.Y);
     }
-    return static_cast<float>(map3dmath::coveredDepressionTangent(camera, minX, maxX, minZ, maxZ, lowest, highestNearby,
+    // The build leaves the mesh's square and its lowest height in the buffer's box.
+    const irr::core::aabbox3df& box = buffer->getBoundingBox();
+    return static_cast<float>(map3dmath::coveredDepressionTangent(camera, box.MinEdge.X, box.MaxEdge.X, box.MinEdge.Z,
+                                                                  box.MaxEdge.Z, box.MinEdge.Y, highestNearby,
                                                                   active->getNearValue(), active->getFarValue()));
 }
 

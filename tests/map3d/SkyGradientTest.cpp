@@ -53,6 +53,20 @@ struct SkyGradientImages : ::testing::Test {
     irr::video::IImage* image(const std::string& name) {
         return device->getVideoDriver()->createImageFromFile((testpaths::sourceDir() + "/media/" + name).c_str());
     }
+    // The program's sky images, dropped with this.
+    struct SkyImages {
+        explicit SkyImages(SkyGradientImages& fixture)
+            : side(fixture.image("sky_front.png")), top(fixture.image("sky_top.png")),
+              bottom(fixture.image("sky_bottom.png")) {}
+        ~SkyImages() {
+            for (irr::video::IImage* i : {side, top, bottom})
+                if (i != nullptr) i->drop();
+        }
+        SkyImages(const SkyImages&) = delete;
+        SkyImages& operator=(const SkyImages&) = delete;
+        bool loaded() const { return side != nullptr && top != nullptr && bottom != nullptr; }
+        irr::video::IImage *side, *top, *bottom;
+    };
     irr::IrrlichtDevice* device;
 };
 
@@ -88,10 +102,9 @@ TEST_F(SkyGradientImages, TheSkyImageIsFollowedWithinTheToleranceWithFewKnots) {
 
 TEST_F(SkyGradientImages, OnlyAPlainGradientWithOneColouredTopAndBottomIsTaken) {
     ASSERT_NE(device, nullptr);
-    irr::video::IImage* side = image("sky_front.png");
-    irr::video::IImage* top = image("sky_top.png");
-    irr::video::IImage* bottom = image("sky_bottom.png");
-    ASSERT_TRUE(side != nullptr && top != nullptr && bottom != nullptr);
+    const SkyImages images(*this);
+    ASSERT_TRUE(images.loaded());
+    irr::video::IImage *side = images.side, *top = images.top, *bottom = images.bottom;
     const auto sky = SkyGradient::fromImages(side, top, bottom);
     ASSERT_NE(sky, nullptr);
     EXPECT_GT(sky->triangleCount(), 4u * 2u + 2u * 2u) << "the sides in bands, top and bottom one quad each";
@@ -101,7 +114,6 @@ TEST_F(SkyGradientImages, OnlyAPlainGradientWithOneColouredTopAndBottomIsTaken) 
     // One pixel of another colour in a row of the side.
     side->setPixel(7, 100, irr::video::SColor(255, 1, 2, 3));
     EXPECT_EQ(SkyGradient::fromImages(side, top, bottom), nullptr);
-    for (irr::video::IImage* i : {side, top, bottom}) i->drop();
 }
 
 // Where a ray from the box's middle meets the triangles (Moller-Trumbore), its colour interpolated
@@ -133,12 +145,9 @@ bool colourAlong(const std::vector<irr::video::S3DVertex>& v, const std::vector<
 // what lies below; a cut that would reach the bottom leaves the box whole.
 TEST_F(SkyGradientImages, TheCutBoxKeepsEveryDirectionAboveTheDepression) {
     ASSERT_NE(device, nullptr);
-    irr::video::IImage* side = image("sky_front.png");
-    irr::video::IImage* top = image("sky_top.png");
-    irr::video::IImage* bottom = image("sky_bottom.png");
-    ASSERT_TRUE(side != nullptr && top != nullptr && bottom != nullptr);
-    const auto sky = SkyGradient::fromImages(side, top, bottom);
-    for (irr::video::IImage* i : {side, top, bottom}) i->drop();
+    const SkyImages images(*this);
+    ASSERT_TRUE(images.loaded());
+    const auto sky = SkyGradient::fromImages(images.side, images.top, images.bottom);
     ASSERT_NE(sky, nullptr);
     std::vector<irr::video::S3DVertex> whole, cut;
     std::vector<irr::u16> wholeIndices, cutIndices;
