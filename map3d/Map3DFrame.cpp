@@ -268,7 +268,8 @@ const std::vector<irr::u16>* Map3D::coarseTriangles(const irr::scene::IMeshBuffe
         kept.from = buffer;
         kept.vertexState = buffer->getChangedID_Vertex();
         kept.triangles = wide ? terrainlevels::coarseWideTriangles(*buffer, kCoarseWideTwice, kCoarseWideFourTimes)
-                              : terrainlevels::coarseNearTriangles(*buffer, kCoarseNearFrom);
+                              : terrainlevels::coarseNearTriangles(*buffer, kCoarseNearFrom, kCoarseFlatFrom,
+                                                                   kCoarseFlatness);
     }
     return kept.triangles.empty() ? nullptr : &kept.triangles;
 }

@@ -162,7 +162,22 @@ void emitFarthestFirst(std::vector<CoarseTriangle>& triangles, std::vector<irr::
 
 }  // namespace
 
-std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from) {
+float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int c0) {
+    auto h = [&](int r, int c) { return vertices[r * n + c].Pos.Y; };
+    int water = 0;
+    for (int r = r0; r <= r0 + 2; ++r)
+        for (int c = c0; c <= c0 + 2; ++c) water += std::fabs(h(r, c)) < 0.5f;
+    if (water != 0 && water != 9) return HUGE_VALF;
+    auto off = [&](int r, int c, int r1, int c1, int r2, int c2) {
+        return std::fabs(h(r, c) - 0.5f * (h(r1, c1) + h(r2, c2)));
+    };
+    return std::max({off(r0 + 1, c0 + 1, r0, c0 + 2, r0 + 2, c0), off(r0, c0 + 1, r0, c0, r0, c0 + 2),
+                     off(r0 + 2, c0 + 1, r0 + 2, c0, r0 + 2, c0 + 2), off(r0 + 1, c0, r0, c0, r0 + 2, c0),
+                     off(r0 + 1, c0 + 2, r0, c0 + 2, r0 + 2, c0 + 2)});
+}
+
+std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from, float flatFrom,
+                                          float flatness) {
     std::vector<irr::u16> out;
     const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(buffer.getVertexCount()))));
     if (n < 3 || buffer.getVertexType() != irr::video::EVT_STANDARD || buffer.getIndexType() != irr::video::EIT_16BIT ||
@@ -183,8 +198,18 @@ std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer,
     for (int br = 0; br < blocks; ++br)
         for (int bc = 0; bc < blocks; ++bc) {
             const irr::video::S3DVertex& middle = v[index(2 * br + 1, 2 * bc + 1)];
-            coarse[static_cast<std::size_t>(br * blocks + bc)] =
-                std::sqrt(middle.Pos.X * middle.Pos.X + middle.Pos.Z * middle.Pos.Z) > from;
+            const float d = std::sqrt(middle.Pos.X * middle.Pos.X + middle.Pos.Z * middle.Pos.Z);
+            bool far = d > from;
+            if (!far && d > flatFrom) {
+                float nearest = d;
+                for (const int r : {2 * br, 2 * br + 2})
+                    for (const int c : {2 * bc, 2 * bc + 2}) {
+                        const irr::core::vector3df& p = v[index(r, c)].Pos;
+                        nearest = std::min(nearest, std::sqrt(p.X * p.X + p.Z * p.Z));
+                    }
+                far = coarseBlockError(v, n, 2 * br, 2 * bc) <= flatness * (nearest - kNearCameraSlack);
+            }
+            coarse[static_cast<std::size_t>(br * blocks + bc)] = far;
         }
     auto isCoarse = [&](int br, int bc) {
         return br >= 0 && bc >= 0 && br < blocks && bc < blocks && coarse[static_cast<std::size_t>(br * blocks + bc)];

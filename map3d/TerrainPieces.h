@@ -7,6 +7,7 @@
 // painted in it), and are made again when the mesh's vertices change.
 #include <irrlicht.h>
 
+#include <cmath>
 #include <vector>
 
 class TerrainPieces {
@@ -61,7 +62,20 @@ namespace terrainlevels {
 // triangles of its corners, the others cell by cell as in the layout. A coarse block beside a
 // fine one also takes the vertex in the middle of that side (a fan around its middle vertex),
 // so that no gap opens between them. Empty when the buffer is not an n x n layout.
-std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from);
+//
+// Nearer, from `flatFrom` metres, a block is drawn from its corners too where that moves no
+// sample by more than `flatness` (a height per metre of distance, an angle) seen from anywhere
+// within kNearCameraSlack of the centre (the mesh is built again around the aircraft once it is
+// 150 m off the centre): the ground so flat there that the view could not tell the two apart.
+// A block with water among its samples (heights within half a metre of the sea) and land too
+// keeps its cells: the shader colours the sea by the surface's height between the samples.
+constexpr float kNearCameraSlack = 500.f;
+std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from, float flatFrom = HUGE_VALF,
+                                          float flatness = 0.f);
+// The most a block of 2 x 2 cells (rows r0..r0+2, columns c0..c0+2 of an n x n layout) moves a
+// sample when drawn from its corners: its middle (on the diagonal from north-east to south-west)
+// and the middles of its sides; HUGE_VALF when water and land meet in it.
+float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int c0);
 
 // The wide layout's triangles, in its order from the outermost band to the innermost: the
 // bands between rings farther out than `twice` metres spanning two rings, beyond `fourTimes`

@@ -242,6 +242,89 @@ TEST(CoarseNearTerrain, TheSameSquareWithoutGapsAndTheNearGroundAsLaidOut) {
     }
 }
 
+// Nearer than the distance where every block is coarse, a block goes coarse only where its
+// samples lie within the given angle of the surface its corners make; water meeting land keeps
+// its cells. A tilted plane with single changed samples: each block below is either drawn as
+// laid out (its eight triangles) or not, and the whole stays one surface without gaps.
+TEST(CoarseNearTerrain, NearerOnlyWhereTheGroundIsFlatEnough) {
+    const int n = 181;
+    irr::scene::SMesh* mesh = terrainmesh::createNearTerrainMesh(n);
+    auto* b = static_cast<irr::scene::SMeshBuffer*>(mesh->getMeshBuffer(0));
+    const std::vector<irr::u16> layout = indicesOf(b);
+    irr::video::S3DVertex* v = b->Vertices.pointer();
+    for (irr::u32 i = 0; i < b->getVertexCount(); ++i) {
+        double u = v[i].Pos.X, w = v[i].Pos.Z;
+        terrainmesh::concentrate(u, w, 0.4);
+        v[i].Pos.X = static_cast<float>(10000.0 * u);
+        v[i].Pos.Z = static_cast<float>(10000.0 * w);
+        v[i].Pos.Y = 300.f + 0.02f * v[i].Pos.X - 0.01f * v[i].Pos.Z;
+    }
+    // The block of 2 x 2 cells whose middle sample lies nearest to (x, z): its first row and column.
+    auto blockAt = [&](float x, float z) {
+        int best = 0;
+        for (int i = 0; i < n * n; ++i)
+            if ((i / n) % 2 == 1 && (i % n) % 2 == 1 && (i / n) < n - 1 && (i % n) < n - 1 &&
+                std::hypot(v[i].Pos.X - x, v[i].Pos.Z - z) < std::hypot(v[best].Pos.X - x, v[best].Pos.Z - z))
+                best = i;
+        return std::make_pair(best / n - 1, best % n - 1);
+    };
+    const float from = 5000.f, flatFrom = 2000.f, flatness = 0.001f;
+    struct Case {
+        const char* what;
+        float x, z;
+        float raiseMiddle;     // metres added to the block's middle sample
+        bool coastAlongNorth;  // the block's north row at the sea, the rest just above it
+        bool coarse;
+    } cases[] = {
+        {"flat, but nearer than the flat distance", 1500.f, 0.f, 0.f, false, false},
+        {"flat", 3500.f, 0.f, 0.f, false, true},
+        {"a sample 10 m off the surface", 0.f, 3500.f, 10.f, false, false},
+        {"a sample 1 m off, under the angle", 0.f, -3500.f, 1.f, false, true},
+        {"the coast", -2500.f, -2500.f, 0.f, true, false},
+        {"a sample 50 m off, but beyond the distance where every block is coarse", -6000.f, 0.f, 50.f, false, true},
+    };
+    std::vector<std::pair<int, int>> corners;
+    for (const Case& c : cases) {
+        const std::pair<int, int> at = blockAt(c.x, c.z);
+        const int r0 = at.first, c0 = at.second;
+        corners.push_back(at);
+        v[(r0 + 1) * n + c0 + 1].Pos.Y += c.raiseMiddle;
+        if (c.coastAlongNorth)
+            for (int r = r0; r <= r0 + 2; ++r)
+                for (int col = c0; col <= c0 + 2; ++col) v[r * n + col].Pos.Y = r == r0 ? 0.f : 0.6f;
+    }
+    b->setDirty(irr::scene::EBT_VERTEX);
+    const std::vector<irr::u16> drawn = terrainlevels::coarseNearTriangles(*b, from, flatFrom, flatness);
+    ASSERT_FALSE(drawn.empty());
+    const std::multiset<std::vector<irr::u16>> drawnSet = trianglesOf(drawn);
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const int r0 = corners[k].first, c0 = corners[k].second;
+        std::size_t laidOut = 0, inDrawn = 0;
+        for (const auto& t : trianglesOf(layout)) {
+            const bool inBlock = std::all_of(t.begin(), t.end(), [&](irr::u16 i) {
+                return i / n >= r0 && i / n <= r0 + 2 && i % n >= c0 && i % n <= c0 + 2;
+            });
+            if (!inBlock) continue;
+            ++laidOut;
+            inDrawn += drawnSet.count(t) > 0;
+        }
+        ASSERT_EQ(laidOut, 8u);
+        EXPECT_EQ(inDrawn, cases[k].coarse ? 0u : 8u);
+    }
+    const Surface s = surfaceOf(v, drawn, turnOfFirst(v, layout));
+    EXPECT_NEAR(s.area, 20000.0 * 20000.0, 1.0);
+    EXPECT_EQ(s.turnedTheOtherWay, 0u);
+    auto onBorder = [&](irr::u16 i) { return i / n == 0 || i / n == n - 1 || i % n == 0 || i % n == n - 1; };
+    std::size_t open = 0;
+    for (const auto& e : s.edges)
+        if (e.second == 1 && !(onBorder(e.first.first) && onBorder(e.first.second))) ++open;
+    EXPECT_EQ(open, 0u) << "a gap between coarse and fine blocks";
+    // Fewer triangles than with the far blocks alone: the tilted plane is flat everywhere.
+    EXPECT_LT(drawn.size(), terrainlevels::coarseNearTriangles(*b, from).size() * 8 / 10);
+    mesh->drop();
+}
+
 TEST_F(WideLayout, CoarseBandsCoverTheRingsWithoutGapsAndKeepTheInnerBandsLast) {
     const std::vector<irr::u16> layout = indicesOf(buffer);
     const std::vector<irr::u16> coarse = terrainlevels::coarseWideTriangles(*buffer, 17000.0, 50000.0);
