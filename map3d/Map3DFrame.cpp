@@ -258,7 +258,9 @@ const std::vector<irr::u16>* Map3D::coarseTriangles(const irr::scene::IMeshBuffe
     if (!coarseFarTerrain || buffer == nullptr) return nullptr;
     if (wide) {
         // The left-out inner bands must be the layout's own.
-        if (hidden > static_cast<irr::u32>(terrainlevels::firstMergedWideRing(kCoarseWideTwice))) return nullptr;
+        if (hidden > static_cast<irr::u32>(
+                         terrainlevels::firstMergedWideRing(std::min(kCoarseWideTwice, kCoarseWideFlatFrom))))
+            return nullptr;
     } else if (terrain == nullptr || terrain->isMeshPartlyUndefined()) {
         // Where heights are missing the shader cuts the surface off along the cells' edges.
         return nullptr;
@@ -267,7 +269,8 @@ const std::vector<irr::u16>* Map3D::coarseTriangles(const irr::scene::IMeshBuffe
     if (kept.from != buffer || kept.vertexState != buffer->getChangedID_Vertex()) {
         kept.from = buffer;
         kept.vertexState = buffer->getChangedID_Vertex();
-        kept.triangles = wide ? terrainlevels::coarseWideTriangles(*buffer, kCoarseWideTwice, kCoarseWideFourTimes)
+        kept.triangles = wide ? terrainlevels::coarseWideTriangles(*buffer, kCoarseWideTwice, kCoarseWideFourTimes,
+                                                                   kCoarseWideFlatFrom, kCoarseFlatness)
                               : terrainlevels::coarseNearTriangles(*buffer, kCoarseNearFrom, kCoarseFlatFrom,
                                                                    kCoarseFlatness);
     }

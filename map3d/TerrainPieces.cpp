@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "map3d/TerrainMeshes.h"
@@ -275,15 +276,17 @@ int firstMergedWideRing(double twice) {
     return k;
 }
 
-std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer, double twice, double fourTimes) {
+std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer, double twice, double fourTimes,
+                                          double flatFrom, double flatness) {
     std::vector<irr::u16> out;
     const int rings = terrainmesh::kWideRings, around = terrainmesh::kWideRingVertices;
     if (buffer.getVertexType() != irr::video::EVT_STANDARD || buffer.getIndexType() != irr::video::EIT_16BIT ||
         buffer.getVertexCount() != static_cast<irr::u32>(rings * around) ||
         buffer.getIndexCount() != static_cast<irr::u32>((rings - 1) * around * 6))
         return out;
+    const auto* v = static_cast<const irr::video::S3DVertex*>(buffer.getVertices());
     const int two = firstMergedWideRing(twice), four = std::max(two, firstMergedWideRing(fourTimes));
-    // The inner ring of every band drawn, from the innermost out; the last band ends at the outermost ring.
+    // The bands every direction has, from the innermost out; the last ends at the outermost ring.
     std::vector<std::pair<int, int>> bands;
     for (int k = 0; k < rings - 1;) {
         const int step = k >= four ? 4 : k >= two ? 2 : 1;
@@ -291,16 +294,97 @@ std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer,
         bands.push_back({k, outer});
         k = outer;
     }
-    out.reserve(bands.size() * static_cast<std::size_t>(around) * 6);
     auto vertex = [](int ring, int i) {
         return static_cast<irr::u16>(ring * terrainmesh::kWideRingVertices + i % terrainmesh::kWideRingVertices);
     };
-    for (auto band = bands.rbegin(); band != bands.rend(); ++band)
-        for (int i = around - 1; i >= 0; --i) {
-            const int inner = band->first, outer = band->second;
-            out.insert(out.end(), {vertex(outer, i), vertex(outer, i + 1), vertex(inner, i + 1)});
-            out.insert(out.end(), {vertex(outer, i), vertex(inner, i + 1), vertex(inner, i)});
+    auto radius = [](int ring) { return terrainmesh::kWideInnerRadius * std::pow(terrainmesh::kWideRingFactor, ring); };
+    // Whether the band from ring a to ring c moves no sample of the radial lines at i and i + 1 by
+    // more than the flatness allows, all of them known and none where sea meets land.
+    auto flatBetween = [&](int i, int a, int c) {
+        const double allowed = flatness * (radius(a) - kWideCameraSlack);
+        if (!(allowed > 0.0)) return false;
+        for (const int line : {i, i + 1}) {
+            const float ha = v[vertex(a, line)].Pos.Y, hc = v[vertex(c, line)].Pos.Y;
+            int water = 0;
+            for (int x = a; x <= c; ++x) {
+                const irr::video::S3DVertex& p = v[vertex(x, line)];
+                if (p.Color.getAlpha() < 128) return false;
+                water += std::fabs(p.Pos.Y) < 0.5f;
+                const double t = (radius(x) - radius(a)) / (radius(c) - radius(a));
+                if (std::fabs(p.Pos.Y - (ha + t * (hc - ha))) > allowed) return false;
+            }
+            if (water != 0 && water != c - a + 1) return false;
         }
+        return true;
+    };
+    // Each direction's own bands: two neighbouring bands of the same span beyond flatFrom are one
+    // where the ground is flat enough; the pairs counted from the start of each span.
+    const int flatRing = flatness > 0.0 ? firstMergedWideRing(flatFrom) : rings;
+    std::vector<std::vector<int>> cuts(static_cast<std::size_t>(around));  // ring ends, innermost first
+    for (int i = 0; i < around; ++i) {
+        std::vector<int>& c = cuts[static_cast<std::size_t>(i)];
+        c.push_back(0);
+        for (std::size_t b = 0; b < bands.size();) {
+            const int a = bands[b].first, span = bands[b].second - a;
+            const bool pairStart = b + 1 < bands.size() && a >= flatRing && bands[b + 1].second - bands[b + 1].first == span &&
+                                   ((a >= four ? a - four : a >= two ? a - two : a - flatRing) / span) % 2 == 0;
+            if (pairStart && flatBetween(i, a, bands[b + 1].second)) {
+                c.push_back(bands[b + 1].second);
+                b += 2;
+            } else {
+                c.push_back(bands[b].second);
+                b += 1;
+            }
+        }
+    }
+    // The ring ends on each radial line: those of the directions on both sides of it, so that a
+    // band over two rings beside two bands meets them at the ring between (no gap opens).
+    std::vector<std::vector<int>> lines(static_cast<std::size_t>(around));
+    for (int j = 0; j < around; ++j) {
+        const std::vector<int>& left = cuts[static_cast<std::size_t>((j + around - 1) % around)];
+        const std::vector<int>& right = cuts[static_cast<std::size_t>(j)];
+        std::vector<int>& line = lines[static_cast<std::size_t>(j)];
+        std::set_union(left.begin(), left.end(), right.begin(), right.end(), std::back_inserter(line));
+    }
+    // Each band of each direction as a strip between the ring ends of its two lines, from its
+    // outer ring in; the bands drawn from the outermost in, each ring of directions from the last.
+    struct Cell {
+        int outer, direction;
+        std::vector<irr::u16> triangles;
+    };
+    std::vector<Cell> cells;
+    for (int i = 0; i < around; ++i) {
+        const std::vector<int>& c = cuts[static_cast<std::size_t>(i)];
+        for (std::size_t b = 0; b + 1 < c.size(); ++b) {
+            const int a = c[b], o = c[b + 1];
+            auto within = [&](const std::vector<int>& line) {
+                std::vector<int> w;
+                for (auto it = line.rbegin(); it != line.rend(); ++it)
+                    if (*it >= a && *it <= o) w.push_back(*it);
+                return w;
+            };
+            const std::vector<int> L = within(lines[static_cast<std::size_t>(i)]);
+            const std::vector<int> R = within(lines[static_cast<std::size_t>((i + 1) % around)]);
+            Cell cell{o, i, {}};
+            std::size_t l = 0, r = 0;
+            while (l + 1 < L.size() || r + 1 < R.size()) {
+                if (r + 1 < R.size() && (l + 1 == L.size() || R[r + 1] >= L[l + 1])) {
+                    cell.triangles.insert(cell.triangles.end(),
+                                          {vertex(L[l], i), vertex(R[r], i + 1), vertex(R[r + 1], i + 1)});
+                    ++r;
+                } else {
+                    cell.triangles.insert(cell.triangles.end(),
+                                          {vertex(L[l], i), vertex(R[r], i + 1), vertex(L[l + 1], i)});
+                    ++l;
+                }
+            }
+            cells.push_back(std::move(cell));
+        }
+    }
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& x, const Cell& y) {
+        return x.outer != y.outer ? x.outer > y.outer : x.direction > y.direction;
+    });
+    for (const Cell& cell : cells) out.insert(out.end(), cell.triangles.begin(), cell.triangles.end());
     return out;
 }
 

@@ -82,7 +82,15 @@ float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int
 // metres four rings, the inner bands (all within `twice`) as in the layout, last, so that a
 // left-out tail of the layout's innermost bands is the same tail here. Empty when the buffer is
 // not the wide layout.
-std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer, double twice, double fourTimes);
+//
+// Beyond `flatFrom` metres, two neighbouring bands of the same span are one in a direction where
+// that moves no sample by more than `flatness` (as for the near layout) seen from anywhere within
+// kWideCameraSlack of the centre (the mesh is built again once the aircraft is 2.5 km off it),
+// every sample known and no sea meeting land. A band beside two narrower ones takes the ring
+// between them on its side, so that no gap opens.
+constexpr double kWideCameraSlack = 3000.0;
+std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer, double twice, double fourTimes,
+                                          double flatFrom = HUGE_VAL, double flatness = 0.0);
 
 // The first ring of the wide layout whose band coarseWideTriangles draws over more than one ring.
 int firstMergedWideRing(double twice);

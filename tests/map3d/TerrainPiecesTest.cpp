@@ -353,4 +353,75 @@ TEST_F(WideLayout, CoarseBandsCoverTheRingsWithoutGapsAndKeepTheInnerBandsLast) 
     EXPECT_EQ(open, 0u);
 }
 
+// Beyond the flat distance, neighbouring bands of the same span are one in the directions where
+// the ground is flat enough: on a tilted plane everywhere but beside a raised sample, water
+// meeting land and an unknown height. The whole stays one surface without gaps, turned as laid
+// out, and the inner bands are still the layout's own tail.
+TEST(CoarseWideTerrain, TwiceAsCoarseWhereTheGroundIsFlatEnough) {
+    irr::scene::SMesh* mesh = terrainmesh::createWideTerrainMesh();
+    auto* b = static_cast<irr::scene::SMeshBuffer*>(mesh->getMeshBuffer(0));
+    irr::video::S3DVertex* v = b->Vertices.pointer();
+    const int around = terrainmesh::kWideRingVertices;
+    for (irr::u32 i = 0; i < b->getVertexCount(); ++i) v[i].Pos.Y = 800.f + 0.004f * v[i].Pos.X;
+    auto ringBeyond = [](double metres) { return terrainlevels::firstMergedWideRing(metres); };
+    auto at = [&](int ring, int direction) -> irr::video::S3DVertex& { return v[ring * around + direction]; };
+    // A ring near `metres` that two merged bands of `span` rings would leave out, the pairs
+    // counted from the ring `from`.
+    auto leftOut = [&](double metres, int from, int span) {
+        return from + 2 * span * ((ringBeyond(metres) - from) / (2 * span)) + span;
+    };
+    // A sample 30 m off the plane at 12 km (the flatness allows 9 m there), one direction.
+    const int bumpRing = leftOut(12000.0, ringBeyond(10000.0), 1), bumpDirection = 40;
+    at(bumpRing, bumpDirection).Pos.Y += 30.f;
+    // The sea meeting land at 30 km, and a sample of unknown height at 60 km.
+    const int coastDirection = 100, coastRing = leftOut(30000.0, ringBeyond(17000.0), 2);
+    for (int k = coastRing - 6; k <= coastRing + 6; ++k) at(k, coastDirection).Pos.Y = k < coastRing ? 0.f : 0.6f;
+    const int unknownDirection = 160, unknownRing = leftOut(60000.0, ringBeyond(50000.0), 4);
+    at(unknownRing, unknownDirection).Color.setAlpha(0);
+    b->setDirty(irr::scene::EBT_VERTEX);
+
+    const std::vector<irr::u16> layout = indicesOf(b);
+    const std::vector<irr::u16> base = terrainlevels::coarseWideTriangles(*b, 17000.0, 50000.0);
+    const std::vector<irr::u16> flat = terrainlevels::coarseWideTriangles(*b, 17000.0, 50000.0, 10000.0, 0.001);
+    ASSERT_FALSE(flat.empty());
+    EXPECT_LT(flat.size(), base.size() * 7 / 10);
+    // The inner bands, within the flat distance, are the layout's own tail.
+    const std::size_t tail = static_cast<std::size_t>(ringBeyond(10000.0)) * around * 6;
+    EXPECT_TRUE(std::equal(flat.end() - static_cast<long>(tail), flat.end(), layout.end() - static_cast<long>(tail)));
+    const Surface ours = surfaceOf(v, flat, turnOfFirst(v, layout));
+    const Surface laidOut = surfaceOf(v, layout, turnOfFirst(v, layout));
+    EXPECT_NEAR(ours.area / laidOut.area, 1.0, 1e-4);
+    EXPECT_EQ(ours.turnedTheOtherWay, 0u);
+    const irr::u16 outermost = static_cast<irr::u16>((terrainmesh::kWideRings - 1) * around);
+    auto onRim = [&](irr::u16 i) { return i < around || i >= outermost; };
+    std::size_t open = 0;
+    for (const auto& e : ours.edges) {
+        EXPECT_LE(e.second, 2);
+        if (e.second == 1 && !(onRim(e.first.first) && onRim(e.first.second))) ++open;
+    }
+    EXPECT_EQ(open, 0u) << "a gap where a band over two rings meets two bands";
+    // Whether a sample is a corner of a drawn triangle.
+    std::set<irr::u16> used(flat.begin(), flat.end()), usedByBase(base.begin(), base.end());
+    auto drawn = [&](int ring, int direction) { return used.count(static_cast<irr::u16>(ring * around + direction)) > 0; };
+    struct Case {
+        const char* what;
+        int ring, direction;
+        bool kept;
+    } cases[] = {
+        {"the raised sample", bumpRing, bumpDirection, true},
+        {"the same ring on flat ground", bumpRing, bumpDirection + 20, false},
+        {"the coast", coastRing, coastDirection, true},
+        {"the coast's ring on flat ground", coastRing, coastDirection + 20, false},
+        {"the unknown height", unknownRing, unknownDirection, true},
+        {"the unknown height's ring on flat ground", unknownRing, unknownDirection + 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(usedByBase.count(static_cast<irr::u16>(c.ring * around + c.direction)) > 0)
+            << "a ring the bands every direction has";
+        EXPECT_EQ(drawn(c.ring, c.direction), c.kept);
+    }
+    mesh->drop();
+}
+
 }  // namespace terrain_pieces_test
