@@ -318,24 +318,34 @@ std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer,
         return true;
     };
     // Each direction's own bands: two neighbouring bands of the same span beyond flatFrom are one
-    // where the ground is flat enough; the pairs counted from the start of each span.
+    // where the ground is flat enough, and two such again, up to kWideFlatJoins times; the pairs
+    // counted from the start of each span.
     const int flatRing = flatness > 0.0 ? firstMergedWideRing(flatFrom) : rings;
+    auto spanStart = [&](int a) { return a >= four ? four : a >= two ? two : flatRing; };
     std::vector<std::vector<int>> cuts(static_cast<std::size_t>(around));  // ring ends, innermost first
     for (int i = 0; i < around; ++i) {
+        std::vector<std::pair<int, int>> own = bands;
+        for (int join = 0; join < kWideFlatJoins && flatRing < rings; ++join) {
+            std::vector<std::pair<int, int>> joined;
+            for (std::size_t b = 0; b < own.size();) {
+                const int a = own[b].first, span = own[b].second - a;
+                const bool pairStart = b + 1 < own.size() && a >= flatRing &&
+                                       own[b + 1].second - own[b + 1].first == span &&
+                                       spanStart(own[b + 1].first) == spanStart(a) &&
+                                       ((a - spanStart(a)) / span) % 2 == 0;
+                if (pairStart && flatBetween(i, a, own[b + 1].second)) {
+                    joined.push_back({a, own[b + 1].second});
+                    b += 2;
+                } else {
+                    joined.push_back(own[b]);
+                    b += 1;
+                }
+            }
+            own.swap(joined);
+        }
         std::vector<int>& c = cuts[static_cast<std::size_t>(i)];
         c.push_back(0);
-        for (std::size_t b = 0; b < bands.size();) {
-            const int a = bands[b].first, span = bands[b].second - a;
-            const bool pairStart = b + 1 < bands.size() && a >= flatRing && bands[b + 1].second - bands[b + 1].first == span &&
-                                   ((a >= four ? a - four : a >= two ? a - two : a - flatRing) / span) % 2 == 0;
-            if (pairStart && flatBetween(i, a, bands[b + 1].second)) {
-                c.push_back(bands[b + 1].second);
-                b += 2;
-            } else {
-                c.push_back(bands[b].second);
-                b += 1;
-            }
-        }
+        for (const auto& band : own) c.push_back(band.second);
     }
     // The ring ends on each radial line: those of the directions on both sides of it, so that a
     // band over two rings beside two bands meets them at the ring between (no gap opens).

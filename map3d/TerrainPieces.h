@@ -86,9 +86,10 @@ float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int
 // Beyond `flatFrom` metres, two neighbouring bands of the same span are one in a direction where
 // that moves no sample by more than `flatness` (as for the near layout) seen from anywhere within
 // kWideCameraSlack of the centre (the mesh is built again once the aircraft is 2.5 km off it),
-// every sample known and no sea meeting land. A band beside two narrower ones takes the ring
-// between them on its side, so that no gap opens.
+// every sample known and no sea meeting land; two such again, up to kWideFlatJoins times. A band
+// beside narrower ones takes the rings between them on its side, so that no gap opens.
 constexpr double kWideCameraSlack = 3000.0;
+constexpr int kWideFlatJoins = 2;
 std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer, double twice, double fourTimes,
                                           double flatFrom = HUGE_VAL, double flatness = 0.0);
 
