@@ -360,17 +360,17 @@ public:
     // On: the terrain meshes are drawn in pieces, and pieces wholly outside the view are not.
     static bool cullOutsideView;
     // On: the terrain far from the aircraft is drawn from every second sample (terrainlevels),
-    // the near mesh beyond 5 km and from 2 km where the ground is so flat that no sample moves by
+    // the near mesh beyond 5 km and from 1 km where the ground is so flat that no sample moves by
     // more than a milliradian seen from the aircraft (half a pixel), the wide mesh's bands beyond
-    // 17 km over two rings and beyond 50 km over four, and beyond 10 km over twice as many where
-    // the ground is as flat. Off: every cell of both meshes.
+    // 17 km over two rings and beyond 50 km over four, and beyond 10 km over up to four times as
+    // many where the ground is as flat. Off: every cell of both meshes.
     static bool coarseFarTerrain;
     // On: of the depths the scene left, those under the own model are cleared for it (by a
     // scissored clear), and none when nothing that tests depths follows; traffic symbols get the
     // whole view cleared. Off: the whole view's depths are cleared after the scene.
     static bool clearDepthsUnderOwnModelOnly;
     static constexpr float kCoarseNearFrom = 5000.f;
-    static constexpr float kCoarseFlatFrom = 2000.f, kCoarseFlatness = 0.001f;
+    static constexpr float kCoarseFlatFrom = 1000.f, kCoarseFlatness = 0.001f;
     static constexpr double kCoarseWideTwice = 17000.0, kCoarseWideFourTimes = 50000.0, kCoarseWideFlatFrom = 10000.0;
     // The number of the wide mesh's innermost bands the near mesh hides now (0: all are drawn).
     irr::u32 hiddenWideBands(ITerrainSource* terrain) const;
