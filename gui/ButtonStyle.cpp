@@ -86,15 +86,17 @@ void ButtonTexture::drawButtonPlainMiddle(const core::rect<int>& rect, const cor
     const core::dimension2d<u32> texels = texture->getSize();
     const float tw = static_cast<float>(texels.Width), th = static_cast<float>(texels.Height);
     // Texels per pixel, the largest of the corners and the middle: with the image shown at its
-    // size or larger only the full-size level is sampled, and filtering reaches one texel beyond
-    // the sampled point (four allowed); shown down to a quarter, trilinear filtering reaches into
-    // mip level 2, eight texels beyond.
+    // size or larger only the full-size level is sampled, and filtering reaches half a texel beyond
+    // the sampled point (one allowed: every pixel of the plain part samples a texel's width inside
+    // the band's edge or more); shown down to a quarter, trilinear filtering reaches into mip
+    // level 2, eight texels beyond. The textured ring is what a software rasteriser pays most
+    // for, four thin strips round each box.
     const float middleW = static_cast<float>(rect.getWidth() - 2 * corner);
     const float middleH = static_cast<float>(rect.getHeight() - 2 * corner);
     const float shrink = std::max({corner > 0 ? cornerShare * std::max(tw, th) / static_cast<float>(corner) : 1e9f,
                                    middleW > 0.f ? (1.f - 2.f * cornerShare) * tw / middleW : 1e9f,
                                    middleH > 0.f ? (1.f - 2.f * cornerShare) * th / middleH : 1e9f});
-    const int margin = shrink <= 1.f ? 4 : shrink <= 4.f ? 8 : -1;
+    const int margin = shrink <= 1.f ? 1 : shrink <= 4.f ? 8 : -1;
     // Texture times colour is the plain colour only when one of the two alphas is whole.
     const bool plain = insideAlpha >= 0 && margin > 0 && (insideAlpha == 255 || colour.getAlpha() == 255);
     const float insetU = plain ? static_cast<float>(insideBand + margin) / tw : 1.f;
