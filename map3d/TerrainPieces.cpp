@@ -161,13 +161,20 @@ void emitFarthestFirst(std::vector<CoarseTriangle>& triangles, std::vector<irr::
     }
 }
 
-}  // namespace
+// The terrain shader colours a pixel as sea where the height between the samples lies within
+// half a metre of 0: a coarser surface across sea and land would move the coast.
+bool atSeaLevel(float height) {
+    return std::fabs(height) < 0.5f;
+}
 
+// The most a block of 2 x 2 cells (rows r0..r0+2, columns c0..c0+2 of an n x n layout) moves a
+// sample when drawn from its corners: its middle (on the diagonal from north-east to south-west)
+// and the middles of its sides; HUGE_VALF when sea and land meet in it.
 float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int c0) {
     auto h = [&](int r, int c) { return vertices[r * n + c].Pos.Y; };
     int water = 0;
     for (int r = r0; r <= r0 + 2; ++r)
-        for (int c = c0; c <= c0 + 2; ++c) water += std::fabs(h(r, c)) < 0.5f;
+        for (int c = c0; c <= c0 + 2; ++c) water += atSeaLevel(h(r, c));
     if (water != 0 && water != 9) return HUGE_VALF;
     auto off = [&](int r, int c, int r1, int c1, int r2, int c2) {
         return std::fabs(h(r, c) - 0.5f * (h(r1, c1) + h(r2, c2)));
@@ -176,6 +183,8 @@ float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int
                      off(r0 + 2, c0 + 1, r0 + 2, c0, r0 + 2, c0 + 2), off(r0 + 1, c0, r0, c0, r0 + 2, c0),
                      off(r0 + 1, c0 + 2, r0, c0 + 2, r0 + 2, c0 + 2)});
 }
+
+}  // namespace
 
 std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from, float flatFrom,
                                           float flatness) {
@@ -297,11 +306,17 @@ std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer,
     auto vertex = [](int ring, int i) {
         return static_cast<irr::u16>(ring * terrainmesh::kWideRingVertices + i % terrainmesh::kWideRingVertices);
     };
-    auto radius = [](int ring) { return terrainmesh::kWideInnerRadius * std::pow(terrainmesh::kWideRingFactor, ring); };
+    // The rings' radii as the layout placed them.
+    std::vector<double> radius(static_cast<std::size_t>(rings));
+    for (int k = 0; k < rings; ++k) {
+        const irr::core::vector3df& p = v[vertex(k, 0)].Pos;
+        radius[static_cast<std::size_t>(k)] = std::hypot(static_cast<double>(p.X), static_cast<double>(p.Z));
+    }
     // Whether the band from ring a to ring c moves no sample of the radial lines at i and i + 1 by
     // more than the flatness allows, all of them known and none where sea meets land.
     auto flatBetween = [&](int i, int a, int c) {
-        const double allowed = flatness * (radius(a) - kWideCameraSlack);
+        const double ra = radius[static_cast<std::size_t>(a)], rc = radius[static_cast<std::size_t>(c)];
+        const double allowed = flatness * (ra - kWideCameraSlack);
         if (!(allowed > 0.0)) return false;
         for (const int line : {i, i + 1}) {
             const float ha = v[vertex(a, line)].Pos.Y, hc = v[vertex(c, line)].Pos.Y;
@@ -309,8 +324,8 @@ std::vector<irr::u16> coarseWideTriangles(const irr::scene::IMeshBuffer& buffer,
             for (int x = a; x <= c; ++x) {
                 const irr::video::S3DVertex& p = v[vertex(x, line)];
                 if (p.Color.getAlpha() < 128) return false;
-                water += std::fabs(p.Pos.Y) < 0.5f;
-                const double t = (radius(x) - radius(a)) / (radius(c) - radius(a));
+                water += atSeaLevel(p.Pos.Y);
+                const double t = (radius[static_cast<std::size_t>(x)] - ra) / (rc - ra);
                 if (std::fabs(p.Pos.Y - (ha + t * (hc - ha))) > allowed) return false;
             }
             if (water != 0 && water != c - a + 1) return false;

@@ -72,10 +72,6 @@ namespace terrainlevels {
 constexpr float kNearCameraSlack = 500.f;
 std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from, float flatFrom = HUGE_VALF,
                                           float flatness = 0.f);
-// The most a block of 2 x 2 cells (rows r0..r0+2, columns c0..c0+2 of an n x n layout) moves a
-// sample when drawn from its corners: its middle (on the diagonal from north-east to south-west)
-// and the middles of its sides; HUGE_VALF when water and land meet in it.
-float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int c0);
 
 // The wide layout's triangles, in its order from the outermost band to the innermost: the
 // bands between rings farther out than `twice` metres spanning two rings, beyond `fourTimes`
