@@ -167,21 +167,42 @@ bool atSeaLevel(float height) {
     return std::fabs(height) < 0.5f;
 }
 
-// The most a block of 2 x 2 cells (rows r0..r0+2, columns c0..c0+2 of an n x n layout) moves a
-// sample when drawn from its corners: its middle (on the diagonal from north-east to south-west)
-// and the middles of its sides; HUGE_VALF when sea and land meet in it.
-float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int c0) {
-    auto h = [&](int r, int c) { return vertices[r * n + c].Pos.Y; };
+// The most a square block of size x size cells (rows r0..r0+size, columns c0..c0+size of an
+// n x n layout) moves a sample when drawn from its corners, as two triangles split from north-east
+// to south-west: each sample's height against the surface at its own place (the layout gathers
+// its samples towards the centre, so that a block's samples are not evenly spaced); HUGE_VALF
+// when sea and land meet in it or its corners make no surface.
+float coarseBlockError(const irr::video::S3DVertex* vertices, int n, int r0, int c0, int size) {
+    auto at = [&](int r, int c) -> const irr::core::vector3df& { return vertices[r * n + c].Pos; };
     int water = 0;
-    for (int r = r0; r <= r0 + 2; ++r)
-        for (int c = c0; c <= c0 + 2; ++c) water += atSeaLevel(h(r, c));
-    if (water != 0 && water != 9) return HUGE_VALF;
-    auto off = [&](int r, int c, int r1, int c1, int r2, int c2) {
-        return std::fabs(h(r, c) - 0.5f * (h(r1, c1) + h(r2, c2)));
+    for (int r = r0; r <= r0 + size; ++r)
+        for (int c = c0; c <= c0 + size; ++c) water += atSeaLevel(at(r, c).Y);
+    if (water != 0 && water != (size + 1) * (size + 1)) return HUGE_VALF;
+    const irr::core::vector3df &nw = at(r0, c0), &ne = at(r0, c0 + size), &sw = at(r0 + size, c0),
+                               &se = at(r0 + size, c0 + size);
+    // The height of triangle (a, b, c) over point p, with p's least barycentric weight (negative
+    // outside the triangle).
+    auto over = [](const irr::core::vector3df& a, const irr::core::vector3df& b, const irr::core::vector3df& c,
+                   const irr::core::vector3df& p, float& height) {
+        const float det = (b.X - a.X) * (c.Z - a.Z) - (c.X - a.X) * (b.Z - a.Z);
+        if (!(std::fabs(det) > 1e-6f)) return -HUGE_VALF;
+        const float wb = ((p.X - a.X) * (c.Z - a.Z) - (c.X - a.X) * (p.Z - a.Z)) / det;
+        const float wc = ((b.X - a.X) * (p.Z - a.Z) - (p.X - a.X) * (b.Z - a.Z)) / det;
+        const float wa = 1.f - wb - wc;
+        height = wa * a.Y + wb * b.Y + wc * c.Y;
+        return std::min({wa, wb, wc});
     };
-    return std::max({off(r0 + 1, c0 + 1, r0, c0 + 2, r0 + 2, c0), off(r0, c0 + 1, r0, c0, r0, c0 + 2),
-                     off(r0 + 2, c0 + 1, r0 + 2, c0, r0 + 2, c0 + 2), off(r0 + 1, c0, r0, c0, r0 + 2, c0),
-                     off(r0 + 1, c0 + 2, r0, c0 + 2, r0 + 2, c0 + 2)});
+    float worst = 0.f;
+    for (int r = r0; r <= r0 + size; ++r)
+        for (int c = c0; c <= c0 + size; ++c) {
+            if ((r == r0 || r == r0 + size) && (c == c0 || c == c0 + size)) continue;
+            const irr::core::vector3df& p = at(r, c);
+            float h1 = 0.f, h2 = 0.f;
+            const float in1 = over(nw, ne, sw, p, h1), in2 = over(ne, se, sw, p, h2);
+            if (in1 == -HUGE_VALF || in2 == -HUGE_VALF) return HUGE_VALF;
+            worst = std::max(worst, std::fabs(p.Y - (in1 >= in2 ? h1 : h2)));
+        }
+    return worst;
 }
 
 }  // namespace
@@ -196,79 +217,112 @@ std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer,
         return out;
     const auto* v = static_cast<const irr::video::S3DVertex*>(buffer.getVertices());
     auto index = [n](int r, int c) { return static_cast<irr::u16>(r * n + c); };
+    auto distance = [&](int r, int c) {
+        const irr::core::vector3df& p = v[index(r, c)].Pos;
+        return std::sqrt(p.X * p.X + p.Z * p.Z);
+    };
     // Distances in the layout's unit positions, as the layout orders its triangles.
     const float last = static_cast<float>(n - 1);
     auto unitDistance = [&](float r, float c) {
         const float u = 2.f * c / last - 1.f, w = 1.f - 2.f * r / last;
         return std::sqrt(u * u + w * w);
     };
-    // Blocks of 2 x 2 cells; an odd last row or column of cells stays fine.
-    const int blocks = (n - 1) / 2;
-    std::vector<char> coarse(static_cast<std::size_t>(blocks * blocks), 0);
-    for (int br = 0; br < blocks; ++br)
-        for (int bc = 0; bc < blocks; ++bc) {
-            const irr::video::S3DVertex& middle = v[index(2 * br + 1, 2 * bc + 1)];
-            const float d = std::sqrt(middle.Pos.X * middle.Pos.X + middle.Pos.Z * middle.Pos.Z);
-            bool far = d > from;
-            if (!far && d > flatFrom) {
-                float nearest = d;
-                for (const int r : {2 * br, 2 * br + 2})
-                    for (const int c : {2 * bc, 2 * bc + 2}) {
-                        const irr::core::vector3df& p = v[index(r, c)].Pos;
-                        nearest = std::min(nearest, std::sqrt(p.X * p.X + p.Z * p.Z));
-                    }
-                far = coarseBlockError(v, n, 2 * br, 2 * bc) <= flatness * (nearest - kNearCameraSlack);
+    // Square blocks of 2, 4, ... cells a side (level 1, 2, ...); cells past the last whole block
+    // of a level stay as the level below has them. A block of level 2 and up is one where its
+    // four quarters are and it is flat enough as a whole.
+    const int cells = n - 1;
+    std::vector<std::vector<char>> coarse(static_cast<std::size_t>(kNearFlatLevels) + 1);
+    auto perSide = [cells](int level) { return cells >> level; };
+    for (int level = 1; level <= kNearFlatLevels; ++level) {
+        const int size = 1 << level, blocks = perSide(level);
+        std::vector<char>& mine = coarse[static_cast<std::size_t>(level)];
+        mine.assign(static_cast<std::size_t>(blocks * blocks), 0);
+        for (int br = 0; br < blocks; ++br)
+            for (int bc = 0; bc < blocks; ++bc) {
+                const int r0 = br * size, c0 = bc * size;
+                if (level > 1) {
+                    const std::vector<char>& below = coarse[static_cast<std::size_t>(level - 1)];
+                    const int half = perSide(level - 1);
+                    bool quarters = true;
+                    for (const int r : {2 * br, 2 * br + 1})
+                        for (const int c : {2 * bc, 2 * bc + 1})
+                            quarters = quarters && below[static_cast<std::size_t>(r * half + c)];
+                    if (!quarters) continue;
+                }
+                const float d = distance(r0 + size / 2, c0 + size / 2);
+                bool far = level == 1 && d > from;
+                if (!far && d > flatFrom) {
+                    float nearest = d;
+                    for (int r = r0; r <= r0 + size; ++r)
+                        for (int c = c0; c <= c0 + size; c += (r == r0 || r == r0 + size) ? 1 : size)
+                            nearest = std::min(nearest, distance(r, c));
+                    far = coarseBlockError(v, n, r0, c0, size) <= flatness * (nearest - kNearCameraSlack);
+                }
+                mine[static_cast<std::size_t>(br * blocks + bc)] = far;
             }
-            coarse[static_cast<std::size_t>(br * blocks + bc)] = far;
+    }
+    // The level of the largest block each cell lies in (0: the cell as laid out).
+    auto levelOf = [&](int r, int c) {
+        for (int level = kNearFlatLevels; level >= 1; --level) {
+            const int blocks = perSide(level), br = r >> level, bc = c >> level;
+            if (br < blocks && bc < blocks && coarse[static_cast<std::size_t>(level)][static_cast<std::size_t>(br * blocks + bc)])
+                return level;
         }
-    auto isCoarse = [&](int br, int bc) {
-        return br >= 0 && bc >= 0 && br < blocks && bc < blocks && coarse[static_cast<std::size_t>(br * blocks + bc)];
+        return 0;
     };
-    // Beyond the layout's border there is nothing to meet; past the last whole block lie the
-    // fine cells of an odd last row or column, if any.
-    auto fineBeside = [&](int br, int bc) {
-        if (br < 0 || bc < 0) return false;
-        if (br >= blocks || bc >= blocks) return 2 * br < n - 1 && 2 * bc < n - 1;
-        return !coarse[static_cast<std::size_t>(br * blocks + bc)];
-    };
+    std::vector<int> levels(static_cast<std::size_t>(cells * cells));
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) levels[static_cast<std::size_t>(r * cells + c)] = levelOf(r, c);
+    // The corners of every block and cell drawn: a block takes those along its sides too, so that
+    // no gap opens beside smaller ones.
+    std::vector<char> corner(static_cast<std::size_t>(n * n), 0);
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            const int size = 1 << levels[static_cast<std::size_t>(r * cells + c)];
+            if (r % size != 0 || c % size != 0) continue;
+            for (const int cr : {r, r + size})
+                for (const int cc : {c, c + size}) corner[index(cr, cc)] = 1;
+        }
     std::vector<CoarseTriangle> triangles;
-    triangles.reserve(static_cast<std::size_t>(2 * (n - 1) * (n - 1)));
+    triangles.reserve(static_cast<std::size_t>(2 * cells * cells));
     auto add = [&](irr::u16 a, irr::u16 b, irr::u16 c, float r, float col) {
         triangles.push_back({a, b, c, unitDistance(r, col)});
     };
-    for (int r = 1; r < n; ++r)
-        for (int c = 0; c + 1 < n; ++c) {
-            if (isCoarse((r - 1) / 2, c / 2)) continue;
-            // The layout's two triangles of the cell, with their centroids.
-            add(index(r - 1, c), index(r - 1, c + 1), index(r, c), r - 1.f + 1.f / 3.f, c + 1.f / 3.f);
-            add(index(r - 1, c + 1), index(r, c + 1), index(r, c), r - 1.f + 2.f / 3.f, c + 2.f / 3.f);
-        }
-    for (int br = 0; br < blocks; ++br)
-        for (int bc = 0; bc < blocks; ++bc) {
-            if (!isCoarse(br, bc)) continue;
-            const int r0 = 2 * br, c0 = 2 * bc;
-            const bool north = fineBeside(br - 1, bc), east = fineBeside(br, bc + 1), south = fineBeside(br + 1, bc),
-                       west = fineBeside(br, bc - 1);
-            if (!north && !east && !south && !west) {
-                add(index(r0, c0), index(r0, c0 + 2), index(r0 + 2, c0), r0 + 2.f / 3.f, c0 + 2.f / 3.f);
-                add(index(r0, c0 + 2), index(r0 + 2, c0 + 2), index(r0 + 2, c0), r0 + 4.f / 3.f, c0 + 4.f / 3.f);
+    std::vector<std::pair<int, int>> outline;
+    for (int r0 = 0; r0 < cells; ++r0)
+        for (int c0 = 0; c0 < cells; ++c0) {
+            const int level = levels[static_cast<std::size_t>(r0 * cells + c0)], size = 1 << level;
+            if (level == 0) {
+                // The layout's two triangles of the cell, with their centroids.
+                add(index(r0, c0), index(r0, c0 + 1), index(r0 + 1, c0), r0 + 1.f / 3.f, c0 + 1.f / 3.f);
+                add(index(r0, c0 + 1), index(r0 + 1, c0 + 1), index(r0 + 1, c0), r0 + 2.f / 3.f, c0 + 2.f / 3.f);
                 continue;
             }
-            // The block's outline clockwise seen from above (as the layout's triangles turn),
-            // with the middle of each side that meets fine cells, fanned around the middle.
-            std::vector<std::pair<int, int>> outline = {{r0, c0}};
-            if (north) outline.push_back({r0, c0 + 1});
-            outline.push_back({r0, c0 + 2});
-            if (east) outline.push_back({r0 + 1, c0 + 2});
-            outline.push_back({r0 + 2, c0 + 2});
-            if (south) outline.push_back({r0 + 2, c0 + 1});
-            outline.push_back({r0 + 2, c0});
-            if (west) outline.push_back({r0 + 1, c0});
+            if (r0 % size != 0 || c0 % size != 0) continue;
+            const int r1 = r0 + size, c1 = c0 + size;
+            // The block's outline clockwise seen from above (as the layout's triangles turn).
+            outline.clear();
+            for (int c = c0; c < c1; ++c)
+                if (corner[index(r0, c)]) outline.push_back({r0, c});
+            for (int r = r0; r < r1; ++r)
+                if (corner[index(r, c1)]) outline.push_back({r, c1});
+            for (int c = c1; c > c0; --c)
+                if (corner[index(r1, c)]) outline.push_back({r1, c});
+            for (int r = r1; r > r0; --r)
+                if (corner[index(r, c0)]) outline.push_back({r, c0});
+            if (outline.size() == 4) {
+                const float third = size / 3.f;
+                add(index(r0, c0), index(r0, c1), index(r1, c0), r0 + third, c0 + third);
+                add(index(r0, c1), index(r1, c1), index(r1, c0), r0 + 2.f * third, c0 + 2.f * third);
+                continue;
+            }
+            // Beside smaller blocks or cells: a fan around the block's middle.
+            const int rm = r0 + size / 2, cm = c0 + size / 2;
             for (std::size_t k = 0; k < outline.size(); ++k) {
                 const auto& p = outline[k];
                 const auto& q = outline[(k + 1) % outline.size()];
-                add(index(r0 + 1, c0 + 1), index(p.first, p.second), index(q.first, q.second),
-                    (r0 + 1.f + p.first + q.first) / 3.f, (c0 + 1.f + p.second + q.second) / 3.f);
+                add(index(rm, cm), index(p.first, p.second), index(q.first, q.second),
+                    (rm + p.first + q.first) / 3.f, (cm + p.second + q.second) / 3.f);
             }
         }
     emitFarthestFirst(triangles, out);

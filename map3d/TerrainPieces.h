@@ -69,7 +69,12 @@ namespace terrainlevels {
 // 150 m off the centre): the ground so flat there that the view could not tell the two apart.
 // A block with water among its samples (heights within half a metre of the sea) and land too
 // keeps its cells: the shader colours the sea by the surface's height between the samples.
+// Four such blocks in a square are one, from its corners, where the square as a whole is as flat
+// (blocks of 4 x 4 cells, then 8 x 8, up to kNearFlatLevels): at the view's distances its plains
+// lie a few pixels deep. A block beside smaller ones takes their corners along its sides (a fan
+// around its middle), so that no gap opens.
 constexpr float kNearCameraSlack = 500.f;
+constexpr int kNearFlatLevels = 3;
 std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from, float flatFrom = HUGE_VALF,
                                           float flatness = 0.f);
 

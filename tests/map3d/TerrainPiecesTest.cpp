@@ -244,8 +244,9 @@ TEST(CoarseNearTerrain, TheSameSquareWithoutGapsAndTheNearGroundAsLaidOut) {
 
 // Nearer than the distance where every block is coarse, a block goes coarse only where its
 // samples lie within the given angle of the surface its corners make; water meeting land keeps
-// its cells. A tilted plane with single changed samples: each block below is either drawn as
-// laid out (its eight triangles) or not, and the whole stays one surface without gaps.
+// its cells; four flat blocks are one only where they are flat together. A tilted plane with
+// single changed samples and a fold: each block below is either drawn as laid out (its eight
+// triangles) or not, and the whole stays one surface without gaps.
 TEST(CoarseNearTerrain, NearerOnlyWhereTheGroundIsFlatEnough) {
     const int n = 181;
     irr::scene::SMesh* mesh = terrainmesh::createNearTerrainMesh(n);
@@ -293,10 +294,39 @@ TEST(CoarseNearTerrain, NearerOnlyWhereTheGroundIsFlatEnough) {
             for (int r = r0; r <= r0 + 2; ++r)
                 for (int col = c0; col <= c0 + 2; ++col) v[r * n + col].Pos.Y = r == r0 ? 0.f : 0.6f;
     }
+    // A fold 20 m high along a row of the 4 x 4 blocks' middles north of the centre: each block of
+    // 2 x 2 cells along it is flat, the blocks of 4 x 4 are not.
+    int fold = 2;
+    for (int r = 2; r < n / 2; r += 4)
+        if (std::fabs(v[r * n + n / 2].Pos.Z - 6000.f) < std::fabs(v[fold * n + n / 2].Pos.Z - 6000.f)) fold = r;
+    for (int r = fold - 2; r <= fold + 2; ++r)
+        for (int col = 0; col < n; ++col) v[r * n + col].Pos.Y += 10.f * static_cast<float>(2 - std::abs(r - fold));
     b->setDirty(irr::scene::EBT_VERTEX);
     const std::vector<irr::u16> drawn = terrainlevels::coarseNearTriangles(*b, from, flatFrom, flatness);
     ASSERT_FALSE(drawn.empty());
     const std::multiset<std::vector<irr::u16>> drawnSet = trianglesOf(drawn);
+    {
+        SCOPED_TRACE("the fold");
+        const std::set<irr::u16> used(drawn.begin(), drawn.end());
+        std::size_t ridge = 0, ridgeKept = 0, quarterMiddles = 0;
+        for (int c0 = 0; c0 + 4 < n; c0 += 4) {
+            if (std::hypot(v[fold * n + c0 + 2].Pos.X, v[fold * n + c0 + 2].Pos.Z) < 3000.f) continue;
+            ++ridge;
+            ridgeKept += used.count(static_cast<irr::u16>(fold * n + c0 + 2));
+            quarterMiddles += used.count(static_cast<irr::u16>((fold - 1) * n + c0 + 1));
+        }
+        EXPECT_GT(ridge, 10u);
+        EXPECT_EQ(ridgeKept, ridge) << "a bent block of 4 x 4 cells drawn from its corners";
+        EXPECT_EQ(quarterMiddles, 0u) << "its flat quarters drawn cell by cell";
+    }
+    // Elsewhere the plane is flat: blocks of 8 x 8 cells.
+    std::size_t eightWide = 0;
+    for (std::size_t t = 0; t + 2 < drawn.size(); t += 3) {
+        int lo = n, hi = -1;
+        for (int k = 0; k < 3; ++k) lo = std::min(lo, drawn[t + k] % n), hi = std::max(hi, drawn[t + k] % n);
+        eightWide += hi - lo == 8;
+    }
+    EXPECT_GT(eightWide, 400u);
     for (std::size_t k = 0; k < corners.size(); ++k) {
         SCOPED_TRACE(cases[k].what);
         const int r0 = corners[k].first, c0 = corners[k].second;
