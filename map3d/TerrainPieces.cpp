@@ -265,8 +265,8 @@ std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer,
     auto levelOf = [&](int r, int c) {
         for (int level = kNearFlatLevels; level >= 1; --level) {
             const int blocks = perSide(level), br = r >> level, bc = c >> level;
-            if (br < blocks && bc < blocks && coarse[static_cast<std::size_t>(level)][static_cast<std::size_t>(br * blocks + bc)])
-                return level;
+            const std::vector<char>& mine = coarse[static_cast<std::size_t>(level)];
+            if (br < blocks && bc < blocks && mine[static_cast<std::size_t>(br * blocks + bc)]) return level;
         }
         return 0;
     };
