@@ -361,7 +361,8 @@ public:
     static bool cullOutsideView;
     // On: the terrain far from the aircraft is drawn from every second sample (terrainlevels),
     // the near mesh beyond 5 km and from 1 km where the ground is so flat that no sample moves by
-    // more than a milliradian seen from the aircraft (half a pixel), the wide mesh's bands beyond
+    // more than a milliradian seen from the aircraft (half a pixel), there from every fourth or
+    // eighth sample where a larger block is as flat as a whole; the wide mesh's bands beyond
     // 17 km over two rings and beyond 50 km over four, and beyond 10 km over up to four times as
     // many where the ground is as flat. Off: every cell of both meshes.
     static bool coarseFarTerrain;

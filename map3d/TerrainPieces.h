@@ -59,9 +59,9 @@ namespace terrainlevels {
 // The near layout's triangles (n x n vertices for some n, row 0 north, column 0 west), in the layout's
 // order from the outermost to the innermost: each block of 2 x 2 cells whose middle vertex lies
 // farther than `from` metres from the mesh's centre (in the buffer's current positions) as the two
-// triangles of its corners, the others cell by cell as in the layout. A coarse block beside a
-// fine one also takes the vertex in the middle of that side (a fan around its middle vertex),
-// so that no gap opens between them. Empty when the buffer is not an n x n layout.
+// triangles of its corners, the others cell by cell as in the layout. A block beside smaller
+// blocks or cells also takes their corners along that side (a fan around its middle vertex), so
+// that no gap opens between them. Empty when the buffer is not an n x n layout.
 //
 // Nearer, from `flatFrom` metres, a block is drawn from its corners too where that moves no
 // sample by more than `flatness` (a height per metre of distance, an angle) seen from anywhere
@@ -71,8 +71,7 @@ namespace terrainlevels {
 // keeps its cells: the shader colours the sea by the surface's height between the samples.
 // Four such blocks in a square are one, from its corners, where the square as a whole is as flat
 // (blocks of 4 x 4 cells, then 8 x 8, up to kNearFlatLevels): at the view's distances its plains
-// lie a few pixels deep. A block beside smaller ones takes their corners along its sides (a fan
-// around its middle), so that no gap opens.
+// lie a few pixels deep.
 constexpr float kNearCameraSlack = 500.f;
 constexpr int kNearFlatLevels = 3;
 std::vector<irr::u16> coarseNearTriangles(const irr::scene::IMeshBuffer& buffer, float from, float flatFrom = HUGE_VALF,
