@@ -3,8 +3,9 @@
 // back by the NMEA parser, as the serial GNSS, the FlyBox and the external source read them.
 // Once a field that is no number ("nan" in the speed) read as 0 kt with the speed flag set: the
 // attitude of this flight pitched by 23 degrees. A field that does not read is absent now, and the
-// attitude must stay within a degree of the same flight without the damage. (The flight heads
-// north, so a track read as 0 showed nothing here; the parser's own tests cover it.)
+// attitude must stay within a degree of the same flight without the damage. The flight heads
+// north, so a track read as 0 shows nothing in still air; in a crosswind the track is not the
+// heading, and a track read as 0 turned the attitude by one and a half degrees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "fusion/GPS_Filter.h"
 #include "fusion/NMEA_Parser.h"
 #include "tools/flighttrace/EngineFlight.h"
 #include "tools/flighttrace/FlightTrace.h"
@@ -65,17 +67,49 @@ std::string sentencesOf(const GPS_Data& f, Damage damage, const std::string& tex
            framed("GPRMC," + std::string(time) + ",A," + position + "," + speed + "," + track + "," + date + ",,");
 }
 
-// The trace with every fix replaced by what the parser makes of its sentences; the fix at
-// damagedSecond carries the damage.
-Trace throughReceiver(Trace trace, Damage damage, const std::string& text, int damagedSecond) {
+// The trace with every fix replaced by what the parser makes of its sentences; the fix numbered
+// damagedFix (counting from 0) carries the damage.
+Trace throughReceiver(Trace trace, Damage damage, const std::string& text, int damagedFix) {
     NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
-    int second = 0;
+    int count = 0;
     for (Sample& s : trace.samples) {
         if (!s.hasFix) continue;
-        const std::string bytes = sentencesOf(s.fix, second == damagedSecond ? damage : Damage::None, text);
+        const std::string bytes = sentencesOf(s.fix, count == damagedFix ? damage : Damage::None, text);
         for (char c : bytes) parser.doStep(c);
         s.fix = parser.getGPSData();
-        ++second;
+        ++count;
+    }
+    return trace;
+}
+
+// The trace's flight in a steady wind blowing toward the east at windKnots, with exact fixes
+// fixRate times a second: the aircraft and its sensors fly as in still air (a steady wind adds
+// no acceleration), only the path over the ground drifts, and track and ground speed are those
+// of the drifting path.
+Trace inCrosswind(Trace trace, double windKnots, double fixRate) {
+    constexpr double kDeg = 3.14159265358979323846 / 180.0;
+    constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+    const GPS_Data first = trace.samples.front().fix;
+    long lastSlot = -1;
+    for (size_t k = 0; k < trace.samples.size(); ++k) {
+        Sample& s = trace.samples[k];
+        const Truth& truth = trace.truth[k];
+        const long slot = static_cast<long>(std::floor(s.time * fixRate + 1e-9));
+        s.hasFix = slot != lastSlot;
+        if (!s.hasFix) continue;
+        lastSlot = slot;
+        GPS_Data& fix = s.fix;
+        fix = first;
+        extrapolateTime(fix, first, static_cast<unsigned>(std::llround(s.time * 1000.0)));
+        const double drift = windKnots * kMetresPerSecondPerKnot * s.time;  // metres east
+        const double parallel = (6371000.0 + truth.altitude) * std::cos(truth.latitude * kDeg);
+        fix.latitude = truth.latitude;
+        fix.longitude = truth.longitude + drift / parallel / kDeg;
+        fix.altitude = truth.altitude;
+        const double east = truth.velocity.X / kMetresPerSecondPerKnot + windKnots;
+        const double north = truth.velocity.Z / kMetresPerSecondPerKnot;
+        fix.groundSpeed = std::hypot(east, north);
+        fix.groundTrack = std::fmod(std::atan2(east, north) / kDeg + 360.0, 360.0);
     }
     return trace;
 }
@@ -123,6 +157,39 @@ TEST(DamagedSentenceFlight, OneSentenceMovesTheAttitudeByLessThanADegree) {
         EXPECT_LE(most[1], 1.0) << "pitch";
         EXPECT_LE(most[2], 1.0) << "bank";
         EXPECT_LE(most[0], 1.0) << "heading";
+    }
+}
+
+// A receiver sending two fixes a second, 20 kt of wind from the left: the track is 11 degrees
+// right of the heading. One RMC whose track does not read must leave the heading as an RMC
+// without a track does: within a degree of the undamaged flight over the next 15 s.
+TEST(DamagedSentenceFlight, TrackThatDoesNotReadInACrosswindKeepsTheHeading) {
+    Options options;
+    options.scenario = Scenario::GnssOutage;  // straight and level at 100 kt for its first 30 s
+    options.rate = 50.0;
+    options.duration = 28.0;
+    const Trace trace = inCrosswind(generate(options), 20.0, 2.0);
+    constexpr int kDamagedFix = 24;  // at 12 s
+    constexpr double kFrom = 12.0, kUntil = kFrom + 15.0;
+    const std::vector<Matrix3x3> clean = fly(throughReceiver(trace, Damage::None, "", kDamagedFix));
+    double cleanHeading = 0, pitch = 0, bank = 0;
+    anglesFromAttitude(clean.back(), cleanHeading, pitch, bank);
+    // The attitude follows the track here, so the flight does show the wind.
+    EXPECT_GT(wrapped(cleanHeading), 5.0);
+    for (const char* text : {"nan", "inf", ""}) {
+        SCOPED_TRACE(testing::Message() << "track \"" << text << "\"");
+        const std::vector<Matrix3x3> damaged = fly(throughReceiver(trace, Damage::Track, text, kDamagedFix));
+        ASSERT_EQ(damaged.size(), clean.size());
+        double most = 0;
+        for (size_t i = 0; i < clean.size(); ++i) {
+            if (trace.samples[i].time < kFrom || trace.samples[i].time > kUntil) continue;
+            double a[3], b[3];
+            anglesFromAttitude(clean[i], a[0], a[1], a[2]);
+            anglesFromAttitude(damaged[i], b[0], b[1], b[2]);
+            most = std::max(most, wrapped(a[0] - b[0]));
+        }
+        std::printf("  track \"%s\" in a crosswind: heading %.3f degrees at most\n", text, most);
+        EXPECT_LE(most, 1.0);
     }
 }
 
