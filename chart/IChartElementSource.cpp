@@ -2,7 +2,6 @@
 
 #include "chart/AirportElement.h"
 #include "chart/IChartElement.h"
-#include "chart/area/AreaQueries.h"
 
 // The area queries of the area library, over the source's own getArea and getChartElement.
 
@@ -40,15 +39,7 @@ void IChartElementSource::findChartElementsInCartesianCorridor(std::map<int, Cor
                                                                double widthNM,
                                                                const std::function<bool(int, unsigned char*)>& filter) {
     SourceAdapter adapter(this);
-    std::map<int, AreaCorridorDistances> found;
-    areaquery::findChartElementsInCartesianCorridor(adapter, found, from, to, widthNM, filter);
-    for (const auto& [id, d] : found) {
-        if (out.count(id) != 0) continue;  // entries of an earlier call stay as they are
-        CorridorDistances c;
-        c.alongTrack = d.alongTrack;
-        c.distance = d.distance;
-        out.emplace(id, c);
-    }
+    areaquery::findChartElementsInCartesianCorridor(adapter, out, from, to, widthNM, filter);
 }
 
 std::list<int> IChartElementSource::getBestFittingAreaList(ChartPosition nw, ChartPosition se, double factor) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "chart/area/AreaQueries.h"
 #include "common/ChartPosition.h"
 
 class IArea;
@@ -13,11 +14,10 @@ class IChartElement;
 
 class IChartElementSource {
 public:
-    // One element found by the corridor query, in metres.
-    struct CorridorDistances {
-        double alongTrack = 0.0;  // along the axis from the corridor's start
-        double distance = 0.0;    // straight from the corridor's start
-    };
+    // One element found by the corridor query, in metres: along the axis and straight from the
+    // corridor's start, and off the axis. The area library's own record, so the query fills the
+    // caller's map directly.
+    using CorridorDistances = AreaCorridorDistances;
 
     // The element with that id, or null; the source keeps ownership.
     virtual IChartElement* getChartElement(int id) = 0;

@@ -62,10 +62,11 @@ std::list<int> getBestFittingAreaList(IAreaElementSource& source, ChartPosition 
 std::list<int> findChartElementsInVicinity(IAreaElementSource& source, ChartPosition centre, double radiusNM,
                                            bool airportsOnly, bool sortByDistance);
 
-// Enters into `out` (kept as it is otherwise) every element of the corridor from `from` to `to`,
-// widthNM wide: a rectangle in the local plane of `from`, from included, to excluded, the sides
-// excluded, square ends. `filter` sees each entry's id and 3 static bytes before the element is
-// looked up; an empty filter takes every entry. A corridor whose ends coincide finds nothing.
+// Enters into `out` every element of the corridor from `from` to `to`, widthNM wide: a rectangle
+// in the local plane of `from`, from included, to excluded, the sides excluded, square ends. An id
+// already in `out` takes the new distances; the other entries stay. `filter` sees each entry's id
+// and 3 static bytes before the element is looked up; an empty filter takes every entry. A
+// corridor whose ends coincide finds nothing.
 void findChartElementsInCartesianCorridor(IAreaElementSource& source, std::map<int, AreaCorridorDistances>& out,
                                           const ChartPosition& from, const ChartPosition& to, double widthNM,
                                           const std::function<bool(int, unsigned char*)>& filter);

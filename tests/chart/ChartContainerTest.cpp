@@ -16,6 +16,7 @@
 #include "chart/WaypointElement.h"
 #include "chart/area/AreaTree.h"
 #include "common/IniFile.h"
+#include "common/mathUtils.h"
 #include "gui/CMBox.h"
 #include "tools/chartfixture/ChartFixture.h"
 #include "ChartTestContext.h"
@@ -323,4 +324,47 @@ TEST_F(ChartContainer, UserMadeSegmentEntersTheLeavesAlongIt) {
         EXPECT_EQ(area->staticData[0], IChartElement::AIRWAY_SEGMENT);
     }
     EXPECT_TRUE(static_cast<AreaLeaf*>(chart->getArea(18167))->elementIds.empty());
+}
+
+// The corridor query of the chart: every element found gets its three distances, checked against
+// the great-circle distances of the element and its foot point on the axis (to 1 %: the query
+// measures east-west in the plane of the corridor's start); found ids take the new distances over
+// what the caller's map held, and the rest of the map stays.
+TEST_F(ChartContainer, CorridorGivesAllThreeDistancesAndOverwritesFoundIds) {
+    fixture("a.sci", sci("A", "a") + waypoint("EAST", 11.05, 48.2) + waypoint("WEST", 10.8, 48.3) +
+                         waypoint("FAR", 11.5, 48.25));
+    auto chart = load();
+    const int east = composeElementId(0, 0), west = composeElementId(0, 1), far = composeElementId(0, 2);
+    const ChartPosition from{11.0, 48.0}, to{11.0, 48.5};
+    std::map<int, IChartElementSource::CorridorDistances> out;
+    out[east] = {1.0, 2.0, 3.0};
+    out[-77] = {4.0, 5.0, 6.0};
+    chart->findChartElementsInCartesianCorridor(out, from, to, 20.0, [](int, unsigned char*) { return true; });
+    ASSERT_EQ(out.size(), 3u);
+    struct Expected {
+        int id;
+        ChartPosition position, foot;  // the element and its foot point on the axis
+    };
+    const Expected found[] = {{east, {11.05, 48.2}, {11.0, 48.2}}, {west, {10.8, 48.3}, {11.0, 48.3}}};
+    for (const Expected& e : found) {
+        SCOPED_TRACE(e.id);
+        ASSERT_EQ(out.count(e.id), 1u);
+        const IChartElementSource::CorridorDistances& d = out[e.id];
+        const double along = calcDistance2(from, e.foot), cross = calcDistance2(e.foot, e.position);
+        EXPECT_NEAR(d.alongTrack, along, 0.01 * along);
+        EXPECT_NEAR(d.crossTrack, cross, 0.01 * cross);
+        const double straight = calcDistance2(from, e.position);
+        EXPECT_NEAR(d.distance, straight, 0.01 * straight);
+    }
+    EXPECT_EQ(out[-77].crossTrack, 6.0);
+    EXPECT_EQ(out.count(far), 0u);
+
+    // A second leg, further east: its element joins, the first leg's entries stay as they were.
+    const IChartElementSource::CorridorDistances before = out[west];
+    chart->findChartElementsInCartesianCorridor(out, {11.5, 48.0}, {11.5, 48.5}, 20.0,
+                                                [](int, unsigned char*) { return true; });
+    EXPECT_EQ(out.size(), 4u);
+    ASSERT_EQ(out.count(far), 1u);
+    EXPECT_NEAR(out[far].crossTrack, 0.0, 1.0);
+    EXPECT_EQ(out[west].crossTrack, before.crossTrack);
 }
