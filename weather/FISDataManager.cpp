@@ -58,6 +58,23 @@ IFISDataSource* makeWebSource(Context* context) {
     return new FISWebSource(globalSetting(context, "weatherServerAddress"), policy);
 }
 
+// FIS-B is broadcast by the US ground stations, and its winds-aloft stations lie in the region
+// they serve: the contiguous states (ICAO prefix K), Alaska (PA, PF, PO, PP), Hawaii (PH), Guam
+// and the Northern Marianas (PG), Puerto Rico (TJ) and the US Virgin Islands (TI). Many stations
+// are navaids named by a three-letter code that is also the IATA code of an airport abroad, which
+// the code table gives; a report filed there would show one country's winds at another's airport.
+// Local identifiers (with digits, or a country prefix) cannot be placed and count as outside.
+bool inFisbRegion(const std::string& identifier) {
+    if (identifier.size() != 4) return false;
+    for (char c : identifier)
+        if (c < 'A' || c > 'Z') return false;
+    if (identifier[0] == 'K') return true;
+    const std::string prefix = identifier.substr(0, 2);
+    for (const char* region : {"PA", "PF", "PO", "PP", "PH", "PG", "TJ", "TI"})
+        if (prefix == region) return true;
+    return false;
+}
+
 }  // namespace
 
 int getExactEleIdx(IChart* chart, const std::string& identifier) {
@@ -201,11 +218,15 @@ void FISDataManager::addTextFISData(const std::string& text) {
     int index = INT_MIN;
     if (isWinds) {
         const std::string& identifier = getICAOForIATACode(station);
-        index = getExactEleIdx(chart, identifier);
+        const bool inRegion = inFisbRegion(identifier);
+        if (inRegion) index = getExactEleIdx(chart, identifier);
         std::cout << "isWinds: " << index << ", " << station << ", " << identifier << std::endl;
-        if (identifier.empty() && windsStationsWithoutCode.insert(station).second)
-            logLine("FIS-B winds aloft: station " + station +
-                    " is not in the airport code table; its reports are not shown\n");
+        if (!inRegion && windsStationsNotShown.insert(station).second) {
+            const std::string why = identifier.empty()
+                                        ? " is not in the airport code table"
+                                        : " is " + identifier + " in the airport code table, outside the FIS-B region";
+            logLine("FIS-B winds aloft: station " + station + why + "; its reports are not shown\n");
+        }
         if (index == INT_MIN) return;
         std::list<std::string> tokens;
         for (auto& line : lines) tokens.splice(tokens.end(), line);

@@ -146,8 +146,9 @@ private:
     std::wstring lastMessage;
     std::string shownAML;
     FISBSegmentJoiner segmentJoiner;
-    // Winds-aloft stations already logged as missing from the airport code table.
-    std::set<std::string> windsStationsWithoutCode;
+    // Winds-aloft stations already logged as missing from the airport code table or as naming an
+    // airport outside the FIS-B region.
+    std::set<std::string> windsStationsNotShown;
 };
 
 // The AML translations of an entry's reports joined in kind order (METAR, TAF, winds); METARs and

@@ -27,6 +27,7 @@
 #include "fusion/UATUplink_Data.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/SensorManager.h"
+#include "weather/AirportCodes.h"
 #include "weather/FISDataManager.h"
 #include "weather/Metar.h"
 #include "weather/WindsReport.h"
@@ -337,7 +338,8 @@ TEST_F(FISBIntake, WindsGoThroughTheIataTable) {
     EXPECT_EQ(intake("WINDS QQQ 121200Z FT"),
               missing + "FIS-B winds aloft: station QQQ is not in the airport code table; its reports are not shown\n");
     EXPECT_EQ(intake("WINDS QQQ 121200Z FT"), missing);
-    EXPECT_EQ(intake("WINDS FRA 121200Z FT"), "addTextFISData: \"WINDS FRA 121200Z FT\"\nisWinds: -2147483648, FRA, EDDF\n");
+    EXPECT_EQ(intake("WINDS ABQ 121200Z FT"),
+              "addTextFISData: \"WINDS ABQ 121200Z FT\"\nisWinds: -2147483648, ABQ, KABQ\n");
     // An invalid product is filed all the same and shows nothing.
     testing::internal::CaptureStderr();
     intake("WINDS JFK 1212Z FT");
@@ -352,6 +354,45 @@ TEST_F(FISBIntake, WindsGoThroughTheIataTable) {
     intake("METAR KXYZ 121253Z 24008KT");
     EXPECT_EQ(intake("WINDS BOS 121200Z FT"), "addTextFISData: \"WINDS BOS 121200Z FT\"\nisWinds: -2147483648, BOS, KBOS\n");
     EXPECT_EQ(manager->getCacheCount(), 0);
+}
+
+// FIS-B is broadcast over the US and its territories, and so are its winds-aloft stations. Some of
+// their names are the IATA code of an airport abroad, which the table gives: such a report is
+// filed nowhere, even when the chart holds that airport, and the log says so once per station,
+// as it does for a station the table lacks. Identifiers of the region are filed as before.
+TEST_F(FISBIntake, WindsStationsOutsideTheUplinksRegionAreNotFiledAbroad) {
+    struct Case {
+        std::string station;
+        std::string identifier;  // what the table gives
+        bool inChart;            // the chart holds that airport
+        bool filed;
+    };
+    const Case cases[] = {
+        {"FOT", "YFST", true, false},  {"EMI", "AYEE", false, false}, {"IMB", "SYIB", true, false},
+        {"MBW", "YMMB", false, false}, {"DEN", "KDEN", true, true},   {"ANC", "PANC", true, true},
+        {"HNL", "PHNL", true, true},   {"SJU", "TJSJ", true, true},
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        ASSERT_EQ(getICAOForIATACode(c.station), c.identifier);
+        ++id;
+        if (c.inChart) context->chart.add(id, c.identifier);
+        manager->fisDataCache.clear();
+        const std::string text = "WINDS " + c.station + " 121200Z FT 3000 6000 2320 2330+12";
+        const std::string out = intake(text);
+        const std::string debug = "addTextFISData: \"" + text + "\"\nisWinds: " +
+                                  (c.filed ? std::to_string(id) : std::string("-2147483648")) + ", " + c.station +
+                                  ", " + c.identifier + "\n";
+        const std::string logged = c.filed ? "" : "FIS-B winds aloft: station " + c.station + " is " + c.identifier +
+                                                      " in the airport code table, outside the FIS-B region; its "
+                                                      "reports are not shown\n";
+        EXPECT_EQ(out, debug + logged);
+        EXPECT_EQ(manager->getCacheCount(), c.filed ? 1 : 0);
+        EXPECT_EQ(report(id, IChartElementReport::WINDS) != nullptr, c.filed);
+        // Once a station.
+        EXPECT_EQ(intake(text), debug);
+    }
 }
 
 // An uplink carrying one APDU per given product id, each with the DLAC text of a METAR of KXYZ.
