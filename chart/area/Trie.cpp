@@ -28,6 +28,12 @@ void triePutLE32(std::ostream& out, int32_t v) {
     out.write(b, 4);
 }
 
+// A subtree count is a number of ids and never negative: a negative one is damage, to the whole
+// read and to the merge alike.
+bool plausibleSubtreeCount(int32_t subtree) {
+    return subtree >= 0;
+}
+
 bool trieReadLE32(std::istream& in, int64_t& left, int32_t& v) {
     unsigned char b[4];
     if (left >= 0 && left < 4) return false;
@@ -233,6 +239,7 @@ bool Trie::loadNode(std::istream& in, int64_t& left, int depth) {
     }
     int32_t n = 0;
     if (!trieReadLE32(in, left, count) || !trieReadLE32(in, left, n)) return false;
+    if (!plausibleSubtreeCount(count)) return false;
     if (n < 0 || (left >= 0 && static_cast<int64_t>(n) * 4 > left)) return false;
     // Without a known length the ids are taken as they come, so a wrong count cannot ask for a
     // giant allocation up front.
@@ -279,9 +286,8 @@ bool Trie::mergeNode(PartialFile& file, IIndexCorrectionCallback* callback, int 
     const int32_t n = le32(file.buffer + file.readOffset + 4);
     file.readOffset += 8;
     if (n < 0 || static_cast<uint64_t>(n) * 4 > file.leftInFile()) return false;
-    // A subtree count is a number of ids and never negative; two that overflow when merged onto
-    // one node cannot both be true.
-    if (subtree < 0 || count > std::numeric_limits<int32_t>::max() - subtree) return false;
+    // Two counts that overflow when merged onto one node cannot both be true.
+    if (!plausibleSubtreeCount(subtree) || count > std::numeric_limits<int32_t>::max() - subtree) return false;
     count += subtree;
     ids.reserve(ids.size() + static_cast<std::size_t>(n));
     // The ids in pieces, refilling between them, so a node may hold more ids than one window.

@@ -85,7 +85,8 @@ public:
 
     void save(std::ostream& out);
     // Replaces this node's content with the node read from the stream; false (and logged by the
-    // caller) when the input ends early, a count does not fit or the nesting is too deep.
+    // caller) when the input ends early, a count does not fit, a subtree count is negative or the
+    // nesting is too deep.
     bool Load(std::istream& in);
     // Merges a Names.dat into this node, numbers turned into ids through the callback (none: as
     // they stand). False when the file is damaged; the merge stops there.

@@ -146,8 +146,11 @@ TEST_F(TrieTest, SmallWindowsReadTheSameAsAWholeLoad) {
     for (int i = 0; i < 500; ++i) t.insert("MANY", 100000 + i);
     const std::string path = dir / "Names.dat";
     ASSERT_TRUE(SaveTrie(&t, path));
-    for (unsigned window : {16u, 17u, 64u, 1000u, 100000u}) {
-        PartialFile file(path, window, window / 4);
+    // The fuzz target's 13 bytes in steps of 3 among them: no node is lost where it straddles the
+    // window's end.
+    const std::pair<unsigned, unsigned long> windows[] = {{13, 3}, {16, 4}, {17, 4}, {64, 16}, {1000, 250}, {100000, 25000}};
+    for (const auto& [window, threshold] : windows) {
+        PartialFile file(path, window, threshold);
         ASSERT_TRUE(file.good());
         Trie merged;
         EXPECT_TRUE(merged.mergeLoad(file, nullptr)) << window;
@@ -178,6 +181,10 @@ TEST_F(TrieTest, DamagedFilesStopTheirMerge) {
     deep += le32(0) + le32(0) + le32(0);
     for (int i = 0; i < Trie::kMaxDepth + 5; ++i) deep += le32(0) + le32(0);
     corpus.emplace_back("nesting too deep", deep);
+    // Found by fuzzing: a root with no children, subtree count -134217728 and six ids, then 21
+    // stray bytes. The merge refused it while the whole read took it.
+    corpus.emplace_back("negative subtree count",
+                        TempDir::read(testpaths::sourceDir() + "/fuzz/corpus/names/names-negative-subtree-count.bin"));
     for (const auto& c : corpus) {
         loggedLines.clear();
         const std::string path = dir.write("Names.dat", c.second);
