@@ -162,27 +162,32 @@ void BasicSHA2<Word>::transform(const unsigned char* message, std::uint64_t bloc
     }
 }
 
+template <typename Word>
+typename BasicSHA2<Word>::UpdatePlan BasicSHA2<Word>::planUpdate(std::uint32_t buffered, unsigned int length) {
+    const std::uint64_t total = std::uint64_t{buffered} + length;
+    if (total < BLOCK_SIZE) return {length, false, 0, static_cast<std::uint32_t>(total)};
+    const unsigned int intoBuffer = BLOCK_SIZE - buffered;
+    const std::uint64_t after = length - intoBuffer;
+    return {intoBuffer, true, after / BLOCK_SIZE, static_cast<std::uint32_t>(after % BLOCK_SIZE)};
+}
+
 // The buffer holds fewer than one block; fill it from message, compress what is complete and
 // keep the rest waiting.
 template <typename Word>
 void BasicSHA2<Word>::update(const unsigned char* message, unsigned int length) {
     if (length == 0) return;
-    const unsigned int room = BLOCK_SIZE - bufferedBytes;
-    const unsigned int first = length < room ? length : room;
-    std::memcpy(block + bufferedBytes, message, first);
-    if (bufferedBytes + length < BLOCK_SIZE) {
-        bufferedBytes += length;
+    const UpdatePlan plan = planUpdate(bufferedBytes, length);
+    std::memcpy(block + bufferedBytes, message, plan.intoBuffer);
+    if (!plan.completesBlock) {
+        bufferedBytes = plan.leftWaiting;
         return;
     }
     transform(block, 1);
-    message += first;
-    length -= first;
-    const std::uint64_t blocks = length / BLOCK_SIZE;
-    if (blocks) transform(message, blocks);
-    const unsigned int rest = length % BLOCK_SIZE;
-    std::memcpy(block, message + blocks * BLOCK_SIZE, rest);
-    bufferedBytes = rest;
-    processedBytes += (blocks + 1) * BLOCK_SIZE;
+    message += plan.intoBuffer;
+    if (plan.directBlocks) transform(message, plan.directBlocks);
+    std::memcpy(block, message + plan.directBlocks * BLOCK_SIZE, plan.leftWaiting);
+    bufferedBytes = plan.leftWaiting;
+    processedBytes += (plan.directBlocks + 1) * BLOCK_SIZE;
 }
 
 template <typename Word>

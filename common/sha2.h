@@ -38,6 +38,18 @@ protected:
     BasicSHA2& operator=(const BasicSHA2&) = default;
     ~BasicSHA2() = default;
 
+    // How update() takes `length` new bytes while `buffered` wait: the bytes copied into the
+    // buffer, whether they complete its block, the whole blocks compressed straight from the
+    // message after it, and the bytes left waiting. Counted in 64 bits, since the waiting bytes
+    // and a length near 4 GiB add up past 32.
+    struct UpdatePlan {
+        unsigned int intoBuffer;
+        bool completesBlock;
+        std::uint64_t directBlocks;
+        std::uint32_t leftWaiting;
+    };
+    static UpdatePlan planUpdate(std::uint32_t buffered, unsigned int length);
+
     // Starts over from the variant's initial state.
     void restart(const Word (&initial)[8]);
     void transform(const unsigned char* message, std::uint64_t blockCount);

@@ -1,7 +1,10 @@
 #include "common/sha2.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +12,21 @@
 
 #include "ReferenceTool.h"
 #include "TempDir.h"
+
+namespace sha2_test {
+
+template <std::size_t N>
+std::string hexOf(const unsigned char (&digest)[N]) {
+    std::string hex;
+    char two[3];
+    for (unsigned char b : digest) {
+        snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    return hex;
+}
+
+}  // namespace sha2_test
 
 namespace {
 
@@ -24,13 +42,7 @@ std::string incremental(const std::string& message, size_t piece) {
     }
     unsigned char digest[Hash::DIGEST_SIZE];
     h.final(digest);
-    std::string hex;
-    char two[3];
-    for (unsigned char b : digest) {
-        snprintf(two, sizeof two, "%02x", b);
-        hex += two;
-    }
-    return hex;
+    return sha2_test::hexOf(digest);
 }
 
 // Digest text of each variant in the order 224, 256, 384, 512.
@@ -158,3 +170,79 @@ TEST(Sha2, AgreesWithPythonHashlib) {
         EXPECT_EQ(allIncremental(m, 1), expected);
     }
 }
+
+namespace sha2_test {
+
+// The plan's protected face, to both block sizes.
+struct Plan256 : SHA256 {
+    using SHA256::planUpdate;
+    using SHA256::UpdatePlan;
+};
+struct Plan512 : SHA512 {
+    using SHA512::planUpdate;
+    using SHA512::UpdatePlan;
+};
+
+// How an update splits into buffered bytes and whole blocks, around the block sizes and for
+// lengths near 4 GiB, where the waiting bytes and the length add up past 32 bits.
+TEST(Sha2, UpdatePlanCountsInSixtyFourBits) {
+    struct Case {
+        unsigned int blockSize;
+        std::uint32_t buffered;
+        unsigned int length;
+        unsigned int intoBuffer;
+        bool completesBlock;
+        std::uint64_t directBlocks;
+        std::uint32_t leftWaiting;
+    };
+    const Case cases[] = {
+        {64, 0, 3, 3, false, 0, 3},
+        {64, 60, 3, 3, false, 0, 63},
+        {64, 60, 4, 4, true, 0, 0},
+        {64, 0, 200, 64, true, 2, 8},
+        {64, 10, 0xFFFFFFFFu, 54, true, 67108863, 9},
+        {64, 63, 0xFFFFFFFFu, 1, true, 67108863, 62},
+        {128, 10, 0xFFFFFFFFu, 118, true, 33554431, 9},
+        {128, 127, 0xFFFFFFF0u, 1, true, 33554431, 111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blockSize << ": " << c.buffered << " + " << c.length);
+        const auto check = [&c](auto plan) {
+            EXPECT_EQ(plan.intoBuffer, c.intoBuffer);
+            EXPECT_EQ(plan.completesBlock, c.completesBlock);
+            EXPECT_EQ(plan.directBlocks, c.directBlocks);
+            EXPECT_EQ(plan.leftWaiting, c.leftWaiting);
+            // Every byte is accounted for once.
+            const std::uint64_t taken = plan.completesBlock ? c.blockSize + plan.directBlocks * c.blockSize + plan.leftWaiting
+                                                            : plan.leftWaiting;
+            EXPECT_EQ(taken, std::uint64_t{c.buffered} + c.length);
+        };
+        if (c.blockSize == 64)
+            check(Plan256::planUpdate(c.buffered, c.length));
+        else
+            check(Plan512::planUpdate(c.buffered, c.length));
+    }
+}
+
+// The same through the whole computation: 10 bytes, then an update of 0xFFFFFFFF, 4 GiB + 9 zero
+// bytes against `head -c 4294967305 /dev/zero | sha256sum`. The long update reads an anonymous
+// read-only mapping, all of it the one zero page, so it costs no memory, but hashing 4 GiB takes
+// two and a half minutes in the sanitizer build (half a minute optimised): run it with
+// VANTORA_LONG_TESTS=1.
+TEST(Sha2, UpdateOfNearlyFourGiBAfterBufferedBytes) {
+    const char* longTests = std::getenv("VANTORA_LONG_TESTS");
+    if (!longTests || std::string(longTests) != "1") GTEST_SKIP() << "hashes 4 GiB; set VANTORA_LONG_TESTS=1";
+    const unsigned int longest = 0xFFFFFFFFu;
+    void* zeros = mmap(nullptr, longest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED);
+    const unsigned char ten[10] = {};
+    SHA256 h;
+    h.update(ten, sizeof ten);
+    h.update(static_cast<const unsigned char*>(zeros), longest);
+    unsigned char digest[SHA256::DIGEST_SIZE];
+    h.final(digest);
+    munmap(zeros, longest);
+    EXPECT_EQ(hexOf(digest), "e68dd6cb81903ce5183ef32d099589b81453508019dcc8c738cb295497867bd7");
+}
+
+}  // namespace sha2_test
