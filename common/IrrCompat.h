@@ -34,9 +34,22 @@ struct STouchInput {
 // held; false for every other event.
 bool touchFromMouse(const irr::SEvent& event, STouchInput* touch);
 
-// The engine has no application events, so a low-memory warning never arrives.
-inline bool isMemoryWarning(const irr::SEvent& /*event*/) {
-    return false;
+// The engine has no application events: the low-memory warning is a user event of our own,
+// made when the memory watcher (common/MemoryWatcher.h) sees memory run short. The event receiver
+// frees memory on it and hands it to nobody else.
+constexpr irr::s32 kMemoryWarningUserData = 0x4D454D57;  // "MEMW"
+
+inline irr::SEvent memoryWarningEvent() {
+    irr::SEvent event{};
+    event.EventType = irr::EET_USER_EVENT;
+    event.UserEvent.UserData1 = kMemoryWarningUserData;
+    event.UserEvent.UserData2 = 0;
+    return event;
+}
+
+inline bool isMemoryWarning(const irr::SEvent& event) {
+    return event.EventType == irr::EET_USER_EVENT && event.UserEvent.UserData1 == kMemoryWarningUserData &&
+           event.UserEvent.UserData2 == 0;
 }
 
 // Loads the images of a file (one per page or frame). This engine reads one image per file;

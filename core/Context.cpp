@@ -18,7 +18,9 @@
 
 #include "common/IniFile.h"
 #include "common/IniIterator.h"
+#include "common/IrrCompat.h"
 #include "common/LanguageManager.h"
+#include "common/MemoryWatcher.h"
 #include "common/mathUtils.h"
 #include "common/RPCValues.h"
 #include "common/timing.h"
@@ -346,6 +348,12 @@ void Context::calculateScreenDependentParams() {
 int Context::yieldAndUpdate() {
     updateBackgroundWork();
     reapStartedPrograms();
+    // The engine sends no low-memory warning: the system's own figure makes one.
+    if (eventReceiver != nullptr && systemMemoryWatcher().poll()) {
+        logLine("low memory: " + std::to_string(systemMemoryWatcher().availableKiB() / 1024) + " of " +
+                std::to_string(systemMemoryWatcher().totalKiB() / 1024) + " MiB available; caches are cleared\n");
+        eventReceiver->OnEvent(irrcompat::memoryWarningEvent());
+    }
 
     // Pacing: the time since the last call counts towards the frame period.
     const uint32_t elapsed = TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastFrameTime);

@@ -83,7 +83,11 @@ bool EventReceiver::OnEvent(const irr::SEvent& event) {
         return true;
     }
 
-    if (irrcompat::isMemoryWarning(event) && context) context->OnMustFreeMemory();
+    // Our own event (the engine has none): nothing after this point is written for it.
+    if (irrcompat::isMemoryWarning(event)) {
+        if (context) context->OnMustFreeMemory();
+        return true;
+    }
 
     if (event.EventType == irr::EET_KEY_INPUT_EVENT && static_cast<unsigned>(event.KeyInput.Key) <= 255) {
         const unsigned key = static_cast<unsigned>(event.KeyInput.Key);
