@@ -85,7 +85,7 @@ void ourInstall(benchmark::State& state, Fixture& f) {
     const IniFile d = f.descriptor();
     for (auto _ : state) {
         TempDir root;
-        for (const char* folder : {"Terrain", "Images", "ChartData", "data"}) std::filesystem::create_directories(root / folder);
+        for (const char* folder : {"Terrain", "Images", "ChartData", "data/Packages"}) std::filesystem::create_directories(root / folder);
         UpgradeShared shared;
         DownloadSetup setup;
         setup.policy.caBundleFile = rpcserver::RpcServer::caFile();
@@ -94,7 +94,7 @@ void ourInstall(benchmark::State& state, Fixture& f) {
         setup.resolve = [r](const std::string& relative) { return r + "/" + relative; };
         setup.makeFolder = [](const std::string& folder) { ::mkdir(folder.c_str(), 0770); };
         setup.freeSpace = [](const std::string&) { return int64_t(1) << 50; };
-        shared.toUpgrade.push_back(QueuedPackage{root / "data/P.ini", std::make_unique<IniFile>(d)});
+        shared.toUpgrade.push_back(QueuedPackage{root / "data/Packages/P.ini", std::make_unique<IniFile>(d)});
         const double cpu0 = cpuSeconds();
         const auto start = Clock::now();
         PackageDownloader thread(shared, setup);
@@ -110,7 +110,7 @@ void ourInstall(benchmark::State& state, Fixture& f) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (shared.finishedPackages.empty()) state.SkipWithError("the download failed");
-        InstallSetup install{setup.resolve, root / "data/datRenames", [](const std::string&) {}};
+        InstallSetup install{setup.resolve, root / "data/datRenames", [](const std::string&) {}, root / "data/Packages/"};
         for (FinishedPackage& p : shared.finishedPackages) installPackage(p, install);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
@@ -184,9 +184,9 @@ void BM_InstallPassOf5000StoredFiles(benchmark::State& state) {
         d->set("", "Type", "TILES");
         d->set("", "Name", "T");
         std::string names, sums;
-        FinishedPackage p{root / "data/T.ini", nullptr, {}};
+        FinishedPackage p{root / "data/Packages/T.ini", nullptr, {}};
         std::filesystem::create_directories(root / "Images");
-        std::filesystem::create_directories(root / "data");
+        std::filesystem::create_directories(root / "data/Packages");
         for (int i = 0; i < 5000; ++i) {
             const std::string n = "t" + std::to_string(i) + ".png";
             names += n + "$";
@@ -196,7 +196,7 @@ void BM_InstallPassOf5000StoredFiles(benchmark::State& state) {
         d->set("", "FileNames", names);
         d->set("", "CheckSums", sums);
         p.descriptor = std::move(d);
-        InstallSetup install{resolve, root / "data/datRenames", [](const std::string&) {}};
+        InstallSetup install{resolve, root / "data/datRenames", [](const std::string&) {}, root / "data/Packages/"};
         PackageInstall job;
         job.package = std::move(p);
         double longest = 0;

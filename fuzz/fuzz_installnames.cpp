@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setup.resolve = [app](const std::string& relative) { return app + relative; };
     setup.datRenamesPath = app + "data/datRenames";
     setup.log = [](const std::string&) {};
+    setup.packagesFolder = app + "data/Packages/";
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t first = input.find('\0');

@@ -114,6 +114,21 @@ std::vector<std::string> textLines(const std::string& text) {
     return lines;
 }
 
+// path is folder + one name (not empty, ".", ".." or with a separator) + tail.
+bool isOneNameIn(const std::string& folder, const std::string& path, const std::string& tail) {
+    if (folder.empty() || path.size() <= folder.size() + tail.size() || path.compare(0, folder.size(), folder) != 0 ||
+        !endsWith(path, tail))
+        return false;
+    return packages::isSingleName(path.substr(folder.size(), path.size() - folder.size() - tail.size()));
+}
+
+// The stored files of a package that is not installed go; only temporary files below the base
+// folder are deleted, whatever the list says.
+void deleteStoredFiles(const std::vector<std::string>& files, const std::string& base) {
+    for (const std::string& file : files)
+        if (endsWith(file, ".000") && packages::isPathUnder(base, file)) ::unlink(file.c_str());
+}
+
 // The journal: the descriptor's global section, and in the section "journal" the names of the
 // stored files relative to the package folder ("Files", "$"-joined, in moving order).
 const char kJournalSection[] = "journal";
@@ -138,25 +153,39 @@ InstallProgress continueInstall(PackageInstall& install, const InstallSetup& set
     const std::string folder = packages::packageFolder(setup.resolve, d);
     const std::string journalPath = packages::installJournalPath(package.path);
     if (!install.checked) {
-        std::string refused = packages::checkDescriptor(d, name);
+        // The descriptor's path names the package: its name must not lead out of the packages
+        // folder, or the descriptor, its journal and its pending copy would land elsewhere.
+        std::string refused = isOneNameIn(setup.packagesFolder, package.path, ".ini")
+                                  ? packages::checkDescriptor(d, name)
+                                  : "its descriptor " + package.path + " is not one name in " + setup.packagesFolder;
         for (const std::string& file : package.files)
-            if (refused.empty() && (!endsWith(file, ".000") || file.compare(0, folder.size(), folder) != 0 ||
-                                    !packages::isPathUnder(folder, file)))
-                refused = "a stored file lies outside the package folder";
+            if (refused.empty() && !isOneNameIn(folder, file, ".000"))
+                refused = "a stored file is not one name with \".000\" in the package folder";
         if (!refused.empty()) {
             setup.log("Package " + name + " not installed: " + refused + "\n");
-            for (const std::string& file : package.files) ::unlink(file.c_str());
+            deleteStoredFiles(package.files, base);
             if (install.journaled) ::unlink(journalPath.c_str());
             return InstallProgress::Refused;
         }
         install.checked = true;
     }
     if (!install.journaled) {
+        // Every stored file must be there before the first one moves: an installation given up
+        // halfway would leave files in place that the installed descriptor does not list.
+        size_t gone = 0;
+        for (const std::string& file : package.files)
+            if (!pathExists(file)) ++gone;
+        if (gone > 0) {
+            setup.log("Package " + name + " not installed: " + std::to_string(gone) +
+                      " of its files are gone; it is downloaded again\n");
+            deleteStoredFiles(package.files, base);
+            return InstallProgress::Failed;
+        }
         if (!writeJournal(install, folder)) {
             // Without a journal a move cut short could not be completed: nothing moves, and the
             // package is downloaded again.
             setup.log("ERROR: could not write " + journalPath + "; package " + name + " not installed\n");
-            for (const std::string& file : package.files) ::unlink(file.c_str());
+            deleteStoredFiles(package.files, base);
             return InstallProgress::Failed;
         }
         install.journaled = true;
@@ -190,7 +219,7 @@ InstallProgress continueInstall(PackageInstall& install, const InstallSetup& set
     if (install.missing > 0) {
         setup.log("Package " + name + " not installed: " + std::to_string(install.missing) +
                   " of its files are gone; it is downloaded again\n");
-        for (const std::string& file : package.files) ::unlink(file.c_str());
+        deleteStoredFiles(package.files, base);
         IniFile pending = d;
         pending.removeValue("", "Downloaded");
         const std::string pendingPath = packages::pendingDescriptorPath(package.path);
@@ -251,10 +280,10 @@ InstallProgress continueInstall(PackageInstall& install, const InstallSetup& set
     return InstallProgress::Installed;
 }
 
-void resumeInstallations(const std::string& packagesFolder, const InstallSetup& setup) {
+void resumeInstallations(const InstallSetup& setup) {
     std::vector<std::string> journals;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(packagesFolder, ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it(setup.packagesFolder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".journal" && it->is_regular_file(ec)) journals.push_back(it->path().string());
     std::sort(journals.begin(), journals.end());
     for (const std::string& journalPath : journals) {
@@ -273,7 +302,8 @@ void resumeInstallations(const std::string& packagesFolder, const InstallSetup& 
     }
 }
 
-void removeOrphanedDownloads(const std::string& packagesFolder, const InstallSetup& setup) {
+void removeOrphanedDownloads(const InstallSetup& setup) {
+    const std::string& packagesFolder = setup.packagesFolder;
     std::string listed;
     files::readWholeFile(setup.datRenamesPath, listed);
     const std::vector<std::string> waiting = textLines(listed);

@@ -15,6 +15,9 @@ struct InstallSetup {
     std::string datRenamesPath;
     // File and console log.
     std::function<void(const std::string&)> log;
+    // "data/Packages/", resolved: a package is installed only when its descriptor path is this
+    // folder, one name and ".ini" (empty: every package is refused).
+    std::string packagesFolder;
 };
 
 // The texts of the list files.
@@ -53,17 +56,20 @@ enum class InstallProgress { Refused, Moving, Installed, Failed };
 InstallProgress continueInstall(PackageInstall& install, const InstallSetup& setup, size_t& budget);
 
 // At start, before anything reads the package folders: completes every installation whose
-// journal lies in packagesFolder (a run was killed or lost power while it moved files).
-void resumeInstallations(const std::string& packagesFolder, const InstallSetup& setup);
+// journal lies in setup.packagesFolder (a run was killed or lost power while it moved files).
+void resumeInstallations(const InstallSetup& setup);
 
 // At start, after resumeInstallations and the deferred renames: removes the temporary files
 // (".000") that downloads cut short by an earlier run left beside the files of the packages
-// described in packagesFolder (installed and pending). A chart file still listed in the rename
-// list and the files of a package whose journal remains are kept.
-void removeOrphanedDownloads(const std::string& packagesFolder, const InstallSetup& setup);
+// described in setup.packagesFolder (installed and pending). A chart file still listed in the
+// rename list and the files of a package whose journal remains are kept.
+void removeOrphanedDownloads(const InstallSetup& setup);
 
-// Installs one finished package at once. False when it was refused (its descriptor fails the checks or a
-// stored file lies outside its folder): then its stored files are deleted and nothing is written.
+// Installs one finished package at once. False when it was refused (its descriptor path is not
+// one name in the packages folder, its descriptor fails the checks, or a stored file is not one
+// name with ".000" in its package folder): then its stored files are deleted and nothing is
+// written. A stored file that is gone before the first move fails the installation the same way,
+// with nothing moved or written: the package is downloaded again.
 // Write failures of list, information and flag files are logged; the package still counts as
 // installed, as the flag makes the owner rebuild from what is on disk.
 bool installPackage(FinishedPackage& package, const InstallSetup& setup);

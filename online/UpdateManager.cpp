@@ -58,10 +58,9 @@ UpdateManager::UpdateManager(Context* ctx)
     // A run that ended while it moved a package into place left a journal: the package is
     // completed before anything reads its folders. Then the deferred chart renames, and what
     // downloads cut short left behind goes.
-    const std::string packagesFolder = context->getPath("data/Packages/");
-    resumeInstallations(packagesFolder, installSetup());
+    resumeInstallations(installSetup());
     renameOnStart();
-    removeOrphanedDownloads(packagesFolder, installSetup());
+    removeOrphanedDownloads(installSetup());
     shared.upPause = true;
     shared.isTerrainUpgrading = false;
     shared.mustExit = false;

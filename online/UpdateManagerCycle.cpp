@@ -194,6 +194,7 @@ InstallSetup UpdateManager::installSetup() const {
     setup.resolve = resolver();
     setup.datRenamesPath = context->getPath("data/datRenames");
     setup.log = [](const std::string& text) { logLine(text); };
+    setup.packagesFolder = context->getPath("data/Packages/");
     return setup;
 }
 

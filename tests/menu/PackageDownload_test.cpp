@@ -778,6 +778,7 @@ TEST_F(PackageDownload, AnInstallationCutShortIsCompletedAtTheNextStart) {
         setup.resolve = [&own](const std::string& relative) { return own / (".Vantora/" + relative); };
         setup.datRenamesPath = own / "data/datRenames";
         setup.log = [](const std::string&) {};
+        setup.packagesFolder = own / "data/Packages/";
         PackageInstall install;
         install.package = std::move(arrived);
         size_t budget = 3;

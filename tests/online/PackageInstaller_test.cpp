@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 #include "TempDir.h"
 #include "common/IniFile.h"
@@ -21,6 +22,7 @@ protected:
         setup.resolve = [r](const std::string& relative) { return r + "/" + relative; };
         setup.datRenamesPath = root / "data/datRenames";
         setup.log = [this](const std::string& text) { log += text; };
+        setup.packagesFolder = root / "data/Packages/";
     }
 
     // A finished package whose listed files are stored (temporary names) with their own names as
@@ -146,6 +148,65 @@ TEST_F(Installation, AStoredFileOutsideThePackageFolderIsRefused) {
     EXPECT_FALSE(exists("data/Packages/DE.ini"));
 }
 
+// An installation that does not happen leaves no new file: a descriptor path that leaves the
+// packages folder, a stored name that is more than one name, and a stored file gone before the
+// first move are all found before anything moves. Only temporary files below the base folder
+// are deleted, whatever the list names.
+TEST_F(Installation, AnInstallationThatDoesNotHappenLeavesNoNewFile) {
+    struct Case {
+        const char* what;
+        std::string path;                  // the descriptor path, below the root
+        std::vector<std::string> stored;   // below the package folder
+        std::vector<std::string> missing;  // listed in stored, not on disk
+        InstallProgress expected;
+    };
+    const Case cases[] = {
+        {"a name that climbs out of the packages folder", "data/Packages/../X.ini", {"a.000"}, {}, InstallProgress::Refused},
+        {"a name with a folder", "data/Packages/sub/X.ini", {"a.000"}, {}, InstallProgress::Refused},
+        {"a stored name through a folder that is not there (the fuzzer's input)", "data/Packages/X.ini",
+         {"W./../etc/x.000", "a.000"}, {"W./../etc/x.000"}, InstallProgress::Refused},
+        {"a stored name outside the base folder", "data/Packages/X.ini", {"a.000", "../../data/keep.000"}, {},
+         InstallProgress::Refused},
+        {"a stored file gone before the first move", "data/Packages/X.ini", {"a.000", "b.000"}, {"b.000"},
+         InstallProgress::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root / "ChartData");
+        std::filesystem::remove_all(root / "data");
+        std::filesystem::create_directories(root / "data/Packages/sub");
+        root.write("data/keep.000", "not the package's");
+        auto d = std::make_unique<IniFile>();
+        d->setFromString(("Type = DATA\nVendor = Acme\nName = X\nFileNames = a$b$\nCheckSums = " + sha256("a") + "$" +
+                          sha256("b") + "$\n")
+                             .c_str());
+        const std::string folder = root / "ChartData/Acme_X/";
+        std::filesystem::create_directories(folder);
+        FinishedPackage p{root / c.path, std::move(d), {}};
+        for (const std::string& name : c.stored) {
+            p.files.push_back(folder + name);
+            if (std::find(c.missing.begin(), c.missing.end(), name) == c.missing.end() &&
+                packages::isPathUnder(folder, folder + name))
+                root.write("ChartData/Acme_X/" + name, name);
+        }
+        std::set<std::string> before;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+            if (entry.is_regular_file()) before.insert(entry.path().string());
+
+        PackageInstall install;
+        install.package = std::move(p);
+        size_t budget = std::numeric_limits<size_t>::max();
+        EXPECT_EQ(continueInstall(install, setup, budget), c.expected);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+            if (entry.is_regular_file()) EXPECT_EQ(before.count(entry.path().string()), 1u) << "new: " << entry.path();
+        EXPECT_FALSE(exists("ChartData/Acme_X/a"));
+        EXPECT_FALSE(exists("ChartData/Acme_X/a.000")) << "the stored file goes";
+        EXPECT_TRUE(exists("data/keep.000"));
+        EXPECT_NE(log.find("Package X not installed: "), std::string::npos) << log;
+        log.clear();
+    }
+}
+
 TEST_F(Installation, BoundedPassesMoveEveryFileAndRecordThePackageOnlyAtTheEnd) {
     // Seven files (one chart data file among them) in passes of three: the descriptor says
     // "Downloaded" and the rename list is written only after the last file, and nothing is lost.
@@ -249,8 +310,8 @@ protected:
     // What the program does at start, in its order (the deferred chart renames, between the two,
     // have nothing to do here).
     void nextStart() {
-        resumeInstallations(root / "data/Packages/", setup);
-        removeOrphanedDownloads(root / "data/Packages/", setup);
+        resumeInstallations(setup);
+        removeOrphanedDownloads(setup);
     }
 };
 
