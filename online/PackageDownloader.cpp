@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -201,11 +202,18 @@ std::wstring notEnoughSpaceMessage(const std::string& packageName, uint64_t requ
     return text;
 }
 
-std::wstring nameTooLongMessage(const std::string& packageName, size_t nameBytes) {
-    return L"Error: The package " + convertUtf8ToWString(packageName) +
-           L" cannot be stored: one of its file names (" + std::to_wstring(nameBytes) +
-           L" bytes long) is too long for this file system.\n"
-           L"Some desired functionality of Vantora will not be available without this package.\n"
+std::wstring nameTooLongMessage(const std::string& packageName, const std::string& folder,
+                                const std::string& storedName, size_t nameMax) {
+    std::wstring what;
+    if (storedName.size() > nameMax) {
+        what = L"one of its file names is too long for this file system (" + std::to_wstring(storedName.size()) +
+               L" bytes with the temporary extension \".000\", at most " + std::to_wstring(nameMax) + L")";
+    } else {
+        what = L"the path of its folder is too long for this file system (" +
+               std::to_wstring(folder.size() + storedName.size()) + L" bytes with the temporary name of a file)";
+    }
+    return L"Error: The package " + convertUtf8ToWString(packageName) + L" cannot be stored: " + what +
+           L".\nSome desired functionality of Vantora will not be available without this package.\n"
            L"However other features can still be used.";
 }
 
@@ -479,13 +487,16 @@ bool PackageDownloader::downloadPackage() {
                 // No retry can help: the file system cannot hold the name.
                 removeStored();
                 removeTouched();
-                const std::string tooLong = names[next] + suffix;
-                logLine("Package " + packageName + ": the file name " + tooLong + " is too long for " + folder + "\n");
+                const std::string storedName = names[next] + suffix + ".000";
+                const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+                const size_t nameMax = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+                logLine("Package " + packageName + ": " + folder + storedName + " cannot be created: " +
+                        (storedName.size() > nameMax ? "the name" : "the folder's path") + " is too long\n");
                 {
                     std::lock_guard<std::mutex> lock(shared.mutexUpgrade);
                     shared.downloadState = UpgradeShared::Idle;
                 }
-                dropFront(nameTooLongMessage(packageName, tooLong.size()));
+                dropFront(nameTooLongMessage(packageName, folder, storedName, nameMax));
                 return true;
             }
             if (openFailed) localFailure = true;

@@ -87,8 +87,11 @@ struct DownloadSetup {
 
 // The fixed texts of the thread for the pilot.
 std::wstring notEnoughSpaceMessage(const std::string& packageName, uint64_t required, int64_t available);
-// A file of the package cannot be created under its name of nameBytes bytes (ENAMETOOLONG).
-std::wstring nameTooLongMessage(const std::string& packageName, size_t nameBytes);
+// A file of the package cannot be created (ENAMETOOLONG): storedName is its temporary name (the
+// file name with ".000"), folder the package folder and nameMax the longest name the file system
+// holds. Says whether the name or the folder's path is too long, counting what was created.
+std::wstring nameTooLongMessage(const std::string& packageName, const std::string& folder,
+                                const std::string& storedName, size_t nameMax);
 
 class PackageDownloader {
 public:

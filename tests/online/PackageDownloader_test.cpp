@@ -395,25 +395,57 @@ TEST_F(DownloadThread, ExitDuringATrickleEndsTheThreadAtOnceAndKeepsNothing) {
     EXPECT_EQ(leftovers(), std::vector<std::string>());
 }
 
-// A file name the file system cannot hold is named as the cause (not as a write failure), and
-// the other packages go on.
-TEST_F(DownloadThread, AFileNameTooLongForTheFileSystemIsSaidSo) {
-    IniFile d = package("DATA", "Long", 1);
-    const std::string longName(300, 'n');
-    d.set("", "FileNames", longName + "$");
-    queue("Data_Long", d);
-    queue("Data_After", package("DATA", "After", 1));
+// A name the file system cannot hold is named as the cause (not as a write failure), counting
+// the temporary extension the file is created with, and the other packages go on. Names are
+// measured against the file system's 255 bytes: 251 bytes and ".000" fit, 252 do not; a vendor
+// name too long for a folder makes the folder's path the cause.
+TEST_F(DownloadThread, ANameTooLongForTheFileSystemIsSaidSo) {
+    if (::pathconf(root.path().c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "the cases are for 255-byte names";
+    struct Case {
+        const char* package;
+        size_t nameBytes;
+        std::string vendor;
+        const wchar_t* cause;  // nullptr: stored
+    };
+    const Case cases[] = {
+        {"Data_Fits", 251, "Acme", nullptr},
+        {"Data_Long", 252, "Acme",
+         L"one of its file names is too long for this file system (256 bytes with the temporary extension \".000\", "
+         L"at most 255)"},
+        {"Data_Deep", 8, std::string(250, 'v'), nullptr},
+    };
+    std::map<std::string, std::string> fileOf;
+    for (const Case& c : cases) {
+        IniFile d = package("DATA", c.package, 1);
+        const std::string name = c.nameBytes == 8 ? std::string("Deep.txt") : std::string(c.nameBytes, 'n');
+        const std::string body = "content of " + std::string(c.package);
+        served().files.write(name, body);
+        d.set("", "Vendor", c.vendor);
+        d.set("", "FileNames", name + "$");
+        d.set("", "CheckSums", sha256(body) + "$");
+        queue(c.package, d);
+        fileOf[c.package] = name;
+    }
     PackageDownloader thread(shared, setup);
     release();
-    ASSERT_TRUE(waitFinished(1));
-    EXPECT_EQ(shared.finishedPackages.front().path, root / "data/Packages/Data_After.ini");
-    ASSERT_EQ(shared.errorMessages.size(), 1u);
-    EXPECT_EQ(shared.errorMessages.front(),
-              L"Error: The package Data_Long cannot be stored: one of its file names (300 bytes long) is too long for "
-              L"this file system.\nSome desired functionality of Vantora will not be available without this package.\n"
-              L"However other features can still be used.");
+    ASSERT_TRUE(waitFor([&] { return locked([&] { return shared.toUpgrade.empty(); }); }));
+    const std::string deepFolder = root / ("ChartData/" + std::string(250, 'v') + "_Data_Deep/");
+    const std::wstring tail =
+        L".\nSome desired functionality of Vantora will not be available without this package.\n"
+        L"However other features can still be used.";
+    EXPECT_EQ(locked([&] { return shared.errorMessages; }),
+              (std::list<std::wstring>{
+                  L"Error: The package Data_Long cannot be stored: " + std::wstring(cases[1].cause) + tail,
+                  L"Error: The package Data_Deep cannot be stored: the path of its folder is too long for this file "
+                  L"system (" + std::to_wstring(deepFolder.size() + 12) + L" bytes with the temporary name of a file)" +
+                      tail}));
+    ASSERT_EQ(shared.finishedPackages.size(), 1u);
+    EXPECT_EQ(shared.finishedPackages.front().path, root / "data/Packages/Data_Fits.ini");
+    EXPECT_EQ(shared.finishedPackages.front().files,
+              std::vector<std::string>{root / ("ChartData/Acme_Data_Fits/" + fileOf["Data_Fits"] + ".000")});
     EXPECT_EQ(shared.downloadState, UpgradeShared::Idle);
-    EXPECT_EQ(gets(longName), 0u);
+    EXPECT_EQ(gets(fileOf["Data_Long"]), 0u);
+    EXPECT_EQ(gets("Deep.txt"), 0u);
 }
 
 TEST_F(DownloadThread, APausedQueueIsNotTouched) {
