@@ -1,5 +1,6 @@
 #include "net/RequestBasedJSONRPC2Client.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <list>
@@ -9,6 +10,7 @@
 
 #include "common/JSONParser.h"
 #include "common/RPCValues.h"
+#include "common/timing.h"
 #include "net/JSONRPC.h"
 
 // One item the worker hands back: a parsed value, or the end of a batch with the calls it held.
@@ -43,6 +45,8 @@ public:
 
     void threadMain();
     void updateMainThread();
+    // Waits RETRY_PAUSE_MS before a retry; false when the client is stopping meanwhile.
+    bool pauseBeforeRetry();
 
     std::thread worker;
     RPCCallTable calls{RPCVariant::RequestBased};
@@ -96,7 +100,8 @@ void RequestBasedJSONRPC2ClientPrivate::threadMain() {
             r.freeParams();
         }
         int status = sender->sendRequest(body, answer);
-        for (unsigned attempt = 1; status == IRequestSender::SEND_FAILED && attempt < maxAttempts; ++attempt)
+        for (unsigned attempt = 1; status == IRequestSender::SEND_FAILED && attempt < maxAttempts && pauseBeforeRetry();
+             ++attempt)
             status = sender->sendRequest(body, answer);
         if (status == IRequestSender::SUCCESS) {
             parser.reset();
@@ -119,6 +124,20 @@ void RequestBasedJSONRPC2ClientPrivate::threadMain() {
         answer.clear();
         if (!end.batchEnd.empty()) replies.push_back(std::move(end));
         batch.clear();
+    }
+}
+
+bool RequestBasedJSONRPC2ClientPrivate::pauseBeforeRetry() {
+    // In short steps, so that the client's end is not held up by the pause.
+    const uint64_t until = getMilliSecs() + RequestBasedJSONRPC2Client::RETRY_PAUSE_MS;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stop) return false;
+        }
+        const uint64_t now = getMilliSecs();
+        if (now >= until) return true;
+        delay(static_cast<unsigned>(std::min<uint64_t>(until - now, 50)));
     }
 }
 

@@ -18,8 +18,13 @@ public:
     static constexpr int NO_REPLY_CODE = -32603;
     static constexpr const char* NO_REPLY_MESSAGE = "No reply from server.";
 
+    // The pause before a batch whose transport failed is sent again: a server that refused the
+    // connection or dropped it a moment ago is given time to come back.
+    static constexpr unsigned RETRY_PAUSE_MS = 1000;
+
     // The sender is not owned and must outlive the client. A batch is sent up to retries + 1 times
-    // while the transport fails. With escape, control bytes in strings are written as \u00xx.
+    // while the transport fails, RETRY_PAUSE_MS (on the program's clock) after the attempt before.
+    // With escape, control bytes in strings are written as \u00xx.
     RequestBasedJSONRPC2Client(IRequestSender* sender, unsigned retries, bool escape);
     // Waits for a batch being sent; queued and pending calls are dropped without callbacks and
     // handed-over parameters are freed.

@@ -177,6 +177,8 @@ public:
     void initScreenRelated();
     void fillInstalledListGUI();
     void updateCreateAccountGUI(bool createAccountInApp);
+    // The login window stops waiting for the server's features and shows text instead.
+    void endLoginWait(const std::wstring& text);
     irr::gui::IGUIWindow* getUpdateWindow() const { return updateWindow; }
     irr::gui::IGUIWindow* getLoginWindow() const { return loginWindow; }
     irr::gui::IGUIWindow* getCreateAccountWindow() const { return createAccountWindow; }
@@ -248,9 +250,6 @@ private:
     CMBox* appUpdateBox = nullptr;
     std::string appUpdateURL;
     int32_t downloadIndicationY = 0;
-    // A failed "getGlobalFeatures" is sent again from a pass at or after this time (0: none).
-    double globalFeaturesRetryAt = 0.0;
-    bool loginWindowVisible = false;
     // The server lets the login window offer account creation ("Default.createAccountInApp").
     bool createAccountMode = false;
 
@@ -281,6 +280,8 @@ private:
     irr::gui::IGUIEditBox* passEdit = nullptr;
     irr::gui::IGUIElement* homepageText = nullptr;
     irr::gui::IGUIElement* waitText = nullptr;
+    // waitText's text of the screen definition ("Asking the server...").
+    std::wstring waitingText;
     SpinningGUIImage* waitSpinner = nullptr;
     irr::gui::IGUIButton* showPassButton = nullptr;
     irr::gui::IGUIButton* loginCancelButton = nullptr;

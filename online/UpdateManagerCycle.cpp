@@ -158,10 +158,6 @@ void UpdateManager::receiveWebCacheAnnouncements() {
 
 void UpdateManager::Update() {
     receiveWebCacheAnnouncements();
-    if (globalFeaturesRetryAt > 0.0 && getSecs() >= globalFeaturesRetryAt) {
-        globalFeaturesRetryAt = 0.0;
-        if (loginWindowVisible) sendRequest("getGlobalFeatures", {}, 4);
-    }
     if (updateState == 0) {
         if (catalogueRefreshRequested) {
             catalogueRefreshRequested = false;

@@ -10,13 +10,13 @@
 #include "common/RPCValues.h"
 #include "common/StringHelpers.h"
 #include "common/TextHelpers.h"
-#include "common/timing.h"
 #include "common/utf8.h"
 #include "core/Context.h"
 #include "core/Logger.h"
 #include "gui/CMBox.h"
 #include "gui/GUI.h"
 #include "gui/Skin.h"
+#include "net/RequestBasedJSONRPC2Client.h"
 #include "net/Transfer.h"
 #include "online/UpdateManager.h"
 #include "panels/PanelManager.h"
@@ -158,8 +158,13 @@ void UpdateManager::OnProcedureError(int code, const std::string& message, IRPCV
         openBox(convertUtf8ToWString(message) + L"\nPlease check your internet connection and try again later...", 0.75f,
                 0.75f, L"OK", nullptr, true);
     } else if (callId == 4) {
-        // Sent again from a later frame, never by waiting on the GUI thread.
-        globalFeaturesRetryAt = getSecs() + 0.05;
+        // The channel has already sent the question once more after a pause: asking again and
+        // again would keep the pilot waiting for ever. The wait ends with the reason; logging in
+        // stays possible.
+        const std::wstring reason = convertUtf8ToWString(message);
+        endLoginWait(code == RequestBasedJSONRPC2Client::NO_REPLY_CODE
+                         ? L"The server cannot be reached (" + reason + L").\nPlease check your internet connection."
+                         : L"The server could not answer (" + reason + L").\nPlease try again later.");
     }
     updateState = 0;
 }

@@ -146,6 +146,14 @@ void UpdateManager::updateCreateAccountGUI(bool createAccountInApp) {
     if (waitSpinner != nullptr) waitSpinner->setVisible(false);
 }
 
+void UpdateManager::endLoginWait(const std::wstring& text) {
+    if (waitText != nullptr) {
+        waitText->setText(text.c_str());
+        waitText->setVisible(true);
+    }
+    if (waitSpinner != nullptr) waitSpinner->setVisible(false);
+}
+
 void UpdateManager::destroyWindows() {
     for (auto* pair : {&updateGUI, &moveGUI, &loginGUI, &createAccountGUI}) pair->reset();
     for (IGUIWindow** window : {&updateWindow, &moveWindow, &loginWindow, &createAccountWindow}) {
@@ -202,6 +210,7 @@ void UpdateManager::initScreenRelated() {
     passEdit = element<IGUIEditBox>(l, "passEdit");
     homepageText = element<IGUIElement>(l, "thomepage");
     waitText = element<IGUIElement>(l, "twait");
+    if (waitText != nullptr) waitingText = waitText->getText();
     showPassButton = element<IGUIButton>(l, "bshowpass");
     loginCancelButton = element<IGUIButton>(l, "cancelBut");
     connectButton = element<IGUIButton>(l, "connectBut");
@@ -339,7 +348,6 @@ void UpdateManager::logIn() {
     if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + convertUtf8ToWString(account)).c_str());
     if (loginWindow != nullptr) loginWindow->setVisible(false);
     if (createAccountWindow != nullptr) createAccountWindow->setVisible(false);
-    loginWindowVisible = false;
 }
 
 void UpdateManager::createAccount() {
@@ -404,7 +412,6 @@ void UpdateManager::createAccount() {
     if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + convertUtf8ToWString(email)).c_str());
     if (loginWindow != nullptr) loginWindow->setVisible(false);
     if (createAccountWindow != nullptr) createAccountWindow->setVisible(false);
-    loginWindowVisible = false;
 }
 
 void UpdateManager::windowEvent(const irr::SEvent& event) {
@@ -472,7 +479,6 @@ void UpdateManager::windowEvent(const irr::SEvent& event) {
             logIn();
         } else if (caller == loginCancelButton) {
             if (loginWindow != nullptr) loginWindow->setVisible(false);
-            loginWindowVisible = false;
             windowLoopEnd = true;
         } else if (caller == webpageButton) {
             if (createAccountWindow != nullptr) {
@@ -566,7 +572,11 @@ void UpdateManager::startGUI() {
     if (getSubId().empty()) {
         if (isServerConfigured()) {
             sendRequest("getGlobalFeatures", {}, 4);
-            if (waitText != nullptr) waitText->setVisible(true);
+            if (waitText != nullptr) {
+                // An earlier answer may have replaced it with its failure.
+                waitText->setText(waitingText.c_str());
+                waitText->setVisible(true);
+            }
             if (waitSpinner != nullptr) waitSpinner->setVisible(true);
         } else if (waitText != nullptr) {
             waitText->setText(notConfiguredText("serverRpcAddress").c_str());
@@ -575,7 +585,6 @@ void UpdateManager::startGUI() {
         if (homepageText != nullptr) homepageText->setVisible(false);
         if (webpageButton != nullptr) webpageButton->setVisible(false);
         loginWindow->setVisible(true);
-        loginWindowVisible = true;
         env->setFocus(loginWindow);
         bringToFrontRecursive(loginWindow);
     }
@@ -604,7 +613,6 @@ void UpdateManager::startGUI() {
                 windowEvent(event);
             }
         }
-        loginWindowVisible = loginWindow != nullptr && loginWindow->isVisible();
         if (context->sensorManager != nullptr) context->sensorManager->Update();
         context->yieldAndUpdate();
         irr::video::IVideoDriver* driver = context->device->getVideoDriver();
@@ -632,5 +640,4 @@ void UpdateManager::startGUI() {
     }
     if (updateWindow != nullptr) updateWindow->setVisible(false);
     if (loginWindow != nullptr) loginWindow->setVisible(false);
-    loginWindowVisible = false;
 }

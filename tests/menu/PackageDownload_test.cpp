@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -29,13 +30,16 @@
 #include "chart/SubChart.h"
 #include "common/IniFile.h"
 #include "common/sha2.h"
+#include "common/timing.h"
 #include "core/Context.h"
 #include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
 #include "gui/FlexibleFont.h"
 #include "gui/GUI.h"
+#include "gui/SpinningGUIImage.h"
 #include "online/NonceChallenge.h"
 #include "online/PackageInstaller.h"
+#include "net/RequestBasedJSONRPC2Client.h"
 #include "online/UpdateManager.h"
 #include "panels/PanelManager.h"
 #include "tools/chartfixture/ChartFixture.h"
@@ -401,44 +405,95 @@ TEST_F(PackageDownload, FrameCycleRequestsOneThingPerIdlePassAndErrorsReturnToId
     context.rpc = real;
 }
 
-// A failed "getGlobalFeatures" is sent again from a later frame while the login window is open,
-// never by waiting on the GUI thread.
-TEST_F(PackageDownload, AFailedFeatureRequestIsRepeatedFromALaterPass) {
+// The program's own request sender, with the time of each request on the program's clock.
+struct TimedSender : IRequestSender {
+    explicit TimedSender(IRequestSender* sender) : real(sender) {}
+    int sendRequest(const std::string& request, std::string& response) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            sentAt.push_back(getSecs());
+        }
+        return real->sendRequest(request, response);
+    }
+    std::vector<double> times() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sentAt;
+    }
+    IRequestSender* real;
+    std::mutex mutex;
+    std::vector<double> sentAt;
+};
+
+// The login window asks the server what it offers. With nothing listening at the server's
+// address the question is sent once more after the channel's pause, and the window then says
+// that the server cannot be reached, instead of waiting for ever: while it stays open (a minute
+// on the program's clock) nothing is sent again and nothing more is logged.
+TEST_F(PackageDownload, AnUnreachableServerIsAskedOnceMoreThenTheLoginSaysSo) {
+    // A loopback port bound but not listening: every connection to it is refused.
+    const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t length = sizeof a;
+    ::getsockname(refusing, reinterpret_cast<sockaddr*>(&a), &length);
+    TempDir own;  // logged out
+    seedQuietAppFolder(own, true,
+                       std::string(quietConfig) + "serverRpcAddress = https://127.0.0.1:" +
+                           std::to_string(ntohs(a.sin_port)) + "/rpc\ncaBundleFile = " + server->caFile() + "\n");
     NullDeviceApp app;
     app.device = createQuietNullDevice(1280, 720);
     ASSERT_NE(app.device, nullptr);
-    {
-        // Logged out (the other tests of the folder logged in).
-        IniFile data(*dir / "data/data.ini");
-        data.removeValue("", "SubId");
-        ASSERT_TRUE(data.save(*dir / "data/data.ini"));
-    }
-    Context& context = app.start(*dir);
+    Context& context = app.start(own);
     UpdateManager* um = context.updateManager;
     ASSERT_TRUE(um->getSubId().empty());
-    FakeRPC fake;
+    TimedSender sender(context.requestSender);
     IRPC* real = context.rpc;
-    context.rpc = &fake;
-    std::vector<std::chrono::steady_clock::time_point> sent;
-    fake.script = [&](const FakeRPC::Call& call) {
-        if (call.method == "getGlobalFeatures") sent.push_back(std::chrono::steady_clock::now());
-        return FakeRPC::Answer{nullptr, -32000, "busy"};
-    };
-    um->windowLoopHook = [&] {
-        if (sent.size() < 3) return;
-        irr::SEvent close{};
-        close.EventType = irr::EET_GUI_EVENT;
-        close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-        close.GUIEvent.Caller = um->getLoginGUI()->getElement("cancelBut");
-        context.eventReceiver->OnEvent(close);
-    };
-    const auto start = std::chrono::steady_clock::now();
-    um->startGUI();
-    ASSERT_GE(sent.size(), 3u);
-    EXPECT_GE(sent[2] - sent[1], 50ms);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-    EXPECT_FALSE(um->getLoginWindow()->isVisible());
-    context.rpc = real;
+    {
+        RequestBasedJSONRPC2Client channel(&sender, 1, true);
+        context.rpc = &channel;
+        ManualClock clock(getMicroSecs());
+        ScopedClock scoped(clock);
+        // The windows are built by the first start of the window.
+        const auto wait = [um] { return um->getLoginGUI()->getElement("twait"); };
+        const std::wstring unreachable =
+            L"The server cannot be reached (Sending of request unsuccessful.).\nPlease check your internet connection.";
+        double endedAt = -1;
+        const auto giveUp = std::chrono::steady_clock::now() + 30s;
+        testing::internal::CaptureStdout();
+        um->windowLoopHook = [&] {
+            if (endedAt < 0 && wait()->getText() == unreachable) endedAt = getSecs();
+            const bool watched = endedAt >= 0 && getSecs() - endedAt > 60;
+            if (!watched && std::chrono::steady_clock::now() < giveUp) {
+                if (endedAt >= 0) clock.advanceSecs(1);
+                return;
+            }
+            irr::SEvent close{};
+            close.EventType = irr::EET_GUI_EVENT;
+            close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+            close.GUIEvent.Caller = um->getLoginGUI()->getElement("cancelBut");
+            context.eventReceiver->OnEvent(close);
+        };
+        um->startGUI();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        um->windowLoopHook = nullptr;
+        EXPECT_GE(endedAt, 0) << "the window said the server cannot be reached";
+        EXPECT_TRUE(wait()->isVisible());
+        std::vector<irr::gui::IGUIElement*> login;
+        collect(um->getLoginWindow(), login);
+        for (irr::gui::IGUIElement* e : login)
+            if (dynamic_cast<SpinningGUIImage*>(e) != nullptr) EXPECT_FALSE(e->isVisible()) << "the spinner stops";
+        const std::vector<double> sent = sender.times();
+        ASSERT_EQ(sent.size(), 2u) << "the question and its one retry";
+        EXPECT_GE(sent[1] - sent[0], RequestBasedJSONRPC2Client::RETRY_PAUSE_MS / 1000.0);
+        size_t errors = 0;
+        for (size_t at = printed.find("OnProcedureError"); at != std::string::npos;
+             at = printed.find("OnProcedureError", at + 1))
+            ++errors;
+        EXPECT_EQ(errors, 1u) << printed;
+        context.rpc = real;
+    }
+    ::close(refusing);
 }
 
 // Logging in and creating an account through the windows, against the loopback server: the

@@ -12,6 +12,7 @@
 
 #include "WaitLimits.h"
 #include "common/RPCValues.h"
+#include "common/timing.h"
 
 namespace request_client_test {
 
@@ -101,7 +102,10 @@ TEST(RequestBasedClient, CallsOfOneFrameShareABodyAndRepliesFindTheirCallersById
     EXPECT_EQ(b.answers[0].value, "\"second\"");
 }
 
+// A retry waits its pause on the program's clock (a manual one here, which the pause advances).
 TEST(RequestBasedClient, TransportFailuresBecomeOneErrorPerCallerAfterTheAllowedAttempts) {
+    ManualClock clock(5000000);
+    ScopedClock scoped(clock);
     const struct {
         int status;
         size_t sends;
@@ -112,7 +116,9 @@ TEST(RequestBasedClient, TransportFailuresBecomeOneErrorPerCallerAfterTheAllowed
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.message);
+        std::vector<uint64_t> sentAt;
         ScriptedSender sender([&](const std::string&, std::string& answer) {
+            sentAt.push_back(getMilliSecs());
             answer = "<html>down</html>";
             return row.status;
         });
@@ -128,6 +134,8 @@ TEST(RequestBasedClient, TransportFailuresBecomeOneErrorPerCallerAfterTheAllowed
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(sender.sent().size(), row.sends);
+        for (size_t i = 1; i < sentAt.size(); ++i)
+            EXPECT_GE(sentAt[i] - sentAt[i - 1], RequestBasedJSONRPC2Client::RETRY_PAUSE_MS) << "attempt " << i;
         ASSERT_EQ(caller.answers.size(), 2u);
         for (const Answer& a : caller.answers) {
             EXPECT_TRUE(a.isError);
