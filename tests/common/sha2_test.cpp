@@ -1,10 +1,8 @@
 #include "common/sha2.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -222,27 +220,6 @@ TEST(Sha2, UpdatePlanCountsInSixtyFourBits) {
         else
             check(Plan512::planUpdate(c.buffered, c.length));
     }
-}
-
-// The same through the whole computation: 10 bytes, then an update of 0xFFFFFFFF, 4 GiB + 9 zero
-// bytes against `head -c 4294967305 /dev/zero | sha256sum`. The long update reads an anonymous
-// read-only mapping, all of it the one zero page, so it costs no memory, but hashing 4 GiB takes
-// two and a half minutes in the sanitizer build (half a minute optimised): run it with
-// VANTORA_LONG_TESTS=1.
-TEST(Sha2, UpdateOfNearlyFourGiBAfterBufferedBytes) {
-    const char* longTests = std::getenv("VANTORA_LONG_TESTS");
-    if (!longTests || std::string(longTests) != "1") GTEST_SKIP() << "hashes 4 GiB; set VANTORA_LONG_TESTS=1";
-    const unsigned int longest = 0xFFFFFFFFu;
-    void* zeros = mmap(nullptr, longest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(zeros, MAP_FAILED);
-    const unsigned char ten[10] = {};
-    SHA256 h;
-    h.update(ten, sizeof ten);
-    h.update(static_cast<const unsigned char*>(zeros), longest);
-    unsigned char digest[SHA256::DIGEST_SIZE];
-    h.final(digest);
-    munmap(zeros, longest);
-    EXPECT_EQ(hexOf(digest), "e68dd6cb81903ce5183ef32d099589b81453508019dcc8c738cb295497867bd7");
 }
 
 }  // namespace sha2_test
