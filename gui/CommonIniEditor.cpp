@@ -203,6 +203,7 @@ void CommonIniEditor::init(const char* helpFileName) {
     rowsLayout = nullptr;
     elements.assign(records.size(), nullptr);
     lastValidValues.assign(records.size(), std::wstring());
+    loadedValues.assign(records.size(), std::wstring());
     colorSelector.reset(
         new ColorSelector(context, customization->getAlphaBackground(), video::SColor(0xFFFFFFFF), true));
     window->setVisible(false);
@@ -352,6 +353,7 @@ void CommonIniEditor::edit(IniFile* editedFile) {
         const std::string value =
             file && file->isAvailable(section, record.key) ? file->get(section, record.key) : record.defaultValue;
         lastValidValues[i] = convertUtf8ToWString(value);
+        loadedValues[i] = lastValidValues[i];
         gui::IGUIElement* element = elements[i];
         if (!element) continue;
         switch (record.type) {
@@ -471,40 +473,95 @@ std::wstring boundText(double value) {
 
 }  // namespace
 
+bool CommonIniEditor::readNumber(const std::wstring& text, ValueType type, double& value) {
+    if (text.empty() || (type != INT && type != DOUBLE)) return false;
+    const std::string utf8 = convertWStringToUtf8String(text);
+    char* end = nullptr;
+    errno = 0;
+    if (type == INT)
+        value = static_cast<double>(std::strtoll(utf8.c_str(), &end, 10));
+    else
+        value = std::strtod(utf8.c_str(), &end);
+    return end != nullptr && end != utf8.c_str() && *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+namespace {
+
+// A label as a message names it: without the trailing colon and blanks.
+std::wstring labelInMessage(std::wstring label) {
+    while (!label.empty() && (label.back() == L' ' || label.back() == L':')) label.pop_back();
+    return label;
+}
+
+}  // namespace
+
 std::wstring CommonIniEditor::rangeProblem(int index, const std::wstring& text) const {
     if (index < 0 || index >= static_cast<int>(records.size())) return L"";
     const Record& record = records[static_cast<size_t>(index)];
     const auto range = ranges.find(record.key);
     if (range == ranges.end() || (record.type != INT && record.type != DOUBLE)) return L"";
-    const std::string utf8 = convertWStringToUtf8String(text);
-    bool readable = !utf8.empty();
     double value = 0.0;
-    if (readable) {
-        char* end = nullptr;
-        errno = 0;
-        if (record.type == INT) {
-            const long long number = std::strtoll(utf8.c_str(), &end, 10);
-            value = static_cast<double>(number);
-        } else {
-            value = std::strtod(utf8.c_str(), &end);
-        }
-        readable = end != nullptr && *end == '\0' && errno == 0 && std::isfinite(value);
+    if (readNumber(text, record.type, value) && value >= range->second.first && value <= range->second.second)
+        return L"";
+    return L"Error: " + labelInMessage(record.label) + L" must be a number from " + boundText(range->second.first) +
+           L" to " + boundText(range->second.second) + L".";
+}
+
+std::string CommonIniEditor::fieldText(const std::string& key) const {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ValueType type = records[i].type;
+        if (records[i].key != key || elements[i] == nullptr || (type != INT && type != DOUBLE && type != STRING))
+            continue;
+        return convertWStringToUtf8String(elements[i]->getText());
     }
-    if (readable && value >= range->second.first && value <= range->second.second) return L"";
-    std::wstring label = record.label;
-    while (!label.empty() && (label.back() == L' ' || label.back() == L':')) label.pop_back();
-    return L"Error: " + label + L" must be a number from " + boundText(range->second.first) + L" to " +
-           boundText(range->second.second) + L".";
+    return std::string();
+}
+
+std::wstring CommonIniEditor::restoreFieldsWithoutNumber() {
+    std::wstring message;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Record& record = records[i];
+        gui::IGUIElement* element = elements[i];
+        if (element == nullptr || (record.type != INT && record.type != DOUBLE) || ranges.count(record.key) != 0)
+            continue;
+        const std::wstring text = element->getText();
+        double value = 0.0;
+        if (readNumber(text, record.type, value) || text == loadedValues[i]) continue;
+        if (text.empty() && record.defaultValue.empty()) continue;
+        element->setText(loadedValues[i].c_str());
+        lastValidValues[i] = loadedValues[i];
+        if (!message.empty()) message += L"\n";
+        message += L"Error: " + labelInMessage(record.label) + L" holds no number; " +
+                   (loadedValues[i].empty() ? std::wstring(L"it is left empty as before.")
+                                            : L"its previous value " + loadedValues[i] + L" is kept.");
+    }
+    return message;
+}
+
+void CommonIniEditor::showProblem(const std::wstring& text) {
+    new CMBox(context->getIrrlichtDevice(), text, 0.75f, 0.75f, L"OK", nullptr);
 }
 
 void CommonIniEditor::store() {
-    // Ranged fields first: one outside its range keeps the form open and nothing is written.
+    // Every check before anything is written: one that fails keeps the form open.
+    const std::wstring withoutNumber = restoreFieldsWithoutNumber();
+    if (!withoutNumber.empty()) {
+        showProblem(withoutNumber);
+        return;
+    }
     for (size_t i = 0; i < records.size(); ++i) {
         if (elements[i] == nullptr) continue;
         const std::wstring problem = rangeProblem(static_cast<int>(i), elements[i]->getText());
         if (problem.empty()) continue;
-        new CMBox(context->getIrrlichtDevice(), problem, 0.75f, 0.75f, L"OK", nullptr);
+        showProblem(problem);
         return;
+    }
+    if (valuesCheck) {
+        const std::wstring problem = valuesCheck(*this);
+        if (!problem.empty()) {
+            showProblem(problem);
+            return;
+        }
     }
     success = true;
     for (size_t i = 0; i < records.size() && file; ++i) {

@@ -4,10 +4,17 @@
 // setting. The form loads the section's values, checks typed numbers keystroke by keystroke and
 // on "Ok" writes every value back into the in-memory IniFile; saving the file is the caller's
 // business. It has no loop of its own: the owner feeds it events and draws it every frame.
+//
+// "Ok" writes nothing that nobody entered: a number field whose text was changed into one that
+// is no number (emptied, or left at "-", "." or "-.") takes its loaded value back, a message box
+// names it and the form stays open. Leaving a field empty stays a choice where the record's own
+// default is empty (an optional number, such as a calibration point); a text the field was
+// loaded with is written back as it was.
 #include <irrTypes.h>
 #include <rect.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +66,9 @@ public:
     // The keystroke check of typed text: INT takes an optional leading '-' and digits, DOUBLE also
     // one '.', STRING anything, the other types nothing. The empty text passes for numbers.
     static bool isValidText(const std::wstring& text, ValueType type);
+    // The number a whole INT or DOUBLE text spells, read as strtoll (base 10, within 64 bits) or
+    // strtod (finite) read it with nothing left over; false for any other text or type.
+    static bool readNumber(const std::wstring& text, ValueType type, double& value);
 
     // Records from a spec text.
     CommonIniEditor(ICommonAppContext* context, std::string section, const std::wstring& spec,
@@ -74,11 +84,20 @@ public:
 
     // Gives the INT or DOUBLE record with the key a range (bounds included). On "Ok" a ranged
     // field that is empty, not a number or outside the range keeps the form open as typed, writes
-    // nothing and a message box names the field and the range.
+    // nothing and a message box names the field and the range (the range's check replaces the
+    // one for fields without a number).
     void setRange(const std::string& key, double minimum, double maximum);
     // The message for a ranged field's text, or "" when the text is a number within the range
     // (or the field has none).
     std::wstring rangeProblem(int index, const std::wstring& text) const;
+    // A check of the typed values together (an order between fields, say), run on "Ok" once every
+    // field passed its own checks: a non-empty answer is shown in a message box, the form stays
+    // open and nothing is written. The check reads the values through fieldText.
+    using ValuesCheck = std::function<std::wstring(const CommonIniEditor& form)>;
+    void setValuesCheck(ValuesCheck check) { valuesCheck = std::move(check); }
+    // The UTF-8 text the edit box of the record with the key holds now; "" while the form is
+    // closed and for a record without an edit box.
+    std::string fieldText(const std::string& key) const;
 
     // The next edit uses this section.
     virtual void setSection(std::string section);
@@ -124,6 +143,10 @@ protected:
 
 private:
     void store();
+    // Sets every changed number field that holds no number back to its loaded value; the message
+    // naming them, "" when there was none.
+    std::wstring restoreFieldsWithoutNumber();
+    void showProblem(const std::wstring& text);
     void openColorPicker(int index);
     void closeColorPicker();
     void setRowsEnabled(bool enabled);
@@ -137,6 +160,7 @@ private:
     std::vector<Record> records;
     std::vector<irr::gui::IGUIElement*> elements;
     std::vector<std::wstring> lastValidValues;
+    std::vector<std::wstring> loadedValues;  // as edit found them (the section's, else the default)
     bool success = false;
     irr::core::rect<irr::s32> windowRect;
     irr::gui::IGUIWindow* window = nullptr;
@@ -151,4 +175,5 @@ private:
     std::string helpFile;
     IniFile* file = nullptr;
     std::map<std::string, std::pair<double, double>> ranges;
+    ValuesCheck valuesCheck;
 };

@@ -289,6 +289,8 @@ TEST_F(FormTest, RefusedKeystrokesRestoreLastValidText) {
     type(*form, i, L"5a");
     EXPECT_STREQ(i->getText(), L"5");
     type(*form, i, L"");
+    EXPECT_STREQ(i->getText(), L"");  // on the way to another number
+    type(*form, i, L"-7");
     type(*form, s, L"any 1.2.3 text");
     // A change event from an element of no row leaves the rows alone.
     gui::IGUIEditBox* stranger = null.env()->addEditBox(L"q", core::rect<s32>(0, 0, 10, 10));
@@ -297,9 +299,106 @@ TEST_F(FormTest, RefusedKeystrokesRestoreLastValidText) {
 
     click(*form, form->getOkButton());
     EXPECT_EQ(file.get(SECTION, "d"), "1.25");
-    EXPECT_TRUE(file.isAvailable(SECTION, "i"));
-    EXPECT_EQ(file.get(SECTION, "i"), "");
+    EXPECT_EQ(file.get(SECTION, "i"), "-7");
     EXPECT_EQ(file.get(SECTION, "s"), "any 1.2.3 text");
+}
+
+TEST_F(FormTest, NumberFieldLeftWithoutANumberKeepsItsValueAndTheFormOpen) {
+    // i has its value in the section, d only its default; opt is an optional number (its
+    // default is empty), which may be emptied.
+    const std::wstring spec = L"i,I:,5,INT;d,D:,1.5,DOUBLE;opt,Opt:,,DOUBLE;s,S:,x,STRING;";
+    const std::wstring keptI = L"Error: I holds no number; its previous value 7 is kept.";
+    const std::wstring keptD = L"Error: D holds no number; its previous value 1.5 is kept.";
+    const std::wstring keptOpt = L"Error: Opt holds no number; its previous value 2.5 is kept.";
+    struct Case {
+        int row;
+        const wchar_t* text;
+        std::wstring message;  // empty: accepted
+    };
+    const Case cases[] = {{0, L"", keptI},  {0, L"-", keptI},    {1, L".", keptD},      {1, L"-.", keptD},
+                          {2, L"-", keptOpt}, {2, L"", L""},     {1, L"1.", L""},       {0, L"-0", L""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " '" + convertWStringToUtf8String(c.text) + "'");
+        IniFile section;
+        section.set(SECTION, "i", "7");
+        section.set(SECTION, "opt", "2.5");
+        const std::string before = section.toString();
+        auto form = makeForm(spec);
+        form->edit(&section);
+        type(*form, form->getElement(c.row), c.text);
+        type(*form, form->getElement(3), L"typed");
+        click(*form, form->getOkButton());
+        if (c.message.empty()) {
+            EXPECT_TRUE(shownBoxesWhere(null.root(), [](const std::wstring&) { return true; }).empty());
+            EXPECT_TRUE(form->lastSuccess());
+            EXPECT_EQ(section.get(SECTION, form->getRecord(c.row).key), convertWStringToUtf8String(c.text));
+            continue;
+        }
+        const auto boxes = boxesSaying(null.root(), c.message);
+        ASSERT_EQ(boxes.size(), 1u);
+        boxes[0]->OnPositive();
+        // Nothing written, the form open, the field back at the value it had.
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->lastSuccess());
+        EXPECT_EQ(section.toString(), before);
+        const std::string kept = c.row == 0 ? "7" : c.row == 1 ? "1.5" : "2.5";
+        EXPECT_EQ(convertWStringToUtf8String(form->getElement(c.row)->getText()), kept);
+        EXPECT_STREQ(form->getElement(3)->getText(), L"typed");
+        // Ok again stores the kept value.
+        click(*form, form->getOkButton());
+        EXPECT_TRUE(form->lastSuccess());
+        EXPECT_EQ(section.get(SECTION, form->getRecord(c.row).key), kept);
+    }
+
+    // Two such fields: both are set back, and one message names both.
+    IniFile section;
+    section.set(SECTION, "i", "7");
+    auto form = makeForm(spec);
+    form->edit(&section);
+    type(*form, form->getElement(0), L"-");
+    type(*form, form->getElement(1), L"");
+    click(*form, form->getOkButton());
+    EXPECT_EQ(boxesSaying(null.root(), keptI + L"\n" + keptD).size(), 1u);
+    EXPECT_STREQ(form->getElement(0)->getText(), L"7");
+    EXPECT_STREQ(form->getElement(1)->getText(), L"1.5");
+
+    // A text that was loaded is not one the pilot entered: it is written back as it was.
+    IniFile loaded;
+    loaded.set(SECTION, "i", "");
+    loaded.set(SECTION, "d", "n/a");
+    auto untouched = makeForm(spec);
+    untouched->edit(&loaded);
+    click(*untouched, untouched->getOkButton());
+    EXPECT_TRUE(untouched->lastSuccess());
+    EXPECT_EQ(loaded.get(SECTION, "i"), "");
+    EXPECT_EQ(loaded.get(SECTION, "d"), "n/a");
+}
+
+TEST_F(FormTest, ValuesCheckSeesTheTypedTextsBeforeAnythingIsWritten) {
+    auto form = makeForm(L"low,Low:,1,INT;high,High:,9,INT;");
+    std::vector<std::string> seen;
+    form->setValuesCheck([&seen](const CommonIniEditor& typed) {
+        seen.push_back(typed.fieldText("low") + "<" + typed.fieldText("high") + typed.fieldText("none"));
+        return std::stoi(typed.fieldText("low")) < std::stoi(typed.fieldText("high")) ? L"" : L"Error: crossed.";
+    });
+    form->edit(&file);
+    type(*form, form->getElement(0), L"12");
+    click(*form, form->getOkButton());
+    const auto boxes = boxesSaying(null.root(), L"Error: crossed.");
+    ASSERT_EQ(boxes.size(), 1u);
+    boxes[0]->OnPositive();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(file.isSectionAvailable(SECTION));
+    type(*form, form->getElement(1), L"20");
+    click(*form, form->getOkButton());
+    EXPECT_TRUE(form->lastSuccess());
+    EXPECT_EQ(file.get(SECTION, "low"), "12");
+    EXPECT_EQ(seen, (std::vector<std::string>{"12<9", "12<20"}));
+    // A field's own check comes first: the values check never sees a field without a number.
+    form->edit(&file);
+    type(*form, form->getElement(0), L"");
+    click(*form, form->getOkButton());
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(FormTest, CancelWritesNothing) {
