@@ -10,6 +10,7 @@
 #include "common/LanguageManager.h"
 #include "common/StringHelpers.h"
 #include "common/timing.h"
+#include "common/utf8.h"
 #include "core/Context.h"
 #include "core/Logger.h"
 
@@ -82,6 +83,9 @@ const ConstantLanguagePhrases& Aircraft::defaultPhrases() {
         {L"Aircraft::INV_GLIDE_RATIO", L"Inverse Glide Ratio (= 1/GlideRatio):"},
         {L"Aircraft::ICAO_ADDRESS", L"24-Bit ICAO Adress (decimal\\, useful to filter traffic):"},
         {L"Aircraft::CALL_SIGN", L"Call Sign / Name (useful to filter traffic):"},
+        {L"Aircraft::SPEEDS_OUT_OF_ORDER", L"Error: These speeds are out of order:"},
+        {L"Aircraft::MUST_NOT_BE_ABOVE", L"must not be above"},
+        {L"Aircraft::MUST_BE_BELOW", L"must be below"},
     };
     return phrases;
 }
@@ -90,6 +94,24 @@ std::wstring Aircraft::phrase(const wchar_t* key) {
     const ILanguagePhrases* table = lmgr != nullptr ? lmgr->getPhrases() : nullptr;
     if (table == nullptr) table = &defaultPhrases();
     return table->getPhrase(key, &defaultPhrases());
+}
+
+std::wstring Aircraft::speedOrderProblem(const std::function<std::string(const std::string& key)>& text) {
+    std::wstring lines;
+    // One rule: the lower speed below the higher one (or equal to it where allowed); a rule with
+    // an unset speed holds.
+    auto rule = [&](const char* lower, const char* higher, bool equalAllowed) {
+        const int low = readInt32(text(lower));
+        const int high = readInt32(text(higher));
+        if (low <= 0 || high <= 0 || low < high || (equalAllowed && low == high)) return;
+        const std::wstring relation = phrase(equalAllowed ? L"Aircraft::MUST_NOT_BE_ABOVE" : L"Aircraft::MUST_BE_BELOW");
+        lines += L"\n" + convertUtf8ToWString(lower) + L" (" + std::to_wstring(low) + L") " + relation + L" " +
+                 convertUtf8ToWString(higher) + L" (" + std::to_wstring(high) + L").";
+    };
+    rule("Vso", "Vs", true);
+    rule("Vno", "Vne", false);
+    rule("Vfe", "Vne", true);
+    return lines.empty() ? lines : phrase(L"Aircraft::SPEEDS_OUT_OF_ORDER") + lines;
 }
 
 std::string Aircraft::makeEngineSensorLink() {

@@ -6,6 +6,8 @@
 #include <rect.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ class IVideoDriver;
 }
 }  // namespace irr
 class Context;
+class IniEditor;
 class IniFile;
 class IEngineSensorIndication;
 class ConstantLanguagePhrases;
@@ -62,6 +65,13 @@ public:
     bool editCheckList(int index);
     // The profile form over the section; true when OK stored the values, read back into the profile.
     bool edit(IniFile* file, std::string section);
+    // The form edit runs: the profile's records, and on OK the check of the speeds' order.
+    std::unique_ptr<IniEditor> makeEditForm(const std::string& section) const;
+    // The speeds out of their order, one line each (Vso above Vs, Vno not below Vne, Vfe above
+    // Vne), under a heading; "" when they are in order. text gives a key's value, read as the
+    // profile reads it. A speed of 0 or below is not set (the airspeed dial draws no arc or line
+    // from it) and is left out.
+    static std::wstring speedOrderProblem(const std::function<std::string(const std::string& key)>& text);
     // The profile form's spec text with the current phrases.
     std::wstring buildEditSpec() const;
     void initGUI();

@@ -174,11 +174,19 @@ std::wstring Aircraft::buildEditSpec() const {
     return spec;
 }
 
+std::unique_ptr<IniEditor> Aircraft::makeEditForm(const std::string& section) const {
+    auto form = std::make_unique<IniEditor>(context, section, buildEditSpec(), "AircraftData.hti");
+    form->setValuesCheck([](const CommonIniEditor& typed) {
+        return speedOrderProblem([&typed](const std::string& key) { return typed.fieldText(key); });
+    });
+    return form;
+}
+
 bool Aircraft::edit(IniFile* file, std::string section) {
     if (context == nullptr || context->device == nullptr) return false;
     context->grabResizeLock();
-    IniEditor form(context, section, buildEditSpec(), "AircraftData.hti");
-    const bool result = runIniEditorForm(context, &form, file, true);
+    const std::unique_ptr<IniEditor> form = makeEditForm(section);
+    const bool result = runIniEditorForm(context, form.get(), file, true);
     if (result) readFromIni(file, section);
     context->dropResizeLock();
     return result;

@@ -6,6 +6,7 @@
 #include <irrlicht.h>
 
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "AircraftTestContext.h"
@@ -21,6 +22,7 @@
 #include "gui/ComboBox.h"
 #include "gui/CMBox.h"
 #include "gui/IniEditorGUIElement.h"
+#include "gui/InputSystem.h"
 
 using namespace irr;
 
@@ -321,4 +323,67 @@ TEST_F(AircraftManagerTest, ProfileFormKeepsAnUntouchedFractionalGlideRatio) {
     EXPECT_EQ(manager->getAircraftFile()->get("A0", "Name"), "Default");
     profile->readFromIni(manager->getAircraftFile(), "A0");
     EXPECT_EQ(profile->inverseGlideRatio, 9.35);
+}
+
+TEST_F(AircraftManagerTest, ProfileFormSavesNoSpeedThatWasNotEnteredNorOutOfOrder) {
+    // The input layer drops letters from a number field; typed over the marked number, they
+    // leave it empty.
+    InvalidIntDetector digits;
+    const std::wstring letters = filterText(digits, L"abc");
+    ASSERT_EQ(letters, L"");
+    const std::wstring order = L"Error: These speeds are out of order:";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::wstring> typed;
+        std::wstring message;  // empty: stored
+    };
+    const Case cases[] = {
+        {"letters in Vso",
+         {{"Vso", letters}},
+         L"Error: Vso (stall speed in landing config, lower end of white arc) [knots] holds no number; its previous "
+         L"value 45 is kept."},
+        {"Vne below Vno (and so below Vfe)",
+         {{"Vne", L"90"}},
+         order + L"\nVno (120) must be below Vne (90).\nVfe (100) must not be above Vne (90)."},
+        {"Vso above Vs", {{"Vso", L"56"}}, order + L"\nVso (56) must not be above Vs (55)."},
+        {"Vno at Vne", {{"Vno", L"200"}}, order + L"\nVno (200) must be below Vne (200)."},
+        {"Vso at Vs and Vfe at Vne", {{"Vso", L"55"}, {"Vfe", L"200"}}, L""},
+        {"unset speeds take no part", {{"Vso", L"0"}, {"Vne", L"-1"}}, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = start(kFirstStart);
+        IniFile* file = manager->getAircraftFile();
+        const std::string before = file->toString();
+        Aircraft* profile = manager->getAircraft(0);
+        const std::unique_ptr<IniEditor> form = profile->makeEditForm("A0");
+        form->edit(file);
+        for (int i = 0; i < form->getRecordCount(); ++i) {
+            const auto typed = c.typed.find(form->getRecord(i).key);
+            if (typed == c.typed.end()) continue;
+            gui::IGUIElement* box = form->getElement(i);
+            box->setText(typed->second.c_str());
+            SEvent changed{};
+            changed.EventType = EET_GUI_EVENT;
+            changed.GUIEvent.EventType = gui::EGET_EDITBOX_CHANGED;
+            changed.GUIEvent.Caller = box;
+            form->processEvent(changed);
+        }
+        SEvent ok{};
+        ok.EventType = EET_GUI_EVENT;
+        ok.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+        ok.GUIEvent.Caller = form->getOkButton();
+        form->processEvent(ok);
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes().empty());
+            ASSERT_TRUE(form->lastSuccess());
+            for (const auto& typed : c.typed)
+                EXPECT_EQ(file->get("A0", typed.first), std::string(typed.second.begin(), typed.second.end()));
+            continue;
+        }
+        EXPECT_EQ(boxesSaying(null.root(), c.message).size(), 1u);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(file->toString(), before);
+        for (CMBox* box : boxes()) box->OnPositive();
+    }
 }
