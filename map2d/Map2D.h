@@ -37,6 +37,7 @@ class PanelManager;
 class Drawer2D;
 class FlexibleFont;
 class IChartElementRenderer;
+struct Map2DPlace;
 namespace irrcompat {
 struct STouchInput;
 }
@@ -533,6 +534,10 @@ public:
     double pinchPanThreshold2 = 0.0;
 
     // ---- View ----
+    // Takes the shared place over as this map's when one is known, and writes this map's place
+    // into it at every frame from now on. The place must outlive the map (the factory's does).
+    void sharePlace(Map2DPlace* place);
+    Map2DPlace* sharedPlace = nullptr;
     ChartPosition aircraftPosition{9.1, 48.52};
     // Whether the frame's position is current: without it aircraftPosition is only where the
     // aircraft was (or the built-in start), and nothing is drawn or measured from it.

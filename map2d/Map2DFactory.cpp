@@ -135,6 +135,7 @@ IPanel* Map2DFactory::Create() {
                            descriptions, airspacesBelow, airways, taxiways, highways, railways, water, coastlines,
                            countryborders, pois, cities, peaks, textSize, trafficFilterAlt);
     map->factory = this;
+    map->sharePlace(&place);
     return map;
 }
 

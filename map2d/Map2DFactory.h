@@ -4,6 +4,7 @@
 // form labels and defaults, and the map's constructor arguments.
 #include <string>
 
+#include "common/ChartPosition.h"
 #include "panels/IPanelFactory.h"
 
 namespace irr {
@@ -11,6 +12,16 @@ namespace video {
 class ITexture;
 }
 }  // namespace irr
+
+// Where a map stood when it was last drawn: the aircraft's last known position and the pilot's
+// pan from it. The factory keeps one for all the maps it makes, so that a map made again (a
+// settings change, a rebuilt layout) opens where the last one was drawn; without a current
+// position it would otherwise open at the built-in start, far from the flight.
+struct Map2DPlace {
+    ChartPosition aircraftPosition;
+    ChartPosition panOffset;
+    bool known = false;
+};
 
 class Map2DFactory : public IPanelFactory {
 public:
@@ -30,6 +41,8 @@ public:
     static int bgTypeFromName(const std::string& name);
 
     irr::video::ITexture* previewTexture = nullptr;
+    // Where the map drawn last stood; every map made here opens there and keeps it up to date.
+    Map2DPlace place;
 
     // The options of the section read last, named after their keys.
     int bgType = 4;

@@ -34,6 +34,7 @@
 #include "gui/Skin.h"
 #include "gui/WordWrap.h"
 #include "map2d/Map2D.h"
+#include "map2d/Map2DFactory.h"
 #include "map2d/Map2DInternal.h"
 #include "procedures/ProcedureManager.h"
 #include "fusion/ISensor.h"
@@ -276,6 +277,7 @@ void Map2D::render(irr::core::rect<int> rect) {
 
     // 14. Motion.
     if (viewMode == INTERACTIVE) advanceMotion(now);
+    if (sharedPlace != nullptr) *sharedPlace = Map2DPlace{aircraftPosition, panOffset, true};
 
     // 15. Own aircraft.
     if (drawer != nullptr) {

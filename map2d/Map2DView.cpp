@@ -17,6 +17,7 @@
 #include "gui/Drawer2D.h"
 #include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
+#include "map2d/Map2DFactory.h"
 #include "map2d/Map2DInternal.h"
 
 using namespace map2d_internal;
@@ -75,6 +76,13 @@ void Map2D::calculateViewPortParameters() {
     rotatedEast = Angle180(static_cast<float>(cx + r) * lonSpan / viewportWidth + viewWest);
     rotatedNorth = viewNorth - static_cast<float>(cy - r) * latSpan / viewportHeight;
     rotatedSouth = viewNorth - static_cast<float>(cy + r) * latSpan / viewportHeight;
+}
+
+void Map2D::sharePlace(Map2DPlace* place) {
+    sharedPlace = place;
+    if (place == nullptr || !place->known) return;
+    aircraftPosition = place->aircraftPosition;
+    panOffset = place->panOffset;
 }
 
 void Map2D::setView(ChartPosition centre, double newZoom, int width, int height) {

@@ -568,6 +568,50 @@ TEST_F(Map2DCoreFrame, NoOwnShipWithoutACurrentPosition) {
     EXPECT_EQ(distanceText(), "Distance: n/A");
 }
 
+TEST(Map2DCore, AMapMadeAgainWithoutAPositionOpensWhereTheLastOneWasDrawn) {
+    ManualClock clock{1000000000};
+    ScopedClock scope{clock};
+    CoreMapApp app;
+    CoreMapSensors sensors(app.context.get());
+    Map2DFactory factory(app.context.get());
+    const irr::core::rect<int> panel(0, 0, 1000, 500);
+    struct View {
+        double west, north, east, south;
+    };
+    const auto viewOf = [](const Map2D& map) { return View{map.viewWest, map.viewNorth, map.viewEast, map.viewSouth}; };
+
+    // A map never drawn leaves no place behind: the next one still opens at the start.
+    std::unique_ptr<Map2D> undrawn(static_cast<Map2D*>(factory.Create()));
+    undrawn.reset();
+    std::unique_ptr<Map2D> first(static_cast<Map2D*>(factory.Create()));
+    EXPECT_EQ(first->aircraftPosition.longitude, 9.1);
+    first->render(panel);
+    EXPECT_EQ(first->aircraftPosition.longitude, 10.0);
+    EXPECT_EQ(first->aircraftPosition.latitude, 50.0);
+
+    // The pilot moves the map; then the recording ends and the sensor has no position at all.
+    first->panOffset = ChartPosition{0.25, -0.125};
+    delete sensors.sensor->records[ISensorData::POSITION];
+    sensors.sensor->records[ISensorData::POSITION] = nullptr;
+    first->render(panel);
+    ASSERT_FALSE(first->positionCurrent);
+    const View shown = viewOf(*first);
+    EXPECT_NEAR(0.5 * (shown.west + shown.east), 10.25, 1e-9);
+    first.reset();  // a settings change rebuilds the panels
+
+    std::unique_ptr<Map2D> again(static_cast<Map2D*>(factory.Create()));
+    again->render(panel);
+    const View now = viewOf(*again);
+    EXPECT_DOUBLE_EQ(now.west, shown.west);
+    EXPECT_DOUBLE_EQ(now.north, shown.north);
+    EXPECT_DOUBLE_EQ(now.east, shown.east);
+    EXPECT_DOUBLE_EQ(now.south, shown.south);
+    // A position coming back puts the aircraft under the pilot's pan again.
+    sensors.position = sensors.sensor->add(new Position_Data(11.0, 51.0, 0));
+    again->render(panel);
+    EXPECT_NEAR(0.5 * (again->viewWest + again->viewEast), 11.25, 1e-9);
+}
+
 TEST_F(Map2DCoreFrame, TheCentreButtonShowsAfterAPanAlongEitherAxis) {
     map.viewMode = Map2D::INTERACTIVE;
     map.lastInteractionMs = static_cast<uint32_t>(getMilliSecs());
