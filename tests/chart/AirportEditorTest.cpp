@@ -117,21 +117,24 @@ TEST_F(AirportEditing, TwoRunwaysAndTwoGroupsFollowTheAirportForm) {
     EXPECT_EQ(airport->frequencies.at("ATIS")[0].khz, 125);
 }
 
-// The counts typed on the airport form decide which forms follow; a count below one (or no
-// number: the form takes digits and a leading minus only) opens none.
+// The counts typed on the airport form decide which forms follow; a count below one opens none.
+// A count left without a number (the form takes digits and a leading minus only) is refused: the
+// form comes back with the count it had, the default of one, and Ok again goes on with that.
 TEST_F(AirportEditing, TypedCountsDecideTheFormsThatFollow) {
     struct Case {
         const char* runways;
         const char* groups;
         int runwayForms;
         int frequencyForms;
+        const char* storedRunways;  // null: as typed
     };
-    const Case cases[] = {{"0", "0", 0, 0}, {"0", "1", 0, 1}, {"-3", "1", 0, 1},
-                          {"-", "", 0, 0},  {"", "-1", 0, 0}, {"1", "0", 1, 0}};
+    const Case cases[] = {{"0", "0", 0, 0, nullptr},  {"0", "1", 0, 1, nullptr}, {"-3", "1", 0, 1, nullptr},
+                          {"-", "", 1, 1, "1"},       {"", "-1", 1, 0, "1"},     {"1", "0", 1, 0, nullptr}};
     int id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.runways) + "/" + c.groups);
         std::vector<FormStep> steps{airportForm({{"RunCnt", c.runways}, {"FreqCnt", c.groups}})};
+        if (c.storedRunways != nullptr) steps.push_back(airportForm({}));
         for (int i = 0; i < c.runwayForms; ++i) steps.push_back(runwayForm({}));
         for (int i = 0; i < c.frequencyForms; ++i) steps.push_back(frequencyForm({{"Name", "CTAF"}}));
         const int before = script->unexpectedForms;
@@ -140,7 +143,7 @@ TEST_F(AirportEditing, TypedCountsDecideTheFormsThatFollow) {
         EXPECT_EQ(script->unexpectedForms, before);
         --id;
         const IniFile file = stored(id);
-        EXPECT_EQ(file.get("", "RunCnt"), c.runways);
+        EXPECT_EQ(file.get("", "RunCnt"), c.storedRunways != nullptr ? c.storedRunways : c.runways);
         EXPECT_EQ(file.isSectionAvailable("Run0"), c.runwayForms > 0);
         EXPECT_EQ(file.isSectionAvailable("Freq0"), c.frequencyForms > 0);
         if (c.frequencyForms > 0) {

@@ -67,30 +67,34 @@ TEST_F(VertexListEditing, NewAirspaceOfFourVertices) {
     EXPECT_DOUBLE_EQ(airspace->vertices[3].longitude, 8.5);
 }
 
-// A count below one commits with the main form; each vertex counted gets its form.
+// A count below one commits with the main form; each vertex counted gets its form. A count left
+// empty is refused: the form comes back with the count it had (the default), and Ok goes on.
 TEST_F(VertexListEditing, TypedCountsDecideTheVertexForms) {
     struct Case {
         IChartElement::Type type;
         const char* count;
         int vertexForms;
+        const char* storedCount;  // null: as typed
     };
-    const Case cases[] = {{IChartElement::AIRSPACE, "0", 0},
-                          {IChartElement::AIRSPACE, "-2", 0},
-                          {IChartElement::GROUNDGEOMETRY, "", 0},
-                          {IChartElement::GROUNDGEOMETRY, "1", 1},
-                          {IChartElement::AIRSPACE, "2", 2}};
+    const Case cases[] = {{IChartElement::AIRSPACE, "0", 0, nullptr},
+                          {IChartElement::AIRSPACE, "-2", 0, nullptr},
+                          {IChartElement::GROUNDGEOMETRY, "", 2, "2"},
+                          {IChartElement::GROUNDGEOMETRY, "1", 1, nullptr},
+                          {IChartElement::AIRSPACE, "2", 2, nullptr}};
     int id = 0;
     for (const Case& c : cases) {
         const bool air = c.type == IChartElement::AIRSPACE;
         SCOPED_TRACE(std::string(air ? "airspace " : "ground ") + c.count);
         const char* countKey = air ? "VCount" : "posCount";
         std::vector<FormStep> steps{air ? airspaceForm({{countKey, c.count}}) : groundForm({{countKey, c.count}})};
+        if (c.storedCount != nullptr) steps.push_back(air ? airspaceForm({}) : groundForm({}));
         for (int i = 0; i < c.vertexForms; ++i) steps.push_back(air ? airspaceVertex({}) : groundVertex({}));
         const auto shown = edit(c.type, true, 0, nullptr, steps);
         EXPECT_EQ(shown.size(), steps.size());
+        if (c.storedCount != nullptr) EXPECT_EQ(shown[1].at(countKey), c.storedCount) << "the count it had, shown again";
         --id;
         const IniFile file = stored(id);
-        EXPECT_EQ(file.get("", countKey), c.count);
+        EXPECT_EQ(file.get("", countKey), c.storedCount != nullptr ? c.storedCount : c.count);
         EXPECT_EQ(file.isSectionAvailable(air ? "0" : "p0"), c.vertexForms > 0);
         ASSERT_NE(chart->getChartElement(id), nullptr);
         EXPECT_EQ(chart->getChartElement(id)->getAreaDefiningPointCount(), c.vertexForms);
