@@ -122,6 +122,12 @@ IApproach::IApproach(Context* context, IChart* chart, IniFile* ini, const std::s
     built = true;
 }
 
+IApproach::~IApproach() {
+    if (context == nullptr || context->screen == nullptr) return;
+    for (char* owner : {&thresholdOwner, &accuracyOwner, &invalidOwner, &gradientOwner})
+        context->screen->removeMessage(owner);
+}
+
 IChart* IApproach::getChart() const {
     return context != nullptr && context->screen != nullptr ? context->screen->getChartContainer() : nullptr;
 }

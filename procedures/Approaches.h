@@ -38,6 +38,9 @@ public:
     // the approach stays unbuilt (an empty course) and says so in red.
     IApproach(Context* context, IChart* chart, IniFile* ini, const std::string& section, unsigned index,
               IProcedureFactory* factory);
+    // Takes the approach's messages off the screen: they speak of this approach, which is no
+    // longer in the flight plan.
+    ~IApproach() override;
 
     bool isDraggable() override { return false; }
     void insertInIni(IChart* chart, IniFile* ini, const std::string& section, unsigned index) override;
@@ -76,6 +79,7 @@ protected:
     char thresholdOwner = 0;
     char accuracyOwner = 0;
     char invalidOwner = 0;
+    char gradientOwner = 0;
 };
 
 class FinalApproach : public IApproach {
@@ -105,5 +109,4 @@ public:
 private:
     bool leftTraffic = false;
     double patternAltitude = 0.0;  // metres
-    char gradientOwner = 0;
 };

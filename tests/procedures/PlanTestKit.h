@@ -43,11 +43,12 @@ public:
     };
     void setMessage(void* owner, std::wstring text, MESSAGECOLOR colour, int durationMs) override {
         messages.push_back({owner, {text, colour, durationMs}});
+        shown[owner] = text;
     }
     void setMessage(void* owner, std::string text, MESSAGECOLOR colour, int durationMs) override {
         setMessage(owner, std::wstring(text.begin(), text.end()), colour, durationMs);
     }
-    void removeMessage(void*) override {}
+    void removeMessage(void* owner) override { shown.erase(owner); }
     bool getMessagesHidden() const override { return false; }
     void setMessagesHidden(bool) override {}
     void Render() override {}
@@ -67,7 +68,17 @@ public:
         messages.clear();
         return found;
     }
+    // The texts held now that start with the prefix.
+    std::vector<std::wstring> shownStartingWith(const std::wstring& prefix) const {
+        std::vector<std::wstring> found;
+        for (const auto& m : shown)
+            if (m.second.compare(0, prefix.size(), prefix) == 0) found.push_back(m.second);
+        return found;
+    }
+    // Every message set, in order (take empties it).
     std::vector<std::pair<void*, Message>> messages;
+    // What the screen holds: one text per owner, until the owner removes it.
+    std::map<void*, std::wstring> shown;
     IChart* chart = nullptr;
     int changes = 0;
     int nodeDeletes = 0;

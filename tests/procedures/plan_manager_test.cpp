@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "PlanTestKit.h"
 #include "chart/AirportElement.h"
+#include "chart/Runway.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
+#include "procedures/Approaches.h"
 #include "procedures/DirectProcedure.h"
 #include "procedures/HoldingProcedure.h"
 #include "procedures/NullProcedure.h"
@@ -278,6 +281,53 @@ TEST_F(PlanManagerTest, InsertShortestOnRealCourses) {
     manager.setCurrentProcedure(2);
     manager.insertShortest(direct(-1.0));
     EXPECT_EQ(order(), "1 2 [-2] 4 6 8 ") << "never before the current one; a detour costs least right there";
+}
+
+// An approach's red warnings speak of that approach: they go when it leaves the plan, however it
+// leaves, and the other approach's stay.
+TEST_F(PlanManagerTest, ApproachWarningsLeaveWithTheirApproach) {
+    auto* airport = static_cast<AirportElement*>(chart.elements[airportId].get());
+    Runway runway;  // accuracy 0: "unknown"
+    runway.direction = 90;
+    runway.length = 3000;
+    runway.designator0 = "09";
+    runway.designator1 = "27";
+    runway.threshold0 = offset(airport->position, -457.2, 0.0);
+    runway.threshold1 = offset(airport->position, 457.2, 0.0);
+    runway.hasThreshold0 = runway.hasThreshold1 = 1;
+    airport->runways = {runway};
+    fly(offset(airport->position, -20000.0, 0.0), 900.0, 100.0, 90.0);
+    const auto approach = [&](bool firstEnd) {
+        return new FinalApproach(app.context.get(), &chart, AppRunway{airportId, 0, firstEnd ? 90.0 : 270.0, firstEnd},
+                                 FinalApproachFix{5.0, firstEnd ? 90.0 : 270.0, 900.0}, IApproach::RELATIVE_TO_THRESHOLD,
+                                 nullptr);
+    };
+    const std::wstring warning = L"WARNING: Approach procedure\nwith unknown accuracy";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        size_t left;
+    };
+    const Case cases[] = {
+        {"the current one deleted", [&] { manager.deleteCurrentProcedure(); }, 1},
+        {"the other one deleted", [&] { manager.deleteProcedure(manager.getProcedures().front()); }, 1},
+        {"the current one replaced by a direct-to",
+         [&] { manager.replaceCurrentProcedure(new DirectProcedure(&chart, airportId, factory)); }, 1},
+        {"the plan cleared", [&] { manager.deleteAllProcedures(); }, 0},
+        {"another plan loaded", [&] { manager.retrieveFlightPlan("no such plan"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.deleteAllProcedures();
+        manager.addProcedure(approach(true));
+        manager.addProcedure(approach(false));
+        manager.setCurrentProcedure(0);
+        ASSERT_TRUE(manager.calculateCourseList(false, false));
+        ASSERT_EQ(screen.shownStartingWith(L"WARNING").size(), 2u);
+        c.change();
+        manager.calculateCourseList(false, false);
+        EXPECT_EQ(screen.shownStartingWith(L"WARNING"), std::vector<std::wstring>(c.left, warning));
+    }
 }
 
 }  // namespace plan_manager_test
