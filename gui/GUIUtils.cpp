@@ -181,6 +181,30 @@ bool isOverlayedByGUIElements(irr::gui::IGUIElement* element, const irr::core::v
     return anyVisibleDescendant(element, [&](const irr::core::rect<irr::s32>& r) { return contains(r, point); });
 }
 
+irr::gui::IGUIElement* findOverlappingWindow(irr::gui::IGUIElement* element, const irr::core::rect<int>& r,
+                                            const std::function<bool(const irr::gui::IGUIElement*)>& counts) {
+    // The hidden menu windows and their many children need not be walked (twice a frame for the
+    // page previews, once more for the toast box).
+    if (element == nullptr || !element->isVisible()) return nullptr;
+    if (element->getType() == irr::gui::EGUIET_WINDOW && (!counts || counts(element)) && isTrulyVisible(element)) {
+        const irr::core::rect<int> w = element->getAbsolutePosition();
+        const auto axis = [](int a1, int a2, int b1, int b2) {
+            return (a1 >= b1 && a1 <= b2) || (a2 >= b1 && a2 <= b2) || (a1 <= b1 && a2 >= b2);
+        };
+        const bool overlapping =
+            axis(w.UpperLeftCorner.X, w.LowerRightCorner.X, r.UpperLeftCorner.X, r.LowerRightCorner.X) &&
+            axis(w.UpperLeftCorner.Y, w.LowerRightCorner.Y, r.UpperLeftCorner.Y, r.LowerRightCorner.Y);
+        return overlapping ? element : nullptr;
+    }
+    for (irr::gui::IGUIElement* child : element->getChildren())
+        if (irr::gui::IGUIElement* found = findOverlappingWindow(child, r, counts)) return found;
+    return nullptr;
+}
+
+bool checkGUIOverlap(irr::gui::IGUIElement* element, const irr::core::rect<int>& r) {
+    return findOverlappingWindow(element, r) != nullptr;
+}
+
 irr::video::SColor getInterpolatedColor(irr::video::IImage* image, double x, double y) {
     if (!image || !std::isfinite(x) || !std::isfinite(y)) return irr::video::SColor(0);
     const double ix = std::trunc(x);

@@ -70,6 +70,14 @@ bool isOverlayedBySingleGUIElement(irr::gui::IGUIElement* element, const irr::co
 bool isOverlayedByGUIElements(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect);
 bool isOverlayedByGUIElements(irr::gui::IGUIElement* element, const irr::core::vector2d<int>& point);
 
+// The first truly visible window of the subtree (depth first, in child order) that overlaps the
+// rectangle, edges included, or null. A window that `counts` turns down is looked into instead
+// (without a filter every window counts). Nothing under a hidden element is visited.
+irr::gui::IGUIElement* findOverlappingWindow(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect,
+                                            const std::function<bool(const irr::gui::IGUIElement*)>& counts = {});
+// Whether a truly visible window of the subtree overlaps the rectangle.
+bool checkGUIOverlap(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect);
+
 // Colour between pixels as an inverse-distance weighting of the four neighbouring pixels; a
 // sample exactly on a pixel takes that pixel's colour. Neighbours outside the image are left out.
 // Transparent black when there is no image or no neighbour inside it.

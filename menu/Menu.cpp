@@ -59,23 +59,6 @@ void renderAllStuffForMsgs(Context* context) {
     driver->endScene();
 }
 
-bool checkGUIOverlap(irr::gui::IGUIElement* element, const rect<int>& r) {
-    // Nothing under a hidden element is truly visible: the hidden menu windows and their many
-    // children need not be walked, twice a frame, for the page previews.
-    if (element == nullptr || !element->isVisible()) return false;
-    if (element->getType() == irr::gui::EGUIET_WINDOW && isTrulyVisible(element)) {
-        const rect<int> w = element->getAbsolutePosition();
-        auto axis = [](int a1, int a2, int b1, int b2) {
-            return (a1 >= b1 && a1 <= b2) || (a2 >= b1 && a2 <= b2) || (a1 <= b1 && a2 >= b2);
-        };
-        return axis(w.UpperLeftCorner.X, w.LowerRightCorner.X, r.UpperLeftCorner.X, r.LowerRightCorner.X) &&
-               axis(w.UpperLeftCorner.Y, w.LowerRightCorner.Y, r.UpperLeftCorner.Y, r.LowerRightCorner.Y);
-    }
-    for (irr::gui::IGUIElement* child : element->getChildren())
-        if (checkGUIOverlap(child, r)) return true;
-    return false;
-}
-
 bool isThereAModalScreen(irr::gui::IGUIElement* element) {
     if (element == nullptr || !element->isVisible()) return false;
     if (element->getType() == irr::gui::EGUIET_MODAL_SCREEN) return true;

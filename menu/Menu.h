@@ -52,8 +52,6 @@ std::wstring formatFlightTime(double hours);
 
 // Draws one whole frame dimmed, so that a toast is seen before a blocking operation.
 void renderAllStuffForMsgs(Context* context);
-// True when a truly visible window of the subtree overlaps rect.
-bool checkGUIOverlap(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect);
 // True when the element is visible and is, or holds a visible, modal screen.
 bool isThereAModalScreen(irr::gui::IGUIElement* element);
 // Moves the element and its ancestors to the front, unless a modal screen is up.

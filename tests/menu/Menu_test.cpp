@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GuiTreeSearch.h"
+#include "gui/GUIUtils.h"
 #include "aircraft/AircraftManager.h"
 #include "aircraft/LogbookElement.h"
 #include "ModalFormClicks.h"
