@@ -331,7 +331,13 @@ void Menu::OnSensorChanged() {
 }
 
 void Menu::OnProcedureChanged() {
-    if (fplList != nullptr && isTrulyVisible(fplList)) updateProcedureListBox();
+    // The guidance update of the totals can move on to the next procedure, which tells of that
+    // change from inside this one: the list built after it shows it.
+    if (fplList == nullptr || !isTrulyVisible(fplList) || followingPlanChange) return;
+    followingPlanChange = true;
+    updateProcInfos();
+    updateProcedureListBox();
+    followingPlanChange = false;
 }
 
 void Menu::setVisible(bool visible) {

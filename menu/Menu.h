@@ -90,7 +90,8 @@ public:
     void updateResultingAltimeterSetting();
     // Radios window: applies the chosen use to the active radio manager.
     void updateRadios();
-    // Flight plan window.
+    // Flight plan window: its list and its totals, which follow every change of the plan while the
+    // window is open (OnProcedureChanged).
     void updateProcedureListBox();
     void updateProcInfos();
     // Forwarding and chart elements windows.
@@ -325,6 +326,8 @@ private:
     irr::gui::IGUIButton* fplHelpButton = nullptr;
     irr::gui::IGUIButton* fplDeleteButton = nullptr;
     irr::gui::IGUIElement* removeProcedureBox = nullptr;
+    // Set while the window follows a change of the plan.
+    bool followingPlanChange = false;
 
     irr::core::rect<int> chartElementsRect;
     irr::gui::IGUIWindow* chartElementsWindow = nullptr;

@@ -477,10 +477,11 @@ bool Menu::onMessageBoxYes(irr::gui::IGUIElement* caller) {
     }
     if (caller == removeProcedureBox) {
         removeProcedureBox = nullptr;
+        // Shown again first (the tap on the answer closed it), so that its list and totals follow
+        // the deletion and the courses computed after it.
+        flightPlanWindow->setVisible(true);
         context->procedureManager->deleteCurrentProcedure();
         context->procedureManager->calculateCourseList(true, false);
-        updateProcedureListBox();
-        flightPlanWindow->setVisible(true);
         return true;
     }
     if (caller == removeForwarderBox) {

@@ -834,11 +834,22 @@ TEST_F(MenuTest, FlightPlanWindowListsAndMeasuresTheProcedures) {
     ASSERT_NE(m->getRemoveProcedureBox(), nullptr);
     answerBoxes(false);
     EXPECT_TRUE(m->getFlightPlanWindow()->isVisible());
+    // "Yes", tapped as the pilot does: the tap lies outside the window, which closes and opens
+    // again with the plan as it is now, its totals the legs left.
+    parts.speed->setText(L"120");
     click(parts.remove);
-    answerBoxes(true);
+    IGUIButton* yes = buttonSaying(root(), L"Yes");
+    ASSERT_NE(yes, nullptr);
+    const irr::core::vector2d<int> onYes = yes->getAbsolutePosition().getCenter();
+    app.device->postEventFromUser(mouseEvent(irr::EMIE_LMOUSE_PRESSED_DOWN, onYes.X, onYes.Y));
+    app.device->postEventFromUser(mouseEvent(irr::EMIE_LMOUSE_LEFT_UP, onYes.X, onYes.Y));
+    pump();
     ASSERT_EQ(procedures->getProcedures().size(), 1u);
     EXPECT_EQ(procedures->getProcedures().front()->getName(), "Second");
+    EXPECT_TRUE(m->getFlightPlanWindow()->isVisible());
     EXPECT_EQ(parts.list->getItemCount(), 1u);
+    EXPECT_EQ(textOf(parts.total), L"Total distance [NM]: 40.0");
+    EXPECT_EQ(textOf(parts.time), L"kts:  00:20h");
     // The last one removed, the window shows no numbers of the plan that was.
     click(parts.remove);
     answerBoxes(true);
