@@ -182,7 +182,7 @@ bool isOverlayedByGUIElements(irr::gui::IGUIElement* element, const irr::core::v
 }
 
 irr::gui::IGUIElement* findOverlappingWindow(irr::gui::IGUIElement* element, const irr::core::rect<int>& r,
-                                            const std::function<bool(const irr::gui::IGUIElement*)>& counts) {
+                                             const std::function<bool(const irr::gui::IGUIElement*)>& counts) {
     // The hidden menu windows and their many children need not be walked (twice a frame for the
     // page previews, once more for the toast box).
     if (element == nullptr || !element->isVisible()) return nullptr;

@@ -74,7 +74,7 @@ bool isOverlayedByGUIElements(irr::gui::IGUIElement* element, const irr::core::v
 // rectangle, edges included, or null. A window that `counts` turns down is looked into instead
 // (without a filter every window counts). Nothing under a hidden element is visited.
 irr::gui::IGUIElement* findOverlappingWindow(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect,
-                                            const std::function<bool(const irr::gui::IGUIElement*)>& counts = {});
+                                             const std::function<bool(const irr::gui::IGUIElement*)>& counts = {});
 // Whether a truly visible window of the subtree overlaps the rectangle.
 bool checkGUIOverlap(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect);
 

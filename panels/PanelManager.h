@@ -315,6 +315,10 @@ private:
 
     // Step 1 of the routing: the tap rule of the toast box; true when the event was consumed.
     bool processMessageBoxEvent(const irr::SEvent& event);
+    // Moves the box up, above every open window it would lie over (a window that fills the screen
+    // is a screen of its own and does not count); false when no place up to the screen's top is
+    // clear, and the box then stays where it was.
+    bool keepMessageBoxClearOfWindows();
     // Step 2: taps on the overlay gauges; true when consumed.
     bool processOverlayEvent(const irr::SEvent& event);
 
@@ -332,6 +336,9 @@ private:
     irr::video::SColor messageTextColor;
     bool messageVisible = false;
     bool messageTapArmed = false;
+    // The last frame found no place clear of the open windows: the box was not drawn and takes no
+    // taps; its messages stay.
+    bool messageUnderWindow = false;
 
     // Vertical band the box keeps clear of; empty while bottom <= top.
     int messageFreeTop = 0x7fffffff;

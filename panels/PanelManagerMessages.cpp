@@ -12,6 +12,7 @@
 #include "core/EventReceiver.h"
 #include "panels/PanelManager.h"
 #include "core/IDownloadIndicator.h"
+#include "gui/GUIUtils.h"
 #include "gui/WordWrap.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
@@ -159,24 +160,52 @@ void PanelManager::renderMessage() {
         const irr::u32 alphaBeforeFade = messageBoxColor.getAlpha();
         if (r <= 1.f) messageBoxColor.setAlpha(static_cast<irr::u32>(static_cast<int>(alphaBeforeFade * r + 0.5f)));
 
-        if (videoDriver != nullptr) {
-            videoDriver->draw2DRectangle(messageBoxColor, messageBox);
-            const irr::u32 outlineAlpha = r <= 1.f ? static_cast<irr::u32>(static_cast<int>(r * 255)) : 255u;
-            videoDriver->draw2DRectangleOutline(messageBox, irr::video::SColor(outlineAlpha, 0, 0, 0));
-        }
-        irr::gui::IGUISkin* skin = guiEnvironment != nullptr ? guiEnvironment->getSkin() : nullptr;
-        irr::gui::IGUIFont* font = skin != nullptr ? skin->getFont(irr::gui::EGDF_DEFAULT) : nullptr;
-        if (font != nullptr) {
-            irr::video::SColor textColour = messageTextColor;
-            textColour.setAlpha(alphaBeforeFade);
-            font->draw(messageText.c_str(), messageTextRect, textColour, true, true, nullptr);
+        // A window the pilot opened is never covered: the box makes way, or waits until it closes.
+        messageUnderWindow = !keepMessageBoxClearOfWindows();
+        if (receiver != nullptr) receiver->setMessageOverlayBox(messageUnderWindow ? nullptr : &messageBox);
+        if (!messageUnderWindow) {
+            if (videoDriver != nullptr) {
+                videoDriver->draw2DRectangle(messageBoxColor, messageBox);
+                const irr::u32 outlineAlpha = r <= 1.f ? static_cast<irr::u32>(static_cast<int>(r * 255)) : 255u;
+                videoDriver->draw2DRectangleOutline(messageBox, irr::video::SColor(outlineAlpha, 0, 0, 0));
+            }
+            irr::gui::IGUISkin* skin = guiEnvironment != nullptr ? guiEnvironment->getSkin() : nullptr;
+            irr::gui::IGUIFont* font = skin != nullptr ? skin->getFont(irr::gui::EGDF_DEFAULT) : nullptr;
+            if (font != nullptr) {
+                irr::video::SColor textColour = messageTextColor;
+                textColour.setAlpha(alphaBeforeFade);
+                font->draw(messageText.c_str(), messageTextRect, textColour, true, true, nullptr);
+            }
         }
     }
     if (receiver != nullptr) receiver->setMessageOverlayVisible(!messagesHidden && !menuListOpen);
 }
 
+bool PanelManager::keepMessageBoxClearOfWindows() {
+    irr::gui::IGUIElement* root = guiEnvironment != nullptr ? guiEnvironment->getRootGUIElement() : nullptr;
+    if (root == nullptr) return true;
+    const auto opened = [this](const irr::gui::IGUIElement* window) {
+        const irr::core::rect<int>& w = window->getAbsolutePosition();
+        return !(w.UpperLeftCorner.X <= 0 && w.UpperLeftCorner.Y <= 0 && w.LowerRightCorner.X >= screenWidth - 1 &&
+                 w.LowerRightCorner.Y >= screenHeight - 1);
+    };
+    irr::core::rect<int> box = messageBox;
+    irr::core::rect<int> text = messageTextRect;
+    while (irr::gui::IGUIElement* window = findOverlappingWindow(root, box, opened)) {
+        // The window's top lies at or above the box's bottom: each step moves the box up.
+        const int windowTop = window->getAbsolutePosition().UpperLeftCorner.Y;
+        const irr::core::vector2d<int> up(0, windowTop - 1 - box.LowerRightCorner.Y);
+        box += up;
+        text += up;
+        if (box.UpperLeftCorner.Y < 0) return false;
+    }
+    messageBox = box;
+    messageTextRect = text;
+    return true;
+}
+
 bool PanelManager::processMessageBoxEvent(const irr::SEvent& event) {
-    if (!messageVisible || messagesDisabled || messagesHidden || menuListOpen ||
+    if (!messageVisible || messageUnderWindow || messagesDisabled || messagesHidden || menuListOpen ||
         event.EventType != irr::EET_MOUSE_INPUT_EVENT)
         return false;
     const bool in = inside(messageBox, event.MouseInput.X, event.MouseInput.Y);

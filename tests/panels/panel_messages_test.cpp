@@ -284,6 +284,61 @@ TEST_F(PanelMessagesTest, BoxKeepsClearOfTheReportedBand) {
     }
 }
 
+// A window the pilot opened is never covered: the box moves up above it, or is neither drawn nor
+// takes taps while no place up to the screen's top is clear. A window that fills the screen is a
+// screen of its own, whose toasts it places itself (its band, messagesHidden).
+TEST_F(PanelMessagesTest, BoxMakesWayForOpenWindows) {
+    const int W = PanelManagerProbe::screenWidth(*pm);
+    const int H = PanelManagerProbe::screenHeight(*pm);
+    pm->setMessage(&owners[0], "WARNING: Approach procedure\nwith unknown accuracy", PanelManager::RED, -1);
+    pm->renderMessage();
+    const rect<int> home = PanelManagerProbe::messageBox(*pm);
+    struct Case {
+        const char* name;
+        rect<int> window;
+        enum { STAYS, ABOVE, HIDDEN } box;
+    };
+    const Case cases[] = {
+        {"over its bottom rows",
+         {home.UpperLeftCorner.X - 20, home.LowerRightCorner.Y - 10, home.LowerRightCorner.X + 20, H - 60},
+         Case::ABOVE},
+        {"beside it", {home.LowerRightCorner.X + 1, 100, W - 10, H - 60}, Case::STAYS},
+        {"filling the screen", {0, 0, W, H}, Case::STAYS},
+        {"from the top down over it", {home.UpperLeftCorner.X, 0, home.UpperLeftCorner.X + 10, H - 60}, Case::HIDDEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        irr::gui::IGUIWindow* window = app.device->getGUIEnvironment()->addWindow(c.window);
+        pm->renderMessage();
+        const rect<int> box = PanelManagerProbe::messageBox(*pm);
+        switch (c.box) {
+            case Case::STAYS:
+                EXPECT_EQ(box, home);
+                EXPECT_TRUE(overlayTakes(home.getCenter().X, home.getCenter().Y));
+                break;
+            case Case::ABOVE:
+                EXPECT_EQ(box.LowerRightCorner.Y, c.window.UpperLeftCorner.Y - 1);
+                EXPECT_EQ(box.getHeight(), home.getHeight());
+                EXPECT_EQ(PanelManagerProbe::messageTextRect(*pm).LowerRightCorner.Y, box.LowerRightCorner.Y - 5);
+                EXPECT_TRUE(overlayTakes(box.getCenter().X, box.getCenter().Y));
+                EXPECT_FALSE(overlayTakes(home.getCenter().X, home.LowerRightCorner.Y - 2)) << "a tap on the window";
+                break;
+            case Case::HIDDEN: {
+                EXPECT_FALSE(overlayTakes(home.getCenter().X, home.getCenter().Y));
+                const int seen = menu->seen;
+                pm->processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, home.getCenter().X, home.getCenter().Y));
+                pm->processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, home.getCenter().X, home.getCenter().Y));
+                EXPECT_EQ(menu->seen, seen + 2) << "the taps go on";
+                EXPECT_EQ(pm->getMessageCount(), 1u) << "and the message waits";
+                break;
+            }
+        }
+        window->remove();
+        pm->renderMessage();
+        EXPECT_EQ(PanelManagerProbe::messageBox(*pm), home) << "back once the window is closed";
+    }
+}
+
 TEST_F(PanelMessagesTest, BandOnlyWidensUntilCleared) {
     const int H = PanelManagerProbe::screenHeight(*pm);
     pm->clearNonMessageYArea();

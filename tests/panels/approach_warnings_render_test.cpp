@@ -1,0 +1,210 @@
+// The approach warnings of the default run, drawn by the program's frame in a real OpenGL window:
+// the demo chart's airport EDVE (accuracy unknown) with approaches to both ends of its runway 08/26
+// in the flight plan. Each approach's warning is on screen while the approach is in the plan and
+// goes with it; the red box never lies over a window the pilot opened (the Help list).
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DemoRun.h"
+#include "GLTestWindow.h"
+#include "GuiTreeSearch.h"
+#include "PanelManagerProbe.h"
+#include "TempDir.h"
+#include "WaitLimits.h"
+#include "app/AppContext.h"
+#include "app/FrameLoop.h"
+#include "chart/AirportElement.h"
+#include "chart/IChart.h"
+#include "core/EventReceiver.h"
+#include "fusion/ISensor.h"
+#include "gui/CMBox.h"
+#include "gui/GUI.h"
+#include "menu/Menu.h"
+#include "procedures/Approaches.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/SensorManager.h"
+
+namespace approach_warnings_render_test {
+
+const std::wstring kWarning = L"WARNING: Approach procedure\nwith unknown accuracy";
+
+irr::SEvent guiEvent(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.Caller = caller;
+    event.GUIEvent.EventType = type;
+    return event;
+}
+
+// The red of the box (0xc8ff0000 over whatever lies below), not the black of its text.
+bool isBoxRed(irr::video::SColor c) {
+    return c.getRed() > 180 && c.getGreen() < 90 && c.getBlue() < 90;
+}
+
+class ApproachWarnings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+        win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+        context = startDemoRun(win.device(), app);
+        ASSERT_NE(context, nullptr);
+        panels = context->panelManager;
+        SensorManager* sensors = context->sensorManager;
+        const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
+        while (!sensors->hasCurrentData(ISensorData::POSITION) && std::chrono::steady_clock::now() < until) {
+            sensors->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(sensors->hasCurrentData(ISensorData::POSITION));
+        // The aircraft (red: the replay counts as wrong) stays where it is, in the middle of the map.
+        sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
+        // The replay's "A logfile is in use." (up with the first frame) is answered, as the pilot
+        // does first.
+        frame();
+        const std::vector<CMBox*> boxes = boxesStartingWith(root(), L"A logfile is in use.");
+        ASSERT_EQ(boxes.size(), 1u);
+        boxes.front()->OnPositive();
+    }
+    void TearDown() override {
+        // The pictures kept for a look (VANTORA_KEEP_SCREENSHOTS), also when a check failed.
+        const char* keep = std::getenv("VANTORA_KEEP_SCREENSHOTS");
+        std::error_code ignored;
+        if (keep != nullptr && context != nullptr)
+            for (const auto& entry : std::filesystem::directory_iterator(context->getPath("Screenshots/"), ignored))
+                std::filesystem::copy_file(
+                    entry.path(), std::filesystem::path(keep) / ("warnings-" + entry.path().filename().string()),
+                    std::filesystem::copy_options::overwrite_existing, ignored);
+        if (shot != nullptr) shot->drop();
+        context.reset();
+    }
+
+    irr::gui::IGUIElement* root() { return win.device()->getGUIEnvironment()->getRootGUIElement(); }
+    // One pass of the program's frame loop, and its picture as the screenshot key takes it.
+    irr::video::IImage* frame() {
+        if (shot != nullptr) shot->drop();
+        context->eventReceiver->requestScreenshot();
+        runFrame(context.get(), 0);
+        const std::string path = context->getPath("Screenshots/") + std::to_string(++shots) + ".png";
+        shot = win.driver()->createImageFromFile(path.c_str());
+        return shot;
+    }
+    // Rows of red down the middle column of the lower third of the panel area, where the box
+    // stands while nothing moves it (the aircraft stands higher up).
+    int redRows(irr::video::IImage* picture) {
+        const int bottom = PanelManagerProbe::panelAreaBottom(*panels);
+        const irr::u32 x = picture->getDimension().Width / 2;
+        int rows = 0;
+        for (int y = 2 * bottom / 3; y < bottom; ++y)
+            rows += isBoxRed(picture->getPixel(x, static_cast<irr::u32>(y))) ? 1 : 0;
+        return rows;
+    }
+    std::vector<std::wstring> warnings() {
+        std::vector<std::wstring> found;
+        for (const std::wstring& text : PanelManagerProbe::messageTexts(*panels))
+            if (text.rfind(L"WARNING: Approach", 0) == 0) found.push_back(text);
+        return found;
+    }
+
+    GLTestWindow win{{1280, 720}};
+    TempDir app;
+    std::unique_ptr<AppContext> context;
+    PanelManager* panels = nullptr;
+    irr::video::IImage* shot = nullptr;
+    int shots = 0;
+};
+
+TEST_F(ApproachWarnings, OnePerApproachInThePlanNoneOverTheHelpList) {
+    IChart* chart = panels->getChart();
+    ASSERT_NE(chart, nullptr);
+    int edve = 0;
+    for (int id : chart->getMatchingChartElements("EDVE", 10)) {
+        IChartElement* e = chart->getChartElement(id);
+        if (e != nullptr && e->getType() == IChartElement::AIRPORT) edve = id;
+    }
+    ASSERT_NE(edve, 0);
+    auto* airport = static_cast<AirportElement*>(chart->getChartElement(edve));
+    ASSERT_FALSE(airport->runways.empty());
+    ASSERT_EQ(airport->getAccuracy(), 0);
+    const double direction = airport->runways[0].direction;
+    ProcedureManager* plan = context->procedureManager;
+    IProcedureFactory* factory = plan->findProcedureFactorybyType(IProcedure::APPROACH);
+    // 10 NM finals to both ends, 3000 ft at the fix, as the approach's setup offers them.
+    for (bool firstEnd : {true, false}) {
+        const double course = firstEnd ? direction : direction + 180.0;
+        plan->addProcedure(new FinalApproach(context.get(), chart, AppRunway{edve, 0, course, firstEnd},
+                                             FinalApproachFix{10.0, course, 3000.0 * 0.3048},
+                                             IApproach::RELATIVE_TO_THRESHOLD, factory));
+    }
+    plan->setCurrentProcedure(0);
+    ASSERT_TRUE(plan->calculateCourseList(true, false));
+    irr::video::IImage* picture = frame();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(warnings(), std::vector<std::wstring>(2, kWarning));
+    const int twoWarnings = redRows(picture);
+    EXPECT_GT(twoWarnings, 0);
+    const irr::core::rect<int> boxBelow = PanelManagerProbe::messageBox(*panels);
+
+    // The Help list (F10, then its button) opens where the box of two warnings stands: the box
+    // makes way, its last entry stays clear.
+    Menu* menu = dynamic_cast<Menu*>(panels->getMenu());
+    ASSERT_NE(menu, nullptr);
+    irr::SEvent key{};
+    key.EventType = irr::EET_KEY_INPUT_EVENT;
+    key.KeyInput.Key = irr::KEY_F10;
+    for (bool down : {true, false}) {
+        key.KeyInput.PressedDown = down;
+        win.device()->postEventFromUser(key);
+    }
+    frame();
+    context->eventReceiver->OnEvent(guiEvent(menu->getMainGUI()->getElement("bmanual"), irr::gui::EGET_BUTTON_CLICKED));
+    frame();
+    ASSERT_EQ(menu->getHelpListButtons().size(), 6u);
+    const irr::core::rect<int> entry = menu->getHelpListButtons().back()->getAbsolutePosition();
+    ASSERT_TRUE(boxBelow.isRectCollided(entry)) << "the list opens elsewhere: nothing to show here";
+    picture = frame();
+    ASSERT_NE(picture, nullptr);
+    const irr::core::rect<int> box = PanelManagerProbe::messageBox(*panels);
+    EXPECT_FALSE(box.isRectCollided(entry))
+        << "box " << box.UpperLeftCorner.Y << ".." << box.LowerRightCorner.Y << ", entry " << entry.UpperLeftCorner.Y;
+    for (int y : {entry.UpperLeftCorner.Y + 3, entry.getCenter().Y, entry.LowerRightCorner.Y - 3})
+        EXPECT_FALSE(isBoxRed(picture->getPixel(static_cast<irr::u32>(entry.getCenter().X), static_cast<irr::u32>(y))))
+            << "red over the last entry at row " << y;
+    EXPECT_TRUE(isBoxRed(
+        picture->getPixel(static_cast<irr::u32>(box.getCenter().X), static_cast<irr::u32>(box.UpperLeftCorner.Y + 2))))
+        << "the box is drawn where it made way to";
+    // A tap outside closes the list (it tells so as a "no"); the box goes back down.
+    context->eventReceiver->OnEvent(guiEvent(menu->getHelpList(), irr::gui::EGET_MESSAGEBOX_NO));
+    frame();
+    EXPECT_EQ(menu->getHelpList(), nullptr);
+
+    // One approach deleted: the other's warning stays, the box two lines lower.
+    plan->deleteCurrentProcedure();
+    plan->calculateCourseList(true, false);
+    picture = frame();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(warnings(), std::vector<std::wstring>{kWarning});
+    const int oneWarning = redRows(picture);
+    EXPECT_GT(oneWarning, 0);
+    EXPECT_LT(oneWarning, twoWarnings);
+
+    // The plan cleared: no warning left; the box fades out within its second.
+    plan->deleteAllProcedures();
+    const auto until = std::chrono::steady_clock::now() + waitlimits::kAnswer;
+    do {
+        picture = frame();
+    } while (panels->isMessageBoxVisible() && std::chrono::steady_clock::now() < until);
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_FALSE(panels->isMessageBoxVisible());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(redRows(picture), 0);
+}
+
+}  // namespace approach_warnings_render_test
