@@ -298,9 +298,9 @@ TEST_F(PlanManagerTest, ApproachWarningsLeaveWithTheirApproach) {
     airport->runways = {runway};
     fly(offset(airport->position, -20000.0, 0.0), 900.0, 100.0, 90.0);
     const auto approach = [&](bool firstEnd) {
-        return new FinalApproach(app.context.get(), &chart, AppRunway{airportId, 0, firstEnd ? 90.0 : 270.0, firstEnd},
-                                 FinalApproachFix{5.0, firstEnd ? 90.0 : 270.0, 900.0}, IApproach::RELATIVE_TO_THRESHOLD,
-                                 nullptr);
+        const double course = firstEnd ? 90.0 : 270.0;
+        return new FinalApproach(app.context.get(), &chart, AppRunway{airportId, 0, course, firstEnd},
+                                 FinalApproachFix{5.0, course, 900.0}, IApproach::RELATIVE_TO_THRESHOLD, nullptr);
     };
     const std::wstring warning = L"WARNING: Approach procedure\nwith unknown accuracy";
     struct Case {
@@ -310,7 +310,7 @@ TEST_F(PlanManagerTest, ApproachWarningsLeaveWithTheirApproach) {
     };
     const Case cases[] = {
         {"the current one deleted", [&] { manager.deleteCurrentProcedure(); }, 1},
-        {"the other one deleted", [&] { manager.deleteProcedure(manager.getProcedures().front()); }, 1},
+        {"the other one deleted", [&] { manager.deleteProcedure(manager.getProcedures().back()); }, 1},
         {"the current one replaced by a direct-to",
          [&] { manager.replaceCurrentProcedure(new DirectProcedure(&chart, airportId, factory)); }, 1},
         {"the plan cleared", [&] { manager.deleteAllProcedures(); }, 0},
