@@ -7,7 +7,7 @@
 #include "sensors/FlightGearSensorFactory.h"
 #include "common/Matrix3x3.h"
 #include "common/SimpleSockets.h"
-#include "sensors/Freshness.h"
+#include "fusion/Freshness.h"
 #include "common/UnitConstants.h"
 #include "fusion/SampleList.h"
 #include "common/mathUtils.h"

@@ -12,7 +12,7 @@
 #include "core/Context.h"
 #include "sensors/GDL90CalibrationScreen.h"
 #include "sensors/GDL90Helpers.h"
-#include "sensors/Freshness.h"
+#include "fusion/Freshness.h"
 #include "sensors/ISensorFactory.h"
 #include "fusion/RecordBytes.h"
 #include "core/IScreenServices.h"

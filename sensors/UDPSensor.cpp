@@ -3,7 +3,7 @@
 #include "core/Context.h"
 #include "core/IScreenServices.h"
 #include "core/Logger.h"
-#include "sensors/Freshness.h"
+#include "fusion/Freshness.h"
 #include "fusion/RecordBytes.h"
 #include "sensors/SDatReader.h"
 #include "sensors/SensorManager.h"

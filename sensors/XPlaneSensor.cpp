@@ -14,7 +14,7 @@
 #include "gui/CMBox.h"
 #include "common/ChartPosition.h"
 #include "fusion/GPS_Data.h"
-#include "sensors/Freshness.h"
+#include "fusion/Freshness.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/LocGs_Data.h"

@@ -1,9 +1,12 @@
-#include "sensors/Freshness.h"
+#include "fusion/Freshness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+
+#include "common/timing.h"
 
 namespace {
 
@@ -42,6 +45,37 @@ TEST(Freshness, EachRuleKeepsItsOwnBoundary) {
         for (ISensor::WarningLevel level : {ISensor::GOOD, ISensor::MAYBE_WRONG, ISensor::WRONG})
             EXPECT_EQ(rule.warning(c.age, level), c.fresh ? level : ISensor::WRONG);
     }
+}
+
+// A sensor's receipts: nothing current before the first data of a type, current for the silence
+// after the latest, and a receipt another thread stamped a moment after the reader's clock reading
+// counts as just received (not as one that came some 584 million years ago).
+TEST(DataReceipts, CurrentFromTheFirstDataUntilTheSilenceHasPassed) {
+    ManualClock clock(5000000000ull);
+    ScopedClock scoped(clock);
+    const Freshness rule(500, Boundary::FreshBelowLimit);
+    DataReceipts receipts;
+    EXPECT_FALSE(receipts.isCurrent(ISensorData::ALTITUDE, rule)) << "nothing received";
+    receipts.mark(ISensorData::ALTITUDE);
+    receipts.mark(static_cast<ISensorData::Type>(ISensorData::TYPE_COUNT));  // no such type: ignored
+    EXPECT_FALSE(receipts.received(static_cast<ISensorData::Type>(ISensorData::TYPE_COUNT)));
+    EXPECT_FALSE(receipts.isCurrent(ISensorData::ATTITUDE, rule)) << "another type";
+    clock.advanceMilliSecs(499);
+    EXPECT_TRUE(receipts.isCurrent(ISensorData::ALTITUDE, rule));
+    clock.advanceMilliSecs(1);
+    EXPECT_FALSE(receipts.isCurrent(ISensorData::ALTITUDE, rule));
+    receipts.mark(ISensorData::ALTITUDE, getMilliSecs() + 3);
+    EXPECT_TRUE(receipts.isCurrent(ISensorData::ALTITUDE, rule)) << "stamped after the reading";
+    receipts.clear();
+    EXPECT_FALSE(receipts.isCurrent(ISensorData::ALTITUDE, rule)) << "cleared";
+    // The stated silences: a fix's types a second longer than the rest.
+    receipts.mark(ISensorData::POSITION);
+    receipts.mark(ISensorData::ATTITUDE);
+    clock.advanceMilliSecs(2500);
+    EXPECT_TRUE(receipts.isCurrent(ISensorData::POSITION));
+    EXPECT_FALSE(receipts.isCurrent(ISensorData::ATTITUDE));
+    clock.advanceMilliSecs(500);
+    EXPECT_FALSE(receipts.isCurrent(ISensorData::POSITION));
 }
 
 }  // namespace
