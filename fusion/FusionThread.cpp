@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 
 #include "common/flightMath.h"
@@ -849,6 +850,7 @@ void FusionThread::publish(double time) {
         forEachEstimator([&](IRotationEstimation* e) { e->setFallbackSpeed(particleMaxSpeed); });
     }
     engine->workingWarnings = warnings;
+    markReceipts();
     const int mode = settings.estimatorMode;
     // A reference that is not finite, or no rotation, is not published; the attitude then stays
     // as it was.
@@ -924,6 +926,38 @@ void FusionThread::publish(double time) {
         if (timeStampChanged) engine->headingSamples.addSample(fix.groundTrack, time);
         w.turnRate.turnRate = engine->headingSamples.getDerivativeList()->getNewestValue();
     }
+}
+
+void FusionThread::markReceipts() {
+    // The sensors' flags keep their last values while the current source is not connected.
+    const bool live = currentConnected;
+    const bool gyroIn = live && gyroAvail, accIn = live && accAvail, magIn = live && magAvail;
+    // A source repeats its latest fix until a new one comes: only a new stamp is a new fix.
+    const bool newFix = fixTaken && rawFix.positionAvail && (!rawFixSeen || rawFix.timeStamp != lastRawFixStamp);
+    if (fixTaken && rawFix.positionAvail) {
+        rawFixSeen = true;
+        lastRawFixStamp = rawFix.timeStamp;
+    }
+    const uint64_t now = getMilliSecs();
+    DataReceipts& receipts = engine->workingReceipts;
+    auto mark = [&](bool delivered, std::initializer_list<ISensorData::Type> types) {
+        if (!delivered) return;
+        for (ISensorData::Type type : types) receipts.mark(type, now);
+    };
+    // Each of the fix's types only from a fix that brings it.
+    mark(newFix, {ISensorData::GPS, ISensorData::POSITION});
+    mark(newFix && rawFix.altitudeAvail, {ISensorData::ALTITUDE, ISensorData::VERTICAL_SPEED});
+    mark(newFix && rawFix.speedAvail, {ISensorData::GROUND_SPEED});
+    // Without an attitude of its own the engine turns the track into one.
+    mark(engine->settings.attitudeEnabled ? gyroIn : newFix && rawFix.trackAvail,
+         {ISensorData::ATTITUDE, ISensorData::HEADING, ISensorData::TURN_RATE});
+    mark(accIn, {ISensorData::ACCELERATION});
+    mark(gyroIn || accIn || magIn || newFix, {ISensorData::RAW});
+    mark(live && insideTemperatureAvail, {ISensorData::INSIDE_TEMPERATURE});
+    mark(live && insidePressureAvail, {ISensorData::INSIDE_PRESSURE});
+    mark(live && staticPressureAvail, {ISensorData::OUTSIDE_PRESSURE});
+    mark(live && oatAvail, {ISensorData::OUTSIDE_TEMPERATURE});
+    mark(live && staticPressureAvail && totalPressureAvail, {ISensorData::AIR_SPEED});
 }
 
 void FusionThread::handOverMessage() {

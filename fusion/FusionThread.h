@@ -108,6 +108,8 @@ private:
     void convergenceFactor(double time);
     void fusionStep(double time);
     void publish(double time);
+    // Marks the output types whose inputs this cycle delivered.
+    void markReceipts();
 
     template <class F>
     void forEachEstimator(F f);
@@ -197,6 +199,9 @@ private:
     // The cycle's quantities.
     GPS_Data fix;
     GPS_Data rawFix;
+    // The stamp of the last fix a source delivered, to tell a new fix from the same one again.
+    uint32_t lastRawFixStamp = 0;
+    bool rawFixSeen = false;
     IRawSource* gnssSource = nullptr;
     GPS_Filter::FilterResult filterResult = GPS_Filter::REJECTED;
     GnssOutcome gnssOutcome = GnssOutcome::BAD;

@@ -56,4 +56,7 @@ public:
         (void)data;
         return -1;
     }
+    // Whether the record of the type stands for the present (ISensor::hasCurrentData): made from
+    // inputs the engine received within its time-out, and never before the first of them.
+    virtual bool hasCurrentData(ISensorData::Type type) = 0;
 };

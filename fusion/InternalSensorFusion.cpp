@@ -173,6 +173,16 @@ ISensor::WarningLevel InternalSensorFusion::getWarning(ISensorData::Type type) {
     return publishedWarnings[static_cast<std::size_t>(type)];
 }
 
+bool InternalSensorFusion::hasCurrentData(ISensorData::Type type) {
+    if (!isDataTypeSupported(type) || getData(type) == nullptr) return false;
+    const double timeout = std::max(0, settings.timeout);
+    const bool attitudeType =
+        type == ISensorData::ATTITUDE || type == ISensorData::HEADING || type == ISensorData::TURN_RATE;
+    const bool fromFix = isFixType(type) || (attitudeType && !settings.attitudeEnabled);
+    const double silence = fromFix ? std::max(timeout, kPositionSilenceMs) : timeout;
+    return publishedReceipts.isCurrent(type, Freshness(silence, Freshness::Boundary::FreshBelowLimit));
+}
+
 std::string InternalSensorFusion::getSensorDetails() {
     std::lock_guard<std::mutex> guard(detailsMutex);
     return sensorDetails;
@@ -408,6 +418,7 @@ void InternalSensorFusion::joinSensorThread() {
 void InternalSensorFusion::publishWorking() {
     std::lock_guard<std::mutex> guard(fusionMutex);
     publishedWarnings = workingWarnings;
+    publishedReceipts = workingReceipts;
     published = working;
     dataCopied = true;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/Matrix3x3.h"
+#include "fusion/Freshness.h"
 #include "fusion/FusionData.h"
 #include "fusion/ISensorFusion.h"
 #include "fusion/SampleList.h"
@@ -84,6 +85,11 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override { return supportedTypes; }
     ISensor::WarningLevel getWarning(ISensorData::Type type) override;
+    // Attitude, heading and turn rate while the gyros deliver (the fix's track, when the engine
+    // makes no attitude), acceleration while the accelerometer does, position, altitude and
+    // ground speed while new fixes bring them, the air data while their sensors deliver: within
+    // the time-out of the settings, a fix's types within at least the stated position silence.
+    bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
     int getCalibrationVersion() override { return 0; }
     irr::core::vector3d<double> getInstallationCalibration() override;
@@ -163,6 +169,9 @@ private:
     std::vector<ISensorData::Type> supportedTypes;
     std::array<ISensor::WarningLevel, ISensorData::TYPE_COUNT> publishedWarnings{};
     std::array<ISensor::WarningLevel, ISensorData::TYPE_COUNT> workingWarnings{};
+    // When the inputs of each output type last came (the thread marks the working set each cycle).
+    DataReceipts publishedReceipts;
+    DataReceipts workingReceipts;
     SampleList<double, double> headingSamples;
 
     bool fallbackSpeedChanged = true;

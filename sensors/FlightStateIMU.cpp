@@ -211,6 +211,12 @@ ISensorData* FlightStateIMU::getData(ISensorData::Type type) {
     return index < radioData.size() ? radioData[index] : nullptr;
 }
 
+bool FlightStateIMU::hasCurrentData(ISensorData::Type type) {
+    if (sensorFusion && sensorFusion->getData(type) != nullptr) return sensorFusion->hasCurrentData(type);
+    const auto index = static_cast<unsigned>(type);
+    return index < radioData.size() && radioData[index] != nullptr;
+}
+
 bool FlightStateIMU::isDataTypeSupported(ISensorData::Type type) {
     return sensorFusion ? sensorFusion->isDataTypeSupported(type) : false;
 }

@@ -38,6 +38,9 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
+    // The engine's types as the engine says (nothing without one), the radios' types while the
+    // radio client hands a record out.
+    bool hasCurrentData(ISensorData::Type type) override;
     void OnSetup() override { inSetup = true; }
     void OnSetupExit() override { inSetup = false; }
     std::string getSensorDetails() override;

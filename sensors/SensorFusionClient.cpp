@@ -120,6 +120,11 @@ ISensor::WarningLevel SensorFusionClient::getWarning(ISensorData::Type type) {
     return index < warnings.size() ? warnings[index] : ISensor::WRONG;
 }
 
+bool SensorFusionClient::hasCurrentData(ISensorData::Type type) {
+    return getData(type) != nullptr &&
+           receipts.isCurrent(type, Freshness(kSilenceSeconds * 1000.0, Freshness::Boundary::FreshBelowLimit));
+}
+
 std::string SensorFusionClient::getSensorDetails() { return details; }
 
 ISensorData* SensorFusionClient::get(ISensorData::Type type) {
@@ -228,6 +233,7 @@ void SensorFusionClient::handlePacket(const std::vector<unsigned char>& packet, 
             ISensorData* record = get(static_cast<ISensorData::Type>(type));
             if (!record) return;
             record->deserialize(p + 6, static_cast<int>(length - 11));
+            receipts.mark(static_cast<ISensorData::Type>(type));
             updated = true;
             return;
         }
@@ -289,7 +295,7 @@ bool SensorFusionClient::Update(std::string& message, int& messageDuration, bool
         parser.parse(receiveBuffer.data(), static_cast<unsigned>(n));
     }
     if (parser.packetList.empty()) {
-        if (now - lastPacket > 2.0 && !disconnected) {
+        if (now - lastPacket > kSilenceSeconds && !disconnected) {
             disconnected = true;
             if (screen)
                 screen->setMessage(connectionMessageKey(), std::string("\nWarning: External Mirvak disconnected.\n"),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/SimpleTCPClient.h"
+#include "fusion/Freshness.h"
 #include "fusion/ISensorFusion.h"
 #include "sensors/FusionProtocol.h"
 
@@ -40,6 +41,8 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     ISensor::WarningLevel getWarning(ISensorData::Type type) override;
+    // A record of the type came from the unit less than the link's silence time ago.
+    bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
     int getCalibrationVersion() override { return calibrationVersion; }
     irr::core::vector3d<double> getInstallationCalibration() override { return installation; }
@@ -74,6 +77,8 @@ public:
     static constexpr int kBeaconPort = 27815;
     // The countdown of the gyro calibration, seconds.
     static constexpr double kGyroCountdown = 15.0;
+    // Without a packet from the unit for this long the link counts as disconnected, seconds.
+    static constexpr double kSilenceSeconds = 2.0;
 
 private:
     bool sendPacket(const std::vector<unsigned char>& packet, bool force, float wait);
@@ -103,6 +108,7 @@ private:
     irr::core::vector3d<double> installation{0, 0, 0};
     bool manualGyroCalibration = false;
     bool anyRecord = false;
+    DataReceipts receipts;
     unsigned long long foreignDatagrams = 0;
     bool configured = false;
     SimpleTCPClient link;

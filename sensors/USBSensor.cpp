@@ -87,6 +87,7 @@ bool USBSensor::Update() {
         std::lock_guard<std::mutex> guard(l.dataMutex);
         l.publishedEngine = l.stagedEngine;
         l.publishedNewEngineData = l.newEngineData;
+        if (l.publishedNewEngineData) receipts.mark(ISensorData::ENGINE);
         l.newEngineData = false;
         l.analogSamples = 0;
         l.signedSamples = 0;
@@ -176,6 +177,16 @@ std::vector<ISensorData::Type> USBSensor::getSupportedDataTypes() {
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t)
         if (isDataTypeSupported(static_cast<ISensorData::Type>(t))) types.push_back(static_cast<ISensorData::Type>(t));
     return types;
+}
+
+bool USBSensor::hasCurrentData(ISensorData::Type type) {
+    if (type == ISensorData::ENGINE) return receipts.isCurrent(type);
+    if (type == ISensorData::TRAFFIC) return !link->traffic.traffic.empty();
+    // The engine judges its inputs by their own time-outs; unplugged, the unit's values are gone
+    // once the link notices the silence.
+    InternalSensorFusion* fusion = link->getFusion();
+    if (fusion->getData(type) != nullptr) return link->connected.load() && fusion->hasCurrentData(type);
+    return getData(type) != nullptr;
 }
 
 ISensor::WarningLevel USBSensor::getWarning(ISensorData::Type type) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fusion/Freshness.h"
 #include "fusion/Traffic_Data.h"
 #include "sensors/ASensorWithFullCalibration.h"
 #include "sensors/ISensorFactory.h"
@@ -53,6 +54,10 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
+    // The fusion engine's types as the engine says while the link is connected, the engine
+    // record while the unit sends engine values, traffic while the merged record holds targets,
+    // the radios' types while a radio hands a record out.
+    bool hasCurrentData(ISensorData::Type type) override;
     bool isUsableForAutomaticLogging() const override { return true; }
     void handleAutopilotPackages() override;
 
@@ -63,6 +68,7 @@ public:
 private:
     USBSensorPrivate* link = nullptr;
     char airQualityOwner = 0;
+    DataReceipts receipts;
 };
 
 class USBSensorFactory : public ISensorFactory {

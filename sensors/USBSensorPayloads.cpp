@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/Quaternion.h"
+#include "common/timing.h"
 #include "sensors/USBSensorPrivate.h"
 
 namespace {
@@ -178,7 +179,10 @@ void USBSensorPrivate::handleNMEAText(UCRPC::IUCRPC*, const unsigned char* data,
     if (!nmeaParser) return;
     const std::string text = usbpay::payloadText(data, length);
     for (char c : text)
-        if (nmeaParser->doStep(c)) gps = nmeaParser->getGPSData();
+        if (nmeaParser->doStep(c)) {
+            gps = nmeaParser->getGPSData();
+            fixReceived = true;
+        }
 }
 
 void USBSensorPrivate::handleADSBText(UCRPC::IUCRPC*, const unsigned char* data, uint16_t length) {
@@ -216,6 +220,7 @@ void USBSensorPrivate::handleInertialSample(UCRPC::IUCRPC* rpc, const unsigned c
         dataLines.printError("Sanity check acc or gyro failed.", "Sanity check acc or gyro failed.");
         return;
     }
+    lastInertialTime = getSecs();
 
     const double dt = stampStep(lastInertialStamp, stamp);
     lastInertialStamp = stamp;
@@ -250,6 +255,7 @@ void USBSensorPrivate::handleMagSample(UCRPC::IUCRPC* rpc, const unsigned char* 
 
     const double values[3] = {field.X, field.Y, field.Z};
     if (!magCheck.check(values, stamp)) return;
+    lastMagTime = getSecs();
 
     irr::core::vector3d<double> calibrated;
     {
@@ -280,6 +286,7 @@ void USBSensorPrivate::handleAirQuality(UCRPC::IUCRPC* rpc, const unsigned char*
 
     insidePressure = pressure / 100.0;
     insideTemperature = temperature;
+    lastAirQualityTime = getSecs();
     iaqTimes10 = iaq;
     iaqAccuracy = static_cast<uint8_t>(accuracy);
     breathVocTimes10 = voc;
@@ -316,6 +323,7 @@ void USBSensorPrivate::handlePressure(UCRPC::IUCRPC* rpc, const unsigned char* d
     record.value = value;
     record.stamp = stamp;
     record.valid = true;
+    lastPressureTime[channel] = getSecs();
 }
 
 void USBSensorPrivate::handleAnalogEngine(UCRPC::IUCRPC* rpc, const unsigned char* data, uint16_t length) {
@@ -359,6 +367,7 @@ void USBSensorPrivate::handleOAT(UCRPC::IUCRPC* rpc, const unsigned char* data, 
     }
     oat = usbpay::readS16(data) / 10.0;
     oatValid = true;
+    lastOatTime = getSecs();
 }
 
 void USBSensorPrivate::handleCounter(UCRPC::IUCRPC* rpc, const unsigned char* data, uint16_t length) {

@@ -326,63 +326,65 @@ void USBSensorPrivate::receiveAndLockData(ThreadInfo*, unsigned int) {
 
 void USBSensorPrivate::unLock() { dataMutex.unlock(); }
 
+bool USBSensorPrivate::recent(double time) { return getSecs() - time < kSilenceSeconds; }
+
 bool USBSensorPrivate::getAcc(irr::core::vector3d<double>& acc) {
     acc = accCalibratedAverage;
     inertialWeight = 0.0;
-    return true;
+    return recent(lastInertialTime);
 }
 
 bool USBSensorPrivate::getGyro(irr::core::vector3d<double>& gyro) {
     gyro = connected ? gyroAverage : irr::core::vector3d<double>(0.0, 0.0, 0.0);
     inertialWeight = 0.0;
-    return true;
+    return connected && recent(lastInertialTime);
 }
 
 bool USBSensorPrivate::getMag(irr::core::vector3d<double>& mag) {
     mag = magCalibratedAverage;
     magWeight = 0.0;
-    return true;
+    return recent(lastMagTime);
 }
 
 bool USBSensorPrivate::getUnCalibratedMag(irr::core::vector3d<double>& mag) {
     mag = magAverage;
     magWeight = 0.0;
-    return true;
+    return recent(lastMagTime);
 }
 
 bool USBSensorPrivate::getGPS(GPS_Data& record) {
     record = gps;
-    return true;
+    return fixReceived;
 }
 
 bool USBSensorPrivate::getIntegratedMatrix(Matrix3x3& m) {
     m = integratedMatrix;
-    return true;
+    return recent(lastInertialTime);
 }
 
 bool USBSensorPrivate::getTemperature(double& value) {
     value = insideTemperature;
-    return true;
+    return recent(lastAirQualityTime);
 }
 
 bool USBSensorPrivate::getPressure(double& value) {
     value = insidePressure;
-    return true;
+    return recent(lastAirQualityTime);
 }
 
 bool USBSensorPrivate::getStaticPressure(double& value) {
     value = pressureChannels[0].valid ? pressureChannels[0].pressurePa / 100.0 : 1013.25;
-    return pressureChannels[0].valid;
+    return pressureChannels[0].valid && recent(lastPressureTime[0]);
 }
 
 bool USBSensorPrivate::getTotalPressure(double& value) {
     value = pressureChannels[1].valid ? pressureChannels[1].pressurePa / 100.0 : 1013.25;
-    return pressureChannels[1].valid;
+    return pressureChannels[1].valid && recent(lastPressureTime[1]);
 }
 
 bool USBSensorPrivate::getOAT(double& value) {
     value = oat;
-    return oatValid;
+    return oatValid && recent(lastOatTime);
 }
 
 bool USBSensorPrivate::getSamplePeriod(double& value) {

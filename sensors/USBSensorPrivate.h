@@ -264,6 +264,20 @@ public:
     double lastCallTime = 0.0;  // getSecs of the last call or reply from the unit
     std::atomic<bool> connected{true};  // read by the sensor on the main thread
 
+    // ---- When each kind of sample was last taken (data mutex; getSecs) ----
+    // The raw-source getters answer true only for a kind of which a sample came within the
+    // silence time: before the first sample (and once the samples stop) the values they write
+    // are start or old values, which the fusion must not take for measurements.
+    static constexpr double kNever = -1e300;
+    double lastInertialTime = kNever;
+    double lastMagTime = kNever;
+    double lastAirQualityTime = kNever;
+    double lastPressureTime[2] = {kNever, kNever};
+    double lastOatTime = kNever;
+    bool fixReceived = false;
+    // Whether a sample taken at that time is still within the silence time.
+    static bool recent(double time);
+
     // ---- Inertial averages (data mutex) ----
     irr::core::vector3d<double> accAverage{0.0, -9.81, 0.0};            // length-corrected
     irr::core::vector3d<double> accCalibratedAverage{0.0, -9.81, 0.0};  // the same x installation

@@ -79,6 +79,7 @@ public:
     bool isDataTypeSupported(ISensorData::Type) override { return false; }
     std::vector<ISensorData::Type> getSupportedDataTypes() override { return {}; }
     ISensor::WarningLevel getWarning(ISensorData::Type) override { return ISensor::WRONG; }
+    bool hasCurrentData(ISensorData::Type) override { return false; }
     std::string getSensorDetails() override { return "-"; }
     int getCalibrationVersion() override { return 0; }
     bool Update(std::string&, int&, bool&) override { return false; }

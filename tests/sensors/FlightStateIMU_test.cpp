@@ -378,6 +378,7 @@ struct PromptEngine : ISensorFusion {
     bool isDataTypeSupported(ISensorData::Type) override { return false; }
     std::vector<ISensorData::Type> getSupportedDataTypes() override { return {}; }
     ISensor::WarningLevel getWarning(ISensorData::Type) override { return ISensor::GOOD; }
+    bool hasCurrentData(ISensorData::Type) override { return false; }
     std::string getSensorDetails() override { return ""; }
     int getCalibrationVersion() override { return 0; }
     core::vector3d<double> getInstallationCalibration() override { return {}; }

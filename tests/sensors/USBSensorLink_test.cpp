@@ -13,6 +13,7 @@
 
 #include "FakeUsbUnit.h"
 #include "common/timing.h"
+#include "fusion/GPS_Data.h"
 #include "fusion/NMEA_Parser.h"
 #include "sensors/USBSensorPrivate.h"
 
@@ -68,7 +69,8 @@ TEST(USBSensorLink, IdentifiesAtStartAndAgainWhenTheUnitReturns) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Mirvak hardwareID: 305419896"), std::string::npos);
     EXPECT_EQ(r.link->getRpc()->pendingCalls(), 0u);
 
-    // 1.4 s of silence is still connected; 1.6 s is not, and the gyro reads zero.
+    // 1.4 s of silence is still connected; 1.6 s is not, and the gyro reads zero (and is not
+    // delivered).
     r.clock.advanceSecs(1.4);
     r.cycle();
     EXPECT_TRUE(r.link->getConnectivity());
@@ -76,7 +78,7 @@ TEST(USBSensorLink, IdentifiesAtStartAndAgainWhenTheUnitReturns) {
     r.cycle();
     EXPECT_FALSE(r.link->getConnectivity());
     irr::core::vector3d<double> gyro(1.0, 1.0, 1.0);
-    EXPECT_TRUE(r.link->getGyro(gyro));
+    EXPECT_FALSE(r.link->getGyro(gyro));
     EXPECT_EQ(gyro, irr::core::vector3d<double>(0.0, 0.0, 0.0));
     EXPECT_TRUE(r.takeCalls().empty());
 
@@ -220,6 +222,81 @@ TEST(USBSensorLink, CalibrationSettersReachTheSamples) {
     r.link->receiveUnCorrectedAcc(nullptr, raw);
     EXPECT_NEAR(acc.X, raw.Y, 1e-9);
     EXPECT_NEAR(acc.Y, 0.0, 1e-9);
+}
+
+// The getters deliver (answer true) a kind of value only while a sample of it came within the
+// link's silence time: not before the first sample, whose start values are no measurement, and
+// not once that kind of sample stops while the unit still talks.
+TEST(USBSensorLink, GettersDeliverOnlyWhatCameWithinTheSilence) {
+    using fakeusbunit::Bytes;
+    auto pressure = [](uint8_t channel) {
+        Bytes b{channel};
+        fakeusbunit::put32(b, 95000);
+        fakeusbunit::put16(b, 0);
+        fakeusbunit::put32(b, 1000);
+        return b;
+    };
+    Bytes airQuality(32, 0);
+    airQuality[0] = 0x18;  // 95000 Pa
+    airQuality[1] = 0x73;
+    airQuality[2] = 0x01;
+    const std::string gga = "$GPGGA,120000.00,4715.0000,N,01121.0000,E,1,08,0.9,600.0,M,46.9,M,,*";
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%02X\r\n", calculateNMEAChecksum(gga.substr(1, gga.size() - 2)) & 0xFF);
+    struct Getter {
+        const char* name;
+        std::function<bool(USBSensorPrivate&)> get;
+        uint16_t function;
+        Bytes payload;
+    };
+    const Getter getters[] = {
+        {"acceleration", [](USBSensorPrivate& l) { irr::core::vector3d<double> v; return l.getAcc(v); }, 6,
+         fakeusbunit::inertial(0, 0, 0, 0, 0, -5461, 1000)},
+        {"rotation rate", [](USBSensorPrivate& l) { irr::core::vector3d<double> v; return l.getGyro(v); }, 6,
+         fakeusbunit::inertial(0, 0, 0, 0, 0, -5461, 1000)},
+        {"integrated rotation", [](USBSensorPrivate& l) { Matrix3x3 m; return l.getIntegratedMatrix(m); }, 6,
+         fakeusbunit::inertial(0, 0, 0, 0, 0, -5461, 1000)},
+        {"magnetic field", [](USBSensorPrivate& l) { irr::core::vector3d<double> v; return l.getMag(v); }, 7,
+         fakeusbunit::magnetometer(128000, 128000, 128000, 1000)},
+        {"uncalibrated field",
+         [](USBSensorPrivate& l) { irr::core::vector3d<double> v; return l.getUnCalibratedMag(v); }, 7,
+         fakeusbunit::magnetometer(128000, 128000, 128000, 1000)},
+        {"inside pressure", [](USBSensorPrivate& l) { double v; return l.getPressure(v); }, 8, airQuality},
+        {"inside temperature", [](USBSensorPrivate& l) { double v; return l.getTemperature(v); }, 8, airQuality},
+        {"static pressure", [](USBSensorPrivate& l) { double v; return l.getStaticPressure(v); }, 12, pressure(0)},
+        {"total pressure", [](USBSensorPrivate& l) { double v; return l.getTotalPressure(v); }, 12, pressure(1)},
+        {"outside air temperature", [](USBSensorPrivate& l) { double v; return l.getOAT(v); }, 15, Bytes{150, 0}},
+    };
+    for (const Getter& g : getters) {
+        SCOPED_TRACE(g.name);
+        Rig r;
+        r.cycle();
+        EXPECT_FALSE(g.get(*r.link)) << "before the first sample";
+        r.unit.call(g.function, g.payload);
+        r.cycle();
+        EXPECT_TRUE(g.get(*r.link));
+        // The unit goes on talking, without this kind of sample.
+        r.clock.advanceSecs(1.4);
+        r.unit.keepAlive();
+        r.cycle();
+        EXPECT_TRUE(g.get(*r.link)) << "1.4 s after the sample";
+        r.clock.advanceSecs(0.2);
+        r.unit.keepAlive();
+        r.cycle();
+        EXPECT_TRUE(r.link->getConnectivity());
+        EXPECT_FALSE(g.get(*r.link)) << "1.6 s after the sample";
+    }
+
+    // A fix: none before the first sentence; the latest one is offered from then on (whether it
+    // is new the fusion tells by its time).
+    Rig r;
+    r.cycle();
+    GPS_Data fix;
+    EXPECT_FALSE(r.link->getGPS(fix));
+    r.unit.call(1, fakeusbunit::text(gga + sum));
+    r.cycle();
+    EXPECT_TRUE(r.link->getGPS(fix));
+    EXPECT_TRUE(fix.positionAvail);
 }
 
 }  // namespace usb_sensor_link_test
