@@ -1,5 +1,7 @@
 #include "sensors/ComGPSReceiver.h"
 
+#include <initializer_list>
+
 #include "common/mathUtils.h"
 #include "common/timing.h"
 
@@ -47,6 +49,15 @@ bool ComGPSReceiver::Update() {
         const SampleList<double, double>* climb = altitudeList->getDerivativeList();
         turnRate = TurnRate_Data(turn->getNewestValue(), static_cast<uint32_t>(1000.0 * turn->getNewestTime()));
         verticalSpeed = VerticalSpeed_Data(climb->getNewestValue(), static_cast<uint32_t>(1000.0 * climb->getNewestTime()));
+        const uint64_t now = getMilliSecs();
+        auto mark = [&](bool brought, std::initializer_list<ISensorData::Type> types) {
+            if (brought)
+                for (ISensorData::Type type : types) receipts.mark(type, now);
+        };
+        mark(gps.positionAvail, {ISensorData::GPS, ISensorData::POSITION});
+        mark(gps.altitudeAvail, {ISensorData::ALTITUDE, ISensorData::VERTICAL_SPEED});
+        mark(gps.speedAvail, {ISensorData::GROUND_SPEED});
+        mark(gps.trackAvail, {ISensorData::HEADING, ISensorData::TURN_RATE});
         updated = true;
     }
     return updated;
@@ -74,6 +85,11 @@ std::vector<ISensorData::Type> ComGPSReceiver::getSupportedDataTypes() {
 
 bool ComGPSReceiver::isConnected() const {
     return connected && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastSentence) < static_cast<uint32_t>(timeoutMs);
+}
+
+bool ComGPSReceiver::hasCurrentData(ISensorData::Type type) {
+    return getData(type) != nullptr &&
+           receipts.isCurrent(type, Freshness(timeoutMs, Freshness::Boundary::FreshBelowLimit));
 }
 
 ISensor::WarningLevel ComGPSReceiver::getWarning(ISensorData::Type type) {

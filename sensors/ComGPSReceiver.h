@@ -9,6 +9,7 @@
 
 #include "common/Serial.h"
 #include "fusion/Altitude_Data.h"
+#include "fusion/Freshness.h"
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
@@ -34,6 +35,10 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
+    // A sentence within the timeout brought the type: the position with the fix, the altitude
+    // (and the climb) with an altitude, the ground speed with a speed, the track (and the turn)
+    // with a track.
+    bool hasCurrentData(ISensorData::Type type) override;
     bool isUsableForAutomaticLogging() const override { return true; }
     bool isConnected() const;
 
@@ -54,6 +59,7 @@ private:
     int baudRate;
     Serial serial;
     bool updated = false;
+    DataReceipts receipts;
     std::unique_ptr<SampleList<double, double>> altitudeList;
     std::unique_ptr<SampleList<double, double>> trackList;
 };

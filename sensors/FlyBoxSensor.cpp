@@ -296,6 +296,8 @@ bool FlyBoxSensor::Update() {
         std::lock_guard<std::mutex> lock(link->mutex);
         connected = link->connected;
         const bool newFix = link->shared->updated[ISensorData::GPS];
+        for (size_t t = 0; t < link->shared->updated.size(); ++t)
+            if (link->shared->updated[t]) receipts.mark(static_cast<ISensorData::Type>(t));
         result = moveUpdated(*link->shared, *data);
         if (context && context->sensorManager) context->sensorManager->setFallbackSeaLevelPressure(link->seaLevelPressure);
         if (extrapolation.update(newFix, slot<GPS_Data>(*data, ISensorData::GPS), slot<Position_Data>(*data, ISensorData::POSITION),
@@ -336,6 +338,10 @@ ISensor::WarningLevel FlyBoxSensor::getWarning(ISensorData::Type) {
     const bool good = gps->pdop < 5 && gps->fixQuality != 0 && gps->satellites > 3 && gps->status != 0 &&
                       gps->altitudeAvail && gps->positionAvail && (gps->trackAvail || gps->groundSpeed > 5);
     return good ? GOOD : MAYBE_WRONG;
+}
+
+bool FlyBoxSensor::hasCurrentData(ISensorData::Type type) {
+    return connected && getData(type) != nullptr && receipts.isCurrent(type);
 }
 
 bool FlyBoxSensor::OnCalibrate() {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "fusion/Freshness.h"
 #include "fusion/GPSExtrapolation.h"
 #include "fusion/NMEA_Parser.h"
 #include "sensors/ASensorWithAutopilot.h"
@@ -88,6 +89,9 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
+    // While connected, a type the box sent within the stated silence (its link has no time-out of
+    // its own for the values; the extrapolated position between fixes does not count).
+    bool hasCurrentData(ISensorData::Type type) override;
     bool OnCalibrate() override;
     std::string getSensorDetails() override { return connected ? "Connected" : "Disconnected"; }
     const wchar_t* getCalibLabelOverride() const override { return L"A/P"; }
@@ -108,6 +112,7 @@ private:
     bool connected = true;
     bool autopilotEnabled = true;
     GPSExtrapolation extrapolation;
+    DataReceipts receipts;
 };
 
 class FlyBoxSensorFactory : public NoSetupGUISensorFactory {

@@ -64,6 +64,7 @@ void LevilSensor::useSentence(const LevilOutputParser& s) {
     acceleration.y = -g * std::cos(a);
     acceleration.z = 0.0;
     turnRate.turnRate = rate;
+    for (ISensorData::Type type : getSupportedDataTypes()) receipts.mark(type);
     updated = true;
 }
 
@@ -83,6 +84,11 @@ std::vector<ISensorData::Type> LevilSensor::getSupportedDataTypes() {
 
 bool LevilSensor::isConnected() const {
     return connected && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastBytes) < static_cast<uint32_t>(timeoutMs);
+}
+
+bool LevilSensor::hasCurrentData(ISensorData::Type type) {
+    return getData(type) != nullptr &&
+           receipts.isCurrent(type, Freshness(timeoutMs, Freshness::Boundary::FreshBelowLimit));
 }
 
 ISensor::WarningLevel LevilSensor::getWarning(ISensorData::Type) { return isConnected() ? MAYBE_WRONG : WRONG; }

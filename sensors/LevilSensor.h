@@ -8,6 +8,7 @@
 #include "common/Serial.h"
 #include "fusion/Acceleration_Data.h"
 #include "fusion/Attitude_Data.h"
+#include "fusion/Freshness.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/ISensor.h"
 #include "fusion/TurnRate_Data.h"
@@ -25,6 +26,8 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override { return getData(type) != nullptr; }
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
+    // A sentence the sensor used came within the timeout.
+    bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
     bool isUsableForAutomaticLogging() const override { return true; }
     bool isConnected() const;
@@ -46,4 +49,5 @@ private:
     Serial serial;
     LevilOutputParser parser;
     bool updated = false;
+    DataReceipts receipts;
 };

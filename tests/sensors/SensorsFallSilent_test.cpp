@@ -1,0 +1,673 @@
+// Every kind of sensor of the factory table, the main attitude sensor with either engine, and the
+// two serial ones, each fed by its own kind of source (loopback sockets, the fake USB unit, a
+// pseudo-terminal), then left without data: nothing is current before the first data, what it
+// was fed is current while fed and for as long as its time-out allows, and nothing is current
+// once the time-out has passed. A record that is not current counts as none for every page, so
+// this is what keeps a page from freezing on the last numbers of a source that fell silent.
+// The program's clock is held and moved by the test; the sources' threads run in real time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeMirvakUnit.h"
+#include "FakeUsbUnit.h"
+#include "GDL90Stream.h"
+#include "JsonRpcPeerKit.h"
+#include "LoopbackTCPServer.h"
+#include "NetTestKit.h"
+#include "PtyPair.h"
+#include "QuietAppFolder.h"
+#include "TempDir.h"
+#include "WaitLimits.h"
+#include "common/timing.h"
+#include "fusion/IRawSource.h"
+#include "fusion/InternalSensorFusion.h"
+#include "fusion/NMEA_Parser.h"
+#include "fusion/SensorData.h"
+#include "sensors/ComGPSReceiver.h"
+#include "sensors/FlightGearSensor.h"
+#include "sensors/FlightGearSocket.h"
+#include "sensors/FlightStateIMU.h"
+#include "sensors/FlyBoxSensor.h"
+#include "sensors/GDL90Sensor.h"
+#include "sensors/GDL90SensorFactory.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/LevilSensor.h"
+#include "sensors/LogFileSensor.h"
+#include "sensors/PositionSimulationSensor.h"
+#include "sensors/RPCSensor.h"
+#include "sensors/SensorFusionClient.h"
+#include "sensors/SensorManager.h"
+#include "sensors/UDPSensor.h"
+#include "sensors/USBSensor.h"
+#include "sensors/USBSensorPrivate.h"
+#include "sensors/XPlaneSensor.h"
+#include "sensors/XPlaneSensorFactory.h"
+
+namespace sensors_fall_silent_test {
+
+using Clock = std::chrono::steady_clock;
+using Types = std::vector<ISensorData::Type>;
+using Bytes = std::vector<unsigned char>;
+
+// The program's time stands still unless the test moves it; sleeping sleeps in real time, so the
+// sources' threads go on working.
+class HeldClock : public IClock {
+public:
+    explicit HeldClock(uint64_t startNs) : ns(startNs) {}
+    MonotonicReading monotonic() const override {
+        const uint64_t n = ns.load();
+        return {static_cast<int64_t>(n / 1000000000u), static_cast<int64_t>(n % 1000000000u)};
+    }
+    int64_t epochSeconds() const override { return 1700000000 + static_cast<int64_t>(ns.load() / 1000000000u); }
+    void sleepMicroseconds(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+    void advanceMs(double ms) { ns += static_cast<uint64_t>(ms * 1e6); }
+
+private:
+    std::atomic<uint64_t> ns;
+};
+
+std::string nmea(const std::string& body) {
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "*%02X\r\n", calculateNMEAChecksum(body) & 0xFF);
+    return "$" + body + sum;
+}
+
+// A GGA fix whose time moves on by a tenth of a second with every call, so each one is a new fix.
+std::string nextGga(int& tenths) {
+    ++tenths;
+    char body[128];
+    std::snprintf(body, sizeof body, "GPGGA,12%02d%04.1f,4715.0000,N,01121.0000,E,1,08,0.9,600.0,M,46.9,M,,",
+                  tenths / 600 % 60, tenths % 600 / 10.0);
+    return nmea(body);
+}
+
+std::unique_ptr<SensorManager> recordMaker() {
+    auto manager = std::make_unique<SensorManager>(nullptr, "/nonexistent/");
+    registerSensorDataFactories(manager.get());
+    return manager;
+}
+
+// A sensor with its source. feed() gives the source one round of data before a frame.
+struct Rig {
+    virtual ~Rig() = default;
+    virtual ISensor& sensor() = 0;
+    virtual void feed() = 0;
+    // The source stops; the data in flight are taken in.
+    virtual void fallSilent() {}
+    virtual void frame() { sensor().Update(); }
+};
+
+// What a kind is fed, and for how long after its last data it is current (its time-out,
+// milliseconds; negative: none).
+struct Fed {
+    Types types;
+    double silenceMs;
+};
+
+struct Env {
+    HeldClock& clock;
+    TempDir& dir;      // the kind's own
+    Context& context;  // a program on the null device, for the sensors that live in one
+};
+
+struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<Rig>(Env&)> make;  // null: the kind cannot run here (said why)
+    std::vector<Fed> fed;
+    bool dataAtStart = false;  // a recording holds its data from the start
+};
+
+// ---- The main attitude sensor's engines ----
+
+// The device's sensors as the built-in engine reads them: acceleration, rotation rate, field
+// and a fix with a new time at every pass while talking, nothing otherwise.
+class ScriptedUnit : public IRawSource {
+public:
+    void receiveAndLockData(ThreadInfo*, unsigned int) override {
+        if (talking) stamp += 100;
+        ++passes;
+    }
+    void unLock() override {}
+    bool getCompatibility() override { return true; }
+    bool getAcc(irr::core::vector3d<double>& v) override { return v = {0, -9.81, 0}, talking.load(); }
+    bool getGyro(irr::core::vector3d<double>& v) override { return v = {0, 0, 0}, talking.load(); }
+    bool getMag(irr::core::vector3d<double>& v) override { return v = {20, -40, 10}, talking.load(); }
+    bool getUnCalibratedMag(irr::core::vector3d<double>& v) override { return getMag(v); }
+    bool getGPS(GPS_Data& g) override {
+        if (!talking) return false;
+        g = GPS_Data();
+        g.timeStamp = stamp;
+        g.latitude = 47.25;
+        g.longitude = 11.35;
+        g.altitude = 600.0;
+        g.fixQuality = 1;
+        g.satellites = 8;
+        g.pdop = 1.5;
+        g.status = 1;
+        g.groundSpeed = 90.0;
+        g.positionAvail = g.altitudeAvail = g.speedAvail = g.trackAvail = g.timeAvail = true;
+        return true;
+    }
+    bool getIntegratedMatrix(Matrix3x3& m) override { return m = Matrix3x3(), talking.load(); }
+    bool getDeltaMatrix(Matrix3x3& d, double& t0, double& t1) override {
+        d = Matrix3x3();
+        t0 = t1 = getSecs();
+        return true;
+    }
+    std::string getRawNMEA() override { return ""; }
+    void setInterpolatedMatrix(ThreadInfo*, const Matrix3x3&) override {}
+    void setCalibrationBias(ThreadInfo*, double, double, double, double) override {}
+    void setMagCalibration(ThreadInfo*, double, double, double) override {}
+    void setCalibrationMatrix(ThreadInfo*, const Matrix3x3&) override {}
+    bool receiveUnCorrectedAcc(ThreadInfo*, irr::core::vector3d<double>&) override { return false; }
+    bool getConnectivity() override { return true; }
+    std::string getName() override { return "scripted unit"; }
+
+    std::atomic<bool> talking{false};
+    std::atomic<uint32_t> stamp{1000};
+    std::atomic<int> passes{0};
+};
+
+struct BuiltInEngineRig : Rig {
+    explicit BuiltInEngineRig(Env& env) {
+        FusionSettings settings;
+        settings.timeout = 2000;
+        imu = std::make_unique<FlightStateIMU>(FlightStateIMU::ASK_USER, &env.context, nullptr, settings);
+        IRotationEstimation* none[InternalSensorFusion::kEstimatorCount] = {};
+        // The engine makes an attitude; the sensor is told it does not, so that no gyro
+        // calibration prompt waits for an answer.
+        imu->useEngine(std::make_unique<InternalSensorFusion>(nullptr, &unit, nullptr, none,
+                                                              env.dir / "calibration.ini", settings, nullptr),
+                       false);
+    }
+    ~BuiltInEngineRig() override { imu.reset(); }  // the engine's thread ends before the unit goes
+    ISensor& sensor() override { return *imu; }
+    void feed() override { unit.talking = true; }
+    void fallSilent() override {
+        unit.talking = false;
+        // Two passes of the fusion thread after the change: none of them delivered anything.
+        const int seen = unit.passes;
+        const auto limit = Clock::now() + waitlimits::kAnswer;
+        while (unit.passes < seen + 2 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ScriptedUnit unit;
+    std::unique_ptr<FlightStateIMU> imu;
+};
+
+struct WifiUnitRig : Rig {
+    explicit WifiUnitRig(Env& env) {
+        udpPort = freePort();
+        imu = std::make_unique<FlightStateIMU>(FlightStateIMU::ASK_USER, &env.context, nullptr, FusionSettings());
+        imu->useEngine(std::make_unique<SensorFusionClient>(records.get(), nullptr, unit.address, unit.fusion.port(),
+                                                            udpPort, 70000, 0),
+                       false);
+    }
+    ISensor& sensor() override { return *imu; }
+    void feed() override {
+        for (ISensorData* r : {static_cast<ISensorData*>(&attitude), static_cast<ISensorData*>(&position)}) {
+            int length = 0;
+            const void* form = r->serialize(&length);
+            unit.data.sendTo(udpPort, fakemirvak::record(static_cast<unsigned char>(r->getType()), form, length));
+        }
+    }
+    std::unique_ptr<SensorManager> records = recordMaker();
+    fakemirvak::Unit unit;
+    int udpPort = 0;
+    Attitude_Data attitude;
+    Position_Data position{11.35, 47.25, 1};
+    std::unique_ptr<FlightStateIMU> imu;
+};
+
+// ---- The receivers ----
+
+struct ReplayRig : Rig {
+    ReplayRig(Env& env, HeldClock& clock) : clock(clock) {
+        // Altitude and heading every 100 ms for two seconds.
+        std::string bytes;
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        u32(1);
+        u32(0);
+        u32(ISensorData::TYPE_COUNT);
+        for (uint32_t t = 0; t < ISensorData::TYPE_COUNT; ++t) u32(t);
+        for (uint32_t i = 0; i < 20; ++i) {
+            Altitude_Data altitude(100.0 + i, 1000 + 100 * i);
+            Heading_Data heading(90.0, 1000 + 100 * i);
+            for (ISensorData* r : {static_cast<ISensorData*>(&altitude), static_cast<ISensorData*>(&heading)}) {
+                int length = 0;
+                const void* form = r->serialize(&length);
+                u32(1000 + 100 * i);
+                u32(static_cast<uint32_t>(r->getType()));
+                u32(static_cast<uint32_t>(length));
+                bytes.append(static_cast<const char*>(form), static_cast<size_t>(length));
+            }
+        }
+        manager->setPlaybackLoop(false);
+        testing::internal::CaptureStdout();
+        replay = std::make_unique<LogFileSensor>(nullptr, env.dir.write("flight.dat", bytes), manager.get(),
+                                                 ISensor::MAYBE_WRONG);
+        testing::internal::GetCapturedStdout();
+    }
+    ISensor& sensor() override { return *replay; }
+    void feed() override {}
+    // The recording plays to its end: that is where its data stop.
+    void fallSilent() override {
+        clock.advanceMs(3000);
+        replay->Update();
+    }
+    HeldClock& clock;
+    std::unique_ptr<SensorManager> manager = recordMaker();
+    std::unique_ptr<LogFileSensor> replay;
+};
+
+struct UdpRig : Rig {
+    UdpRig() {
+        udp = std::make_unique<UDPSensor>(nullptr, false, 0, 0, 500, Types{ISensorData::ALTITUDE, ISensorData::ATTITUDE},
+                                          manager.get());
+        udp->Update();  // the first poll opens the socket
+        sender = std::make_unique<gdl90stream::LoopbackSender>(udp->getLocalPort());
+    }
+    ISensor& sensor() override { return *udp; }
+    // A forwarded record: "SDat", type, length, a checksum over the rest, warning, sequence, form.
+    Bytes record(const ISensorData& data) {
+        int length = 0;
+        const auto* form = static_cast<const unsigned char*>(const_cast<ISensorData&>(data).serialize(&length));
+        Bytes r = {'S', 'D', 'a', 't'};
+        for (int32_t v : {static_cast<int32_t>(data.getType()), static_cast<int32_t>(length)})
+            for (int shift = 0; shift < 32; shift += 8) r.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> shift));
+        r.push_back(0);
+        r.push_back(0);
+        r.push_back(++sequence);
+        r.insert(r.end(), form, form + length);
+        unsigned sum = 0;
+        for (size_t i = 0; i < r.size(); ++i)
+            if (i != 12) sum += r[i];
+        r[12] = static_cast<unsigned char>(sum % 256);
+        return r;
+    }
+    void feed() override {
+        sender->send(record(Altitude_Data(300.0, 1)));
+        sender->send(record(Attitude_Data(Matrix3x3())));
+    }
+    std::unique_ptr<SensorManager> manager = recordMaker();
+    std::unique_ptr<UDPSensor> udp;
+    std::unique_ptr<gdl90stream::LoopbackSender> sender;
+    unsigned char sequence = 0;
+};
+
+struct FlyBoxRig : Rig {
+    FlyBoxRig() {
+        FlyBoxEndpoint endpoint;
+        endpoint.address = "127.0.0.1";
+        endpoint.port = box.port();
+        endpoint.silenceLimit = 600.0;  // the link stays up: the records' own silence is looked at
+        endpoint.retryDelay = 0.05;
+        flybox = std::make_unique<FlyBoxSensor>(nullptr, nullptr, endpoint);
+        accepted = box.accept();
+    }
+    ISensor& sensor() override { return *flybox; }
+    void feed() override {
+        box.write(nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1") +
+                  nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
+    }
+    void fallSilent() override {
+        // What the link's thread read last reaches the sensor.
+        const auto until = Clock::now() + std::chrono::milliseconds(100);
+        while (Clock::now() < until) {
+            flybox->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    LoopbackTCPServer box;
+    bool accepted = false;
+    std::unique_ptr<FlyBoxSensor> flybox;
+};
+
+struct FlightGearRig : Rig {
+    FlightGearRig() {
+        auto socket = std::make_unique<FlightGearSocket>(0, "127.0.0.1");
+        sender = std::make_unique<gdl90stream::LoopbackSender>(localPort(socket->getSocketHandle()));
+        flightgear = std::make_unique<FlightGearSensor>(nullptr, std::move(socket));
+    }
+    ISensor& sensor() override { return *flightgear; }
+    void feed() override {
+        FlightGearData d;
+        d.latitude = 47.25;
+        d.longitude = 11.35;
+        d.altitude = 2000.0;
+        unsigned char wire[kFlightGearRecordLength];
+        encodeFlightGearRecord(d, wire);
+        sender->send(wire, sizeof wire);
+    }
+    std::unique_ptr<gdl90stream::LoopbackSender> sender;
+    std::unique_ptr<FlightGearSensor> flightgear;
+};
+
+struct XPlaneRig : Rig {
+    XPlaneRig() : factory(nullptr, manager.get()) {
+        xplane = std::make_unique<XPlaneSensor>(&factory, manager.get(), ISensor::GOOD, 0, XPlaneSensorFactory::kBufferSize);
+        sender = std::make_unique<gdl90stream::LoopbackSender>(xplane->getLocalPort());
+    }
+    ISensor& sensor() override { return *xplane; }
+    // Groups 17 (pitch, bank, heading) and 20 (latitude, longitude, altitude).
+    void feed() override {
+        Bytes datagram = {'D', 'A', 'T', 'A', '*'};
+        auto group = [&](int32_t index, std::vector<float> values) {
+            values.resize(8, 0.0f);
+            const auto* raw = reinterpret_cast<const unsigned char*>(&index);
+            datagram.insert(datagram.end(), raw, raw + 4);
+            const auto* v = reinterpret_cast<const unsigned char*>(values.data());
+            datagram.insert(datagram.end(), v, v + 32);
+        };
+        group(17, {2.0f, -5.0f, 90.0f});
+        group(20, {47.25f, 11.35f, 3000.0f});
+        sender->send(datagram);
+    }
+    std::unique_ptr<SensorManager> manager = recordMaker();
+    XPlaneSensorFactory factory;
+    std::unique_ptr<XPlaneSensor> xplane;
+    std::unique_ptr<gdl90stream::LoopbackSender> sender;
+};
+
+struct Gdl90Rig : Rig {
+    Gdl90Rig() : factory(nullptr) {
+        GDL90Sensor::Source source;
+        source.port = 0;
+        gdl90 = std::make_unique<GDL90Sensor>(nullptr, source, &factory, manager.get(), GDL90Sensor::Generic);
+        sender = std::make_unique<gdl90stream::LoopbackSender>(gdl90->getLocalUdpPort(0));
+    }
+    ISensor& sensor() override { return *gdl90; }
+    // A heartbeat, an AHRS report and an ownship report with a position.
+    void feed() override {
+        gdl90stream::ForeFlightAhrs ahrs;
+        ahrs.rollDeg = 10.0;
+        ahrs.pitchDeg = 2.0;
+        ahrs.headingDeg = 90.0;
+        gdl90stream::Ownship ownship;
+        ownship.latitude = 47.25;
+        ownship.longitude = 11.35;
+        ownship.nic = 8;
+        ownship.nacp = 9;
+        sender->send(gdl90stream::join({gdl90stream::Heartbeat().frame(), ahrs.frame(), ownship.frame()}));
+    }
+    std::unique_ptr<SensorManager> manager = recordMaker();
+    GDL90SensorFactory factory;
+    std::unique_ptr<GDL90Sensor> gdl90;
+    std::unique_ptr<gdl90stream::LoopbackSender> sender;
+};
+
+// The simulated position: "fed" by placing it; a simulation never falls silent.
+struct SimulationRig : Rig {
+    explicit SimulationRig(Env& env) : simulation(std::make_unique<PositionSimulationSensor>(&env.context)) {}
+    ISensor& sensor() override { return *simulation; }
+    void feed() override {
+        if (!placed) simulation->setSimulation(ChartPosition{11.35, 47.25}, 90, 900);
+        placed = true;
+    }
+    std::unique_ptr<PositionSimulationSensor> simulation;
+    bool placed = false;
+};
+
+struct RpcRig : Rig {
+    RpcRig() {
+        RPCSensor::Timing timing;
+        timing.retrySeconds = 0.05;
+        timing.pingIntervalMs = 200;
+        timing.pingTimeoutMs = 1000;
+        timing.connectTimeoutMs = 2000;
+        rpc = std::make_unique<RPCSensor>(nullptr, RPCSensor::ELEKTRA_SOLAR, "127.0.0.1",
+                                          static_cast<unsigned short>(peer.getPort()), nullptr, manager.get(), timing);
+    }
+    ISensor& sensor() override { return *rpc; }
+    // At most ten samples a second: the service writes what it is told in its own time, and what
+    // is still queued when the test stops feeding would reach the sensor after it fell silent.
+    void feed() override {
+        if (rpc->getConnectionState() != IMinimalRPCClient::CONNECTED || Clock::now() < nextSample) return;
+        nextSample = Clock::now() + std::chrono::milliseconds(100);
+        peer.command(R"({"send": "{\"jsonrpc\":\"2.0\",\"method\":\"updateSensorData\",\"params\":[{\"altitude\":350.5,)"
+                     R"(\"latitude\":47.25,\"longitude\":11.35,\"satCount\":8,\"warningLevel\":0}]}"})");
+    }
+    void fallSilent() override {
+        const auto until = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < until) {
+            rpc->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    rpcpeer::Peer peer;
+    std::unique_ptr<SensorManager> manager = recordMaker();
+    std::unique_ptr<RPCSensor> rpc;
+    Clock::time_point nextSample = Clock::now();
+};
+
+struct UsbRig : Rig {
+    explicit UsbRig(Env& env) {
+        USBSensorDevices devices;
+        devices.usb = unit.device;
+        devices.makeRadios = [] { return fakeusbunit::noDongles(); };
+        usb = std::make_unique<USBSensor>(&env.context, nullptr, false, devices);
+    }
+    ~UsbRig() override { usb.reset(); }
+    ISensor& sensor() override { return *usb; }
+    // The unit's samples and a new fix, as the unit sends them.
+    void feed() override {
+        std::lock_guard<std::mutex> guard(usb->getLink()->dataMutex);
+        unit.pump();
+        for (int i = 0; i < 5; ++i) unit.call(6, fakeusbunit::inertial(0, 0, 0, 0, 0, -5461, stamp += 2000));
+        unit.call(1, fakeusbunit::text(nextGga(tenths)));
+    }
+    void fallSilent() override {
+        // Whatever the unit sent last is taken in by the fusion thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        usb->Update();
+    }
+    fakeusbunit::FakeUsbUnit unit;
+    std::unique_ptr<USBSensor> usb;
+    uint32_t stamp = 0;
+    int tenths = 0;
+};
+
+// The serial ones on a pseudo-terminal: the far end writes what a device would send.
+struct SerialRig : Rig {
+    SerialRig(Env& env, const std::function<ISensor*(const std::string&)>& open, std::function<std::string()> sentences)
+        : pty(env.dir.path()), sentences(std::move(sentences)) {
+        if (pty.ready()) serial.reset(open(pty.a));
+    }
+    ISensor& sensor() override { return *serial; }
+    void feed() override { pty.write(sentences()); }
+    void fallSilent() override {
+        const auto until = Clock::now() + std::chrono::milliseconds(100);
+        while (Clock::now() < until) {
+            serial->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    PtyPair pty;
+    std::function<std::string()> sentences;
+    std::unique_ptr<ISensor> serial;
+};
+
+std::unique_ptr<Rig> serialRig(Env& env, const std::function<ISensor*(const std::string&)>& open,
+                               std::function<std::string()> sentences) {
+    if (!PtyPair::socatAvailable()) {
+        ADD_FAILURE() << "socat is not installed";
+        return nullptr;
+    }
+    auto rig = std::make_unique<SerialRig>(env, open, std::move(sentences));
+    if (!rig->serial) ADD_FAILURE() << "no pseudo-terminal pair";
+    return rig->serial ? std::move(rig) : nullptr;
+}
+
+const Types kAll = [] {
+    Types all;
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) all.push_back(static_cast<ISensorData::Type>(t));
+    return all;
+}();
+
+std::vector<Kind> kinds() {
+    using T = ISensorData;
+    return {
+        {"main attitude sensor, built-in engine",
+         [](Env& env) { return std::make_unique<BuiltInEngineRig>(env); },
+         {{{T::ATTITUDE, T::HEADING, T::TURN_RATE, T::ACCELERATION, T::RAW}, 2000},
+          {{T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::VERTICAL_SPEED}, 3000}}},
+        {"main attitude sensor, WiFi unit", [](Env& env) { return std::make_unique<WifiUnitRig>(env); },
+         {{{T::ATTITUDE, T::POSITION}, 2000}}},
+        {"replay", [](Env& env) { return std::make_unique<ReplayRig>(env, env.clock); },
+         {{{T::ALTITUDE, T::HEADING}, 5000}}, true},
+        {"UDP", [](Env&) { return std::make_unique<UdpRig>(); }, {{{T::ALTITUDE, T::ATTITUDE}, 500}}},
+        {"FlyBox",
+         [](Env&) -> std::unique_ptr<Rig> {
+             auto rig = std::make_unique<FlyBoxRig>();
+             if (!rig->accepted) ADD_FAILURE() << "the FlyBox link did not connect";
+             return rig->accepted ? std::move(rig) : nullptr;
+         },
+         {{{T::ATTITUDE, T::HEADING, T::TURN_RATE, T::ACCELERATION, T::AIR_SPEED, T::OUTSIDE_PRESSURE}, 2000},
+          {{T::GPS, T::POSITION, T::GROUND_SPEED}, 3000}}},
+        {"FlightGear", [](Env&) { return std::make_unique<FlightGearRig>(); },
+         {{{T::ATTITUDE, T::POSITION, T::ALTITUDE}, 999}}},
+        {"X-Plane", [](Env&) { return std::make_unique<XPlaneRig>(); },
+         {{{T::ATTITUDE, T::HEADING, T::POSITION, T::ALTITUDE}, 999}}},
+        // Silent, the device is disconnected after its 2 s; its messages would last longer.
+        {"GDL 90", [](Env&) { return std::make_unique<Gdl90Rig>(); }, {{{T::ATTITUDE, T::POSITION}, 2000}}},
+        {"position simulation", [](Env& env) { return std::make_unique<SimulationRig>(env); },
+         {{{T::POSITION, T::ALTITUDE, T::HEADING, T::ATTITUDE}, -1}}},
+        {"JSON-RPC sensor",
+         [](Env&) -> std::unique_ptr<Rig> {
+             if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+                 std::printf("JSON-RPC sensor left out: no python3 for its loopback service\n");
+                 return nullptr;
+             }
+             auto rig = std::make_unique<RpcRig>();
+             if (!rig->peer.ok()) ADD_FAILURE() << "the JSON-RPC peer did not start";
+             return rig->peer.ok() ? std::move(rig) : nullptr;
+         },
+         // Silent, the service misses its pings: the connection ends after the ping time-out.
+         {{{T::ALTITUDE, T::POSITION}, 1000}}},
+        // Silent, the link counts the unit as gone after 1.5 s.
+        {"USB unit", [](Env& env) { return std::make_unique<UsbRig>(env); },
+         {{{T::ATTITUDE, T::HEADING, T::ACCELERATION, T::POSITION, T::ALTITUDE}, 1500}}},
+        {"serial GNSS receiver",
+         [](Env& env) {
+             return serialRig(
+                 env, [](const std::string& device) { return new ComGPSReceiver(device, 256, 1000, 4800, 1.0, 10.0); },
+                 [] {
+                     return nmea("GPGGA,120000.00,4715.0000,N,01121.0000,E,1,08,0.9,600.0,M,46.9,M,,") +
+                            nmea("GPRMC,120000.00,A,4715.0000,N,01121.0000,E,090.0,045.0,181226,,,A");
+                 });
+         },
+         {{{T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::HEADING}, 1000}}},
+        {"serial Levil AHRS",
+         [](Env& env) {
+             return serialRig(
+                 env, [](const std::string& device) { return new LevilSensor(device, 256, 1000, 4800); },
+                 [] { return std::string("$RPYL,100,-50,900,0,30,1000,0,0\r\n"); });
+         },
+         {{{T::ATTITUDE, T::HEADING, T::ACCELERATION, T::TURN_RATE}, 1000}}},
+    };
+}
+
+// The types of the list that the sensor has current data of, e.g. "1 4".
+std::string current(ISensor& sensor, const Types& types) {
+    std::string list;
+    for (ISensorData::Type t : types)
+        if (sensor.hasCurrentData(t)) list += (list.empty() ? "" : " ") + std::to_string(t);
+    return list;
+}
+
+// Frames (fed or not) until the state holds or the limit passes in real time.
+bool framesUntil(Rig& rig, bool feeding, const std::function<bool()>& state,
+                 std::chrono::milliseconds limit = std::chrono::duration_cast<std::chrono::milliseconds>(waitlimits::kAnswer)) {
+    const auto until = Clock::now() + limit;
+    for (;;) {
+        if (feeding) rig.feed();
+        rig.frame();
+        if (state()) return true;
+        if (Clock::now() > until) return false;
+        // Not faster than the sources are read: nothing fed may wait in a queue when they stop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(feeding ? 10 : 2));
+    }
+}
+
+void settle(Rig& rig) {
+    framesUntil(rig, false, [] { return false; }, std::chrono::milliseconds(50));
+}
+
+TEST(SensorsFallSilent, NothingBeforeTheFirstDataWhatWasFedUntilItsTimeOutNothingAfter) {
+    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9) + 1000000000000ull);
+    ScopedClock scoped(clock);
+    TempDir appDir;
+    seedQuietAppFolder(appDir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(appDir);
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        Env env{clock, dir, context};
+        std::unique_ptr<Rig> rig = kind.make(env);
+        if (!rig) continue;
+        Types fed;
+        for (const Fed& f : kind.fed) fed.insert(fed.end(), f.types.begin(), f.types.end());
+
+        // Before the first data: nothing, however long it waits (a recording: nothing it lacks).
+        Types never;
+        for (ISensorData::Type t : kAll)
+            if (!kind.dataAtStart || std::find(fed.begin(), fed.end(), t) == fed.end()) never.push_back(t);
+        settle(*rig);
+        if (!kind.dataAtStart) {
+            clock.advanceMs(10000);
+            settle(*rig);
+        }
+        EXPECT_EQ(current(rig->sensor(), never), "") << "before the first data";
+
+        // Fed: what it was fed.
+        std::string all;
+        for (ISensorData::Type t : fed) all += (all.empty() ? "" : " ") + std::to_string(t);
+        EXPECT_TRUE(framesUntil(*rig, true, [&] { return current(rig->sensor(), fed) == all; }))
+            << "fed, current: " << current(rig->sensor(), fed) << " of " << all;
+
+        // Silent: each group current just within its time-out and not just after it.
+        rig->fallSilent();
+        settle(*rig);
+        std::vector<Fed> groups = kind.fed;
+        std::sort(groups.begin(), groups.end(), [](const Fed& a, const Fed& b) { return a.silenceMs < b.silenceMs; });
+        double elapsed = 0.0;
+        bool timesOut = true;
+        for (const Fed& g : groups) {
+            std::string names;
+            for (ISensorData::Type t : g.types) names += (names.empty() ? "" : " ") + std::to_string(t);
+            if (g.silenceMs < 0) {
+                clock.advanceMs(3600000.0);
+                settle(*rig);
+                EXPECT_EQ(current(rig->sensor(), g.types), names) << "without a time-out, an hour later";
+                timesOut = false;
+                continue;
+            }
+            clock.advanceMs(g.silenceMs - 100.0 - elapsed);
+            settle(*rig);
+            EXPECT_EQ(current(rig->sensor(), g.types), names) << "100 ms before the time-out of " << g.silenceMs << " ms";
+            clock.advanceMs(200.0);
+            EXPECT_TRUE(framesUntil(*rig, false, [&] { return current(rig->sensor(), g.types).empty(); }))
+                << "100 ms after the time-out of " << g.silenceMs << " ms: " << current(rig->sensor(), g.types);
+            elapsed = g.silenceMs + 100.0;
+        }
+        if (timesOut) EXPECT_EQ(current(rig->sensor(), kAll), "") << "after every time-out";
+        rig.reset();
+    }
+}
+
+}  // namespace sensors_fall_silent_test
