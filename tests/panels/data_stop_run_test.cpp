@@ -1,15 +1,17 @@
 // The default run in a real OpenGL window when its data stop: the demo recording replayed to its
-// end with the loop off, and the run without its recording. No page of the map and the one-value
-// panels shows a reading that nothing measured any more: the top bar reads "n/A", the own aircraft
-// is not drawn where it no longer is, and the terrain is coloured by its height instead of in
-// the warning colours of a made-up altitude. And with a direct-to flown, every map pane draws
+// end with the loop off, and the run without its recording. No page of the map, the one-value
+// panels and the flight instruments shows a reading that nothing measured any more: the top bar
+// reads "n/A", the own aircraft is not drawn where it no longer is, the terrain is coloured by its
+// height instead of in the warning colours of a made-up altitude, and the gauges are flagged. And with a direct-to flown, every map pane draws
 // its course, the half-width ones beside the 3D view as the full-width ones.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "gui/Skin.h"
 #include "map2d/Map2D.h"
 #include "map3d/Map3D.h"
+#include "panels/AttitudeIndicator.h"
 #include "panels/GaugeDrawing.h"
 #include "panels/OneSegmentPanel.h"
 #include "panels/PanelManager.h"
@@ -174,6 +177,40 @@ std::string numbersOf3DView(DemoFrames& frames, int page) {
     return numbers;
 }
 
+// The flight instruments' page (the one with the attitude indicator) in one frame: its gauges'
+// failure flags, and the texts it draws that hold a number, one per line.
+struct InstrumentPage {
+    std::set<std::wstring> flags;
+    std::string numbers;
+};
+InstrumentPage instrumentPageOf(DemoFrames& frames) {
+    PanelManager* panels = frames.context.panelManager;
+    int page = -1;
+    for (IPanel* panel : panels->getPanels())
+        if (dynamic_cast<AttitudeIndicator*>(panel) != nullptr) page = panels->getPanelPage(panel);
+    InstrumentPage shown;
+    if (page < 0) {
+        shown.numbers = "no attitude indicator in the layout";
+        return shown;
+    }
+    frames.showPage(page);
+    frames.frame();
+    std::vector<gauge::TextDraw> texts;
+    std::vector<gauge::FlagDraw> flags;
+    gauge::textRecorder = &texts;
+    gauge::flagRecorder = &flags;
+    frames.frame(true);
+    gauge::textRecorder = nullptr;
+    gauge::flagRecorder = nullptr;
+    frames.window.keepForALook(frames.pixels, "data-stop-instruments.png");
+    for (const gauge::FlagDraw& f : flags) shown.flags.insert(f.label);
+    for (const gauge::TextDraw& t : texts)
+        if (std::any_of(t.text.begin(), t.text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+            shown.numbers += std::string(t.text.begin(), t.text.end()) + "\n";
+    shown.numbers += readingsOn(panels, page);
+    return shown;
+}
+
 // The replay under way: frames until the recording's position is current.
 bool replaying(DemoFrames& frames) {
     SensorManager* sensors = frames.context.sensorManager;
@@ -223,6 +260,9 @@ TEST(DataStopRun, AtTheEndOfTheRecordingNoPageShowsAReading) {
         win.keepForALook(frames.pixels, "data-stop-live-" + std::to_string(page) + ".png");
     }
     EXPECT_NE(numbersOf3DView(frames, 2), "") << "the probe sees the 3D view's readings while replaying";
+    const InstrumentPage replayed = instrumentPageOf(frames);
+    EXPECT_EQ(replayed.flags.count(L"ATT"), 0u) << "the attitude flagged while replaying";
+    EXPECT_NE(replayed.numbers, "") << "the probe sees the instrument page's readings while replaying";
     const std::string live = readingsOn(panels, mapPage);
     for (const char* type : {"HEADING=", "BEARING=", "GROUNDSPEED=", "ALTITUDE=", "DISTANCE=", "ETE="})
         EXPECT_NE(live.find(type), std::string::npos) << type << " in " << live;
@@ -259,6 +299,11 @@ TEST(DataStopRun, AtTheEndOfTheRecordingNoPageShowsAReading) {
         SCOPED_TRACE("3D view, page " + std::to_string(page));
         EXPECT_EQ(numbersOf3DView(frames, page), "");
     }
+    // The flight instruments: every gauge flagged, no number.
+    const InstrumentPage instruments = instrumentPageOf(frames);
+    for (const wchar_t* flag : {L"ATT", L"ALT", L"HDG", L"IAS", L"VS", L"TRN"})
+        EXPECT_EQ(instruments.flags.count(flag), 1u) << "no flag " << std::string(flag, flag + std::wcslen(flag));
+    EXPECT_EQ(instruments.numbers, "");
     context.reset();
 }
 
