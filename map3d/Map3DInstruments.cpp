@@ -225,7 +225,8 @@ void Map3D::drawSpeedTape() {
     auto* ground = currentRecordOf<GroundSpeed_Data>(sensors, ISensorData::GROUND_SPEED);
     if (ground != nullptr && !(std::isfinite(ground->groundSpeed) && ground->groundSpeed >= 0.0)) ground = nullptr;
     const bool airspeed = reading.available && !reading.groundSpeed;
-    const std::wstring title = airspeed ? L"IAS " : L"GS ";
+    // The title and, without a current speed, the flag name the same speed.
+    const std::wstring title = std::wstring(reading.name()) + L" ";
     const bool groundBox = airspeed && ground != nullptr;
     const double knots = airspeed ? map3dmath::shownAirspeed(reading.knots) : reading.knots;
     const double f = speedFactor(context);
@@ -307,7 +308,7 @@ void Map3D::drawSpeedTape() {
                     black);
     } else {
         // Neither speed has a current source: no scale that would show a speed, no readout.
-        drawNoReading(in, L"IAS");
+        drawNoReading(in, reading.name());
     }
     // Ground-speed and true-airspeed boxes below the tape.
     int below = tape.LowerRightCorner.Y;
@@ -653,24 +654,30 @@ void Map3D::drawTrackTape() {
         drawText(text, box, white, 1.f, &panelRect);
         infoTop = box.LowerRightCorner.Y;
     }
-    // Procedure: desired bearing and the info line. The bearing and its place on the tape need a
-    // current position and track; the remaining distance a current position, the time en route
-    // a current ground speed as well.
+    // Procedure: desired bearing and the info line. The bearing is shown when the top bar's is: it
+    // needs a current position, as do the remaining distance (and the time en route a current
+    // ground speed as well). Its place on the tape needs a current track; without one the box
+    // stands over the middle of the flagged tape, with no pointer to a place on it.
     ProcedureManager* procedures = context->procedureManager;
     IProcedure* current = procedures != nullptr ? procedures->getCurrentProcedure() : nullptr;
     const double track = sensors != nullptr ? sensors->getDesiredTrack() : heading;
     int bearingBoxHeight = 0, infoBottom = tape.LowerRightCorner.Y;
     if (current != nullptr && current != procedures->getNullProcedure()) {
-        if (frame.positionCurrent && frame.trackCurrent) {
-            const double b = current->getDesiredBearing(sensors);
-            const double q = map3dmath::bearingPosition(track, b, iw, range);
+        // As the top bar: a procedure of the null kind has nothing to fly to, and a negative
+        // bearing is none.
+        const bool flying = frame.positionCurrent && current->getType() != IProcedure::NULL_PROCEDURE;
+        const double b = flying ? current->getDesiredBearing(sensors) : -1.0;
+        if (b > -0.5 && std::isfinite(b)) {
             const std::wstring text = std::to_wstring(std::lround(b));
             const irr::core::dimension2d<int> size = measure(text, 1.f);
             const int w = size.Width;
             const int left = in.UpperLeftCorner.X, right = in.LowerRightCorner.X, boxTop = in.UpperLeftCorner.Y - t;
             const irr::video::SColor magenta(0xFFB400B4);
             irr::core::rect<int> box;
-            if (q < 0) {
+            const double q = map3dmath::bearingPosition(track, b, iw, range);
+            if (!frame.trackCurrent) {
+                box = irr::core::rect<int>(cx - w / 2, boxTop, cx + w / 2, in.UpperLeftCorner.Y);
+            } else if (q < 0) {
                 // Off the scale to the left: the box at the tape's left end behind an arrow.
                 box = irr::core::rect<int>(left + t, boxTop, left + t + w, in.UpperLeftCorner.Y);
                 drawPointer(irr::core::rect<int>(left, boxTop, left + t, in.UpperLeftCorner.Y), magenta, true);

@@ -279,7 +279,7 @@ void SpeedIndicator::render(rect<int> r) {
         if (!isModernDark(context)) gauge::drawFullSquare(drawer, frame, r);
     });
     gauge::endSquare(driver);
-    if (!reading.available) gauge::drawFailureFlag(context, gauge::dialFlagArea(r), L"IAS");
+    if (!reading.available) gauge::drawFailureFlag(context, gauge::dialFlagArea(r), reading.name());
 }
 
 SpeedIndicatorFactory::SpeedIndicatorFactory(Context* context)

@@ -102,6 +102,9 @@ public:
         double knots;
         bool groundSpeed;
         bool available = true;
+        // What a speed's title and its failure flag call it: the airspeed unless the ground
+        // speed stands in for it.
+        const wchar_t* name() const { return groundSpeed ? L"GS" : L"IAS"; }
     };
     static Reading readSpeed(SensorManager* sensors);
 

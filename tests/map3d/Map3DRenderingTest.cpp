@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +49,8 @@
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
 #include "map3d/TerrainManager.h"
+#include "panels/GaugeDrawing.h"
+#include "panels/OneSegmentPanel.h"
 #include "panels/PanelManager.h"
 #include "procedures/NullProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -177,8 +181,10 @@ bool near(SColor c, SColor want, int tolerance) {
 }
 
 // A procedure with a given course.
+// A procedure flying a given course, as a direct-to does.
 struct CourseProcedure : NullProcedure {
     explicit CourseProcedure(CourseList list) : NullProcedure(nullptr) { courseList = std::move(list); }
+    int getType() override { return IProcedure::DIRECT; }
 };
 
 // The program's context gives the panel manager's scalable font; here the program's look's.
@@ -937,6 +943,89 @@ TEST_F(Map3DRendering, TapesAndBoxesWithoutCurrentDataShowNoNumbers) {
     for (const Area& a : areas) EXPECT_EQ(count(after, a), 0) << a.name << " drawn without current data";
     for (const rect<int>& r : {innerOf(speed), innerOf(altitude), vs, trackIn})
         EXPECT_GT(red(after, r), 10) << "no failure flag";
+}
+
+// The desired bearing is shown exactly when the top bar shows its Bearing: with a current
+// position and a procedure to fly. A current track places it on the tape; without one (a GDL 90
+// device without a fresh heading) it stands over the middle of the flagged tape, pointing at no
+// place on it.
+TEST_F(Map3DRendering, DesiredBearingWheneverTheTopBarShowsIt) {
+    showOnly({&Map3D::renderTrackBar});
+    view->renderTunnel = false;
+    CourseElement from, to;
+    from.position = offset(kHeading + 180.0, 1000.0);
+    to.position = offset(kHeading, 12000.0);
+    procedures->addProcedure(new CourseProcedure({from, to}));
+    IProcedure* procedure = procedures->getCurrentProcedure();
+    OneSegmentPanel topBar(context.get(), SColor(255, 0, 0, 128), OneSegmentPanel::BEARING, false, false, true);
+    const int t = textHeight();
+    const rect<int> in = innerOf(trackTape());
+    const int cx = (in.UpperLeftCorner.X + in.LowerRightCorner.X) / 2;
+    struct Case {
+        const char* name;
+        std::set<ISensorData::Type> silent;
+        double bearing;
+        bool shown, placed;
+    };
+    const Case cases[] = {
+        {"position and track current", {}, 43.0, true, true},
+        {"no current track", {ISensorData::HEADING}, 43.0, true, false},
+        {"no current position", {ISensorData::POSITION}, 43.0, false, false},
+        {"no bearing", {}, -1.0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        own->silentTypes = c.silent;
+        procedure->bearing = c.bearing;
+        std::wstring label, value;
+        topBar.calcTexts(label, value);
+        EXPECT_EQ(value != L"n/A", c.shown) << "the top bar reads " << std::string(value.begin(), value.end());
+        const Picture p = frame();
+        const rect<int> m = p.box([](SColor colour) { return magentaish(colour); });
+        ASSERT_EQ(m.getWidth() > t / 2, c.shown) << "bearing box";
+        if (!c.shown) continue;
+        // On the scale 13 degrees right of the track (range 40), or over the middle.
+        const int at = c.placed ? in.UpperLeftCorner.X + static_cast<int>(in.getWidth() / 2.0 + 13.0 * in.getWidth() / 40.0) : cx;
+        EXPECT_NEAR((m.UpperLeftCorner.X + m.LowerRightCorner.X) / 2, at, 2);
+        EXPECT_GE(m.UpperLeftCorner.Y, in.UpperLeftCorner.Y - t - 1);
+        // The pointer down into the tape only at a place on it.
+        EXPECT_EQ(m.LowerRightCorner.Y > in.UpperLeftCorner.Y + 2, c.placed) << "magenta down to row " << m.LowerRightCorner.Y;
+    }
+}
+
+// The speed tape's title and its failure flag name the same speed: the airspeed, or the ground
+// speed standing in for it; without either current the tape flags the airspeed it is for.
+TEST_F(Map3DRendering, SpeedTapeTitleAndFlagNameTheSameSpeed) {
+    showOnly({&Map3D::renderSpeedBar});
+    struct Case {
+        const char* name;
+        bool airCurrent, groundCurrent;
+        const wchar_t* title;
+        std::vector<std::wstring> flags;
+    };
+    const Case cases[] = {
+        {"airspeed", true, true, L"IAS kt", {}},
+        {"ground speed only", false, true, L"GS kt", {}},
+        {"neither", false, false, L"IAS kt", {L"IAS"}},
+    };
+    air->add(new AirSpeed_Data(95.0, 5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        air->silent = !c.airCurrent;
+        own->silentTypes = c.groundCurrent ? std::set<ISensorData::Type>{} : std::set<ISensorData::Type>{ISensorData::GROUND_SPEED};
+        std::vector<gauge::TextDraw> texts;
+        std::vector<gauge::FlagDraw> flags;
+        gauge::textRecorder = &texts;
+        gauge::flagRecorder = &flags;
+        frame();
+        gauge::textRecorder = nullptr;
+        gauge::flagRecorder = nullptr;
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const gauge::TextDraw& d) { return d.text == c.title; }))
+            << "no title " << std::string(c.title, c.title + std::wcslen(c.title));
+        std::vector<std::wstring> labels;
+        for (const gauge::FlagDraw& f : flags) labels.push_back(f.label);
+        EXPECT_EQ(labels, c.flags);
+    }
 }
 
 // In the chase view the own model stands in the middle of the panel while the position is

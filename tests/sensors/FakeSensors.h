@@ -3,6 +3,7 @@
 // happens to it into a shared event log, so the order of calls shows.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ public:
         return found == warnings.end() ? GOOD : found->second;
     }
     // Its records while it is not silent.
-    bool hasCurrentData(ISensorData::Type type) override { return !silent && getData(type) != nullptr; }
+    bool hasCurrentData(ISensorData::Type type) override {
+        return !silent && silentTypes.count(type) == 0 && getData(type) != nullptr;
+    }
     std::string getSensorDetails() override { return details; }
     bool OnWarningLampClick() override {
         note("lamp:" + name);
@@ -69,8 +72,10 @@ public:
     EventLog* log;
     bool updateResult = false;
     bool handlesLamp = false;
-    // A receiver gone silent by its own rule: its records stay, none is current.
+    // A receiver gone silent by its own rule: its records stay, none is current (or none of
+    // these types).
     bool silent = false;
+    std::set<ISensorData::Type> silentTypes;
     std::string details = "-";
     std::map<ISensorData::Type, WarningLevel> warnings;
     std::map<ISensorData::Type, ISensorData*> records;
