@@ -132,7 +132,10 @@ Context::Context(irr::IrrlichtDevice* device) : device(device) {
 }
 
 // The managers are deleted by the assembly that made them.
-Context::~Context() = default;
+Context::~Context() {
+    for (irr::gui::IGUIElement* box : earlyNotices) box->drop();
+    for (irr::gui::IGUIElement* box : startupNotices) box->drop();
+}
 
 bool Context::offersSensorChooser(bool autoSelectPrevious, const std::string& sensorCount) {
     if (!autoSelectPrevious) return true;
@@ -169,6 +172,46 @@ std::string Context::configurationDamage(const IniFile& config) {
     return "";
 }
 
+void Context::chooseSalvagedLayout(SettingsMerge& merge) {
+    // The layout is PanelCount and the panel sections it names: taken only whole, from one
+    // file. Whole panels of one save mixed with the standard ones, or renumbered around a gap,
+    // give pages that are neither the pilot's nor the standard ones.
+    const auto wholeLayout = [](const IniFile& file, long& count) {
+        if (!file.isAvailable("", "PanelCount")) return false;
+        count = readInteger(file.get("", "PanelCount"), 0, LONG_MAX);
+        for (long n = 0; n < count; ++n)
+            if (!file.isSectionAvailable("P" + std::to_string(n))) return false;
+        return true;
+    };
+    std::vector<std::string> panels;
+    {
+        std::unique_ptr<IniIterator> it(merge.settings.createNewIterator());
+        for (; it->isSectionAvail(); it->gotoNextSection())
+            if (countedSectionNumber(it->getCurrentSection(), 'P') >= 0) panels.push_back(it->getCurrentSection());
+    }
+    for (const std::string& name : panels) {
+        merge.settings.removeSection(name);
+        merge.sources.erase(name);
+    }
+    long count = 0;
+    for (const auto from : {SettingsMerge::Source::DamagedFile, SettingsMerge::Source::PreviousCopy}) {
+        const IniFile& file = from == SettingsMerge::Source::DamagedFile ? merge.damaged : merge.previous;
+        if (!wholeLayout(file, count)) continue;
+        for (long n = 0; n < count; ++n) merge.take("P" + std::to_string(n), from);
+        merge.settings.set("", "PanelCount", file.get("", "PanelCount"));
+        return;
+    }
+    // Neither file has a whole one: the standard layout gives the pilot pages to start from.
+    IniFile standard;
+    standard.setFromString(standardConfigINI);
+    count = readInteger(standard.get("", "PanelCount"), 0, LONG_MAX);
+    for (long n = 0; n < count; ++n) {
+        const std::string name = "P" + std::to_string(n);
+        merge.setDefault(name, standard.getSection(name));
+    }
+    merge.settings.set("", "PanelCount", standard.get("", "PanelCount"));
+}
+
 int Context::repairSalvagedConfiguration(IniFile& config) {
     if (!config.isAvailable("", "major") || isOutdatedConfiguration(config)) return -1;
     int left = 0;
@@ -176,37 +219,6 @@ int Context::repairSalvagedConfiguration(IniFile& config) {
     {
         std::unique_ptr<IniIterator> it(config.createNewIterator());
         for (; it->isSectionAvail(); it->gotoNextSection()) names.push_back(it->getCurrentSection());
-    }
-
-    // The panels stand each on their own: every whole one stays, numbered again in its order as
-    // the layout editor closes a gap.
-    const long panelCount = readInteger(config.get("", "PanelCount"), 0, LONG_MAX);
-    std::vector<long> panels;
-    for (const std::string& name : names) {
-        const long n = countedSectionNumber(name, 'P');
-        if (n < 0) continue;
-        if (n < panelCount) {
-            panels.push_back(n);
-        } else {
-            config.removeSection(name);
-            ++left;
-        }
-    }
-    std::sort(panels.begin(), panels.end());
-    for (size_t rank = 0; rank < panels.size(); ++rank)
-        if (panels[rank] != static_cast<long>(rank))
-            config.moveSection("P" + std::to_string(panels[rank]), "P" + std::to_string(rank));
-    if (panels.empty()) {
-        // No page is left: the standard layout gives the pilot pages to start from.
-        IniFile standard;
-        standard.setFromString(standardConfigINI);
-        std::unique_ptr<IniIterator> it(standard.createNewIterator());
-        for (; it->isSectionAvail(); it->gotoNextSection())
-            if (countedSectionNumber(it->getCurrentSection(), 'P') >= 0)
-                config.setSection(it->getCurrentSection(), standard.getSection(it->getCurrentSection()));
-        config.set("", "PanelCount", standard.get("", "PanelCount"));
-    } else {
-        config.set("", "PanelCount", std::to_string(panels.size()));
     }
 
     // Sensors and forwarders are told by their numbers (the defaults D<type> name a sensor by
@@ -240,13 +252,18 @@ int Context::repairSalvagedConfiguration(IniFile& config) {
     return left;
 }
 
+SettingsFileRules Context::configurationRules() {
+    SettingsFileRules rules;
+    rules.contentDamage = configurationDamage;
+    rules.chooseWholeParts = chooseSalvagedLayout;
+    rules.repair = repairSalvagedConfiguration;
+    return rules;
+}
+
 IniFile* Context::openStartupConfiguration(std::string& versionMessage) {
     const std::string path = getPath("data/config.ini");
     IniFile* config = new IniFile();
-    SettingsFileRules rules;
-    rules.contentDamage = configurationDamage;
-    rules.repair = repairSalvagedConfiguration;
-    const SettingsRecovery seen = recoverSettingsFile(path, *config, rules, std::time(nullptr));
+    const SettingsRecovery seen = recoverSettingsFile(path, *config, configurationRules(), std::time(nullptr));
     if (seen.state == SettingsInspection::State::Sound) {
         // Configurations older than 3.3 are replaced by the standard one.
         if (!isOutdatedConfiguration(*config)) return config;
@@ -316,12 +333,51 @@ void Context::finishStartup() {
     // since.
     for (irr::gui::IGUIElement* box : earlyNotices) {
         if (box->getParent() != nullptr) bringToFrontRecursive(box);
-        box->drop();
+        startupNotices.push_back(box);
     }
     earlyNotices.clear();
     std::vector<std::wstring> notices;
     notices.swap(heldNotices);
-    for (const std::wstring& text : notices) showNotice(text);
+    for (const std::wstring& text : notices) {
+        irr::gui::IGUIElement* box = presentNotice(text);
+        if (box == nullptr) continue;
+        box->grab();
+        startupNotices.push_back(box);
+    }
+}
+
+namespace {
+
+irr::gui::IGUIElement* firstButtonIn(irr::gui::IGUIElement* element) {
+    for (irr::gui::IGUIElement* child : element->getChildren()) {
+        if (child->getType() == irr::gui::EGUIET_BUTTON) return child;
+        if (irr::gui::IGUIElement* button = firstButtonIn(child)) return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Context::raiseStartupNotices() {
+    if (startupNotices.empty()) return;
+    // In the order they were shown, so they lie over each other as before; the top one takes
+    // the input.
+    irr::gui::IGUIElement* top = nullptr;
+    for (irr::gui::IGUIElement* box : startupNotices) {
+        if (box->getParent() == nullptr) continue;  // answered meanwhile
+        bringToFrontRecursive(box);
+        top = box;
+    }
+    if (top != nullptr && device != nullptr) {
+        // A modal box that holds the focus hands it only to another modal screen or to what lies
+        // directly in one: the way goes down from the box to its button step by step.
+        std::vector<irr::gui::IGUIElement*> way;
+        for (irr::gui::IGUIElement* e = firstButtonIn(top); e != nullptr && e != top; e = e->getParent())
+            way.push_back(e);
+        for (auto it = way.rbegin(); it != way.rend(); ++it) device->getGUIEnvironment()->setFocus(*it);
+    }
+    for (irr::gui::IGUIElement* box : startupNotices) box->drop();
+    startupNotices.clear();
 }
 
 IMultiEventReceiver* Context::getEventReceiver() {

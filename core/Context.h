@@ -27,6 +27,7 @@ class IGUIElement;
 
 class IniFile;
 struct SettingsFileRules;
+struct SettingsMerge;
 struct SettingsRecovery;
 class LanguageManager;
 class ThreadInfo;
@@ -244,12 +245,18 @@ public:
     // nothing is: no version at all, or SensorCount or PanelCount naming sections that are absent
     // (the file was cut short).
     static std::string configurationDamage(const IniFile& config);
-    // Makes what was taken over from a damaged main configuration a configuration again: the
-    // whole panel sections numbered from 0 without gaps (the standard layout when none is left),
-    // the sensors and forwarders up to the first one missing (a sensor default that points past
-    // them goes to the null sensor), the counts set to match. Returns how many taken sections it
-    // left out, or -1 when no version (or an outdated one) was taken: nothing of it is used.
+    // The panel layout of a configuration put together from a damaged one and its previous copy:
+    // PanelCount with every panel section it names, taken whole from the damaged file when it
+    // is whole there, else from the previous copy, else the standard layout.
+    static void chooseSalvagedLayout(SettingsMerge& merge);
+    // Makes what was taken over from a damaged main configuration (and its previous copy) a
+    // configuration again: the sensors and forwarders up to the first one missing (a sensor
+    // default that points past them goes to the null sensor), the counts set to match. Returns
+    // how many taken sections it left out, or -1 when no version (or an outdated one) was
+    // taken: nothing of it is used.
     static int repairSalvagedConfiguration(IniFile& config);
+    // How "data/config.ini" is judged and mended at start (the three above).
+    static SettingsFileRules configurationRules();
 
     // Reads one of the program's settings files (a full path) into ini through
     // recoverSettingsFile: a damaged one is kept aside, what can be read whole of it is taken
@@ -292,6 +299,15 @@ protected:
     // Start-up is finished: the notices held back meanwhile are shown.
     void finishStartup();
 
+public:
+    // Called by the frame loop once the first frame's sensors and managers have run: the notices
+    // of start-up still open come over the boxes that these opened at once (the replay's "A
+    // logfile is in use."), the top one with the input focus, so they are read first.
+    // Later frames find nothing to do.
+    void raiseStartupNotices();
+
+protected:
+
 private:
     void drawCentredMessage(const std::wstring& text);
 
@@ -312,6 +328,8 @@ private:
     std::vector<std::wstring> heldNotices;
     // Boxes of held notices shown over a start-up screen (grabbed until start-up ends).
     std::vector<irr::gui::IGUIElement*> earlyNotices;
+    // Boxes of the notices of start-up, grabbed until the first frame has raised them.
+    std::vector<irr::gui::IGUIElement*> startupNotices;
 
 protected:
     // Filled and emptied by the program's assembly; one slot per chart element type.

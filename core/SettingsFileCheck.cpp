@@ -7,44 +7,23 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 #include "common/FileReplace.h"
 #include "common/IniFile.h"
+#include "common/IniIterator.h"
 #include "common/utf8.h"
 #include "core/Logger.h"
 
 namespace {
 
-// The length of the UTF-8 sequence starting at bytes[i], or 0 when it is broken.
-size_t utf8SequenceLength(const std::string& bytes, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    if (lead < 0x80)
-        return 1;
-    else if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    else
-        return 0;  // a continuation byte without a lead, an overlong lead or one past U+10FFFF
-    if (i + length > bytes.size()) return 0;
-    for (size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-// The position of the first byte of bytes[begin, end) that is not text (a control byte other than
-// tab, line feed and carriage return, or broken UTF-8), or npos when there is none.
+// The position of the first byte of bytes[begin, end) that no settings text holds (NUL and the
+// other control bytes but tab, line feed and carriage return), or npos when there is none. Bytes
+// from 0x80 up are text in any encoding.
 size_t firstNonTextByte(const std::string& bytes, size_t begin, size_t end) {
-    for (size_t i = begin; i < end;) {
+    for (size_t i = begin; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return i;
-        const size_t length = utf8SequenceLength(bytes, i);
-        if (length == 0 || i + length > end) return i;
-        i += length;
     }
     return std::string::npos;
 }
@@ -99,7 +78,14 @@ std::string settingsTextDamage(const std::string& bytes) {
             return "line " + std::to_string(line) + " is neither a section, a setting nor a comment";
         begin = end + 1;
     }
+    if (bytes.back() != '\n') return "its last line has no end (the file was cut short)";
     return "";
+}
+
+bool endsAsWritten(const std::string& bytes) {
+    const size_t n = bytes.size();
+    return n == 0 || (n >= 2 && bytes[n - 1] == '\n' &&
+                      (bytes[n - 2] == '\n' || (n >= 3 && bytes[n - 2] == '\r' && bytes[n - 3] == '\n')));
 }
 
 SettingsSalvage salvageSettingsText(const std::string& bytes) {
@@ -197,6 +183,60 @@ SettingsInspection inspectSettingsFile(const std::string& path, IniFile& ini,
     return judgeSettingsFile(path, bytes, ini, contentDamage, false);
 }
 
+void SettingsMerge::take(const std::string& section, Source from) {
+    const IniFile& source = from == Source::PreviousCopy ? previous : damaged;
+    if (!source.isSectionAvailable(section)) {
+        settings.removeSection(section);
+        sources.erase(section);
+        return;
+    }
+    settings.setSection(section, source.getSection(section));
+    sources[section] = from;
+}
+
+void SettingsMerge::setDefault(const std::string& section, const IniSectionMap& content) {
+    settings.setSection(section, content);
+    sources[section] = Source::Defaults;
+}
+
+namespace {
+
+std::vector<std::string> sectionNames(const IniFile& ini) {
+    std::vector<std::string> names;
+    std::unique_ptr<IniIterator> it(ini.createNewIterator());
+    for (; it->isSectionAvail(); it->gotoNextSection()) names.push_back(it->getCurrentSection());
+    return names;
+}
+
+// The sections the damaged file lacks (whole), and the general settings it lacks, from the
+// previous copy.
+void fillFromPreviousCopy(SettingsMerge& merge) {
+    for (const std::string& name : sectionNames(merge.previous)) {
+        if (!merge.settings.isSectionAvailable(name)) {
+            merge.take(name, SettingsMerge::Source::PreviousCopy);
+        } else if (name.empty()) {
+            for (const auto& pair : merge.previous.getSection(""))
+                if (!merge.settings.isAvailable("", pair.first)) {
+                    merge.settings.set("", pair.first, pair.second);
+                    ++merge.generalFromPrevious;
+                }
+        }
+    }
+}
+
+// Makes the previous copy of a sound file hold its bytes, unless it does already. Written
+// through the same atomic replace, so a copy is never left half written.
+void refreshPreviousCopy(const std::string& path, const std::string& bytes) {
+    const std::string previous = files::previousCopyPath(path);
+    std::string held;
+    if (files::readWholeFile(previous, held) && held == bytes) return;
+    struct stat st;
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+    if (!files::replaceFileAtomically(previous, bytes, mode)) logLine("Could not keep a copy of " + path + " as " + previous + "\n");
+}
+
+}  // namespace
+
 SettingsRecovery recoverSettingsFile(const std::string& path, IniFile& ini, const SettingsFileRules& rules,
                                      std::time_t now) {
     SettingsRecovery result;
@@ -204,22 +244,52 @@ SettingsRecovery recoverSettingsFile(const std::string& path, IniFile& ini, cons
     const SettingsInspection seen = judgeSettingsFile(path, bytes, ini, rules.contentDamage, rules.emptyIsSound);
     result.state = seen.state;
     result.damage = seen.damage;
+    if (seen.state == SettingsInspection::State::Sound && endsAsWritten(bytes)) {
+        refreshPreviousCopy(path, bytes);
+        files::noteWholeFile(path);
+    }
     if (seen.state != SettingsInspection::State::Damaged) return result;
     // Kept before anything is written over it.
     result.keptAs = keepDamagedFileAside(path, now);
+    SettingsMerge merge;
     SettingsSalvage salvage = salvageSettingsText(bytes);
     result.sectionsSeen = salvage.sectionsSeen;
-    int taken = salvage.sectionsTaken;
-    if (taken > 0 && rules.repair) {
-        const int left = rules.repair(salvage.settings);
-        taken = left < 0 ? 0 : std::max(0, taken - left);
+    merge.damaged = salvage.settings;
+    merge.settings = salvage.settings;
+    for (const std::string& name : sectionNames(merge.settings)) merge.sources[name] = SettingsMerge::Source::DamagedFile;
+    std::string previousBytes;
+    const std::string previousPath = files::previousCopyPath(path);
+    const bool previousSound = judgeSettingsFile(previousPath, previousBytes, merge.previous, rules.contentDamage,
+                                                 rules.emptyIsSound)
+                                   .state == SettingsInspection::State::Sound;
+    if (!previousSound) merge.previous = IniFile();
+    fillFromPreviousCopy(merge);
+    if (rules.chooseWholeParts) rules.chooseWholeParts(merge);
+    const int left = rules.repair && !merge.sources.empty() ? rules.repair(merge.settings) : 0;
+    // What repair left out is no longer in use; what it added are defaults.
+    for (auto it = merge.sources.begin(); it != merge.sources.end();)
+        it = merge.settings.isSectionAvailable(it->first) ? std::next(it) : merge.sources.erase(it);
+    for (const std::string& name : sectionNames(merge.settings))
+        if (merge.sources.count(name) == 0) merge.sources[name] = SettingsMerge::Source::Defaults;
+    if (left < 0) return result;
+    for (const auto& entry : merge.sources) {
+        switch (entry.second) {
+            case SettingsMerge::Source::DamagedFile: result.fromDamaged.push_back(entry.first); break;
+            case SettingsMerge::Source::PreviousCopy: result.fromPrevious.push_back(entry.first); break;
+            case SettingsMerge::Source::Defaults: result.fromDefaults.push_back(entry.first); break;
+        }
     }
-    result.sectionsTaken = taken;
-    if (taken == 0) return result;
-    ini = salvage.settings;
+    result.generalFromPrevious = merge.generalFromPrevious;
+    if (!result.fromPrevious.empty() || result.generalFromPrevious > 0) result.previousCopy = previousPath;
+    result.sectionsTaken = static_cast<int>(result.fromDamaged.size() + result.fromPrevious.size());
+    if (result.sectionsTaken == 0) return result;
+    ini = merge.settings;
     if (result.keptAs.empty()) return result;
     result.written = ini.save(path);
-    if (!result.written) logLine("Could not write the settings taken over from the damaged file to " + path + "\n");
+    if (result.written)
+        files::noteWholeFile(path);
+    else
+        logLine("Could not write the settings taken over from the damaged file to " + path + "\n");
     return result;
 }
 
@@ -249,21 +319,96 @@ std::string keepDamagedFileAside(const std::string& path, std::time_t now) {
     return "";
 }
 
-std::wstring damagedSettingsNotice(const std::string& path, const std::string& damage, const std::string& keptAs,
-                                   int sectionsTaken, int sectionsSeen) {
+namespace {
+
+// The number of a counted name, a prefix without digits followed by a number as the program
+// writes it ("P12", "AnalogSensor3"), with its prefix; -1 for any other name.
+long countedNumberOf(const std::string& name, std::string& prefix) {
+    const size_t digits = name.find_first_of("0123456789");
+    if (digits == std::string::npos || digits == 0) return -1;
+    const long number = countedSectionNumber(name.substr(digits - 1), name[digits - 1]);
+    if (number >= 0) prefix = name.substr(0, digits);
+    return number;
+}
+
+}  // namespace
+
+std::wstring describeSections(const std::vector<std::string>& names, size_t limit) {
+    // Counted names (a prefix without digits and a number written as the program writes it)
+    // by prefix, each with its numbers in runs; then the rest as they are, in their order.
+    std::vector<std::wstring> items;
+    std::vector<std::pair<std::string, std::vector<long>>> counted;
+    bool general = false;
+    for (const std::string& name : names) {
+        if (name.empty()) {
+            general = true;
+            continue;
+        }
+        std::string prefix;
+        const long number = countedNumberOf(name, prefix);
+        if (number < 0) {
+            items.push_back(convertUtf8ToWString(name));
+            continue;
+        }
+        auto group = std::find_if(counted.begin(), counted.end(), [&](const auto& g) { return g.first == prefix; });
+        if (group == counted.end()) group = counted.insert(counted.end(), {prefix, {}});
+        group->second.push_back(number);
+    }
+    std::vector<std::wstring> runs;
+    std::sort(counted.begin(), counted.end());
+    for (auto& group : counted) {
+        std::sort(group.second.begin(), group.second.end());
+        const std::wstring prefix = convertUtf8ToWString(group.first);
+        for (size_t i = 0; i < group.second.size();) {
+            size_t j = i;
+            while (j + 1 < group.second.size() && group.second[j + 1] == group.second[j] + 1) ++j;
+            std::wstring run = prefix + std::to_wstring(group.second[i]);
+            if (j > i) run += L"-" + prefix + std::to_wstring(group.second[j]);
+            runs.push_back(run);
+            i = j + 1;
+        }
+    }
+    runs.insert(runs.end(), items.begin(), items.end());
+    if (general) runs.insert(runs.begin(), L"the general settings");
+    std::wstring text;
+    for (size_t i = 0; i < runs.size() && i < limit; ++i) text += (i == 0 ? L"" : L", ") + runs[i];
+    if (runs.size() > limit) text += L" and " + std::to_wstring(runs.size() - limit) + L" more";
+    return text;
+}
+
+namespace {
+
+std::wstring damageHead(const std::string& path, const std::string& damage, const std::string& keptAs) {
     std::wstring text =
         L"The settings in " + convertUtf8ToWString(path) + L" were damaged: " + convertUtf8ToWString(damage) + L".\n";
     if (keptAs.empty())
         text += L"The damaged file could not be moved aside and was left where it is.\n";
     else
         text += L"The damaged file was kept as " + convertUtf8ToWString(keptAs) + L".\n";
-    if (sectionsTaken <= 0) return text + L"The default settings are in use.";
-    return text + L"What could be read whole of it was taken over (" + std::to_wstring(sectionsTaken) + L" of " +
-           std::to_wstring(std::max(sectionsTaken, sectionsSeen)) +
-           L" sections); everything else has its default settings.";
+    return text;
+}
+
+}  // namespace
+
+std::wstring damagedSettingsNotice(const std::string& path, const std::string& damage, const std::string& keptAs) {
+    return damageHead(path, damage, keptAs) + L"The default settings are in use.";
 }
 
 std::wstring damagedSettingsNotice(const std::string& path, const SettingsRecovery& recovery) {
-    return damagedSettingsNotice(path, recovery.damage, recovery.keptAs, recovery.sectionsTaken,
-                                 recovery.sectionsSeen);
+    if (recovery.sectionsTaken <= 0) return damagedSettingsNotice(path, recovery.damage, recovery.keptAs);
+    std::wstring text = damageHead(path, recovery.damage, recovery.keptAs);
+    if (!recovery.fromDamaged.empty()) text += L"Taken from it: " + describeSections(recovery.fromDamaged) + L".\n";
+    std::vector<std::string> fromPrevious = recovery.fromPrevious;
+    std::wstring general;
+    if (recovery.generalFromPrevious > 0 &&
+        std::find(fromPrevious.begin(), fromPrevious.end(), std::string()) == fromPrevious.end())
+        general = std::to_wstring(recovery.generalFromPrevious) + L" general settings it lacked";
+    if (!fromPrevious.empty() || !general.empty()) {
+        std::wstring list = describeSections(fromPrevious);
+        if (!general.empty()) list = list.empty() ? general : general + L", " + list;
+        text += L"Taken from its last whole copy " + convertUtf8ToWString(recovery.previousCopy) + L": " + list + L".\n";
+    }
+    if (!recovery.fromDefaults.empty())
+        text += L"Set to their defaults: " + describeSections(recovery.fromDefaults) + L".\n";
+    return text + L"Everything else has its default settings.";
 }

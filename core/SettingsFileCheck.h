@@ -2,10 +2,13 @@
 // A settings file that start-up would otherwise trust or overwrite is looked at first. One that is
 // damaged (cut short, overwritten with other bytes, unreadable) is kept aside under a name with
 // the time before the program writes anything in its place, so nothing the pilot had is lost,
-// and the pilot is told where it went.
+// and the pilot is told where it went. What it lost is taken from its previous copy: the whole
+// file that the last save replaced (or the one found whole at the last start).
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/IniFile.h"
 
@@ -16,10 +19,18 @@ struct SettingsInspection {
     std::string damage;
 };
 
-// What is wrong with the text of a settings file, or "" when nothing is: no bytes at all, bytes
-// that are not text (control bytes other than tab, line feed and carriage return; broken UTF-8),
-// or a line that is neither a section header, a setting ("key = value") nor a comment.
+// What is wrong with the text of a settings file, or "" when nothing is: what a cut or an
+// overwrite leaves. That is no bytes at all, bytes that no settings text holds (NUL and the other
+// control bytes but tab, line feed and carriage return), a line that is neither a section
+// header, a setting ("key = value") nor a comment, or a last line without its line feed (the
+// program ends every line with one). Bytes from 0x80 up are text whatever their encoding: a name
+// written by an older editor in Latin-1 is a name.
 std::string settingsTextDamage(const std::string& bytes);
+
+// Whether a sound settings text ends as the program writes one: empty, or with the empty line
+// after its last section. A text cut at a line end may still look sound; one that ends so is
+// taken for the whole file (its previous copy is kept from it).
+bool endsAsWritten(const std::string& bytes);
 
 // Reads the file at path into ini (which is left as it was unless the file is sound). A file that
 // exists but cannot be read is damaged; contentDamage, when given, names what is wrong with the
@@ -54,12 +65,39 @@ std::string keepDamagedFileAside(const std::string& path, std::time_t now);
 // name.
 long countedSectionNumber(const std::string& name, char prefix);
 
+// What recovery puts together, section by section, from what could be read whole of a damaged
+// settings file and the previous copy of that file.
+struct SettingsMerge {
+    enum class Source { DamagedFile, PreviousCopy, Defaults };
+    // What is to be in use.
+    IniFile settings;
+    // What could be read whole of the damaged file (salvageSettingsText).
+    IniFile damaged;
+    // The previous copy when it is whole itself; empty otherwise.
+    IniFile previous;
+    // Where each section of settings came from. The global section counts as the damaged file's
+    // when any of its settings did; generalFromPrevious of them came from the previous copy.
+    std::map<std::string, Source> sources;
+    int generalFromPrevious = 0;
+
+    // Sets the section to its content in the damaged file or the previous copy (from), or
+    // removes it when that lacks it.
+    void take(const std::string& section, Source from);
+    // Sets the section to content, from the defaults.
+    void setDefault(const std::string& section, const IniSectionMap& content);
+};
+
 // How one settings file is judged and mended (recoverSettingsFile).
 struct SettingsFileRules {
     // What is wrong with the settings of a file whose text is sound ("" when nothing is).
     std::function<std::string(const IniFile&)> contentDamage;
-    // Makes the settings taken over from a damaged file consistent with each other; returns how
-    // many of the taken sections it had to leave out, or -1 when nothing of them can be used.
+    // Settings that are of use only all together (the main configuration's panel layout): sets
+    // them in the merge whole from one place, the damaged file, the previous copy or the
+    // defaults. Runs before repair.
+    std::function<void(SettingsMerge&)> chooseWholeParts;
+    // Makes the settings taken over from a damaged file (and its previous copy) consistent with
+    // each other; returns how many of the taken sections it had to leave out, or -1 when nothing
+    // of them can be used.
     std::function<int(IniFile&)> repair;
     // An empty file is what the program writes for settings that are all defaults, not damage.
     bool emptyIsSound = false;
@@ -71,25 +109,41 @@ struct SettingsRecovery {
     // Where the damaged file was kept; empty when it could not be moved (it then stays in place
     // and nothing is written over it).
     std::string keptAs;
+    // Sections seen in the damaged file (salvageSettingsText) and sections in use that were taken
+    // over from it or from its previous copy.
     int sectionsSeen = 0;
     int sectionsTaken = 0;
+    // The previous copy that lent sections; empty when none did.
+    std::string previousCopy;
+    // The sections in use (the global one named ""), by where they came from.
+    std::vector<std::string> fromDamaged, fromPrevious, fromDefaults;
+    int generalFromPrevious = 0;
     // The settings taken over were written in the damaged file's place.
     bool written = false;
 };
 
 // Reads the settings file at path into ini. A missing file leaves ini as it was, a sound one is
-// read as it is. A damaged one is kept aside first (keepDamagedFileAside); what can be read whole
-// of it (salvageSettingsText, then rules.repair) replaces ini and is written in its place, so the
-// next start reads it as a sound file. When nothing of it can be used, ini is left as it was (the
-// caller's defaults) and nothing is written.
+// read as it is; when it ends as written (endsAsWritten) it is noted whole (files::noteWholeFile),
+// so each later save keeps it as its previous copy, and it becomes the previous copy now unless
+// that copy already holds the same bytes. A damaged one is kept aside first
+// (keepDamagedFileAside); what can be read whole of it (salvageSettingsText) is taken over, the
+// sections it lacks, and the general settings it lacks, come from its previous copy when that
+// is sound (judged by the same rules), then rules.chooseWholeParts and rules.repair apply. The
+// result replaces ini and is written in the damaged file's place, so the next start reads it as
+// a sound file. When nothing can be used, ini is left as it was (the caller's defaults) and
+// nothing is written. The previous copy itself is never written over here by anything but a
+// sound file.
 SettingsRecovery recoverSettingsFile(const std::string& path, IniFile& ini, const SettingsFileRules& rules,
                                      std::time_t now);
 
 // The notice for the pilot: which settings were damaged and why, where the damaged file is now
 // (keptAs; empty: it could not be moved and was left in place), and what is in use: the sections
-// taken over from it (sectionsTaken of sectionsSeen) and the defaults for the rest, or only the
+// taken from it, those taken from its previous copy and those set to defaults, or only the
 // defaults when nothing was taken.
-std::wstring damagedSettingsNotice(const std::string& path, const std::string& damage, const std::string& keptAs,
-                                   int sectionsTaken = 0, int sectionsSeen = 0);
+std::wstring damagedSettingsNotice(const std::string& path, const std::string& damage, const std::string& keptAs);
 // The same for a recovery.
 std::wstring damagedSettingsNotice(const std::string& path, const SettingsRecovery& recovery);
+
+// Section names in a short form for the pilot: "" as "the general settings", runs of counted
+// names ("P0", "P1", ... "P310") as "P0-P310", at most limit items and then how many more.
+std::wstring describeSections(const std::vector<std::string>& names, size_t limit = 8);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/Aircraft.h"
+#include "aircraft/AircraftManager.h"
 #include "common/IniFile.h"
 #include "common/utf8.h"
 #include "core/Context.h"
@@ -75,13 +77,6 @@ struct Setting {
     std::optional<std::string> value;  // none: the setting must be gone (it was cut)
 };
 
-// The panel sections that begin in text.
-std::string panelHeadersIn(const std::string& text, int less) {
-    int n = 0;
-    for (size_t at = text.find("\n[P"); at != std::string::npos; at = text.find("\n[P", at + 1)) ++n;
-    return std::to_string(n - less);
-}
-
 struct Case {
     const char* what;
     const char* file;  // below data/
@@ -89,6 +84,7 @@ struct Case {
     std::vector<Setting> after;  // in the file after the start (and after a restart)
     bool damaged = true;
     bool unreadable = false;  // a folder stands where the file belongs
+    std::optional<std::string> previous = std::nullopt;  // the bytes of its previous copy, when it has one
 };
 
 std::vector<std::string> keptFiles(const TempDir& dir, const std::string& file) {
@@ -115,16 +111,28 @@ TEST(DamagedSettings, KeptAsideToldAndWhatIsWholeTakenOver) {
     const std::string cutAtLineEnd = cutAt(config, "\n[P2]\n");
     std::vector<Case> cases = {
         // The sensors come last in the file: a cut takes them with it, a hole in the panels does not.
-        // The panel whose text was cut is left out, the ones before it are all there.
+        // The layout is taken only whole: without a previous copy a layout that lost a panel
+        // gives way to the standard one.
         {"config cut inside a line", "config.ini", cutInside,
-         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", "1"}, {"", "PanelCount", panelHeadersIn(cutInside, 1)},
+         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", std::nullopt}, {"", "PanelCount", "311"},
           {"", "SensorCount", "1"}, {"", "D5", "0"}}},
         {"config cut at a line end", "config.ini", cutAtLineEnd,
-         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", "1"}, {"", "PanelCount", panelHeadersIn(cutAtLineEnd, 1)},
+         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", std::nullopt}, {"", "PanelCount", "311"},
           {"", "SensorCount", "1"}}},
         {"config with zeros among the panels", "config.ini", configWithHole,
-         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", "1"}, {"", "SensorCount", "2"}, {"S1", "FactoryIndex", "0"},
-          {"", "D5", "1"}}},
+         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", std::nullopt}, {"", "SensorCount", "2"},
+          {"S1", "FactoryIndex", "0"}, {"", "D5", "1"}}},
+        // With its previous copy, what the damaged file lost comes from there.
+        {"config cut inside a line, with its previous copy", "config.ini", cutInside,
+         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", "1"}, {"", "PanelCount", "311"}, {"", "SensorCount", "2"},
+          {"S1", "FactoryIndex", "0"}, {"", "D5", "1"}},
+         true, false, config},
+        {"config of zeros, with its previous copy", "config.ini", std::string(config.size(), '\0'),
+         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", "1"}, {"S1", "FactoryIndex", "0"}}, true, false, config},
+        // A previous copy that is damaged too lends nothing (and is left as it is).
+        {"config cut inside a line, its previous copy cut too", "config.ini", cutInside,
+         {{"", "pilotMarker", "1"}, {"P0", "pilotMarker", std::nullopt}, {"", "SensorCount", "1"}}, true, false,
+         cutAtLineEnd},
         {"config of random bytes", "config.ini", noise(4096), {{"", "pilotMarker", std::nullopt}, {"", "PanelCount", "311"}}},
         {"config of zeros", "config.ini", std::string(config.size(), '\0'), {{"", "PanelCount", "311"}}},
         {"config empty", "config.ini", "", {{"", "PanelCount", "311"}}},
@@ -132,6 +140,11 @@ TEST(DamagedSettings, KeptAsideToldAndWhatIsWholeTakenOver) {
 
         {"built-in cut inside a line", "builtInConfig.ini", cutAt(builtInSettings, "shutdownForExit", 8),
          {{"", "autoSensors", "1"}, {"", "serialPort", "None"}, {"", "startPage", std::nullopt}}},
+        // The general settings it lacks come from the previous copy one by one.
+        {"built-in cut inside a line, with its previous copy", "builtInConfig.ini",
+         cutAt(builtInSettings, "shutdownForExit", 8),
+         {{"", "autoSensors", "1"}, {"", "shutdownForExit", "0"}, {"", "startPage", "3"}}, true, false,
+         builtInSettings},
         {"built-in of random bytes", "builtInConfig.ini", noise(256), {{"", "startPage", std::nullopt}}},
         {"built-in of zeros", "builtInConfig.ini", std::string(90, '\0'), {{"", "startPage", std::nullopt}}},
         {"built-in empty", "builtInConfig.ini", "", {{"", "startPage", std::nullopt}}},
@@ -146,6 +159,9 @@ TEST(DamagedSettings, KeptAsideToldAndWhatIsWholeTakenOver) {
          {{"A0", "Name", "First"}, {"", "aircraftCount", "1"}, {"", "currentAircraft", "0"}, {"A1", "Name", std::nullopt}}},
         {"aircraft cut at a line end", "aircrafts.ini", cutAt(aircraftSettings, "[A1]"),
          {{"A0", "Vno", "101"}, {"", "aircraftCount", "1"}, {"A1", "Name", std::nullopt}}},
+        {"aircraft cut inside a line, with its previous copy", "aircrafts.ini", cutAt(aircraftSettings, "[A1]\nName", 7),
+         {{"A0", "Name", "First"}, {"", "aircraftCount", "2"}, {"", "currentAircraft", "1"}, {"A1", "Name", "Second"}},
+         true, false, aircraftSettings},
         {"aircraft of random bytes", "aircrafts.ini", noise(256), {{"A0", "Name", "Default"}}},
         {"aircraft of zeros", "aircrafts.ini", std::string(100, '\0'), {{"A0", "Name", "Default"}}},
         {"aircraft empty", "aircrafts.ini", "", {{"A0", "Name", "Default"}}},
@@ -174,6 +190,7 @@ TEST(DamagedSettings, KeptAsideToldAndWhatIsWholeTakenOver) {
         } else {
             folder.write(std::string("data/") + c.file, c.bytes);
         }
+        if (c.previous) folder.write(std::string("data/") + c.file + ".previous", *c.previous);
         const auto expectKeptBytes = [&](const std::string& kept) {
             if (c.unreadable) {
                 EXPECT_TRUE(std::filesystem::is_directory(kept + "/inside"));
@@ -219,7 +236,17 @@ TEST(DamagedSettings, KeptAsideToldAndWhatIsWholeTakenOver) {
                                                  });
             EXPECT_EQ(notices.size(), 1u);
             EXPECT_EQ(damageNotices(run.device).size(), 1u) << "only the damaged file is named";
-            EXPECT_NE(TempDir::read(folder / ".Vantora/Logs/log.txt").find("kept as " + kept), std::string::npos);
+            const std::string log = TempDir::read(folder / ".Vantora/Logs/log.txt");
+            EXPECT_NE(log.find("kept as " + kept), std::string::npos);
+            // The notice says where the sections came from; a previous copy that lent some is
+            // named, and a damaged one is never written over.
+            const std::string previousPath = path + ".previous";
+            const bool lent = c.previous && *c.previous != cutAtLineEnd;
+            EXPECT_EQ(log.find("Taken from its last whole copy " + previousPath + ": ") != std::string::npos, lent)
+                << log;
+            if (c.previous) {
+                EXPECT_EQ(TempDir::read(previousPath), *c.previous);
+            }
             expectSettings("after the start");
         }
         {
@@ -231,6 +258,29 @@ TEST(DamagedSettings, KeptAsideToldAndWhatIsWholeTakenOver) {
             EXPECT_TRUE(damageNotices(again.device).empty());
             expectSettings("after a restart");
         }
+    }
+}
+
+// Bytes from 0x80 up are text: a profile name an older editor wrote in Latin-1 is the pilot's
+// profile, not damage. It stays in use and in the file as it is, through a start and a save.
+TEST(DamagedSettings, Latin1BytesInAProfileNameAreKeptAsTheyAre) {
+    const std::string name = "Cessna Aer\xE9o";
+    const std::string profiles = "aircraftCount = 1\ncurrentAircraft = 0\n\n[A0]\nName = Cessna\\ Aer\xE9o\nVno = 129\n\n";
+    TempDir folder;
+    seedQuietAppFolder(folder, false);
+    folder.write("data/aircrafts.ini", profiles);
+    const std::string path = folder / "data/aircrafts.ini";
+    for (const char* when : {"the first start", "a start after the save"}) {
+        SCOPED_TRACE(when);
+        NullDeviceApp run;
+        run.device = createQuietNullDevice(1280, 720);
+        run.start(folder, false);
+        EXPECT_TRUE(keptFiles(folder, "aircrafts.ini").empty());
+        EXPECT_TRUE(damageNotices(run.device).empty());
+        ASSERT_EQ(run.context->aircraftManager->getAircraftCount(), 1);
+        EXPECT_EQ(run.context->aircraftManager->getAircraft(0)->name, name);
+        ASSERT_TRUE(run.context->aircraftManager->saveAircrafts(true));
+        EXPECT_EQ(IniFile(path).get("A0", "Name"), name);
     }
 }
 

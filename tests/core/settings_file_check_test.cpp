@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/SettingsFileCheck.h"
 #include "core/StandardConfig.h"
@@ -15,17 +16,21 @@ TEST(SettingsTextDamage, SoundFormsPassAndDamageIsNamed) {
     };
     const Case cases[] = {
         {"the standard configuration", standardConfigINI, ""},
-        {"blanks, tabs and comments", "  key = value\n\t; note\n# note\n\n   \n[Section] trailing words\nk=v", ""},
+        {"blanks, tabs and comments", "  key = value\n\t; note\n# note\n\n   \n[Section] trailing words\nk=v\n", ""},
         {"carriage returns", "[A]\r\nkey = value\r\n\r\n", ""},
         {"UTF-8 values and brackets in values", "name = Zürich ✈\nlist = [a]\n", ""},
+        // Bytes from 0x80 up are text in any encoding: Latin-1 as an older editor writes it, and
+        // bytes no UTF-8 text has.
+        {"Latin-1 and other bytes from 0x80 up", "[A0]\nName = Cessna Aer\xE9o\nx = \xC3(\x80\xFF\n\n", ""},
         {"an empty key or value", "= value\nkey =\n", ""},
         {"nothing at all", "", "the file is empty"},
         {"a line without \"=\"", "key = value\nFactoryInd", "line 2 is neither"},
         {"a header without \"]\"", "[Section\nkey = value\n", "line 1 is neither"},
         {"a NUL byte", std::string("key = va\0lue\n", 13), "it holds bytes that are not text (at byte 8)"},
         {"a control byte", "key = \x1b[0m\n", "it holds bytes that are not text"},
-        {"broken UTF-8", "key = \xC3(\n", "it holds bytes that are not text"},
-        {"UTF-8 cut short at the end", "key = \xE2\x9C", "it holds bytes that are not text"},
+        {"DEL", "key = a\x7F\n", "it holds bytes that are not text"},
+        {"cut inside a value", "[A]\nkey = val", "its last line has no end"},
+        {"cut inside a UTF-8 letter", "key = \xE2\x9C", "its last line has no end"},
     };
     for (const Case& c : cases) {
         const std::string damage = settingsTextDamage(c.text);
@@ -34,6 +39,33 @@ TEST(SettingsTextDamage, SoundFormsPassAndDamageIsNamed) {
         else
             EXPECT_EQ(damage.rfind(c.damage, 0), 0u) << c.what << ": " << damage;
     }
+}
+
+// Only a text that ends as the program writes one is taken for the whole file.
+TEST(SettingsTextDamage, EndsAsWrittenOnlyWithTheEmptyLineAfterTheLastSection) {
+    const struct {
+        const char* text;
+        bool written;
+    } cases[] = {{"", true},           {"a = 1\n\n", true},      {"a = 1\r\n\r\n", true},
+                 {"a = 1\n", false},   {"[S]\nk = v\n", false}, {"\n", false}};
+    for (const auto& c : cases) EXPECT_EQ(endsAsWritten(c.text), c.written) << c.text;
+}
+
+// The notice names sections briefly: counted ones as runs.
+TEST(SettingsNotice, SectionsAreNamedAsRuns) {
+    std::vector<std::string> layout = {"", "S1"};
+    for (int n = 0; n <= 310; ++n) layout.push_back("P" + std::to_string(n));
+    const struct {
+        std::vector<std::string> names;
+        size_t limit;
+        const wchar_t* text;
+    } cases[] = {
+        {layout, 8, L"the general settings, P0-P310, S1"},
+        {{"A0", "A2", "A3", "AnalogSensor1", "Area", "P01", "A10"}, 8, L"A0, A2-A3, A10, AnalogSensor1, Area, P01"},
+        {{"A0", "A2", "B1", "C1"}, 2, L"A0, A2 and 2 more"},
+        {{}, 8, L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(describeSections(c.names, c.limit), c.text);
 }
 
 std::string zeros(size_t n) {

@@ -1,0 +1,131 @@
+// The default run's configuration cut short, as a full disk or an interrupted copy leaves it: the
+// next start takes what the cut took (the sensor setup at the end of the file, the panels after
+// the cut) from the last whole copy, so the demo replay and the whole layout are back, and the
+// notice about it is read before the replay's own box.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DemoRun.h"
+#include "EngineInput.h"
+#include "GuiTreeSearch.h"
+#include "TempDir.h"
+#include "app/AppContext.h"
+#include "app/FrameLoop.h"
+#include "common/IniFile.h"
+#include "common/IniIterator.h"
+#include "core/SettingsFileCheck.h"
+#include "fusion/ISensorData.h"
+#include "panels/PanelManager.h"
+#include "sensors/LogFileSensor.h"
+#include "sensors/SensorManager.h"
+
+namespace cut_configuration_test {
+
+// The layout and the sensor setup of a configuration in text form: PanelCount with the panel
+// sections, SensorCount and ForwarderCount with the sensor and forwarder sections, and the
+// default sensor of each data type.
+std::string layoutAndSensors(const IniFile& config) {
+    IniFile kept;
+    std::unique_ptr<IniIterator> it(config.createNewIterator());
+    for (; it->isSectionAvail(); it->gotoNextSection()) {
+        const std::string& name = it->getCurrentSection();
+        if (countedSectionNumber(name, 'P') >= 0 || countedSectionNumber(name, 'S') >= 0 ||
+            countedSectionNumber(name, 'F') >= 0)
+            kept.setSection(name, config.getSection(name));
+    }
+    for (const auto& pair : config.getSection(""))
+        if (pair.first == "PanelCount" || pair.first == "SensorCount" || pair.first == "ForwarderCount" ||
+            countedSectionNumber(pair.first, 'D') >= 0)
+            kept.set("", pair.first, pair.second);
+    return kept.toString();
+}
+
+bool saysLogfileInUse(const std::wstring& text) {
+    return text.rfind(L"A logfile is in use.", 0) == 0;
+}
+
+bool saysDamaged(const std::wstring& text) {
+    return text.find(L"were damaged") != std::wstring::npos;
+}
+
+bool isInside(irr::gui::IGUIElement* element, irr::gui::IGUIElement* box) {
+    for (; element != nullptr; element = element->getParent())
+        if (element == box) return true;
+    return false;
+}
+
+// The last shown element on the screen's root: the one drawn over the others.
+irr::gui::IGUIElement* topShown(irr::gui::IGUIElement* root) {
+    irr::gui::IGUIElement* top = nullptr;
+    for (irr::gui::IGUIElement* child : root->getChildren())
+        if (child->isVisible()) top = child;
+    return top;
+}
+
+TEST(CutConfiguration, TheSensorSetupAndTheLayoutComeBackFromTheLastWholeCopy) {
+    TempDir app;
+    const std::string path = app / "data/config.ini";
+    std::string lastSave;
+    size_t panelCount = 0;
+    {
+        NullDevice null;
+        std::unique_ptr<AppContext> context = startDemoRun(null.device, app);
+        ASSERT_NE(context, nullptr);
+        // The start found the seeded file whole: it is the copy kept from now on.
+        lastSave = TempDir::read(path);
+        EXPECT_EQ(TempDir::read(path + ".previous"), lastSave);
+        panelCount = context->panelManager->getPanels().size();
+        ASSERT_GT(panelCount, 0u);
+    }
+    const std::string expected = layoutAndSensors(IniFile(path));
+    ASSERT_NE(expected.find("[S1]"), std::string::npos) << "the demo seed stores the replay as sensor 1";
+
+    for (const int percent : {10, 50, 90}) {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        const std::string cut = lastSave.substr(0, lastSave.size() * static_cast<size_t>(percent) / 100);
+        ASSERT_NE(settingsTextDamage(cut), "");
+        ASSERT_EQ(TempDir::read(path + ".previous"), lastSave) << "the copy was kept as it was";
+        {
+            // First on a scratch copy: a start that lost the replay would wait at the sensor chooser.
+            TempDir scratch;
+            scratch.write("config.ini", cut);
+            scratch.write("config.ini.previous", lastSave);
+            IniFile recovered;
+            recoverSettingsFile(scratch / "config.ini", recovered, Context::configurationRules(), std::time(nullptr));
+            ASSERT_EQ(layoutAndSensors(recovered), expected);
+        }
+        app.write("data/config.ini", cut);
+
+        NullDevice null;
+        std::unique_ptr<AppContext> context = std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
+        const IniFile written(path);
+        EXPECT_EQ(layoutAndSensors(written), expected);
+        EXPECT_EQ(Context::configurationDamage(written), "");
+
+        // The replay is the sensor, on the same pages as before the cut.
+        ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::POSITION);
+        EXPECT_NE(dynamic_cast<LogFileSensor*>(sensor), nullptr);
+        EXPECT_EQ(context->panelManager->getPanels().size(), panelCount);
+        EXPECT_EQ(context->panelManager->getCurrentPage(), 3);
+        EXPECT_NE(mapOnCurrentPage(context->panelManager), nullptr);
+
+        // The replay opens its box in the first frame; the notice stays over it, with the input.
+        runFrame(context.get(), -1);
+        const std::vector<CMBox*> notices = shownBoxesWhere(null.root(), saysDamaged);
+        const std::vector<CMBox*> replay = shownBoxesWhere(null.root(), saysLogfileInUse);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(replay.size(), 1u);
+        EXPECT_EQ(topShown(null.root()), notices[0]);
+        EXPECT_TRUE(isInside(null.env()->getFocus(), notices[0]));
+        const std::string log = TempDir::read(app / ".Vantora/Logs/log.txt");
+        EXPECT_NE(log.find("Taken from its last whole copy " + path + ".previous: "), std::string::npos) << log;
+        context.reset();
+    }
+}
+
+}  // namespace cut_configuration_test
