@@ -260,7 +260,8 @@ public:
 
     // Reads one of the program's settings files (a full path) into ini through
     // recoverSettingsFile: a damaged one is kept aside, what can be read whole of it is taken
-    // over and written back, and the pilot gets a notice naming the kept file.
+    // over, what it lost comes from its previous copy, the result is written back, and the pilot
+    // gets a notice naming the kept file and where the sections came from.
     SettingsRecovery readSettingsFile(const std::string& path, IniFile& ini, const SettingsFileRules& rules);
 
     // A plain notice (a message box with one "OK" button), also logged. During start-up it waits
@@ -268,6 +269,11 @@ public:
     // screen of the start-up waits for the pilot (the sensor chooser, the preferences), so it
     // is read before that screen is answered.
     void showNotice(const std::wstring& text);
+    // Called by the frame loop once the first frame's sensors and managers have run: the notices
+    // of start-up still open come over the boxes that these opened at once (the replay's "A
+    // logfile is in use."), the top one with the input focus, so they are read first. Later
+    // frames find nothing to do.
+    void raiseStartupNotices();
 
     // The rating prompt's two actions: open the app store page; send a feedback text to the
     // server and wait for the verdict (false when no server is configured or it refuses).
@@ -293,20 +299,13 @@ protected:
     void readServerAddresses(const IniFile& ini);
     // The main configuration for start-up; the caller deletes it. A sound, current
     // "data/config.ini" is read as it is. One older than 3.3 is replaced by the standard one and
-    // versionMessage says that the program was updated. A missing or damaged one is replaced by
-    // the standard one too (a damaged one is first kept aside), and a notice tells the pilot.
+    // versionMessage says that the program was updated. A missing one is replaced by the standard
+    // one too. A damaged one is kept aside, and what can be read whole of it together with what
+    // its previous copy holds is in use (configurationRules); when nothing of them can be used,
+    // the standard one. A notice tells the pilot.
     IniFile* openStartupConfiguration(std::string& versionMessage);
     // Start-up is finished: the notices held back meanwhile are shown.
     void finishStartup();
-
-public:
-    // Called by the frame loop once the first frame's sensors and managers have run: the notices
-    // of start-up still open come over the boxes that these opened at once (the replay's "A
-    // logfile is in use."), the top one with the input focus, so they are read first.
-    // Later frames find nothing to do.
-    void raiseStartupNotices();
-
-protected:
 
 private:
     void drawCentredMessage(const std::wstring& text);

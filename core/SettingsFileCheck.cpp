@@ -232,7 +232,8 @@ void refreshPreviousCopy(const std::string& path, const std::string& bytes) {
     if (files::readWholeFile(previous, held) && held == bytes) return;
     struct stat st;
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    if (!files::replaceFileAtomically(previous, bytes, mode)) logLine("Could not keep a copy of " + path + " as " + previous + "\n");
+    if (!files::replaceFileAtomically(previous, bytes, mode))
+        logLine("Could not keep a copy of " + path + " as " + previous + "\n");
 }
 
 }  // namespace
@@ -256,13 +257,12 @@ SettingsRecovery recoverSettingsFile(const std::string& path, IniFile& ini, cons
     result.sectionsSeen = salvage.sectionsSeen;
     merge.damaged = salvage.settings;
     merge.settings = salvage.settings;
-    for (const std::string& name : sectionNames(merge.settings)) merge.sources[name] = SettingsMerge::Source::DamagedFile;
+    for (const std::string& name : sectionNames(merge.settings))
+        merge.sources[name] = SettingsMerge::Source::DamagedFile;
     std::string previousBytes;
     const std::string previousPath = files::previousCopyPath(path);
-    const bool previousSound = judgeSettingsFile(previousPath, previousBytes, merge.previous, rules.contentDamage,
-                                                 rules.emptyIsSound)
-                                   .state == SettingsInspection::State::Sound;
-    if (!previousSound) merge.previous = IniFile();
+    // Only a sound copy is read into the merge; a damaged one lends nothing.
+    judgeSettingsFile(previousPath, previousBytes, merge.previous, rules.contentDamage, rules.emptyIsSound);
     fillFromPreviousCopy(merge);
     if (rules.chooseWholeParts) rules.chooseWholeParts(merge);
     const int left = rules.repair && !merge.sources.empty() ? rules.repair(merge.settings) : 0;
@@ -274,9 +274,15 @@ SettingsRecovery recoverSettingsFile(const std::string& path, IniFile& ini, cons
     if (left < 0) return result;
     for (const auto& entry : merge.sources) {
         switch (entry.second) {
-            case SettingsMerge::Source::DamagedFile: result.fromDamaged.push_back(entry.first); break;
-            case SettingsMerge::Source::PreviousCopy: result.fromPrevious.push_back(entry.first); break;
-            case SettingsMerge::Source::Defaults: result.fromDefaults.push_back(entry.first); break;
+            case SettingsMerge::Source::DamagedFile:
+                result.fromDamaged.push_back(entry.first);
+                break;
+            case SettingsMerge::Source::PreviousCopy:
+                result.fromPrevious.push_back(entry.first);
+                break;
+            case SettingsMerge::Source::Defaults:
+                result.fromDefaults.push_back(entry.first);
+                break;
         }
     }
     result.generalFromPrevious = merge.generalFromPrevious;
@@ -398,7 +404,7 @@ std::wstring damagedSettingsNotice(const std::string& path, const SettingsRecove
     if (recovery.sectionsTaken <= 0) return damagedSettingsNotice(path, recovery.damage, recovery.keptAs);
     std::wstring text = damageHead(path, recovery.damage, recovery.keptAs);
     if (!recovery.fromDamaged.empty()) text += L"Taken from it: " + describeSections(recovery.fromDamaged) + L".\n";
-    std::vector<std::string> fromPrevious = recovery.fromPrevious;
+    const std::vector<std::string>& fromPrevious = recovery.fromPrevious;
     std::wstring general;
     if (recovery.generalFromPrevious > 0 &&
         std::find(fromPrevious.begin(), fromPrevious.end(), std::string()) == fromPrevious.end())
@@ -406,7 +412,8 @@ std::wstring damagedSettingsNotice(const std::string& path, const SettingsRecove
     if (!fromPrevious.empty() || !general.empty()) {
         std::wstring list = describeSections(fromPrevious);
         if (!general.empty()) list = list.empty() ? general : general + L", " + list;
-        text += L"Taken from its last whole copy " + convertUtf8ToWString(recovery.previousCopy) + L": " + list + L".\n";
+        text +=
+            L"Taken from its last whole copy " + convertUtf8ToWString(recovery.previousCopy) + L": " + list + L".\n";
     }
     if (!recovery.fromDefaults.empty())
         text += L"Set to their defaults: " + describeSections(recovery.fromDefaults) + L".\n";

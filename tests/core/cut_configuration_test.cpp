@@ -102,7 +102,8 @@ TEST(CutConfiguration, TheSensorSetupAndTheLayoutComeBackFromTheLastWholeCopy) {
         app.write("data/config.ini", cut);
 
         NullDevice null;
-        std::unique_ptr<AppContext> context = std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
+        std::unique_ptr<AppContext> context =
+            std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
         const IniFile written(path);
         EXPECT_EQ(layoutAndSensors(written), expected);
         EXPECT_EQ(Context::configurationDamage(written), "");

@@ -1,6 +1,7 @@
 // Damaged settings files at start: each is kept aside byte for byte, the pilot is told where it
-// went (a box and the log), what can be read whole of it is taken over and written in its place,
-// and a later start reads that as it is and leaves the kept file alone.
+// went (a box and the log), what can be read whole of it is taken over, what it lost comes from
+// its previous copy when it has a whole one, the result is written in its place, and a later
+// start reads that as it is and leaves the kept file alone.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
