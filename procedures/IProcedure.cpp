@@ -109,8 +109,10 @@ bool IProcedure::shallSwitchToNextProc() {
 
 double IProcedure::getDesiredBearing(SensorManager* sensors) const {
     if (sensors && sensors->getTrackBearingReference() != SensorManager::TRUE_NORTH &&
-        sensors->isMagneticVariationAvailable())
-        return bearing - sensors->getMagneticVariation();
+        sensors->isMagneticVariationAvailable() && bearing >= 0.0)
+        // Into [0, 360): a bearing just east of north with an easterly variation would otherwise
+        // come out negative, which every reader takes for "no bearing" (-1 before guidance).
+        return Angle0to360(bearing - sensors->getMagneticVariation());
     return bearing;
 }
 

@@ -89,7 +89,7 @@ public:
     // Degrees true from the aircraft to the steering target.
     double getBearing() const { return bearing; }
     // The bearing in the user's bearing reference (magnetic when chosen and the variation is
-    // known), not normalised.
+    // known), in [0, 360); -1 while there is none.
     double getDesiredBearing(SensorManager* sensors) const;
 
     // ---- General values (the factory's, or those stored in a flight plan) ----

@@ -171,6 +171,35 @@ TEST_F(OneSegmentPanelTest, ProcedureValuesOnlyWithACurrentPosition) {
     plan->deleteAllProcedures();
 }
 
+// A magnetic bearing just west of north: the true bearing (under a degree) minus the easterly
+// variation of the Alps (about 4 degrees) is below zero, which must read as 35x degrees, not as no
+// bearing at all.
+TEST_F(OneSegmentPanelTest, MagneticBearingJustWestOfNorthIsShown) {
+    SensorRig rig(context);
+    auto* sensor = new FakeSensor("gnss");
+    sensor->add(new Position_Data(11.0, 47.0, 0));
+    sensor->add(new Altitude_Data(500.0, 0));
+    sensor->add(new Heading_Data(0.0, 0));
+    rig.load({sensor}, {{ISensorData::POSITION, 1}, {ISensorData::ALTITUDE, 1}, {ISensorData::HEADING, 1}},
+             "trackMode = Magnetic North\n");
+    rig.manager.handleMagneticVariation();
+    ASSERT_TRUE(rig.manager.isMagneticVariationAvailable());
+    ProcedureManager* plan = context->procedureManager;
+    auto* direct = new DirectProcedure(ChartPosition{11.01, 47.5}, nullptr);
+    plan->addProcedure(direct);
+    direct->calculateCourseList(ChartPosition{11.0, 47.0}, 1000.0, 0.0);
+    direct->updatePosRelated(ChartPosition{11.0, 47.0}, 1000.0, 100.0, 0.0);
+    const double trueBearing = direct->getBearing();
+    const double variation = rig.manager.getMagneticVariation();
+    ASSERT_GE(trueBearing, 0.0);
+    ASSERT_GT(variation, trueBearing + 1.0);
+    const double magnetic = 360.0 + trueBearing - variation;
+    EXPECT_NEAR(direct->getDesiredBearing(&rig.manager), magnetic, 1e-9);
+    EXPECT_EQ(texts(OneSegmentPanel::BEARING).second,
+              std::to_wstring(static_cast<long long>(magnetic + 0.5)) + L"\u00b0");
+    plan->deleteAllProcedures();
+}
+
 TEST_F(OneSegmentPanelTest, PortraitShortensTheAltitudeLabels) {
     const bool was = context->portrait;
     context->portrait = true;

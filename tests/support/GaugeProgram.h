@@ -77,9 +77,11 @@ public:
     SensorRig(const SensorRig&) = delete;
     SensorRig& operator=(const SensorRig&) = delete;
 
-    // The sensors become S1.. (sensor 0 is the null sensor); defaults: data type -> sensor.
-    void load(const std::vector<ISensor*>& sensors, const std::map<int, int>& defaults) {
-        std::string text = "SensorCount = " + std::to_string(sensors.size() + 1) + "\n";
+    // The sensors become S1.. (sensor 0 is the null sensor); defaults: data type -> sensor;
+    // general: more lines of the global section (such as "trackMode = Magnetic North\n").
+    void load(const std::vector<ISensor*>& sensors, const std::map<int, int>& defaults,
+              const std::string& general = "") {
+        std::string text = general + "SensorCount = " + std::to_string(sensors.size() + 1) + "\n";
         for (const auto& d : defaults) text += "D" + std::to_string(d.first) + " = " + std::to_string(d.second) + "\n";
         for (size_t i = 1; i <= sensors.size(); ++i) text += "[S" + std::to_string(i) + "]\nFactoryIndex = 0\n";
         for (ISensor* sensor : sensors) factory->pending.push_back(sensor);
