@@ -64,8 +64,14 @@ bool isRegularFile(const std::string& path) {
 bool makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0770) == 0 || isFolder(path)) return true;
     const int code = errno;
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    struct stat st;
+    const bool inTheWay = ::lstat(name.c_str(), &st) == 0;
     std::printf("Error: cannot create the folder %s: %s\n", path.c_str(),
-                code == EEXIST ? "a file of that name is in the way" : std::strerror(code));
+                inTheWay         ? "a file of that name is in the way"
+                : code == ENOENT ? "the folder it goes in does not exist"
+                                 : std::strerror(code));
     return false;
 }
 
@@ -430,6 +436,7 @@ bool GeoTiffImporter::findOutline(const GeoTiffProjection& projection, ChartPosi
 bool GeoTiffImporter::importGeoTiffManually(std::string geoTiffPath, IArea::BgType type, std::string outFolder,
                                             int antiAliasing, double* west, double* east, double* south,
                                             double* north, irr::core::rect<int>* pixelRect) {
+    writeFailed = false;
     GeoTiffProjection projection;
     if (!projection.readFromFile(geoTiffPath.c_str())) return false;
 
@@ -454,6 +461,8 @@ bool GeoTiffImporter::importGeoTiffManually(std::string geoTiffPath, IArea::BgTy
 
     // Nothing is written before the chart has been read whole.
     const std::string tileFolder = bgVendorFolder(outFolder, vendorName);
+    // From here on a failure is one of writing, and its message says what.
+    writeFailed = true;
     if (!makeFolder(outFolder) || !makeFolder(tileFolder)) {
         image->drop();
         return false;
@@ -480,6 +489,7 @@ bool GeoTiffImporter::importGeoTiffManually(std::string geoTiffPath, IArea::BgTy
         std::printf("Error: %s\n", writeError.c_str());
         return false;
     }
+    writeFailed = false;
     std::fflush(stdout);
     return true;
 }

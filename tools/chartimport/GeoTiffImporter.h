@@ -54,6 +54,10 @@ public:
                                        int antiAliasing, double* west, double* east, double* south, double* north,
                                        irr::core::rect<int>* pixelRect);
 
+    // After a failed import: true when the GeoTIFF was read and the output could not be written
+    // (a folder, the dirty flag, a tile or the list), false when the GeoTIFF itself failed.
+    bool failedWriting() const { return writeFailed; }
+
     // Fills and writes the tiles of the leaves overlapping the outline; returns the leaves
     // written. When a tile cannot be written, *writeError (when given) gets the reason and the
     // import stops there.
@@ -112,6 +116,8 @@ private:
     irr::video::IVideoDriver* driver;
     std::string vendorName;
     bool writeDirtyIni;
+    // The last import failed at its output.
+    bool writeFailed = false;
     // Built at the first import and kept for the next ones.
     std::unique_ptr<AreaTree> tree;
     // The buffers of the calling thread.

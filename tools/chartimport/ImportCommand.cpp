@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chart/area/BackgroundList.h"
+#include "common/mathUtils.h"
 #include "tools/chartimport/GeoTiffImporter.h"
 #include "tools/chartimport/TIFFImageLoader.h"
 
@@ -46,6 +47,37 @@ bool readInt(const char* text, int& value) {
     if (*end != '\0' || errno != 0 || number < INT_MIN || number > INT_MAX) return false;
     value = static_cast<int>(number);
     return true;
+}
+
+std::string formatDegrees(double degrees) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", degrees);
+    return text;
+}
+
+// What is wrong with borders given the wrong way round, or "". texts, borders and given are
+// west, east, north, south as on the command line.
+//
+// A south border above the north one leaves no latitude. Longitudes are compared as wrapped
+// differences, each border keeping the half of the globe on its side, so the pair keeps the band
+// eastwards from west to east only while that band is at most 180 degrees wide: an east border
+// that is the smaller number is read across the 180 meridian (179 and -179 keep the 2 degrees
+// there), and a wider band, such as -7.5 and -8.5 read that way, would keep a sliver on the far
+// side of the globe instead.
+std::string reversedBorders(char* const* texts, const double* borders, const bool* given) {
+    if (given[2] && given[3] && borders[3] > borders[2])
+        return std::string("the north border ") + texts[2] + " lies south of the south border " + texts[3];
+    if (given[0] && given[1]) {
+        const double apart = borders[1] - borders[0];
+        if (apart < 0 && Angle0to360(apart) > 180)
+            return std::string("the west border ") + texts[0] + " lies east of the east border " + texts[1] +
+                   " (read across the 180 meridian they would span " + formatDegrees(Angle0to360(apart)) +
+                   " degrees, and borders span at most 180)";
+        if (apart > 180)
+            return std::string("the west border ") + texts[0] + " and the east border " + texts[1] + " span " +
+                   formatDegrees(apart) + " degrees, and borders span at most 180";
+    }
+    return "";
 }
 
 int usage(const char* program, const std::string& problem) {
@@ -103,6 +135,8 @@ int run(int argc, char** argv) {
                                       text + "\"");
         given[k] = true;
     }
+    const std::string problem = reversedBorders(argv + 6, borders, given);
+    if (!problem.empty()) return usage(program, problem);
 
     const int extra = argc - 1 - 9;
     irr::core::rect<int> pixelRect;
@@ -145,8 +179,9 @@ int run(int argc, char** argv) {
         ok = importer.importGeoTiffManually(path, type, outFolder, antiAliasing, given[0] ? &borders[0] : nullptr,
                                             given[1] ? &borders[1] : nullptr, given[3] ? &borders[3] : nullptr,
                                             given[2] ? &borders[2] : nullptr, withRect ? &pixelRect : nullptr);
+        // A folder or file that could not be written has said so by name; the GeoTIFF was fine.
+        if (!ok && !importer.failedWriting()) std::printf("Error loading geotiff file: %s\n", path.c_str());
     }
-    if (!ok) std::printf("Error loading geotiff file: %s\n", path.c_str());
     std::fflush(stdout);
     device->drop();
     return ok ? kExitOk : kExitImportFailed;

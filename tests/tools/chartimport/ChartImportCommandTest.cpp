@@ -2,6 +2,7 @@
 // that must leave no partial file behind and a list naming only the tiles on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -63,10 +64,14 @@ TEST(ChartImportCommand, ArgumentsAreCheckedBeforeAnythingIsWritten) {
         {"one rectangle value", args(chart, "Me", "vfr", out, "1", {"-", "-", "-", "-", "5"}), 255, "all four"},
         {"three rectangle values", args(chart, "Me", "vfr", out, "1", {"-", "-", "-", "-", "5", "6", "7"}), 255, "all four"},
         {"rectangle 1.5", args(chart, "Me", "vfr", out, "1", {"-", "-", "-", "-", "1.5", "0", "9", "9"}), 255, "whole numbers"},
+        // In increasing order, west and east may not span more than half the globe either.
+        {"borders 340 degrees apart", args(chart, "Me", "vfr", out, "1", {"-170", "170", "-", "-"}), 255,
+         "the west border -170 and the east border 170 span 340 degrees"},
         // These pass the checks and fail only at the file.
         {"vendor in lower case", args(chart, "icao", "vfr", out, "1"), 1, "Error loading geotiff file"},
         {"vendor with one more letter", args(chart, "ICAOx", "vfr", out, "1"), 1, "Error loading geotiff file"},
-        {"nine arguments, numbers", args(chart, "Me", "ifrh", out, "4", {"10", "-20.5", "50", "1e1"}), 1, "Error loading geotiff file"},
+        {"nine arguments, numbers", args(chart, "Me", "ifrh", out, "4", {"-20.5", "10", "50", "1e1"}), 1, "Error loading geotiff file"},
+        {"borders 180 degrees apart", args(chart, "Me", "vfr", out, "1", {"-90", "90", "-", "-"}), 1, "Error loading geotiff file"},
         {"thirteen arguments", args(chart, "Me", "ifr", out, "2", {"-", "-", "-", "-", "0", "0", "5", "5"}), 1, "Error loading geotiff file"},
     };
     for (const Case& c : cases) {
@@ -136,15 +141,81 @@ TEST_F(ChartImportProgram, BadInputsSayWhatIsWrongAndLeaveNothingHalfWritten) {
     }
 }
 
+// Lines of the output that start with "Error".
+std::vector<std::string> errorLines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = std::min(output.find('\n', at), output.size());
+        if (output.compare(at, 5, "Error") == 0) lines.push_back(output.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(ChartImportProgram, BordersTheWrongWayRoundAreRefusedBeforeAnythingIsWritten) {
+    // geo.tif lies at 10..12 E, 48..49 N: borders inside it, but the wrong way round, kept no
+    // pixel, and the import still reported success. West above east is what a chart across 180
+    // takes: dateline.tif (179..181 E) keeps its two leaves either side of it.
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string chart;
+        std::vector<std::string> borders;  // west, east, north, south
+        int status;
+        std::string says;
+        std::size_t tiles;
+    };
+    const std::vector<Case> cases = {
+        {"north below south", "geo.tif", {"-", "-", "48.3", "48.7"}, 255,
+         "Error: the north border 48.3 lies south of the south border 48.7", 0},
+        {"west east of east", "geo.tif", {"10.9", "10.6", "-", "-"}, 255,
+         "Error: the west border 10.9 lies east of the east border 10.6 (read across the 180 meridian they would "
+         "span 359.7 degrees",
+         0},
+        {"across the 180 meridian", "dateline.tif", {"179.6", "-179.6", "-9.5", "-10"}, 0, "Writing image", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir / c.what;
+        std::vector<std::string> arguments = {cikit::fixture(c.chart), "Me", "vfr", out, "1"};
+        arguments.insert(arguments.end(), c.borders.begin(), c.borders.end());
+        const auto result = runProgram(arguments);
+        EXPECT_EQ(result.second, c.status) << result.first;
+        EXPECT_NE(result.first.find(c.says), std::string::npos) << result.first;
+        if (c.tiles == 0) {
+            EXPECT_FALSE(fs::exists(out));
+        } else {
+            std::size_t tiles = 0;
+            for (const std::string& name : cikit::filesBelow(out)) tiles += name.find(".png") != std::string::npos;
+            EXPECT_EQ(tiles, c.tiles);
+        }
+    }
+}
+
 TEST_F(ChartImportProgram, OutputThatCannotBeWrittenStopsTheImport) {
     TempDir dir;
-    // A regular file where the output folder goes.
+    // A regular file where the output folder goes, and an output folder whose parent is missing:
+    // one message, naming the folder, and not the GeoTIFF's load error (the chart was fine).
     {
-        const std::string out = dir.write("file-out", "x");
-        const auto result = runProgram({cikit::fixture("overlap.tif"), "Me", "vfr", out, "1", "-", "-", "-", "-"});
-        EXPECT_EQ(result.second, 1);
-        EXPECT_NE(result.first.find("cannot create the folder"), std::string::npos) << result.first;
-        EXPECT_EQ(TempDir::read(out), "x");
+        struct Case {
+            const char* what;
+            std::string out;
+            std::string why;
+        };
+        const std::vector<Case> cases = {
+            {"a file in the way", dir.write("file-out", "x"), "a file of that name is in the way"},
+            {"no parent", dir / "missing/out", "the folder it goes in does not exist"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto result = runProgram({cikit::fixture("overlap.tif"), "Me", "vfr", c.out, "1", "-", "-", "-", "-"});
+            EXPECT_EQ(result.second, 1);
+            EXPECT_EQ(errorLines(result.first),
+                      std::vector<std::string>{"Error: cannot create the folder " + c.out + "/: " + c.why})
+                << result.first;
+        }
+        EXPECT_EQ(TempDir::read(cases[0].out), "x");
+        EXPECT_FALSE(fs::exists(dir / "missing"));
     }
     // A folder where one of the four tiles of zero.tif goes, the last or the second written: the
     // tiles before it are written and listed, nothing after it (though later tiles may already
@@ -173,6 +244,7 @@ TEST_F(ChartImportProgram, OutputThatCannotBeWrittenStopsTheImport) {
         const auto result = runProgram({cikit::fixture("zero.tif"), "Me", "vfr", out + "/", "1", "-", "-", "-", "-"});
         EXPECT_EQ(result.second, 1);
         EXPECT_NE(result.first.find("cannot write the tile"), std::string::npos) << result.first;
+        EXPECT_EQ(errorLines(result.first).size(), 1u) << result.first;
         expectNoPartialFiles(out, "zero.tif.bg");
         const std::list<int> listed = parseBgFile(out + "/zero.tif.bg", nullptr, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(std::set<int>(listed.begin(), listed.end()), before);
