@@ -24,6 +24,11 @@ namespace {
 
 constexpr unsigned kSlots = 20;
 
+}  // namespace
+
+// Named: PackageDownloader::Slot, a class with linkage, points to it.
+namespace package_downloader {
+
 // The running batch: the slots' progress shares, its size limits and the flags that abort its
 // transfers.
 struct Batch {
@@ -51,6 +56,12 @@ struct Batch {
         return more > fileLimit - fileBytes || more > packageLimit - storedBytes - attemptBytes;
     }
 };
+
+}  // namespace package_downloader
+
+namespace {
+
+using package_downloader::Batch;
 
 std::string hexDigest(SHA256& hash) {
     unsigned char digest[SHA256::DIGEST_SIZE];

@@ -20,8 +20,10 @@ std::vector<unsigned char> buildSFPacket(unsigned char type, const std::vector<u
 // Appends the little-endian bytes of a number.
 template <typename T>
 void appendLE(std::vector<unsigned char>& out, T value) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(T));
+    // Resized and copied: GCC 12 takes a range insert into an empty vector for an overflow.
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
 }
 // Reads a little-endian number at offset; the caller has checked the length.
 template <typename T>
