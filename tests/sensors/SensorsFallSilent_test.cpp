@@ -22,6 +22,7 @@
 #include "FakeMirvakUnit.h"
 #include "FakeUsbUnit.h"
 #include "GDL90Stream.h"
+#include "HeldClock.h"
 #include "JsonRpcPeerKit.h"
 #include "LoopbackTCPServer.h"
 #include "NetTestKit.h"
@@ -59,23 +60,6 @@ namespace sensors_fall_silent_test {
 using Clock = std::chrono::steady_clock;
 using Types = std::vector<ISensorData::Type>;
 using Bytes = std::vector<unsigned char>;
-
-// The program's time stands still unless the test moves it; sleeping sleeps in real time, so the
-// sources' threads go on working.
-class HeldClock : public IClock {
-public:
-    explicit HeldClock(uint64_t startNs) : ns(startNs) {}
-    MonotonicReading monotonic() const override {
-        const uint64_t n = ns.load();
-        return {static_cast<int64_t>(n / 1000000000u), static_cast<int64_t>(n % 1000000000u)};
-    }
-    int64_t epochSeconds() const override { return 1700000000 + static_cast<int64_t>(ns.load() / 1000000000u); }
-    void sleepMicroseconds(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
-    void advanceMs(double ms) { ns += static_cast<uint64_t>(ms * 1e6); }
-
-private:
-    std::atomic<uint64_t> ns;
-};
 
 std::string nmea(const std::string& body) {
     char sum[8];

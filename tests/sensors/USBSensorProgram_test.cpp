@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "FakeUsbUnit.h"
+#include "HeldClock.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "WaitLimits.h"
@@ -28,21 +29,6 @@
 namespace usb_sensor_program_test {
 
 using fakeusbunit::FakeUsbUnit;
-
-class HeldClock : public IClock {
-public:
-    explicit HeldClock(uint64_t startNs) : ns(startNs) {}
-    MonotonicReading monotonic() const override {
-        const uint64_t n = ns.load();
-        return {static_cast<int64_t>(n / 1000000000u), static_cast<int64_t>(n % 1000000000u)};
-    }
-    int64_t epochSeconds() const override { return 1700000000 + static_cast<int64_t>(ns.load() / 1000000000u); }
-    void sleepMicroseconds(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
-    void advanceSecs(double s) { ns += static_cast<uint64_t>(s * 1e9); }
-
-private:
-    std::atomic<uint64_t> ns;
-};
 
 std::string sentence(const std::string& body) {
     char sum[4];

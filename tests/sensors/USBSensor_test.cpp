@@ -18,6 +18,7 @@
 #include "FakeScreen.h"
 #include "FakeUsbUnit.h"
 #include "FolderContext.h"
+#include "HeldClock.h"
 #include "TempDir.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
@@ -29,22 +30,6 @@
 namespace usb_sensor_test {
 
 using fakeusbunit::FakeUsbUnit;
-
-// Time moves only when the test says so; sleeping really sleeps, so a running fusion thread
-// neither races the clock ahead nor stalls.
-class HeldClock : public IClock {
-public:
-    MonotonicReading monotonic() const override {
-        const uint64_t n = ns.load();
-        return {static_cast<int64_t>(n / 1000000000u), static_cast<int64_t>(n % 1000000000u)};
-    }
-    int64_t epochSeconds() const override { return 1700000000 + static_cast<int64_t>(ns.load() / 1000000000u); }
-    void sleepMicroseconds(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
-    void advanceSecs(double s) { ns += static_cast<uint64_t>(s * 1e9); }
-
-private:
-    std::atomic<uint64_t> ns{1000000000u};
-};
 
 TEST(USBSensorTraffic, ScoreBits) {
     struct Case {
