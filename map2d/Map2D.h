@@ -534,8 +534,8 @@ public:
     double pinchPanThreshold2 = 0.0;
 
     // ---- View ----
-    // Takes the shared place over as this map's when one is known, and writes this map's place
-    // into it at every frame from now on. The place must outlive the map (the factory's does).
+    // Takes the shared pan over as this map's, and writes this map's pan into it at every frame
+    // from now on. The place must outlive the map (the factory's does).
     void sharePlace(Map2DPlace* place);
     Map2DPlace* sharedPlace = nullptr;
     ChartPosition aircraftPosition{9.1, 48.52};

@@ -13,14 +13,12 @@ class ITexture;
 }
 }  // namespace irr
 
-// Where a map stood when it was last drawn: the aircraft's last known position and the pilot's
-// pan from it. The factory keeps one for all the maps it makes, so that a map made again (a
-// settings change, a rebuilt layout) opens where the last one was drawn; without a current
-// position it would otherwise open at the built-in start, far from the flight.
+// How far the pilot had moved the map from the aircraft when a map was last drawn. The factory
+// keeps one for all the maps it makes, so that a map made again (a settings change, a rebuilt
+// layout) opens where the last one was drawn: over the aircraft's last known position (the sensor
+// manager keeps it, for the 3D view too) with the same pan.
 struct Map2DPlace {
-    ChartPosition aircraftPosition;
-    ChartPosition panOffset;
-    bool known = false;
+    ChartPosition panOffset{0.0, 0.0};
 };
 
 class Map2DFactory : public IPanelFactory {

@@ -142,9 +142,14 @@ void Map2D::render(irr::core::rect<int> rect) {
     if (sensors != nullptr) {
         ISensor* positionSensor = sensors->getDefaultSensor(ISensorData::POSITION);
         ISensor* headingSensor = sensors->getDefaultSensor(ISensorData::HEADING);
-        if (positionSensor != nullptr)
-            if (auto* p = static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION)))
-                aircraftPosition = ChartPosition{p->longitude, p->latitude};
+        // Without a record the map stays where the aircraft was last known, also a map made or
+        // first shown since.
+        auto* p = positionSensor != nullptr ? static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION))
+                                            : nullptr;
+        if (p != nullptr)
+            aircraftPosition = ChartPosition{p->longitude, p->latitude};
+        else if (sensors->getLastKnownPlace().positionKnown)
+            aircraftPosition = sensors->getLastKnownPlace().position;
         positionCurrent = sensors->hasCurrentData(ISensorData::POSITION);
         if (headingSensor != nullptr)
             if (auto* h = static_cast<Heading_Data*>(headingSensor->getData(ISensorData::HEADING))) {
@@ -277,7 +282,7 @@ void Map2D::render(irr::core::rect<int> rect) {
 
     // 14. Motion.
     if (viewMode == INTERACTIVE) advanceMotion(now);
-    if (sharedPlace != nullptr) *sharedPlace = Map2DPlace{aircraftPosition, panOffset, true};
+    if (sharedPlace != nullptr) sharedPlace->panOffset = panOffset;
 
     // 15. Own aircraft.
     if (drawer != nullptr) {

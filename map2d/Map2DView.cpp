@@ -80,9 +80,7 @@ void Map2D::calculateViewPortParameters() {
 
 void Map2D::sharePlace(Map2DPlace* place) {
     sharedPlace = place;
-    if (place == nullptr || !place->known) return;
-    aircraftPosition = place->aircraftPosition;
-    panOffset = place->panOffset;
+    if (place != nullptr) panOffset = place->panOffset;
 }
 
 void Map2D::setView(ChartPosition centre, double newZoom, int width, int height) {

@@ -230,6 +230,8 @@ public:
     double viewLonSpan = 0.0, viewLatSpan = 0.0;
     irr::core::dimension2d<uint32_t> screenSize;
     double screenScale = 1.0;
+    // The frame's place: the current records, else the sensor manager's last known place, else
+    // (nothing known yet) these start values.
     double heading = 0.0;
     double altitude = 0.0;
     ChartPosition position{9.1, 48.52};

@@ -434,14 +434,19 @@ void Map3D::render(irr::core::rect<int> rect) {
     if (aircraftNode != nullptr)
         light->setPosition(aircraftNode->getPosition() + irr::core::vector3df(0.f, doubleModelSize, doubleModelSize));
     // 5. Sensors. A record that is not current counts as none: the scene stays where the last
-    // current one put it.
+    // current one put it, also in a view made or first shown since (the sensor manager keeps it).
     auto* attitude = currentRecordOf<Attitude_Data>(sensors, ISensorData::ATTITUDE);
     auto* altitudeRecord = currentRecordOf<Altitude_Data>(sensors, ISensorData::ALTITUDE);
     auto* headingRecord = currentRecordOf<Heading_Data>(sensors, ISensorData::HEADING);
     auto* positionRecord = currentRecordOf<Position_Data>(sensors, ISensorData::POSITION);
+    const SensorManager::LastKnownPlace noPlace;
+    const SensorManager::LastKnownPlace& known = sensors != nullptr ? sensors->getLastKnownPlace() : noPlace;
     if (altitudeRecord != nullptr) altitude = altitudeRecord->altitude;
+    else if (known.altitudeKnown) altitude = known.altitude;
     if (headingRecord != nullptr) heading = headingRecord->heading;
+    else if (known.headingKnown) heading = known.heading;
     if (positionRecord != nullptr) position = ChartPosition{positionRecord->longitude, positionRecord->latitude};
+    else if (known.positionKnown) position = known.position;
     frame.altitudeCurrent = altitudeRecord != nullptr;
     frame.trackCurrent = headingRecord != nullptr;
     frame.positionCurrent = positionRecord != nullptr;

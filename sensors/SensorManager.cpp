@@ -443,6 +443,27 @@ void SensorManager::Update() {
     if (context && context->logbook) context->logbook->update();
 
     handleMagneticVariation();
+    noteLastKnownPlace();
+}
+
+void SensorManager::noteLastKnownPlace() {
+    // Only current data: a record kept after its source stopped may hold a start value that
+    // nothing measured.
+    const auto current = [this](ISensorData::Type type) -> ISensorData* {
+        return hasCurrentData(type) ? getDefaultData(type) : nullptr;
+    };
+    if (auto* p = dynamic_cast<Position_Data*>(current(ISensorData::POSITION))) {
+        lastKnownPlace.position = ChartPosition{p->longitude, p->latitude};
+        lastKnownPlace.positionKnown = true;
+    }
+    if (auto* a = dynamic_cast<Altitude_Data*>(current(ISensorData::ALTITUDE))) {
+        lastKnownPlace.altitude = a->altitude;
+        lastKnownPlace.altitudeKnown = true;
+    }
+    if (auto* h = dynamic_cast<Heading_Data*>(current(ISensorData::HEADING))) {
+        lastKnownPlace.heading = h->heading;
+        lastKnownPlace.headingKnown = true;
+    }
 }
 
 void SensorManager::readBattery(double now) {

@@ -198,6 +198,20 @@ public:
     // more than 1000 m.
     void handleMagneticVariation();
 
+    // ---- The aircraft's last known place ----
+
+    // The default position, altitude (metres MSL) and heading (degrees) as they were when each
+    // last had current data; kept while none comes (a recording at its end, a receiver gone
+    // silent, a sensor reload), so that a view made or first shown then stands where the aircraft
+    // was last seen, not at a start of its own. Refreshed by Update.
+    struct LastKnownPlace {
+        ChartPosition position;
+        double altitude = 0.0;
+        double heading = 0.0;
+        bool positionKnown = false, altitudeKnown = false, headingKnown = false;
+    };
+    const LastKnownPlace& getLastKnownPlace() const { return lastKnownPlace; }
+
     // ---- Pressure and altitude ----
 
     // The outside, else the inside static-pressure record of at least 100 hPa, or null.
@@ -323,6 +337,7 @@ private:
     void updateVerticalSpeed(double now);
     void filterVerticalSpeed(double value, double now);
     void updateTrafficWarnings();
+    void noteLastKnownPlace();
     // Sea-level pressure of the default altitude and the most suitable pressure, or the
     // fallback.
     double currentSeaLevelPressure() const;
@@ -386,6 +401,7 @@ private:
     bool magneticVariationKnown = false;
     double magneticVariation = 0.0;
     ChartPosition magneticVariationPosition;
+    LastKnownPlace lastKnownPlace;
 
     double fallbackSeaLevelPressure = 1013.25;
     bool forceAltimeterFallback = false;

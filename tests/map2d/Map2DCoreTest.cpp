@@ -579,13 +579,20 @@ TEST(Map2DCore, AMapMadeAgainWithoutAPositionOpensWhereTheLastOneWasDrawn) {
         double west, north, east, south;
     };
     const auto viewOf = [](const Map2D& map) { return View{map.viewWest, map.viewNorth, map.viewEast, map.viewSouth}; };
+    // A frame of the program: the sensors, then the map.
+    const auto frame = [&](Map2D& map) {
+        sensors.manager.Update();
+        map.render(panel);
+    };
 
     // A map never drawn leaves no place behind: the next one still opens at the start.
     std::unique_ptr<Map2D> undrawn(static_cast<Map2D*>(factory.Create()));
     undrawn.reset();
+    // One made now and first shown after the position has gone (a map on another page).
+    std::unique_ptr<Map2D> shownLater(static_cast<Map2D*>(factory.Create()));
     std::unique_ptr<Map2D> first(static_cast<Map2D*>(factory.Create()));
     EXPECT_EQ(first->aircraftPosition.longitude, 9.1);
-    first->render(panel);
+    frame(*first);
     EXPECT_EQ(first->aircraftPosition.longitude, 10.0);
     EXPECT_EQ(first->aircraftPosition.latitude, 50.0);
 
@@ -593,22 +600,27 @@ TEST(Map2DCore, AMapMadeAgainWithoutAPositionOpensWhereTheLastOneWasDrawn) {
     first->panOffset = ChartPosition{0.25, -0.125};
     delete sensors.sensor->records[ISensorData::POSITION];
     sensors.sensor->records[ISensorData::POSITION] = nullptr;
-    first->render(panel);
+    frame(*first);
     ASSERT_FALSE(first->positionCurrent);
     const View shown = viewOf(*first);
     EXPECT_NEAR(0.5 * (shown.west + shown.east), 10.25, 1e-9);
     first.reset();  // a settings change rebuilds the panels
 
     std::unique_ptr<Map2D> again(static_cast<Map2D*>(factory.Create()));
-    again->render(panel);
+    frame(*again);
     const View now = viewOf(*again);
     EXPECT_DOUBLE_EQ(now.west, shown.west);
     EXPECT_DOUBLE_EQ(now.north, shown.north);
     EXPECT_DOUBLE_EQ(now.east, shown.east);
     EXPECT_DOUBLE_EQ(now.south, shown.south);
+    // The map that was never drawn stands over the aircraft's last known position, unpanned.
+    frame(*shownLater);
+    EXPECT_FALSE(shownLater->positionCurrent);
+    EXPECT_NEAR(0.5 * (shownLater->viewWest + shownLater->viewEast), 10.0, 1e-9);
+    EXPECT_EQ(shownLater->aircraftPosition.latitude, 50.0);
     // A position coming back puts the aircraft under the pilot's pan again.
     sensors.position = sensors.sensor->add(new Position_Data(11.0, 51.0, 0));
-    again->render(panel);
+    frame(*again);
     EXPECT_NEAR(0.5 * (again->viewWest + again->viewEast), 11.25, 1e-9);
 }
 

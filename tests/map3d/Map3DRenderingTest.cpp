@@ -350,6 +350,15 @@ protected:
         PanelManagerProbe::setChart(*panels, new ExtendedChart(context.get(), false, nullptr, 100, 100));
         return static_cast<TerrainManager*>(panels->getTerrainManager());
     }
+    // A 500 m plateau from 8 to 9 E and 46 to 47 N, in every level of the tree.
+    static void writePlateau(TerrainManager& terrain) {
+        std::vector<int> chain;
+        for (ITerrainNode* n = findFittingNode(terrain.getTerrainTree(), {8.0, 47.0}, {9.0, 46.0}); n != nullptr;
+             n = static_cast<MMTerrainNode*>(n)->getParent())
+            chain.push_back(n->getId());
+        ASSERT_GT(chain.size(), 1u);
+        terrainfixture::writeTiles(terrain, chain, terrainfixture::constantGrid(500));
+    }
     // Runs the terrain thread around the place until its near mesh has known heights, and gives
     // the view the meshes.
     void buildMeshes(TerrainManager& terrain, ChartPosition here, double altitude) {
@@ -848,12 +857,8 @@ TEST_F(Map3DRendering, TapesAndBoxesWithoutCurrentDataShowNoNumbers) {
     TempDir terrainFolder;
     TerrainManager* terrain = useTerrain(terrainFolder);
     ASSERT_NE(terrain, nullptr);
-    std::vector<int> chain;
-    for (ITerrainNode* n = findFittingNode(terrain->getTerrainTree(), {8.0, 47.0}, {9.0, 46.0}); n != nullptr;
-         n = static_cast<MMTerrainNode*>(n)->getParent())
-        chain.push_back(n->getId());
-    ASSERT_GT(chain.size(), 1u);
-    terrainfixture::writeTiles(*terrain, chain, terrainfixture::constantGrid(500));
+    writePlateau(*terrain);
+    if (HasFatalFailure()) return;
     const ChartPosition here{8.5, 46.5};
     own->add(new Position_Data(here.longitude, here.latitude, 0));
     own->add(new Heading_Data(270.0, 0));
@@ -1041,6 +1046,66 @@ TEST_F(Map3DRendering, OwnModelOnlyWithACurrentPosition) {
     EXPECT_TRUE(model.isPointInside(irr::core::vector2d<int>(W / 2, model.getCenter().Y)));
     own->silent = true;
     EXPECT_LT(drawn(frame()).getWidth(), 0) << "drawn without a current position";
+}
+
+// After the data have stopped (a recording at its end), a view made again (a rebuilt layout)
+// stands where the aircraft was last known, at its height and heading, over the same terrain as
+// the view before it; what it has no reading of carries its flag.
+TEST_F(Map3DRendering, AViewMadeAgainWithoutCurrentDataStandsWhereTheAircraftWasLastKnown) {
+    ManualClock clock(20000000);
+    ScopedClock frozen(clock);
+    TempDir terrainFolder;
+    TerrainManager* terrain = useTerrain(terrainFolder);
+    ASSERT_NE(terrain, nullptr);
+    writePlateau(*terrain);
+    if (HasFatalFailure()) return;
+    const ChartPosition here{8.5, 46.5};
+    own->add(new Position_Data(here.longitude, here.latitude, 0));
+    own->add(new Heading_Data(270.0, 0));
+    own->add(new Attitude_Data(createYawMatrix(270.0 * kDegree)));
+    own->add(new Altitude_Data(1100.0, 0));
+    view->activeFilter.terrain = true;
+    buildMeshes(*terrain, here, 1100.0);
+    if (HasFatalFailure()) return;
+    showOnly({&Map3D::renderAltBar});
+    // The program's frames: the sensors, then the panels.
+    sensors.Update();
+    const Picture flying = frame();
+    own->silent = true;
+    sensors.Update();
+    const float eyeBefore = eye();
+
+    view.reset(static_cast<Map3D*>(map3dFactory->Create()));
+    view->backgroundColor = kBackground;
+    view->activeFilter.terrain = true;
+    view->OnTerrainMeshExchanged();
+    view->OnWideTerrainMeshExchanged();
+    showOnly({&Map3D::renderAltBar});
+    const Picture again = frame();
+    EXPECT_FALSE(view->frame.positionCurrent);
+    EXPECT_FALSE(view->frame.altitudeCurrent);
+    EXPECT_FALSE(view->frame.trackCurrent);
+    EXPECT_EQ(view->getPosition()->longitude, here.longitude);
+    EXPECT_EQ(view->getPosition()->latitude, here.latitude);
+    EXPECT_EQ(*view->getAltitude(), 1100.0);
+    EXPECT_EQ(view->heading, 270.0);
+    EXPECT_EQ(eye(), eyeBefore);
+    // The plateau under the horizon, left and right of the model, as the view before showed it.
+    for (const irr::core::vector2d<int>& probe : {irr::core::vector2d<int>(60, 420), irr::core::vector2d<int>(400, 440)}) {
+        ASSERT_FALSE(near(flying.at(probe.X, probe.Y), kBackground, 8)) << "no terrain at " << probe.X;
+        EXPECT_TRUE(near(again.at(probe.X, probe.Y), flying.at(probe.X, probe.Y), 8)) << "at " << probe.X;
+    }
+    // The altitude tape has no reading: its flag, no scale.
+    const rect<int> tape = innerOf(altitudeTape());
+    int flag = 0, scale = 0;
+    for (int y = tape.UpperLeftCorner.Y; y < tape.LowerRightCorner.Y; ++y)
+        for (int x = tape.UpperLeftCorner.X; x < tape.LowerRightCorner.X; ++x) {
+            const SColor c = again.at(x, y);
+            flag += c.getRed() > 200 && c.getGreen() < 60 ? 1 : 0;
+            scale += white(c) ? 1 : 0;
+        }
+    EXPECT_GT(flag, 10);
+    EXPECT_EQ(scale, 0);
 }
 
 }  // namespace map3d_rendering_test
