@@ -784,14 +784,14 @@ void Map3D::drawBank() {
     const float bw = static_cast<float>(fit.getWidth()), bh = static_cast<float>(fit.getHeight());
     const irr::core::vector2d<irr::f32> B(static_cast<float>(fit.UpperLeftCorner.X) + bw / 2.f,
                                           static_cast<float>(fit.LowerRightCorner.Y));
-    double roll = 0.0;
-    if (auto* attitude = currentRecordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE)) {
-        const irr::core::vector3d<double> f = attitude->orientation.getForwardVector();
-        const irr::core::vector3d<double> u = attitude->orientation.getUpVector();
-        roll = CalcIndicatedRoll(irr::core::vector3df(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z)),
-                                 irr::core::vector3df(static_cast<float>(u.X), static_cast<float>(u.Y), static_cast<float>(u.Z)));
-        if (!std::isfinite(roll)) roll = 0.0;
-    }
+    // Without a current attitude the scale is left out: drawn level, it would read as wings level.
+    auto* attitude = currentRecordOf<Attitude_Data>(context->sensorManager, ISensorData::ATTITUDE);
+    if (attitude == nullptr) return;
+    const irr::core::vector3d<double> f = attitude->orientation.getForwardVector();
+    const irr::core::vector3d<double> u = attitude->orientation.getUpVector();
+    double roll = CalcIndicatedRoll(irr::core::vector3df(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z)),
+                                    irr::core::vector3df(static_cast<float>(u.X), static_cast<float>(u.Y), static_cast<float>(u.Z)));
+    if (!std::isfinite(roll)) roll = 0.0;
     const irr::video::E_MATERIAL_TYPE kept = drawer->getMaterialType();
     drawer->setMaterialType(irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL);
     drawer->setColor(irr::video::SColor(0xFFE6E6E6));

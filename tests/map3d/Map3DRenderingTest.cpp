@@ -1108,4 +1108,34 @@ TEST_F(Map3DRendering, AViewMadeAgainWithoutCurrentDataStandsWhereTheAircraftWas
     EXPECT_EQ(scale, 0);
 }
 
+// The bank scale reads the attitude: without a current one it is not drawn at all (drawn level
+// it would say wings level).
+TEST_F(Map3DRendering, TheBankScaleGoesWithTheAttitude) {
+    ManualClock clock(20000000);
+    ScopedClock frozen(clock);
+    own->add(new Position_Data(8.5, 46.5, 0));
+    own->add(new Attitude_Data(createYawMatrix(0.0)));
+    own->add(new Altitude_Data(1100.0, 0));
+    sensors.Update();
+    // Each state drawn with the scale and without it: the difference is the scale.
+    const auto withAndWithout = [this] {
+        showOnly({});
+        Picture without = frame();
+        showOnly({&Map3D::renderBank});
+        return std::make_pair(frame(), std::move(without));
+    };
+    const auto flying = withAndWithout();
+    own->silent = true;
+    sensors.Update();
+    const auto silent = withAndWithout();
+    const auto differing = [](const Picture& a, const Picture& b) {
+        int n = 0;
+        for (int y = 0; y < H / 2; ++y)
+            for (int x = 0; x < W; ++x) n += near(a.at(x, y), b.at(x, y), 24) ? 0 : 1;
+        return n;
+    };
+    EXPECT_GT(differing(flying.first, flying.second), 200) << "the scale is drawn while the attitude is current";
+    EXPECT_EQ(differing(silent.first, silent.second), 0) << "no scale once the attitude has stopped";
+}
+
 }  // namespace map3d_rendering_test
