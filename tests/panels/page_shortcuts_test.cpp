@@ -11,6 +11,7 @@
 #include <irrlicht.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "TempDir.h"
 #include "WaitLimits.h"
 #include "app/AppContext.h"
+#include "common/timing.h"
 #include "core/ITerrainSource.h"
 #include "fusion/ISensor.h"
 #include "map2d/Map2D.h"
@@ -54,6 +56,30 @@ struct Shortcuts {
         PagePictureCache::quadsForSmallPictures = on;
     }
     ~Shortcuts() { set(true); }
+};
+
+// The program's clock, held still from hold() to release(): the frames drawn meanwhile see one
+// moment, however long a loaded machine takes over them. The 3D view's terrain light turns with
+// the clock (once in 40 s); two frames drawn a second and a half apart had their terrain shaded
+// up to 3 levels apart. Sleeping still sleeps, so the threads that pace themselves go on. It lives
+// as long as the run, so a thread that read it as the clock just before release() finds it whole.
+class StillClock : public IClock {
+public:
+    ~StillClock() override { release(); }
+    void hold() {
+        const MonotonicReading reading = currentClock().monotonic();
+        held = reading.seconds * 1000000000 + reading.nanoseconds;
+        epoch = currentClock().epochSeconds();
+        setClock(this);
+    }
+    void release() { setClock(nullptr); }
+    MonotonicReading monotonic() const override { return {held / 1000000000, held % 1000000000}; }
+    int64_t epochSeconds() const override { return epoch; }
+    void sleepMicroseconds(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+
+private:
+    std::atomic<int64_t> held{0};  // nanoseconds
+    std::atomic<int64_t> epoch{0};
 };
 
 struct Difference {
@@ -131,6 +157,7 @@ protected:
         return done();
     }
 
+    StillClock clock;  // outlives the run's threads
     GLTestWindow win{irr::core::dimension2d<irr::u32>(1280, 720)};
     TempDir app;
     std::unique_ptr<AppContext> context;
@@ -161,14 +188,18 @@ TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
     for (int i = 0; i < 5; ++i) frame(true, false);
     EXPECT_GT(view->hiddenWideBands(terrain), 0u) << "the near mesh hides the wide one's inner bands";
 
+    // The pictures compared are drawn at one moment of the program's clock.
+    clock.hold();
     const std::vector<irr::u32> reference = frame(false);
     const std::vector<irr::u32> cheap = frame(true);
+    const float cutInCheap = view->skyCutBelow;
+    const Difference skyCut = compare(cheap, frame(true, true, false));
+    clock.release();
     expectWithinBound(win, cheap, reference, "page2");
     if (HasFatalFailure()) return;
     // The sky left out where the near terrain surely covers the view: no pixel changes beyond the
     // rounding of the sky's colours where its sides are cut.
-    EXPECT_GT(view->skyCutBelow, 0.f) << "the demo's aircraft flies high over the near terrain";
-    const Difference skyCut = compare(cheap, frame(true, true, false));
+    EXPECT_GT(cutInCheap, 0.f) << "the demo's aircraft flies high over the near terrain";
     EXPECT_LT(view->skyCutBelow, 0.f);
     EXPECT_EQ(skyCut.beyondBound, 0u);
     EXPECT_LE(skyCut.largest, 2);
@@ -182,8 +213,11 @@ TEST_F(PageShortcuts, TheThreeDViewLooksAsDrawnInItsGivenOrder) {
     for (const float azimuth : {90.f, 180.f, 270.f}) {
         view->liveAzimuthOffset = azimuth;
         for (int i = 0; i < 3; ++i) frame(true, false);
+        clock.hold();
         const std::vector<irr::u32> turned = frame(false);
-        expectWithinBound(win, frame(true), turned, "page2-turned-" + std::to_string(static_cast<int>(azimuth)));
+        const std::vector<irr::u32> turnedCheap = frame(true);
+        clock.release();
+        expectWithinBound(win, turnedCheap, turned, "page2-turned-" + std::to_string(static_cast<int>(azimuth)));
     }
     view->liveAzimuthOffset = 0.f;
 }
