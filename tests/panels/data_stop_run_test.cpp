@@ -211,10 +211,17 @@ InstrumentPage instrumentPageOf(DemoFrames& frames) {
     return shown;
 }
 
-// The replay under way: frames until the recording's position is current.
+// The replay under way: frames until the recording's position is current after a frame's
+// update, and no frame after that, so it still is when the caller reads it. The records the
+// replay read when it was opened count as current until its first update; on a loaded machine
+// the start took longer than the time a record stays current (5 s), and that update found the
+// position too old.
 bool replaying(DemoFrames& frames) {
     SensorManager* sensors = frames.context.sensorManager;
-    return frames.framesUntil([&] { return sensors->hasCurrentData(ISensorData::POSITION); }, waitlimits::kStart);
+    const auto until = Clock::now() + waitlimits::kStart;
+    do frames.frame();
+    while (!sensors->hasCurrentData(ISensorData::POSITION) && Clock::now() < until);
+    return sensors->hasCurrentData(ISensorData::POSITION);
 }
 
 // A direct-to some 20 km north-east of the replayed position, flown from now on.
