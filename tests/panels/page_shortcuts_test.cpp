@@ -58,27 +58,45 @@ struct Shortcuts {
     ~Shortcuts() { set(true); }
 };
 
-// The program's clock, held still from hold() to release(): the frames drawn meanwhile see one
-// moment, however long a loaded machine takes over them. The 3D view's terrain light turns with
-// the clock (once in 40 s); two frames drawn a second and a half apart had their terrain shaded
-// up to 3 levels apart. Sleeping still sleeps, so the threads that pace themselves go on. It lives
-// as long as the run, so a thread that read it as the clock just before release() finds it whole.
+// The program's clock, held from hold() to release(): the frames drawn meanwhile see the moments
+// the test gives them, however long a loaded machine takes over them. The terrain light of the 3D
+// view and of the map turns with the clock (once in 40 s): two frames of the 3D view drawn a
+// second and a half apart had their terrain shaded up to 3 levels apart, and the map's kept
+// backdrop, whose bands are drawn again once they lag the light by more than a few frames at the
+// program's pace, was drawn whole in every frame when frames came 0.3 s apart. Sleeping still
+// sleeps, so the threads that pace themselves go on. It lives as long as the run, so a thread that
+// read it as the clock just before release() finds it whole.
 class StillClock : public IClock {
 public:
     ~StillClock() override { release(); }
+    // From now on the clock stands where it stands (still where it was, when held already).
     void hold() {
-        const MonotonicReading reading = currentClock().monotonic();
-        held = reading.seconds * 1000000000 + reading.nanoseconds;
-        epoch = currentClock().epochSeconds();
+        if (underlying != nullptr) return;
+        underlying = &currentClock();
+        held = nanoseconds(underlying->monotonic());
+        epoch = underlying->epochSeconds();
         setClock(this);
     }
-    void release() { setClock(nullptr); }
+    // A held clock moved on (nothing else).
+    void advance(std::chrono::milliseconds step) {
+        if (underlying != nullptr) held += static_cast<int64_t>(step.count()) * 1000000;
+    }
+    // Back to the machine's clock once that has reached the time the held one was moved on to:
+    // the program's time never runs back.
+    void release() {
+        if (underlying == nullptr) return;
+        while (nanoseconds(underlying->monotonic()) < held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        setClock(nullptr);
+        underlying = nullptr;
+    }
     MonotonicReading monotonic() const override { return {held / 1000000000, held % 1000000000}; }
     int64_t epochSeconds() const override { return epoch; }
     void sleepMicroseconds(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 
 private:
-    std::atomic<int64_t> held{0};  // nanoseconds
+    static int64_t nanoseconds(const MonotonicReading& r) { return r.seconds * 1000000000 + r.nanoseconds; }
+    IClock* underlying = nullptr;  // while held
+    std::atomic<int64_t> held{0};
     std::atomic<int64_t> epoch{0};
 };
 
@@ -132,7 +150,10 @@ protected:
         ASSERT_TRUE(sensors->hasCurrentData(ISensorData::POSITION));
         sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
     }
-    void TearDown() override { context.reset(); }
+    void TearDown() override {
+        clock.release();
+        context.reset();
+    }
 
     // One frame of the page (panels only, as the frame loop draws them), its pixels when read.
     std::vector<irr::u32> frame(bool shortcuts, bool read = true, bool skyCut = true) {
@@ -146,13 +167,25 @@ protected:
         driver->endScene();
         return pixels;
     }
-    // Frames at about the program's pace until done() holds or the start limit passes.
+    static constexpr std::chrono::milliseconds kFrameTime{36};
+    // Frames at the program's pace whatever the machine's: the clock held from here on and moved
+    // on by a frame's time before each.
+    void framesAtTheProgramsPace(int count) {
+        clock.hold();
+        for (int i = 0; i < count; ++i) {
+            clock.advance(kFrameTime);
+            frame(true, false);
+        }
+    }
+    // Frames at about the program's pace until done() holds or the start limit passes (a held
+    // clock moves on by a frame's time before each).
     template <typename Done>
     bool framesUntil(Done done) {
         const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
         while (!done() && std::chrono::steady_clock::now() < until) {
+            clock.advance(kFrameTime);
             frame(true, false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(36));
+            std::this_thread::sleep_for(kFrameTime);
         }
         return done();
     }
@@ -243,12 +276,10 @@ TEST_F(PageShortcuts, TheMapPageLooksAsDrawnWhole) {
         // More frames than there are bands, at the program's pace: the light turns meanwhile.
         const unsigned long bands = map->backdrop.bandDraws;
         const unsigned long copied = pictures.copiedCount();
-        for (int i = 0; i < 16; ++i) {
-            frame(true, false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(36));
-        }
+        framesAtTheProgramsPace(16);
         const std::vector<irr::u32> cheap = frame(true);
         const std::vector<irr::u32> reference = frame(false);
+        clock.release();
         EXPECT_GT(map->backdrop.wholeDraws, whole) << "a new picture draws every band";
         EXPECT_GT(map->backdrop.bandDraws, bands + 10) << "the kept backdrop is drawn a band at a time";
         EXPECT_GT(pictures.copiedCount(), copied + 100) << "the top bar comes from its kept pictures";
@@ -277,10 +308,7 @@ TEST_F(PageShortcuts, TheMapsComposedViewLooksAsTheGridDrawnWhereItLies) {
     const double lag = 0.12;
     map->panOffset.longitude += lag * map->lonSpan / std::max(1, map->viewportWidth);
     map->panOffset.latitude -= lag * map->latSpan / std::max(1, map->viewportHeight);
-    for (int i = 0; i < 8; ++i) {
-        frame(true, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(36));
-    }
+    framesAtTheProgramsPace(8);
     const std::vector<irr::u32> cheap = frame(true);
     const Map2D::GridPlacement now = map->gridPlacementNow();
     EXPECT_EQ(map->composed.wholeDraws, whole) << "the composed view is kept";
@@ -291,10 +319,11 @@ TEST_F(PageShortcuts, TheMapsComposedViewLooksAsTheGridDrawnWhereItLies) {
     expectWithinBound(win, cheap, reference, "page3-lagging-grid");
 
     // Further, the grid is drawn again where it lies.
-    for (int i = 0; i < 4; ++i) frame(true, false);
+    framesAtTheProgramsPace(4);
     const unsigned long wholeBefore = map->composed.wholeDraws;
     map->panOffset.longitude += 2.0 * lag * map->lonSpan / std::max(1, map->viewportWidth);
-    for (int i = 0; i < 4; ++i) frame(true, false);
+    framesAtTheProgramsPace(4);
+    clock.release();
     EXPECT_GT(map->composed.wholeDraws, wholeBefore);
     EXPECT_LE(std::fabs(map->gridPlacementNow().corner.X - map->composed.placement.corner.X), 0.125f);
 }
@@ -321,15 +350,13 @@ TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
     map->redrawRequested = true;
     auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
     ASSERT_TRUE(framesUntil(settled));
-    for (int i = 0; i < 16; ++i) {
-        frame(true, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(36));
-    }
+    framesAtTheProgramsPace(16);
     // On a busy machine the turned map's pictures may still be in the making after those frames.
     ASSERT_TRUE(framesUntil([&] { return map->composed.valid; })) << "drawn from the composed view";
     ASSERT_GT(std::fabs(map->getTopTrack()), 1.0) << "the map is turned";
     const std::vector<irr::u32> cheap = frame(true);
     const std::vector<irr::u32> reference = frame(false);
+    clock.release();
     expectWithinBound(win, cheap, reference, "page3-track-up");
 }
 
