@@ -58,12 +58,7 @@ protected:
         ASSERT_NE(context, nullptr);
         panels = context->panelManager;
         SensorManager* sensors = context->sensorManager;
-        const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
-        while (!sensors->hasCurrentData(ISensorData::POSITION) && std::chrono::steady_clock::now() < until) {
-            sensors->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(sensors->hasCurrentData(ISensorData::POSITION));
+        ASSERT_TRUE(untilReplayPositionIsCurrent(sensors));
         // The aircraft (red: the replay counts as wrong) stays where it is, in the middle of the map.
         sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
         // The replay's "A logfile is in use." (up with the first frame) is answered, as the pilot

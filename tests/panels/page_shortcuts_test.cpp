@@ -142,12 +142,7 @@ protected:
         ASSERT_NE(panels, nullptr);
         // The replay's first position, then held still: the two ways of drawing see one scene.
         SensorManager* sensors = context->sensorManager;
-        const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
-        while (!sensors->hasCurrentData(ISensorData::POSITION) && std::chrono::steady_clock::now() < until) {
-            sensors->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(sensors->hasCurrentData(ISensorData::POSITION));
+        ASSERT_TRUE(untilReplayPositionIsCurrent(sensors));
         sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
     }
     void TearDown() override {

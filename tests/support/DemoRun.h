@@ -3,18 +3,22 @@
 // in a scratch application folder on a device of the test's, and the panels tests look at.
 #include <irrlicht.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "CockpitFolder.h"
 #include "ConsoleToFile.h"
 #include "TempDir.h"
 #include "TestPaths.h"
+#include "WaitLimits.h"
 #include "app/AppContext.h"
 #include "map2d/Map2D.h"
 #include "map2d/labels/ConcurrentRectangleGradientDescent.h"
 #include "panels/PanelManager.h"
+#include "sensors/SensorManager.h"
 #include "tools/seed/DemoReplaySeed.h"
 #include "tools/seed/SensorSetupSeed.h"
 
@@ -51,4 +55,15 @@ inline Map2D* mapOnCurrentPage(PanelManager* panels) {
 inline bool mapDrawnAndLabelled(const Map2D& map) {
     return !map.restartPending && map.passComplete && !map.labelResultPending && !map.labelsDirty &&
            !map.labelOptimizer->isRunning();
+}
+
+// The sensors updated until the replay's position is current (at most the start's wait limit);
+// whether it is.
+inline bool untilReplayPositionIsCurrent(SensorManager* sensors) {
+    const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
+    while (!sensors->hasCurrentData(ISensorData::POSITION) && std::chrono::steady_clock::now() < until) {
+        sensors->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return sensors->hasCurrentData(ISensorData::POSITION);
 }
