@@ -58,6 +58,10 @@ public:
     // now by another thread counts as just received).
     bool isCurrent(ISensorData::Type type, const Freshness& rule) const;
     bool isCurrent(ISensorData::Type type) const { return isCurrent(type, statedFreshness(type)); }
+    // ... by a link's own time-out (an age equal to it is silent, as the links count their silence).
+    bool isCurrentWithin(ISensorData::Type type, double timeoutMs) const {
+        return isCurrent(type, Freshness(timeoutMs, Freshness::Boundary::FreshBelowLimit));
+    }
 
 private:
     std::array<bool, ISensorData::TYPE_COUNT> seen{};

@@ -88,8 +88,7 @@ bool ComGPSReceiver::isConnected() const {
 }
 
 bool ComGPSReceiver::hasCurrentData(ISensorData::Type type) {
-    return getData(type) != nullptr &&
-           receipts.isCurrent(type, Freshness(timeoutMs, Freshness::Boundary::FreshBelowLimit));
+    return getData(type) != nullptr && receipts.isCurrentWithin(type, timeoutMs);
 }
 
 ISensor::WarningLevel ComGPSReceiver::getWarning(ISensorData::Type type) {

@@ -87,8 +87,7 @@ bool LevilSensor::isConnected() const {
 }
 
 bool LevilSensor::hasCurrentData(ISensorData::Type type) {
-    return getData(type) != nullptr &&
-           receipts.isCurrent(type, Freshness(timeoutMs, Freshness::Boundary::FreshBelowLimit));
+    return getData(type) != nullptr && receipts.isCurrentWithin(type, timeoutMs);
 }
 
 ISensor::WarningLevel LevilSensor::getWarning(ISensorData::Type) { return isConnected() ? MAYBE_WRONG : WRONG; }

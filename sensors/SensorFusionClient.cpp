@@ -121,8 +121,7 @@ ISensor::WarningLevel SensorFusionClient::getWarning(ISensorData::Type type) {
 }
 
 bool SensorFusionClient::hasCurrentData(ISensorData::Type type) {
-    return getData(type) != nullptr &&
-           receipts.isCurrent(type, Freshness(kSilenceSeconds * 1000.0, Freshness::Boundary::FreshBelowLimit));
+    return getData(type) != nullptr && receipts.isCurrentWithin(type, kSilenceSeconds * 1000.0);
 }
 
 std::string SensorFusionClient::getSensorDetails() { return details; }
