@@ -1,9 +1,24 @@
 #include "common/Serial.h"
 
 #include <dirent.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "common/serial.h"
 #include "common/timing.h"
+
+namespace {
+
+// A read that brings nothing from a line that was hung up: the device behind it went away (a
+// hung-up terminal reads as an endless end of file, never as an error).
+bool isHungUp(const SerialTerminal& terminal) {
+    pollfd p{terminal.fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace
 
 Serial::Serial() : currentDevice(devices.end()) {}
 
@@ -13,6 +28,7 @@ Serial::~Serial() {
 
 bool Serial::open(int rate, const std::string& devicePath, bool flowControl, bool blocking) {
     close();
+    lost = false;
     autoReconnect = false;
     devices.clear();
     devices.push_back(devicePath);
@@ -25,6 +41,7 @@ bool Serial::open(int rate, const std::string& devicePath, bool flowControl, boo
 
 bool Serial::openWithFields() {
     close();
+    lost = false;
     return openCurrentDevice();
 }
 
@@ -50,13 +67,17 @@ int Serial::recv(void* buffer, int size) {
     int result = -1;
     if (terminal) {
         result = recvTermData(terminal.get(), buffer, size);
-        if (!autoReconnect) return result;
         if (result > 0) {
             lastDataTime = getSecs();
             return result;
         }
+        if (result < 0 || (size > 0 && buffer && isHungUp(*terminal))) {
+            loseDevice();
+            result = -1;
+        }
+        if (!autoReconnect) return result;
     } else if (!autoReconnect) {
-        return -1;
+        return reopenLostDevice(buffer, size);
     }
     if (getSecs() - lastDataTime < reconnectSeconds) return result;
 
@@ -75,13 +96,35 @@ int Serial::recv(void* buffer, int size) {
 
 bool Serial::send(const void* data, int length) {
     if (!terminal) return false;
-    return sendWholeTermData(terminal.get(), data, length) == length;
+    if (sendWholeTermData(terminal.get(), data, length) == length) return true;
+    // The write failed (it reported why): later frames would only fail the same way.
+    if (length > 0 && data) loseDevice();
+    return false;
 }
 
 void Serial::close() {
+    lost = false;
     if (!terminal) return;
     closeTerm(terminal.get());
     terminal.reset();
+}
+
+void Serial::loseDevice() {
+    std::fprintf(stderr, "Serial: lost the device %s; it is opened again when it is back\n",
+                 getCurrentDevice().c_str());
+    close();
+    lost = true;
+    lostTime = getSecs();
+}
+
+int Serial::reopenLostDevice(void* buffer, int size) {
+    if (!lost || getSecs() - lostTime < kReopenSeconds) return -1;
+    lostTime = getSecs();
+    // Quiet while the device is missing: one failed open a second would fill the log.
+    if (currentDevice == devices.end() || ::access(currentDevice->c_str(), F_OK) != 0) return -1;
+    if (!openCurrentDevice()) return -1;
+    lost = false;
+    return recvTermData(terminal.get(), buffer, size);
 }
 
 std::string Serial::getCurrentDevice() const {

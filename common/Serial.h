@@ -2,6 +2,12 @@
 // A serial terminal device (USB serial adapters, modems, built-in UARTs) as a byte-stream
 // endpoint: fixed speed, raw 8-bit mode. With auto-reconnect it moves on to the next device of
 // its list when the current one stays silent.
+//
+// A device that goes away (a USB adapter unplugged: the read or write fails, or the line is hung
+// up) is closed at once, for an open descriptor of a removed device never reads again; it is
+// opened again by its path, so an adapter plugged back at the same path is read again. With
+// auto-reconnect that is the next reconnect cycle; without it, one attempt a second while its
+// path exists.
 #include <list>
 #include <memory>
 #include <string>
@@ -26,11 +32,15 @@ public:
     // Called after open: adds devices to cycle through after `seconds` without data.
     void setAutoReconnect(bool enable, double seconds, const std::vector<std::string>& moreDevices);
 
-    // Bytes read; -1 when closed (without auto-reconnect) or when the read failed.
+    // Bytes read; -1 when closed (without auto-reconnect) or when the device was lost.
     int recv(void* buffer, int size) override;
-    // True when every byte was written.
+    // True when every byte was written; false when closed (nothing is written) or lost now.
     bool send(const void* data, int length) override;
+    // Closes the device; it is not opened again without auto-reconnect.
     void close();
+
+    // Seconds between the attempts to open a lost device again without auto-reconnect.
+    static constexpr double kReopenSeconds = 1.0;
 
     bool isOpen() const { return terminal != nullptr; }
     // The device in use or last tried; empty before the first open.
@@ -38,6 +48,11 @@ public:
 
 private:
     bool openCurrentDevice();
+    // Closes a device that went away and notes when, so it is opened again by its path.
+    void loseDevice();
+    // Without auto-reconnect: opens a lost device again when its time has come and its path is
+    // there again, and reads from it; -1 otherwise.
+    int reopenLostDevice(void* buffer, int size);
 
     bool autoReconnect = false;
     int baudRate = 0;
@@ -48,6 +63,10 @@ private:
     double lastDataTime = 0.0;
     bool hardwareFlowControl = false;
     bool blockingRead = false;
+    // The device was lost (not closed by the owner) and is to be opened again; since when, or
+    // since the last attempt.
+    bool lost = false;
+    double lostTime = 0.0;
     std::unique_ptr<SerialTerminal> terminal;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +263,67 @@ TEST(SerialPort, AutoReconnectWithoutExtraDevicesReopensTheSameOne) {
     clock.advanceSecs(2.0);
     EXPECT_EQ(unopened.recv(buffer, sizeof buffer), -1);
     EXPECT_FALSE(unopened.isOpen());
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A USB serial adapter unplugged and plugged back: the line is hung up, its node goes away and
+// a new device comes at the same path. Whether a read or a write notices first, the port closes
+// the lost device and, without auto-reconnect, opens the path again once it is there.
+TEST(SerialPort, ALostDeviceIsOpenedAgainByItsPath) {
+    for (const bool writeFirst : {false, true}) {
+        SCOPED_TRACE(writeFirst ? "noticed by a write" : "noticed by a read");
+        ManualClock clock(1000000);
+        ScopedClock useClock(clock);
+        TempDir dir;
+        const std::string node = dir / "ttyUSB0";
+        auto device = std::make_unique<Pty>();
+        if (!device->ok()) GTEST_SKIP() << "no pseudo-terminals";
+        ASSERT_EQ(::symlink(device->path().c_str(), node.c_str()), 0);
+        Serial serial;
+        ASSERT_TRUE(serial.open(115200, node, false, false));
+        device->write("a");
+        EXPECT_EQ(readSerial(serial, 1), "a");
+
+        device.reset();
+        ASSERT_EQ(::unlink(node.c_str()), 0);
+        char buffer[8];
+        ::testing::internal::CaptureStderr();
+        if (writeFirst) EXPECT_FALSE(serial.send("x", 1));
+        EXPECT_EQ(serial.recv(buffer, sizeof buffer), -1);
+        EXPECT_FALSE(serial.isOpen());
+        EXPECT_FALSE(serial.send("y", 1));
+        // While the node is missing nothing is tried; a second passes between attempts.
+        for (int i = 0; i < 5; ++i) {
+            clock.advanceSecs(Serial::kReopenSeconds);
+            EXPECT_EQ(serial.recv(buffer, sizeof buffer), -1);
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countOf(err, "Serial: lost the device " + node), 1u) << err;
+        EXPECT_EQ(countOf(err, "Occurred on write access"), writeFirst ? 1u : 0u) << err;
+        EXPECT_EQ(countOf(err, "Opening device"), 0u) << err;
+
+        device = std::make_unique<Pty>();
+        ASSERT_TRUE(device->ok());
+        ASSERT_EQ(::symlink(device->path().c_str(), node.c_str()), 0);
+        clock.advanceSecs(Serial::kReopenSeconds);
+        EXPECT_EQ(serial.recv(buffer, sizeof buffer), 0);
+        EXPECT_TRUE(serial.isOpen());
+        device->write("b");
+        EXPECT_EQ(readSerial(serial, 1), "b");
+        EXPECT_TRUE(serial.send("c", 1));
+        EXPECT_EQ(device->read(1), "c");
+
+        // A port its owner closed stays closed.
+        serial.close();
+        clock.advanceSecs(10.0);
+        EXPECT_EQ(serial.recv(buffer, sizeof buffer), -1);
+        EXPECT_FALSE(serial.isOpen());
+    }
 }
 
 TEST(SerialTerminalFunctions, WholeWritesAndEmptyInput) {

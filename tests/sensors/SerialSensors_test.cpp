@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "PtyPair.h"
 #include "SkipOrFailInCi.h"
@@ -39,6 +41,20 @@ bool updateUntilNew(Sensor& sensor) {
     while (std::chrono::steady_clock::now() < end) {
         if (sensor.Update()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Writes the bytes and updates until the sensor reports new data, again and again until the limit
+// passes: a device being opened drops what waited for it.
+bool feedUntilNew(ISensor& sensor, PtyPair& pty, const std::string& bytes) {
+    const auto end = std::chrono::steady_clock::now() + waitlimits::kAnswer;
+    while (std::chrono::steady_clock::now() < end) {
+        pty.write(bytes);
+        for (int i = 0; i < 10; ++i) {
+            if (sensor.Update()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     return false;
 }
@@ -125,6 +141,34 @@ TEST_F(SerialSensors, MissingDeviceAndOddBufferSizes) {
     ComGPSReceiver negative(pty->a, -5, 1100, 4800, 1.0, 10.0);
     ASSERT_TRUE(pty->write(nmea("GPGGA,120000.00,5201.2345,N,01002.5000,E,1,06,0.9,545.4,M,46.9,M,,")));
     EXPECT_TRUE(updateUntilNew(negative)) << "a negative buffer size reads as 256";
+}
+
+// Both readers sit on the shared serial port: a device unplugged and plugged back at the same path
+// (socat ended and started again) is read again a second after it is back.
+TEST_F(SerialSensors, AReaderReadsItsDeviceAgainOnceItIsBack) {
+    struct Reader {
+        const char* name;
+        std::function<std::unique_ptr<ISensor>(const std::string&)> make;
+        std::string line;
+    };
+    const Reader readers[] = {
+        {"GNSS",
+         [](const std::string& device) { return std::make_unique<ComGPSReceiver>(device, 256, 1100, 4800, 1.0, 10.0); },
+         nmea("GPGGA,120000.00,5201.2345,N,01002.5000,E,1,06,0.9,545.4,M,46.9,M,,")},
+        {"Levil", [](const std::string& device) { return std::make_unique<LevilSensor>(device, 256, 1100, 4800); },
+         "$RPYL,100,-50,900,0,30,1000,0,0\r\n"},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        std::unique_ptr<ISensor> sensor = reader.make(pty->a);
+        ASSERT_TRUE(feedUntilNew(*sensor, *pty, reader.line));
+        pty.reset();
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(sensor->Update());
+        pty = std::make_unique<PtyPair>(dir.path());
+        ASSERT_TRUE(pty->ready());
+        clock.advanceMilliSecs(1000);
+        EXPECT_TRUE(feedUntilNew(*sensor, *pty, reader.line));
+    }
 }
 
 TEST(LevilParser, SentencesAndLimits) {
