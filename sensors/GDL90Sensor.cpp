@@ -174,6 +174,10 @@ void GDL90Sensor::setupConnections() {
             if (device && device->getGUIEnvironment())
                 new CMBox(device, L"Error while opening the device node.", 0.75f, 0.75f, L"OK", nullptr);
         }
+        // A device that goes away (an adapter unplugged) or falls silent is opened again by its
+        // path once the link counts as lost, as often as that, until it delivers again; so is
+        // one that was not there at the start.
+        serial->setAutoReconnect(true, kConnectionTimeout, {});
         outputEndpoint = serial.get();
         connections.push_back(std::move(serial));
         return;
@@ -410,9 +414,12 @@ void GDL90Sensor::handleAutopilotPackages() {
     if (sentence.empty() || !outputEndpoint) return;
     const std::vector<unsigned char> frame = createLevilGDL90GPRMBMessage(0, sentence);
     if (levilOutput && outputEndpoint == levilOutput.get()) levilOutput->setUDPTarget(*levilTarget);
-    if (!outputEndpoint->send(frame.data(), static_cast<int>(frame.size())))
+    const bool sent = outputEndpoint->send(frame.data(), static_cast<int>(frame.size()));
+    // Said once when the output fails, not once a second while it stays down.
+    if (!sent && !autopilotOutputDown)
         reportRecordProblem("GDL90 Levil send",
                             "GDL90 sensor: could not send the autopilot frame to the Levil device.");
+    autopilotOutputDown = !sent;
 }
 
 bool GDL90Sensor::lastTimeUpdated(ISensorData::Type type) {

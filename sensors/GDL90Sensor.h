@@ -228,6 +228,8 @@ private:
     bool measured[ISensorData::TYPE_COUNT] = {};
     WarningLevel warnings[ISensorData::TYPE_COUNT];
     bool connected = false;
+    // The last autopilot frame could not be sent; the failure was said when it began.
+    bool autopilotOutputDown = false;
     double lastReceiveTime = 0.0;
     // Owner key of the connection toasts (the calibration screen uses the sensor itself).
     char connectionMessageOwner = 0;

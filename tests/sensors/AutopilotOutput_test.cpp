@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,13 +35,13 @@
 #include "gui/IniEditorGUIElement.h"
 #include "common/IniFile.h"
 #include "procedures/ProcedureManager.h"
+#include "PtyPair.h"
 #include "sensors/SensorManager.h"
 #include "common/Serial.h"
 #include "TempDir.h"
 #include "fusion/VerticalSpeed_Data.h"
 #include "common/timing.h"
 
-extern char** environ;
 
 namespace {
 
@@ -442,35 +439,6 @@ TEST_F(AutopilotInContextTest, AFormOutlivingItsSensorStillSaves) {
 
 // ---- Through a serial line to an independent parser ----
 
-// A linked pair of pseudo-terminals made by socat; stopped (by its process id) at the end.
-class PtyPair {
-public:
-    explicit PtyPair(const std::string& folder) : a(folder + "/ttyA"), b(folder + "/ttyB") {
-        const std::string left = "pty,raw,echo=0,link=" + a;
-        const std::string right = "pty,raw,echo=0,link=" + b;
-        const char* argv[] = {"socat", left.c_str(), right.c_str(), nullptr};
-        if (posix_spawnp(&pid, "socat", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid = -1;
-        for (int i = 0; pid > 0 && i < 500 && !ready(); ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;  // it gave up
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~PtyPair() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    bool ready() const { return std::filesystem::exists(a) && std::filesystem::exists(b); }
-
-    const std::string a, b;
-    pid_t pid = -1;
-};
-
-bool socatAvailable() {
-    return std::system("command -v socat >/dev/null 2>&1") == 0;
-}
-
 bool nmeaParserAvailable() {
     return access("/usr/bin/python3", X_OK) == 0 &&
            std::system("/usr/bin/python3 -c 'import pynmea2' >/dev/null 2>&1") == 0;
@@ -546,7 +514,7 @@ bool contains(const std::vector<std::string>& fields, const std::string& value) 
 }
 
 TEST_F(AutopilotInContextTest, SentencesReachTheFarEndOfASerialLineAndParse) {
-    if (!socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    if (!PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
     if (!nmeaParserAvailable()) GTEST_SKIP() << "/usr/bin/python3 with pynmea2 is not installed";
     PtyPair pty(app.path());
     ASSERT_TRUE(pty.ready());

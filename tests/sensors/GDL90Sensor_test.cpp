@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/CMBox.h"
@@ -29,6 +31,8 @@
 #include "common/IniFile.h"
 #include "ModalFormClicks.h"
 #include "NetTestKit.h"
+#include "PtyPair.h"
+#include "SkipOrFailInCi.h"
 #include "panels/PanelManager.h"
 #include "QuietAppFolder.h"
 #include "sensors/SensorManager.h"
@@ -518,6 +522,63 @@ TEST_F(GDL90SensorTest, LevilAddressThatIsNotAnAddressSendsNothing) {
     make(GDL90Sensor::Levil, source);
     EXPECT_EQ(sensor->getLevilOutput(), nullptr);
     sensor->Update();
+}
+
+// Updates until bytes arrive or the limit passes, writing the frame to the far end first each time
+// (the pseudo-terminal delivers asynchronously, and an opening device drops what waited before it).
+bool updateUntilBytes(GDL90Sensor& sensor, PtyPair& pty, const Bytes& frame) {
+    const std::string bytes(frame.begin(), frame.end());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        pty.write(bytes);
+        for (int i = 0; i < 10; ++i) {
+            if (sensor.Update()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    return false;
+}
+
+// A USB serial adapter unplugged and plugged back: its device node goes away and comes back at
+// the same path. The link opens it again by its path within its time-out, and the failing
+// autopilot output is said once, not at every frame.
+TEST_F(GDL90SensorTest, SerialDeviceThatComesBackIsReadAgain) {
+    if (!PtyPair::socatAvailable()) SKIP_OR_FAIL_IN_CI() << "socat is not installed";
+    TempDir dir;
+    auto pty = std::make_unique<PtyPair>(dir.path());
+    ASSERT_TRUE(pty->ready());
+    GDL90Sensor::Source source = loopbackSource();
+    source.useSerial = true;
+    source.deviceNode = pty->a;
+    source.baudRate = 230400;
+    make(GDL90Sensor::Levil, source);
+    ASSERT_TRUE(updateUntilBytes(*sensor, *pty, heartbeat()));
+    EXPECT_TRUE(sensor->isConnected());
+
+    // Gone for half a minute: the RMB frame that goes out once a second fails each time.
+    pty.reset();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    for (int second = 0; second < 30; ++second) {
+        clock.advanceSecs(1.0);
+        sensor->Update();
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(sensor->isConnected());
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_LE(count(out, "could not send the autopilot frame to the Levil device"), 1u) << out;
+    EXPECT_LE(count(err, "Occurred on write access"), 1u) << err;
+
+    pty = std::make_unique<PtyPair>(dir.path());
+    ASSERT_TRUE(pty->ready());
+    clock.advanceSecs(GDL90Sensor::kConnectionTimeout);
+    EXPECT_TRUE(updateUntilBytes(*sensor, *pty, heartbeat())) << "read again within the link's time-out";
+    EXPECT_TRUE(sensor->isConnected());
 }
 
 // Settings keys to factory state.
