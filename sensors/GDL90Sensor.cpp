@@ -245,9 +245,10 @@ bool GDL90Sensor::Update() {
 
     if (bytesArrived) updateDataExceptTrafficAndUAT(now);
 
+    // Lost is said only of a link that was up: before the first bytes nothing was lost.
     if (now - lastReceiveTime > kConnectionTimeout) {
         connected = false;
-        showConnectionMessage(false);
+        if (everConnected) showConnectionMessage(false);
     }
 
     updateAutopilotPackages();
@@ -268,6 +269,7 @@ void GDL90Sensor::readConnection(int slot, double now, bool& bytesArrived) {
         lastReceiveTime = now;
         if (!connected) {
             connected = true;
+            everConnected = true;
             showConnectionMessage(true);
         }
         parser.feed(receiveBuffer.data(), static_cast<size_t>(count), [&](std::unique_ptr<IGDL90Message> message) {

@@ -228,6 +228,8 @@ private:
     bool measured[ISensorData::TYPE_COUNT] = {};
     WarningLevel warnings[ISensorData::TYPE_COUNT];
     bool connected = false;
+    // Bytes arrived at least once: only then can the connection be lost.
+    bool everConnected = false;
     // The last autopilot frame could not be sent; the failure was said when it began.
     bool autopilotOutputDown = false;
     double lastReceiveTime = 0.0;

@@ -730,6 +730,9 @@ TEST_F(GDL90SensorAppTest, ConnectionToasts) {
     EXPECT_NE(sensor->getCalibrationScreen(), nullptr);
     sensor->Update();
     EXPECT_EQ(toast(), nullptr) << "nothing said before anything happened";
+    clock.advanceSecs(2.5);
+    sensor->Update();
+    EXPECT_EQ(toast(), nullptr) << "no link was up yet, so none was lost";
 
     gdl90stream::LoopbackSender sender(sensor->getLocalUdpPort(0));
     ASSERT_TRUE(sender.send(heartbeat()));
