@@ -624,8 +624,15 @@ bool SystemManager::writeStandardConfig() {
     ini.set("", "minor", std::to_string(kDataMinor));
     const std::string file = appHome + "data/config.ini";
     const bool saved = ini.save(file);
-    if (!saved) std::printf("Could not write %s\n", file.c_str());
-    return saved;
+    if (!saved) {
+        std::printf("Could not write %s\n", file.c_str());
+        return false;
+    }
+    // Written whole by the program itself: the next save keeps it as the previous copy, and so on,
+    // so a file cut later in the session (the first after a fresh install, or after the
+    // configuration went missing) gets back what its saves had set up.
+    files::noteWholeFile(file);
+    return true;
 }
 
 void SystemManager::setScreenModePreference(ScreenModePreference preference) {

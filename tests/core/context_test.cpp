@@ -4,6 +4,7 @@
 #include <irrlicht.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "common/IniFile.h"
 #include "gui/KeyboardLayouts.h"
 #include "core/Logger.h"
+#include "core/SettingsFileCheck.h"
 #include "core/StandardConfig.h"
 #include "common/utf8.h"
 #include "panels/PanelManager.h"
@@ -573,6 +575,44 @@ TEST_F(ContextTest, RequiredFilesThatExistPass) {
     SUCCEED();
 }
 
+// The configuration the program writes itself (at the first start, or in place of a missing one)
+// counts as whole: each save of that session keeps the file it replaces, so a file cut later
+// gets back the setup of the save before.
+TEST_F(ContextTest, TheFirstSessionKeepsAPreviousCopy) {
+    const std::string path = dir / "data/config.ini";
+    for (const bool freshInstall : {true, false}) {
+        SCOPED_TRACE(freshInstall ? "fresh install" : "configuration missing");
+        std::filesystem::remove(dir / (freshInstall ? firstStartFlagFile() : std::string("data/config.ini")));
+        std::filesystem::remove(path + ".previous");
+        // The standard configuration offers the sensor chooser; a stopped device ends it at once.
+        device->closeDevice();
+        start();
+        IniFile setup(path);
+        ASSERT_EQ(setup.get("", "PanelCount"), "311") << "the standard configuration";
+        setup.set("", "SensorCount", "2");
+        setup.setSection("S1", {{"FactoryIndex", "0"}, {"seededSensor", "1"}});
+        ASSERT_TRUE(setup.save(path));
+        EXPECT_TRUE(std::filesystem::exists(path + ".previous")) << "the first save kept the file it replaced";
+
+        IniFile later(path);
+        later.set("", "preLandingReminder", "Fuel pump on");
+        ASSERT_TRUE(later.save(path));
+        app.stop();
+
+        const std::string whole = TempDir::read(path);
+        dir.write("data/config.ini", whole.substr(0, whole.size() / 2));
+        IniFile recovered;
+        const SettingsRecovery recovery =
+            recoverSettingsFile(path, recovered, Context::configurationRules(), std::time(nullptr));
+        EXPECT_EQ(recovery.state, SettingsInspection::State::Damaged);
+        EXPECT_EQ(recovered.getSection("S1"), setup.getSection("S1"));
+        EXPECT_EQ(recovered.get("", "SensorCount"), "2");
+
+        device = createQuietNullDevice(1920, 1080);
+        ASSERT_NE(device, nullptr);
+    }
+}
+
 using ContextDeathTest = ContextTest;
 
 TEST_F(ContextDeathTest, AMissingRequiredFileEndsTheProgramWhenTheWindowCloses) {
@@ -596,3 +636,4 @@ TEST_F(ContextDeathTest, AMissingRequiredFileEndsTheProgramWhenTheWindowCloses) 
 }
 
 }  // namespace
+
