@@ -48,7 +48,8 @@ FusionSettings sensorDefaultSettings() {
 }
 
 AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, const std::string& calibrationPath,
-                         bool* ok, bool gyroCalibrated, std::vector<Matrix3x3>* published) {
+                         bool* ok, bool gyroCalibrated, std::vector<Matrix3x3>* published,
+                         const std::function<void(InternalSensorFusion& engine, long sample)>& afterCycle) {
     // The clock's date is the flight's, as in the aircraft: the engine takes the magnetic
     // variation for the date it reads from the clock, the trace made its field for its own date.
     constexpr uint64_t kClockStart = 50;  // s
@@ -81,6 +82,7 @@ AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, con
         const auto* attitude = static_cast<Attitude_Data*>(engine.getData(ISensorData::ATTITUDE));
         if (published != nullptr) published->push_back(attitude->orientation);
         const long index = source.getSampleIndex();
+        if (afterCycle) afterCycle(engine, index);
         if (index < 0) continue;
         const auto i = static_cast<std::size_t>(index);
         errors.add(trace.samples[i].time, attitude->orientation, trace.truth[i]);

@@ -3,6 +3,7 @@
 // mode over the simulated unit, stepped cycle by cycle on a manual clock, with the errors of the
 // published attitude measured against the trace's truth. The accuracy tests and the accuracy
 // benchmark fly with it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,10 @@ FusionSettings sensorDefaultSettings();
 // calibration on the ground would leave it: the trace's bias taken off. Errors from 30 s on. The
 // caller must not have a manual clock of its own installed. False in ok when the file could not
 // be written. With published, the attitude the engine published after each sample is appended
-// to it, one per sample.
+// to it, one per sample. With afterCycle, it is called after each cycle's records are published,
+// with the engine and the index of the newest sample taken (-1 before the first).
 AttitudeErrors flyEngine(const Trace& trace, const FusionSettings& settings, const std::string& calibrationPath,
-                         bool* ok = nullptr, bool gyroCalibrated = false, std::vector<Matrix3x3>* published = nullptr);
+                         bool* ok = nullptr, bool gyroCalibrated = false, std::vector<Matrix3x3>* published = nullptr,
+                         const std::function<void(InternalSensorFusion& engine, long sample)>& afterCycle = nullptr);
 
 }  // namespace flighttrace

@@ -292,7 +292,10 @@ Trace generate(const Options& options) {
     Trace trace;
     trace.options = options;
     if (!(options.rate > 0) || !std::isfinite(options.rate)) return trace;
-    const ScenarioSpec spec = specFor(options.scenario);
+    ScenarioSpec spec = specFor(options.scenario);
+    if (std::isfinite(options.startHeading)) spec.start.heading = options.startHeading;
+    if (std::isfinite(options.startAltitude)) spec.start.altitude = options.startAltitude;
+    if (std::isfinite(options.startLongitude)) spec.start.longitude = options.startLongitude;
     const Profile profile(spec.segments, spec.blend, false);
     double duration = profile.duration();
     if (options.duration > 0 && options.duration < duration) duration = options.duration;

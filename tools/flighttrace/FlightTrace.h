@@ -21,6 +21,7 @@
 #include <vector3d.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ struct Options {
     bool errors = true;    // false: the clean variant, exact values
     bool airData = false;  // static and total pressure and temperature
     double duration = 0;   // seconds; 0 or more than the scenario's: the whole scenario
+    // Where the flight starts instead of the scenario's own start: the heading (degrees true),
+    // the altitude (metres) and the longitude (degrees east); NaN keeps the scenario's.
+    double startHeading = std::numeric_limits<double>::quiet_NaN();
+    double startAltitude = std::numeric_limits<double>::quiet_NaN();
+    double startLongitude = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The truth at a sample's time.
