@@ -590,6 +590,12 @@ void FusionThread::extrapolatePosition(double time) {
     debugLine("GPS Sample: extrapolated dt:", time - lastAcceptedGnssTime);
 }
 
+// The vertical speed comes from the blurred velocities of the fixes, which need three new fixes
+// in a row.
+bool FusionThread::verticalSpeedComputed() const {
+    return newFixCounter > 2;
+}
+
 void FusionThread::secondUsabilityTest(double time) {
     const bool passes = fix.pdop < 5.0 && fixAgeMs <= reliableTimeoutMs && fix.fixQuality != 0 &&
                         fix.satellites > 3 && fix.status != 0 && fix.altitudeAvail && fix.positionAvail &&
@@ -870,7 +876,7 @@ void FusionThread::publish(double time) {
     w.position.timeStamp = w.gps.timeStamp;
     w.altitude.altitude = w.gps.altitude;
     w.altitude.timeStamp = w.gps.timeStamp;
-    if (newFixCounter > 2) w.verticalSpeed.verticalSpeed = velocitySlots[newestVelocitySlot].Y;
+    if (verticalSpeedComputed()) w.verticalSpeed.verticalSpeed = velocitySlots[newestVelocitySlot].Y;
     w.verticalSpeed.timeStamp = toMs(velocityTimes.get(0));
     const Matrix3x3& m = w.attitude.orientation;
     w.heading.heading = Angle0to360(std::atan2(m.m02, m.m22) * kDegreesPerRadian);
@@ -946,7 +952,10 @@ void FusionThread::markReceipts() {
     };
     // Each of the fix's types only from a fix that brings it.
     mark(newFix, {ISensorData::GPS, ISensorData::POSITION});
-    mark(newFix && rawFix.altitudeAvail, {ISensorData::ALTITUDE, ISensorData::VERTICAL_SPEED});
+    mark(newFix && rawFix.altitudeAvail, {ISensorData::ALTITUDE});
+    // The vertical speed only from the fix it is computed from: until then its record holds the
+    // value it started with.
+    mark(newFix && rawFix.altitudeAvail && verticalSpeedComputed(), {ISensorData::VERTICAL_SPEED});
     mark(newFix && rawFix.speedAvail, {ISensorData::GROUND_SPEED});
     // Without an attitude of its own the engine turns the track into one.
     mark(engine->settings.attitudeEnabled ? gyroIn : newFix && rawFix.trackAvail,

@@ -98,6 +98,7 @@ private:
     void gnssRecord(double time);
     void extrapolatePosition(double time);
     void secondUsabilityTest(double time);
+    bool verticalSpeedComputed() const;
     // Attitude steps of a cycle.
     void sampleLists();
     void estimatorInputs(double time);

@@ -1,10 +1,12 @@
 // Which of the engine's records stand for the present when one of its inputs stops: a record is
 // current only while the inputs it is made from come (the attitude, heading and turn rate from
 // the gyros, or from the fix without an attitude of the engine's own; the fix's types from new
-// fixes; the acceleration from the accelerometer), within the engine's time-out (a fix within
-// at least 3 s). The fusion thread is stepped cycle by cycle on the manual clock.
+// fixes, the vertical speed once the engine computes it from them; the acceleration from the
+// accelerometer), within the engine's time-out (a fix within at least 3 s). The fusion thread is
+// stepped cycle by cycle on the manual clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,17 +17,23 @@
 #include "fusion/GPS_Data.h"
 #include "fusion/IRawSource.h"
 #include "fusion/InternalSensorFusion.h"
+#include "fusion/VerticalSpeed_Data.h"
+#include "tools/flighttrace/EngineFlight.h"
+#include "tools/flighttrace/FlightTrace.h"
 
 namespace fusion_current_data_test {
 
 using Vec = irr::core::vector3d<double>;
 using Types = std::vector<ISensorData::Type>;
 
-// A unit whose inputs the test switches on and off one by one.
+// A unit whose inputs the test switches on and off one by one. Its new fixes climb at 5 m/s, so
+// the engine computes a vertical speed from them.
 class SwitchedUnit : public IRawSource {
 public:
     void receiveAndLockData(ThreadInfo*, unsigned int) override {
-        if (newFixes) fix.timeStamp += 100;
+        if (!newFixes) return;
+        fix.timeStamp += 100;
+        fix.altitude += 0.5;
     }
     void unLock() override {}
     bool getCompatibility() override { return true; }
@@ -139,6 +147,64 @@ TEST(FusionCurrentData, ARecordIsCurrentWhileItsInputsCome) {
         EXPECT_EQ(current(false), c.staleAfter3s) << "past 3 s";
         thread.finish();
     }
+}
+
+// The vertical speed is made from the altitudes of successive fixes: the engine computes it from
+// the third new fix on. Before that its record holds the value it started with, which is no
+// reading; from the fix it is computed from on it is current and near the climb flown. The flight
+// climbs at 700 ft/min from its first sample on (the climbing turn from 30 s on), a fix a second.
+TEST(FusionCurrentData, TheVerticalSpeedIsCurrentFromTheFixItIsComputedFrom) {
+    using namespace flighttrace;
+    Options options;
+    options.scenario = Scenario::ClimbingTurn;
+    options.rate = 50.0;
+    options.errors = false;
+    options.duration = 45.0;
+    Trace trace = generate(options);
+    constexpr double kFrom = 30.0;  // s; the climb is steady from 21 s on
+    std::size_t first = 0;
+    while (trace.samples[first].time < kFrom) ++first;
+    trace.samples.erase(trace.samples.begin(), trace.samples.begin() + static_cast<long>(first));
+    trace.truth.erase(trace.truth.begin(), trace.truth.begin() + static_cast<long>(first));
+    for (Sample& s : trace.samples) s.time -= kFrom;
+    trace.startEpoch += static_cast<int64_t>(kFrom);
+    trace.samples.front().hasFix = true;
+    const double climb = trace.truth.front().velocity.Y;
+    ASSERT_NEAR(climb, 700.0 * 0.3048 / 60.0, 1e-6);
+
+    struct Cycle {
+        int fixes;  // fixes taken so far
+        bool current;
+        double value;
+    };
+    std::vector<Cycle> cycles;
+    TempDir dir;
+    flyEngine(trace, flighttrace::sensorDefaultSettings(), dir / "calibration.ini", nullptr, false, nullptr,
+              [&](InternalSensorFusion& engine, long sample) {
+                  int fixes = 0;
+                  for (long i = 0; i <= sample; ++i) fixes += trace.samples[static_cast<std::size_t>(i)].hasFix;
+                  const auto* vs = static_cast<VerticalSpeed_Data*>(engine.getData(ISensorData::VERTICAL_SPEED));
+                  cycles.push_back({fixes, engine.hasCurrentData(ISensorData::VERTICAL_SPEED), vs->verticalSpeed});
+              });
+    ASSERT_FALSE(cycles.empty());
+    const double start = cycles.front().value;
+    std::size_t computed = 0;  // the first cycle with a computed value
+    while (computed < cycles.size() && cycles[computed].value == start) ++computed;
+    ASSERT_LT(computed, cycles.size()) << "never computed";
+    std::printf("  the vertical speed is computed from fix %d on: %.3f m/s (flown %.3f m/s)\n",
+                cycles[computed].fixes, cycles[computed].value, climb);
+    EXPECT_GE(cycles[computed].fixes, 3);
+    int shownEarly = 0, notShown = 0;
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        if (i < computed) {
+            shownEarly += cycles[i].current;
+            continue;
+        }
+        notShown += !cycles[i].current;
+        EXPECT_NEAR(cycles[i].value, climb, 0.25) << "fix " << cycles[i].fixes;
+    }
+    EXPECT_EQ(shownEarly, 0) << "cycles that showed the start value as current";
+    EXPECT_EQ(notShown, 0) << "cycles after the first computation that did not show it";
 }
 
 }  // namespace fusion_current_data_test

@@ -115,7 +115,8 @@ struct Kind {
 // ---- The main attitude sensor's engines ----
 
 // The device's sensors as the built-in engine reads them: acceleration, rotation rate, field
-// and a fix with a new time at every pass while talking, nothing otherwise.
+// and a fix with a new time at every pass while talking, nothing otherwise. The fixes climb, so
+// the engine computes a vertical speed from them.
 class ScriptedUnit : public IRawSource {
 public:
     void receiveAndLockData(ThreadInfo*, unsigned int) override {
@@ -134,7 +135,7 @@ public:
         g.timeStamp = stamp;
         g.latitude = 47.25;
         g.longitude = 11.35;
-        g.altitude = 600.0;
+        g.altitude = 600.0 + stamp * 0.001;
         g.fixQuality = 1;
         g.satellites = 8;
         g.pdop = 1.5;
@@ -167,6 +168,9 @@ struct BuiltInEngineRig : Rig {
     explicit BuiltInEngineRig(Env& env) {
         FusionSettings settings;
         settings.timeout = 2000;
+        // On the held clock the fixes come without time between them, which the plausibility
+        // filter refuses once they move.
+        settings.useGPSFilter = false;
         imu = std::make_unique<FlightStateIMU>(FlightStateIMU::ASK_USER, &env.context, nullptr, settings);
         IRotationEstimation* none[InternalSensorFusion::kEstimatorCount] = {};
         // The engine makes an attitude; the sensor is told it does not, so that no gyro
