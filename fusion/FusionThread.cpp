@@ -452,9 +452,20 @@ void FusionThread::gnssFilter(double time) {
     });
 }
 
+// The track counts as known while a fix brought one within the last 2 s. A fix without one (a
+// sentence whose track field does not read) gives the estimators no track, so they keep the last
+// one with its own time. Failing the fix for it would hand the reference, for that fix alone, to
+// the airspeed estimator on the magnetic heading, which lies off the track by the wind correction
+// angle (one such RMC in 20 kt of crosswind moved the heading by 2 degrees).
+bool FusionThread::trackKnown(double time) const {
+    constexpr double kTrackHoldSeconds = 2.0;  // as long as a fix's age may be
+    return fix.trackAvail || time - lastTrackTime <= kTrackHoldSeconds;
+}
+
 void FusionThread::firstUsabilityTest(double time, unsigned int clockMs) {
     timeStampChanged = fix.timeStamp != previousTimeStamp;
     if (timeStampChanged) timeStampChangeClock = clockMs;
+    if (timeStampChanged && fix.trackAvail) lastTrackTime = time;
     fixAgeMs = TimeDiff(clockMs, timeStampChangeClock);
     const bool lowSpeed = fix.groundSpeed < 5.0;
     const bool late = time - lastAcceptedGnssTime > 2.0;
@@ -465,7 +476,7 @@ void FusionThread::firstUsabilityTest(double time, unsigned int clockMs) {
     const bool fewSatellites = fix.satellites < 4;
     const bool noStatus = fix.status == 0;
     const bool passes = !late && !old && !pdop && !unreliable && !noQuality && !fewSatellites && !noStatus &&
-                        fix.altitudeAvail && fix.positionAvail && (fix.trackAvail || lowSpeed);
+                        fix.altitudeAvail && fix.positionAvail && (trackKnown(time) || lowSpeed);
     if (passes) {
         gnssOutcome = GnssOutcome::GOOD;
     } else if (fix.satellites > 3 && fix.groundSpeed <= 5.0) {
@@ -490,7 +501,7 @@ void FusionThread::firstUsabilityTest(double time, unsigned int clockMs) {
                       << "gpsData.pvtstatus==0: " << noStatus << "\n"
                       << "!gpsData.altavail: " << !fix.altitudeAvail << "\n"
                       << "!gpsData.posavail: " << !fix.positionAvail << "\n"
-                      << "!gpsData.trackavail && !lowSpeed: " << (!fix.trackAvail && !lowSpeed) << "\n";
+                      << "!gpsData.trackavail && !lowSpeed: " << (!trackKnown(time) && !lowSpeed) << "\n";
             if (badGnssLeftOut > 0) std::cout << "(" << badGnssLeftOut << " bad-GNSS reports left out)\n";
             std::cout.flush();
             lastBadGnssReport = time;
@@ -534,7 +545,7 @@ void FusionThread::newFix(double time) {
     forEachEstimator([&](IRotationEstimation* e) {
         e->setAverageAcc_abs(&specificForce, s1, s0);
         e->setAverageVel_abs(&newestVelocity, t1, t0);
-        e->setAverageGroundtrack(&fixTrack, t0, t1);
+        if (fix.trackAvail) e->setAverageGroundtrack(&fixTrack, t0, t1);
         e->setAverageGroundspeed(&speed, t0, t1);
     });
 }
@@ -599,7 +610,7 @@ bool FusionThread::verticalSpeedComputed() const {
 void FusionThread::secondUsabilityTest(double time) {
     const bool passes = fix.pdop < 5.0 && fixAgeMs <= reliableTimeoutMs && fix.fixQuality != 0 &&
                         fix.satellites > 3 && fix.status != 0 && fix.altitudeAvail && fix.positionAvail &&
-                        (fix.trackAvail || fix.groundSpeed < 5.0);
+                        (trackKnown(time) || fix.groundSpeed < 5.0);
     gnssUsable = passes;
     if (!passes) {
         headingRecommendation = engine->settings.forceGroundtrack;

@@ -98,6 +98,7 @@ private:
     void gnssRecord(double time);
     void extrapolatePosition(double time);
     void secondUsabilityTest(double time);
+    bool trackKnown(double time) const;
     bool verticalSpeedComputed() const;
     // Attitude steps of a cycle.
     void sampleLists();
@@ -165,6 +166,8 @@ private:
     SampleList<irr::core::vector3d<double>, double> gnssAccelerations;
     irr::core::vector3d<double> gnssAcceleration{0.0, 0.0, 0.0};
     int newFixCounter = 0;
+    // The cycle time of the last fix that brought a track.
+    double lastTrackTime = -1e300;
     uint32_t previousTimeStamp = 0;
     unsigned int timeStampChangeClock = 0;
     double lastAcceptedGnssTime = 0.0;

@@ -82,13 +82,15 @@ Trace throughReceiver(Trace trace, Damage damage, const std::string& text, int d
     return trace;
 }
 
-// The trace's flight in a steady wind blowing toward the east at windKnots, with exact fixes
-// fixRate times a second: the aircraft and its sensors fly as in still air (a steady wind adds
-// no acceleration), only the path over the ground drifts, and track and ground speed are those
-// of the drifting path.
-Trace inCrosswind(Trace trace, double windKnots, double fixRate) {
+// The trace's flight in a steady wind of windKnots blowing from windFrom (degrees true), with
+// exact fixes fixRate times a second: the aircraft and its sensors fly as in still air (a steady
+// wind adds no acceleration, the air data see the airspeed), only the path over the ground
+// drifts, and track and ground speed are those of the drifting path.
+Trace inWind(Trace trace, double windFrom, double windKnots, double fixRate) {
     constexpr double kDeg = 3.14159265358979323846 / 180.0;
     constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+    const double windEast = -windKnots * std::sin(windFrom * kDeg);  // knots, toward east
+    const double windNorth = -windKnots * std::cos(windFrom * kDeg);
     const GPS_Data first = trace.samples.front().fix;
     long lastSlot = -1;
     for (size_t k = 0; k < trace.samples.size(); ++k) {
@@ -101,13 +103,14 @@ Trace inCrosswind(Trace trace, double windKnots, double fixRate) {
         GPS_Data& fix = s.fix;
         fix = first;
         extrapolateTime(fix, first, static_cast<unsigned>(std::llround(s.time * 1000.0)));
-        const double drift = windKnots * kMetresPerSecondPerKnot * s.time;  // metres east
-        const double parallel = (6371000.0 + truth.altitude) * std::cos(truth.latitude * kDeg);
-        fix.latitude = truth.latitude;
-        fix.longitude = truth.longitude + drift / parallel / kDeg;
+        const double driftEast = windEast * kMetresPerSecondPerKnot * s.time;  // metres
+        const double driftNorth = windNorth * kMetresPerSecondPerKnot * s.time;
+        const double radius = 6371000.0 + truth.altitude;
+        fix.latitude = truth.latitude + driftNorth / radius / kDeg;
+        fix.longitude = truth.longitude + driftEast / (radius * std::cos(fix.latitude * kDeg)) / kDeg;
         fix.altitude = truth.altitude;
-        const double east = truth.velocity.X / kMetresPerSecondPerKnot + windKnots;
-        const double north = truth.velocity.Z / kMetresPerSecondPerKnot;
+        const double east = truth.velocity.X / kMetresPerSecondPerKnot + windEast;
+        const double north = truth.velocity.Z / kMetresPerSecondPerKnot + windNorth;
         fix.groundSpeed = std::hypot(east, north);
         fix.groundTrack = std::fmod(std::atan2(east, north) / kDeg + 360.0, 360.0);
     }
@@ -123,6 +126,20 @@ std::vector<Matrix3x3> fly(const Trace& trace) {
 
 double wrapped(double a) {
     return std::fabs(std::remainder(a, 360.0));
+}
+
+// The largest difference of the headings of two flights of the trace between two times.
+double mostHeadingChange(const Trace& trace, const std::vector<Matrix3x3>& clean,
+                         const std::vector<Matrix3x3>& damaged, double from, double until) {
+    double most = 0;
+    for (size_t i = 0; i < clean.size() && i < damaged.size(); ++i) {
+        if (trace.samples[i].time < from || trace.samples[i].time > until) continue;
+        double a[3], b[3];
+        anglesFromAttitude(clean[i], a[0], a[1], a[2]);
+        anglesFromAttitude(damaged[i], b[0], b[1], b[2]);
+        most = std::max(most, wrapped(a[0] - b[0]));
+    }
+    return most;
 }
 
 TEST(DamagedSentenceFlight, OneSentenceMovesTheAttitudeByLessThanADegree) {
@@ -168,7 +185,7 @@ TEST(DamagedSentenceFlight, TrackThatDoesNotReadInACrosswindKeepsTheHeading) {
     options.scenario = Scenario::GnssOutage;  // straight and level at 100 kt for its first 30 s
     options.rate = 50.0;
     options.duration = 28.0;
-    const Trace trace = inCrosswind(generate(options), 20.0, 2.0);
+    const Trace trace = inWind(generate(options), 270.0, 20.0, 2.0);
     constexpr int kDamagedFix = 24;  // at 12 s
     constexpr double kFrom = 12.0, kUntil = kFrom + 15.0;
     const std::vector<Matrix3x3> clean = fly(throughReceiver(trace, Damage::None, "", kDamagedFix));
@@ -180,16 +197,48 @@ TEST(DamagedSentenceFlight, TrackThatDoesNotReadInACrosswindKeepsTheHeading) {
         SCOPED_TRACE(testing::Message() << "track \"" << text << "\"");
         const std::vector<Matrix3x3> damaged = fly(throughReceiver(trace, Damage::Track, text, kDamagedFix));
         ASSERT_EQ(damaged.size(), clean.size());
-        double most = 0;
-        for (size_t i = 0; i < clean.size(); ++i) {
-            if (trace.samples[i].time < kFrom || trace.samples[i].time > kUntil) continue;
-            double a[3], b[3];
-            anglesFromAttitude(clean[i], a[0], a[1], a[2]);
-            anglesFromAttitude(damaged[i], b[0], b[1], b[2]);
-            most = std::max(most, wrapped(a[0] - b[0]));
-        }
+        const double most = mostHeadingChange(trace, clean, damaged, kFrom, kUntil);
         std::printf("  track \"%s\" in a crosswind: heading %.3f degrees at most\n", text, most);
         EXPECT_LE(most, 1.0);
+    }
+}
+
+// The same with air data: level at 1000 m heading 090 at 100 kt, 20 kt of wind from 180, static
+// and total pressure and the outside temperature beside the fixes, so the engine estimates the
+// attitude from the airspeed as well; once near the start of the longitudes, once close to the
+// date line. The heading stays within a degree of the flight with every track present. (The fix
+// without a track once failed the engine's usability tests, and for that half second the engine
+// took the attitude from the airspeed and the magnetic heading, 11 degrees right of the track:
+// the heading moved by 1.9 degrees.)
+TEST(DamagedSentenceFlight, TrackThatDoesNotReadWithAirDataKeepsTheHeading) {
+    constexpr int kDamagedFix = 24;  // at 12 s
+    constexpr double kFrom = 12.0, kUntil = kFrom + 15.0;
+    for (double longitude : {10.0, 179.94}) {
+        SCOPED_TRACE(testing::Message() << "at " << longitude << " E");
+        Options options;
+        options.scenario = Scenario::GnssOutage;  // straight and level at 100 kt for its first 30 s
+        options.rate = 50.0;
+        options.duration = 28.0;
+        options.airData = true;
+        options.startHeading = 90.0;
+        options.startAltitude = 1000.0;
+        options.startLongitude = longitude;
+        const Trace trace = inWind(generate(options), 180.0, 20.0, 2.0);
+        const std::vector<Matrix3x3> clean = fly(throughReceiver(trace, Damage::None, "", kDamagedFix));
+        double cleanHeading = 0, pitch = 0, bank = 0;
+        anglesFromAttitude(clean.back(), cleanHeading, pitch, bank);
+        // The attitude follows the track, 11 degrees left of the heading flown: the magnetic
+        // heading and the track disagree by the wind correction angle.
+        EXPECT_GT(wrapped(cleanHeading - 90.0), 5.0);
+        for (const char* text : {"nan", ""}) {
+            SCOPED_TRACE(testing::Message() << "track \"" << text << "\"");
+            const std::vector<Matrix3x3> damaged = fly(throughReceiver(trace, Damage::Track, text, kDamagedFix));
+            ASSERT_EQ(damaged.size(), clean.size());
+            const double most = mostHeadingChange(trace, clean, damaged, kFrom, kUntil);
+            std::printf("  track \"%s\" with air data at %.2f E: heading %.3f degrees at most\n", text, longitude,
+                        most);
+            EXPECT_LE(most, 1.0);
+        }
     }
 }
 

@@ -438,6 +438,51 @@ TEST_F(Cycles, AFrozenTimeStampFailsTheFirstTestAfterTwoSecondsAndTheSecondAfter
     EXPECT_EQ(thread->getGnssOutcome(), GnssOutcome::GOOD);
 }
 
+// A fix without a track (one RMC whose track field does not read) leaves the track before it
+// standing for 2 s: the fix stays usable, the estimators get no track from it and the reference
+// stays the pair that follows the track; then the fix fails for it.
+TEST_F(Cycles, AFixWithoutATrackKeepsTheLastTrackForTwoSeconds) {
+    source.hasAirData = true;
+    source.totalPressure = 1010.0;
+    source.fix = goodFix(1000, 100.0, 90.0);
+    make(plain());
+    auto newFix = [&](bool track) {
+        source.fix.trackAvail = track;
+        source.fix.longitude += 0.0005;
+        log.clear();
+        step();  // 101 ms
+    };
+    auto tracksGiven = [&] {
+        int n = 0;
+        for (const Call& c : log) n += c.slot == F::DELTA_ROTATIONS && c.name == "setAverageGroundtrack";
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) newFix(true);
+    ASSERT_TRUE(thread->isGnssUsable());
+    for (int k = 1; k <= 24; ++k) {
+        SCOPED_TRACE(testing::Message() << k * 101 << " ms after the last track");
+        newFix(false);
+        EXPECT_EQ(tracksGiven(), 0);
+        std::string text;
+        int duration = 0;
+        bool warning = false;
+        if (k <= 18) {
+            EXPECT_EQ(thread->getGnssOutcome(), GnssOutcome::GOOD);
+            EXPECT_TRUE(thread->isGnssUsable());
+            EXPECT_EQ(calculatedSlots(), (std::vector<int>{F::DELTA_ROTATIONS, F::SPEED_AND_GYRO_AND_ACC}));
+            EXPECT_FALSE(engine->takeMessage(text, duration, warning));
+        } else if (k >= 21) {
+            EXPECT_EQ(thread->getGnssOutcome(), GnssOutcome::BAD);
+            EXPECT_FALSE(thread->isGnssUsable());
+            EXPECT_EQ(calculatedSlots(), std::vector<int>{F::SPEED_AND_GYRO_AND_ACC});
+        }
+    }
+    newFix(true);
+    EXPECT_EQ(tracksGiven(), 1);
+    EXPECT_EQ(thread->getGnssOutcome(), GnssOutcome::GOOD);
+    EXPECT_TRUE(thread->isGnssUsable());
+}
+
 TEST_F(Cycles, BadGnssIsReportedAtMostOnceASecond) {
     source.fix = goodFix(1000);
     source.fix.fixQuality = 0;
