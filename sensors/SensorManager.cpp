@@ -828,8 +828,10 @@ double SensorManager::getTrueAirspeed() const {
 // ---- Time ----
 
 void SensorManager::getUTCTime(int& hours, int& minutes, int& seconds) const {
+    // A receiver's time only while it is current: the record keeps the last fix's time after the
+    // receiver has stopped, and the clock on the top bar and the ETA would stand still.
     const auto* gps = defaultRecord<GPS_Data>(ISensorData::GPS);
-    if (gps && gps->timeAvail) {
+    if (gps && gps->timeAvail && hasCurrentData(ISensorData::GPS)) {
         hours = gps->hour;
         minutes = gps->minute;
         seconds = gps->second;

@@ -238,7 +238,8 @@ public:
 
     // ---- Time ----
 
-    // From the default GPS record when its time is valid, else the system clock in UTC.
+    // From the default GPS record when it is current and its time is valid, else the system clock
+    // in UTC.
     void getUTCTime(int& hours, int& minutes, int& seconds) const;
 
     // ---- Values pushed by sensors (emptied by every settings load) ----

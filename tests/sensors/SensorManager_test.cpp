@@ -693,7 +693,10 @@ TEST_F(DerivedValuesTest, TrueAirspeedNeedsAllThreeRecords) {
     EXPECT_EQ(rig.manager.getTrueAirspeed(), -1.0);
 }
 
-TEST_F(DerivedValuesTest, UtcTimeFromAValidFixElseFromTheSystemClock) {
+// A receiver that stops keeps its last fix's time in its record: the time of day is the system
+// clock's again once the record is no longer current (the top bar's clock and the ETA would
+// stand still).
+TEST_F(DerivedValuesTest, UtcTimeFromACurrentFixWithATimeElseFromTheSystemClock) {
     GPS_Data* gps = sensor->add(new GPS_Data());
     gps->hour = 7;
     gps->minute = 8;
@@ -705,6 +708,13 @@ TEST_F(DerivedValuesTest, UtcTimeFromAValidFixElseFromTheSystemClock) {
     rig.manager.getUTCTime(h, m, s);
     EXPECT_EQ((std::vector<int>{h, m, s}), (std::vector<int>{22, 13, 20}));
     gps->timeAvail = true;
+    rig.manager.getUTCTime(h, m, s);
+    EXPECT_EQ((std::vector<int>{h, m, s}), (std::vector<int>{7, 8, 9}));
+    sensor->silent = true;
+    rig.frame(11.75);
+    rig.manager.getUTCTime(h, m, s);
+    EXPECT_EQ((std::vector<int>{h, m, s}), (std::vector<int>{22, 13, 31}));
+    sensor->silent = false;
     rig.manager.getUTCTime(h, m, s);
     EXPECT_EQ((std::vector<int>{h, m, s}), (std::vector<int>{7, 8, 9}));
 }
