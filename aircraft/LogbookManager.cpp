@@ -246,8 +246,10 @@ LogbookManager::Moment LogbookManager::now() const {
     }
     moment.date = utcDateFor(epoch, moment.hours, moment.minutes, moment.seconds);
     // A real receiver's own date and time win over the system clock, which a unit without a
-    // clock may have wrong; a replay or a simulator would date the flight when it was recorded.
-    if (context != nullptr && context->sensorManager != nullptr) {
+    // clock may have wrong; a replay or a simulator would date the flight when it was recorded,
+    // and a receiver that has stopped when it last had a fix.
+    if (context != nullptr && context->sensorManager != nullptr &&
+        context->sensorManager->hasCurrentData(ISensorData::GPS)) {
         ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::GPS);
         auto* gps = sensor != nullptr ? dynamic_cast<GPS_Data*>(sensor->getData(ISensorData::GPS)) : nullptr;
         if (gps != nullptr && sensor->isUsableForAutomaticLogging() && gps->timeAvail && gps->dateAvail) {

@@ -515,8 +515,8 @@ TEST_F(LogbookTest, AFlightOpenedByAReceiverIsNotClosedByAReplay) {
 }
 
 // A flight is dated by a real receiver's own date and time where it has both (a unit whose
-// clock is wrong, a flight at midnight); a replay's, or a receiver without a date, leaves the
-// date with the system clock. The system clock reads 2024-12-31 23:59:50 UTC.
+// clock is wrong, a flight at midnight); a replay's, a receiver without a date, or one that has
+// stopped (its record keeps its last fix), leaves the date with the system clock. The system clock reads 2024-12-31 23:59:50 UTC.
 TEST_F(LogbookTest, AFlightIsDatedByARealReceiversDateAndTime) {
     ManualClock clock(0, 1735689590);
     ScopedClock scoped(clock);
@@ -526,6 +526,7 @@ TEST_F(LogbookTest, AFlightIsDatedByARealReceiversDateAndTime) {
         int year, month, day, hour, minute, second;
         const char* date;
         const char* departure;
+        bool silent = false;  // the receiver has stopped: its record is not current
     };
     const Case cases[] = {
         {"a receiver past midnight, two-digit year", true, true, true, 25, 1, 1, 0, 0, 5, "2025-01-01", "00:00:05"},
@@ -534,6 +535,7 @@ TEST_F(LogbookTest, AFlightIsDatedByARealReceiversDateAndTime) {
         {"a receiver without a date", true, true, false, 25, 1, 1, 0, 0, 5, "2025-01-01", "00:00:05"},
         {"a receiver without time or date", true, false, false, 25, 1, 1, 0, 0, 5, "2024-12-31", "23:59:50"},
         {"a receiver with a month 13", true, true, true, 25, 13, 1, 0, 0, 5, "2025-01-01", "00:00:05"},
+        {"a receiver that has stopped", true, true, true, 25, 1, 1, 0, 0, 5, "2024-12-31", "23:59:50", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,6 +543,7 @@ TEST_F(LogbookTest, AFlightIsDatedByARealReceiversDateAndTime) {
         std::filesystem::create_directories(dir / "data");
         TwoReceivers sensors(&context);
         sensors.speedSensor->usable = c.usable;
+        sensors.speedSensor->silent = c.silent;
         *sensors.gps = GPS_Data();
         sensors.gps->timeAvail = c.timeAvail;
         sensors.gps->dateAvail = c.dateAvail;
