@@ -186,7 +186,15 @@ bool USBSensor::hasCurrentData(ISensorData::Type type) {
     // once the link notices the silence.
     InternalSensorFusion* fusion = link->getFusion();
     if (fusion->getData(type) != nullptr) return link->connected.load() && fusion->hasCurrentData(type);
-    return getData(type) != nullptr;
+    // A dongle's record as its radio judges it: a localizer's needle stays in its record after
+    // the dongle stops delivering.
+    ISensorData* record = getData(type);
+    if (record == nullptr) return false;
+    USBSensorRTLSDRManager* radios = link->getRadioManager();
+    for (int radio = 0; radio < radios->getRadioCount(); ++radio)
+        for (unsigned slot = 0; slot < radios->getReceiverDataTypeCount(radio); ++slot)
+            if (radios->getReceiverData(radio, slot) == record) return radios->isReceiverDataCurrent(radio, slot);
+    return false;
 }
 
 ISensor::WarningLevel USBSensor::getWarning(ISensorData::Type type) {

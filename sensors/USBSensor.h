@@ -56,7 +56,7 @@ public:
     WarningLevel getWarning(ISensorData::Type type) override;
     // The fusion engine's types as the engine says while the link is connected, the engine
     // record while the unit sends engine values, traffic while the merged record holds targets,
-    // the radios' types while a radio hands a record out.
+    // the radios' types while the radio that hands the record out counts it current.
     bool hasCurrentData(ISensorData::Type type) override;
     bool isUsableForAutomaticLogging() const override { return true; }
     void handleAutopilotPackages() override;

@@ -25,6 +25,9 @@ public:
     virtual unsigned getReceiverDataTypeCount(int index) = 0;
     // The receiver's n-th record, or null; the manager keeps it.
     virtual ISensorData* getReceiverData(int index, unsigned n) = 0;
+    // Whether that record stands for the present (a manager that drops a record once its
+    // receiver falls silent: while it has one).
+    virtual bool isReceiverDataCurrent(int index, unsigned n) { return getReceiverData(index, n) != nullptr; }
     // Per-frame work.
     virtual void Update() = 0;
 };

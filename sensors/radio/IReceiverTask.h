@@ -10,5 +10,8 @@ public:
     virtual unsigned getSupportedDataCount() { return 1; }
     // The n-th record, owned by the task.
     virtual ISensorData* getData(unsigned n) = 0;
+    // Whether the n-th record stands for the present. A task whose record keeps its last values
+    // after its dongle has stopped delivering says so here once its time-out has passed.
+    virtual bool hasCurrentData(unsigned n) { return getData(n) != nullptr; }
     virtual void Update() = 0;
 };

@@ -49,6 +49,7 @@ void LocGsTask::init() {
     signal = 0;
     lastSmoothing = 0.0;
     amplitude90 = amplitude150 = 0.0;
+    receipts.clear();
     if (sdr == nullptr || !sdr->open(index)) {
         std::fprintf(stderr, "Error initializing rtl sdr: %u\n", index);
         return;
@@ -174,6 +175,7 @@ void LocGsTask::Update() {
         }
         if (!window.empty()) {
             lastData = now;
+            receipts.mark(record.getType());
             analyse(window, firstPair);
             const bool strong = amplitude90 + amplitude150 > kSignalThreshold;
             if (signal == 0 && strong) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "fusion/Freshness.h"
 #include "fusion/LocGs_Data.h"
 #include "sensors/radio/IReceiverTask.h"
 #include "sensors/radio/ISoftwareDefinedRadio.h"
@@ -43,6 +44,9 @@ public:
         return localizer ? IRadioManager::ILS_LOCALIZER : IRadioManager::ILS_GLIDESLOPE;
     }
     ISensorData* getData(unsigned) override { return &record; }
+    // Within the localizer's or glideslope's time-out after the latest analysis: the record keeps
+    // its smoothed needle after the samples stop, until the dongle is started again.
+    bool hasCurrentData(unsigned) override { return receipts.isCurrent(record.getType()); }
     void Update() override;
     void deinit();
 
@@ -87,5 +91,6 @@ private:
     int signal = 0;
     double lastSmoothing = 0.0;
     double lastData = 0.0;
+    DataReceipts receipts;  // of the analyses
     LocGs_Data record;
 };

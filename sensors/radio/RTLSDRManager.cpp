@@ -56,6 +56,11 @@ ISensorData* RTLSDRManager::getReceiverData(int index, unsigned n) {
     return task != nullptr ? task->getData(n) : nullptr;
 }
 
+bool RTLSDRManager::isReceiverDataCurrent(int index, unsigned n) {
+    IReceiverTask* task = getTask(index);
+    return task != nullptr && task->hasCurrentData(n);
+}
+
 void RTLSDRManager::Update() {
     for (auto& task : tasks)
         if (task != nullptr) task->Update();

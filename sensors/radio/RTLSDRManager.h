@@ -29,6 +29,7 @@ public:
     uint64_t getUsedFrequency(int index) override;
     unsigned getReceiverDataTypeCount(int index) override;
     ISensorData* getReceiverData(int index, unsigned n) override;
+    bool isReceiverDataCurrent(int index, unsigned n) override;
     void Update() override;
 
     IReceiverTask* getTask(int index) { return valid(index) ? tasks[static_cast<size_t>(index)].get() : nullptr; }

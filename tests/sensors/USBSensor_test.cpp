@@ -22,6 +22,7 @@
 #include "TempDir.h"
 #include "common/IniFile.h"
 #include "common/timing.h"
+#include "fusion/LocGs_Data.h"
 #include "sensors/SensorManager.h"
 #include "sensors/USBSensorPrivate.h"
 #include "sensors/radio/IQFileRadio.h"
@@ -314,6 +315,60 @@ TEST_F(USBSensorRig, DongleTrafficIsMergedAndForgottenWhenItsUseChanges) {
     EXPECT_TRUE(traffic->traffic.empty());
     EXPECT_EQ(link->radioRecords[ISensorData::TRAFFIC], nullptr);
     EXPECT_TRUE(link->radioTraffic.empty());
+}
+
+// A dongle used as localizer plays a second of a localizer and stops: the sensor hands out its
+// record, current only within the 2 s time-out of the latest data, while the record keeps the
+// needle until the dongle is started again 5 s on.
+TEST_F(USBSensorRig, ADonglesLocalizerIsCurrentOnlyWithinItsTimeOut) {
+    iqgen::IlsOptions o;
+    o.seconds = 1.0;
+    o.depth90 = 0.2 + 0.0775 / 2;  // half scale to the left
+    o.depth150 = 0.2 - 0.0775 / 2;
+    const std::vector<uint8_t> iq = iqgen::makeIls(o);
+    sensor.reset();
+    IQFileRadio* dongles = nullptr;
+    USBSensorDevices devices;
+    devices.usb = unit.device;
+    devices.makeRadios = [&] {
+        auto made = std::make_unique<IQFileRadio>(std::vector<IQFileRadio::Recording>{IQFileRadio::Recording{iq, false}},
+                                                  IQFileRadio::Options{false, 262144});
+        dongles = made.get();
+        return made;
+    };
+    sensor = std::make_unique<Sensor>(context.get(), nullptr, false, devices);
+    link = sensor->getLink();
+    ASSERT_NE(dongles, nullptr);
+    testing::internal::CaptureStdout();
+    sensor->Update();
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::LOCALIZER)) << "no localizer in use";
+    link->getRadioManager()->setUsedReceiverCapability(0, IRadioManager::ILS_LOCALIZER, 110100000);
+
+    // The whole second is read (three blocks) and taken in.
+    const unsigned long long blocks = (iq.size() + 262143) / 262144;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((dongles->blocksDelivered(0) < blocks || !sensor->hasCurrentData(ISensorData::LOCALIZER)) &&
+           std::chrono::steady_clock::now() < end) {
+        sensor->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sensor->Update();
+    ASSERT_TRUE(sensor->hasCurrentData(ISensorData::LOCALIZER));
+    auto* record = static_cast<LocGs_Data*>(sensor->getData(ISensorData::LOCALIZER));
+    ASSERT_NE(record, nullptr);
+    const float needle90 = record->amplitude90Hz;
+    EXPECT_GT(needle90, 0.0f);
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::GLIDESLOPE));
+
+    clock.advanceMs(1900);
+    sensor->Update();
+    EXPECT_TRUE(sensor->hasCurrentData(ISensorData::LOCALIZER));
+    clock.advanceMs(200);
+    sensor->Update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::LOCALIZER));
+    EXPECT_EQ(sensor->getData(ISensorData::LOCALIZER), record);
+    EXPECT_EQ(record->amplitude90Hz, needle90) << "the record keeps the needle until the dongle is started again";
 }
 
 TEST(USBSensorFactoryTest, SettingsAndTypes) {

@@ -168,6 +168,31 @@ TEST_F(LocGs, SmoothingMovesAboutOnePercentPer36ms) {
     EXPECT_NE(record.amplitude90Hz, latest90);
 }
 
+// After the samples stop the record keeps its smoothed needle until the dongle is started again,
+// 5 s on: it stands for the present only within the 2 s time-out of the latest analysis.
+TEST_F(LocGs, TheRecordIsCurrentWithinTwoSecondsOfTheLatestAnalysis) {
+    LocGsTask task(true, &radio, 0, 110100000);
+    task.Update();
+    EXPECT_FALSE(task.hasCurrentData(0)) << "before the first analysis";
+    feed(task, ils(0.4, 0.0775, 40, 0, 6));
+    task.Update();
+    ASSERT_EQ(task.signalState(), 1);
+    const auto& record = *static_cast<LocGs_Data*>(task.getData(0));
+    const float needle90 = record.amplitude90Hz;
+    EXPECT_TRUE(task.hasCurrentData(0));
+    clock.advanceMilliSecs(1999);
+    task.Update();
+    EXPECT_TRUE(task.hasCurrentData(0));
+    clock.advanceMilliSecs(1);
+    task.Update();
+    EXPECT_FALSE(task.hasCurrentData(0));
+    EXPECT_EQ(record.amplitude90Hz, needle90) << "the needle the record keeps";
+    // Samples again: current again.
+    feed(task, ils(0.4, 0.0775, 40, 0, 7));
+    task.Update();
+    EXPECT_TRUE(task.hasCurrentData(0));
+}
+
 TEST_F(LocGs, UnpluggedDongleIsRetriedEveryFiveSeconds) {
     radio.setUnplugged(0, true);
     LocGsTask task(true, &radio, 0, 110100000);
