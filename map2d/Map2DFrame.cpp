@@ -142,21 +142,27 @@ void Map2D::render(irr::core::rect<int> rect) {
     if (sensors != nullptr) {
         ISensor* positionSensor = sensors->getDefaultSensor(ISensorData::POSITION);
         ISensor* headingSensor = sensors->getDefaultSensor(ISensorData::HEADING);
-        // Without a record the map stays where the aircraft was last known, also a map made or
-        // first shown since.
-        auto* p = positionSensor != nullptr ? static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION))
-                                            : nullptr;
+        // A record that is not current counts as none: a source before its first fix hands out
+        // its start values, one that stopped its last. The map then stays where the aircraft was
+        // last known and turned by its last known heading, also a map made or first shown since.
+        const SensorManager::LastKnownPlace& known = sensors->getLastKnownPlace();
+        positionCurrent = sensors->hasCurrentData(ISensorData::POSITION);
+        auto* p = positionCurrent && positionSensor != nullptr
+                      ? static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION))
+                      : nullptr;
         if (p != nullptr)
             aircraftPosition = ChartPosition{p->longitude, p->latitude};
-        else if (sensors->getLastKnownPlace().positionKnown)
-            aircraftPosition = sensors->getLastKnownPlace().position;
-        positionCurrent = sensors->hasCurrentData(ISensorData::POSITION);
-        if (headingSensor != nullptr)
-            if (auto* h = static_cast<Heading_Data*>(headingSensor->getData(ISensorData::HEADING))) {
-                topTrack = h->heading;
-                topTrackCos = std::cos(topTrack / degreesPerRadian);
-                topTrackSin = std::sin(topTrack / degreesPerRadian);
-            }
+        else if (known.positionKnown)
+            aircraftPosition = known.position;
+        auto* h = headingSensor != nullptr && sensors->hasCurrentData(ISensorData::HEADING)
+                      ? static_cast<Heading_Data*>(headingSensor->getData(ISensorData::HEADING))
+                      : nullptr;
+        if (h != nullptr)
+            topTrack = h->heading;
+        else if (known.headingKnown)
+            topTrack = known.heading;
+        topTrackCos = std::cos(topTrack / degreesPerRadian);
+        topTrackSin = std::sin(topTrack / degreesPerRadian);
         const int a = positionSensor != nullptr ? positionSensor->getWarning(ISensorData::POSITION) : 0;
         const int b = headingSensor != nullptr ? headingSensor->getWarning(ISensorData::HEADING) : 0;
         warning = (a == ISensor::WRONG || b == ISensor::WRONG)                 ? ISensor::WRONG

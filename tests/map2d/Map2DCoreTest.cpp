@@ -624,6 +624,73 @@ TEST(Map2DCore, AMapMadeAgainWithoutAPositionOpensWhereTheLastOneWasDrawn) {
     EXPECT_NEAR(0.5 * (again->viewWest + again->viewEast), 11.25, 1e-9);
 }
 
+// OK in the aircraft setup makes the sensors again. A source before its first fix hands out its
+// start record, not current (the USB unit and the internal fusion: -1, -1; the serial GNSS
+// receiver: -10, -10; no source at all leaves the null sensor's): the map, the one drawn and one
+// made again, stays over the aircraft's last known place, turned by its last known heading.
+TEST(Map2DCore, SensorsMadeAgainBeforeAFixLeaveTheMapAtTheLastKnownPlace) {
+    struct Case {
+        const char* what;
+        bool source;  // else the null sensor is the default
+        double longitude, latitude;
+    };
+    const Case cases[] = {
+        {"the USB unit or the internal fusion", true, -1.0, -1.0},
+        {"the serial GNSS receiver", true, -10.0, -10.0},
+        {"no source", false, 0.0, 0.0},
+    };
+    const irr::core::rect<int> panel(0, 0, 1000, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock clock{1000000000};
+        ScopedClock scope{clock};
+        CoreMapApp app;
+        CoreMapSensors sensors(app.context.get());
+        Map2DFactory factory(app.context.get());
+        const auto frame = [&](Map2D& map) {
+            clock.advanceSecs(0.1);
+            sensors.manager.Update();
+            map.render(panel);
+        };
+        const auto centreOf = [](const Map2D& map) {
+            return std::vector<double>{0.5 * (map.viewWest + map.viewEast), 0.5 * (map.viewNorth + map.viewSouth)};
+        };
+        std::unique_ptr<Map2D> drawn(static_cast<Map2D*>(factory.Create()));
+        sensors.heading->heading = 90.0;
+        frame(*drawn);
+        ASSERT_TRUE(drawn->positionCurrent);
+        const std::vector<double> place = centreOf(*drawn);
+        EXPECT_NEAR(place[0], 10.0, 1e-9);
+
+        auto* kind = static_cast<ScriptedSensorFactory*>(sensors.manager.getSensorFactory(0));
+        if (c.source) {
+            auto* fresh = new FakeSensor("before its first fix");
+            fresh->add(new Position_Data(c.longitude, c.latitude, 0));
+            fresh->add(new Heading_Data(0.0, 0));
+            fresh->silent = true;
+            kind->pending.push_back(fresh);
+        }
+        IniFile ini;
+        ini.setFromString(c.source ? "SensorCount = 2\nD2 = 1\nD4 = 1\n[S1]\nFactoryIndex = 0\n"
+                                   : "SensorCount = 1\nD2 = 0\nD4 = 0\n");
+        sensors.manager.unload();
+        sensors.sensor = nullptr;  // deleted with the old setup
+        sensors.manager.loadSensorSettingsFromIni(&ini, false);
+        ASSERT_FALSE(sensors.manager.hasCurrentData(ISensorData::POSITION));
+
+        frame(*drawn);
+        std::unique_ptr<Map2D> again(static_cast<Map2D*>(factory.Create()));
+        frame(*again);
+        for (const Map2D* map : {drawn.get(), again.get()}) {
+            EXPECT_FALSE(map->positionCurrent);
+            const std::vector<double> centre = centreOf(*map);
+            EXPECT_NEAR(centre[0], place[0], 1e-9);
+            EXPECT_NEAR(centre[1], place[1], 1e-9);
+            EXPECT_EQ(map->topTrack, 90.0);
+        }
+    }
+}
+
 TEST_F(Map2DCoreFrame, TheCentreButtonShowsAfterAPanAlongEitherAxis) {
     map.viewMode = Map2D::INTERACTIVE;
     map.lastInteractionMs = static_cast<uint32_t>(getMilliSecs());
