@@ -273,7 +273,9 @@ LogbookManager::Moment LogbookManager::now() const {
 bool LogbookManager::closestAirport(NearbyAirport& airport) const {
     if (context == nullptr || context->sensorManager == nullptr || !context->chartLookup) return false;
     ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::POSITION);
-    if (sensor == nullptr) return false;
+    // A position that is not current (a start record, or the last fix of a receiver that stopped)
+    // names no airport.
+    if (sensor == nullptr || !context->sensorManager->hasCurrentData(ISensorData::POSITION)) return false;
     auto* position = dynamic_cast<Position_Data*>(sensor->getData(ISensorData::POSITION));
     if (position == nullptr) return false;
     return context->chartLookup->findClosestAirport(ChartPosition{position->longitude, position->latitude}, airport);
@@ -287,6 +289,8 @@ void LogbookManager::update() {
     if (speedSensor == nullptr || altitudeSensor == nullptr || !speedSensor->isUsableForAutomaticLogging() ||
         !altitudeSensor->isUsableForAutomaticLogging())
         return;
+    // Only measured values open or close a flight: a receiver that stopped keeps its last ones.
+    if (!sensors->hasCurrentData(ISensorData::GROUND_SPEED) || !sensors->hasCurrentData(ISensorData::ALTITUDE)) return;
     auto* speed = dynamic_cast<GroundSpeed_Data*>(speedSensor->getData(ISensorData::GROUND_SPEED));
     if (speed == nullptr) return;
     NearbyAirport airport;

@@ -446,6 +446,7 @@ TEST_F(LogbookTest, UpdateLogsOnlyFromReceiversThatMayLog) {
         bool speedUsable, altitudeUsable, airport, manual;
         int elevation;
         bool logs;
+        bool speedSilent = false, altitudeSilent = false;  // the receiver has stopped
     };
     const Case cases[] = {
         {"both real receivers", true, true, true, false, 53, true},
@@ -455,6 +456,8 @@ TEST_F(LogbookTest, UpdateLogsOnlyFromReceiversThatMayLog) {
         {"no airport within 6 NM", true, true, false, false, 53, false},
         {"an airport without elevation", true, true, true, false, -6000, false},
         {"Manual mode", true, true, true, true, 53, false},
+        {"the speed's receiver has stopped", true, true, true, false, 53, false, true, false},
+        {"the altitude's receiver has stopped", true, true, true, false, 53, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -464,6 +467,8 @@ TEST_F(LogbookTest, UpdateLogsOnlyFromReceiversThatMayLog) {
         ASSERT_EQ(context.sensorManager->getDefaultSensor(ISensorData::ALTITUDE), sensors.altitudeSensor);
         sensors.speedSensor->usable = c.speedUsable;
         sensors.altitudeSensor->usable = c.altitudeUsable;
+        sensors.speedSensor->silent = c.speedSilent;
+        sensors.altitudeSensor->silent = c.altitudeSilent;
         lookup->present = c.airport;
         lookup->airport.elevationFeet = c.elevation;
         lookup->asked.clear();
