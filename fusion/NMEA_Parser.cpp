@@ -186,8 +186,11 @@ bool NMEA_Parser::parse() {
             if (quality != 0 && !fields[2].empty() && !fields[4].empty()) hlp_ParseLatLong(2, 4);
             readNMEANumber(fields[8], 0.0, kNmeaUnbounded, record.hdop);
             double altitude = 0.0;
-            if (fields[10] == "M" && readNMEANumber(fields[9], kNmeaLeastAltitude, kNmeaMostAltitude, altitude)) {
-                if (quality != 0) record.altitude = altitude;
+            if (quality == 0) {
+                // The position and altitude it may still carry are the last fix's.
+                clearFix();
+            } else if (fields[10] == "M" && readNMEANumber(fields[9], kNmeaLeastAltitude, kNmeaMostAltitude, altitude)) {
+                record.altitude = altitude;
                 if (record.altitude != 0.0) record.altitudeAvail = true;
             } else {
                 record.altitudeAvail = false;
@@ -203,8 +206,10 @@ bool NMEA_Parser::parse() {
         if (!readNMEAInteger(fields[2], 1, 3, fixType)) fixType = 1;
         if (!(fixType > 1 || intervalPassed)) return result;
         record.fixType = static_cast<int>(fixType);
-        if (fixType > 1) record.positionAvail = true;
-        if (fixType > 2) record.altitudeAvail = true;
+        // A GSA carries no position or altitude: it can only say that there is none. Setting the
+        // flags for a fix type of 2 or 3 would make the last position (or an altitude never
+        // received) look measured again before a GGA or RMC brings one.
+        if (fixType == 1) clearFix();
         for (int i = 3; i <= 14; ++i)
             if (!fields[i].empty() && isAnInteger(fields[i])) ++gsaSatellites;
         // Each dilution that reads replaces its value; the flag needs all three.
@@ -231,6 +236,8 @@ bool NMEA_Parser::parse() {
         if (active) {
             if (!fields[3].empty() && !fields[5].empty()) hlp_ParseLatLong(3, 5);
             speed = readNMEANumber(fields[7], 0.0, kNmeaMostGroundSpeed, record.groundSpeed);
+        } else {
+            clearFix();
         }
         record.speedAvail = speed;
         record.trackAvail = active && readNMEANumber(fields[8], 0.0, 360.0, record.groundTrack);
@@ -250,6 +257,11 @@ bool NMEA_Parser::parse() {
         return true;
     }
     return result;
+}
+
+void NMEA_Parser::clearFix() {
+    // Whichever sentence reports it, a receiver without a fix measures none of these.
+    record.positionAvail = record.altitudeAvail = record.speedAvail = record.trackAvail = false;
 }
 
 void NMEA_Parser::hlp_ParseTime(int fieldIndex) {

@@ -58,6 +58,10 @@ public:
     bool doStep(char byte);
     // Evaluates the sentence collected so far (doStep calls it).
     bool parse();
+    // The fix so far. Its flags say what the sentences measured: once a sentence that reports
+    // no fix is taken (GGA quality 0, RMC status V, GSA fix type 1), the position, altitude,
+    // ground speed and track are not available until a sentence with a fix brings each again;
+    // their values stay as the last known ones.
     GPS_Data getGPSData() const { return record; }
 
     // Readers of the time field and of a latitude/longitude pair (each followed by its
@@ -73,6 +77,8 @@ private:
     bool isGSA() const;
     bool isRMC() const;
     void startSentence(int newState);
+    // The receiver reports no fix: nothing of a fix is available.
+    void clearFix();
 
     bool gsaRunOpen = false;
     int gsaSatellites = 0;

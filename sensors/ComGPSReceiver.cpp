@@ -42,9 +42,11 @@ bool ComGPSReceiver::Update() {
         heading = Heading_Data(gps.groundTrack, gps.timeStamp);
         position = Position_Data(gps.longitude, gps.latitude, gps.timeStamp);
         groundSpeed = GroundSpeed_Data(gps.groundSpeed, gps.timeStamp);
+        // The climb and the turn only from altitudes and tracks that a fix brought: a sentence
+        // without a fix repeats the last ones at a new time.
         const double t = gps.timeStamp / 1000.0;
-        altitudeList->addSample(gps.altitude, t);
-        trackList->addSample(gps.groundTrack, t);
+        if (gps.altitudeAvail) altitudeList->addSample(gps.altitude, t);
+        if (gps.trackAvail) trackList->addSample(gps.groundTrack, t);
         const SampleList<double, double>* turn = trackList->getDerivativeList();
         const SampleList<double, double>* climb = altitudeList->getDerivativeList();
         turnRate = TurnRate_Data(turn->getNewestValue(), static_cast<uint32_t>(1000.0 * turn->getNewestTime()));

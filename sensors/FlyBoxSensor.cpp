@@ -143,25 +143,40 @@ struct LinkThread {
         }
     }
 
+    // The fix record goes over with every sentence (its no-fix state too, for the warning and the
+    // extrapolation); the position, altitude and ground speed only when the fix carries them, so
+    // a receiver without a fix brings none of them (see FlyBoxSensor::Update for the fix's own).
     void handleGnssSentence() {
         FlyBoxData& d = *local;
         auto* gps = slot<GPS_Data>(d, ISensorData::GPS);
         *gps = nmea.getGPSData();
+        d.updated[ISensorData::GPS] = true;
         const uint32_t stamp = gps->timeStamp;
-        auto* speed = slot<GroundSpeed_Data>(d, ISensorData::GROUND_SPEED);
-        speed->groundSpeed = gps->groundSpeed;
-        speed->timeStamp = stamp;
-        auto* position = slot<Position_Data>(d, ISensorData::POSITION);
-        position->longitude = gps->longitude;
-        position->latitude = gps->latitude;
-        position->timeStamp = stamp;
-        auto* altitude = slot<Altitude_Data>(d, ISensorData::ALTITUDE);
-        altitude->altitude = gps->altitude;
-        altitude->timeStamp = stamp;
-        for (ISensorData::Type type : {ISensorData::GPS, ISensorData::GROUND_SPEED, ISensorData::POSITION, ISensorData::ALTITUDE})
-            d.updated[type] = true;
-        trackAtFix = gps->groundTrack;
-        headingAtFix = previousHeading;
+        if (gps->speedAvail) {
+            auto* speed = slot<GroundSpeed_Data>(d, ISensorData::GROUND_SPEED);
+            speed->groundSpeed = gps->groundSpeed;
+            speed->timeStamp = stamp;
+            d.updated[ISensorData::GROUND_SPEED] = true;
+        }
+        if (gps->positionAvail) {
+            auto* position = slot<Position_Data>(d, ISensorData::POSITION);
+            position->longitude = gps->longitude;
+            position->latitude = gps->latitude;
+            position->timeStamp = stamp;
+            d.updated[ISensorData::POSITION] = true;
+        }
+        if (gps->altitudeAvail) {
+            auto* altitude = slot<Altitude_Data>(d, ISensorData::ALTITUDE);
+            altitude->altitude = gps->altitude;
+            altitude->timeStamp = stamp;
+            d.updated[ISensorData::ALTITUDE] = true;
+        }
+        // The heading shown is the track of the last fix plus the box's turn since: only a fix
+        // with a track is a new reference.
+        if (gps->trackAvail) {
+            trackAtFix = gps->groundTrack;
+            headingAtFix = previousHeading;
+        }
     }
 
     void run() {
@@ -296,8 +311,12 @@ bool FlyBoxSensor::Update() {
         std::lock_guard<std::mutex> lock(link->mutex);
         connected = link->connected;
         const bool newFix = link->shared->updated[ISensorData::GPS];
+        // The fix record comes with every GNSS sentence; it counts as received only with a
+        // position, as for the other receivers of fixes.
+        const bool fixHasPosition = slot<GPS_Data>(*link->shared, ISensorData::GPS)->positionAvail;
         for (size_t t = 0; t < link->shared->updated.size(); ++t)
-            if (link->shared->updated[t]) receipts.mark(static_cast<ISensorData::Type>(t));
+            if (link->shared->updated[t] && (t != ISensorData::GPS || fixHasPosition))
+                receipts.mark(static_cast<ISensorData::Type>(t));
         result = moveUpdated(*link->shared, *data);
         if (context && context->sensorManager) context->sensorManager->setFallbackSeaLevelPressure(link->seaLevelPressure);
         if (extrapolation.update(newFix, slot<GPS_Data>(*data, ISensorData::GPS), slot<Position_Data>(*data, ISensorData::POSITION),

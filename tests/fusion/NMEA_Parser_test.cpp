@@ -196,7 +196,7 @@ TEST(NMEA_Parser, AgreesWithAnIndependentParserOnReceiverSentences) {
             EXPECT_DOUBLE_EQ(r.vdop, std::stod(want["vdop"]));
             EXPECT_TRUE(r.dopAvail);
             EXPECT_EQ(r.satellites, std::stoi(want["sats"]));
-            EXPECT_EQ(r.altitudeAvail, r.fixType > 2);
+            EXPECT_FALSE(r.positionAvail || r.altitudeAvail) << "a GSA carries neither";
         } else {
             ASSERT_EQ(type, "RMC");
             EXPECT_EQ(r.status, want["status"] == "A" ? 1 : 0);
@@ -296,6 +296,41 @@ TEST(NMEA_Parser, ASentenceWithoutFixWaitsForTheInterval) {
     EXPECT_FALSE(parser.getGPSData().speedAvail);
     EXPECT_FALSE(parser.getGPSData().trackAvail);
     EXPECT_TRUE(parser.getGPSData().dateAvail);
+}
+
+// A receiver that has lost its fix may go on sending the last position and altitude: once a
+// sentence that says so is taken, nothing of the fix is available until a fix brings it again
+// (the values stay as the last known ones), and a GSA alone brings nothing back.
+TEST(NMEA_Parser, ASentenceWithoutFixLeavesNothingOfTheFixAvailable) {
+    const char* const noFix[] = {"GPGGA,120010,4807.038,N,01131.000,E,0,00,99.9,545.4,M,46.9,M,,",
+                                 "GPRMC,120010,V,4807.038,N,01131.000,E,022.4,084.4,230394,,",
+                                 "GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9"};
+    for (const char* body : noFix) {
+        SCOPED_TRACE(body);
+        ManualClock clock(10 * 1000000ull);
+        ScopedClock installed(clock);
+        NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
+        feed(parser, sentence("GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        feed(parser, sentence("GPGSA,A,3,04,05,09,12,24,,,,,,,,1.8,0.9,1.5"));
+        feed(parser, sentence("GPRMC,120000,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"));
+        GPS_Data r = parser.getGPSData();
+        ASSERT_TRUE(r.positionAvail && r.altitudeAvail && r.speedAvail && r.trackAvail);
+        clock.advanceSecs(5.0);
+        EXPECT_TRUE(feed(parser, sentence(body)));
+        r = parser.getGPSData();
+        EXPECT_FALSE(r.positionAvail || r.altitudeAvail || r.speedAvail || r.trackAvail)
+            << r.positionAvail << r.altitudeAvail << r.speedAvail << r.trackAvail;
+        EXPECT_DOUBLE_EQ(r.latitude, 48.1173);
+        EXPECT_DOUBLE_EQ(r.altitude, 545.4);
+        EXPECT_DOUBLE_EQ(r.groundSpeed, 22.4);
+        EXPECT_TRUE(feed(parser, sentence("GPGSA,A,3,04,05,09,12,24,,,,,,,,1.8,0.9,1.5")));
+        r = parser.getGPSData();
+        EXPECT_FALSE(r.positionAvail || r.altitudeAvail);
+        EXPECT_TRUE(feed(parser, sentence("GPGGA,120011,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")));
+        r = parser.getGPSData();
+        EXPECT_TRUE(r.positionAvail && r.altitudeAvail);
+        EXPECT_FALSE(r.speedAvail || r.trackAvail) << "only an RMC brings them";
+    }
 }
 
 TEST(NMEA_Parser, AGsaRunPerConstellationAddsUp) {

@@ -90,6 +90,8 @@ struct Rig {
     // The source stops; the data in flight are taken in.
     virtual void fallSilent() {}
     virtual void frame() { sensor().Update(); }
+    // NMEA sentences, for the kinds that read them.
+    virtual void sendSentences(const std::string&) {}
 };
 
 // What a kind is fed, and for how long after its last data it is current (its time-out,
@@ -310,6 +312,7 @@ struct FlyBoxRig : Rig {
         box.write(nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1") +
                   nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
     }
+    void sendSentences(const std::string& text) override { box.write(text); }
     void fallSilent() override {
         // What the link's thread read last reaches the sensor.
         const auto until = Clock::now() + std::chrono::milliseconds(100);
@@ -450,11 +453,12 @@ struct UsbRig : Rig {
     ~UsbRig() override { usb.reset(); }
     ISensor& sensor() override { return *usb; }
     // The unit's samples and a new fix, as the unit sends them.
-    void feed() override {
+    void feed() override { sendSentences(nextGga(tenths)); }
+    void sendSentences(const std::string& text) override {
         std::lock_guard<std::mutex> guard(usb->getLink()->dataMutex);
         unit.pump();
         for (int i = 0; i < 5; ++i) unit.call(6, fakeusbunit::inertial(0, 0, 0, 0, 0, -5461, stamp += 2000));
-        unit.call(1, fakeusbunit::text(nextGga(tenths)));
+        unit.call(1, fakeusbunit::text(text));
     }
     void fallSilent() override {
         // Whatever the unit sent last is taken in by the fusion thread.
@@ -475,6 +479,7 @@ struct SerialRig : Rig {
     }
     ISensor& sensor() override { return *serial; }
     void feed() override { pty.write(sentences()); }
+    void sendSentences(const std::string& text) override { pty.write(text); }
     void fallSilent() override {
         const auto until = Clock::now() + std::chrono::milliseconds(100);
         while (Clock::now() < until) {
@@ -498,6 +503,21 @@ std::unique_ptr<Rig> serialRig(Env& env, const std::function<ISensor*(const std:
     return rig->serial ? std::move(rig) : nullptr;
 }
 
+std::unique_ptr<Rig> flyBoxRig(Env&) {
+    auto rig = std::make_unique<FlyBoxRig>();
+    if (!rig->accepted) ADD_FAILURE() << "the FlyBox link did not connect";
+    return rig->accepted ? std::move(rig) : nullptr;
+}
+
+std::unique_ptr<Rig> serialGnssRig(Env& env) {
+    return serialRig(
+        env, [](const std::string& device) { return new ComGPSReceiver(device, 256, 1000, 4800, 1.0, 10.0); },
+        [] {
+            return nmea("GPGGA,120000.00,4715.0000,N,01121.0000,E,1,08,0.9,600.0,M,46.9,M,,") +
+                   nmea("GPRMC,120000.00,A,4715.0000,N,01121.0000,E,090.0,045.0,181226,,,A");
+        });
+}
+
 const Types kAll = [] {
     Types all;
     for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) all.push_back(static_cast<ISensorData::Type>(t));
@@ -516,12 +536,7 @@ std::vector<Kind> kinds() {
         {"replay", [](Env& env) { return std::make_unique<ReplayRig>(env, env.clock); },
          {{{T::ALTITUDE, T::HEADING}, 5000}}, true},
         {"UDP", [](Env&) { return std::make_unique<UdpRig>(); }, {{{T::ALTITUDE, T::ATTITUDE}, 500}}},
-        {"FlyBox",
-         [](Env&) -> std::unique_ptr<Rig> {
-             auto rig = std::make_unique<FlyBoxRig>();
-             if (!rig->accepted) ADD_FAILURE() << "the FlyBox link did not connect";
-             return rig->accepted ? std::move(rig) : nullptr;
-         },
+        {"FlyBox", flyBoxRig,
          {{{T::ATTITUDE, T::HEADING, T::TURN_RATE, T::ACCELERATION, T::AIR_SPEED, T::OUTSIDE_PRESSURE}, 2000},
           {{T::GPS, T::POSITION, T::GROUND_SPEED}, 3000}}},
         {"FlightGear", [](Env&) { return std::make_unique<FlightGearRig>(); },
@@ -547,15 +562,7 @@ std::vector<Kind> kinds() {
         // Silent, the link counts the unit as gone after 1.5 s.
         {"USB unit", [](Env& env) { return std::make_unique<UsbRig>(env); },
          {{{T::ATTITUDE, T::HEADING, T::ACCELERATION, T::POSITION, T::ALTITUDE}, 1500}}},
-        {"serial GNSS receiver",
-         [](Env& env) {
-             return serialRig(
-                 env, [](const std::string& device) { return new ComGPSReceiver(device, 256, 1000, 4800, 1.0, 10.0); },
-                 [] {
-                     return nmea("GPGGA,120000.00,4715.0000,N,01121.0000,E,1,08,0.9,600.0,M,46.9,M,,") +
-                            nmea("GPRMC,120000.00,A,4715.0000,N,01121.0000,E,090.0,045.0,181226,,,A");
-                 });
-         },
+        {"serial GNSS receiver", serialGnssRig,
          {{{T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::HEADING}, 1000}}},
         {"serial Levil AHRS",
          [](Env& env) {
@@ -654,6 +661,82 @@ TEST(SensorsFallSilent, NothingBeforeTheFirstDataWhatWasFedUntilItsTimeOutNothin
             elapsed = g.silenceMs + 100.0;
         }
         if (timesOut) EXPECT_EQ(current(rig->sensor(), kAll), "") << "after every time-out";
+        rig.reset();
+    }
+}
+
+// A receiver that loses its fix goes on sending, at the last position: RMC status V, GGA
+// quality 0, GSA fix type 1, once a second. Every kind that reads NMEA takes one such sentence
+// every 5 s; none of them may bring a position, altitude, speed or track, so once the last fix's
+// time-out has passed they stay not current until a fix comes again.
+std::string fixAt(int second) {
+    char body[3][128];
+    std::snprintf(body[0], sizeof body[0], "GPGGA,1200%02d.00,4715.0000,N,01121.0000,E,1,08,0.9,600.0,M,46.9,M,,", second);
+    std::snprintf(body[1], sizeof body[1], "GPGSA,A,3,04,05,09,12,24,,,,,,,,1.8,0.9,1.5");
+    std::snprintf(body[2], sizeof body[2], "GPRMC,1200%02d.00,A,4715.0000,N,01121.0000,E,100.0,045.0,181226,,,A", second);
+    return nmea(body[0]) + nmea(body[1]) + nmea(body[2]);
+}
+
+std::string noFixAt(int second) {
+    char body[3][128];
+    std::snprintf(body[0], sizeof body[0], "GPRMC,1200%02d.00,V,4715.0000,N,01121.0000,E,,,181226,,,N", second);
+    std::snprintf(body[1], sizeof body[1], "GPGGA,1200%02d.00,4715.0000,N,01121.0000,E,0,00,99.9,600.0,M,46.9,M,,", second);
+    std::snprintf(body[2], sizeof body[2], "GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
+    return nmea(body[0]) + nmea(body[1]) + nmea(body[2]);
+}
+
+TEST(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
+    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9) + 1000000000000ull);
+    ScopedClock scoped(clock);
+    TempDir appDir;
+    seedQuietAppFolder(appDir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(appDir);
+    using T = ISensorData;
+    struct NmeaKind {
+        const char* name;
+        std::function<std::unique_ptr<Rig>(Env&)> make;
+        Types fixTypes;  // what a fix makes current
+        double timeOutMs;
+    };
+    const NmeaKind kinds[] = {
+        {"FlyBox", flyBoxRig, {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED}, 3000},
+        {"fusion engine, NMEA from the USB unit", [](Env& env) { return std::make_unique<UsbRig>(env); },
+         {T::POSITION, T::ALTITUDE, T::GROUND_SPEED}, 3000},
+        {"serial GNSS receiver", serialGnssRig,
+         {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::HEADING, T::TURN_RATE, T::VERTICAL_SPEED}, 1000},
+    };
+    for (const NmeaKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        Env env{clock, dir, context};
+        std::unique_ptr<Rig> rig = kind.make(env);
+        if (!rig) continue;
+        std::string all;
+        for (ISensorData::Type t : kind.fixTypes) all += (all.empty() ? "" : " ") + std::to_string(t);
+        // Fixes once a second until every type is current.
+        int second = 0;
+        auto fixedUntilCurrent = [&] {
+            for (int i = 0; i < 3; ++i) {
+                rig->sendSentences(fixAt(second++));
+                clock.advanceMs(i < 2 ? 1000 : 0);
+                settle(*rig);
+            }
+            return framesUntil(*rig, false, [&] { return current(rig->sensor(), kind.fixTypes) == all; });
+        };
+        ASSERT_TRUE(fixedUntilCurrent()) << current(rig->sensor(), kind.fixTypes);
+        // 15 s without a fix.
+        for (int s = 1; s <= 15; ++s) {
+            clock.advanceMs(1000);
+            rig->sendSentences(noFixAt(second++));
+            settle(*rig);
+            if (s * 1000.0 > kind.timeOutMs)
+                EXPECT_EQ(current(rig->sensor(), kind.fixTypes), "") << s << " s after the last fix";
+        }
+        clock.advanceMs(1000);
+        EXPECT_TRUE(fixedUntilCurrent()) << "a fix again: " << current(rig->sensor(), kind.fixTypes);
         rig.reset();
     }
 }
