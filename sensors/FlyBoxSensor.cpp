@@ -63,7 +63,10 @@ struct LinkThread {
     std::unique_ptr<ISocket> socket;
     double lastAttempt = getSecs() - 1e9;  // the first attempt at once
     double lastData = 0;
-    double previousHeading = 0;      // degrees
+    double previousHeading = 0;      // degrees, the box's last heading
+    double previousHeadingTime = 0;  // when it came
+    bool headingReceived = false;    // previousHeading holds one the box sent
+    bool headingOnThisLink = false;  // ... on the present connection: a turn rate can be taken from it
     double headingAtFix = 0;         // degrees
     double trackAtFix = 0;           // degrees
     double smoothedTurnRate = 0;
@@ -107,10 +110,13 @@ struct LinkThread {
             heading->heading = shown;
             heading->timeStamp = t;
             written(ISensorData::HEADING);
-            // A chunk with the same time as the last one gives no rate: the value is kept rather
-            // than becoming infinite.
-            const double dt = now - lastData;
-            if (dt > 0) {
+            // A turn rate is the change between two headings the box sent over the time between
+            // them: none from the first heading of a connection (against no heading, over the
+            // time since connecting). A heading read in the same pass as the one before gives no
+            // rate: the value is kept rather than becoming infinite, and the change counts from
+            // the earlier heading.
+            const double dt = now - previousHeadingTime;
+            if (headingOnThisLink && dt > 0) {
                 const double rate = Angle180(H - previousHeading) / dt;
                 if (!turnRateStarted) {
                     smoothedTurnRate = rate;
@@ -122,11 +128,17 @@ struct LinkThread {
                     lastSmoothing = now;
                 }
             }
-            auto* turn = slot<TurnRate_Data>(d, ISensorData::TURN_RATE);
-            turn->turnRate = smoothedTurnRate;
-            turn->timeStamp = t;
-            written(ISensorData::TURN_RATE);
-            previousHeading = H;
+            if (turnRateStarted) {
+                auto* turn = slot<TurnRate_Data>(d, ISensorData::TURN_RATE);
+                turn->turnRate = smoothedTurnRate;
+                turn->timeStamp = t;
+                written(ISensorData::TURN_RATE);
+            }
+            if (!headingOnThisLink || dt > 0) {
+                previousHeading = H;
+                previousHeadingTime = now;
+            }
+            headingReceived = headingOnThisLink = true;
         }
         if (fresh[FlyBoxParser::VERTICAL_SPEED]) {
             auto* vs = slot<VerticalSpeed_Data>(d, ISensorData::VERTICAL_SPEED);
@@ -171,9 +183,9 @@ struct LinkThread {
             altitude->timeStamp = stamp;
             d.updated[ISensorData::ALTITUDE] = true;
         }
-        // The heading shown is the track of the last fix plus the box's turn since: only a fix
-        // with a track is a new reference.
-        if (gps->trackAvail) {
+        // The heading shown is the track of the last fix plus the box's turn since: a new
+        // reference needs a track and a box heading to pair it with.
+        if (gps->trackAvail && headingReceived) {
             trackAtFix = gps->groundTrack;
             headingAtFix = previousHeading;
         }
@@ -224,6 +236,9 @@ struct LinkThread {
                 addresses.push_back(std::make_unique<IPv4Address>("127.0.0.1", port));
                 socket = connectSocketForAddressList(addresses, 1000);
                 lastAttempt = lastData = now;
+                // The box's turn is measured afresh on a new connection.
+                headingOnThisLink = false;
+                turnRateStarted = false;
             }
             if (stop) return;
             // Real time between passes: the pace of the link, not a measured time.

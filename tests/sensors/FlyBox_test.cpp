@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "HeldClock.h"
 #include "LoopbackTCPServer.h"
 #include "NetTestKit.h"
 #include "QuietAppFolder.h"
@@ -21,6 +22,7 @@
 #include "fusion/Attitude_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Pressure_Data.h"
+#include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
 #include "panels/PanelManager.h"
 #include "sensors/SensorManager.h"
@@ -122,11 +124,11 @@ TEST(FlyBoxParser, AFieldThatIsNoNumberKeepsTheLastGoodValue) {
 // The box on loopback; the sensor without a program.
 class FlyBoxLink : public ::testing::Test {
 protected:
-    void start() {
+    void start(double silenceLimit = 0.3) {
         FlyBoxEndpoint endpoint;
         endpoint.address = "127.0.0.1";
         endpoint.port = box.port();
-        endpoint.silenceLimit = 0.3;
+        endpoint.silenceLimit = silenceLimit;
         endpoint.retryDelay = 0.05;
         sensor = std::make_unique<FlyBoxSensor>(nullptr, nullptr, endpoint);
         ASSERT_TRUE(box.accept());
@@ -199,6 +201,30 @@ TEST_F(FlyBoxLink, SilenceDropsTheLinkAndEveryTypeTurnsWrong) {
     EXPECT_EQ(sensor->getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
     EXPECT_EQ(sensor->getSensorDetails(), "Disconnected");
     EXPECT_TRUE(box.accept()) << "reconnects";
+}
+
+// A turn rate is the change between two headings the box sent over the time between them. The
+// first heading of a connection gives none: taken against no heading over the milliseconds since
+// connecting, it once read thousands of degrees a second for a steady heading.
+TEST_F(FlyBoxLink, TheTurnRateComesFromTwoHeadingsTheBoxSent) {
+    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9));
+    ScopedClock scoped(clock);
+    start(600.0);
+    ASSERT_TRUE(feed("$PFBX,0,0,90,0,0,0,1013.25,90,0.1\r\n", ISensorData::HEADING));
+    EXPECT_FALSE(sensor->lastTimeUpdated(ISensorData::TURN_RATE));
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::TURN_RATE));
+    clock.advanceMs(1000);
+    // Sent until a pass of the link's thread that read the clock after it moved takes it in; a
+    // pass that read it before sees no time between the headings and takes no rate.
+    ASSERT_TRUE(waitUntil([&] {
+        box.write("$PFBX,0,0,100,0,0,0,1013.25,90,0.1\r\n");
+        return waitUntil([&] {
+            sensor->Update();
+            return sensor->lastTimeUpdated(ISensorData::TURN_RATE);
+        }, 50ms);
+    }));
+    EXPECT_TRUE(sensor->hasCurrentData(ISensorData::TURN_RATE));
+    EXPECT_NEAR(static_cast<TurnRate_Data*>(sensor->getData(ISensorData::TURN_RATE))->turnRate, 10.0, 1e-9);
 }
 
 // With a program: the toasts and the autopilot output.

@@ -298,7 +298,7 @@ struct UdpRig : Rig {
 };
 
 struct FlyBoxRig : Rig {
-    FlyBoxRig() {
+    explicit FlyBoxRig(HeldClock& clock) : clock(clock) {
         FlyBoxEndpoint endpoint;
         endpoint.address = "127.0.0.1";
         endpoint.port = box.port();
@@ -308,7 +308,9 @@ struct FlyBoxRig : Rig {
         accepted = box.accept();
     }
     ISensor& sensor() override { return *flybox; }
+    // Ten times a second, as the box sends: a turn rate needs two headings some time apart.
     void feed() override {
+        clock.advanceMs(100);
         box.write(nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1") +
                   nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
     }
@@ -321,6 +323,7 @@ struct FlyBoxRig : Rig {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    HeldClock& clock;
     LoopbackTCPServer box;
     bool accepted = false;
     std::unique_ptr<FlyBoxSensor> flybox;
@@ -503,8 +506,8 @@ std::unique_ptr<Rig> serialRig(Env& env, const std::function<ISensor*(const std:
     return rig->serial ? std::move(rig) : nullptr;
 }
 
-std::unique_ptr<Rig> flyBoxRig(Env&) {
-    auto rig = std::make_unique<FlyBoxRig>();
+std::unique_ptr<Rig> flyBoxRig(Env& env) {
+    auto rig = std::make_unique<FlyBoxRig>(env.clock);
     if (!rig->accepted) ADD_FAILURE() << "the FlyBox link did not connect";
     return rig->accepted ? std::move(rig) : nullptr;
 }
