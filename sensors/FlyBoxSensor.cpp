@@ -366,12 +366,14 @@ bool FlyBoxSensor::isDataTypeSupported(ISensorData::Type type) { return getData(
 
 std::vector<ISensorData::Type> FlyBoxSensor::getSupportedDataTypes() { return kTypes; }
 
-ISensor::WarningLevel FlyBoxSensor::getWarning(ISensorData::Type) {
-    if (!connected) return WRONG;
+ISensor::WarningLevel FlyBoxSensor::getWarning(ISensorData::Type type) {
+    // What is not current is wrong, whatever the last fix was like; the fix judges the rest only
+    // while it is current itself.
+    if (!hasCurrentData(type)) return WRONG;
     const auto* gps = slot<GPS_Data>(*data, ISensorData::GPS);
     const bool good = gps->pdop < 5 && gps->fixQuality != 0 && gps->satellites > 3 && gps->status != 0 &&
                       gps->altitudeAvail && gps->positionAvail && (gps->trackAvail || gps->groundSpeed > 5);
-    return good ? GOOD : MAYBE_WRONG;
+    return good && hasCurrentData(ISensorData::GPS) ? GOOD : MAYBE_WRONG;
 }
 
 bool FlyBoxSensor::hasCurrentData(ISensorData::Type type) {

@@ -193,6 +193,7 @@ TEST_F(FlyBoxLink, BoxSentencesBecomeRecordsAndTheFixSetsTheHeadingReference) {
 
 TEST_F(FlyBoxLink, SilenceDropsTheLinkAndEveryTypeTurnsWrong) {
     start();
+    ASSERT_TRUE(feed("$PFBX,0,0,90,0,0,0,1013.25,90,0.1\r\n", ISensorData::ATTITUDE));
     EXPECT_NE(sensor->getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
     ASSERT_TRUE(waitUntil([&] {
         sensor->Update();
@@ -225,6 +226,45 @@ TEST_F(FlyBoxLink, TheTurnRateComesFromTwoHeadingsTheBoxSent) {
     }));
     EXPECT_TRUE(sensor->hasCurrentData(ISensorData::TURN_RATE));
     EXPECT_NEAR(static_cast<TurnRate_Data*>(sensor->getData(ISensorData::TURN_RATE))->turnRate, 10.0, 1e-9);
+}
+
+// The warning lamp reads the warnings of position, attitude, heading and altitude: what is not
+// current is WRONG, however good the last fix was.
+TEST_F(FlyBoxLink, TheWarningsFollowWhetherTheDataAreCurrent) {
+    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9));
+    ScopedClock scoped(clock);
+    start(4.0);
+    const std::string boxSentence = "$PFBX,2,-3,45,45,1000,0,1013.25,90,1.0\r\n";
+    const std::string fix = withChecksum("GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                            withChecksum("GPGSA,A,3,04,05,09,12,24,,,,,,,,1.8,0.9,1.5") +
+                            withChecksum("GPRMC,120000,A,4807.038,N,01131.000,E,100.0,084.4,230394,003.1,W");
+    auto lamp = [&] {
+        sensor->Update();
+        std::string levels;
+        for (ISensorData::Type t : {ISensorData::POSITION, ISensorData::ATTITUDE, ISensorData::HEADING, ISensorData::ALTITUDE})
+            levels += std::to_string(sensor->getWarning(t));
+        return levels;
+    };
+    box.write(boxSentence + fix);
+    ASSERT_TRUE(waitUntil([&] { return lamp() == "0000"; })) << lamp();
+    // Only the box's own sentences stop: attitude and heading are not current after 2 s (and the
+    // fix is not after 3 s, until the next one).
+    clock.advanceMs(3500);
+    box.write(fix);
+    EXPECT_TRUE(waitUntil([&] { return lamp() == "0220"; })) << lamp();
+    // Everything stops: the link drops after its silence and comes up again with nothing.
+    clock.advanceMs(5000);
+    ASSERT_TRUE(waitUntil([&] {
+        sensor->Update();
+        return !sensor->isConnected();
+    }));
+    clock.advanceMs(100);
+    ASSERT_TRUE(box.accept());
+    ASSERT_TRUE(waitUntil([&] {
+        sensor->Update();
+        return sensor->isConnected();
+    }));
+    EXPECT_EQ(lamp(), "2222");
 }
 
 // With a program: the toasts and the autopilot output.
