@@ -111,7 +111,9 @@ public:
 private:
     std::unique_ptr<FlyBoxLinkState> link;
     std::unique_ptr<FlyBoxData> data;
-    bool connected = true;
+    // As the link was at the last poll; down until it first came up, so that no disconnection
+    // is reported before anything had connected.
+    bool connected = false;
     bool autopilotEnabled = true;
     GPSExtrapolation extrapolation;
     DataReceipts receipts;

@@ -304,11 +304,9 @@ TEST(FlyBoxApp, ToastsAndAutopilotSentences) {
         FlyBoxSensor sensor(&context, factory, endpoint);
         EXPECT_EQ(sensor.isAutopilotEnabled(), enabled) << "the stored choice holds from the start";
         sensor.Update();
+        // Nothing had connected: nothing was disconnected.
         const PanelManager::MessageContent* toast = context.panelManager->getMessage(&sensor);
-        ASSERT_NE(toast, nullptr);
-        EXPECT_EQ(toast->text, L"\nWarning: FlyBox Sensors/Autopilot disconnected\n");
-        EXPECT_EQ(toast->colour, IScreenServices::RED);
-        EXPECT_EQ(toast->duration, 60000);
+        EXPECT_EQ(toast, nullptr) << (toast ? std::string(toast->text.begin(), toast->text.end()) : std::string());
         ASSERT_TRUE(box.listen());
         ASSERT_TRUE(box.accept());
         ASSERT_TRUE(waitUntil([&] {
@@ -331,6 +329,19 @@ TEST(FlyBoxApp, ToastsAndAutopilotSentences) {
         } else {
             EXPECT_EQ(box.received().find("$ALT,"), std::string::npos);
         }
+        // A link that was up goes down.
+        box.closeConnection();
+        ASSERT_TRUE(waitUntil([&] {
+            sensor.Update();
+            return !sensor.isConnected();
+        }));
+        toast = context.panelManager->getMessage(&sensor);
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->text, L"\nWarning: FlyBox Sensors/Autopilot disconnected\n");
+        EXPECT_EQ(toast->colour, IScreenServices::RED);
+        EXPECT_EQ(toast->duration, 60000);
+        // The next round's sensor may be made at this one's address, the owner of the message.
+        context.panelManager->removeMessage(&sensor);
     }
     context.courseSource = previous;
 }
