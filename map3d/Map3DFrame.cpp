@@ -27,6 +27,7 @@
 #include "chart/TerrainMaterial.h"
 #include "chart/area/AreaTree.h"
 #include "common/IrrCompat.h"
+#include "common/Matrix3x3.h"
 #include "common/UnitConverter.h"
 #include "common/flightMath.h"
 #include "common/mathUtils.h"
@@ -192,7 +193,12 @@ void Map3D::placeCamera(bool hasAttitude, const irr::core::matrix4& m) {
     const double z = -vx * std::sin(h) + vz * std::cos(h);
     camera->setPosition(irr::core::vector3df(static_cast<float>(x), static_cast<float>(vy) + eye, static_cast<float>(z)));
     if (aircraftNode != nullptr) {
-        if (hasAttitude) aircraftNode->setRotation(irrcompat::getRotationDegrees(m));
+        // Without a current attitude the model is turned wings level along the track instead of
+        // keeping the last bank and pitch: a frozen bank is what a failed attitude indicator
+        // shows. Its colour says so (step 9).
+        const irr::core::matrix4 turned =
+            hasAttitude ? m : Matrix3x32Matrix4x4(createYawMatrix(heading / kDegreesPerRadian));
+        aircraftNode->setRotation(irrcompat::getRotationDegrees(turned));
         aircraftNode->setPosition(irr::core::vector3df(0.f, eye, 0.f));
         aircraftNode->updateAbsolutePosition();
     }
@@ -466,6 +472,10 @@ void Map3D::render(irr::core::rect<int> rect) {
             if (w == 2) worst = 2;
             if (w == 1) maybe = true;
         }
+        // Without a current attitude the model stands wings level (step 7), which no attitude
+        // says: its colour tells that its bank and pitch are no reading, whatever the sensor's
+        // warning level.
+        if (attitude == nullptr) worst = 2;
         frame.warning = worst == 2 ? 2 : maybe ? 1 : 0;
     }
     // 6. Eye altitude.

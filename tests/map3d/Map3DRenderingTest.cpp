@@ -1138,4 +1138,73 @@ TEST_F(Map3DRendering, TheBankScaleGoesWithTheAttitude) {
     EXPECT_EQ(differing(silent.first, silent.second), 0) << "no scale once the attitude has stopped";
 }
 
+// The own model follows a current attitude; once the attitude stops (a GDL 90 unit's AHRS quiet
+// while its GNSS goes on) it stands wings level along the track in the colour of wrong data, not
+// at the last bank; with the attitude current again it follows it again, in its normal colour.
+TEST_F(Map3DRendering, OwnModelWingsLevelAlongTheTrackWhileTheAttitudeIsNotCurrent) {
+    showOnly({});
+    view->viewMode = 0;
+    ASSERT_NE(view->aircraftNode, nullptr);
+    // Banked 30 degrees to the left on the track of 030; the track and the rest stay current.
+    own->add(new Attitude_Data(createYawMatrix(kHeading * kDegree) * createRollMatrix(30.0 * kDegree)));
+    struct Seen {
+        irr::core::vector3df wing, nose;  // the model's right wing and nose axes in the scene
+        std::set<irr::u32> colours;       // its recoloured materials' diffuse colours
+        rect<int> box;                    // where it is drawn
+        int tipRise;                      // rows the left wingtip stands above the right one
+    };
+    const irr::u32 kNormal = view->solidMaterial == 0 ? 0xFF808080 : 0xFFFFFFFF;
+    const irr::u32 kWrong = view->solidMaterial == 0 ? 0xFF800000 : 0xFFFE0000;
+    const auto look = [&] {
+        const Picture p = frame();
+        Seen s;
+        const irr::core::matrix4& placed = view->aircraftNode->getAbsoluteTransformation();
+        s.wing = irr::core::vector3df(1, 0, 0);
+        s.nose = irr::core::vector3df(0, 0, 1);
+        placed.rotateVect(s.wing);
+        placed.rotateVect(s.nose);
+        s.wing.normalize();
+        s.nose.normalize();
+        for (irr::u32 i = 0; i < view->aircraftNode->getMaterialCount(); ++i) {
+            const irr::u32 c = view->aircraftNode->getMaterial(i).DiffuseColor.color;
+            if (c == kNormal || c == kWrong) s.colours.insert(c);
+        }
+        const auto drawn = [&](SColor c) { return !near(c, kBackground, 6); };
+        s.box = p.box(drawn);
+        // The lowest drawn row of the leftmost and of the rightmost drawn column: the wingtips.
+        const auto tipRow = [&](int x) {
+            for (int y = H - 1; y >= 0; --y)
+                if (drawn(p.at(x, y))) return y;
+            return -1;
+        };
+        s.tipRise = s.box.getWidth() > 0 ? tipRow(s.box.LowerRightCorner.X) - tipRow(s.box.UpperLeftCorner.X) : 0;
+        return s;
+    };
+    const irr::core::vector3df track(static_cast<float>(std::sin(kHeading * kDegree)), 0.f,
+                                     static_cast<float>(std::cos(kHeading * kDegree)));
+
+    const Seen banked = look();
+    ASSERT_GT(banked.box.getWidth(), 20) << "no own model";
+    EXPECT_NEAR(banked.wing.Y, std::sin(30.0 * kDegree), 0.01) << "the right wing up";
+    EXPECT_GT(std::abs(banked.tipRise), banked.box.getWidth() / 6) << "the wingtips drawn level";
+    EXPECT_EQ(banked.colours, std::set<irr::u32>{kNormal});
+
+    own->silentTypes = {ISensorData::ATTITUDE};
+    for (int i = 0; i < 2; ++i) {  // and it stays so
+        SCOPED_TRACE(i);
+        const Seen level = look();
+        EXPECT_NEAR(level.wing.Y, 0.f, 1e-4) << "wings level";
+        EXPECT_NEAR(level.nose.dotProduct(track), 1.f, 1e-4) << "along the track";
+        EXPECT_LE(std::abs(level.tipRise), 2) << "the wingtips on one row";
+        EXPECT_EQ(level.colours, std::set<irr::u32>{kWrong}) << "in the colour of wrong data";
+        EXPECT_TRUE(level.box.isPointInside(irr::core::vector2d<int>(W / 2, level.box.getCenter().Y)));
+    }
+
+    own->silentTypes = {};
+    const Seen again = look();
+    EXPECT_NEAR(again.wing.Y, banked.wing.Y, 1e-4) << "the attitude followed again";
+    EXPECT_EQ(again.tipRise, banked.tipRise);
+    EXPECT_EQ(again.colours, std::set<irr::u32>{kNormal});
+}
+
 }  // namespace map3d_rendering_test
