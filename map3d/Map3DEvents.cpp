@@ -49,14 +49,18 @@ void Map3D::layoutButtons() {
     const int s = context != nullptr ? context->recommendedButtonWidth : 0;
     const int a = s / 2;
     const int g = s / 10;
-    const int right = panelRect.UpperLeftCorner.X + panelRect.getWidth();
+    // One column at the left edge, from the bottom up: left of the speed tape (a seventh of the
+    // view's width in from the edge) no tape is drawn, only the angle-of-attack scale of an
+    // angle-of-attack sensor, while at the right edge the vertical-speed tape reaches to a tenth
+    // of a tape's width from it.
+    const int left = panelRect.UpperLeftCorner.X;
     const int bottom = panelRect.UpperLeftCorner.Y + panelRect.getHeight();
     irr::gui::IGUIButton* column[] = {helpButton, settingsButton, zoomOutButton, zoomInButton, altButton, centerButton};
     for (int i = 0; i < 6; ++i) {
         if (column[i] == nullptr) continue;
         const int k = i + 1;
         column[i]->setRelativePosition(
-            irr::core::rect<int>(right - a - g, bottom - k * a - k * g, right - g, bottom - (k - 1) * a - k * g));
+            irr::core::rect<int>(left + g, bottom - k * a - k * g, left + g + a, bottom - (k - 1) * a - k * g));
     }
 }
 

@@ -15,12 +15,17 @@
 #include <memory>
 #include <string>
 
+#include "EngineInput.h"
 #include "MapTestContext.h"
+#include "TempDir.h"
 #include "TestPaths.h"
 #include "chart/ObstructionElement.h"
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
 #include "common/timing.h"
+#include "core/EventReceiver.h"
+#include "gui/CHyperTextElement.h"
+#include "gui/HyperTextDocument.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
 #include "panels/PanelManager.h"
@@ -277,14 +282,14 @@ TEST_F(ViewFixture, ZoomButtonsAndPinches) {
 
 TEST_F(ViewFixture, TapsDragsButtonsAndTheRecentreRule) {
     Map3D& v = make();  // panel (0, 0, 400, 300)
-    // A press shows the buttons in one column at the right edge, from the bottom up.
+    // A press shows the buttons in one column at the left edge, from the bottom up.
     EXPECT_TRUE(v.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 150, true)));
     EXPECT_TRUE(v.buttonsShown);
     EXPECT_TRUE(v.helpButton->isVisible());
     EXPECT_FALSE(v.centerButton->isVisible()) << "looking ahead";
-    EXPECT_EQ(v.helpButton->getAbsolutePosition(), irr::core::rect<int>(340, 240, 390, 290));
-    EXPECT_EQ(v.altButton->getAbsolutePosition(), irr::core::rect<int>(340, 0, 390, 50));
-    EXPECT_EQ(v.zoomInButton->getAbsolutePosition(), irr::core::rect<int>(340, 60, 390, 110));
+    EXPECT_EQ(v.helpButton->getAbsolutePosition(), irr::core::rect<int>(10, 240, 60, 290));
+    EXPECT_EQ(v.altButton->getAbsolutePosition(), irr::core::rect<int>(10, 0, 60, 50));
+    EXPECT_EQ(v.zoomInButton->getAbsolutePosition(), irr::core::rect<int>(10, 60, 60, 110));
     // The release of that press is a tap that only arms the next one.
     v.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 200, 150, false));
     EXPECT_TRUE(v.tapArmed);
@@ -326,6 +331,146 @@ TEST_F(ViewFixture, TapsDragsButtonsAndTheRecentreRule) {
     EXPECT_TRUE(v.heliportsCheck->isChecked());
     EXPECT_TRUE(v.processEvent(click(v.cancelButton)));
     EXPECT_FALSE(v.optionsWindow->isVisible());
+}
+
+// The view buttons cover no tape at the program's button size for the screen, in the layouts
+// the 3D view has: the whole panel area in landscape and portrait, and half of it beside the map.
+// The tapes as the layout rules place them before they are fitted to the panel's height (the
+// fitting only narrows them); the track tape's and the readout boxes' columns, above and below
+// the tapes, over the whole height.
+TEST_F(ViewFixture, TheButtonsCoverNoTape) {
+    using Rect = irr::core::rect<int>;
+    struct Case {
+        const char* name;
+        int screenW, screenH;
+        Rect panel;
+    };
+    // The program's button width and menu bar height for the screen (Context).
+    const auto buttonWidth = [](int w, int h) { return static_cast<int>(std::lround(0.12649 * std::sqrt(1.0 * w * h))); };
+    const auto barHeight = [](int w, int h) { return static_cast<int>(std::lround(0.049410625 * std::sqrt(1.0 * w * h))); };
+    const int bar720 = barHeight(1280, 720), bar480 = barHeight(800, 480);
+    const Case cases[] = {
+        {"landscape 1280 x 720", 1280, 720, Rect(0, 0, 1280, 720 - bar720)},
+        {"landscape, left half", 1280, 720, Rect(0, 0, 640, 720 - bar720)},
+        {"landscape, right half", 1280, 720, Rect(640, 0, 1280, 720 - bar720)},
+        {"portrait 720 x 1280", 720, 1280, Rect(0, bar720, 720, 1280 - bar720)},
+        {"landscape 800 x 480", 800, 480, Rect(0, 0, 800, 480 - bar480)},
+        {"landscape 800 x 480, left half", 800, 480, Rect(0, 0, 400, 480 - bar480)},
+        {"portrait 480 x 800", 480, 800, Rect(0, bar480, 480, 800 - bar480)},
+    };
+    Map3D& v = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.context->screenSize = irr::core::dimension2du(c.screenW, c.screenH);
+        app.context->recommendedButtonWidth = buttonWidth(c.screenW, c.screenH);
+        v.OnHideGUI();
+        v.panelRect = c.panel;
+        const irr::core::vector2d<int> middle = c.panel.getCenter();
+        v.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, middle.X, middle.Y, true));
+        v.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, middle.X, middle.Y, false));
+        v.viewAzimuthOffset = 10.f;  // the recentre button too
+        v.processEvent(mouse(irr::EMIE_MOUSE_MOVED, middle.X, middle.Y, false));
+        ASSERT_TRUE(v.centerButton->isVisible());
+
+        const double x = c.panel.UpperLeftCorner.X, y = c.panel.UpperLeftCorner.Y, W = c.panel.getWidth(),
+                     H = c.panel.getHeight();
+        const double r = v.tapeWidthRatio, tapeHeight = r * W / v.pfdVertRatio, centre = y + std::floor(H / 2);
+        const auto box = [](double left, double top, double right, double bottom) {
+            return Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+        };
+        const struct {
+            const char* name;
+            Rect r;
+        } tapes[] = {
+            {"speed tape", box(x + r * W, centre - tapeHeight / 2, x + 2 * r * W, centre + tapeHeight / 2)},
+            {"altitude tape", box(x + W - 2 * r * W, centre - tapeHeight / 2, x + W - r * W, centre + tapeHeight / 2)},
+            {"vertical-speed tape",
+             box(x + W - r * W, centre - 0.45 * tapeHeight, x + W - 0.1 * r * W, centre + 0.45 * tapeHeight)},
+            {"speed column", box(x + r * W, y, x + 2 * r * W, y + H)},
+            {"altitude and vertical-speed column", box(x + W - 2 * r * W, y, x + W - 0.1 * r * W, y + H)},
+            {"track tape column", box(x + 2.25 * r * W, y, x + W - 2.25 * r * W, y + H)},
+        };
+        for (irr::gui::IGUIButton* b : {v.altButton, v.zoomInButton, v.centerButton, v.zoomOutButton, v.settingsButton,
+                                        v.helpButton}) {
+            ASSERT_TRUE(b->isVisible());
+            const Rect at = b->getAbsolutePosition();
+            EXPECT_TRUE(c.panel.isRectCollided(at) && c.panel.UpperLeftCorner.X <= at.UpperLeftCorner.X &&
+                        c.panel.UpperLeftCorner.Y <= at.UpperLeftCorner.Y &&
+                        at.LowerRightCorner.X <= c.panel.LowerRightCorner.X &&
+                        at.LowerRightCorner.Y <= c.panel.LowerRightCorner.Y)
+                << "a button outside the view";
+            for (const auto& tape : tapes)
+                EXPECT_FALSE(tape.r.isRectCollided(at))
+                    << "a button at (" << at.UpperLeftCorner.X << ", " << at.UpperLeftCorner.Y << ") - ("
+                    << at.LowerRightCorner.X << ", " << at.LowerRightCorner.Y << ") over the " << tape.name;
+        }
+        v.viewAzimuthOffset = 0.f;
+    }
+}
+
+// The context of a run whose blocking screens the pilot answers: at each pass of one it notes
+// whether the manual is up, and which page it shows, and taps the manual's Ok.
+struct ManualAnsweringContext : MapTestContext {
+    using MapTestContext::MapTestContext;
+    int runModalFrameWork() override {
+        const int changed = MapTestContext::runModalFrameWork();
+        ++passes;
+        PanelManager* panels = panelManager;
+        if (panels == nullptr || !panels->isManualVisible()) return changed;
+        shownPage = panels->getManualText()->getDocument().getCurrentFile();
+        irr::gui::IGUIElement* window = panels->getManualText()->getParent();
+        for (irr::gui::IGUIElement* child : window->getChildren())
+            if (child->getType() == irr::gui::EGUIET_BUTTON && std::wstring(child->getText()) == L"Ok")
+                postClick(getIrrlichtDevice(), child->getAbsolutePosition().getCenter());
+        // A manual that no tap closes would hold the test for ever.
+        if (passes > 50) window->setVisible(false);
+        return changed;
+    }
+    int passes = 0;
+    std::string shownPage;
+};
+
+// A tap on the view and then on its help button, as the pilot makes them (through the device and
+// the GUI into the program's event queue), opens the manual on the view's page, until its Ok.
+TEST(Map3DHelp, TheHelpButtonOpensTheViewsPageInTheManual) {
+    TempDir folder;
+    std::filesystem::create_directory_symlink(testpaths::sourceDir() + "/media", folder / "media");
+    std::filesystem::create_directory(folder / "data");
+    NullDevice null;
+    ManualAnsweringContext context(null.device, folder.path());
+    context.screenSize = irr::core::dimension2du(1280, 720);
+    context.recommendedButtonWidth = 121;
+    EventReceiver receiver(&context, 1000);
+    null.device->setEventReceiver(&receiver);
+    context.eventReceiver = &receiver;
+    {
+        PanelManager panels(&context);
+        context.panelManager = &panels;
+        Map3DFactory factory(&context);
+        IniFile ini;
+        ViewFixture::loadDefaults(ini, "P0");
+        factory.loadSetupFromIni(&ini, "P0");
+        std::unique_ptr<Map3D> view(static_cast<Map3D*>(factory.Create()));
+        view->panelRect = irr::core::rect<int>(0, 0, 1280, 673);
+        // The program's frame hands the queued events to the panels.
+        const auto drain = [&] {
+            while (receiver.isEventAvailable()) view->processEvent(receiver.popEvent());
+        };
+        postClick(null.device, view->panelRect.getCenter());
+        drain();
+        ASSERT_TRUE(view->helpButton->isVisible());
+        postClick(null.device, view->helpButton->getAbsolutePosition().getCenter());
+        drain();
+        EXPECT_GT(context.passes, 0) << "no manual";
+        EXPECT_LE(context.passes, 50) << "the manual's Ok did not close it";
+        EXPECT_EQ(context.shownPage, "Map3D.hti");
+        EXPECT_FALSE(panels.isManualVisible());
+        EXPECT_FALSE(view->helpButton->isVisible()) << "the buttons go with the tap";
+        view.reset();
+        context.panelManager = nullptr;
+    }
+    context.eventReceiver = nullptr;
+    null.device->setEventReceiver(nullptr);
 }
 
 TEST_F(ViewFixture, OkStoresTheOptionsAndSaysSo) {
