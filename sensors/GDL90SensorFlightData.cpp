@@ -201,14 +201,19 @@ void GDL90Sensor::updateHeadingAngles(const FreshMessages& m) {
     if (m.ownshipFlightData) {
         const auto track = static_cast<float>(m.ownshipFlightData->track);
         switch (m.ownshipFlightData->miscId) {
+            // The report's angle is as fresh as the report: it keeps the heading current while
+            // an AHRS message stops.
             case 1:
                 if (!trackSet) groundTrack = track;
+                trackSet = true;
                 break;
             case 3:
                 if (!trueSet) trueHeading = track;
+                trueSet = true;
                 break;
             case 2:
                 if (!magneticSet) magneticHeading = track;
+                magneticSet = true;
                 break;
             default:
                 break;

@@ -377,6 +377,14 @@ TEST_F(GDL90FlightData, CurrentDataIsWhatFreshMessagesMeasured) {
     merge();
     EXPECT_DOUBLE_EQ(data<Heading_Data>(ISensorData::HEADING)->heading, 77.0);
     EXPECT_EQ(current(), (std::vector<bool>{false, false, false}));
+    // The Ownship report's true track measures the heading while the AHRS is silent.
+    auto o = ownship(47, 8);
+    o->miscId = 1;
+    o->track = 91;
+    give(std::move(o));
+    merge();
+    EXPECT_DOUBLE_EQ(data<Heading_Data>(ISensorData::HEADING)->heading, 91.0);
+    EXPECT_EQ(current(), (std::vector<bool>{false, true, false}));
     give(stratuxAhrs(10, 5, 78));
     merge();
     EXPECT_EQ(current(), (std::vector<bool>{true, true, false}));
