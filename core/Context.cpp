@@ -133,8 +133,8 @@ Context::Context(irr::IrrlichtDevice* device) : device(device) {
 
 // The managers are deleted by the assembly that made them.
 Context::~Context() {
-    for (irr::gui::IGUIElement* box : earlyNotices) box->drop();
-    for (irr::gui::IGUIElement* box : startupNotices) box->drop();
+    for (CMBox* box : earlyNotices) box->drop();
+    for (CMBox* box : startupNotices) box->drop();
 }
 
 bool Context::offersSensorChooser(bool autoSelectPrevious, const std::string& sensorCount) {
@@ -297,7 +297,7 @@ SettingsRecovery Context::readSettingsFile(const std::string& path, IniFile& ini
     return recovery;
 }
 
-irr::gui::IGUIElement* Context::presentNotice(const std::wstring& text) {
+CMBox* Context::presentNotice(const std::wstring& text) {
     logLine(convertWStringToUtf8String(text) + "\n");
     return device ? new CMBox(device, text, 0.75f, 0.75f, L"OK", nullptr) : nullptr;
 }
@@ -318,7 +318,7 @@ int Context::runModalFrameWork() {
         std::vector<std::wstring> notices;
         notices.swap(heldNotices);
         for (const std::wstring& text : notices) {
-            irr::gui::IGUIElement* box = presentNotice(text);
+            CMBox* box = presentNotice(text);
             if (box == nullptr) continue;
             box->grab();
             earlyNotices.push_back(box);
@@ -331,7 +331,7 @@ void Context::finishStartup() {
     startingUp = false;
     // A box shown over a start-up screen and not answered yet comes back over what start-up built
     // since.
-    for (irr::gui::IGUIElement* box : earlyNotices) {
+    for (CMBox* box : earlyNotices) {
         if (box->getParent() != nullptr) bringToFrontRecursive(box);
         startupNotices.push_back(box);
     }
@@ -339,44 +339,25 @@ void Context::finishStartup() {
     std::vector<std::wstring> notices;
     notices.swap(heldNotices);
     for (const std::wstring& text : notices) {
-        irr::gui::IGUIElement* box = presentNotice(text);
+        CMBox* box = presentNotice(text);
         if (box == nullptr) continue;
         box->grab();
         startupNotices.push_back(box);
     }
 }
 
-namespace {
-
-irr::gui::IGUIElement* firstButtonIn(irr::gui::IGUIElement* element) {
-    for (irr::gui::IGUIElement* child : element->getChildren()) {
-        if (child->getType() == irr::gui::EGUIET_BUTTON) return child;
-        if (irr::gui::IGUIElement* button = firstButtonIn(child)) return button;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 void Context::raiseStartupNotices() {
     if (startupNotices.empty()) return;
     // In the order they were shown, so they lie over each other as before; the top one takes
-    // the input.
-    irr::gui::IGUIElement* top = nullptr;
-    for (irr::gui::IGUIElement* box : startupNotices) {
-        if (box->getParent() == nullptr) continue;  // answered meanwhile
+    // the keyboard (a box answered meanwhile has left the root).
+    CMBox* top = nullptr;
+    for (CMBox* box : startupNotices) {
+        if (box->getParent() == nullptr || !box->isVisible()) continue;
         bringToFrontRecursive(box);
         top = box;
     }
-    if (top != nullptr && device != nullptr) {
-        // A modal box that holds the focus hands it only to another modal screen or to what lies
-        // directly in one: the way goes down from the box to its button step by step.
-        std::vector<irr::gui::IGUIElement*> way;
-        for (irr::gui::IGUIElement* e = firstButtonIn(top); e != nullptr && e != top; e = e->getParent())
-            way.push_back(e);
-        for (auto it = way.rbegin(); it != way.rend(); ++it) device->getGUIEnvironment()->setFocus(*it);
-    }
-    for (irr::gui::IGUIElement* box : startupNotices) box->drop();
+    if (top != nullptr) top->takeFocus();
+    for (CMBox* box : startupNotices) box->drop();
     startupNotices.clear();
 }
 

@@ -25,6 +25,7 @@ class IGUIElement;
 }
 }
 
+class CMBox;
 class IniFile;
 struct SettingsFileRules;
 struct SettingsMerge;
@@ -271,7 +272,7 @@ public:
     void showNotice(const std::wstring& text);
     // Called by the frame loop once the first frame's sensors and managers have run: the notices
     // of start-up still open come over the boxes that these opened at once (the replay's "A
-    // logfile is in use."), the top one with the input focus, so they are read first. Later
+    // logfile is in use."), the top one with the keyboard, so they are read first. Later
     // frames find nothing to do.
     void raiseStartupNotices();
 
@@ -321,14 +322,14 @@ private:
     std::list<int> freeResizeCallbackIds;
     ChartStyle::Style2D style2D{};
     // Logs the notice and opens its box; the box, or null without a device.
-    irr::gui::IGUIElement* presentNotice(const std::wstring& text);
+    CMBox* presentNotice(const std::wstring& text);
 
     bool startingUp = true;
     std::vector<std::wstring> heldNotices;
     // Boxes of held notices shown over a start-up screen (grabbed until start-up ends).
-    std::vector<irr::gui::IGUIElement*> earlyNotices;
+    std::vector<CMBox*> earlyNotices;
     // Boxes of the notices of start-up, grabbed until the first frame has raised them.
-    std::vector<irr::gui::IGUIElement*> startupNotices;
+    std::vector<CMBox*> startupNotices;
 
 protected:
     // Filled and emptied by the program's assembly; one slot per chart element type.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gui/GUIUtils.h"
 #include "common/IrrCompat.h"
@@ -98,6 +99,7 @@ CMBox::CMBox(IrrlichtDevice* device, std::wstring text, float widthFraction, flo
     const s32 hh = (3 * m + h + bh) / 2;
     window =
         env->addWindow(core::rect<s32>(W / 2 - ww / 2, H / 2 - hh, W / 2 + ww / 2, H / 2 + hh), modal, L"", this, -1);
+    holder = window->getParent() == this ? static_cast<gui::IGUIElement*>(window) : window->getParent();
     if (window->getCloseButton()) window->getCloseButton()->setVisible(false);
     window->setDrawTitlebar(false);
     // A plain box has next to no rectangle of its own: its window must not be clipped to it.
@@ -121,7 +123,8 @@ CMBox::CMBox(IrrlichtDevice* device, std::wstring text, float widthFraction, flo
             env->addButton(core::rect<s32>(m + t - bw, top, m + t, bottom), window, positiveId, positiveLabel.c_str());
     }
 
-    env->setFocus(positiveButton ? static_cast<gui::IGUIElement*>(positiveButton) : window);
+    // The newest box lies on top: it takes the keyboard also from an older box still open.
+    takeFocus();
     bringToFrontRecursive(window);
     closeOnScreenResize = true;
     // The root's reference keeps the box alive from here on.
@@ -131,24 +134,28 @@ CMBox::CMBox(IrrlichtDevice* device, std::wstring text, float widthFraction, flo
 CMBox::~CMBox() = default;
 
 bool CMBox::OnEvent(const SEvent& event) {
+    // Whoever hears the event first may remove the box; it lives until this call is done.
+    grab();
     bool used = false;
+    bool answeredNow = false;
     if (Parent && Parent->OnEvent(event)) {
         used = true;
     } else if (event.EventType == EET_GUI_EVENT && event.GUIEvent.EventType == gui::EGET_BUTTON_CLICKED &&
                event.GUIEvent.Caller &&
                (event.GUIEvent.Caller == positiveButton || event.GUIEvent.Caller == negativeButton)) {
-        // The box may be gone after this: nothing else is done.
         if (event.GUIEvent.Caller == positiveButton)
             OnPositive();
         else
             OnNegative();
-        return true;
+        used = answeredNow = true;
     } else if (event.EventType == EET_KEY_INPUT_EVENT && event.KeyInput.Key == irrcompat::KEY_BROWSER_BACK &&
                !event.KeyInput.PressedDown) {
         closeWithoutClick();
-        return true;
+        used = answeredNow = true;
     }
-    if (screenChanged) closeWithoutClick();
+    if (!answeredNow && screenChanged) closeWithoutClick();
+    // The box may be gone after this: nothing of it is touched.
+    drop();
     return used;
 }
 
@@ -166,6 +173,79 @@ void CMBox::closeWithoutClick() {
         setVisible(false);
         remove();
     }
+}
+
+void CMBox::remove() {
+    if (Parent) handOverFocus();
+    gui::IGUIElement::remove();
+}
+
+void CMBox::removeChild(gui::IGUIElement* child) {
+    if (child == nullptr || child != holder) {
+        gui::IGUIElement::removeChild(child);
+        return;
+    }
+    // Removing the window may end the box's last reference but one; it lives until this is done.
+    grab();
+    // A modal screen still enabled keeps the keyboard among its children, even taken away.
+    child->setEnabled(false);
+    gui::IGUIElement::removeChild(child);
+    holder = nullptr;
+    window = nullptr;
+    textElement = nullptr;
+    positiveButton = nullptr;
+    negativeButton = nullptr;
+    // Taken away, not answered: no answer goes out and no callback runs, as when the owner
+    // removes an open box.
+    answered = true;
+    setVisible(false);
+    remove();
+    drop();
+}
+
+namespace {
+
+bool isUnderRoot(gui::IGUIElement* element, gui::IGUIElement* root) {
+    for (gui::IGUIElement* e = element; e != nullptr; e = e->getParent())
+        if (e == root) return true;
+    return false;
+}
+
+}  // namespace
+
+void CMBox::handOverFocus() {
+    gui::IGUIElement* focus = env ? env->getFocus() : nullptr;
+    if (focus == nullptr) return;
+    gui::IGUIElement* root = env->getRootGUIElement();
+    if (focus != this && !isMyChild(focus) && isUnderRoot(focus, root)) return;
+    // The engine's modal screen, while enabled, takes the focus back to its window.
+    if (holder) holder->setEnabled(false);
+    CMBox* next = nullptr;
+    const core::list<gui::IGUIElement*>& children = root->getChildren();
+    for (auto it = children.getLast(); it != children.end(); --it) {
+        auto* box = dynamic_cast<CMBox*>(*it);
+        if (box != nullptr && box != this && box->isVisible() && !box->answered && box->window != nullptr) {
+            next = box;
+            break;
+        }
+    }
+    if (next != nullptr)
+        next->takeFocus();
+    else
+        env->setFocus(nullptr);
+}
+
+void CMBox::takeFocus() {
+    gui::IGUIElement* target = positiveButton ? static_cast<gui::IGUIElement*>(positiveButton) : window;
+    if (env == nullptr || target == nullptr) return;
+    // On a button of the box already: moving it would let go of a button held down.
+    gui::IGUIElement* focus = env->getFocus();
+    if (focus != nullptr && (focus == positiveButton || focus == negativeButton)) return;
+    // A modal screen that holds the focus hands it only to another modal screen or to what lies
+    // directly in one: the way goes down from the box's modal screen to the button step by step.
+    std::vector<gui::IGUIElement*> way;
+    for (gui::IGUIElement* e = target; e != nullptr && e != this; e = e->getParent()) way.push_back(e);
+    for (auto it = way.rbegin(); it != way.rend(); ++it) env->setFocus(*it);
 }
 
 void CMBox::OnPostRender(u32 timeMs) {

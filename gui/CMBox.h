@@ -2,7 +2,8 @@
 // The application's message box: a window without title bar, centred on the screen, with a
 // word-wrapped text and up to two buttons. Whoever needs to tell the pilot something creates one
 // with new and keeps no pointer: the box attaches itself to the GUI root, reports the answer as
-// GUI events and through two callbacks, and removes itself.
+// GUI events and through two callbacks, and removes itself. Whatever takes the box or its window
+// away gives the keyboard to the box then on top, else back to the page (no element focused).
 #include <IGUIElement.h>
 #include <dimension2d.h>
 
@@ -44,6 +45,17 @@ public:
     bool isPointInside(const irr::core::position2d<irr::s32>& point) const override;
     // Keeps the window on the screen and notices screen-size changes.
     void OnPostRender(irr::u32 timeMs) override;
+    // Leaves the root as any element does; the keyboard, when it was in the box, goes to the box
+    // now on top, else to nothing.
+    void remove() override;
+    // The window going (its hidden close button, or anyone removing it) takes the box with it:
+    // a box without its window has nothing to show or to answer, and would still cover the
+    // screen's buttons.
+    void removeChild(irr::gui::IGUIElement* child) override;
+
+    // Gives the keyboard to the positive button (to the window when there is none), also from
+    // another modal box that holds it; nothing changes when it is on one of the buttons already.
+    void takeFocus();
 
     // Confirm or decline: the message-box yes (or no) event goes to the parent, then the
     // callback runs, then the box removes itself. A box answers once.
@@ -59,6 +71,9 @@ private:
     void answer(bool positive);
     // Declines when there is a negative button, else confirms, else just goes away.
     void closeWithoutClick();
+    // Before the box leaves: when the keyboard is in it (or on an element no longer on the
+    // screen), it goes to the topmost other open box, else to nothing.
+    void handOverFocus();
 
     irr::core::dimension2d<irr::u32> screenSize;
     bool closeOnScreenResize = true;
@@ -69,6 +84,8 @@ private:
     irr::gui::IGUIEnvironment* env = nullptr;
     irr::video::IVideoDriver* driver = nullptr;
     irr::gui::IGUIWindow* window = nullptr;
+    // The box's child that holds the window: the engine's modal screen, or the window itself.
+    irr::gui::IGUIElement* holder = nullptr;
     irr::gui::IGUIStaticText* textElement = nullptr;
     irr::gui::IGUIButton* positiveButton = nullptr;
     irr::gui::IGUIButton* negativeButton = nullptr;

@@ -20,6 +20,7 @@
 #include "common/IniIterator.h"
 #include "core/SettingsFileCheck.h"
 #include "fusion/ISensorData.h"
+#include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "sensors/LogFileSensor.h"
 #include "sensors/SensorManager.h"
@@ -127,6 +128,92 @@ TEST(CutConfiguration, TheSensorSetupAndTheLayoutComeBackFromTheLastWholeCopy) {
         EXPECT_NE(log.find("Taken from its last whole copy " + path + ".previous: "), std::string::npos) << log;
         context.reset();
     }
+}
+
+// The demo run started once whole (which keeps its configuration as the last whole copy), then
+// again with data/config.ini cut at half (and the general settings given put before it), on the
+// null device. Keys and taps go through the device as the pilot's do, each followed by a frame.
+class CutInHalf : public testing::Test {
+protected:
+    void SetUp() override {
+        NullDevice whole;
+        ASSERT_NE(startDemoRun(whole.device, app), nullptr);
+    }
+    void TearDown() override { context.reset(); }
+
+    void startCut(const std::string& generalSettings = "") {
+        const std::string lastSave = TempDir::read(app / "data/config.ini.previous");
+        ASSERT_FALSE(lastSave.empty());
+        app.write("data/config.ini", generalSettings + lastSave.substr(0, lastSave.size() / 2));
+        context = std::make_unique<AppContext>(null.device, (app / "cockpit").c_str(), true);
+    }
+    // The cut start and its first frame, which opens the replay's box under the notice.
+    void startCutAndFirstFrame() {
+        startCut();
+        runFrame(context.get(), -1);
+        ASSERT_EQ(shownBoxesWhere(null.root(), saysDamaged).size(), 1u);
+        ASSERT_EQ(shownBoxesWhere(null.root(), saysLogfileInUse).size(), 1u);
+    }
+
+    void press(irr::EKEY_CODE key) {
+        for (const bool down : {true, false}) {
+            irr::SEvent event{};
+            event.EventType = irr::EET_KEY_INPUT_EVENT;
+            event.KeyInput.Key = key;
+            event.KeyInput.PressedDown = down;
+            null.device->postEventFromUser(event);
+        }
+        runFrame(context.get(), -1);
+    }
+    void tap(irr::gui::IGUIElement* element) {
+        ASSERT_NE(element, nullptr);
+        postClick(null.device, element->getAbsolutePosition().getCenter());
+        runFrame(context.get(), -1);
+    }
+    bool keyboardIn(const std::vector<CMBox*>& boxes) {
+        return boxes.size() == 1 && isInside(null.env()->getFocus(), boxes[0]);
+    }
+
+    TempDir app;
+    NullDevice null;
+    std::unique_ptr<AppContext> context;
+};
+
+// Return answers the notice, then the replay's box, as the OK buttons do; the keyboard then
+// belongs to the page again, and the bar's keys change it.
+TEST_F(CutInHalf, ReturnAnswersTheNoticeThenTheReplaysBoxAndTheKeysReachThePage) {
+    ASSERT_NO_FATAL_FAILURE(startCutAndFirstFrame());
+    press(irr::KEY_RETURN);
+    EXPECT_TRUE(shownBoxesWhere(null.root(), saysDamaged).empty());
+    EXPECT_TRUE(keyboardIn(shownBoxesWhere(null.root(), saysLogfileInUse))) << "the box beneath takes the keyboard";
+    press(irr::KEY_RETURN);
+    EXPECT_TRUE(shownBoxesWhere(null.root(), saysLogfileInUse).empty());
+    EXPECT_EQ(null.env()->getFocus(), nullptr) << "no element left holds the keyboard";
+    PanelManager* panels = context->panelManager;
+    const int map = panels->getCurrentPage();
+    press(irr::KEY_F8);
+    EXPECT_EQ(panels->getCurrentPage(), map + 1);
+    press(irr::KEY_F7);
+    EXPECT_EQ(panels->getCurrentPage(), map);
+}
+
+// The notice answered with Return once took its hidden window button for the answer: the window
+// went and its box stayed, drawn from freed memory at the next frame and covering the bar's keys.
+// The pilot's next keys and taps, each with its frame, run on (the sanitizers watch).
+TEST_F(CutInHalf, KeysAndTapsAfterTheNoticeAnsweredWithReturnRunOn) {
+    ASSERT_NO_FATAL_FAILURE(startCutAndFirstFrame());
+    press(irr::KEY_RETURN);
+    auto* menu = dynamic_cast<Menu*>(context->panelManager->getMenu());
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 7; ++i) {
+        press(irr::KEY_F7);
+        press(irr::KEY_F8);
+    }
+    for (int i = 0; i < 3; ++i) tap(menu->getBar().nextPage);
+    // The replay's box was never answered: it still waits, over the page it was opened on.
+    EXPECT_TRUE(keyboardIn(shownBoxesWhere(null.root(), saysLogfileInUse)));
+    EXPECT_EQ(context->panelManager->getCurrentPage(), 3);
+    EXPECT_TRUE(shownBoxesWhere(null.root(), saysDamaged).empty());
 }
 
 }  // namespace cut_configuration_test

@@ -433,11 +433,72 @@ TEST_F(MessageBoxTest, OwnerRemovingAnOpenBoxEndsIt) {
     const core::position2d<s32> where = buttonLabelled(root(), L"Yes")->getAbsolutePosition().getCenter();
     box->remove();
     EXPECT_TRUE(root()->getChildren().empty());
+    EXPECT_EQ(env()->getFocus(), nullptr) << "the keyboard is not left on its button";
     // Input after it is gone reaches nothing of it.
     click(where);
     key(irrcompat::KEY_BROWSER_BACK, false);
     EXPECT_EQ(called, 0);
     EXPECT_TRUE(app.answers().empty());
+}
+
+// Return answers the box that has the keyboard: the newest one, over an older box still open;
+// then the older one, and then the keyboard belongs to no element.
+TEST_F(MessageBoxTest, ReturnAnswersTheTopBoxAndHandsTheKeyboardToTheOneBeneath) {
+    CMBox* older = open(L"Older", L"OK", nullptr);
+    CMBox* newer = open(L"Newer", L"Yes", L"No");
+    const auto keyboardIn = [&](CMBox* box) { return env()->getFocus() != nullptr && box->isMyChild(env()->getFocus()); };
+    EXPECT_TRUE(keyboardIn(newer));
+    key(KEY_RETURN, true);
+    key(KEY_RETURN, false);
+    ASSERT_EQ(app.answers().size(), 1u);
+    EXPECT_EQ(app.answers()[0].caller, newer);
+    EXPECT_EQ(app.answers()[0].type, gui::EGET_MESSAGEBOX_YES);
+    ASSERT_EQ(root()->getChildren().size(), 1u);
+    EXPECT_TRUE(keyboardIn(older));
+    key(KEY_RETURN, true);
+    key(KEY_RETURN, false);
+    ASSERT_EQ(app.answers().size(), 2u);
+    EXPECT_EQ(app.answers()[1].caller, older);
+    EXPECT_TRUE(root()->getChildren().empty());
+    EXPECT_EQ(env()->getFocus(), nullptr);
+}
+
+// The window taken away, by its hidden close button (Return while that button has the keyboard)
+// or by anyone removing it or its modal screen, takes the box with it: nothing covers the screen
+// any more, the next frames draw nothing of it (the sanitizers watch for its freed window), the
+// keyboard is free, and no answer or callback comes.
+TEST_F(MessageBoxTest, TheWindowTakenAwayTakesTheBoxAndTheKeyboardWithIt) {
+    enum class Way { CloseButton, WindowRemoved, ModalScreenRemoved };
+    for (const Way way : {Way::CloseButton, Way::WindowRemoved, Way::ModalScreenRemoved}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        app.heard.clear();
+        CMBox* box = open(L"Taken away", L"Yes", L"No");
+        int called = 0;
+        box->setPositiveCallback([&] { ++called; });
+        box->setNegativeCallback([&] { ++called; });
+        auto* window = static_cast<gui::IGUIWindow*>(findOne(root(), gui::EGUIET_WINDOW));
+        ASSERT_NE(window, nullptr);
+        switch (way) {
+            case Way::CloseButton:
+                env()->setFocus(window->getCloseButton());
+                ASSERT_EQ(env()->getFocus(), window->getCloseButton());
+                key(KEY_RETURN, true);
+                key(KEY_RETURN, false);
+                break;
+            case Way::WindowRemoved:
+                window->remove();
+                break;
+            case Way::ModalScreenRemoved:
+                window->getParent()->remove();
+                break;
+        }
+        EXPECT_TRUE(root()->getChildren().empty());
+        env()->drawAll();
+        env()->drawAll();
+        EXPECT_EQ(env()->getFocus(), nullptr);
+        EXPECT_TRUE(app.answers().empty());
+        EXPECT_EQ(called, 0);
+    }
 }
 
 // A callback with a loop of its own may let the back key reach the hidden box: one answer only.
