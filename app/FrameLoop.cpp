@@ -38,8 +38,10 @@ void runFrame(Context* context, int frameRate) {
     context->sensorManager->Update();
     context->procedureManager->Update(false);
     context->updateManager->Update();
-    // Boxes these opened at once (the replay's notice) must not hide what start-up has to say.
+    // Boxes these opened at once (the replay's notice) must not hide what start-up has to say;
+    // the first frame ends start-up.
     context->raiseStartupNotices();
+    context->releaseStartupNotices();
     EventReceiver* receiver = context->eventReceiver;
     while (receiver->isEventAvailable()) {
         irr::SEvent event = receiver->popEvent();

@@ -134,7 +134,7 @@ Context::Context(irr::IrrlichtDevice* device) : device(device) {
 // The managers are deleted by the assembly that made them.
 Context::~Context() {
     for (CMBox* box : earlyNotices) box->drop();
-    for (CMBox* box : startupNotices) box->drop();
+    releaseStartupNotices();
 }
 
 bool Context::offersSensorChooser(bool autoSelectPrevious, const std::string& sensorCount) {
@@ -347,7 +347,6 @@ void Context::finishStartup() {
 }
 
 void Context::raiseStartupNotices() {
-    if (startupNotices.empty()) return;
     // In the order they were shown, so they lie over each other as before; the top one takes
     // the keyboard (a box answered meanwhile has left the root).
     CMBox* top = nullptr;
@@ -357,6 +356,9 @@ void Context::raiseStartupNotices() {
         top = box;
     }
     if (top != nullptr) top->takeFocus();
+}
+
+void Context::releaseStartupNotices() {
     for (CMBox* box : startupNotices) box->drop();
     startupNotices.clear();
 }
@@ -383,6 +385,9 @@ void Context::calculateScreenDependentParams() {
 }
 
 int Context::yieldAndUpdate() {
+    // The windows and boxes a loop of start-up opened (the login window) must not hide what
+    // start-up has to say.
+    raiseStartupNotices();
     updateBackgroundWork();
     reapStartedPrograms();
     // The engine sends no low-memory warning: the system's own figure makes one.

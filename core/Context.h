@@ -270,11 +270,14 @@ public:
     // screen of the start-up waits for the pilot (the sensor chooser, the preferences), so it
     // is read before that screen is answered.
     void showNotice(const std::wstring& text);
-    // Called by the frame loop once the first frame's sensors and managers have run: the notices
-    // of start-up still open come over the boxes that these opened at once (the replay's "A
-    // logfile is in use."), the top one with the keyboard, so they are read first. Later
-    // frames find nothing to do.
+    // The notices of start-up still open come over the boxes and windows that start opened
+    // since (the replay's "A logfile is in use.", the login window of a first start), the top
+    // one with the keyboard, so they are read first. Every pass of a modal loop of start-up
+    // (through yieldAndUpdate) and the frame loop's first frame, once its sensors and managers
+    // have run, call it; with nothing left open it does nothing.
     void raiseStartupNotices();
+    // The frame loop's first frame ends start-up: the notices are raised no more.
+    void releaseStartupNotices();
 
     // The rating prompt's two actions: open the app store page; send a feedback text to the
     // server and wait for the verdict (false when no server is configured or it refuses).

@@ -2,9 +2,14 @@
 // next start takes what the cut took (the sensor setup at the end of the file, the panels after
 // the cut) from the last whole copy, so the demo replay and the whole layout are back, and the
 // notice about it is read before the replay's own box.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <irrlicht.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -14,13 +19,16 @@
 #include "EngineInput.h"
 #include "GuiTreeSearch.h"
 #include "TempDir.h"
+#include "WaitLimits.h"
 #include "app/AppContext.h"
 #include "app/FrameLoop.h"
 #include "common/IniFile.h"
 #include "common/IniIterator.h"
 #include "core/SettingsFileCheck.h"
 #include "fusion/ISensorData.h"
+#include "gui/GUI.h"
 #include "menu/Menu.h"
+#include "online/UpdateManager.h"
 #include "panels/PanelManager.h"
 #include "sensors/LogFileSensor.h"
 #include "sensors/SensorManager.h"
@@ -214,6 +222,45 @@ TEST_F(CutInHalf, KeysAndTapsAfterTheNoticeAnsweredWithReturnRunOn) {
     EXPECT_TRUE(keyboardIn(shownBoxesWhere(null.root(), saysLogfileInUse)));
     EXPECT_EQ(context->panelManager->getCurrentPage(), 3);
     EXPECT_TRUE(shownBoxesWhere(null.root(), saysDamaged).empty());
+}
+
+// A first start with a server set: start opens the login window, whose loop runs the replay
+// (its box) and asks a server that refuses. The notice stays over both, with the keyboard.
+TEST_F(CutInHalf, TheNoticeLiesOverTheLoginWindowThatStartOpens) {
+    // A loopback port bound but not listening: every connection to it is refused.
+    const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length);
+    ASSERT_NO_FATAL_FAILURE(
+        startCut("serverRpcAddress = https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/rpc\n"));
+    UpdateManager* updates = context->updateManager;
+    ASSERT_TRUE(updates->isServerConfigured());
+    bool seen = false;
+    const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
+    updates->windowLoopHook = [&] {
+        if (!seen && std::chrono::steady_clock::now() < until) {
+            const std::vector<CMBox*> notices = shownBoxesWhere(null.root(), saysDamaged);
+            if (shownBoxesWhere(null.root(), saysLogfileInUse).empty() || notices.size() != 1) return;
+            seen = true;
+            EXPECT_TRUE(updates->getLoginWindow()->isVisible());
+            EXPECT_EQ(topShown(null.root()), notices[0]);
+            EXPECT_TRUE(isInside(null.env()->getFocus(), notices[0]));
+        }
+        irr::SEvent close{};
+        close.EventType = irr::EET_GUI_EVENT;
+        close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        close.GUIEvent.Caller = updates->getUpdateGUI()->getElement("Close");
+        context->eventReceiver->OnEvent(close);
+    };
+    // As the program's start does after building its managers.
+    updates->checkInstalled();
+    updates->windowLoopHook = nullptr;
+    EXPECT_TRUE(seen) << "the login window's loop showed the replay's box";
+    ::close(refusing);
 }
 
 }  // namespace cut_configuration_test
