@@ -72,6 +72,9 @@ std::wstring catalogueRowText(const SubscriptionDataElement& entry);
 std::wstring downloadToastText(const std::string& packageName, double progress, double bytesPerSecond,
                                size_t queued, bool terrainPaused);
 
+// The login window's line when a question to the server failed: unreachable (no reply) or
+// unanswered, with the reason.
+std::wstring loginServerFailureText(int code, const std::wstring& reason);
 // What is wrong with a login or a new account before anything is sent; empty when nothing is.
 std::wstring loginInputError(const std::string& account, const std::string& password);
 std::wstring newAccountInputError(const std::string& email, const std::wstring& password, const std::wstring& repeat);

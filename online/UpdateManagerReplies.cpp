@@ -149,6 +149,12 @@ void UpdateManager::handleUpgradeInfo(IRPCValue* result) {
     if (appUpdateBox != nullptr) blockForCMBox(&appUpdateBox);
 }
 
+std::wstring loginServerFailureText(int code, const std::wstring& reason) {
+    return code == RequestBasedJSONRPC2Client::NO_REPLY_CODE
+               ? L"The server cannot be reached (" + reason + L").\nPlease check your internet connection."
+               : L"The server could not answer (" + reason + L").\nPlease try again later.";
+}
+
 void UpdateManager::OnProcedureError(int code, const std::string& message, IRPCValue* data, unsigned callId) {
     std::unique_ptr<IRPCValue> owned(data);
     std::printf("OnProcedureError: errorCode: %d errorMessage: %s id: %u\n", code, message.c_str(), callId);
@@ -161,10 +167,7 @@ void UpdateManager::OnProcedureError(int code, const std::string& message, IRPCV
         // The channel has already sent the question once more after a pause: asking again and
         // again would keep the pilot waiting for ever. The wait ends with the reason; logging in
         // stays possible.
-        const std::wstring reason = convertUtf8ToWString(message);
-        endLoginWait(code == RequestBasedJSONRPC2Client::NO_REPLY_CODE
-                         ? L"The server cannot be reached (" + reason + L").\nPlease check your internet connection."
-                         : L"The server could not answer (" + reason + L").\nPlease try again later.");
+        endLoginWait(loginServerFailureText(code, convertUtf8ToWString(message)));
     }
     updateState = 0;
 }

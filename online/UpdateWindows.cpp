@@ -342,7 +342,19 @@ void UpdateManager::logIn() {
             if (code == 2) openBox(L"Incorrect account id. Please try again...", 0.75f, 0.75f, L"OK", nullptr, true);
             return code == 0;
         },
-        [] {});
+        [this](int code, const std::string& message, IRPCValue* data, unsigned) {
+            delete data;
+            // The pilot who cancelled needs nothing saying so.
+            if (code == BlockingProcedureCaller::CANCELLED_CODE) return false;
+            const std::wstring reason = convertUtf8ToWString(message);
+            // While the window's own line tells how the server is, the failure goes there: a box
+            // over it would say the same a second time.
+            if (waitText != nullptr && waitText->isVisible())
+                endLoginWait(loginServerFailureText(code, reason));
+            else
+                openBox(reason, 0.75f, 0.75f, L"OK", nullptr, true);
+            return false;
+        });
     if (!ok) return;
     saveSubId(account, password);
     if (subIdText != nullptr) subIdText->setText((L"Device Account Id: " + convertUtf8ToWString(account)).c_str());

@@ -31,6 +31,8 @@
 #include "common/IniFile.h"
 #include "common/sha2.h"
 #include "common/timing.h"
+#include "common/utf8.h"
+#include "core/BlockingProcedureCaller.h"
 #include "core/Context.h"
 #include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
@@ -427,7 +429,8 @@ struct TimedSender : IRequestSender {
 // The login window asks the server what it offers. With nothing listening at the server's
 // address the question is sent once more after the channel's pause, and the window then says
 // that the server cannot be reached, instead of waiting for ever: while it stays open (a minute
-// on the program's clock) nothing is sent again and nothing more is logged.
+// on the program's clock) nothing is sent again and nothing more is logged. A login tried then
+// fails the same way, and the window's own line says so: no box over it says it again.
 TEST_F(PackageDownload, AnUnreachableServerIsAskedOnceMoreThenTheLoginSaysSo) {
     // A loopback port bound but not listening: every connection to it is refused.
     const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -452,6 +455,10 @@ TEST_F(PackageDownload, AnUnreachableServerIsAskedOnceMoreThenTheLoginSaysSo) {
     {
         RequestBasedJSONRPC2Client channel(&sender, 1, true);
         context.rpc = &channel;
+        // The login's wait polls the same channel.
+        BlockingProcedureCaller waiting(&channel, context.device, nullptr, nullptr);
+        BlockingProcedureCaller* const realWaiting = context.blockingCaller;
+        context.blockingCaller = &waiting;
         ManualClock clock(getMicroSecs());
         ScopedClock scoped(clock);
         // The windows are built by the first start of the window.
@@ -459,7 +466,18 @@ TEST_F(PackageDownload, AnUnreachableServerIsAskedOnceMoreThenTheLoginSaysSo) {
         const std::wstring unreachable =
             L"The server cannot be reached (Sending of request unsuccessful.).\nPlease check your internet connection.";
         double endedAt = -1;
+        size_t sentBeforeLogin = 0;
+        enum { Watching, LoggingIn, LoginTried } step = Watching;
+        std::wstring afterLogin;
+        size_t boxesAfterLogin = 0;
         const auto giveUp = std::chrono::steady_clock::now() + 30s;
+        const auto click = [&](const char* id) {
+            irr::SEvent event{};
+            event.EventType = irr::EET_GUI_EVENT;
+            event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+            event.GUIEvent.Caller = um->getLoginGUI()->getElement(id);
+            context.eventReceiver->OnEvent(event);
+        };
         testing::internal::CaptureStdout();
         um->windowLoopHook = [&] {
             if (endedAt < 0 && wait()->getText() == unreachable) endedAt = getSecs();
@@ -468,29 +486,51 @@ TEST_F(PackageDownload, AnUnreachableServerIsAskedOnceMoreThenTheLoginSaysSo) {
                 if (endedAt >= 0) clock.advanceSecs(1);
                 return;
             }
-            irr::SEvent close{};
-            close.EventType = irr::EET_GUI_EVENT;
-            close.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-            close.GUIEvent.Caller = um->getLoginGUI()->getElement("cancelBut");
-            context.eventReceiver->OnEvent(close);
+            if (step == Watching && watched) {
+                sentBeforeLogin = sender.times().size();
+                um->getLoginGUI()->getElement("accountEdit")->setText(L"acc-1");
+                um->getLoginGUI()->getElement("passEdit")->setText(L"pw-1");
+                click("connectBut");
+                step = LoggingIn;
+                return;
+            }
+            if (step == LoggingIn) {
+                // The login's wait has ended in the pass that took the click.
+                afterLogin = wait()->getText();
+                boxesAfterLogin = shownBoxesWhere(context.device->getGUIEnvironment()->getRootGUIElement(),
+                                                  [](const std::wstring&) { return true; })
+                                      .size();
+                step = LoginTried;
+            }
+            click("cancelBut");
         };
         um->startGUI();
         const std::string printed = testing::internal::GetCapturedStdout();
         um->windowLoopHook = nullptr;
         EXPECT_GE(endedAt, 0) << "the window said the server cannot be reached";
+        ASSERT_EQ(step, LoginTried);
+        EXPECT_EQ(boxesAfterLogin, 0u);
+        // Refused at once, the login's question fails as the first one did (on a machine slow
+        // enough its wait may pass its limit first); either way the window's line says it.
+        EXPECT_TRUE(afterLogin == unreachable ||
+                    afterLogin == loginServerFailureText(BlockingProcedureCaller::TIMED_OUT_CODE,
+                                                         L"The server did not answer in time."))
+            << convertWStringToUtf8String(afterLogin);
         EXPECT_TRUE(wait()->isVisible());
         std::vector<irr::gui::IGUIElement*> login;
         collect(um->getLoginWindow(), login);
         for (irr::gui::IGUIElement* e : login)
             if (dynamic_cast<SpinningGUIImage*>(e) != nullptr) EXPECT_FALSE(e->isVisible()) << "the spinner stops";
         const std::vector<double> sent = sender.times();
-        ASSERT_EQ(sent.size(), 2u) << "the question and its one retry";
+        ASSERT_EQ(sentBeforeLogin, 2u) << "the question and its one retry";
+        ASSERT_GE(sent.size(), 2u);
         EXPECT_GE(sent[1] - sent[0], RequestBasedJSONRPC2Client::RETRY_PAUSE_MS / 1000.0);
         size_t errors = 0;
         for (size_t at = printed.find("OnProcedureError"); at != std::string::npos;
              at = printed.find("OnProcedureError", at + 1))
             ++errors;
         EXPECT_EQ(errors, 1u) << printed;
+        context.blockingCaller = realWaiting;
         context.rpc = real;
     }
     ::close(refusing);
