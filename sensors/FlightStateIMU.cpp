@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
@@ -44,12 +46,25 @@ const wchar_t* const kAutopilotGuiCode =
     L"baudRate,Baudrate to Autopilot,9600,INT;"
     L"apDirect,Autopilot directly connected to Mirvak,0,BOOLEAN;";
 
-void errorBox(Context* context, const std::wstring& text, float size) {
+CMBox* errorBox(Context* context, const std::wstring& text, float size) {
     irr::IrrlichtDevice* device = context ? context->getIrrlichtDevice() : nullptr;
-    if (device && device->getGUIEnvironment())
-        new CMBox(device, text, size, size, L"OK", nullptr);
-    else
-        std::cout << std::string(text.begin(), text.end()) << "\n";
+    if (device && device->getGUIEnvironment()) return new CMBox(device, text, size, size, L"OK", nullptr);
+    std::cout << std::string(text.begin(), text.end()) << "\n";
+    return nullptr;
+}
+
+// The box saying that the unit is not connected carries this name: a connection takes it away,
+// since its cause is gone, and a failed attempt while it is open shows no second one.
+const char* const kMirvakNotConnectedBoxName = "mirvakNotConnected";
+
+std::vector<gui::IGUIElement*> mirvakNotConnectedBoxes(Context* context) {
+    std::vector<gui::IGUIElement*> boxes;
+    irr::IrrlichtDevice* device = context ? context->getIrrlichtDevice() : nullptr;
+    gui::IGUIEnvironment* env = device ? device->getGUIEnvironment() : nullptr;
+    if (!env) return boxes;
+    for (gui::IGUIElement* child : env->getRootGUIElement()->getChildren())
+        if (child->isVisible() && std::string(child->getName()) == kMirvakNotConnectedBoxName) boxes.push_back(child);
+    return boxes;
 }
 
 }  // namespace
@@ -128,13 +143,22 @@ SensorFusionClient* tryConnectToMirvak(Context* context, double fallbackSpeed) {
     }
     if (connected) {
         client->setFallbackSpeed(fallbackSpeed);
+        for (gui::IGUIElement* box : mirvakNotConnectedBoxes(context)) box->remove();
         return client;
     }
     if (context && context->screen)
         context->screen->setMessage(client->connectionMessageKey(), std::string(), IScreenServices::GREEN, 1);
     delete client;
-    errorBox(context, L"Error: Mirvak not connected.\nPlease check your wifi settings and\nmake sure the Mirvak is turned on.",
-             0.5f);
+    const std::vector<gui::IGUIElement*> open = mirvakNotConnectedBoxes(context);
+    if (!open.empty()) {
+        bringToFrontRecursive(open.back());
+        if (auto* box = dynamic_cast<CMBox*>(open.back())) box->takeFocus();
+    } else if (CMBox* box = errorBox(context,
+                                     L"Error: Mirvak not connected.\nPlease check your wifi settings and\nmake sure "
+                                     L"the Mirvak is turned on.",
+                                     0.5f)) {
+        box->setName(kMirvakNotConnectedBoxName);
+    }
     return nullptr;
 }
 

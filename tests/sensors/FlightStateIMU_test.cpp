@@ -491,6 +491,35 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     EXPECT_FLOAT_EQ(static_cast<LocGs_Data*>(sensor->getData(ISensorData::LOCALIZER))->amplitude90Hz, 0.3f);
 }
 
+// The unit found late: absent at start it leaves the sensor without an engine and a box saying
+// so, and a failed try while that box is open adds no second one. The chooser then comes with the
+// next update; once its "Connect the Mirvak" reaches the unit, the box goes too: its cause is
+// gone, and it must not lie over the live instruments.
+TEST_F(FlightStateIMUApp, TheNotConnectedBoxGoesWhenTheUnitConnects) {
+    const std::wstring notConnected = L"Error: Mirvak not connected.";
+    script.steps = {[] { return true; }};
+    auto sensor = make(FlightStateIMU::MIRVAK);
+    ASSERT_EQ(sensor->getEngine(), nullptr);
+    ASSERT_EQ(boxesStartingWith(root(), notConnected).size(), 1u);
+    EXPECT_EQ(tryConnectToMirvak(&context(), 120), nullptr);
+    EXPECT_EQ(boxesStartingWith(root(), notConnected).size(), 1u) << "one box says it once";
+
+    fakemirvak::Unit unit("127.0.0.1", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    Attitude_Data attitude;
+    int length = 0;
+    const void* form = attitude.serialize(&length);
+    const Bytes datagram = fakemirvak::record(ISensorData::ATTITUDE, form, length);
+    script.steps = {click(L"Connect the Mirvak"), [&] {
+                        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+                        return false;
+                    }};
+    sensor->Update();  // the chooser, until the unit is connected
+    script.steps = {[] { return true; }};
+    ASSERT_NE(sensor->getEngine(), nullptr);
+    EXPECT_EQ(sensor->getMode(), FlightStateIMU::MIRVAK);
+    EXPECT_TRUE(boxesStartingWith(root(), notConnected).empty());
+}
+
 // The Mirvak preset against a unit that announces itself from another address than the
 // configured one: the preset is written, and neither message of its test client (the connection
 // message and the address hint) outlives that client.
