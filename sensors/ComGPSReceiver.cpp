@@ -1,9 +1,16 @@
 #include "sensors/ComGPSReceiver.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "common/mathUtils.h"
 #include "common/timing.h"
+
+bool openSerialSensorLine(Serial& serial, const std::string& device, int baudRate, int timeoutMs) {
+    const bool opened = serial.open(baudRate, device, false, false);
+    serial.setAutoReconnect(true, std::max(timeoutMs / 1000.0, Serial::kReopenSeconds), {});
+    return opened;
+}
 
 ComGPSReceiver::ComGPSReceiver(std::string device, int bufferSize, int timeoutMs, int baudRate, double blurWidth,
                                double sampleRate)
@@ -24,14 +31,15 @@ ComGPSReceiver::ComGPSReceiver(std::string device, int bufferSize, int timeoutMs
     trackList = std::make_unique<SampleList<double, double>>(
         0.0, 0.0, nullptr, new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0), step,
         blurWidth, true, blurWidth);
-    connected = serial.open(baudRate, this->device, false, false);
+    openSerialSensorLine(serial, this->device, baudRate, timeoutMs);
 }
 
 ComGPSReceiver::~ComGPSReceiver() { serial.close(); }
 
 bool ComGPSReceiver::Update() {
     updated = false;
-    if (!connected || buffer.empty()) return false;
+    // A line that is not open is tried again by the read, once its time has come.
+    if (buffer.empty()) return false;
     const int n = serial.recv(buffer.data(), static_cast<int>(buffer.size()));
     if (n < 1) return false;
     for (int i = 0; i < n; ++i) {
@@ -86,7 +94,7 @@ std::vector<ISensorData::Type> ComGPSReceiver::getSupportedDataTypes() {
 }
 
 bool ComGPSReceiver::isConnected() const {
-    return connected && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastSentence) < static_cast<uint32_t>(timeoutMs);
+    return serial.isOpen() && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastSentence) < static_cast<uint32_t>(timeoutMs);
 }
 
 bool ComGPSReceiver::hasCurrentData(ISensorData::Type type) {

@@ -2,7 +2,9 @@
 // A GNSS receiver that sends NMEA 0183 over a serial line: fix, position, altitude, ground track
 // (as heading) and ground speed from the sentences, vertical speed and turn rate as difference
 // quotients of the altitudes and tracks. Every warning follows the fix quality of the last
-// sentence; all turn WRONG once no sentence completed for the timeout. No reconnect.
+// sentence; all turn WRONG once no sentence completed for the timeout. The line is opened again
+// by its path after a read or write error or once it was silent for the timeout, so a receiver
+// unplugged and plugged back, or one missing at the start, is read once it is there.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,13 @@
 #include "fusion/SampleList.h"
 #include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
+
+// Opens a serial sensor's line and keeps it coming back: after a read or write error, or once it
+// has been silent for the sensor's timeout (at least Serial::kReopenSeconds, so a timeout of 0
+// from the settings does not reopen it every frame), the device is closed and opened again by
+// its path, as often as that, until it delivers again; so is a device missing now. True when
+// the device opened now.
+bool openSerialSensorLine(Serial& serial, const std::string& device, int baudRate, int timeoutMs);
 
 class ComGPSReceiver : public ISensor {
 public:
@@ -40,6 +49,7 @@ public:
     // with a track.
     bool hasCurrentData(ISensorData::Type type) override;
     bool isUsableForAutomaticLogging() const override { return true; }
+    // The line is open and a sentence completed within the timeout.
     bool isConnected() const;
 
 private:
@@ -52,7 +62,6 @@ private:
     GroundSpeed_Data groundSpeed;
     TurnRate_Data turnRate;
     VerticalSpeed_Data verticalSpeed;
-    bool connected = false;
     NMEA_Parser parser;
     uint32_t lastSentence = 0;
     int timeoutMs;

@@ -30,14 +30,15 @@ LevilSensor::LevilSensor(std::string device, int bufferSize, int timeoutMs, int 
         bufferSize = ComGPSReceiver::kDefaultBufferSize;
     }
     buffer.resize(static_cast<size_t>(bufferSize));
-    connected = serial.open(baudRate, this->device, false, false);
+    openSerialSensorLine(serial, this->device, baudRate, timeoutMs);
 }
 
 LevilSensor::~LevilSensor() { serial.close(); }
 
 bool LevilSensor::Update() {
     updated = false;
-    if (!connected || buffer.empty()) return false;
+    // A line that is not open is tried again by the read, once its time has come.
+    if (buffer.empty()) return false;
     const int n = serial.recv(buffer.data(), static_cast<int>(buffer.size()));
     if (n < 1) return false;
     lastBytes = static_cast<uint32_t>(getMilliSecs());
@@ -83,7 +84,7 @@ std::vector<ISensorData::Type> LevilSensor::getSupportedDataTypes() {
 }
 
 bool LevilSensor::isConnected() const {
-    return connected && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastBytes) < static_cast<uint32_t>(timeoutMs);
+    return serial.isOpen() && TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastBytes) < static_cast<uint32_t>(timeoutMs);
 }
 
 bool LevilSensor::hasCurrentData(ISensorData::Type type) {

@@ -1,7 +1,8 @@
 #pragma once
 // A Levil AHRS on a serial line: attitude, acceleration, heading and turn rate from its "$RPYL"
 // sentences. The device reports nothing about its own integrity, so the best level is
-// MAYBE_WRONG; all turn WRONG once no byte arrived for the timeout. No reconnect.
+// MAYBE_WRONG; all turn WRONG once no byte arrived for the timeout. The line comes back as the
+// serial GNSS receiver's does (openSerialSensorLine).
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ public:
     bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
     bool isUsableForAutomaticLogging() const override { return true; }
+    // The line is open and bytes arrived within the timeout.
     bool isConnected() const;
 
     // Uses one completed sentence (tests feed them directly).
@@ -42,7 +44,6 @@ private:
     Acceleration_Data acceleration;
     Heading_Data heading;
     TurnRate_Data turnRate;
-    bool connected = false;
     uint32_t lastBytes = 0;
     int timeoutMs;
     int baudRate;

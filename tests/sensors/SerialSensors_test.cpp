@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -143,8 +144,13 @@ TEST_F(SerialSensors, MissingDeviceAndOddBufferSizes) {
     EXPECT_TRUE(updateUntilNew(negative)) << "a negative buffer size reads as 256";
 }
 
-// Both readers sit on the shared serial port: a device unplugged and plugged back at the same path
-// (socat ended and started again) is read again a second after it is back.
+// Both readers sit on the shared serial port and come back as the network links do, each within
+// one timeout of the held clock: a device missing at the start is opened once it is at its path;
+// one unplugged and plugged back at the same path (socat ended and started again) is opened again;
+// one that stays open but falls silent is closed and opened again by its path (which leads to
+// another device meanwhile, as after a re-plug the old line never noticed).
+constexpr int kTimeoutMs = 1100;
+
 TEST_F(SerialSensors, AReaderReadsItsDeviceAgainOnceItIsBack) {
     struct Reader {
         const char* name;
@@ -153,21 +159,57 @@ TEST_F(SerialSensors, AReaderReadsItsDeviceAgainOnceItIsBack) {
     };
     const Reader readers[] = {
         {"GNSS",
-         [](const std::string& device) { return std::make_unique<ComGPSReceiver>(device, 256, 1100, 4800, 1.0, 10.0); },
+         [](const std::string& device) {
+             return std::make_unique<ComGPSReceiver>(device, 256, kTimeoutMs, 4800, 1.0, 10.0);
+         },
          nmea("GPGGA,120000.00,5201.2345,N,01002.5000,E,1,06,0.9,545.4,M,46.9,M,,")},
-        {"Levil", [](const std::string& device) { return std::make_unique<LevilSensor>(device, 256, 1100, 4800); },
+        {"Levil", [](const std::string& device) { return std::make_unique<LevilSensor>(device, 256, kTimeoutMs, 4800); },
          "$RPYL,100,-50,900,0,30,1000,0,0\r\n"},
     };
+    enum class Outage { AbsentAtStart, Unplugged, SilentWhileOpen };
+    const std::pair<const char*, Outage> outages[] = {{"absent at the start", Outage::AbsentAtStart},
+                                                      {"unplugged and plugged back", Outage::Unplugged},
+                                                      {"open but silent", Outage::SilentWhileOpen}};
+    int round = 0;
     for (const Reader& reader : readers) {
-        SCOPED_TRACE(reader.name);
-        std::unique_ptr<ISensor> sensor = reader.make(pty->a);
-        ASSERT_TRUE(feedUntilNew(*sensor, *pty, reader.line));
-        pty.reset();
-        for (int i = 0; i < 3; ++i) EXPECT_FALSE(sensor->Update());
-        pty = std::make_unique<PtyPair>(dir.path());
-        ASSERT_TRUE(pty->ready());
-        clock.advanceMilliSecs(1000);
-        EXPECT_TRUE(feedUntilNew(*sensor, *pty, reader.line));
+        for (const auto& [outageName, outage] : outages) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + outageName);
+            // The device node the sensor is set to, a link to the pseudo-terminal of the moment.
+            const std::string node = dir.path() + "/ttyUSB" + std::to_string(round++);
+            auto plugIn = [&](const PtyPair& device) {
+                const std::string next = node + ".new";
+                ASSERT_EQ(::symlink(device.a.c_str(), next.c_str()), 0);
+                ASSERT_EQ(::rename(next.c_str(), node.c_str()), 0);
+            };
+            std::unique_ptr<ISensor> sensor;
+            if (outage == Outage::AbsentAtStart) {
+                sensor = reader.make(node);
+                for (int i = 0; i < 3; ++i) EXPECT_FALSE(sensor->Update());
+                plugIn(*pty);
+            } else {
+                plugIn(*pty);
+                sensor = reader.make(node);
+                // Written once to the open line: nothing left over to count as news later.
+                ASSERT_TRUE(pty->write(reader.line));
+                ASSERT_TRUE(updateUntilNew(*sensor));
+            }
+            std::unique_ptr<PtyPair> other;  // the device the node leads to after a silent outage
+            if (outage == Outage::Unplugged) {
+                pty.reset();
+                for (int i = 0; i < 3; ++i) EXPECT_FALSE(sensor->Update());
+                pty = std::make_unique<PtyPair>(dir.path());
+                ASSERT_TRUE(pty->ready());
+            } else if (outage == Outage::SilentWhileOpen) {
+                const std::string folder = dir.path() + "/other" + std::to_string(round);
+                ASSERT_TRUE(std::filesystem::create_directory(folder));
+                other = std::make_unique<PtyPair>(folder);
+                ASSERT_TRUE(other->ready());
+                plugIn(*other);
+            }
+            // Just past the timeout (exactly at it, the seconds in floating point may fall short).
+            clock.advanceMilliSecs(kTimeoutMs + 1);
+            EXPECT_TRUE(feedUntilNew(*sensor, other ? *other : *pty, reader.line));
+        }
     }
 }
 
