@@ -1,6 +1,7 @@
 #include "sensors/ComGPSReceiver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "common/mathUtils.h"
@@ -17,27 +18,22 @@ ComGPSReceiver::ComGPSReceiver(std::string device, int bufferSize, int timeoutMs
     : device(std::move(device)),
       parser(NMEA_Parser::NMEA_ANY_TALKER, 5000),
       timeoutMs(timeoutMs),
-      baudRate(baudRate) {
+      baudRate(baudRate),
+      blurWidth(blurWidth),
+      minStep(1.0 / sampleRate) {
     lastSentence = static_cast<uint32_t>(getMilliSecs());
     if (bufferSize < 0) {
         std::fprintf(stderr, "ComGPSReceiver: buffer size %d read as %d\n", bufferSize, kDefaultBufferSize);
         bufferSize = kDefaultBufferSize;
     }
     buffer.resize(static_cast<size_t>(bufferSize));
-    const double step = 1.0 / sampleRate;
-    altitudeList = std::make_unique<SampleList<double, double>>(
-        0.0, 0.0, nullptr, new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0), step,
-        blurWidth, false, blurWidth);
-    trackList = std::make_unique<SampleList<double, double>>(
-        0.0, 0.0, nullptr, new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0), step,
-        blurWidth, true, blurWidth);
     openSerialSensorLine(serial, this->device, baudRate, timeoutMs);
 }
 
 ComGPSReceiver::~ComGPSReceiver() { serial.close(); }
 
 bool ComGPSReceiver::Update() {
-    updated = false;
+    updated = climbRenewed = turnRenewed = false;
     // A line that is not open is tried again by the read, once its time has come.
     if (buffer.empty()) return false;
     const int n = serial.recv(buffer.data(), static_cast<int>(buffer.size()));
@@ -50,26 +46,58 @@ bool ComGPSReceiver::Update() {
         heading = Heading_Data(gps.groundTrack, gps.timeStamp);
         position = Position_Data(gps.longitude, gps.latitude, gps.timeStamp);
         groundSpeed = GroundSpeed_Data(gps.groundSpeed, gps.timeStamp);
-        // The climb and the turn only from altitudes and tracks that a fix brought: a sentence
-        // without a fix repeats the last ones at a new time.
+        // The climb and the turn only from altitudes and tracks that a fix brought (a sentence
+        // without a fix repeats the last ones at a new time), and only once one differs from an
+        // earlier one: the first is no climb or turn.
         const double t = gps.timeStamp / 1000.0;
-        if (gps.altitudeAvail) altitudeList->addSample(gps.altitude, t);
-        if (gps.trackAvail) trackList->addSample(gps.groundTrack, t);
-        const SampleList<double, double>* turn = trackList->getDerivativeList();
-        const SampleList<double, double>* climb = altitudeList->getDerivativeList();
-        turnRate = TurnRate_Data(turn->getNewestValue(), static_cast<uint32_t>(1000.0 * turn->getNewestTime()));
-        verticalSpeed = VerticalSpeed_Data(climb->getNewestValue(), static_cast<uint32_t>(1000.0 * climb->getNewestTime()));
+        const bool climbed = gps.altitudeAvail && addSample(altitudeList, false, gps.altitude, t);
+        const bool turned = gps.trackAvail && addSample(trackList, true, gps.groundTrack, t);
+        if (turned) {
+            const SampleList<double, double>* turn = trackList->getDerivativeList();
+            turnRate = TurnRate_Data(turn->getNewestValue(), static_cast<uint32_t>(1000.0 * turn->getNewestTime()));
+        }
+        if (climbed) {
+            const SampleList<double, double>* climb = altitudeList->getDerivativeList();
+            verticalSpeed =
+                VerticalSpeed_Data(climb->getNewestValue(), static_cast<uint32_t>(1000.0 * climb->getNewestTime()));
+        }
         const uint64_t now = getMilliSecs();
         auto mark = [&](bool brought, std::initializer_list<ISensorData::Type> types) {
             if (brought)
                 for (ISensorData::Type type : types) receipts.mark(type, now);
         };
         mark(gps.positionAvail, {ISensorData::GPS, ISensorData::POSITION});
-        mark(gps.altitudeAvail, {ISensorData::ALTITUDE, ISensorData::VERTICAL_SPEED});
+        mark(gps.altitudeAvail, {ISensorData::ALTITUDE});
         mark(gps.speedAvail, {ISensorData::GROUND_SPEED});
-        mark(gps.trackAvail, {ISensorData::HEADING, ISensorData::TURN_RATE});
+        mark(gps.trackAvail, {ISensorData::HEADING});
+        mark(climbed, {ISensorData::VERTICAL_SPEED});
+        mark(turned, {ISensorData::TURN_RATE});
+        climbRenewed = climbRenewed || climbed;
+        turnRenewed = turnRenewed || turned;
         updated = true;
     }
+    return updated;
+}
+
+bool ComGPSReceiver::addSample(std::unique_ptr<SampleList<double, double>>& list, bool angle, double value, double t) {
+    if (!list) {
+        if (!std::isfinite(value) || !std::isfinite(t)) return false;
+        auto* derivative = new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0);
+        derivative->clearSampleAdded();  // its start value is no difference
+        list = std::make_unique<SampleList<double, double>>(value, t, nullptr, derivative, minStep, blurWidth, angle,
+                                                            blurWidth);
+        return false;
+    }
+    list->addSample(value, t);
+    SampleList<double, double>* derivative = list->getDerivativeList();
+    const bool added = derivative->wasSampleAdded();
+    derivative->clearSampleAdded();
+    return added;
+}
+
+bool ComGPSReceiver::lastTimeUpdated(ISensorData::Type type) {
+    if (type == ISensorData::VERTICAL_SPEED) return climbRenewed;
+    if (type == ISensorData::TURN_RATE) return turnRenewed;
     return updated;
 }
 

@@ -39,20 +39,26 @@ public:
 
     std::string getName() override { return "ComGPSReceiver at: " + device; }
     bool Update() override;
-    bool lastTimeUpdated(ISensorData::Type) override { return updated; }
+    // Any type the last Update renewed; the climb and the turn only when they were taken anew.
+    bool lastTimeUpdated(ISensorData::Type type) override;
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
     // A sentence within the timeout brought the type: the position with the fix, the altitude
-    // (and the climb) with an altitude, the ground speed with a speed, the track (and the turn)
-    // with a track.
+    // with an altitude, the ground speed with a speed, the track with a track; the climb and the
+    // turn with the altitude or track that made a new difference against an earlier received
+    // one (none from the first).
     bool hasCurrentData(ISensorData::Type type) override;
     bool isUsableForAutomaticLogging() const override { return true; }
     // The line is open and a sentence completed within the timeout.
     bool isConnected() const;
 
 private:
+    // Offers a received sample to a list, made with it as its first sample (no difference is
+    // taken against a value nothing measured); true when its derivative list took a new value.
+    bool addSample(std::unique_ptr<SampleList<double, double>>& list, bool angle, double value, double t);
+
     std::string device;
     std::vector<char> buffer;
     GPS_Data gps;
@@ -68,7 +74,14 @@ private:
     int baudRate;
     Serial serial;
     bool updated = false;
+    // The last Update took a new climb or turn.
+    bool climbRenewed = false;
+    bool turnRenewed = false;
     DataReceipts receipts;
+    // The settings of the altitude and track lists: blur width and minimum step in seconds.
+    double blurWidth;
+    double minStep;
+    // Null until the first altitude or track came.
     std::unique_ptr<SampleList<double, double>> altitudeList;
     std::unique_ptr<SampleList<double, double>> trackList;
 };

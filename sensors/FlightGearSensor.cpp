@@ -2,6 +2,8 @@
 
 #include <irrlicht.h>
 
+#include <cmath>
+
 #include "gui/CMBox.h"
 #include "core/Context.h"
 #include "sensors/FlightGearSensorFactory.h"
@@ -16,6 +18,8 @@
 namespace {
 // The link counts as lost once the newest record is older than 999 ms.
 constexpr Freshness kRecordFreshness(999, Freshness::Boundary::FreshUpToLimit);
+// Seconds: headings closer than this give no turn rate.
+constexpr double kHeadingStep = 0.01;
 }  // namespace
 
 FlightGearSensor::FlightGearSensor(FlightGearSensorFactory* factory)
@@ -51,7 +55,7 @@ bool FlightGearSensor::Update() {
         noticeShown = true;
         showNotice();
     }
-    updated = false;
+    updated = turnRateUpdated = false;
     const uint32_t nowMs = static_cast<uint32_t>(getMilliSecs());
     const double nowS = getSecs();
     if (!socket) return false;
@@ -120,23 +124,38 @@ void FlightGearSensor::applyRecord(const FlightGearData& r, uint32_t nowMs, doub
     temperature.inside = false;
     temperature.timeStamp = nowMs;
 
-    // The heading list keeps its own pace (0.01 s), so of several records in one frame only the
-    // first adds a sample.
-    if (!headingList)
-        headingList = std::make_unique<SampleList<double, double>>(
-            headingDeg, nowS, nullptr,
-            new SampleList<double, double>(0.0, nowS, nullptr, nullptr, 0.001, 1.0, true, 1.0), 0.01, 1.0, true, 1.0);
-    else
-        headingList->addSample(headingDeg, nowS);
-    turnRate.turnRate = headingList->getDerivativeList()->calcLastValueBlured();
-    turnRate.timeStamp = nowMs;
+    // Headings closer than 0.01 s give no rate, so of several records in one frame only the first
+    // is taken.
+    if (!std::isfinite(headingDeg)) {
+        // A heading that is no number gives no rate and leaves the last one sampled.
+    } else if (!headingSampled) {
+        sampledHeading = headingDeg;
+        sampledHeadingTime = nowS;
+        headingSampled = true;
+    } else if (nowS - sampledHeadingTime > kHeadingStep) {
+        const double rate = Angle180(headingDeg - sampledHeading) / (nowS - sampledHeadingTime);
+        const double at = 0.5 * (nowS + sampledHeadingTime);
+        if (!turnRates)
+            turnRates = std::make_unique<SampleList<double, double>>(rate, at, nullptr, nullptr, 0.001, 1.0, false, 1.0);
+        else
+            turnRates->addSample(rate, at);
+        sampledHeading = headingDeg;
+        sampledHeadingTime = nowS;
+        turnRate.turnRate = turnRates->calcLastValueBlured();
+        turnRate.timeStamp = nowMs;
+        turnRateUpdated = true;
+    }
 
     verticalSpeed.verticalSpeed = r.verticalSpeed;
     verticalSpeed.timeStamp = nowMs;
 }
 
-bool FlightGearSensor::lastTimeUpdated(ISensorData::Type) {
-    return updated;
+bool FlightGearSensor::lastTimeUpdated(ISensorData::Type type) {
+    return type == ISensorData::TURN_RATE ? turnRateUpdated : updated;
+}
+
+bool FlightGearSensor::hasCurrentData(ISensorData::Type type) {
+    return isDataTypeSupported(type) && isConnected() && (type != ISensorData::TURN_RATE || turnRates);
 }
 
 ISensorData* FlightGearSensor::getData(ISensorData::Type type) {

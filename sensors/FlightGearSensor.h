@@ -48,8 +48,9 @@ public:
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     // WRONG for every type before the first record and once the last one is 1000 ms old.
     WarningLevel getWarning(ISensorData::Type type) override;
-    // Every record carries all types: each is current while the link is.
-    bool hasCurrentData(ISensorData::Type type) override { return isDataTypeSupported(type) && isConnected(); }
+    // Every record carries all types: each is current while the link is, the turn rate once two
+    // headings gave one.
+    bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
 
     bool isConnected() const;
@@ -89,9 +90,16 @@ private:
     bool updated = false;
     bool everReceived = false;
     uint32_t lastRecordMs = 0;
-    // Heading in degrees; its derivative list gives the turn rate. Created at the first record,
-    // from that record, so the first rate is not a difference against a made-up start value.
-    std::unique_ptr<SampleList<double, double>> headingList;
+    // The turn rate is the blur of the changes between two headings the simulator sent, each over
+    // the time between them. The first heading only starts it: a rate against no heading, or a
+    // blur with a start value, would show a turn nobody flew.
+    bool headingSampled = false;
+    double sampledHeading = 0.0;      // degrees
+    double sampledHeadingTime = 0.0;  // seconds
+    // Degrees per second at the middle of their two headings' times; null until the first.
+    std::unique_ptr<SampleList<double, double>> turnRates;
+    // The latest Update took a new turn rate.
+    bool turnRateUpdated = false;
     bool noticeShown = false;
     SensorProblems problems;
 };

@@ -286,14 +286,16 @@ TEST_F(FlightGearSensorTest, OneDatagramFillsTheTwelveRecordsAsTheLayoutMapsThem
                 gps.speedAvail && gps.trackAvail);
     EXPECT_FALSE(gps.magVarAvail);
 
-    // Every record carries the frame's time; the turn rate starts at 0 (see the turn-rate test).
+    // Every record carries the frame's time but the turn rate, which needs a second heading (see
+    // the turn-rate tests).
     for (ISensorData::Type type : FlightGearSensorFactory::standardTypes()) {
         ISensorData* data = sensor->getData(type);
         ASSERT_NE(data, nullptr) << type;
-        EXPECT_TRUE(sensor->lastTimeUpdated(type));
+        EXPECT_EQ(sensor->lastTimeUpdated(type), type != ISensorData::TURN_RATE) << type;
+        EXPECT_EQ(sensor->hasCurrentData(type), type != ISensorData::TURN_RATE) << type;
         EXPECT_EQ(sensor->getWarning(type), ISensor::GOOD);
     }
-    EXPECT_EQ(record<TurnRate_Data>(ISensorData::TURN_RATE).timeStamp, now);
+    EXPECT_EQ(record<TurnRate_Data>(ISensorData::TURN_RATE).timeStamp, 0u);
     EXPECT_EQ(gps.timeStamp, now);
     EXPECT_EQ(att.timeStamp, now);
     EXPECT_EQ(temperature.timeStamp, now);
@@ -361,16 +363,18 @@ TEST_F(FlightGearSensorTest, TwoRecordsInOneFrameTheSecondWinsAndOnlyTheFirstHea
     EXPECT_EQ(sensor->getLastRecord().kias, 81.0);
     EXPECT_EQ(record<AirSpeed_Data>(ISensorData::AIR_SPEED).airSpeed, 81.0);
     EXPECT_NEAR(record<Heading_Data>(ISensorData::HEADING).heading, 20.0, 1e-9);
-    EXPECT_EQ(record<TurnRate_Data>(ISensorData::TURN_RATE).turnRate, 0.0);
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::TURN_RATE));
 
     // 0.1 s later at 21 degrees: the only difference quotient is against the 10 degrees of the
-    // first record, (21 - 10) / 0.1 = 110 deg/s at t + 0.05, blurred with the list's start value 0.
+    // first record, (21 - 10) / 0.1 = 110 deg/s, all there is to blur (once blurred with a start
+    // value of 0, it read 55).
     Flight c = a;
     c.heading = 21.0 / 57.29577950560105;
     clock.advanceMilliSecs(100);
     sendAndUpdate(c);
-    EXPECT_NEAR(record<TurnRate_Data>(ISensorData::TURN_RATE).turnRate, 110.0 / (1.0 + std::exp(-0.5 * 0.05 * 0.05)),
-                1e-6);
+    EXPECT_TRUE(sensor->hasCurrentData(ISensorData::TURN_RATE));
+    EXPECT_TRUE(sensor->lastTimeUpdated(ISensorData::TURN_RATE));
+    EXPECT_NEAR(record<TurnRate_Data>(ISensorData::TURN_RATE).turnRate, 110.0, 1e-6);
 }
 
 TEST_F(FlightGearSensorTest, TurnRateIsTakenAcrossNorthTheShortWay) {
@@ -385,18 +389,17 @@ TEST_F(FlightGearSensorTest, TurnRateIsTakenAcrossNorthTheShortWay) {
         clock.advanceMilliSecs(100);
         f.heading = k.to / 57.29577950560105;
         sendAndUpdate(f);
-        EXPECT_NEAR(record<TurnRate_Data>(ISensorData::TURN_RATE).turnRate,
-                    k.rate / (1.0 + std::exp(-0.5 * 0.05 * 0.05)), 1e-6)
-            << k.from << " -> " << k.to;
+        EXPECT_NEAR(record<TurnRate_Data>(ISensorData::TURN_RATE).turnRate, k.rate, 1e-6) << k.from << " -> " << k.to;
     }
 }
 
-TEST_F(FlightGearSensorTest, FirstTurnRateIsZeroHoweverLongAfterProgramStartItComes) {
+TEST_F(FlightGearSensorTest, TheFirstHeadingGivesNoTurnRateHoweverLongAfterProgramStartItComes) {
     clock.advanceSecs(100.0);
     Flight f;
     f.heading = 270.0 / 57.29577950560105;
     sendAndUpdate(f);
     EXPECT_EQ(record<TurnRate_Data>(ISensorData::TURN_RATE).turnRate, 0.0);
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::TURN_RATE));
 }
 
 TEST_F(FlightGearSensorTest, AFrameReadsAtMostTenDatagramsAndLeavesTheRestQueued) {

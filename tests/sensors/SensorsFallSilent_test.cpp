@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeMirvakUnit.h"
@@ -35,6 +36,8 @@
 #include "fusion/InternalSensorFusion.h"
 #include "fusion/NMEA_Parser.h"
 #include "fusion/SensorData.h"
+#include "fusion/TurnRate_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
 #include "sensors/ComGPSReceiver.h"
 #include "sensors/FlightGearSensor.h"
 #include "sensors/FlightGearSocket.h"
@@ -336,11 +339,13 @@ struct FlightGearRig : Rig {
         flightgear = std::make_unique<FlightGearSensor>(nullptr, std::move(socket));
     }
     ISensor& sensor() override { return *flightgear; }
-    void feed() override {
+    void feed() override { send(0.0); }
+    void send(double headingDegrees) {
         FlightGearData d;
         d.latitude = 47.25;
         d.longitude = 11.35;
         d.altitude = 2000.0;
+        d.rotation[1] = headingDegrees / 57.29577950560105;
         unsigned char wire[kFlightGearRecordLength];
         encodeFlightGearRecord(d, wire);
         sender->send(wire, sizeof wire);
@@ -740,6 +745,86 @@ TEST(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
         }
         clock.advanceMs(1000);
         EXPECT_TRUE(fixedUntilCurrent()) << "a fix again: " << current(rig->sensor(), kind.fixTypes);
+        rig.reset();
+    }
+}
+
+// A turn or a climb is current only once the values it is made from were received: the first
+// track, heading or altitude gives none and leaves its record as it was; the second gives the
+// change over the time between them, nothing of a start value in it. Once, the serial receiver's
+// first fix was taken against a start value of 0 at midnight (a climb of 0.0126 m/s from 545 m
+// at noon, current), and FlightGear's first record made a turn rate of 0 current, then blurred
+// its first rates with that 0 (5.0 deg/s for a turn of 10).
+TEST(SensorsFallSilent, ATurnOrAClimbComesFromTwoReceivedValues) {
+    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9) + 1000000000000ull);
+    ScopedClock scoped(clock);
+    TempDir appDir;
+    seedQuietAppFolder(appDir);
+    NullDeviceApp app;
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    Context& context = app.start(appDir);
+    using T = ISensorData;
+    struct DerivedKind {
+        const char* name;
+        std::function<std::unique_ptr<Rig>(Env&)> make;
+        T::Type from, derived;
+        std::function<void(Rig&, int)> send;  // the value number i, half a second after the one before
+        double expected;                       // the derived value from the values 0 and 1
+    };
+    // The receiver's own clock runs in its sentences, a second apart.
+    auto rmc = [](int i) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPRMC,1200%02d.00,A,4715.0000,N,01121.0000,E,090.0,%05.1f,181226,,,A", i,
+                      std::fmod(350.0 + 20.0 * i, 360.0));
+        return nmea(body);
+    };
+    auto gga = [](int i) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPGGA,1200%02d.00,4715.0000,N,01121.0000,E,1,08,0.9,%.1f,M,46.9,M,,", i,
+                      545.0 + 5.0 * i);
+        return nmea(body);
+    };
+    const DerivedKind kinds[] = {
+        {"serial GNSS receiver, turn across north", serialGnssRig, T::HEADING, T::TURN_RATE,
+         [&](Rig& rig, int i) { rig.sendSentences(rmc(i)); }, 20.0},
+        {"serial GNSS receiver, climb", serialGnssRig, T::ALTITUDE, T::VERTICAL_SPEED,
+         [&](Rig& rig, int i) { rig.sendSentences(gga(i)); }, 5.0},
+        {"FlightGear, turn across north", [](Env&) { return std::make_unique<FlightGearRig>(); }, T::HEADING,
+         T::TURN_RATE, [](Rig& rig, int i) { static_cast<FlightGearRig&>(rig).send(355.0 + 10.0 * i); }, 20.0},
+    };
+    // The derived record's value and time stamp.
+    auto derived = [](ISensor& sensor, T::Type type) {
+        ISensorData* data = sensor.getData(type);
+        if (type == T::TURN_RATE) {
+            const auto* turn = static_cast<TurnRate_Data*>(data);
+            return std::make_pair(turn->turnRate, turn->timeStamp);
+        }
+        const auto* climb = static_cast<VerticalSpeed_Data*>(data);
+        return std::make_pair(climb->verticalSpeed, climb->timeStamp);
+    };
+    for (const DerivedKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        Env env{clock, dir, context};
+        std::unique_ptr<Rig> rig = kind.make(env);
+        if (!rig) continue;
+        ISensor& sensor = rig->sensor();
+        bool pushed = false;
+        kind.send(*rig, 0);
+        ASSERT_TRUE(framesUntil(*rig, false, [&] {
+            pushed = pushed || sensor.lastTimeUpdated(kind.derived);
+            return sensor.hasCurrentData(kind.from);
+        }));
+        settle(*rig);
+        EXPECT_FALSE(sensor.hasCurrentData(kind.derived)) << "from the first value alone";
+        EXPECT_FALSE(pushed || sensor.lastTimeUpdated(kind.derived)) << "a record renewed from the first value";
+        EXPECT_EQ(derived(sensor, kind.derived), std::make_pair(0.0, 0u)) << "the record as it was";
+
+        clock.advanceMs(500);
+        kind.send(*rig, 1);
+        ASSERT_TRUE(framesUntil(*rig, false, [&] { return sensor.hasCurrentData(kind.derived); }));
+        EXPECT_NEAR(derived(sensor, kind.derived).first, kind.expected, 1e-9);
         rig.reset();
     }
 }
