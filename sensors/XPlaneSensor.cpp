@@ -46,8 +46,8 @@ constexpr double kMinTimeStep = 0.001;
 constexpr unsigned kTrafficSlots = 8;
 constexpr int kFirstOtherAircraft = 1;
 
-SampleList<double, double>* newAngleList() {
-    return new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, kMinTimeStep, kBlurSigma, true, 2.0);
+SampleList<double, double>* newAngleList(double firstValue = 0.0, double firstTime = 0.0) {
+    return new SampleList<double, double>(firstValue, firstTime, nullptr, nullptr, kMinTimeStep, kBlurSigma, true, 2.0);
 }
 
 // A localizer or glideslope deflection (full scale -2.5 .. +2.5) as the two tone amplitudes of a
@@ -148,7 +148,6 @@ XPlaneSensor::XPlaneSensor(XPlaneSensorFactory* factory, SensorManager* manager,
       requestedPort(port),
       bufferSize(bufferSize > 0 ? bufferSize : XPlaneSensorFactory::kBufferSize),
       problems(XPlaneSensorFactory::name, manager) {
-    turnRates = newAngleList();
     for (auto*& list : tracks) list = newAngleList();
     // One byte more than a datagram may have, so one cut to the buffer is seen as too long.
     buffer.resize(static_cast<size_t>(this->bufferSize) + 1);
@@ -317,11 +316,19 @@ void XPlaneSensor::applyGroup(int index, const float* v, uint32_t nowMs, double 
         case 16:
             if (auto* turn = record<TurnRate_Data>(ISensorData::TURN_RATE)) {
                 // The list refuses a sample within its minimum step of the newest one, so several
-                // groups of one frame add one sample.
-                turnRates->addSample(static_cast<double>(v[2]) * kDegreesPerRadian, nowSecs);
-                turn->turnRate = turnRates->calcLastValueBlured();
-                turn->timeStamp = nowMs;
-                flag(ISensorData::TURN_RATE);
+                // groups of one frame add one sample. It starts with the first rate received: a
+                // start value of 0 would be blurred into the rates of the first seconds. A rate
+                // that is no number brings none.
+                const double rate = static_cast<double>(v[2]) * kDegreesPerRadian;
+                if (std::isfinite(rate)) {
+                    if (turnRates)
+                        turnRates->addSample(rate, nowSecs);
+                    else
+                        turnRates = newAngleList(rate, nowSecs);
+                    turn->turnRate = turnRates->calcLastValueBlured();
+                    turn->timeStamp = nowMs;
+                    flag(ISensorData::TURN_RATE);
+                }
             }
             break;
         case 17: {

@@ -113,7 +113,7 @@ private:
     bool updated[ISensorData::TYPE_COUNT] = {};
     bool received[ISensorData::TYPE_COUNT] = {};
     uint32_t lastDatagramMs = 0;
-    SampleList<double, double>* turnRates = nullptr;
+    SampleList<double, double>* turnRates = nullptr;  // degrees per second; null until the first rate
     XPlanePositionStack positions[8];
     SampleList<double, double>* tracks[8] = {};
     bool noticeShown = false;

@@ -348,6 +348,19 @@ TEST_F(XPlaneLink, TurnRateTakesOneSamplePerFrameAndIsBlurred) {
     EXPECT_NEAR(data<TurnRate_Data>(ISensorData::TURN_RATE)->turnRate, mean, 0.01);
 }
 
+// The blur starts with the first rate the simulator sent. With a start value of 0 at program
+// start in it, 0.1 rad/s sent 2 s after the start read 3.57 deg/s instead of 5.73; a rate that is
+// no number gives none.
+TEST_F(XPlaneLink, TheFirstTurnRateIsTheOneSentHoweverSoonAfterProgramStart) {
+    ManualClock early{2000ull * 1000};
+    ScopedClock useEarly(early);
+    ASSERT_TRUE(sendAndUpdate({{16, {0, 0, std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0, 0}}}));
+    EXPECT_FALSE(sensor->hasCurrentData(ISensorData::TURN_RATE));
+    ASSERT_TRUE(sendAndUpdate({{16, {0, 0, 0.1f, 0, 0, 0, 0, 0}}}));
+    EXPECT_TRUE(sensor->hasCurrentData(ISensorData::TURN_RATE));
+    EXPECT_NEAR(data<TurnRate_Data>(ISensorData::TURN_RATE)->turnRate, 0.1f * 57.29577950560105, 1e-9);
+}
+
 TEST_F(XPlaneLink, FailedBindIsReported) {
     // A port held by a socket that allows no sharing.
     const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
