@@ -6,6 +6,7 @@
 #include <IrrlichtDevice.h>
 
 #include <iostream>
+#include <iterator>
 
 #include "gui/AMLBox.h"
 #include "gui/CMBox.h"
@@ -148,7 +149,11 @@ void PanelManager::blockForManualExit() {
     if (receiver != nullptr) receiver->setMessageOverlayBox(nullptr);
     messageVisible = false;
     messageTapArmed = false;
-    messages.clear();
+    // A message kept until its owner removes it speaks of something that still stands (an
+    // approach of the flight plan, a replay that cannot be read): reading the help changes
+    // nothing of it, so it is shown again once the manual closes. Timed notices go.
+    for (auto it = messages.begin(); it != messages.end();)
+        it = it->second.duration < 0 ? std::next(it) : messages.erase(it);
 
     ScreenLoopOptions loop;
     loop.clearColour = irr::video::SColor(255, 0, 0, 0);
@@ -206,6 +211,10 @@ void PanelManager::showDetails(int elementId) {
     detailsPanel->setChartElement(false, element, elementId);
 
     context->grabResizeLock();
+    // The page fills the screen with its buttons and panes, so no place is left where the box
+    // would lie over none of them: the messages wait, kept, until the page is left.
+    const bool hiddenBefore = messagesHidden;
+    messagesHidden = true;
     bool screenChanged = false;
     ScreenLoopOptions loop;
     loop.clearColour = irr::video::SColor(0xff808080);
@@ -229,6 +238,7 @@ void PanelManager::showDetails(int elementId) {
     loop.textInput = true;
     loop.screenshot = true;
     runScreenLoop(context, loop);
+    messagesHidden = hiddenBefore;
     if (screenChanged) {
         // The layout is rebuilt for the new screen; the rebuild replaces menu and panels.
         context->dropResizeLock();

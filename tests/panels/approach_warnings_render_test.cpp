@@ -1,16 +1,19 @@
 // The approach warnings of the default run, drawn by the program's frame in a real OpenGL window:
 // the demo chart's airport EDVE (accuracy unknown) with approaches to both ends of its runway 08/26
 // in the flight plan. Each approach's warning is on screen while the approach is in the plan and
-// goes with it; the red box never lies over a window the pilot opened (the Help list).
+// goes with it, whatever the pilot reads meanwhile (the procedures window's help); the red box
+// never lies over a window the pilot opened (the Help list, the details page).
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DemoRun.h"
@@ -23,6 +26,8 @@
 #include "app/FrameLoop.h"
 #include "chart/AirportElement.h"
 #include "chart/IChart.h"
+#include "gui/AMLGUIElement.h"
+#include "panels/DetailsPanel.h"
 #include "core/EventReceiver.h"
 #include "fusion/ISensor.h"
 #include "gui/CMBox.h"
@@ -101,6 +106,42 @@ protected:
             rows += isBoxRed(picture->getPixel(x, static_cast<irr::u32>(y))) ? 1 : 0;
         return rows;
     }
+    // 10 NM finals to both ends of EDVE's runway, 3000 ft at the fix, as the approach's setup
+    // offers them, the first current and both computed.
+    void addBothApproaches() {
+        IChart* chart = panels->getChart();
+        ASSERT_NE(chart, nullptr);
+        int edve = 0;
+        for (int id : chart->getMatchingChartElements("EDVE", 10)) {
+            IChartElement* e = chart->getChartElement(id);
+            if (e != nullptr && e->getType() == IChartElement::AIRPORT) edve = id;
+        }
+        ASSERT_NE(edve, 0);
+        auto* airport = static_cast<AirportElement*>(chart->getChartElement(edve));
+        ASSERT_FALSE(airport->runways.empty());
+        ASSERT_EQ(airport->getAccuracy(), 0);
+        const double direction = airport->runways[0].direction;
+        ProcedureManager* plan = context->procedureManager;
+        IProcedureFactory* factory = plan->findProcedureFactorybyType(IProcedure::APPROACH);
+        for (bool firstEnd : {true, false}) {
+            const double course = firstEnd ? direction : direction + 180.0;
+            plan->addProcedure(new FinalApproach(context.get(), chart, AppRunway{edve, 0, course, firstEnd},
+                                                 FinalApproachFix{10.0, course, 3000.0 * 0.3048},
+                                                 IApproach::RELATIVE_TO_THRESHOLD, factory));
+        }
+        plan->setCurrentProcedure(0);
+        ASSERT_TRUE(plan->calculateCourseList(true, false));
+    }
+    // The picture a modal screen's loop took (the screenshot key's numbering).
+    irr::video::IImage* loopShot() {
+        if (shot != nullptr) shot->drop();
+        const std::string path = context->getPath("Screenshots/") + std::to_string(++shots) + ".png";
+        shot = win.driver()->createImageFromFile(path.c_str());
+        return shot;
+    }
+    void queueClick(irr::gui::IGUIElement* button) {
+        context->eventReceiver->OnEvent(guiEvent(button, irr::gui::EGET_BUTTON_CLICKED));
+    }
     std::vector<std::wstring> warnings() {
         std::vector<std::wstring> found;
         for (const std::wstring& text : PanelManagerProbe::messageTexts(*panels))
@@ -117,29 +158,8 @@ protected:
 };
 
 TEST_F(ApproachWarnings, OnePerApproachInThePlanNoneOverTheHelpList) {
-    IChart* chart = panels->getChart();
-    ASSERT_NE(chart, nullptr);
-    int edve = 0;
-    for (int id : chart->getMatchingChartElements("EDVE", 10)) {
-        IChartElement* e = chart->getChartElement(id);
-        if (e != nullptr && e->getType() == IChartElement::AIRPORT) edve = id;
-    }
-    ASSERT_NE(edve, 0);
-    auto* airport = static_cast<AirportElement*>(chart->getChartElement(edve));
-    ASSERT_FALSE(airport->runways.empty());
-    ASSERT_EQ(airport->getAccuracy(), 0);
-    const double direction = airport->runways[0].direction;
+    ASSERT_NO_FATAL_FAILURE(addBothApproaches());
     ProcedureManager* plan = context->procedureManager;
-    IProcedureFactory* factory = plan->findProcedureFactorybyType(IProcedure::APPROACH);
-    // 10 NM finals to both ends, 3000 ft at the fix, as the approach's setup offers them.
-    for (bool firstEnd : {true, false}) {
-        const double course = firstEnd ? direction : direction + 180.0;
-        plan->addProcedure(new FinalApproach(context.get(), chart, AppRunway{edve, 0, course, firstEnd},
-                                             FinalApproachFix{10.0, course, 3000.0 * 0.3048},
-                                             IApproach::RELATIVE_TO_THRESHOLD, factory));
-    }
-    plan->setCurrentProcedure(0);
-    ASSERT_TRUE(plan->calculateCourseList(true, false));
     irr::video::IImage* picture = frame();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(warnings(), std::vector<std::wstring>(2, kWarning));
@@ -200,6 +220,108 @@ TEST_F(ApproachWarnings, OnePerApproachInThePlanNoneOverTheHelpList) {
     EXPECT_FALSE(panels->isMessageBoxVisible());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(redRows(picture), 0);
+}
+
+// Drawn with every frame's GUI, modal screens' frames too: tells each frame, counted from 1.
+class FrameWatch : public irr::gui::IGUIElement {
+public:
+    FrameWatch(irr::gui::IGUIEnvironment* environment, std::function<void(int)> each)
+        : irr::gui::IGUIElement(irr::gui::EGUIET_ELEMENT, environment, environment->getRootGUIElement(), -1,
+                                irr::core::rect<irr::s32>(0, 0, 1, 1)),
+          each(std::move(each)) {
+        drop();  // the root holds it
+    }
+    void draw() override {
+        if (each) each(++frames);
+    }
+    int frames = 0;
+    std::function<void(int)> each;
+};
+
+// The warnings speak of the approaches, not of what the pilot reads meanwhile: the procedures
+// window's Help (read, left with its Ok, the window then cancelled) leaves both; the details
+// page of the DLE VOR (a long press on the map, then Info) fills the screen with its panes, and
+// the red box waits until the page is left.
+TEST_F(ApproachWarnings, OutliveTheHelpAndStayOffTheDetailsPage) {
+    ASSERT_NO_FATAL_FAILURE(addBothApproaches());
+    ASSERT_NE(frame(), nullptr);
+    ASSERT_EQ(warnings(), std::vector<std::wstring>(2, kWarning));
+    const int twoWarnings = redRows(shot);
+    ASSERT_GT(twoWarnings, 0);
+
+    // F1's window, as the main menu opens it: Help, the manual's Ok, then Cancel.
+    ProcedureManager* plan = context->procedureManager;
+    irr::gui::IGUIWindow* window = plan->getProcedureWindow();
+    ASSERT_NE(window, nullptr);
+    irr::gui::IGUIButton* help = buttonSaying(window, L"Help");
+    irr::gui::IGUIButton* cancel = buttonSaying(window, L"Cancel");
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    // One step a frame, as the pilot taps: the manual's first frame takes its Ok, the window's
+    // next frame the Cancel.
+    queueClick(help);
+    bool manualShown = false;
+    bool cancelled = false;
+    auto* manualWatch = new FrameWatch(win.device()->getGUIEnvironment(), [&](int frame) {
+        if (frame > 300 && !cancelled) {  // the Help never opened: leave, and say so below
+            cancelled = true;
+            queueClick(cancel);
+        } else if (panels->isManualVisible() && !manualShown) {
+            manualShown = true;
+            queueClick(PanelManagerProbe::manualOkButton(*panels));
+        } else if (manualShown && !cancelled && !panels->isManualVisible()) {
+            cancelled = true;
+            queueClick(cancel);
+        }
+    });
+    plan->newProcedure(nullptr, 0, false);
+    manualWatch->remove();
+    EXPECT_TRUE(manualShown);
+    EXPECT_FALSE(panels->isManualVisible());
+    EXPECT_FALSE(plan->isProcedureWindowVisible());
+    EXPECT_EQ(plan->getProcedureCount(), 2);
+    irr::video::IImage* picture = frame();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(warnings(), std::vector<std::wstring>(2, kWarning));
+    EXPECT_EQ(redRows(picture), twoWarnings);
+
+    // The details page of DLE, drawn by its own loop.
+    IChart* chart = panels->getChart();
+    int dle = 0;
+    for (int id : chart->getMatchingChartElements("DLE", 10)) {
+        IChartElement* e = chart->getChartElement(id);
+        if (e != nullptr && e->getType() == IChartElement::VOR) dle = id;
+    }
+    ASSERT_NE(dle, 0);
+    DetailsPanel* details = PanelManagerProbe::detailsPanel(*panels);
+    ASSERT_NE(details, nullptr);
+    std::vector<irr::core::rect<int>> panes;
+    // At its third frame the page is laid out: its picture is taken and its Ok answered.
+    auto* watch = new FrameWatch(win.device()->getGUIEnvironment(), [&](int frame) {
+        if (frame == 300) queueClick(details->getOkButton());  // the page kept no Ok: leave
+        if (frame != 3) return;
+        for (AMLGUIElement* view : {details->getDescriptionView(), details->getWeatherView()})
+            if (view != nullptr) panes.push_back(view->getAbsolutePosition());
+        context->eventReceiver->requestScreenshot();
+        queueClick(details->getOkButton());
+    });
+    panels->showDetails(dle);
+    watch->remove();
+    ASSERT_EQ(panes.size(), 2u) << "the page's panes were not drawn";
+    picture = loopShot();
+    ASSERT_NE(picture, nullptr);
+    for (const irr::core::rect<int>& pane : panes) {
+        int red = 0;
+        for (int y = pane.UpperLeftCorner.Y; y < pane.LowerRightCorner.Y; y += 2)
+            for (int x = pane.UpperLeftCorner.X; x < pane.LowerRightCorner.X; x += 2)
+                red += isBoxRed(picture->getPixel(static_cast<irr::u32>(x), static_cast<irr::u32>(y))) ? 1 : 0;
+        EXPECT_EQ(red, 0) << "red over the pane at " << pane.UpperLeftCorner.X << "," << pane.UpperLeftCorner.Y;
+    }
+    // Back on the map the box is there again, with both.
+    picture = frame();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(warnings(), std::vector<std::wstring>(2, kWarning));
+    EXPECT_EQ(redRows(picture), twoWarnings);
 }
 
 }  // namespace approach_warnings_render_test

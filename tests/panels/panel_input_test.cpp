@@ -272,7 +272,9 @@ TEST_F(PanelInputTest, ManualWindowTakesTheBackKeyAndGivesItBack) {
 
 TEST_F(PanelInputTest, BlockingManualRefusesMessagesUntilClosed) {
     char owner = 0;
+    char notice = 0;
     pm->setMessage(&owner, "Traffic", PanelManager::YELLOW, -1);
+    pm->setMessage(&notice, "Browser starting...", PanelManager::GREY, 5000);
     pm->renderMessage();
     ASSERT_TRUE(pm->isMessageBoxVisible());
     pm->getManualText()->gotoFile("PanelSetup.hti", nullptr);
@@ -290,10 +292,16 @@ TEST_F(PanelInputTest, BlockingManualRefusesMessagesUntilClosed) {
 
     EXPECT_FALSE(pm->isManualVisible());
     EXPECT_FALSE(acceptedInside);
-    EXPECT_EQ(pm->getMessageCount(), 0u);
+    // The timed notice went with the opening; the message kept until its owner removes it speaks
+    // of something that still stands and is shown again, unchanged, with the next frame.
+    EXPECT_EQ(pm->getMessage(&notice), nullptr);
+    ASSERT_NE(pm->getMessage(&owner), nullptr);
+    EXPECT_EQ(pm->getMessage(&owner)->text, L"Traffic");
     EXPECT_FALSE(pm->isMessageBoxVisible());
     EXPECT_TRUE(pm->isAcceptMessagesEnabled());
     EXPECT_FALSE(app.context->isResizeLocked());
+    pm->renderMessage();
+    EXPECT_TRUE(pm->isMessageBoxVisible());
 }
 
 TEST_F(PanelInputTest, BlockingManualEndsWhenTheDeviceStops) {
