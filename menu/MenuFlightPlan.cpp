@@ -99,8 +99,11 @@ void Menu::buildFlightPlanWindow(int h, int P) {
     fplFuelFlowEdit->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_CENTER);
     fplFuelText =
         addText(env, L"/h: n/A", rect<int>(P / 2 + 10, 2 * h + 20, P + 10, 3 * h + 20), w, irr::gui::EGUIA_UPPERLEFT);
+    // The skin paints the rows of the ids 4 and 5: the current procedure's row is highlighted, as
+    // the list's selection is how the window says which procedure is flown; 10 draws the bar of a
+    // plan longer than the list.
     auto* list =
-        new BeautifulListBox(env, -1, -1, -1, -1, -1, w, rect<int>(10, 3 * h + 25, P + 10, B - 3 * h - 25), -1, false);
+        new BeautifulListBox(env, 4, 4, 10, 5, 0, w, rect<int>(10, 3 * h + 25, P + 10, B - 3 * h - 25), -1, false);
     list->setItemHeight(h);
     fplList = list;
     fplSavedButton =

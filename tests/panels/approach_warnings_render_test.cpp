@@ -2,7 +2,8 @@
 // the demo chart's airport EDVE (accuracy unknown) with approaches to both ends of its runway 08/26
 // in the flight plan. Each approach's warning is on screen while the approach is in the plan and
 // goes with it, whatever the pilot reads meanwhile (the procedures window's help); the red box
-// never lies over a window the pilot opened (the Help list, the details page).
+// never lies over a window the pilot opened (the Help list, the details page). The flight plan
+// window marks the current approach.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -27,6 +28,8 @@
 #include "chart/AirportElement.h"
 #include "chart/IChart.h"
 #include "gui/AMLGUIElement.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulListBox.h"
 #include "panels/DetailsPanel.h"
 #include "core/EventReceiver.h"
 #include "fusion/ISensor.h"
@@ -237,6 +240,45 @@ public:
     int frames = 0;
     std::function<void(int)> each;
 };
+
+// The flight plan window (F5) marks the approach flown now: its row in the skin's highlight, the
+// other's not.
+TEST_F(ApproachWarnings, FlightPlanWindowMarksTheCurrentApproach) {
+    ASSERT_NO_FATAL_FAILURE(addBothApproaches());
+    Menu* menu = dynamic_cast<Menu*>(panels->getMenu());
+    ASSERT_NE(menu, nullptr);
+    irr::SEvent key{};
+    key.EventType = irr::EET_KEY_INPUT_EVENT;
+    key.KeyInput.Key = irr::KEY_F5;
+    for (bool down : {true, false}) {
+        key.KeyInput.PressedDown = down;
+        win.device()->postEventFromUser(key);
+    }
+    frame();
+    irr::video::IImage* picture = frame();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(menu->getFlightPlanWindow()->isVisible());
+    auto* list = dynamic_cast<BeautifulListBox*>(menu->getFlightPlanParts().list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItemCount(), 2u);
+    ASSERT_EQ(list->getSelected(), 0);
+    const irr::video::SColor highlight = win.device()->getGUIEnvironment()->getSkin()->getColor(irr::gui::EGDC_HIGH_LIGHT);
+    const auto distance = [](irr::video::SColor a, irr::video::SColor b) {
+        return std::abs(int(a.getRed()) - int(b.getRed())) + std::abs(int(a.getGreen()) - int(b.getGreen())) +
+               std::abs(int(a.getBlue()) - int(b.getBlue()));
+    };
+    for (irr::u32 row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        // Near the row's right end, past its text.
+        const irr::core::rect<int> r = list->getRowsElement()->getSubElement(row)->getAbsolutePosition();
+        const irr::video::SColor c = picture->getPixel(static_cast<irr::u32>(r.LowerRightCorner.X - 12),
+                                                       static_cast<irr::u32>(r.getCenter().Y));
+        if (row == 0)
+            EXPECT_LT(distance(c, highlight), 40) << "the current approach's row is not highlighted";
+        else
+            EXPECT_GT(distance(c, highlight), 120) << "the other row is highlighted too";
+    }
+}
 
 // The warnings speak of the approaches, not of what the pilot reads meanwhile: the procedures
 // window's Help (read, left with its Ok, the window then cancelled) leaves both; the details
