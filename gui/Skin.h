@@ -38,6 +38,13 @@ SkinSizes computeSkinSizes(irr::u32 width, irr::u32 height);
 // moved in by 4 pixels, or pressed, one pixel further right and down.
 irr::core::rect<irr::s32> skinIconRect(const irr::core::rect<irr::s32>& pane,
                                        const irr::core::dimension2d<irr::u32>& iconSize, bool pressed);
+// Where the icon goes on a button pane that also shows a text of textSize, which the engine
+// centres on the pane: beside the text, on its left, in proportion, as tall as the pane allows
+// and no wider than the room left of the text. Empty when that room is too narrow for an icon:
+// the text alone says what the button does. Without a text, skinIconRect.
+irr::core::rect<irr::s32> skinIconBesideTextRect(const irr::core::rect<irr::s32>& pane,
+                                                 const irr::core::dimension2d<irr::u32>& iconSize, bool pressed,
+                                                 const irr::core::dimension2d<irr::u32>& textSize);
 // How far a window's shadow reaches beyond its right and bottom edges.
 int skinWindowShadowDepth(const irr::core::rect<irr::s32>& window, const irr::core::dimension2d<irr::u32>& screen);
 // The tint of a nine-slice pane of the style: a disabled pane at rest is darker, a pressed one

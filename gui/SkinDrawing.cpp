@@ -1,5 +1,6 @@
 // The skin's drawing of engine buttons, panes, windows and check box ticks.
 #include <IGUIButton.h>
+#include <IGUIFont.h>
 #include <IGUIElement.h>
 #include <IVideoDriver.h>
 
@@ -22,6 +23,28 @@ core::rect<s32> skinIconRect(const core::rect<s32>& pane, const core::dimension2
                                                            pane.LowerRightCorner.X - 4, pane.LowerRightCorner.Y - 4);
     if (iconSize.Width == 0 || iconSize.Height == 0) return area;
     return makeXic(area, static_cast<float>(iconSize.Width) / static_cast<float>(iconSize.Height));
+}
+
+core::rect<s32> skinIconBesideTextRect(const core::rect<s32>& pane, const core::dimension2d<u32>& iconSize,
+                                       bool pressed, const core::dimension2d<u32>& textSize) {
+    if (textSize.Width == 0) return skinIconRect(pane, iconSize, pressed);
+    const core::rect<s32> area = skinIconRect(pane, core::dimension2d<u32>(0, 0), pressed);
+    const s32 height = area.getHeight();
+    // The engine puts the text's left edge half the spare width in, moved with a pressed pane.
+    const s32 textLeft = pane.UpperLeftCorner.X + (pane.getWidth() - static_cast<s32>(textSize.Width)) / 2 +
+                         (pressed ? 1 : 0);
+    const s32 gap = std::max(2, height / 8);
+    const s32 right = textLeft - gap;
+    // Narrower than a third of the pane's height an icon is no longer made out.
+    if (right - area.UpperLeftCorner.X < height / 3 || height <= 0) return core::rect<s32>(0, 0, 0, 0);
+    core::rect<s32> icon = makeXic(core::rect<s32>(area.UpperLeftCorner.X, area.UpperLeftCorner.Y, right,
+                                                   area.LowerRightCorner.Y),
+                                   iconSize.Width == 0 || iconSize.Height == 0
+                                       ? 1.f
+                                       : static_cast<float>(iconSize.Width) / static_cast<float>(iconSize.Height));
+    // Against the text, not in the middle of the room left of it.
+    icon += core::vector2d<s32>(right - icon.LowerRightCorner.X, 0);
+    return icon;
 }
 
 int skinWindowShadowDepth(const core::rect<s32>& window, const core::dimension2d<u32>& screen) {
@@ -131,7 +154,18 @@ void Skin::drawButtonPane(gui::IGUIElement* element, const core::rect<s32>& rect
             }
             break;
     }
-    if (style.icon) drawStyleIcon(style, skinIconRect(rect, style.icon->getOriginalSize(), pressed), clip);
+    if (style.icon) {
+        // A button with a text gets its icon beside the text, never over it.
+        core::dimension2d<u32> textSize(0, 0);
+        if (element != nullptr && element->getType() == gui::EGUIET_BUTTON) {
+            gui::IGUIButton* button = static_cast<gui::IGUIButton*>(element);
+            const wchar_t* text = button->getText();
+            gui::IGUIFont* font = button->getActiveFont();
+            if (text != nullptr && *text != 0 && font != nullptr) textSize = font->getDimension(text);
+        }
+        const core::rect<s32> icon = skinIconBesideTextRect(rect, style.icon->getOriginalSize(), pressed, textSize);
+        if (icon.getWidth() > 0 && icon.getHeight() > 0) drawStyleIcon(style, icon, clip);
+    }
     armButtonText(element, style);
 }
 

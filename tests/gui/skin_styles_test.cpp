@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawerRecording.h"
 #include "gui/Drawer2D.h"
 #include "gui/Skin.h"
 #include "TestPaths.h"
@@ -21,14 +22,14 @@ namespace {
 
 using namespace irr;
 
-// Remembers the colour of every text drawn with it.
+// Remembers the colour and the place of every text drawn with it; every text has one size.
 class RecordingFont : public gui::IGUIFont {
 public:
-    void draw(const core::stringw& text, const core::rect<s32>&, video::SColor color, bool, bool,
+    void draw(const core::stringw& text, const core::rect<s32>& position, video::SColor color, bool, bool,
               const core::rect<s32>*) override {
-        drawn.push_back({std::wstring(text.c_str()), color.color});
+        drawn.push_back({std::wstring(text.c_str()), color.color, position});
     }
-    core::dimension2d<u32> getDimension(const wchar_t*) const override { return core::dimension2d<u32>(10, 10); }
+    core::dimension2d<u32> getDimension(const wchar_t*) const override { return size; }
     s32 getCharacterFromPos(const wchar_t*, s32) const override { return 0; }
     void setKerningWidth(s32) override {}
     void setKerningHeight(s32) override {}
@@ -39,8 +40,10 @@ public:
     struct Text {
         std::wstring text;
         u32 colour;
+        core::rect<s32> position;  // the rectangle the text is centred in
     };
     std::vector<Text> drawn;
+    core::dimension2d<u32> size{10, 10};
 };
 
 struct StyleFixture {
@@ -357,6 +360,56 @@ TEST(SkinStyles, ButtonTextColourFollowsTheStyleOfTheId) {
         EXPECT_EQ(font->drawn[std::size(cases)].text, L"static");
         EXPECT_EQ(font->drawn[std::size(cases)].colour, f.skin->getParentSkin()->getColor(gui::EGDC_BUTTON_TEXT).color);
         EXPECT_EQ(font->drawn.back().colour, 0xFF808080u) << "disabled buttons write in grey";
+    }
+}
+
+// An icon style's button with a text (the procedures window's "Direct To"): the icon stands
+// beside the text, left of it, where the engine centres the text; a text that leaves no room gets
+// no icon, and a button without a text keeps its icon in the middle.
+TEST(SkinStyles, IconBesideTheTextNeverOverIt) {
+    StyleFixture f(Skin::MODERN_DARK, testpaths::sourceDir());
+    ASSERT_NE(f.device, nullptr);
+    RecordingFont* font = new RecordingFont;
+    f.skin->setFont(font, gui::EGDF_BUTTON);
+    f.skin->setFont(font, gui::EGDF_DEFAULT);
+    font->drop();
+    const s32 style = f.skin->getButtonStyle(std::string("directNormal"));
+    video::ITexture* icon = f.skin->getButtonStyle(static_cast<unsigned int>(style)).icon;
+    ASSERT_NE(icon, nullptr);
+    struct Case {
+        const wchar_t* text;
+        u32 textWidth;
+        bool iconDrawn;
+    };
+    // 230 x 79: the button on a 1280 x 720 screen (18 and 11 hundredths of it).
+    const core::rect<s32> place(13, 634, 243, 713);
+    for (const Case& c : {Case{L"Direct To", 92, true}, Case{L"Direct To", 200, false}, Case{L"", 0, true}}) {
+        SCOPED_TRACE(c.textWidth);
+        font->size = core::dimension2d<u32>(c.textWidth, 24);
+        font->drawn.clear();
+        gui::IGUIButton* button = f.env->addButton(place, f.env->getRootGUIElement(), style, c.text);
+        DrawerRecording drawn;
+        f.env->drawAll();
+        button->remove();
+        const Drawer2DCall* iconDraw = nullptr;
+        for (const Drawer2DCall& call : drawn.draws)
+            if (call.texture == icon) iconDraw = &call;
+        ASSERT_EQ(iconDraw != nullptr, c.iconDrawn);
+        if (iconDraw == nullptr) continue;
+        const core::rect<s32> iconRect(static_cast<s32>(iconDraw->pos.X), static_cast<s32>(iconDraw->pos.Y),
+                                       static_cast<s32>(iconDraw->pos.X + iconDraw->size.Width),
+                                       static_cast<s32>(iconDraw->pos.Y + iconDraw->size.Height));
+        EXPECT_TRUE(place.isPointInside(iconRect.UpperLeftCorner) && place.isPointInside(iconRect.LowerRightCorner));
+        EXPECT_GT(iconRect.getWidth(), place.getHeight() / 3) << "too small to be made out";
+        if (*c.text == 0) {
+            EXPECT_EQ(iconRect.getCenter().X, place.getCenter().X);
+            continue;
+        }
+        ASSERT_EQ(font->drawn.size(), 1u);
+        // Where the engine writes the text, centred in the rectangle it hands the font.
+        const core::rect<s32>& to = font->drawn[0].position;
+        const s32 textLeft = to.UpperLeftCorner.X + (to.getWidth() - static_cast<s32>(c.textWidth)) / 2;
+        EXPECT_LT(iconRect.LowerRightCorner.X, textLeft) << "the icon reaches into the text";
     }
 }
 
