@@ -143,14 +143,26 @@ void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, in
     ticks.resize(used);
 }
 
-LabelBox placeLabel(int xc, int w, int h, const rect<int>& area, const rect<int>& previous) {
+bool placeLabel(int xc, int w, int h, int gap, const rect<int>& area, const std::vector<rect<int>>& placed,
+                LabelBox& out) {
     int x0 = std::max(area.UpperLeftCorner.X, xc - w / 2);
     if (x0 + w > area.LowerRightCorner.X) x0 = area.LowerRightCorner.X - w;
     int y0 = area.UpperLeftCorner.Y;
-    const bool overlapX = x0 <= previous.LowerRightCorner.X && previous.UpperLeftCorner.X <= x0 + w;
-    const bool overlapY = y0 <= previous.LowerRightCorner.Y && previous.UpperLeftCorner.Y <= y0 + h;
-    if (overlapX && overlapY) y0 = previous.LowerRightCorner.Y;
-    return {xc, rect<int>(x0, y0, x0 + w, y0 + h)};
+    // Each move starts the box at a bottom below its top, so the search ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const rect<int>& p : placed) {
+            const bool nearAcross = x0 - gap <= p.LowerRightCorner.X && p.UpperLeftCorner.X <= x0 + w + gap;
+            const bool sharesRows = y0 < p.LowerRightCorner.Y && p.UpperLeftCorner.Y < y0 + h;
+            if (nearAcross && sharesRows) {
+                y0 = p.LowerRightCorner.Y;
+                moved = true;
+            }
+        }
+    }
+    if (y0 + h > area.LowerRightCorner.Y) return false;
+    out = {xc, rect<int>(x0, y0, x0 + w, y0 + h)};
+    return true;
 }
 
 }  // namespace sideview
@@ -414,7 +426,7 @@ void SideViewPanel::drawLabels(PointCall* profile) {
     irr::gui::IGUIFont* font = environment->getSkin()->getFont();
     if (chart == nullptr || font == nullptr || !(profile->pathLength > 0)) return;
     const rect<int> area(left, top, left + width, top + height);
-    rect<int> previous(-10000, -10000, -10000, -10000);
+    placedLabels.clear();
     // The labels of the frame before are kept by element: a chart element's label changes only
     // with the units it is shown in.
     const units::UnitConverter* units = context->unitConverter;
@@ -442,9 +454,12 @@ void SideViewPanel::drawLabels(PointCall* profile) {
         before = &label;
         const int x = toPixel(roundHalfAwayExact(destination.first / profile->pathLength * width));
         const irr::core::dimension2d<irr::u32> size = font->getDimension(label.c_str());
-        const sideview::LabelBox box = sideview::placeLabel(left + x - 1, static_cast<int>(size.Width),
-                                                            static_cast<int>(size.Height), area, previous);
-        previous = box.box;
+        const int h = static_cast<int>(size.Height);
+        // Half a line across between two names: closer they read as one.
+        sideview::LabelBox box;
+        if (!sideview::placeLabel(left + x - 1, static_cast<int>(size.Width), h, h / 2, area, placedLabels, box))
+            continue;
+        placedLabels.push_back(box.box);
         driver->draw2DLine({box.centre, box.box.LowerRightCorner.Y}, {box.centre, top + height}, SColor(0xffffffff));
         font->draw(label.c_str(), box.box, SColor(0xffffffff), true, true, &area);
     }

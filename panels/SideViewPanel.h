@@ -56,13 +56,16 @@ void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, in
 
 // A label box along the path in screen coordinates.
 struct LabelBox {
-    int centre;  // x of its line
+    int centre = 0;  // x of its line
     irr::core::rect<int> box;
 };
-// Places the next label of text size (w, h) whose line is at xc, after the one placed before
-// (previous; initially a box at -10000): inside the area's width, and moved down below the
-// previous box when the two would overlap.
-LabelBox placeLabel(int xc, int w, int h, const irr::core::rect<int>& area, const irr::core::rect<int>& previous);
+// Places the next label of text size (w, h) whose line is at xc: inside the area's width, and at
+// the top unless it would come nearer than gap pixels across to a label placed before it (the
+// boxes of placed) that it shares rows with; then it moves down to start at that box's bottom,
+// as often as needed. False, and the label is left out, when it would then end below the area:
+// labels that ran into each other would read as one name.
+bool placeLabel(int xc, int w, int h, int gap, const irr::core::rect<int>& area,
+                const std::vector<irr::core::rect<int>>& placed, LabelBox& out);
 
 }  // namespace sideview
 
@@ -175,6 +178,8 @@ private:
         std::wstring text;
     };
     std::vector<CachedLabel> labelCache;
+    // The boxes of the labels drawn so far in this frame.
+    std::vector<irr::core::rect<int>> placedLabels;
     unsigned labelUnits[6] = {99, 99, 99, 99, 99, 99};
 };
 

@@ -119,16 +119,62 @@ TEST(SideViewValues, ScaleInThousandsOfFeetOrInTheUnit) {
 
 TEST(SideViewValues, LabelsStackAndStayInside) {
     const rect<int> area(10, 20, 410, 320);
-    const rect<int> none(-10000, -10000, -10000, -10000);
-    const sideview::LabelBox first = sideview::placeLabel(100, 40, 12, area, none);
-    EXPECT_EQ(first.box, rect<int>(80, 20, 120, 32));
+    std::vector<rect<int>> placed;
+    sideview::LabelBox box;
+    ASSERT_TRUE(sideview::placeLabel(100, 40, 12, 0, area, placed, box));
+    EXPECT_EQ(box.box, rect<int>(80, 20, 120, 32));
+    placed.push_back(box.box);
     // A label nearly at the same distance starts at the first one's bottom.
-    const sideview::LabelBox second = sideview::placeLabel(105, 40, 12, area, first.box);
-    EXPECT_EQ(second.box, rect<int>(85, 32, 125, 44));
+    ASSERT_TRUE(sideview::placeLabel(105, 40, 12, 0, area, placed, box));
+    EXPECT_EQ(box.box, rect<int>(85, 32, 125, 44));
+    placed.push_back(box.box);
     // Far away: back at the top; at the edges: moved inside.
-    EXPECT_EQ(sideview::placeLabel(300, 40, 12, area, second.box).box.UpperLeftCorner.Y, 20);
-    EXPECT_EQ(sideview::placeLabel(12, 40, 12, area, none).box.UpperLeftCorner.X, 10);
-    EXPECT_EQ(sideview::placeLabel(405, 40, 12, area, none).box.LowerRightCorner.X, 410);
+    ASSERT_TRUE(sideview::placeLabel(300, 40, 12, 0, area, placed, box));
+    EXPECT_EQ(box.box.UpperLeftCorner.Y, 20);
+    ASSERT_TRUE(sideview::placeLabel(12, 40, 12, 0, area, {}, box));
+    EXPECT_EQ(box.box.UpperLeftCorner.X, 10);
+    ASSERT_TRUE(sideview::placeLabel(405, 40, 12, 0, area, {}, box));
+    EXPECT_EQ(box.box.LowerRightCorner.X, 410);
+}
+
+// Names along the path as the demo flight met them ("DLE ATROS", "TOMKIHA"): no two boxes come
+// nearer than the gap across while they share rows, whichever label came before; one that finds
+// no row left in the area is left out.
+TEST(SideViewValues, LabelsKeepApartFromEveryLabelPlacedBefore) {
+    const rect<int> area(0, 0, 600, 40);  // three rows of 12
+    const int gap = 6;
+    struct Label {
+        int xc, w;
+        bool shown;
+        int row;  // when shown
+    };
+    const Label labels[] = {
+        {100, 40, true, 0},  // A: 80..120
+        {70, 40, true, 1},   // B over A's left: below it
+        {145, 40, true, 1},  // 5 px after A (B lies elsewhere, one row down): the row under A
+        {300, 40, true, 0},  // 300: alone
+        {342, 40, true, 1},  // 2 px after the one at 300 would read as one name: a row down
+        {112, 40, true, 2},  // over A and both of its neighbours below: the third row
+        {105, 40, false, 0}, // no row left
+    };
+    std::vector<rect<int>> placed;
+    for (const Label& label : labels) {
+        SCOPED_TRACE(label.xc);
+        sideview::LabelBox box;
+        const bool shown = sideview::placeLabel(label.xc, label.w, 12, gap, area, placed, box);
+        ASSERT_EQ(shown, label.shown);
+        if (!shown) continue;
+        EXPECT_EQ(box.box.UpperLeftCorner.Y, 12 * label.row);
+        EXPECT_LE(box.box.LowerRightCorner.Y, area.LowerRightCorner.Y);
+        for (const rect<int>& other : placed) {
+            const bool sharesRows =
+                box.box.UpperLeftCorner.Y < other.LowerRightCorner.Y && other.UpperLeftCorner.Y < box.box.LowerRightCorner.Y;
+            const bool apart = box.box.UpperLeftCorner.X - other.LowerRightCorner.X > gap ||
+                               other.UpperLeftCorner.X - box.box.LowerRightCorner.X > gap;
+            EXPECT_TRUE(!sharesRows || apart) << other.UpperLeftCorner.X << ".." << other.LowerRightCorner.X;
+        }
+        placed.push_back(box.box);
+    }
 }
 
 // A procedure whose altitude a handle edits.
