@@ -857,7 +857,11 @@ bool SensorManager::OnWarningLampClick(std::string& text) {
             return false;
         }
         if (i == 0) continue;  // the null sensor
-        text += "\nSensor: " + sensor->getName() + "\n" + sensor->getSensorDetails() + "\n";
+        text += "\nSensor: " + sensor->getName() + "\n";
+        // "-" is what a sensor without details says: a line of its own would read as a stray mark
+        // under the sensor's name (the replay's is its recording's path).
+        const std::string details = sensor->getSensorDetails();
+        if (!details.empty() && details != "-") text += details + "\n";
         for (ISensorData::Type t :
              {ISensorData::ATTITUDE, ISensorData::HEADING, ISensorData::POSITION, ISensorData::ALTITUDE}) {
             if (getDefaultSensor(t) != sensor) continue;

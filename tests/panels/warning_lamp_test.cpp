@@ -231,7 +231,7 @@ TEST_F(WarningLampTest, TapListsTheSensorsAndTheAccuracyOfWhatTheySupply) {
     EXPECT_EQ(textOf(boxes()[0]),
               L"Sensor Details:\n"
               L"\nSensor: GPS box\nfix 3D\nPosition: high accuracy\nAltitude: wrong\n"
-              L"\nSensor: Compass\n-\nHeading: low accuracy");  // the box drops the last line break
+              L"\nSensor: Compass\nHeading: low accuracy");  // the box drops the last line break
     boxes()[0]->OnPositive();
 
     // A sensor that handles the tap itself: consumed, nothing shown.

@@ -133,7 +133,9 @@ TEST(LogFileInTheProgram, ARecordingThatCannotBeReplayedIsSaidInAMessageAndTheDe
         ASSERT_TRUE(sensors->OnWarningLampClick(details));
         if (c.said.empty()) {
             EXPECT_EQ(message, nullptr);
-            EXPECT_NE(details.find("\nSensor: LogFile: " + logs + "flight.dat\n-\n"), std::string::npos) << details;
+            // The recording's path, then straight on to what it supplies: no stray "-" line.
+            EXPECT_NE(details.find("\nSensor: LogFile: " + logs + "flight.dat\nAttitude: "), std::string::npos)
+                << details;
             continue;
         }
         ASSERT_NE(message, nullptr);

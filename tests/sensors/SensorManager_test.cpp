@@ -808,8 +808,8 @@ TEST(WarningLamp, TheTapGoesToTheSensorsUpToTheFirstThatHandlesIt) {
     EXPECT_EQ(info,
               "Sensor Details:\n"
               "\nSensor: A\nno fix\nPosition: low accuracy\nAltitude: high accuracy\n"
-              "\nSensor: B\n-\n"
-              "\nSensor: C\n-\n");
+              "\nSensor: B\n"
+              "\nSensor: C\n");  // no details, no line: a "-" read as a stray mark
 }
 
 TEST(SensorEvents, ScreenChangeReachesFactoriesAndSensors) {
