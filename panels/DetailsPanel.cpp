@@ -251,7 +251,12 @@ void DetailsPanel::gotoMaps() {
     IScreenServices* screen = context->screen;
     if (context->webMapAddress.empty()) {
         // Without an address there is no map to open; say what to set instead of "Going to maps".
-        if (screen != nullptr)
+        // The full-screen page keeps the toasts off its panes while it is open: it says so in a box
+        // of its own, as it says its other errors.
+        if (okButton != nullptr)
+            new CMBox(context->getIrrlichtDevice(), L"Web map not configured (setting webMapAddress)", 0.75f, 0.75f,
+                      L"OK", nullptr);
+        else if (screen != nullptr)
             screen->setMessage(this, std::string("Web map not configured (setting webMapAddress)"),
                                IScreenServices::GREY, 5000);
         return;

@@ -387,6 +387,16 @@ TEST_F(DetailsPanelTest, SearchOkTakesTheSelectionOrKeepsFollowing) {
 }
 
 TEST_F(DetailsPanelTest, MapsSaysWhenNoWebMapIsConfigured) {
+    // The full-screen page, which keeps the toasts off its panes, says so in a box of its own.
+    {
+        DetailsPanel page(context, true);
+        page.setChartElement(false, screen.chart.getChartElement(3), 3);
+        page.render(area);
+        page.processEvent(click(page.getMapsButton()));
+        EXPECT_EQ(messageBoxes(L"Web map not configured (setting webMapAddress)"), 1u);
+        EXPECT_EQ(screen.message(&page), nullptr);
+        page.OnHideGUI();
+    }
     DetailsPanel panel(context, false);
     panel.setChartElement(true, screen.chart.getChartElement(3), 3);
     panel.render(area);
