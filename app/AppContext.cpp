@@ -119,6 +119,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
     sendUsageStatistics = config->get("", "sendUsageStatistics") == "1";
     configureChallengeSuffix(config->get("", "challengeSuffix"));
     appTracker = new VantoraAppTracker(this);
+    usageTracker = appTracker;
 
     skin = systemManager->getSkin();
     appLogger = new Logger(getPath("Logs/"));
@@ -234,6 +235,7 @@ AppContext::~AppContext() {
     // the server channel (its request worker), the usage tracker, the download manager and the
     // background image loader.
     // The usage tracker hands its last record to the server channel, so it goes first.
+    usageTracker = nullptr;
     destroyInOrder(appTracker, rpc, requestSender, updateManager, imageLoader);
 
     // The managers' interfaces seen by the folders below them go with the managers.

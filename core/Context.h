@@ -68,6 +68,7 @@ class IKnobSettings;
 class ITerrainSource;
 class IScreenServices;
 class IExternalDevices;
+class IUsageTracker;
 namespace units {
 class UnitConverter;
 }
@@ -194,6 +195,7 @@ public:
     ICourseSource* courseSource = nullptr;        // the procedure manager
     ICurrentAircraft* currentAircraft = nullptr;  // the aircraft manager
     ILogbook* logbook = nullptr;                  // the logbook manager
+    IUsageTracker* usageTracker = nullptr;        // the usage tracker
     std::unique_ptr<IChartElementLookup> chartLookup;
     std::unique_ptr<ICalibrationGauges> calibrationGauges;
     std::unique_ptr<IExternalDevices> externalDevices;  // the sensor links; null while not registered

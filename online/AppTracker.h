@@ -12,6 +12,7 @@
 #include <IGUIElement.h>
 
 #include "common/IniFile.h"
+#include "core/IUsageTracker.h"
 
 class IRPC;
 class ObjectValue;
@@ -20,7 +21,7 @@ namespace irr {
 class IrrlichtDevice;
 }
 
-class AppTracker {
+class AppTracker : public IUsageTracker {
 public:
     struct AppTrackerData {
         AppTrackerData() = default;
@@ -57,7 +58,7 @@ public:
     AppTracker(IRPC* rpc, irr::IrrlichtDevice* device, const std::string& statisticsFile, const std::string& id,
                const std::string& appVersion, bool sendToServer, WindowActiveQuery windowActiveQuery = {});
     // Closes a running active period; a dirty record is pushed and saved once more.
-    virtual ~AppTracker();
+    ~AppTracker() override;
     AppTracker(const AppTracker&) = delete;
     AppTracker& operator=(const AppTracker&) = delete;
 
@@ -67,7 +68,7 @@ public:
     virtual void stopTimeTracking();
     // Registers a screen under a short name: an invisible child of element notes each frame in
     // which it is drawn. A null element is ignored.
-    virtual void addGUIElementTracker(const std::string& name, irr::gui::IGUIElement* element);
+    void addGUIElementTracker(const std::string& name, irr::gui::IGUIElement* element) override;
     // Per-frame step: window activity, the screen trail and the push 60 s after the first change.
     virtual void update();
     // Grows the field list as needed; a changed value with makeDirty marks the record dirty.

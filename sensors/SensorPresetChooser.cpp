@@ -23,6 +23,7 @@
 #include "gui/GUIUtils.h"
 #include "sensors/IConfigOverride.h"
 #include "core/IScreenServices.h"
+#include "core/IUsageTracker.h"
 #include "common/IniFile.h"
 #include "core/Logger.h"
 #include "core/ScreenLoop.h"
@@ -324,6 +325,7 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
         // The driver's size is the one the last screen change left behind.
         const ChooserLayout layout = chooserLayout(driver->getScreenSize(), context->getRecommendedButtonHeight());
         ChooserScreen s = buildChooserWindow(env, layout, config);
+        if (context->usageTracker != nullptr) context->usageTracker->addGUIElementTracker("SensorConfig", s.window);
         buildPresetList(context, *this, sectionStarts, layout, s);
         if (readSensorCount(config) <= 1) showWelcome(context);
 
@@ -335,8 +337,9 @@ void SensorManager::chooseSensorConfigOverride(IniFile* config) {
             if (onChooserPass) onChooserPass(pass);
             ++pass;
         };
+        // The chooser's events are its own: the panels and the menu behind it (opened from the
+        // menu) would take its taps, wheel turns and keys as theirs.
         loop.events = ModalEvents::AllQueued;
-        loop.eventsToScreen = true;
         loop.onEvent = [&](const SEvent& event) {
             if (handleChooserEvent(event, context, *this, s)) running = false;
         };

@@ -26,7 +26,10 @@
 #include "GuiTreeSearch.h"
 #include "sensors/IConfigOverride.h"
 #include "common/IniFile.h"
+#include "menu/Menu.h"
+#include "online/VantoraAppTracker.h"
 #include "panels/PanelManager.h"
+#include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
 #include "Screenshots.h"
 #include "sensors/SensorManager.h"
@@ -435,6 +438,116 @@ TEST_F(ChooserTest, StoppedDeviceEndsTheChooserWithoutSaving) {
     EXPECT_EQ(only->calls, 0);
     EXPECT_EQ(TempDir::read(dir / "data/config.ini"), before);
     EXPECT_EQ(chooserWindow(), nullptr);
+}
+
+// A panel of the page with a button of its own where the test puts it: it counts the taps on the
+// button and, while watching, notes every event and panel event the panel manager hands it.
+struct ButtonPanel : IPanel {
+    core::rect<s32> button;
+    bool armed = false;
+    int presses = 0;
+    bool watching = false;
+    std::vector<std::string> seen;
+    void OnPageChange() override {}
+    void render(core::rect<int>) override {}
+    bool processEvent(SEvent event) override {
+        if (watching)
+            seen.push_back(event.EventType == EET_KEY_INPUT_EVENT     ? "key"
+                       : event.EventType == EET_MOUSE_INPUT_EVENT ? "mouse"
+                       : event.EventType == EET_GUI_EVENT         ? "gui"
+                                                                  : "other");
+        if (event.EventType == EET_MOUSE_INPUT_EVENT) {
+            const bool inside = button.isPointInside({event.MouseInput.X, event.MouseInput.Y});
+            if (event.MouseInput.Event == EMIE_LMOUSE_PRESSED_DOWN) armed = inside;
+            if (event.MouseInput.Event == EMIE_LMOUSE_LEFT_UP && armed && inside) ++presses;
+        }
+        return true;
+    }
+    void processPanelEvent(const std::string& name, const std::unordered_map<std::string, std::string>&) override {
+        if (watching) seen.push_back("panel event " + name);
+    }
+    std::string getName() override { return "button"; }
+};
+
+SEvent keyEvent(EKEY_CODE key, bool down) {
+    SEvent event{};
+    event.EventType = EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = key;
+    event.KeyInput.PressedDown = down;
+    return event;
+}
+
+// Opened from the main menu over the pages: the usage record notes the chooser while it is open,
+// and what the pilot does on it stays with it. The panel under a tile, the attitude overlay
+// under it (a tap on it moves the overlays to the corner) and the page (F8 is the next-page key)
+// are as they were.
+TEST_F(ChooserTest, OpenedFromTheMenuItIsTrackedAndKeepsItsInputToItself) {
+    {
+        IniFile layout(dir / "data/config.ini");
+        context->panelManager->loadPanelSettingsFromIni(&layout, nullptr, false, false);
+    }
+    PanelManager* panels = context->panelManager;
+    auto* menu = dynamic_cast<Menu*>(panels->getMenu());
+    ASSERT_NE(menu, nullptr);
+    auto* panel = new ButtonPanel;
+    PanelManagerProbe::addPanel(*panels, panel, 0);
+    PanelManagerProbe::addPanel(*panels, new ButtonPanel, 1);
+    ASSERT_EQ(panels->getCurrentPage(), 0);
+    sensors->addSensorConfigOverrideSection(L"Mine:");
+    TestPreset* chosen = addPreset(L"Chosen");
+    // The choice ends the chooser: from then on the menu's own click goes its way.
+    chosen->write = [&](IniFile*) { panel->watching = false; };
+    VantoraAppTracker* tracker = context->appTracker;
+    ASSERT_NE(tracker, nullptr);
+
+    std::string trailWhileOpen;
+    sensors->onChooserPass = [&](int pass) {
+        if (pass >= 300) {
+            ADD_FAILURE() << "the chooser is still open";
+            device->closeDevice();
+            return;
+        }
+        if (pass == 3) {
+            trailWhileOpen = tracker->getData().lastVisibleGUIElements;
+            const core::rect<s32> tile = findTiles(root()).at(0)->getAbsolutePosition();
+            panel->button = tile;
+            core::rect<int> overlay = tile;
+            panels->setAttitudeIndicatorOverlay(true, &overlay);
+            panel->watching = true;
+            device->postEventFromUser(keyEvent(KEY_F8, true));
+            device->postEventFromUser(keyEvent(KEY_F8, false));
+            SEvent wheel{};
+            wheel.EventType = EET_MOUSE_INPUT_EVENT;
+            wheel.MouseInput.Event = EMIE_MOUSE_WHEEL;
+            wheel.MouseInput.X = tile.getCenter().X;
+            wheel.MouseInput.Y = tile.getCenter().Y;
+            wheel.MouseInput.Wheel = 1.f;
+            device->postEventFromUser(wheel);
+            postClick(device, centre(findTiles(root()).at(0)));
+        }
+    };
+    // The menu's sensor entry, in a frame's event routing: the chooser runs inside it.
+    SEvent click{};
+    click.EventType = EET_GUI_EVENT;
+    click.GUIEvent.Caller = menu->getMainGUI()->getElement("bchange");
+    click.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+    ASSERT_NE(click.GUIEvent.Caller, nullptr);
+    context->eventReceiver->getEventQueue().clear();
+    context->eventReceiver->OnEvent(click);
+    panels->processEvent(context->eventReceiver->popEvent());
+    sensors->onChooserPass = nullptr;
+    const bool overlayMoved = PanelManagerProbe::overlaysInCorner(*panels);
+
+    const std::string trail = trailWhileOpen;
+    ASSERT_GE(trail.size(), 13u) << trail;
+    EXPECT_EQ(trail.substr(trail.size() - 13), " SensorConfig") << trail;
+    EXPECT_EQ(chosen->calls, 1) << "the tile took the tap";
+    EXPECT_EQ(panel->presses, 0) << "the panel's button under the tile";
+    std::string seen;
+    for (const std::string& e : panel->seen) seen += e + "; ";
+    EXPECT_TRUE(panel->seen.empty()) << "the panel got " << seen;
+    EXPECT_FALSE(overlayMoved) << "the overlay under the tile";
+    EXPECT_EQ(panels->getCurrentPage(), 0) << "F8 on the chooser";
 }
 
 // One frame in a real window, from the screenshot the chooser's frame writes: the heading band,
