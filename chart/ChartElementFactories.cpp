@@ -82,16 +82,27 @@ void AirportFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosi
         .run(chart, isNew, elementIndex, position);
 }
 
-// The form's "type" is the element's kind: the file's "Type" is set apart, and the keys the form
-// does not show start from nothing in every edit.
+namespace {
+
+// The form's "width" is kept in the element's additionalData.
+class GroundGeometryEditor : public VertexListEditor {
+public:
+    using VertexListEditor::VertexListEditor;
+
+protected:
+    void prepareFile() override { GroundGeometryElement::showWidthInForm(file()); }
+    void finishFile() override { GroundGeometryElement::storeWidthFromForm(file()); }
+};
+
+}  // namespace
+
+// The form's "type" is the element's kind: the file's "Type" is set apart. Of the keys the form
+// does not show, the description and the weights start from nothing in every edit;
+// additionalData keeps all but the width the form shows.
 void GroundGeometryFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition* position) {
-    VertexListEditor(context, GroundGeometryElement::settingsForm(), GroundGeometryElement::vertexForm(), "posCount",
-                     "p",
-                     {{"Type", "GROUNDGEOMETRY"},
-                      {"additionalData", "0"},
-                      {"description", ""},
-                      {"maxWeight", "0"},
-                      {"maxWeightPerTire", "0"}})
+    GroundGeometryEditor(
+        context, GroundGeometryElement::settingsForm(), GroundGeometryElement::vertexForm(), "posCount", "p",
+        {{"Type", "GROUNDGEOMETRY"}, {"description", ""}, {"maxWeight", "0"}, {"maxWeightPerTire", "0"}})
         .run(chart, isNew, elementIndex, position);
 }
 

@@ -82,6 +82,7 @@ ElementEditor::End ElementEditor::run(IChart* editedChart, bool editNew, int edi
         ini->set("", "Long", elementtext::numberText(position->longitude));
         ini->set("", "Lat", elementtext::numberText(position->latitude));
     }
+    prepareFile();
 
     forms.clear();
     for (const ElementForm& table : tables) forms.emplace_back(buildForm(context, table));
@@ -141,6 +142,7 @@ void ElementEditor::open(std::size_t form, const std::string& section) {
 }
 
 void ElementEditor::commit() {
+    finishFile();
     if (isNew)
         chart->addCustomChartElementFromIni(ini.get());
     else

@@ -54,6 +54,11 @@ protected:
     // The form with this index was confirmed: open the next form with open(), or return true to
     // commit. A single form commits.
     virtual bool onConfirmed(std::size_t form);
+    // The working file once the stored element has written itself and the own root keys are
+    // set, before the first form opens; and again just before it is committed: keys a form shows
+    // that the element keeps elsewhere are moved in and out here.
+    virtual void prepareFile() {}
+    virtual void finishFile() {}
     // Shows a form on a section of the working file.
     void open(std::size_t form, const std::string& section);
     IniFile& file() { return *ini; }

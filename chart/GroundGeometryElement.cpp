@@ -39,6 +39,7 @@ const std::string GroundGeometryElement::defaultLabel[21] = {"Taxiway (lighted)"
 namespace {
 
 constexpr double kAreaStep = 0.0434915877998397;  // ln(65536) / 255
+constexpr uint64_t kWidthMask = 0xFFFF;           // the width count's bits of additionalData
 constexpr double kAreaUnit = 15258.0;             // square metres of code 0, and of one width count
 constexpr uint32_t kMaxIniVertices = 1000000;
 
@@ -220,7 +221,7 @@ std::string GroundGeometryElement::createAML(units::UnitConverter* converter,
 }
 
 std::string GroundGeometryElement::createDescriptionString() {
-    const uint64_t width = additionalData & 0xFFFF;
+    const uint64_t width = additionalData & kWidthMask;
     std::ostringstream s;
     s << "type: " << kind << "\ngeotype: " << geotype << "\naltitude (ft): " << altitude
       << "\nadditionalData: " << additionalData << "\nmaxWeight (kg): " << maxWeight * 100
@@ -233,7 +234,7 @@ std::string GroundGeometryElement::createDescriptionString() {
 void GroundGeometryElement::writeStaticData(char* out) {
     out[0] = out[1] = out[2] = 0;
     out[0] = static_cast<char>(GROUNDGEOMETRY & 0x3F);
-    const unsigned width = static_cast<unsigned>(additionalData & 0xFFFF);
+    const unsigned width = static_cast<unsigned>(additionalData & kWidthMask);
     if (geotype == 1 && width != 0) out[1] = static_cast<char>(ggeAreaToByte(width * kAreaUnit));
     unsigned b2 = static_cast<unsigned>(kind) & 0xFF;
     b2 = width == 0 ? (b2 | 0x20) : (b2 & ~0x20u);
@@ -257,7 +258,7 @@ double ggeByteToArea(unsigned char code) {
 namespace {
 using VT = CommonIniEditor::ValueType;
 // "width" is the form's own row: the element keeps the width in additionalData and reads no
-// "width" key.
+// "width" key (see showWidthInForm).
 const ElementFormField kGeometryFormRows[] = {
     {"type", "Type: ", "0", VT::INT},
     {"geotype", "Geo Type: ", "0", VT::INT},
@@ -279,4 +280,17 @@ ElementForm GroundGeometryElement::settingsForm() {
 
 ElementForm GroundGeometryElement::vertexForm() {
     return makeElementForm(kGeometryVertexRows);
+}
+
+void GroundGeometryElement::showWidthInForm(IniFile& file) {
+    if (!file.isAvailable("", "additionalData")) return;  // a new element: the form's default
+    const uint64_t data = clampedNumber<uint64_t>(file.get("", "additionalData"));
+    file.set("", "width", std::to_string(data & kWidthMask));
+}
+
+void GroundGeometryElement::storeWidthFromForm(IniFile& file) {
+    const uint64_t width = clampedNumber<uint16_t>(file.get("", "width"));
+    const uint64_t data = clampedNumber<uint64_t>(file.get("", "additionalData"));
+    file.set("", "additionalData", std::to_string((data & ~kWidthMask) | width));
+    file.set("", "width", std::to_string(width));
 }

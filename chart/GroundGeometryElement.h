@@ -26,6 +26,11 @@ public:
     // The editor's forms: the main form on the root section and the form of one vertex section.
     static ElementForm settingsForm();
     static ElementForm vertexForm();
+    // The main form's "width" is the width count, the low 16 bits of "additionalData" in the
+    // edited file: shown from there before the forms open, stored back there (its other bits
+    // kept, the count clamped to 0..65535) when the edit is committed.
+    static void showWidthInForm(IniFile& file);
+    static void storeWidthFromForm(IniFile& file);
     ChartPosition getPosition() override { return vertices.empty() ? ChartPosition() : vertices[0]; }
     std::string getRemarks() override { return description; }
     Type getType() override { return GROUNDGEOMETRY; }

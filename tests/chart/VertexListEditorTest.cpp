@@ -153,7 +153,7 @@ TEST_F(VertexListEditing, NewGroundGeometrySetsItsOwnRootKeys) {
                                             {"width", "46"},
                                             {"name", "Apron"},
                                             {"posCount", "2"},
-                                            {"additionalData", "0"},
+                                            {"additionalData", "46"},
                                             {"description", ""},
                                             {"maxWeight", "0"},
                                             {"maxWeightPerTire", "0"}}));
@@ -163,13 +163,14 @@ TEST_F(VertexListEditing, NewGroundGeometrySetsItsOwnRootKeys) {
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->name, "Apron");
     EXPECT_EQ(ground->altitude, 32767);
+    EXPECT_EQ(ground->additionalData, 46u) << "the width";
     ASSERT_EQ(ground->vertices.size(), 2u);
     EXPECT_DOUBLE_EQ(ground->vertices[0].longitude, 8.625);
     EXPECT_DOUBLE_EQ(ground->vertices[1].latitude, 49.75);
 }
 
-// Editing a stored ground geometry starts the keys the form does not show afresh, and a vertex
-// added by a higher count starts from the form's defaults.
+// Editing a stored ground geometry starts the description and the weights, which the form does
+// not show, afresh, and a vertex added by a higher count starts from the form's defaults.
 TEST_F(VertexListEditing, AnExistingGroundGeometryCountedUp) {
     ASSERT_EQ(addFromIni("Type = GROUNDGEOMETRY\ntype = 3\nname = Apron\nadditionalData = 77\n"
                          "description = east apron\nmaxWeight = 50\nmaxWeightPerTire = 9\nposCount = 2\n"
@@ -181,12 +182,13 @@ TEST_F(VertexListEditing, AnExistingGroundGeometryCountedUp) {
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(script->unexpectedForms, 0);
     EXPECT_EQ(shown[0].at("name"), "Apron");
+    EXPECT_EQ(shown[0].at("width"), "77");
     EXPECT_EQ(shown[2], (ShownValues{{"Long", "8.75"}, {"Lat", "49.25"}}));
     EXPECT_EQ(shown[3], (ShownValues{{"Long", "8.5"}, {"Lat", "49.5"}}));
 
     const IniFile file = stored(-1);
     EXPECT_EQ(file.get("", "Type"), "GROUNDGEOMETRY");
-    EXPECT_EQ(file.get("", "additionalData"), "0");
+    EXPECT_EQ(file.get("", "additionalData"), "77") << "the width shown and kept";
     EXPECT_EQ(file.get("", "description"), "");
     EXPECT_EQ(file.get("", "maxWeight"), "0");
     EXPECT_EQ(file.get("", "maxWeightPerTire"), "0");
@@ -196,4 +198,44 @@ TEST_F(VertexListEditing, AnExistingGroundGeometryCountedUp) {
     EXPECT_EQ(ground->maxWeight, 0);
     ASSERT_EQ(ground->vertices.size(), 3u);
     EXPECT_DOUBLE_EQ(ground->vertices[2].longitude, 8.5);
+}
+
+// The width row is the width count, the low 16 bits of additionalData: the form shows the stored
+// count, what it holds on OK is stored there with the bits above kept, and the next edit shows it
+// again (an edit that leaves the row alone keeps it). A count beyond 16 bits is stored as the
+// largest one rather than spilling into the bits above.
+TEST_F(VertexListEditing, GroundGeometryWidthIsTheLowBitsOfItsAdditionalData) {
+    const uint64_t above = 0x0000000500030000ULL;  // bits 16 and up of the stored element
+    struct Case {
+        const char* typed;  // null: the row left alone
+        uint64_t width;     // stored afterwards
+    };
+    const Case cases[] = {{nullptr, 120}, {"46", 46}, {"0", 0}, {"65535", 65535}, {"70000", 65535}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "untouched");
+        const std::string stored0 = std::to_string(above | 120u);
+        ASSERT_EQ(addFromIni("Type = GROUNDGEOMETRY\ntype = 4\ngeotype = 1\nadditionalData = " + stored0 +
+                             "\nposCount = 1\n[p0]\nLong = 8.5\nLat = 49.5\n"),
+                  --id);
+        std::map<std::string, std::string> typed;
+        if (c.typed) typed["width"] = c.typed;
+        const auto first =
+            edit(IChartElement::GROUNDGEOMETRY, false, id, nullptr, {groundForm(typed), groundVertex({})});
+        ASSERT_EQ(first.size(), 2u);
+        EXPECT_EQ(first[0].at("width"), "120") << "the stored count";
+
+        auto* ground = dynamic_cast<GroundGeometryElement*>(chart->getChartElement(id));
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->additionalData, above | c.width);
+        EXPECT_EQ(stored(id).get("", "width"), std::to_string(c.width));
+        // Read back by the next edit, which leaves the row alone.
+        const auto again = edit(IChartElement::GROUNDGEOMETRY, false, id, nullptr, {groundForm({}), groundVertex({})});
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(again[0].at("width"), std::to_string(c.width));
+        ground = dynamic_cast<GroundGeometryElement*>(chart->getChartElement(id));
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->additionalData, above | c.width);
+    }
+    EXPECT_EQ(script->unexpectedForms, 0);
 }
