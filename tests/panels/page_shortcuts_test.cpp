@@ -11,7 +11,6 @@
 #include <irrlicht.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 
 #include "DemoRun.h"
 #include "GLTestWindow.h"
+#include "HeldClock.h"
 #include "TempDir.h"
 #include "WaitLimits.h"
 #include "app/AppContext.h"
@@ -56,48 +56,6 @@ struct Shortcuts {
         PagePictureCache::quadsForSmallPictures = on;
     }
     ~Shortcuts() { set(true); }
-};
-
-// The program's clock, held from hold() to release(): the frames drawn meanwhile see the moments
-// the test gives them, however long a loaded machine takes over them. The terrain light of the 3D
-// view and of the map turns with the clock (once in 40 s): two frames of the 3D view drawn a
-// second and a half apart had their terrain shaded up to 3 levels apart, and the map's kept
-// backdrop, whose bands are drawn again once they lag the light by more than a few frames at the
-// program's pace, was drawn whole in every frame when frames came 0.3 s apart. Sleeping still
-// sleeps, so the threads that pace themselves go on. It lives as long as the run, so a thread that
-// read it as the clock just before release() finds it whole.
-class StillClock : public IClock {
-public:
-    ~StillClock() override { release(); }
-    // From now on the clock stands where it stands (still where it was, when held already).
-    void hold() {
-        if (underlying != nullptr) return;
-        underlying = &currentClock();
-        held = nanoseconds(underlying->monotonic());
-        epoch = underlying->epochSeconds();
-        setClock(this);
-    }
-    // A held clock moved on (nothing else).
-    void advance(std::chrono::milliseconds step) {
-        if (underlying != nullptr) held += static_cast<int64_t>(step.count()) * 1000000;
-    }
-    // Back to the machine's clock once that has reached the time the held one was moved on to:
-    // the program's time never runs back.
-    void release() {
-        if (underlying == nullptr) return;
-        while (nanoseconds(underlying->monotonic()) < held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        setClock(nullptr);
-        underlying = nullptr;
-    }
-    MonotonicReading monotonic() const override { return {held / 1000000000, held % 1000000000}; }
-    int64_t epochSeconds() const override { return epoch; }
-    void sleepMicroseconds(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
-
-private:
-    static int64_t nanoseconds(const MonotonicReading& r) { return r.seconds * 1000000000 + r.nanoseconds; }
-    IClock* underlying = nullptr;  // while held
-    std::atomic<int64_t> held{0};
-    std::atomic<int64_t> epoch{0};
 };
 
 struct Difference {
@@ -168,24 +126,29 @@ protected:
     void framesAtTheProgramsPace(int count) {
         clock.hold();
         for (int i = 0; i < count; ++i) {
-            clock.advance(kFrameTime);
+            clock.advanceMs(kFrameTime.count());
             frame(true, false);
         }
     }
     // Frames at about the program's pace until done() holds or the start limit passes (a held
-    // clock moves on by a frame's time before each).
+    // clock moves on by a frame's time before each; one not held is not the program's clock).
     template <typename Done>
     bool framesUntil(Done done) {
         const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
         while (!done() && std::chrono::steady_clock::now() < until) {
-            clock.advance(kFrameTime);
+            clock.advanceMs(kFrameTime.count());
             frame(true, false);
             std::this_thread::sleep_for(kFrameTime);
         }
         return done();
     }
 
-    StillClock clock;  // outlives the run's threads
+    // The program's clock from hold() to release(). The terrain light of the 3D view and of the
+    // map turns with it (once in 40 s): two frames of the 3D view drawn a second and a half apart
+    // had their terrain shaded up to 3 levels apart, and the map's kept backdrop, whose bands are
+    // drawn again once they lag the light by more than a few frames at the program's pace, was
+    // drawn whole in every frame when frames came 0.3 s apart. It outlives the run's threads.
+    HeldClock clock;
     GLTestWindow win{irr::core::dimension2d<irr::u32>(1280, 720)};
     TempDir app;
     std::unique_ptr<AppContext> context;
