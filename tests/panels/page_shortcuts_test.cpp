@@ -142,6 +142,11 @@ protected:
         }
         return done();
     }
+    // The map drawn and labelled over its terrain: only over a shown terrain layer does the map
+    // keep its backdrop and compose its view. A terrain image of a place without terrain data
+    // shows none, such as the map's own start place, which lies outside the demo terrain, as long
+    // as the map has no position of the aircraft.
+    static bool settledOverTerrain(Map2D& map) { return mapDrawnAndLabelled(map) && map.terrainLayerNow().shown; }
 
     // The program's clock from hold() to release(). The terrain light of the 3D view and of the
     // map turns with it (once in 40 s): two frames of the 3D view drawn a second and a half apart
@@ -221,7 +226,7 @@ TEST_F(PageShortcuts, TheMapPageLooksAsDrawnWhole) {
     ASSERT_EQ(panels->getCurrentPage(), 3);
     Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr);
-    auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
+    auto settled = [&] { return settledOverTerrain(*map); };
     const PagePictureCache& pictures = panels->getPagePictures();
     for (int step = 0; step < 2; ++step) {
         SCOPED_TRACE(step == 0 ? "at the start" : "moved");
@@ -254,7 +259,7 @@ TEST_F(PageShortcuts, TheMapsComposedViewLooksAsTheGridDrawnWhereItLies) {
     ASSERT_EQ(panels->getCurrentPage(), 3);
     Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr);
-    auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
+    auto settled = [&] { return settledOverTerrain(*map); };
     ASSERT_TRUE(framesUntil(settled));
     for (int i = 0; i < 8; ++i) frame(true, false);
     // On a busy machine the map's pictures may still be in the making after those frames.
@@ -292,7 +297,11 @@ TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
     ASSERT_EQ(panels->getCurrentPage(), 3);
     Map2D* map = mapOnCurrentPage(panels);
     ASSERT_NE(map, nullptr);
-    // The replay's heading turns the map: played until there is one, then held still again.
+    // The replay's heading turns the map: played until there is one, then held still again. The
+    // position must still be current then: the first update of the playing replay may find the
+    // records read before too old (a slow frame after the start's), and a map without a position
+    // lies at its own start place, away from the demo terrain, where it keeps no backdrop and
+    // composes no view.
     SensorManager* sensors = context->sensorManager;
     auto headingKnown = [&] {
         ISensor* sensor = sensors->getDefaultSensor(ISensorData::HEADING);
@@ -301,13 +310,13 @@ TEST_F(PageShortcuts, TheTrackUpMapLooksAsDrawnWhole) {
     sensors->setPlaybackState(SensorManager::PLAYBACK_PLAYING);
     ASSERT_TRUE(framesUntil([&] {
         sensors->Update();
-        return headingKnown();
+        return headingKnown() && sensors->hasCurrentData(ISensorData::POSITION);
     }));
     sensors->setPlaybackState(SensorManager::PLAYBACK_PAUSED);
     map->viewMode = map->savedMode = Map2D::TRACK_UP;
     map->redrawRequested = true;
-    auto settled = [&] { return mapDrawnAndLabelled(*map) && map->terrainTexture != nullptr; };
-    ASSERT_TRUE(framesUntil(settled));
+    auto settled = [&] { return settledOverTerrain(*map); };
+    ASSERT_TRUE(framesUntil(settled)) << "the map over the demo terrain";
     framesAtTheProgramsPace(16);
     // On a busy machine the turned map's pictures may still be in the making after those frames.
     ASSERT_TRUE(framesUntil([&] { return map->composed.valid; })) << "drawn from the composed view";

@@ -57,13 +57,17 @@ inline bool mapDrawnAndLabelled(const Map2D& map) {
            !map.labelOptimizer->isRunning();
 }
 
-// The sensors updated until the replay's position is current (at most the start's wait limit);
-// whether it is.
+// The sensors updated until the replay's position is current after an update (at most the
+// start's wait limit); whether it is. The records the replay read when it was opened count as
+// current until its first update, which on a loaded machine, after a start longer than the 5 s a
+// record stays current, finds them too old: asked before any update, the position seemed current
+// while the map's first frames found none.
 inline bool untilReplayPositionIsCurrent(SensorManager* sensors) {
     const auto until = std::chrono::steady_clock::now() + waitlimits::kStart;
+    sensors->Update();
     while (!sensors->hasCurrentData(ISensorData::POSITION) && std::chrono::steady_clock::now() < until) {
-        sensors->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sensors->Update();
     }
     return sensors->hasCurrentData(ISensorData::POSITION);
 }
