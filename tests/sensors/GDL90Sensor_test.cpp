@@ -524,21 +524,6 @@ TEST_F(GDL90SensorTest, LevilAddressThatIsNotAnAddressSendsNothing) {
     sensor->Update();
 }
 
-// Updates until bytes arrive or the limit passes, writing the frame to the far end first each time
-// (the pseudo-terminal delivers asynchronously, and an opening device drops what waited before it).
-bool updateUntilBytes(GDL90Sensor& sensor, PtyPair& pty, const Bytes& frame) {
-    const std::string bytes(frame.begin(), frame.end());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-        pty.write(bytes);
-        for (int i = 0; i < 10; ++i) {
-            if (sensor.Update()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    return false;
-}
-
 // A USB serial adapter unplugged and plugged back: its device node goes away and comes back at
 // the same path. The link opens it again by its path within its time-out, and the failing
 // autopilot output is said once, not at every frame.
@@ -552,7 +537,9 @@ TEST_F(GDL90SensorTest, SerialDeviceThatComesBackIsReadAgain) {
     source.deviceNode = pty->a;
     source.baudRate = 230400;
     make(GDL90Sensor::Levil, source);
-    ASSERT_TRUE(updateUntilBytes(*sensor, *pty, heartbeat()));
+    const Bytes frame = heartbeat();
+    const std::string beat(frame.begin(), frame.end());
+    ASSERT_TRUE(pty->feedUntilUpdated(*sensor, beat));
     EXPECT_TRUE(sensor->isConnected());
 
     // Gone for half a minute: the RMB frame that goes out once a second fails each time.
@@ -577,7 +564,7 @@ TEST_F(GDL90SensorTest, SerialDeviceThatComesBackIsReadAgain) {
     pty = std::make_unique<PtyPair>(dir.path());
     ASSERT_TRUE(pty->ready());
     clock.advanceSecs(GDL90Sensor::kConnectionTimeout);
-    EXPECT_TRUE(updateUntilBytes(*sensor, *pty, heartbeat())) << "read again within the link's time-out";
+    EXPECT_TRUE(pty->feedUntilUpdated(*sensor, beat)) << "read again within the link's time-out";
     EXPECT_TRUE(sensor->isConnected());
 }
 

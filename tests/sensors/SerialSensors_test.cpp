@@ -46,20 +46,6 @@ bool updateUntilNew(Sensor& sensor) {
     return false;
 }
 
-// Writes the bytes and updates until the sensor reports new data, again and again until the limit
-// passes: a device being opened drops what waited for it.
-bool feedUntilNew(ISensor& sensor, PtyPair& pty, const std::string& bytes) {
-    const auto end = std::chrono::steady_clock::now() + waitlimits::kAnswer;
-    while (std::chrono::steady_clock::now() < end) {
-        pty.write(bytes);
-        for (int i = 0; i < 10; ++i) {
-            if (sensor.Update()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    return false;
-}
-
 class SerialSensors : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -208,7 +194,7 @@ TEST_F(SerialSensors, AReaderReadsItsDeviceAgainOnceItIsBack) {
             }
             // Just past the timeout (exactly at it, the seconds in floating point may fall short).
             clock.advanceMilliSecs(kTimeoutMs + 1);
-            EXPECT_TRUE(feedUntilNew(*sensor, other ? *other : *pty, reader.line));
+            EXPECT_TRUE((other ? *other : *pty).feedUntilUpdated(*sensor, reader.line));
         }
     }
 }

@@ -82,6 +82,22 @@ public:
         return text;
     }
 
+    // Writes the bytes at the far end and updates the sensor until it reports new data, again and
+    // again until the limit passes: the line delivers asynchronously, and a device being opened
+    // drops what waited for it.
+    template <class Sensor>
+    bool feedUntilUpdated(Sensor& sensor, const std::string& bytes) {
+        const auto end = std::chrono::steady_clock::now() + waitlimits::kAnswer;
+        while (std::chrono::steady_clock::now() < end) {
+            write(bytes);
+            for (int i = 0; i < 10; ++i) {
+                if (sensor.Update()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        return false;
+    }
+
     const std::string a, b;
     pid_t pid = -1;
 
