@@ -199,6 +199,7 @@ bool FusionThread::cycle() {
     messageDuration = 30000;
     visitSources(clockMs);
     rawFix = fix;
+    takeBrought();
     fix = lowPass.filter(&fix);
     IRawSource* current = engine->currentSource;
     currentConnected = current != nullptr && current->getConnectivity();
@@ -945,16 +946,26 @@ void FusionThread::publish(double time) {
     }
 }
 
-void FusionThread::markReceipts() {
-    // The sensors' flags keep their last values while the current source is not connected.
-    const bool live = currentConnected;
-    const bool gyroIn = live && gyroAvail, accIn = live && accAvail, magIn = live && magAvail;
-    // A source repeats its latest fix until a new one comes: only a new stamp is a new fix.
-    const bool newFix = fixTaken && rawFix.positionAvail && (!rawFixSeen || rawFix.timeStamp != lastRawFixStamp);
+void FusionThread::takeBrought() {
+    // A source that does not tell what its sentences brought repeats its latest fix until a new
+    // one comes: only a new stamp is a new fix. One that tells says it for each cycle, so a GGA
+    // and the RMC of the same second each bring theirs, and a GGA does not bring the last RMC's
+    // speed and track again.
+    const bool newStamp = fixTaken && rawFix.positionAvail && (!rawFixSeen || rawFix.timeStamp != lastRawFixStamp);
     if (fixTaken && rawFix.positionAvail) {
         rawFixSeen = true;
         lastRawFixStamp = rawFix.timeStamp;
     }
+    rawBrought = GPS_Data::Brought();
+    if (!fixTaken || (!rawFix.brought.known && !newStamp)) return;
+    rawBrought = rawFix.broughtOrAvailable();
+}
+
+void FusionThread::markReceipts() {
+    // The sensors' flags keep their last values while the current source is not connected.
+    const bool live = currentConnected;
+    const bool gyroIn = live && gyroAvail, accIn = live && accAvail, magIn = live && magAvail;
+    const bool newFix = rawBrought.position;
     const uint64_t now = getMilliSecs();
     DataReceipts& receipts = engine->workingReceipts;
     auto mark = [&](bool delivered, std::initializer_list<ISensorData::Type> types) {
@@ -963,13 +974,13 @@ void FusionThread::markReceipts() {
     };
     // Each of the fix's types only from a fix that brings it.
     mark(newFix, {ISensorData::GPS, ISensorData::POSITION});
-    mark(newFix && rawFix.altitudeAvail, {ISensorData::ALTITUDE});
+    mark(rawBrought.altitude, {ISensorData::ALTITUDE});
     // The vertical speed only from the fix it is computed from: until then its record holds the
     // value it started with.
-    mark(newFix && rawFix.altitudeAvail && verticalSpeedComputed(), {ISensorData::VERTICAL_SPEED});
-    mark(newFix && rawFix.speedAvail, {ISensorData::GROUND_SPEED});
+    mark(rawBrought.altitude && verticalSpeedComputed(), {ISensorData::VERTICAL_SPEED});
+    mark(rawBrought.speed, {ISensorData::GROUND_SPEED});
     // Without an attitude of its own the engine turns the track into one.
-    mark(engine->settings.attitudeEnabled ? gyroIn : newFix && rawFix.trackAvail,
+    mark(engine->settings.attitudeEnabled ? gyroIn : rawBrought.track,
          {ISensorData::ATTITUDE, ISensorData::HEADING, ISensorData::TURN_RATE});
     mark(accIn, {ISensorData::ACCELERATION});
     mark(gyroIn || accIn || magIn || newFix, {ISensorData::RAW});

@@ -112,6 +112,8 @@ private:
     void publish(double time);
     // Marks the output types whose inputs this cycle delivered.
     void markReceipts();
+    // What the fix the sources delivered in this cycle brought anew (rawBrought).
+    void takeBrought();
 
     template <class F>
     void forEachEstimator(F f);
@@ -206,6 +208,10 @@ private:
     // The stamp of the last fix a source delivered, to tell a new fix from the same one again.
     uint32_t lastRawFixStamp = 0;
     bool rawFixSeen = false;
+    // Which of the position, altitude, speed and track the sentences taken in this cycle brought
+    // themselves: from a source that tells, what it tells; from one that does not, the fix's
+    // flags, once per new stamp. Nothing when no fix was taken.
+    GPS_Data::Brought rawBrought;
     IRawSource* gnssSource = nullptr;
     GPS_Filter::FilterResult filterResult = GPS_Filter::REJECTED;
     GnssOutcome gnssOutcome = GnssOutcome::BAD;

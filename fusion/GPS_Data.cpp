@@ -81,6 +81,8 @@ void GPS_Data::deserialize(const void* data, int length) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     int offset = 0;
     visitFields(*this, [bytes, &offset](auto& field) { getRecordField(bytes, offset, field); });
+    // The form says nothing of what its sentences brought.
+    brought = Brought();
 }
 
 void GPS_Data::print() {

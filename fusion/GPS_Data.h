@@ -59,6 +59,34 @@ public:
     bool trackAvail = false;
     bool magVarAvail = false;
 
+    // Which of the position, altitude, ground speed and track the sentences behind this record
+    // brought themselves. The flags above keep what earlier sentences brought (a GGA carries no
+    // speed or track, an RMC no altitude), so only this says that a value was measured again:
+    // a reader that takes a value as current, or as a sample of a turn or climb, from the flags
+    // alone would take the last RMC's track at every GGA's time. Not part of the serialized
+    // form; a source that does not read sentences leaves it unknown, and the flags above stand.
+    struct Brought {
+        bool known = false;
+        bool position = false;
+        bool altitude = false;
+        bool speed = false;
+        bool track = false;
+        // Also what the other brought (known if either is).
+        void add(const Brought& other) {
+            known = known || other.known;
+            position = position || other.position;
+            altitude = altitude || other.altitude;
+            speed = speed || other.speed;
+            track = track || other.track;
+        }
+    };
+    Brought brought;
+    // brought when known; otherwise the flags above.
+    Brought broughtOrAvailable() const {
+        if (brought.known) return brought;
+        return Brought{true, positionAvail, altitudeAvail, speedAvail, trackAvail};
+    }
+
     static constexpr int kSerializedLength = 128;
 
 private:

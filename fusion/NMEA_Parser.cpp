@@ -158,6 +158,10 @@ bool NMEA_Parser::isRMC() const {
 }
 
 bool NMEA_Parser::parse() {
+    // Each evaluation says afresh what its sentence brought: a sentence that is not taken, or
+    // one without a fix, brings nothing.
+    record.brought = GPS_Data::Brought();
+    record.brought.known = true;
     if (sentenceBytes > maxSentenceBytes) return false;
     // The checksum is compared on its low eight bits, the two hexadecimal digits writers send; a
     // sentence without a checksum part is taken unchecked, when it is one.
@@ -191,7 +195,7 @@ bool NMEA_Parser::parse() {
                 clearFix();
             } else if (fields[10] == "M" && readNMEANumber(fields[9], kNmeaLeastAltitude, kNmeaMostAltitude, altitude)) {
                 record.altitude = altitude;
-                if (record.altitude != 0.0) record.altitudeAvail = true;
+                if (record.altitude != 0.0) record.altitudeAvail = record.brought.altitude = true;
             } else {
                 record.altitudeAvail = false;
             }
@@ -239,8 +243,8 @@ bool NMEA_Parser::parse() {
         } else {
             clearFix();
         }
-        record.speedAvail = speed;
-        record.trackAvail = active && readNMEANumber(fields[8], 0.0, 360.0, record.groundTrack);
+        record.speedAvail = record.brought.speed = speed;
+        record.trackAvail = record.brought.track = active && readNMEANumber(fields[8], 0.0, 360.0, record.groundTrack);
         // ddmmyy: the year as sent, without its century.
         const std::string& date = fields[9];
         const bool dateReads = date.size() > 5 && allDigits(date, 0, date.size()) &&
@@ -323,5 +327,5 @@ void NMEA_Parser::hlp_ParseLatLong(int latitudeIndex, int longitudeIndex) {
     }
     record.latitude = latitude;
     record.longitude = longitude;
-    if (record.latitude != 0.0 && record.longitude != 0.0) record.positionAvail = true;
+    if (record.latitude != 0.0 && record.longitude != 0.0) record.positionAvail = record.brought.position = true;
 }

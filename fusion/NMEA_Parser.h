@@ -61,7 +61,9 @@ public:
     // The fix so far. Its flags say what the sentences measured: once a sentence that reports
     // no fix is taken (GGA quality 0, RMC status V, GSA fix type 1), the position, altitude,
     // ground speed and track are not available until a sentence with a fix brings each again;
-    // their values stay as the last known ones.
+    // their values stay as the last known ones. Its brought set says which of them the last
+    // evaluated sentence itself carried (a GGA no speed or track, an RMC no altitude, a GSA or
+    // a sentence that was not taken nothing), while the flags keep what earlier ones carried.
     GPS_Data getGPSData() const { return record; }
 
     // Readers of the time field and of a latitude/longitude pair (each followed by its

@@ -46,12 +46,14 @@ bool ComGPSReceiver::Update() {
         heading = Heading_Data(gps.groundTrack, gps.timeStamp);
         position = Position_Data(gps.longitude, gps.latitude, gps.timeStamp);
         groundSpeed = GroundSpeed_Data(gps.groundSpeed, gps.timeStamp);
-        // The climb and the turn only from altitudes and tracks that a fix brought (a sentence
-        // without a fix repeats the last ones at a new time), and only once one differs from an
-        // earlier one: the first is no climb or turn.
+        // The climb and the turn only from altitudes and tracks that the sentence itself brought
+        // (one without a fix, and a GGA for the track or an RMC for the altitude, repeats the last
+        // ones at a new time), and only once one differs from an earlier one: the first is no
+        // climb or turn.
+        const GPS_Data::Brought& brought = gps.brought;
         const double t = gps.timeStamp / 1000.0;
-        const bool climbed = gps.altitudeAvail && addSample(altitudeList, false, gps.altitude, t);
-        const bool turned = gps.trackAvail && addSample(trackList, true, gps.groundTrack, t);
+        const bool climbed = brought.altitude && addSample(altitudeList, false, gps.altitude, t);
+        const bool turned = brought.track && addSample(trackList, true, gps.groundTrack, t);
         if (turned) {
             const SampleList<double, double>* turn = trackList->getDerivativeList();
             turnRate = TurnRate_Data(turn->getNewestValue(), static_cast<uint32_t>(1000.0 * turn->getNewestTime()));
@@ -66,10 +68,10 @@ bool ComGPSReceiver::Update() {
             if (brought)
                 for (ISensorData::Type type : types) receipts.mark(type, now);
         };
-        mark(gps.positionAvail, {ISensorData::GPS, ISensorData::POSITION});
-        mark(gps.altitudeAvail, {ISensorData::ALTITUDE});
-        mark(gps.speedAvail, {ISensorData::GROUND_SPEED});
-        mark(gps.trackAvail, {ISensorData::HEADING});
+        mark(brought.position, {ISensorData::GPS, ISensorData::POSITION});
+        mark(brought.altitude, {ISensorData::ALTITUDE});
+        mark(brought.speed, {ISensorData::GROUND_SPEED});
+        mark(brought.track, {ISensorData::HEADING});
         mark(climbed, {ISensorData::VERTICAL_SPEED});
         mark(turned, {ISensorData::TURN_RATE});
         climbRenewed = climbRenewed || climbed;

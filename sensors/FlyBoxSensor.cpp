@@ -156,28 +156,30 @@ struct LinkThread {
     }
 
     // The fix record goes over with every sentence (its no-fix state too, for the warning and the
-    // extrapolation); the position, altitude and ground speed only when the fix carries them, so
-    // a receiver without a fix brings none of them (see FlyBoxSensor::Update for the fix's own).
+    // extrapolation); the position, altitude and ground speed only when the sentence itself
+    // carries them, so a receiver without a fix brings none of them, and a GGA does not bring the
+    // last RMC's speed and track again, nor an RMC the last GGA's altitude (see
+    // FlyBoxSensor::Update for the fix's own).
     void handleGnssSentence() {
         FlyBoxData& d = *local;
         auto* gps = slot<GPS_Data>(d, ISensorData::GPS);
         *gps = nmea.getGPSData();
         d.updated[ISensorData::GPS] = true;
         const uint32_t stamp = gps->timeStamp;
-        if (gps->speedAvail) {
+        if (gps->brought.speed) {
             auto* speed = slot<GroundSpeed_Data>(d, ISensorData::GROUND_SPEED);
             speed->groundSpeed = gps->groundSpeed;
             speed->timeStamp = stamp;
             d.updated[ISensorData::GROUND_SPEED] = true;
         }
-        if (gps->positionAvail) {
+        if (gps->brought.position) {
             auto* position = slot<Position_Data>(d, ISensorData::POSITION);
             position->longitude = gps->longitude;
             position->latitude = gps->latitude;
             position->timeStamp = stamp;
             d.updated[ISensorData::POSITION] = true;
         }
-        if (gps->altitudeAvail) {
+        if (gps->brought.altitude) {
             auto* altitude = slot<Altitude_Data>(d, ISensorData::ALTITUDE);
             altitude->altitude = gps->altitude;
             altitude->timeStamp = stamp;
@@ -185,7 +187,7 @@ struct LinkThread {
         }
         // The heading shown is the track of the last fix plus the box's turn since: a new
         // reference needs a track and a box heading to pair it with.
-        if (gps->trackAvail && headingReceived) {
+        if (gps->brought.track && headingReceived) {
             trackAtFix = gps->groundTrack;
             headingAtFix = previousHeading;
         }
@@ -326,9 +328,9 @@ bool FlyBoxSensor::Update() {
         std::lock_guard<std::mutex> lock(link->mutex);
         connected = link->connected;
         const bool newFix = link->shared->updated[ISensorData::GPS];
-        // The fix record comes with every GNSS sentence; it counts as received only with a
-        // position, as for the other receivers of fixes.
-        const bool fixHasPosition = slot<GPS_Data>(*link->shared, ISensorData::GPS)->positionAvail;
+        // The fix record comes with every GNSS sentence; it counts as received only from a
+        // sentence that brought a position, as for the other receivers of fixes.
+        const bool fixHasPosition = link->shared->updated[ISensorData::POSITION];
         for (size_t t = 0; t < link->shared->updated.size(); ++t)
             if (link->shared->updated[t] && (t != ISensorData::GPS || fixHasPosition))
                 receipts.mark(static_cast<ISensorData::Type>(t));

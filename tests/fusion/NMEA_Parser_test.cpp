@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempDir.h"
@@ -330,6 +331,55 @@ TEST(NMEA_Parser, ASentenceWithoutFixLeavesNothingOfTheFixAvailable) {
         r = parser.getGPSData();
         EXPECT_TRUE(r.positionAvail && r.altitudeAvail);
         EXPECT_FALSE(r.speedAvail || r.trackAvail) << "only an RMC brings them";
+    }
+}
+
+// A GGA carries the position and altitude, an RMC the position, speed and track: the flags keep
+// what earlier sentences brought, and the brought set says what the last sentence carried
+// itself, so that a GGA does not offer the last RMC's speed and track again at its own time,
+// nor an RMC the last GGA's altitude. In one stream, each line after the ones before it.
+TEST(NMEA_Parser, TellsWhatTheLastSentenceBroughtItself) {
+    ManualClock clock(10 * 1000000ull);
+    ScopedClock installed(clock);
+    NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 0);
+    // p position, a altitude, s speed, t track; upper case: brought, lower case: only available.
+    auto state = [](const GPS_Data& r) {
+        std::string text;
+        const std::pair<bool, bool> groups[] = {{r.brought.position, r.positionAvail},
+                                                {r.brought.altitude, r.altitudeAvail},
+                                                {r.brought.speed, r.speedAvail},
+                                                {r.brought.track, r.trackAvail}};
+        for (int i = 0; i < 4; ++i) {
+            if (groups[i].first && !groups[i].second) return std::string("brought but not available");
+            if (groups[i].second) text += groups[i].first ? "PAST"[i] : "past"[i];
+        }
+        return text;
+    };
+    struct Step {
+        std::string bytes;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {sentence("GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), "PA"},
+        {sentence("GPRMC,120000,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"), "PaST"},
+        {sentence("GPGSA,A,3,04,05,09,12,24,,,,,,,,1.8,0.9,1.5"), "past"},
+        {sentence("GPGGA,120001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), "PAst"},
+        // A fix without a position in it: the altitude alone.
+        {sentence("GPGGA,120002,,,,,1,08,0.9,546.0,M,46.9,M,,"), "pAst"},
+        // An RMC whose speed does not read: no speed at all, the track brought.
+        {sentence("GPRMC,120002,A,4807.038,N,01131.000,E,,084.4,230394,,"), "PaT"},
+        // Sentences that are not taken bring nothing and change nothing.
+        {sentence("GPGGA,120003,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", Sum::Wrong), "pat"},
+        {sentence("GPTXT,01,01,02,ANTENNA OK"), "pat"},
+        {sentence("GPRMC,120004,V,4807.038,N,01131.000,E,022.4,084.4,230394,,"), ""},
+        {sentence("GPGGA,120005,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), "PA"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.bytes);
+        feed(parser, step.bytes);
+        const GPS_Data r = parser.getGPSData();
+        EXPECT_TRUE(r.brought.known);
+        EXPECT_EQ(state(r), step.expected);
     }
 }
 

@@ -677,12 +677,14 @@ TEST(SensorsFallSilent, NothingBeforeTheFirstDataWhatWasFedUntilItsTimeOutNothin
 // quality 0, GSA fix type 1, once a second. Every kind that reads NMEA takes one such sentence
 // every 5 s; none of them may bring a position, altitude, speed or track, so once the last fix's
 // time-out has passed they stay not current until a fix comes again.
-std::string fixAt(int second) {
+// A fix: the GGA (position, altitude), the GSA and the RMC (position, speed, track), or the
+// GSA with only one of them, as when a receiver's other sentence stops.
+std::string fixAt(int second, bool gga = true, bool rmc = true) {
     char body[3][128];
     std::snprintf(body[0], sizeof body[0], "GPGGA,1200%02d.00,4715.0000,N,01121.0000,E,1,08,0.9,600.0,M,46.9,M,,", second);
     std::snprintf(body[1], sizeof body[1], "GPGSA,A,3,04,05,09,12,24,,,,,,,,1.8,0.9,1.5");
     std::snprintf(body[2], sizeof body[2], "GPRMC,1200%02d.00,A,4715.0000,N,01121.0000,E,100.0,045.0,181226,,,A", second);
-    return nmea(body[0]) + nmea(body[1]) + nmea(body[2]);
+    return (gga ? nmea(body[0]) : std::string()) + nmea(body[1]) + (rmc ? nmea(body[2]) : std::string());
 }
 
 std::string noFixAt(int second) {
@@ -708,13 +710,21 @@ TEST(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
         std::function<std::unique_ptr<Rig>(Env&)> make;
         Types fixTypes;  // what a fix makes current
         double timeOutMs;
+        Types fromRmc;  // of them, what only an RMC brings
+        Types fromGga;  // and what only a GGA brings
     };
     const NmeaKind kinds[] = {
-        {"FlyBox", flyBoxRig, {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED}, 3000},
+        {"FlyBox", flyBoxRig, {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED}, 3000, {T::GROUND_SPEED}, {T::ALTITUDE}},
         {"fusion engine, NMEA from the USB unit", [](Env& env) { return std::make_unique<UsbRig>(env); },
-         {T::POSITION, T::ALTITUDE, T::GROUND_SPEED}, 3000},
+         {T::POSITION, T::ALTITUDE, T::GROUND_SPEED}, 3000, {T::GROUND_SPEED}, {T::ALTITUDE}},
         {"serial GNSS receiver", serialGnssRig,
-         {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::HEADING, T::TURN_RATE, T::VERTICAL_SPEED}, 1000},
+         {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::HEADING, T::TURN_RATE, T::VERTICAL_SPEED}, 1000,
+         {T::GROUND_SPEED, T::HEADING, T::TURN_RATE}, {T::ALTITUDE, T::VERTICAL_SPEED}},
+    };
+    auto names = [](const Types& types) {
+        std::string list;
+        for (ISensorData::Type t : types) list += (list.empty() ? "" : " ") + std::to_string(t);
+        return list;
     };
     for (const NmeaKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -745,6 +755,29 @@ TEST(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
         }
         clock.advanceMs(1000);
         EXPECT_TRUE(fixedUntilCurrent()) << "a fix again: " << current(rig->sensor(), kind.fixTypes);
+
+        // One of the two sentences stops, the other goes on: what only the stopped one brought
+        // times out, the rest stays current. The flags keep what the stopped one brought last,
+        // and a GGA once made the last RMC's speed and track current for ever, an RMC the last
+        // GGA's altitude.
+        for (const bool ggaGoesOn : {true, false}) {
+            SCOPED_TRACE(ggaGoesOn ? "the RMC stops" : "the GGA stops");
+            const Types& lost = ggaGoesOn ? kind.fromRmc : kind.fromGga;
+            Types kept;
+            for (ISensorData::Type t : kind.fixTypes)
+                if (std::find(lost.begin(), lost.end(), t) == lost.end()) kept.push_back(t);
+            for (int s = 1; s <= 5; ++s) {
+                clock.advanceMs(1000);
+                rig->sendSentences(fixAt(second++, ggaGoesOn, !ggaGoesOn));
+                settle(*rig);
+                if (s * 1000.0 <= kind.timeOutMs) continue;
+                EXPECT_TRUE(framesUntil(*rig, false, [&] { return current(rig->sensor(), kept) == names(kept); }))
+                    << s << " s on: " << current(rig->sensor(), kept) << " of " << names(kept);
+                EXPECT_EQ(current(rig->sensor(), lost), "") << s << " s after the last one";
+            }
+            clock.advanceMs(1000);
+            EXPECT_TRUE(fixedUntilCurrent()) << "both again: " << current(rig->sensor(), kind.fixTypes);
+        }
         rig.reset();
     }
 }
