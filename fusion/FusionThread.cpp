@@ -868,6 +868,8 @@ void FusionThread::publish(double time) {
         forEachEstimator([&](IRotationEstimation* e) { e->setFallbackSpeed(particleMaxSpeed); });
     }
     engine->workingWarnings = warnings;
+    // Without an attitude the turn rate is the change of the received tracks.
+    headingTurned = !settings.attitudeEnabled && rawBrought.track && addHeadingSample(rawFix.groundTrack, time);
     markReceipts();
     const int mode = settings.estimatorMode;
     // A reference that is not finite, or no rotation, is not published; the attitude then stays
@@ -941,9 +943,24 @@ void FusionThread::publish(double time) {
         engine->workingWarnings[ISensorData::ATTITUDE] = ISensor::WRONG;
         w.attitude.orientation = createYawMatrix(fix.groundTrack / kDegreesPerRadian);
         w.heading.heading = fix.groundTrack;
-        if (timeStampChanged) engine->headingSamples.addSample(fix.groundTrack, time);
-        w.turnRate.turnRate = engine->headingSamples.getDerivativeList()->getNewestValue();
+        w.turnRate.turnRate =
+            engine->headingSamples ? engine->headingSamples->getDerivativeList()->getNewestValue() : 0.0;
     }
+}
+
+bool FusionThread::addHeadingSample(double track, double time) {
+    std::unique_ptr<SampleList<double, double>>& list = engine->headingSamples;
+    if (!list) {
+        auto* derivative = new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0);
+        derivative->clearSampleAdded();  // its start value is no turn
+        list = std::make_unique<SampleList<double, double>>(track, time, nullptr, derivative, 0.025, 1.0, true, 1.0);
+        return false;
+    }
+    list->addSample(track, time);
+    SampleList<double, double>* derivative = list->getDerivativeList();
+    const bool added = derivative->wasSampleAdded();
+    derivative->clearSampleAdded();
+    return added;
 }
 
 void FusionThread::takeBrought() {
@@ -980,8 +997,8 @@ void FusionThread::markReceipts() {
     mark(rawBrought.altitude && verticalSpeedComputed(), {ISensorData::VERTICAL_SPEED});
     mark(rawBrought.speed, {ISensorData::GROUND_SPEED});
     // Without an attitude of its own the engine turns the track into one.
-    mark(engine->settings.attitudeEnabled ? gyroIn : rawBrought.track,
-         {ISensorData::ATTITUDE, ISensorData::HEADING, ISensorData::TURN_RATE});
+    mark(engine->settings.attitudeEnabled ? gyroIn : rawBrought.track, {ISensorData::ATTITUDE, ISensorData::HEADING});
+    mark(engine->settings.attitudeEnabled ? gyroIn : headingTurned, {ISensorData::TURN_RATE});
     mark(accIn, {ISensorData::ACCELERATION});
     mark(gyroIn || accIn || magIn || newFix, {ISensorData::RAW});
     mark(live && insideTemperatureAvail, {ISensorData::INSIDE_TEMPERATURE});

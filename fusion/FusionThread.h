@@ -114,6 +114,8 @@ private:
     void markReceipts();
     // What the fix the sources delivered in this cycle brought anew (rawBrought).
     void takeBrought();
+    // Adds a received track to the engine's heading samples; true when it gave a turn rate.
+    bool addHeadingSample(double track, double time);
 
     template <class F>
     void forEachEstimator(F f);
@@ -212,6 +214,8 @@ private:
     // themselves: from a source that tells, what it tells; from one that does not, the fix's
     // flags, once per new stamp. Nothing when no fix was taken.
     GPS_Data::Brought rawBrought;
+    // Without an attitude: the track of this cycle gave a turn rate.
+    bool headingTurned = false;
     IRawSource* gnssSource = nullptr;
     GPS_Filter::FilterResult filterResult = GPS_Filter::REJECTED;
     GnssOutcome gnssOutcome = GnssOutcome::BAD;

@@ -61,10 +61,7 @@ InternalSensorFusion::InternalSensorFusion(Context* context, ThreadInfo* threadI
       givenSource(nullptr),
       externalSourceEnabled(externalSourceEnabled),
       externalDeviceKnown(externalSourceEnabled),
-      chooseSourceOnStart(chooseSourceOnStart),
-      headingSamples(0.0, 0.0, nullptr,
-                     new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, true, 1.0), 0.025, 1.0,
-                     true, 1.0) {
+      chooseSourceOnStart(chooseSourceOnStart) {
     if (externalSourceEnabled && context != nullptr) {
         IniFile external(context->getPath("data/extSensorConfig.ini"));
         externalDeviceName = external.get("", "btDevice");
@@ -81,10 +78,7 @@ InternalSensorFusion::InternalSensorFusion(Context* context, IRawSource* source,
       givenSource(source),
       externalSourceEnabled(false),
       externalDeviceKnown(false),
-      chooseSourceOnStart(false),
-      headingSamples(0.0, 0.0, nullptr,
-                     new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, true, 1.0), 0.025, 1.0,
-                     true, 1.0) {
+      chooseSourceOnStart(false) {
     init(threadInfo, estimatorList, calibrationFile, settings, configSaveCallback);
 }
 

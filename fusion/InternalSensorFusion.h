@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -172,7 +173,9 @@ private:
     // When the inputs of each output type last came (the thread marks the working set each cycle).
     DataReceipts publishedReceipts;
     DataReceipts workingReceipts;
-    SampleList<double, double> headingSamples;
+    // Without an attitude of its own, the tracks the turn rate comes from; made from the first
+    // track received, as a turn needs two of them and a start value would be one.
+    std::unique_ptr<SampleList<double, double>> headingSamples;
 
     bool fallbackSpeedChanged = true;
     bool dataCopied = false;

@@ -735,6 +735,11 @@ TEST_F(Cycles, GnssOnlyPublishesTheTrack) {
     s.attitudeEnabled = false;
     source.fix = goodFix(1000, 100.0, 90.0);
     make(s);
+    // The first track alone is no turn: it was once taken against a start value of 0.
+    step(999);
+    engine->publishWorking();
+    EXPECT_FALSE(engine->hasCurrentData(ISensorData::TURN_RATE)) << "from the first track alone";
+    EXPECT_DOUBLE_EQ(static_cast<TurnRate_Data*>(engine->getData(ISensorData::TURN_RATE))->turnRate, 0.0);
     for (int i = 0; i < 3; ++i) {
         source.fix.groundTrack += 2.0;
         step(999);
@@ -748,6 +753,7 @@ TEST_F(Cycles, GnssOnlyPublishesTheTrack) {
     const Matrix3x3& m = static_cast<Attitude_Data*>(engine->getData(ISensorData::ATTITUDE))->orientation;
     EXPECT_NEAR(m.m02, std::sin(track / kDeg), 1e-12);
     EXPECT_NEAR(static_cast<TurnRate_Data*>(engine->getData(ISensorData::TURN_RATE))->turnRate, 2.0, 0.1);
+    EXPECT_TRUE(engine->hasCurrentData(ISensorData::TURN_RATE));
     // A source that answers "no fix" but wrote garbage into the record: the track stays finite.
     source.hasFix = false;
     source.leftover.groundTrack = source.leftover.groundSpeed = std::numeric_limits<double>::quiet_NaN();
