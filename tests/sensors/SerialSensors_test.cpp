@@ -92,12 +92,16 @@ TEST_F(SerialSensors, GnssFollowsTheSentencesAndPynmea2) {
 
     for (ISensorData::Type t : gps.getSupportedDataTypes()) EXPECT_EQ(gps.getWarning(t), ISensor::GOOD) << t;
 
-    // A sentence with the time of the one before is dropped by the lists: the RMC leads from here
-    // on, so each second's track enters. Track 359, then 1 degree (through north) and 8 knots.
+    // The RMC leads from here on; each sentence gives only what it carries, so each second's
+    // track comes from its RMC and each altitude from its GGA, none from the sentence before
+    // at a later time. Track 359, then 1 degree (through north) and 8 knots; 545.4 m, then
+    // 555.4 m twice.
     ASSERT_TRUE(pty->write(nmea("GPRMC,120001.00,A,5201.2345,N,01002.5000,E,012.0,359.0,181226,,,A") +
                            nmea("GPGGA,120001.00,5201.2345,N,01002.5000,E,1,06,0.9,555.4,M,46.9,M,,")));
     ASSERT_TRUE(updateUntilNew(gps));
     for (int i = 0; i < 20; ++i) gps.Update();
+    EXPECT_NEAR(static_cast<VerticalSpeed_Data*>(gps.getData(ISensorData::VERTICAL_SPEED))->verticalSpeed, 10.0, 1e-9)
+        << "545.4 m, then 555.4 m a second later";
     ASSERT_TRUE(pty->write(nmea("GPRMC,120002.00,A,5201.2345,N,01002.5000,E,008.0,001.0,181226,,,A") +
                            nmea("GPGGA,120002.00,5201.2345,N,01002.5000,E,1,06,0.9,555.4,M,46.9,M,,")));
     ASSERT_TRUE(updateUntilNew(gps));
@@ -105,7 +109,8 @@ TEST_F(SerialSensors, GnssFollowsTheSentencesAndPynmea2) {
     const auto& turn = *static_cast<TurnRate_Data*>(gps.getData(ISensorData::TURN_RATE));
     EXPECT_NEAR(turn.turnRate, 2.0, 1e-9) << "359 then 1 a second later";
     EXPECT_EQ(turn.timeStamp, 43201500u) << "the midpoint of the two sentences";
-    EXPECT_NEAR(static_cast<VerticalSpeed_Data*>(gps.getData(ISensorData::VERTICAL_SPEED))->verticalSpeed, 10.0, 1e-9);
+    EXPECT_NEAR(static_cast<VerticalSpeed_Data*>(gps.getData(ISensorData::VERTICAL_SPEED))->verticalSpeed, 0.0, 1e-9)
+        << "555.4 m at 1 s and at 2 s";
     for (ISensorData::Type t : {ISensorData::GPS, ISensorData::HEADING, ISensorData::TURN_RATE, ISensorData::ALTITUDE,
                                 ISensorData::VERTICAL_SPEED})
         EXPECT_EQ(gps.getWarning(t), ISensor::MAYBE_WRONG) << t;
