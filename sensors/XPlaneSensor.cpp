@@ -148,7 +148,6 @@ XPlaneSensor::XPlaneSensor(XPlaneSensorFactory* factory, SensorManager* manager,
       requestedPort(port),
       bufferSize(bufferSize > 0 ? bufferSize : XPlaneSensorFactory::kBufferSize),
       problems(XPlaneSensorFactory::name, manager) {
-    for (auto*& list : tracks) list = newAngleList();
     // One byte more than a datagram may have, so one cut to the buffer is seen as too long.
     buffer.resize(static_cast<size_t>(this->bufferSize) + 1);
 
@@ -453,8 +452,13 @@ double XPlaneSensor::hlp_calcTrafficHeading(int aircraft, double time, Traffic_D
     if (aircraft < 0 || aircraft >= 8) return 999.0;
     double bearing = 0.0;
     if (!positions[aircraft].calculateHeading(bearing)) return 999.0;
-    SampleList<double, double>* list = tracks[aircraft];
-    list->addSample(bearing, time);
+    // The list starts with the aircraft's first track: a start value of 0 at time 0 would lean
+    // the tracks of the first seconds after program start towards north.
+    SampleList<double, double>*& list = tracks[aircraft];
+    if (list)
+        list->addSample(bearing, time);
+    else
+        list = newAngleList(bearing, time);
     // Bearings are directions: a plain mean of 359 and 1 would point south.
     const double track = blurBearings(*list, list->getSigma());
     if (traffic) {

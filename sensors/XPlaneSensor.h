@@ -115,7 +115,7 @@ private:
     uint32_t lastDatagramMs = 0;
     SampleList<double, double>* turnRates = nullptr;  // degrees per second; null until the first rate
     XPlanePositionStack positions[8];
-    SampleList<double, double>* tracks[8] = {};
+    SampleList<double, double>* tracks[8] = {};  // degrees; each null until its aircraft's first track
     bool noticeShown = false;
     SensorProblems problems;
 };

@@ -517,6 +517,22 @@ TEST_F(XPlaneLink, TrackAcrossNorthStaysNorth) {
     EXPECT_LT(std::min(track, 360.0f - track), 5.0f) << track;
 }
 
+// Soon after program start an aircraft's first track is its own: none of it leans towards the
+// north of a start value at time 0.
+TEST_F(XPlaneLink, TheFirstTrafficTrackIsTheOneFlownHoweverSoonAfterProgramStart) {
+    ManualClock early{2000ull * 1000};
+    ScopedClock useEarly(early);
+    ASSERT_TRUE(sendAndUpdate({{22, {46.0f, 47.0f, 0, 0, 0, 0, 0, 0}},
+                               {23, {7.0f, 8.0f, 0, 0, 0, 0, 0, 0}},
+                               {24, {1000, 1000, 0, 0, 0, 0, 0, 0}}}));
+    early.advanceMilliSecs(500);
+    ASSERT_TRUE(sendAndUpdate({{22, {46.0f, 47.01f, 0, 0, 0, 0, 0, 0}},
+                               {23, {7.0f, 8.01f, 0, 0, 0, 0, 0, 0}},
+                               {24, {1000, 1000, 0, 0, 0, 0, 0, 0}}}));
+    // 0.01 degrees north and east: a course of 34.25 degrees (as in the test above).
+    EXPECT_NEAR(data<Traffic_Data>(ISensorData::TRAFFIC)->traffic[1].groundtrack, 34.25f, 0.3f);
+}
+
 // ---- Factory ---------------------------------------------------------------------------------
 
 TEST(XPlaneFactory, PortSettingWithItsDefault) {
