@@ -608,15 +608,25 @@ void settle(Rig& rig) {
     framesUntil(rig, false, [] { return false; }, std::chrono::milliseconds(50));
 }
 
-TEST(SensorsFallSilent, NothingBeforeTheFirstDataWhatWasFedUntilItsTimeOutNothingAfter) {
-    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9) + 1000000000000ull);
-    ScopedClock scoped(clock);
+// Every kind runs in a program on the null device, on the held clock.
+class SensorsFallSilent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seedQuietAppFolder(appDir);
+        app.device = createQuietNullDevice(1280, 720);
+        ASSERT_NE(app.device, nullptr);
+        program = &app.start(appDir);
+    }
+
+    HeldClock clock{static_cast<uint64_t>(getSecs() * 1e9) + 1000000000000ull};
+    ScopedClock scoped{clock};
     TempDir appDir;
-    seedQuietAppFolder(appDir);
     NullDeviceApp app;
-    app.device = createQuietNullDevice(1280, 720);
-    ASSERT_NE(app.device, nullptr);
-    Context& context = app.start(appDir);
+    Context* program = nullptr;
+};
+
+TEST_F(SensorsFallSilent, NothingBeforeTheFirstDataWhatWasFedUntilItsTimeOutNothingAfter) {
+    Context& context = *program;
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
         TempDir dir;
@@ -695,15 +705,8 @@ std::string noFixAt(int second) {
     return nmea(body[0]) + nmea(body[1]) + nmea(body[2]);
 }
 
-TEST(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
-    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9) + 1000000000000ull);
-    ScopedClock scoped(clock);
-    TempDir appDir;
-    seedQuietAppFolder(appDir);
-    NullDeviceApp app;
-    app.device = createQuietNullDevice(1280, 720);
-    ASSERT_NE(app.device, nullptr);
-    Context& context = app.start(appDir);
+TEST_F(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
+    Context& context = *program;
     using T = ISensorData;
     struct NmeaKind {
         const char* name;
@@ -788,15 +791,8 @@ TEST(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
 // first fix was taken against a start value of 0 at midnight (a climb of 0.0126 m/s from 545 m
 // at noon, current), and FlightGear's first record made a turn rate of 0 current, then blurred
 // its first rates with that 0 (5.0 deg/s for a turn of 10).
-TEST(SensorsFallSilent, ATurnOrAClimbComesFromTwoReceivedValues) {
-    HeldClock clock(static_cast<uint64_t>(getSecs() * 1e9) + 1000000000000ull);
-    ScopedClock scoped(clock);
-    TempDir appDir;
-    seedQuietAppFolder(appDir);
-    NullDeviceApp app;
-    app.device = createQuietNullDevice(1280, 720);
-    ASSERT_NE(app.device, nullptr);
-    Context& context = app.start(appDir);
+TEST_F(SensorsFallSilent, ATurnOrAClimbComesFromTwoReceivedValues) {
+    Context& context = *program;
     using T = ISensorData;
     struct DerivedKind {
         const char* name;
