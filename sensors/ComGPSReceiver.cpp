@@ -64,8 +64,8 @@ bool ComGPSReceiver::Update() {
                 VerticalSpeed_Data(climb->getNewestValue(), static_cast<uint32_t>(1000.0 * climb->getNewestTime()));
         }
         const uint64_t now = getMilliSecs();
-        auto mark = [&](bool brought, std::initializer_list<ISensorData::Type> types) {
-            if (brought)
+        auto mark = [&](bool delivered, std::initializer_list<ISensorData::Type> types) {
+            if (delivered)
                 for (ISensorData::Type type : types) receipts.mark(type, now);
         };
         mark(brought.position, {ISensorData::GPS, ISensorData::POSITION});
