@@ -9,7 +9,9 @@
 
 bool openSerialSensorLine(Serial& serial, const std::string& device, int baudRate, int timeoutMs) {
     const bool opened = serial.open(baudRate, device, false, false);
-    serial.setAutoReconnect(true, std::max(timeoutMs / 1000.0, Serial::kReopenSeconds), {});
+    // Twice the timeout: its data are flagged after one; reopening a line that is only a little
+    // late (a 1 Hz receiver with a timeout of about a second) would drop the bytes on their way.
+    serial.setAutoReconnect(true, 2.0 * std::max(timeoutMs / 1000.0, Serial::kReopenSeconds), {});
     return opened;
 }
 

@@ -23,10 +23,10 @@
 #include "fusion/VerticalSpeed_Data.h"
 
 // Opens a serial sensor's line and keeps it coming back: after a read or write error, or once it
-// has been silent for the sensor's timeout (at least Serial::kReopenSeconds, so a timeout of 0
-// from the settings does not reopen it every frame), the device is closed and opened again by
-// its path, as often as that, until it delivers again; so is a device missing now. True when
-// the device opened now.
+// has been silent for twice the sensor's timeout (of at least Serial::kReopenSeconds, so a
+// timeout of 0 from the settings does not reopen it every frame), the device is closed and
+// opened again by its path, as often as that, until it delivers again; so is a device missing
+// now. True when the device opened now.
 bool openSerialSensorLine(Serial& serial, const std::string& device, int baudRate, int timeoutMs);
 
 class ComGPSReceiver : public ISensor {

@@ -136,7 +136,7 @@ TEST_F(SerialSensors, MissingDeviceAndOddBufferSizes) {
 }
 
 // Both readers sit on the shared serial port and come back as the network links do, each within
-// one timeout of the held clock: a device missing at the start is opened once it is at its path;
+// two timeouts of the held clock (the line is opened again after twice its timeout of silence): a device missing at the start is opened once it is at its path;
 // one unplugged and plugged back at the same path (socat ended and started again) is opened again;
 // one that stays open but falls silent is closed and opened again by its path (which leads to
 // another device meanwhile, as after a re-plug the old line never noticed).
@@ -197,8 +197,8 @@ TEST_F(SerialSensors, AReaderReadsItsDeviceAgainOnceItIsBack) {
                 ASSERT_TRUE(other->ready());
                 plugIn(*other);
             }
-            // Just past the timeout (exactly at it, the seconds in floating point may fall short).
-            clock.advanceMilliSecs(kTimeoutMs + 1);
+            // Just past two timeouts (exactly at it, the seconds in floating point may fall short).
+            clock.advanceMilliSecs(2 * kTimeoutMs + 1);
             EXPECT_TRUE((other ? *other : *pty).feedUntilUpdated(*sensor, reader.line));
         }
     }
