@@ -869,7 +869,7 @@ void FusionThread::publish(double time) {
     }
     engine->workingWarnings = warnings;
     // Without an attitude the turn rate is the change of the received tracks.
-    headingTurned = !settings.attitudeEnabled && rawBrought.track && addHeadingSample(rawFix.groundTrack, time);
+    headingTurned = !settings.attitudeEnabled && rawBrought.track && addRateSample(engine->headingSamples, rawFix.groundTrack, time, 0.025, 1.0, true, 1.0);
     markReceipts();
     const int mode = settings.estimatorMode;
     // A reference that is not finite, or no rotation, is not published; the attitude then stays
@@ -946,21 +946,6 @@ void FusionThread::publish(double time) {
         w.turnRate.turnRate =
             engine->headingSamples ? engine->headingSamples->getDerivativeList()->getNewestValue() : 0.0;
     }
-}
-
-bool FusionThread::addHeadingSample(double track, double time) {
-    std::unique_ptr<SampleList<double, double>>& list = engine->headingSamples;
-    if (!list) {
-        auto* derivative = new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0);
-        derivative->clearSampleAdded();  // its start value is no turn
-        list = std::make_unique<SampleList<double, double>>(track, time, nullptr, derivative, 0.025, 1.0, true, 1.0);
-        return false;
-    }
-    list->addSample(track, time);
-    SampleList<double, double>* derivative = list->getDerivativeList();
-    const bool added = derivative->wasSampleAdded();
-    derivative->clearSampleAdded();
-    return added;
 }
 
 void FusionThread::takeBrought() {

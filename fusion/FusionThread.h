@@ -114,8 +114,6 @@ private:
     void markReceipts();
     // What the fix the sources delivered in this cycle brought anew (rawBrought).
     void takeBrought();
-    // Adds a received track to the engine's heading samples; true when it gave a turn rate.
-    bool addHeadingSample(double track, double time);
 
     template <class F>
     void forEachEstimator(F f);

@@ -197,3 +197,20 @@ bool SampleList<V, T>::popLastSample() {
 
 template class SampleList<double, double>;
 template class SampleList<irr::core::vector3d<double>, double>;
+
+bool addRateSample(std::unique_ptr<SampleList<double, double>>& list, double value, double time, double minTimeStep,
+                   double sigma, bool angleWrap, double extraSpan) {
+    if (!list) {
+        if (!std::isfinite(value) || !std::isfinite(time)) return false;
+        auto* derivative = new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0);
+        derivative->clearSampleAdded();  // its start value is no difference
+        list = std::make_unique<SampleList<double, double>>(value, time, nullptr, derivative, minTimeStep, sigma,
+                                                            angleWrap, extraSpan);
+        return false;
+    }
+    list->addSample(value, time);
+    SampleList<double, double>* derivative = list->getDerivativeList();
+    const bool added = derivative->wasSampleAdded();
+    derivative->clearSampleAdded();
+    return added;
+}

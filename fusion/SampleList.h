@@ -20,6 +20,7 @@
 // SampleList<double, double> and SampleList<irr::core::vector3d<double>, double> (the member
 // definitions live in SampleList.cpp); include <vector3d.h> to use the vector form.
 #include <deque>
+#include <memory>
 
 template <class V, class T>
 class SampleList {
@@ -105,3 +106,10 @@ private:
     bool sampleAdded;
     bool angleWrap;
 };
+
+// A rate (a turn, a climb) from received values only: the first value starts `list`, with a
+// derivative list (0.025 s step, 1 s width) that takes no start value for a difference, and each
+// later one is offered to it. True when the value gave the derivative a new sample; a value or
+// time that is not finite never starts the list.
+bool addRateSample(std::unique_ptr<SampleList<double, double>>& list, double value, double time, double minTimeStep,
+                   double sigma, bool angleWrap, double extraSpan);

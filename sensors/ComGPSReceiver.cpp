@@ -54,8 +54,10 @@ bool ComGPSReceiver::Update() {
         // climb or turn.
         const GPS_Data::Brought& brought = gps.brought;
         const double t = gps.timeStamp / 1000.0;
-        const bool climbed = brought.altitude && addSample(altitudeList, false, gps.altitude, t);
-        const bool turned = brought.track && addSample(trackList, true, gps.groundTrack, t);
+        const bool climbed =
+            brought.altitude && addRateSample(altitudeList, gps.altitude, t, minStep, blurWidth, false, blurWidth);
+        const bool turned =
+            brought.track && addRateSample(trackList, gps.groundTrack, t, minStep, blurWidth, true, blurWidth);
         if (turned) {
             const SampleList<double, double>* turn = trackList->getDerivativeList();
             turnRate = TurnRate_Data(turn->getNewestValue(), static_cast<uint32_t>(1000.0 * turn->getNewestTime()));
@@ -81,22 +83,6 @@ bool ComGPSReceiver::Update() {
         updated = true;
     }
     return updated;
-}
-
-bool ComGPSReceiver::addSample(std::unique_ptr<SampleList<double, double>>& list, bool angle, double value, double t) {
-    if (!list) {
-        if (!std::isfinite(value) || !std::isfinite(t)) return false;
-        auto* derivative = new SampleList<double, double>(0.0, 0.0, nullptr, nullptr, 0.025, 1.0, false, 1.0);
-        derivative->clearSampleAdded();  // its start value is no difference
-        list = std::make_unique<SampleList<double, double>>(value, t, nullptr, derivative, minStep, blurWidth, angle,
-                                                            blurWidth);
-        return false;
-    }
-    list->addSample(value, t);
-    SampleList<double, double>* derivative = list->getDerivativeList();
-    const bool added = derivative->wasSampleAdded();
-    derivative->clearSampleAdded();
-    return added;
 }
 
 bool ComGPSReceiver::lastTimeUpdated(ISensorData::Type type) {

@@ -55,10 +55,6 @@ public:
     bool isConnected() const;
 
 private:
-    // Offers a received sample to a list, made with it as its first sample (no difference is
-    // taken against a value nothing measured); true when its derivative list took a new value.
-    bool addSample(std::unique_ptr<SampleList<double, double>>& list, bool angle, double value, double t);
-
     std::string device;
     std::vector<char> buffer;
     GPS_Data gps;
