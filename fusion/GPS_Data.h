@@ -86,6 +86,15 @@ public:
         if (brought.known) return brought;
         return Brought{true, positionAvail, altitudeAvail, speedAvail, trackAvail};
     }
+    // For a source that hands over one record per pass of several sentences (a GGA and an RMC
+    // often come in one): a new pass has brought nothing yet, and each sentence taken in it
+    // replaces the record while what the pass brought adds up.
+    void startPass() { brought = Brought{brought.known}; }
+    void takeSentence(const GPS_Data& parsed) {
+        const Brought before = brought;
+        *this = parsed;
+        brought.add(before);
+    }
 
     static constexpr int kSerializedLength = 128;
 

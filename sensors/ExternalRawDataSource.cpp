@@ -65,18 +65,15 @@ void ExternalRawDataSource::receiveAndLockData(ThreadInfo* /*threadInfo*/, unsig
         }
     }
     lastText.clear();
-    // The record handed over in this pass says what the sentences of this pass brought; a GGA
-    // and an RMC may come in one pass, and what each brought counts.
-    fix.brought = GPS_Data::Brought{fix.brought.known};
+    // The record handed over in this pass says what the sentences of this pass brought.
+    fix.startPass();
     if (linkState == LINKED) {
         const int n = socket->recv(buffer.data(), static_cast<int>(buffer.size()));
         const int received = std::min(std::max(n, 0), static_cast<int>(buffer.size()));
         lastText.assign(buffer.data(), static_cast<std::size_t>(received));
         for (int i = 0; i < received; ++i) {
             if (parser->doStep(buffer[static_cast<std::size_t>(i)])) {
-                const GPS_Data::Brought before = fix.brought;
-                fix = parser->getGPSData();
-                fix.brought.add(before);
+                fix.takeSentence(parser->getGPSData());
                 fixReceived = true;
                 dataState = SENTENCES_SEEN;
             }

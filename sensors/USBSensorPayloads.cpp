@@ -180,10 +180,7 @@ void USBSensorPrivate::handleNMEAText(UCRPC::IUCRPC*, const unsigned char* data,
     const std::string text = usbpay::payloadText(data, length);
     for (char c : text)
         if (nmeaParser->doStep(c)) {
-            // A GGA and an RMC may come in one pass: what each brought counts.
-            const GPS_Data::Brought before = gps.brought;
-            gps = nmeaParser->getGPSData();
-            gps.brought.add(before);
+            gps.takeSentence(nmeaParser->getGPSData());
             fixReceived = true;
         }
 }

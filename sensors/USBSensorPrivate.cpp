@@ -283,7 +283,7 @@ void USBSensorPrivate::callProcedure(UCRPC::IUCRPC* caller, uint16_t functionId,
 void USBSensorPrivate::receiveAndLockData(ThreadInfo*, unsigned int) {
     dataMutex.lock();
     // The record handed over in this pass says what the sentences of this pass brought.
-    gps.brought = GPS_Data::Brought{gps.brought.known};
+    gps.startPass();
     while (rpc->update()) {
     }
     const double now = getSecs();
