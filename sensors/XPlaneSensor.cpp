@@ -46,8 +46,13 @@ constexpr double kMinTimeStep = 0.001;
 constexpr unsigned kTrafficSlots = 8;
 constexpr int kFirstOtherAircraft = 1;
 
-SampleList<double, double>* newAngleList(double firstValue = 0.0, double firstTime = 0.0) {
-    return new SampleList<double, double>(firstValue, firstTime, nullptr, nullptr, kMinTimeStep, kBlurSigma, true, 2.0);
+// Offers an angle to its list, made with it as its first sample: a start value of 0 at time 0
+// would be blurred into the values of the first seconds after program start.
+void offerAngle(SampleList<double, double>*& list, double value, double time) {
+    if (list)
+        list->addSample(value, time);
+    else
+        list = new SampleList<double, double>(value, time, nullptr, nullptr, kMinTimeStep, kBlurSigma, true, 2.0);
 }
 
 // A localizer or glideslope deflection (full scale -2.5 .. +2.5) as the two tone amplitudes of a
@@ -315,15 +320,10 @@ void XPlaneSensor::applyGroup(int index, const float* v, uint32_t nowMs, double 
         case 16:
             if (auto* turn = record<TurnRate_Data>(ISensorData::TURN_RATE)) {
                 // The list refuses a sample within its minimum step of the newest one, so several
-                // groups of one frame add one sample. It starts with the first rate received: a
-                // start value of 0 would be blurred into the rates of the first seconds. A rate
-                // that is no number brings none.
+                // groups of one frame add one sample. A rate that is no number brings none.
                 const double rate = static_cast<double>(v[2]) * kDegreesPerRadian;
                 if (std::isfinite(rate)) {
-                    if (turnRates)
-                        turnRates->addSample(rate, nowSecs);
-                    else
-                        turnRates = newAngleList(rate, nowSecs);
+                    offerAngle(turnRates, rate, nowSecs);
                     turn->turnRate = turnRates->calcLastValueBlured();
                     turn->timeStamp = nowMs;
                     flag(ISensorData::TURN_RATE);
@@ -452,13 +452,8 @@ double XPlaneSensor::hlp_calcTrafficHeading(int aircraft, double time, Traffic_D
     if (aircraft < 0 || aircraft >= 8) return 999.0;
     double bearing = 0.0;
     if (!positions[aircraft].calculateHeading(bearing)) return 999.0;
-    // The list starts with the aircraft's first track: a start value of 0 at time 0 would lean
-    // the tracks of the first seconds after program start towards north.
     SampleList<double, double>*& list = tracks[aircraft];
-    if (list)
-        list->addSample(bearing, time);
-    else
-        list = newAngleList(bearing, time);
+    offerAngle(list, bearing, time);
     // Bearings are directions: a plain mean of 359 and 1 would point south.
     const double track = blurBearings(*list, list->getSigma());
     if (traffic) {
