@@ -28,7 +28,6 @@ Serial::~Serial() {
 
 bool Serial::open(int rate, const std::string& devicePath, bool flowControl, bool blocking) {
     close();
-    lost = false;
     autoReconnect = false;
     devices.clear();
     devices.push_back(devicePath);
@@ -41,7 +40,6 @@ bool Serial::open(int rate, const std::string& devicePath, bool flowControl, boo
 
 bool Serial::openWithFields() {
     close();
-    lost = false;
     return openCurrentDevice();
 }
 

@@ -869,7 +869,8 @@ void FusionThread::publish(double time) {
     }
     engine->workingWarnings = warnings;
     // Without an attitude the turn rate is the change of the received tracks.
-    headingTurned = !settings.attitudeEnabled && rawBrought.track && addRateSample(engine->headingSamples, rawFix.groundTrack, time, 0.025, 1.0, true, 1.0);
+    headingTurned = !settings.attitudeEnabled && rawBrought.track &&
+                    addRateSample(engine->headingSamples, rawFix.groundTrack, time, 0.025, 1.0, true, 1.0);
     markReceipts();
     const int mode = settings.estimatorMode;
     // A reference that is not finite, or no rotation, is not published; the attitude then stays

@@ -3,8 +3,8 @@
 // (as heading) and ground speed from the sentences, vertical speed and turn rate as difference
 // quotients of the altitudes and tracks. Every warning follows the fix quality of the last
 // sentence; all turn WRONG once no sentence completed for the timeout. The line is opened again
-// by its path after a read or write error or once it was silent for the timeout, so a receiver
-// unplugged and plugged back, or one missing at the start, is read once it is there.
+// by its path after a read or write error or once it was silent for twice the timeout, so a
+// receiver unplugged and plugged back, or one missing at the start, is read once it is there.
 #include <memory>
 #include <string>
 #include <vector>
