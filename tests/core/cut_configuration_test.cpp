@@ -164,13 +164,7 @@ protected:
     }
 
     void press(irr::EKEY_CODE key) {
-        for (const bool down : {true, false}) {
-            irr::SEvent event{};
-            event.EventType = irr::EET_KEY_INPUT_EVENT;
-            event.KeyInput.Key = key;
-            event.KeyInput.PressedDown = down;
-            null.device->postEventFromUser(event);
-        }
+        postKeystroke(null.device, key);
         runFrame(context.get(), -1);
     }
     void tap(irr::gui::IGUIElement* element) {

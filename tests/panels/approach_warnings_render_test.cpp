@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DemoRun.h"
+#include "EngineInput.h"
 #include "GLTestWindow.h"
 #include "GuiTreeSearch.h"
 #include "PanelManagerProbe.h"
@@ -174,13 +175,7 @@ TEST_F(ApproachWarnings, OnePerApproachInThePlanNoneOverTheHelpList) {
     // makes way, its last entry stays clear.
     Menu* menu = dynamic_cast<Menu*>(panels->getMenu());
     ASSERT_NE(menu, nullptr);
-    irr::SEvent key{};
-    key.EventType = irr::EET_KEY_INPUT_EVENT;
-    key.KeyInput.Key = irr::KEY_F10;
-    for (bool down : {true, false}) {
-        key.KeyInput.PressedDown = down;
-        win.device()->postEventFromUser(key);
-    }
+    postKeystroke(win.device(), irr::KEY_F10);
     frame();
     context->eventReceiver->OnEvent(guiEvent(menu->getMainGUI()->getElement("bmanual"), irr::gui::EGET_BUTTON_CLICKED));
     frame();
@@ -247,13 +242,7 @@ TEST_F(ApproachWarnings, FlightPlanWindowMarksTheCurrentApproach) {
     ASSERT_NO_FATAL_FAILURE(addBothApproaches());
     Menu* menu = dynamic_cast<Menu*>(panels->getMenu());
     ASSERT_NE(menu, nullptr);
-    irr::SEvent key{};
-    key.EventType = irr::EET_KEY_INPUT_EVENT;
-    key.KeyInput.Key = irr::KEY_F5;
-    for (bool down : {true, false}) {
-        key.KeyInput.PressedDown = down;
-        win.device()->postEventFromUser(key);
-    }
+    postKeystroke(win.device(), irr::KEY_F5);
     frame();
     irr::video::IImage* picture = frame();
     ASSERT_NE(picture, nullptr);

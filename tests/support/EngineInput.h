@@ -17,6 +17,17 @@ struct NullDevice {
     irr::gui::IGUIElement* root() const { return env()->getRootGUIElement(); }
 };
 
+// One keystroke: the key goes down and up again.
+inline void postKeystroke(irr::IrrlichtDevice* device, irr::EKEY_CODE key) {
+    irr::SEvent event{};
+    event.EventType = irr::EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = key;
+    for (const bool down : {true, false}) {
+        event.KeyInput.PressedDown = down;
+        device->postEventFromUser(event);
+    }
+}
+
 // A left click at the point: the pointer moves there, the button goes down and up again.
 inline void postClick(irr::IrrlichtDevice* device, irr::core::position2d<irr::s32> at) {
     irr::SEvent event{};
