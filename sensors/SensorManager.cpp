@@ -284,6 +284,10 @@ bool SensorManager::hasCurrentData(ISensorData::Type type) const {
     return sensor && sensor->hasCurrentData(type);
 }
 
+ISensorData* SensorManager::currentRecord(ISensorData::Type type) const {
+    return hasCurrentData(type) ? getDefaultData(type) : nullptr;
+}
+
 ISensor* SensorManager::getSensorInterface(int i) const {
     return i >= 0 && i < getSensorInterfaceCount() ? sensors[static_cast<size_t>(i)] : nullptr;
 }

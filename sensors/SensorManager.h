@@ -102,6 +102,15 @@ public:
     // Whether the default sensor of the type has current data of it (ISensor::hasCurrentData);
     // false without a default sensor. The instruments flag what has none.
     bool hasCurrentData(ISensorData::Type type) const;
+    // The one road from a default sensor to a reader outside the sensors: the default record of
+    // the type while it is current (hasCurrentData), else null. A reader that wants the aircraft's
+    // place while nothing current comes asks getLastKnownPlace, which says so by its name.
+    ISensorData* currentRecord(ISensorData::Type type) const;
+    // The same as a record class (Position_Data, ...); null also when the record is of another class.
+    template <class Record>
+    Record* currentRecord(ISensorData::Type type) const {
+        return dynamic_cast<Record*>(currentRecord(type));
+    }
     // Sensor i (0 is the null sensor), or null when out of range.
     ISensor* getSensorInterface(int i) const;
     int getSensorInterfaceCount() const { return static_cast<int>(sensors.size()); }

@@ -1,0 +1,19 @@
+#include "exchange/RouteExchange.h"
+
+#include <ostream>
+
+#include "exchange/ExchangeCommand.h"
+
+namespace exchange {
+
+int runRouteImportCommand(const std::vector<std::string>& /*args*/, std::ostream& /*out*/, std::ostream& err) {
+    err << "exchange: not built yet\n";
+    return kExitFailed;
+}
+
+int runRouteExportCommand(const std::vector<std::string>& /*args*/, std::ostream& /*out*/, std::ostream& err) {
+    err << "exchange: not built yet\n";
+    return kExitFailed;
+}
+
+}  // namespace exchange

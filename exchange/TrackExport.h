@@ -1,0 +1,12 @@
+#pragma once
+// a recording as GPX, KML or IGC.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace exchange {
+
+// The command's own arguments (after its name); see ExchangeCommand.h for the exit status.
+int runTrackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace exchange
