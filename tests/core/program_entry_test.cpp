@@ -5,6 +5,7 @@
 #include <link.h>
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,27 +38,42 @@ INSTANTIATE_TEST_SUITE_P(Table, AppHome,
 
 // A large block comes from the system and goes back to it when freed, however large the blocks
 // freed before it were (the allocator's own limit would have grown past it).
+// The program sets the limit at its start, on a heap that holds nothing yet. The allocator takes
+// even a large block from the free end of its heap when that is big enough, so after other tests
+// freed their memory a block could come from there: the check runs in a process of its own (the
+// test program started again for this test alone), on a heap as fresh as the program's.
+static int largeBlocksGoBackToTheSystem() {
+    if (!keepLargeBlocksOutOfTheHeap()) return 2;
+    // A render target's worth, freed: by default the limit would now stand at 16 MiB.
+    // Written to through a volatile pointer, so that no compiler leaves the blocks out.
+    char* volatile target = static_cast<char*>(std::malloc(16u << 20));
+    if (target == nullptr) return 3;
+    target[0] = 1;
+    std::free(target);
+    for (const std::size_t bytes : {std::size_t{kLargeBlockBytes}, std::size_t{4u << 20}}) {
+        const std::size_t before = mallinfo2().hblkhd;
+        char* volatile block = static_cast<char*>(std::malloc(bytes));
+        if (block == nullptr) return 3;
+        block[0] = 1;
+        if (mallinfo2().hblkhd < before + bytes) {
+            std::fprintf(stderr, "a block of %zu bytes was not taken from the system\n", bytes);
+            return 4;
+        }
+        std::free(block);
+        if (mallinfo2().hblkhd != before) {
+            std::fprintf(stderr, "a block of %zu bytes was not handed back\n", bytes);
+            return 5;
+        }
+    }
+    return 0;
+}
+
 TEST(LargeBlocks, GoBackToTheSystemWhenFreed) {
     // The sanitizers' allocator stands in for the C library's; it keeps no such limit.
     if (dlsym(RTLD_DEFAULT, "__asan_init") != nullptr || dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr)
         GTEST_SKIP() << "the C library's allocator is not the one in use";
-    ASSERT_TRUE(keepLargeBlocksOutOfTheHeap());
-    // A render target's worth, freed: by default the limit would now stand at 16 MiB.
-    // Written to through a volatile pointer, so that no compiler leaves the blocks out.
-    char* volatile target = static_cast<char*>(std::malloc(16u << 20));
-    ASSERT_NE(target, nullptr);
-    target[0] = 1;
-    std::free(target);
-    for (const std::size_t bytes : {std::size_t{kLargeBlockBytes}, std::size_t{4u << 20}}) {
-        SCOPED_TRACE(bytes);
-        const std::size_t before = mallinfo2().hblkhd;
-        char* volatile block = static_cast<char*>(std::malloc(bytes));
-        ASSERT_NE(block, nullptr);
-        block[0] = 1;
-        EXPECT_GE(mallinfo2().hblkhd, before + bytes) << "taken from the system";
-        std::free(block);
-        EXPECT_EQ(mallinfo2().hblkhd, before) << "handed back";
-    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(largeBlocksGoBackToTheSystem()), testing::ExitedWithCode(0), "");
 }
 
 TEST(AppHome, UsesTheWorkingDirectory) {
