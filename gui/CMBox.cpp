@@ -152,6 +152,15 @@ bool CMBox::OnEvent(const SEvent& event) {
                !event.KeyInput.PressedDown) {
         closeWithoutClick();
         used = answeredNow = true;
+    } else if (event.EventType == EET_KEY_INPUT_EVENT && event.KeyInput.PressedDown &&
+               (event.KeyInput.Key == KEY_RETURN || event.KeyInput.Key == KEY_SPACE) && !answered) {
+        // A tap beside the window lands on the box's cover, which hands the keyboard to the
+        // window: a button's key reaches the box then, and answered nothing, while the box holds
+        // every other key, so the keyboard was dead until a button was tapped. The keyboard goes
+        // back to the box's button, which takes the key as if it had had it all along.
+        takeFocus();
+        gui::IGUIElement* focus = env ? env->getFocus() : nullptr;
+        if (focus != nullptr && (focus == positiveButton || focus == negativeButton)) used = focus->OnEvent(event);
     }
     if (!answeredNow && screenChanged) closeWithoutClick();
     // The box may be gone after this: nothing of it is touched.

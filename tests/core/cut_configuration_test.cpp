@@ -218,6 +218,26 @@ TEST_F(CutInHalf, KeysAndTapsAfterTheNoticeAnsweredWithReturnRunOn) {
     EXPECT_TRUE(shownBoxesWhere(null.root(), saysDamaged).empty());
 }
 
+// A tap beside the boxes, on the bar's next-page preview they cover, leaves the keyboard with
+// them: Return answers the notice, then the replay's box, and the bar's keys then reach the page.
+// The tap once left the keyboard on the box's window, where Return answered nothing.
+TEST_F(CutInHalf, ATapBesideTheBoxesLeavesTheKeyboardWithThem) {
+    ASSERT_NO_FATAL_FAILURE(startCutAndFirstFrame());
+    auto* menu = dynamic_cast<Menu*>(context->panelManager->getMenu());
+    ASSERT_NE(menu, nullptr);
+    tap(menu->getBar().nextPage);
+    press(irr::KEY_RETURN);
+    EXPECT_TRUE(shownBoxesWhere(null.root(), saysDamaged).empty());
+    tap(menu->getBar().nextPage);
+    EXPECT_TRUE(keyboardIn(shownBoxesWhere(null.root(), saysLogfileInUse)));
+    press(irr::KEY_RETURN);
+    EXPECT_TRUE(shownBoxesWhere(null.root(), saysLogfileInUse).empty());
+    PanelManager* panels = context->panelManager;
+    const int page = panels->getCurrentPage();
+    press(irr::KEY_F8);
+    EXPECT_EQ(panels->getCurrentPage(), page + 1);
+}
+
 // A first start with a server set: start opens the login window, whose loop runs the replay
 // (its box) and asks a server that refuses. The notice stays over both, with the keyboard.
 TEST_F(CutInHalf, TheNoticeLiesOverTheLoginWindowThatStartOpens) {

@@ -463,6 +463,40 @@ TEST_F(MessageBoxTest, ReturnAnswersTheTopBoxAndHandsTheKeyboardToTheOneBeneath)
     EXPECT_EQ(env()->getFocus(), nullptr);
 }
 
+// A tap outside the box's window, on the screen behind it or beside the window on the box's own
+// cover, or on the window itself of a box as large as the screen (the sensor details), leaves the
+// keyboard with the box: Return still answers it, also after several taps, and the box beneath a
+// newer one keeps the keyboard for itself once the newer one is answered.
+class MessageBoxTapOutside : public MessageBoxTest, public testing::WithParamInterface<float> {};
+
+TEST_P(MessageBoxTapOutside, LeavesTheKeyboardWithTheBox) {
+    const float size = GetParam();
+    gui::IGUIButton* behind = env()->addButton(core::rect<s32>(1100, 600, 1250, 700), root(), -1, L"Behind");
+    CMBox* older = open(L"Older", L"OK", nullptr, size, size);
+    CMBox* newer = open(L"Newer", L"Yes", L"No", size, size);
+    const auto keyboardIn = [&](CMBox* box) { return env()->getFocus() != nullptr && box->isMyChild(env()->getFocus()); };
+    for (const core::position2d<s32>& at : {core::position2d<s32>(1175, 650), core::position2d<s32>(5, 5),
+                                            core::position2d<s32>(1175, 650)}) {
+        SCOPED_TRACE(at.X);
+        click(at);
+        EXPECT_TRUE(keyboardIn(newer));
+    }
+    EXPECT_NE(env()->getFocus(), behind);
+    key(KEY_RETURN, true);
+    key(KEY_RETURN, false);
+    ASSERT_EQ(app.answers().size(), 1u);
+    EXPECT_EQ(app.answers()[0].caller, newer);
+    EXPECT_EQ(app.answers()[0].type, gui::EGET_MESSAGEBOX_YES);
+    click(core::position2d<s32>(1175, 650));
+    EXPECT_TRUE(keyboardIn(older));
+    key(KEY_RETURN, true);
+    key(KEY_RETURN, false);
+    ASSERT_EQ(app.answers().size(), 2u);
+    EXPECT_EQ(app.answers()[1].caller, older);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MessageBoxTapOutside, testing::Values(0.75f, 1.0f));
+
 // The window taken away, by its hidden close button (Return while that button has the keyboard)
 // or by anyone removing it or its modal screen, takes the box with it: nothing covers the screen
 // any more, the next frames draw nothing of it (the sanitizers watch for its freed window), the
