@@ -128,16 +128,18 @@ void RequestBasedJSONRPC2ClientPrivate::threadMain() {
 }
 
 bool RequestBasedJSONRPC2ClientPrivate::pauseBeforeRetry() {
-    // In short steps, so that the client's end is not held up by the pause.
-    const uint64_t until = getMilliSecs() + RequestBasedJSONRPC2Client::RETRY_PAUSE_MS;
+    // In short steps, so that the client's end is not held up by the pause. Counted in
+    // microseconds: whole milliseconds cut off the start's fraction and ended the pause up to a
+    // millisecond early.
+    const uint64_t until = getMicroSecs() + uint64_t{RequestBasedJSONRPC2Client::RETRY_PAUSE_MS} * 1000u;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stop) return false;
         }
-        const uint64_t now = getMilliSecs();
+        const uint64_t now = getMicroSecs();
         if (now >= until) return true;
-        delay(static_cast<unsigned>(std::min<uint64_t>(until - now, 50)));
+        delay(static_cast<unsigned>(std::min<uint64_t>((until - now + 999u) / 1000u, 50)));
     }
 }
 
