@@ -160,8 +160,7 @@ void FusionThread::start() {
     velocityTimes.push(now);
     velocityTimes.push(now);
     lastAcceptedGnssTime = now;
-    factorFilter.update(1.0, now);
-    lastForcedConvergence = now - 2.0;
+    factor.start(now);
     accumulatedDeltaStart = now;
 
     for (const auto& sample : engine->magSamples) ransac.addSample(sample);
@@ -777,46 +776,19 @@ void FusionThread::particleProcedure() {
 }
 
 void FusionThread::convergenceFactor(double time) {
-    if (!factorActive) {
-        if (time - lastCalibrationChange > 5.0) {
-            factorActive = true;
-            factorFilter.update(1.0, time);
-        }
-        return;
-    }
-    const Vec3 jerk = bluredAccList.getDerivativeList()->calcLastValueBlured();
-    const double h = std::sqrt(jerk.X * jerk.X + jerk.Z * jerk.Z);
-    double f = 1.0 - (h - 0.34241621434420827) * 1.4611012889902677;
-    f = f < 0.0 ? 0.0 : std::min(f, 1.0);
-    if (integrated.getColumn(1).Y < 0.9781476007281199 && fix.groundSpeed >= 30.0 && positionUsable) {
-        debugLine("normal convergence forced");
-        lastForcedConvergence = time;
-        f = 1.0;
-    } else if (time - lastForcedConvergence < 2.0) {
-        debugLine("normal convergence forced");
-        f = 1.0;
-    }
-    if (f < factorMinimum) {
-        factorMinimum = f;
-        factorMinimumTime = time;
-    } else {
-        f = time - factorMinimumTime > 2.0 ? 1.0 : factorMinimum;
-    }
-    if (factorFilter.value < 0.5) factorMinimum = std::min(1.0, std::max(0.5, factorMinimum * 1.1));
-    factorFilter.update(factorMinimum, time);
-    convergence = 1.0 - (1.0 - convergence) * factorMinimum;
-    debugLine("jerk: ", h);
-    debugLine("factor: ", factorMinimum);
-    debugLine("factorFilter: ", factorFilter.value);
-    factorMinimum = f;
+    const ConvergenceFactor::Step step =
+        factor.apply(convergence, time, bluredAccList.getDerivativeList()->calcLastValueBlured(),
+                     integrated.getColumn(1).Y, fix.groundSpeed, positionUsable);
+    if (!step.applied) return;
+    if (step.forced) debugLine("normal convergence forced");
+    debugLine("jerk: ", step.jerk);
+    debugLine("factor: ", step.factor);
+    debugLine("factorFilter: ", step.filter);
 }
 
 void FusionThread::fusionStep(double time) {
     std::lock_guard<std::mutex> guard(engine->calibrationMutex);
-    if (engine->calibrationMatrixChanged || engine->calibrationBiasChanged) {
-        factorActive = false;
-        lastCalibrationChange = time;
-    }
+    if (engine->calibrationMatrixChanged || engine->calibrationBiasChanged) factor.calibrationChanged(time);
     IRawSource* source = engine->currentSource;
     if (source == nullptr || !currentConnected || engine->gyroCalibrationRunning || !accAvail || !gyroAvail) return;
     const Vec3& bias = engine->gyroBias;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/Matrix3x3.h"
+#include "fusion/ConvergenceFactor.h"
 #include "fusion/EfficientLowPassFilter.h"
 #include "fusion/FIFOBuffer.h"
 #include "fusion/GPS_Data.h"
@@ -191,12 +192,7 @@ private:
     EfficientLowPassFilter<double, double> insidePressureFilter{1.6094379124341003, 0.001, 1013.25};
     EfficientLowPassFilter<double, double> staticPressureFilter{2.3025850929940455, 0.001, 1013.25};
     EfficientLowPassFilter<double, double> totalPressureFilter{2.3025850929940455, 0.001, 1013.25};
-    EfficientLowPassFilter<double, double> factorFilter{0.02558427881104495, 0.001, 1.0};
-    bool factorActive = true;
-    double factorMinimum = 1.0;
-    double factorMinimumTime = 0.0;
-    double lastForcedConvergence = 0.0;
-    double lastCalibrationChange = 0.0;
+    ConvergenceFactor factor;
     double particleMaxSpeed = 60.0;
     Matrix3x3 accumulatedDelta;
     double accumulatedDeltaStart = 0.0;
