@@ -248,10 +248,9 @@ LogbookManager::Moment LogbookManager::now() const {
     // A real receiver's own date and time win over the system clock, which a unit without a
     // clock may have wrong; a replay or a simulator would date the flight when it was recorded,
     // and a receiver that has stopped when it last had a fix.
-    if (context != nullptr && context->sensorManager != nullptr &&
-        context->sensorManager->hasCurrentData(ISensorData::GPS)) {
+    if (context != nullptr && context->sensorManager != nullptr) {
         ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::GPS);
-        auto* gps = sensor != nullptr ? dynamic_cast<GPS_Data*>(sensor->getData(ISensorData::GPS)) : nullptr;
+        auto* gps = context->sensorManager->currentRecord<GPS_Data>(ISensorData::GPS);
         if (gps != nullptr && sensor->isUsableForAutomaticLogging() && gps->timeAvail && gps->dateAvail) {
             const int year = gps->year >= 0 && gps->year < 100 ? gps->year + 2000 : gps->year;
             const bool plausible = year >= 1970 && year <= 9999 && gps->month >= 1 && gps->month <= 12 &&
@@ -272,11 +271,9 @@ LogbookManager::Moment LogbookManager::now() const {
 
 bool LogbookManager::closestAirport(NearbyAirport& airport) const {
     if (context == nullptr || context->sensorManager == nullptr || !context->chartLookup) return false;
-    ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::POSITION);
     // A position that is not current (a start record, or the last fix of a receiver that stopped)
     // names no airport.
-    if (sensor == nullptr || !context->sensorManager->hasCurrentData(ISensorData::POSITION)) return false;
-    auto* position = dynamic_cast<Position_Data*>(sensor->getData(ISensorData::POSITION));
+    auto* position = context->sensorManager->currentRecord<Position_Data>(ISensorData::POSITION);
     if (position == nullptr) return false;
     return context->chartLookup->findClosestAirport(ChartPosition{position->longitude, position->latitude}, airport);
 }
@@ -290,13 +287,11 @@ void LogbookManager::update() {
         !altitudeSensor->isUsableForAutomaticLogging())
         return;
     // Only measured values open or close a flight: a receiver that stopped keeps its last ones.
-    if (!sensors->hasCurrentData(ISensorData::GROUND_SPEED) || !sensors->hasCurrentData(ISensorData::ALTITUDE)) return;
-    auto* speed = dynamic_cast<GroundSpeed_Data*>(speedSensor->getData(ISensorData::GROUND_SPEED));
-    if (speed == nullptr) return;
+    auto* speed = sensors->currentRecord<GroundSpeed_Data>(ISensorData::GROUND_SPEED);
+    auto* altitude = sensors->currentRecord<Altitude_Data>(ISensorData::ALTITUDE);
+    if (speed == nullptr || altitude == nullptr) return;
     NearbyAirport airport;
     if (!closestAirport(airport)) return;
-    auto* altitude = dynamic_cast<Altitude_Data*>(altitudeSensor->getData(ISensorData::ALTITUDE));
-    if (altitude == nullptr) return;
     switch (decideAutomaticStep(speed->groundSpeed, altitude->altitude, airport.elevationFeet)) {
         case START:
             startLogging(true, &airport);

@@ -91,10 +91,16 @@ struct Scene {
 };
 
 void run(benchmark::State& state, Scene& scene) {
-    // The step reaches the chart only with a receiver that may log as the default sensors.
+    // The step reaches the chart only with a receiver that may log as the default sensors, and
+    // only while its speed, altitude and position are current.
     ISensor* speed = scene.sensors.getDefaultSensor(ISensorData::GROUND_SPEED);
     if (speed == nullptr || !speed->isUsableForAutomaticLogging()) {
         state.SkipWithError("the receiver is not the default ground-speed sensor");
+        return;
+    }
+    if (!scene.sensors.currentRecord(ISensorData::POSITION) || !scene.sensors.currentRecord(ISensorData::ALTITUDE) ||
+        !scene.sensors.currentRecord(ISensorData::GROUND_SPEED)) {
+        state.SkipWithError("the receiver's records are not current");
         return;
     }
     for (auto _ : state) {

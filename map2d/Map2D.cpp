@@ -330,7 +330,10 @@ Map2D::~Map2D() {
 
 double Map2D::getAltitude() {
     if (context == nullptr || context->sensorManager == nullptr) return 0.0;
-    ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::ALTITUDE);
-    ISensorData* data = sensor != nullptr ? sensor->getData(ISensorData::ALTITUDE) : nullptr;
-    return data != nullptr ? static_cast<Altitude_Data*>(data)->altitude : 0.0;
+    SensorManager* sensors = context->sensorManager;
+    if (const auto* altitude = sensors->currentRecord<Altitude_Data>(ISensorData::ALTITUDE)) return altitude->altitude;
+    // Like the map's place: the altitude last measured, so that what is drawn for an altitude
+    // stays as it was when the receiver went silent; never a start value nobody measured.
+    const SensorManager::LastKnownPlace& known = sensors->getLastKnownPlace();
+    return known.altitudeKnown ? known.altitude : 0.0;
 }

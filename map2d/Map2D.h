@@ -217,8 +217,8 @@ public:
                            const std::unordered_map<std::string, std::string>& parameters) override;
 
     ChartPosition getPosition() const { return aircraftPosition; }
-    // The own altitude in metres from the default altitude sensor; 0 without a value. Virtual so
-    // tests can fly the map at a given altitude.
+    // The own altitude in metres: the current altitude record, else the last known altitude, else
+    // 0. Virtual so tests can fly the map at a given altitude.
     virtual double getAltitude();
     // The map's rotation in track-up mode, 0 otherwise.
     double getTopTrack() const { return viewMode == TRACK_UP ? topTrack : 0.0; }

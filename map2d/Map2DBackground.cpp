@@ -42,12 +42,12 @@ int styleOf(Context* context) {
 // Only the light style over tiles draws map tiles.
 bool styleUsesMapTiles(Context* context) { return map2dStyle[styleOf(context)].useMapTiles; }
 
-// Whether the default ground-speed sensor says the aircraft is slower than the warning limit.
+// Whether a current ground speed says the aircraft is slower than the warning limit. A speed
+// that is not current says nothing: the warnings then stand, as the altitude alone allows.
 bool slowOnGround(Context* context) {
     if (context == nullptr || context->sensorManager == nullptr) return false;
-    ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::GROUND_SPEED);
-    ISensorData* data = sensor != nullptr ? sensor->getData(ISensorData::GROUND_SPEED) : nullptr;
-    return data != nullptr && static_cast<GroundSpeed_Data*>(data)->groundSpeed <= 15.0;
+    const auto* speed = context->sensorManager->currentRecord<GroundSpeed_Data>(ISensorData::GROUND_SPEED);
+    return speed != nullptr && speed->groundSpeed <= 15.0;
 }
 
 bool hasCurrentAltitude(Context* context) {

@@ -146,17 +146,13 @@ void Map2D::render(irr::core::rect<int> rect) {
         // its start values, one that stopped its last. The map then stays where the aircraft was
         // last known and turned by its last known heading, also a map made or first shown since.
         const SensorManager::LastKnownPlace& known = sensors->getLastKnownPlace();
-        positionCurrent = sensors->hasCurrentData(ISensorData::POSITION);
-        auto* p = positionCurrent && positionSensor != nullptr
-                      ? static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION))
-                      : nullptr;
+        auto* p = sensors->currentRecord<Position_Data>(ISensorData::POSITION);
+        positionCurrent = p != nullptr;
         if (p != nullptr)
             aircraftPosition = ChartPosition{p->longitude, p->latitude};
         else if (known.positionKnown)
             aircraftPosition = known.position;
-        auto* h = headingSensor != nullptr && sensors->hasCurrentData(ISensorData::HEADING)
-                      ? static_cast<Heading_Data*>(headingSensor->getData(ISensorData::HEADING))
-                      : nullptr;
+        auto* h = sensors->currentRecord<Heading_Data>(ISensorData::HEADING);
         if (h != nullptr)
             topTrack = h->heading;
         else if (known.headingKnown)
@@ -351,8 +347,9 @@ void Map2D::render(irr::core::rect<int> rect) {
 void Map2D::drawTraffic(const irr::core::rect<int>& rect) {
     SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
     if (sensors == nullptr || drawer == nullptr) return;
-    ISensor* sensor = sensors->getDefaultSensor(ISensorData::TRAFFIC);
-    auto* record = sensor != nullptr ? static_cast<Traffic_Data*>(sensor->getData(ISensorData::TRAFFIC)) : nullptr;
+    // A traffic list that is not current (its receiver gone silent) shows no target: its targets
+    // may have moved anywhere since.
+    auto* record = sensors->currentRecord<Traffic_Data>(ISensorData::TRAFFIC);
     if (record == nullptr) return;
     const int symbol = static_cast<int>(trafficSymbolSize * (currentDegAreaOverScreenArea > 15.0 ? 0.5 : 1.0));
     Aircraft* aircraft = nullptr;

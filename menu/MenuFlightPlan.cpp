@@ -138,11 +138,10 @@ void Menu::toggleFlightPlanWindow() {
     if (!show) return;
     guiEnvironment->setFocus(flightPlanWindow);
     updateProcedureListBox();
+    // Only a measured speed fills the field: a receiver gone silent leaves 0, and the times say n/A.
     double knots = 0.0;
-    if (ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::GROUND_SPEED)) {
-        if (auto* data = static_cast<GroundSpeed_Data*>(sensor->getData(ISensorData::GROUND_SPEED)))
-            knots = data->groundSpeed;
-    }
+    if (auto* data = context->sensorManager->currentRecord<GroundSpeed_Data>(ISensorData::GROUND_SPEED))
+        knots = data->groundSpeed;
     double factor = 1.0;
     if (context->unitConverter != nullptr)
         factor = units::UnitConverter::speedFactors[context->unitConverter->defaultUnits[units::SPEED]][2];

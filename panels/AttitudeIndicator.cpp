@@ -45,12 +45,9 @@ void AttitudeIndicator::setStyle(irr::video::SColor main, irr::video::SColor out
 bool AttitudeIndicator::readAttitude(SensorManager* sensors, double& pitch, double& roll) {
     pitch = 0.0;
     roll = 0.0;
-    ISensor* sensor = sensors ? sensors->getDefaultSensor(ISensorData::ATTITUDE) : nullptr;
-    if (!sensor || !sensor->isDataTypeSupported(ISensorData::ATTITUDE)) return false;
-    if (!sensor->hasCurrentData(ISensorData::ATTITUDE)) return false;
-    ISensorData* data = sensor->getData(ISensorData::ATTITUDE);
-    if (!data || data->getType() != ISensorData::ATTITUDE) return false;
-    const Matrix3x3 orientation = static_cast<Attitude_Data*>(data)->orientation;
+    const auto* record = sensors ? sensors->currentRecord<Attitude_Data>(ISensorData::ATTITUDE) : nullptr;
+    if (!record) return false;
+    const Matrix3x3 orientation = record->orientation;
     const irr::core::vector3d<double> f = orientation.getForwardVector();
     const irr::core::vector3d<double> u = orientation.getUpVector();
     const irr::core::vector3df forward(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z));

@@ -138,11 +138,7 @@ void EngineIndicator::render(rect<int> r) {
     IEngineSensorIndication* indication = aircraft->indications[static_cast<size_t>(input)];
     if (indication == nullptr) return;
     SensorManager* sensors = context->sensorManager;
-    Engine_Data* record = nullptr;
-    if (sensors != nullptr && sensors->hasCurrentData(ISensorData::ENGINE)) {
-        ISensor* sensor = sensors->getDefaultSensor(ISensorData::ENGINE);
-        if (sensor != nullptr) record = dynamic_cast<Engine_Data*>(sensor->getData(ISensorData::ENGINE));
-    }
+    Engine_Data* record = sensors != nullptr ? sensors->currentRecord<Engine_Data>(ISensorData::ENGINE) : nullptr;
     // Without a current record there is no reading: the gauge is flagged, never shown at 0.
     const bool valid = record != nullptr && record->version != 0;
     drawFrame(valid ? indication->getFilteredValue(record) : 0.0, valid, indication, r);

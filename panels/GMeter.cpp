@@ -26,11 +26,9 @@ GMeter::GMeter(Context* context, bool preview)
 
 bool GMeter::readLoadFactor(SensorManager* sensors, double& loadFactor) {
     loadFactor = 0.0;
-    ISensor* sensor = sensors ? sensors->getDefaultSensor(ISensorData::ACCELERATION) : nullptr;
-    if (!sensor || !sensor->hasCurrentData(ISensorData::ACCELERATION)) return false;
-    ISensorData* data = sensor->getData(ISensorData::ACCELERATION);
-    if (!data || data->getType() != ISensorData::ACCELERATION) return false;
-    const double n = -static_cast<Acceleration_Data*>(data)->y / kGravity;
+    const auto* record = sensors ? sensors->currentRecord<Acceleration_Data>(ISensorData::ACCELERATION) : nullptr;
+    if (!record) return false;
+    const double n = -record->y / kGravity;
     // A broken value counts as none rather than a needle at an arbitrary place.
     if (!std::isfinite(n)) return false;
     loadFactor = n;

@@ -279,9 +279,7 @@ bool hasSource(SensorManager* sensors, ISensorData::Type type) {
 }
 
 ISensorData* currentData(SensorManager* sensors, ISensorData::Type type) {
-    if (!hasSource(sensors, type)) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    return sensor != nullptr && sensor->isDataTypeSupported(type) ? sensor->getData(type) : nullptr;
+    return sensors ? sensors->currentRecord(type) : nullptr;
 }
 
 irr::core::rect<int> dialFlagArea(const irr::core::rect<int>& square) {

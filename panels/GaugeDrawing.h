@@ -114,8 +114,8 @@ void addLookKey(Context* context, PictureKey& key);
 
 // Whether the default sensor of the type has current data; false without a sensor manager.
 bool hasSource(SensorManager* sensors, ISensorData::Type type);
-// The default sensor's record of the type while it has current data of it, else null: what every
-// panel reads a value from.
+// The sensor manager's current record of the type (SensorManager::currentRecord), else null;
+// also null without a sensor manager: what every panel reads a value from.
 ISensorData* currentData(SensorManager* sensors, ISensorData::Type type);
 template <class Record>
 Record* currentRecord(SensorManager* sensors, ISensorData::Type type) {

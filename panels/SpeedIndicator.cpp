@@ -220,12 +220,8 @@ SpeedIndicator::Reading SpeedIndicator::readSpeed(SensorManager* sensors) {
     const AirSpeed_Data* air = nullptr;
     const GroundSpeed_Data* ground = nullptr;
     if (sensors) {
-        ISensor* s = sensors->getDefaultSensor(ISensorData::AIR_SPEED);
-        if (s && s->hasCurrentData(ISensorData::AIR_SPEED))
-            air = dynamic_cast<AirSpeed_Data*>(s->getData(ISensorData::AIR_SPEED));
-        s = sensors->getDefaultSensor(ISensorData::GROUND_SPEED);
-        if (s && s->hasCurrentData(ISensorData::GROUND_SPEED))
-            ground = dynamic_cast<GroundSpeed_Data*>(s->getData(ISensorData::GROUND_SPEED));
+        air = sensors->currentRecord<AirSpeed_Data>(ISensorData::AIR_SPEED);
+        ground = sensors->currentRecord<GroundSpeed_Data>(ISensorData::GROUND_SPEED);
     }
     if (ground && !std::isfinite(ground->groundSpeed)) ground = nullptr;
     // The record says "not available" with a negative value; the needle must not show it.

@@ -23,14 +23,6 @@ constexpr double ballTravel = 0.3359;
 constexpr float tube[4] = {60.f, 364.f, 452.f, 416.f};
 constexpr float dialPixels = 512.f;
 
-// The default sensor's record of the type while it has current data, or null.
-ISensorData* defaultData(SensorManager* sensors, ISensorData::Type type) {
-    if (!sensors) return nullptr;
-    ISensor* sensor = sensors->getDefaultSensor(type);
-    if (!sensor || !sensor->hasCurrentData(type)) return nullptr;
-    ISensorData* data = sensor->getData(type);
-    return data && data->getType() == type ? data : nullptr;
-}
 }  // namespace
 
 TurnRateIndicator::TurnRateIndicator(Context* context, bool drawText)
@@ -48,7 +40,7 @@ TurnRateIndicator::TurnRateIndicator(Context* context, bool drawText)
 
 bool TurnRateIndicator::readTurnRate(SensorManager* sensors, double& rate) {
     rate = 0.0;
-    const auto* record = static_cast<TurnRate_Data*>(defaultData(sensors, ISensorData::TURN_RATE));
+    const auto* record = sensors ? sensors->currentRecord<TurnRate_Data>(ISensorData::TURN_RATE) : nullptr;
     // A broken value counts as no value: the symbol must not show a bank nobody measured.
     if (!record || !std::isfinite(record->turnRate)) return false;
     rate = record->turnRate;
@@ -57,7 +49,7 @@ bool TurnRateIndicator::readTurnRate(SensorManager* sensors, double& rate) {
 
 bool TurnRateIndicator::readLateral(SensorManager* sensors, double& lateral) {
     lateral = 0.0;
-    const auto* record = static_cast<Acceleration_Data*>(defaultData(sensors, ISensorData::ACCELERATION));
+    const auto* record = sensors ? sensors->currentRecord<Acceleration_Data>(ISensorData::ACCELERATION) : nullptr;
     if (!record) return false;
     const double length = std::sqrt(record->x * record->x + record->y * record->y + record->z * record->z);
     const double value = length == 0.0 ? record->x : record->x / length;

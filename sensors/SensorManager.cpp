@@ -553,18 +553,22 @@ void SensorManager::filterVerticalSpeed(double value, double now) {
 }
 
 void SensorManager::updateTrafficWarnings() {
-    const auto* traffic = defaultRecord<Traffic_Data>(ISensorData::TRAFFIC);
-    const auto* position = defaultRecord<Position_Data>(ISensorData::POSITION);
-    if (!traffic || !position) return;
-    const ChartPosition own{position->longitude, position->latitude};
+    // A list that is not current (its receiver gone silent) warns of nothing: its targets may be
+    // anywhere by now.
+    const auto* traffic = currentRecord<Traffic_Data>(ISensorData::TRAFFIC);
+    if (!traffic) return;
+    // A target is placed relative to the own aircraft only while the own position is current; a
+    // target without a position (a distance the receiver estimated itself) needs none.
+    const auto* position = currentRecord<Position_Data>(ISensorData::POSITION);
+    const ChartPosition own = position ? ChartPosition{position->longitude, position->latitude} : ChartPosition{};
 
     bool hasHeading = false;
     double heading = 0.0;
-    const auto* extended = defaultRecord<ExtendedHeading_Data>(ISensorData::EXTENDED_HEADING);
+    const auto* extended = currentRecord<ExtendedHeading_Data>(ISensorData::EXTENDED_HEADING);
     if (extended && !std::isnan(extended->trueHeading)) {
         hasHeading = true;
         heading = extended->trueHeading;
-    } else if (const auto* h = defaultRecord<Heading_Data>(ISensorData::HEADING)) {
+    } else if (const auto* h = currentRecord<Heading_Data>(ISensorData::HEADING)) {
         hasHeading = true;
         heading = h->heading;
     }
@@ -596,6 +600,7 @@ void SensorManager::updateTrafficWarnings() {
 
         double distance = 999999.9999999999;
         int cls = -1;
+        if (target.hasPosition() && !position) continue;
         if (target.hasPosition()) {
             const double nm =
                 calcDistance2(own, ChartPosition{target.longitude, target.latitude}) / kMetresPerNauticalMile;

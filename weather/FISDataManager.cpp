@@ -152,9 +152,9 @@ void FISDataManager::fileReport(int elementIndex, std::unique_ptr<IChartElementR
 
 void FISDataManager::OnSensorUpdate(SensorManager* manager) {
     if (manager == nullptr) return;
-    ISensor* sensor = manager->getDefaultSensor(ISensorData::UAT_UPLINK);
-    if (sensor == nullptr) return;
-    const auto* record = dynamic_cast<const UATUplink_Data*>(sensor->getData(ISensorData::UAT_UPLINK));
+    // The record holds only the packages of the latest sensor update; one that just brought
+    // packages is current, so the current record loses none.
+    const auto* record = manager->currentRecord<UATUplink_Data>(ISensorData::UAT_UPLINK);
     if (record == nullptr || record->packages.empty()) return;
     addUATUplinkData(*record);
 }

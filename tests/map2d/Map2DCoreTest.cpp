@@ -17,6 +17,7 @@
 #include "common/IniFile.h"
 #include "common/timing.h"
 #include "fusion/Altitude_Data.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
 #include "fusion/Traffic_Data.h"
@@ -53,20 +54,25 @@ struct CoreMapApp {
 };
 
 // A sensor manager whose one sensor is the default of position, heading, altitude and traffic,
-// at 50 N 10 E, 0 m, heading 0, without traffic; the context's until it goes.
+// at 50 N 10 E, 0 m, heading 0, without traffic (and of the ground speed, 0 kt, when asked); the
+// context's until it goes.
 struct CoreMapSensors {
-    explicit CoreMapSensors(Context* context) : context(context), manager(nullptr, scratch / "no-battery/") {
+    explicit CoreMapSensors(Context* context, bool withGroundSpeed = false)
+        : context(context), manager(nullptr, scratch / "no-battery/") {
         registerSensorDataFactories(&manager);
         auto* kind = new ScriptedSensorFactory();
         sensor = new FakeSensor("fake");
         position = sensor->add(new Position_Data(10.0, 50.0, 0));
         heading = sensor->add(new Heading_Data(0.0, 0));
-        sensor->add(new Altitude_Data(0.0, 0));
+        altitude = sensor->add(new Altitude_Data(0.0, 0));
         traffic = sensor->add(new Traffic_Data());
+        if (withGroundSpeed) speed = sensor->add(new GroundSpeed_Data(0.0, 0));
         kind->pending.push_back(sensor);
         manager.addSensorFactory(kind);
         IniFile ini;
-        ini.setFromString("SensorCount = 2\nD2 = 1\nD4 = 1\nD5 = 1\nD15 = 1\n[S1]\nFactoryIndex = 0\n");
+        ini.setFromString(withGroundSpeed
+                              ? "SensorCount = 2\nD2 = 1\nD4 = 1\nD5 = 1\nD6 = 1\nD15 = 1\n[S1]\nFactoryIndex = 0\n"
+                              : "SensorCount = 2\nD2 = 1\nD4 = 1\nD5 = 1\nD15 = 1\n[S1]\nFactoryIndex = 0\n");
         manager.loadSensorSettingsFromIni(&ini, false);
         context->sensorManager = &manager;
     }
@@ -93,6 +99,8 @@ struct CoreMapSensors {
     FakeSensor* sensor = nullptr;
     Position_Data* position = nullptr;
     Heading_Data* heading = nullptr;
+    Altitude_Data* altitude = nullptr;
+    GroundSpeed_Data* speed = nullptr;
     Traffic_Data* traffic = nullptr;
 };
 
@@ -479,6 +487,24 @@ TEST_F(Map2DCoreFrame, TrafficIsFilteredByHeightButNeverWhenTheHeightIsUnknown) 
     EXPECT_EQ(map.drawnTexts.size(), count);
 }
 
+// A receiver whose traffic list is no longer current (its last targets kept) shows none of them:
+// they may have moved anywhere since.
+TEST_F(Map2DCoreFrame, NoTargetFromATrafficListThatIsNotCurrent) {
+    sensors.addTarget(1, 10.01, 50.0, 500.0, "near");
+    const auto targets = [&] {
+        DrawerRecording rec;
+        frame();
+        int symbols = 0;
+        for (const Drawer2DCall& d : rec.draws) symbols += d.texture == &trafficPicture ? 1 : 0;
+        return symbols;
+    };
+    EXPECT_EQ(targets(), 1);
+    EXPECT_NE(findText(map, "near"), nullptr);
+    sensors.sensor->silentTypes = {ISensorData::TRAFFIC};
+    EXPECT_EQ(targets(), 0);
+    EXPECT_EQ(findText(map, "near"), nullptr);
+}
+
 TEST_F(Map2DCoreFrame, OwnShipCentredNorthUpAndLowerInTrackUpWithTheTrafficTurned) {
     sensors.heading->heading = 90.0;
     sensors.addTarget(1, 10.05, 50.0, 0.0, "east");
@@ -689,6 +715,53 @@ TEST(Map2DCore, SensorsMadeAgainBeforeAFixLeaveTheMapAtTheLastKnownPlace) {
             EXPECT_EQ(map->topTrack, 90.0);
         }
     }
+}
+
+// The terrain's warning colours and the map's own altitude come from current records only: an
+// altitude never measured is 0 (not the record's start value), one that stopped is the last
+// measured (not what the record says since), and a ground speed that is not current says nothing
+// of being on the ground, so the warnings stand as far as the altitude allows.
+TEST(Map2DCore, TerrainWarningsAndTheOwnAltitudeFromCurrentRecordsOnly) {
+    ManualClock clock{1000000000};
+    ScopedClock scope{clock};
+    CoreMapApp app;
+    CoreMapSensors sensors(app.context.get(), true);
+    Map2D map(app.context.get());
+    map.setView({10.0, 50.0}, 1.0, 1000, 500);
+    FakeTexture terrain{irr::core::dimension2d<irr::u32>(16, 16)};
+    map.terrainTexture = &terrain;
+    map.terrainImageNW = {9.0, 51.0};
+    map.terrainImageSE = {11.0, 49.0};
+    map.options.terrainEnable = true;
+    map.materialTerrain2D = map.materialTerrain2DForRasterChart = irr::video::EMT_SOLID;
+    using T = ISensorData;
+    struct Case {
+        const char* what;
+        double recordMetres, knots;
+        std::set<T::Type> silent;
+        bool warnings;
+        double altitude;
+    };
+    const Case cases[] = {
+        {"no altitude measured yet", 400.0, 100.0, {T::ALTITUDE}, false, 0.0},
+        {"flying", 1200.0, 100.0, {}, true, 1200.0},
+        {"slow on the ground", 1200.0, 10.0, {}, false, 1200.0},
+        {"a ground speed that is not current", 1200.0, 10.0, {T::GROUND_SPEED}, true, 1200.0},
+        {"the altitude stopped", 1500.0, 100.0, {T::ALTITUDE}, false, 1200.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sensors.altitude->altitude = c.recordMetres;
+        sensors.speed->groundSpeed = c.knots;
+        sensors.sensor->silentTypes = c.silent;
+        clock.advanceSecs(0.1);
+        sensors.manager.Update();
+        const Map2D::TerrainLayer layer = map.terrainLayerNow();
+        ASSERT_TRUE(layer.shown);
+        EXPECT_EQ(layer.warnings, c.warnings);
+        EXPECT_EQ(layer.altitude, c.altitude);
+    }
+    map.terrainTexture = nullptr;  // not the engine's
 }
 
 TEST_F(Map2DCoreFrame, TheCentreButtonShowsAfterAPanAlongEitherAxis) {

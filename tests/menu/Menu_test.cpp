@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GaugeProgram.h"
 #include "GuiTreeSearch.h"
 #include "gui/GUIUtils.h"
 #include "aircraft/AircraftManager.h"
@@ -25,6 +26,7 @@
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
 #include "common/timing.h"
+#include "fusion/GroundSpeed_Data.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/StandardDialogs.h"
@@ -859,6 +861,28 @@ TEST_F(MenuTest, FlightPlanWindowListsAndMeasuresTheProcedures) {
     EXPECT_EQ(textOf(parts.total), L"Total distance: n/A");
     EXPECT_EQ(textOf(parts.time), L"kts: n/A");
     EXPECT_EQ(textOf(parts.fuel), L"/h: n/A");
+}
+
+// The speed field opens with the ground speed only while it is current: a receiver gone silent
+// leaves 0, and no time is computed from a speed nobody measures.
+TEST_F(MenuTest, FlightPlanSpeedIsTheCurrentGroundSpeedOnly) {
+    start();
+    SensorRig rig(&context());
+    auto* receiver = new FakeSensor("receiver");
+    receiver->add(new GroundSpeed_Data(96.0, 0));
+    rig.load({receiver}, {{ISensorData::GROUND_SPEED, 1}});
+    context().procedureManager->addProcedure(new FakeProcedure("Leg", 48));
+    context().procedureManager->setCurrentProcedure(0);
+    const Menu::FlightPlanParts parts = menu()->getFlightPlanParts();
+    pressKey(irr::KEY_F5);
+    EXPECT_EQ(textOf(parts.speed), L"96");
+    EXPECT_EQ(textOf(parts.time), L"kts:  00:30h");
+    pressKey(irr::KEY_F5);
+    receiver->silent = true;
+    pressKey(irr::KEY_F5);
+    EXPECT_EQ(textOf(parts.speed), L"0");
+    EXPECT_EQ(textOf(parts.time), L"kts: n/A");
+    pressKey(irr::KEY_F5);
 }
 
 bool isShown(IGUIElement* root, IGUIElement* element) {

@@ -1181,6 +1181,37 @@ TEST_F(TrafficWarningTest, ClockPositionAndAltitudeBand) {
     EXPECT_EQ(warning(), L"TRAFFIC WARNING:\n<0.5NM +400ft  Mode-S/C 1x\nClosest:");
 }
 
+// A near target with a position beside one the receiver only estimated (Mode-S/C at < 1 NM):
+// what each record that is not current takes away.
+TEST_F(TrafficWarningTest, OnlyCurrentRecordsPlaceTheTargets) {
+    struct Case {
+        std::set<ISensorData::Type> silent;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         L"TRAFFIC WARNING:\n<0.5NM ADS-B 1x\n<1.0NM Mode-S/C 1x\nClosest: Callsign: NEAR (3 o'clock)"},
+        // No own position: the target with a position cannot be placed; the estimate stands.
+        {{ISensorData::POSITION}, L"TRAFFIC WARNING:\n<1.0NM Mode-S/C 1x\nClosest:"},
+        // No own heading: the direction is left out.
+        {{ISensorData::HEADING}, L"TRAFFIC WARNING:\n<0.5NM ADS-B 1x\n<1.0NM Mode-S/C 1x\nClosest: Callsign: NEAR"},
+        // A list that is not current warns of nothing.
+        {{ISensorData::TRAFFIC}, L"(none)"},
+    };
+    TrafficElement& near = target(0x3C6544, 0.3 * 1852.0, 90.0);
+    near.name = "NEAR";
+    TrafficElement& estimated = traffic->traffic[0x123];
+    estimated.icaoAddress = 0x123;
+    estimated.capabilityIndex = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        context->panelManager->removeMessage(manager->getMessageOwner(SensorManager::TRAFFIC_MESSAGE));
+        sensor->silentTypes = c.silent;
+        frame(0.1);
+        EXPECT_EQ(warning(), c.text);
+    }
+}
+
 TEST_F(TrafficWarningTest, OffWhenDisabled) {
     target(0x10, 100.0, 0.0);
     load("SensorCount = 1\nenableTrafficWarnings = 0\n");
