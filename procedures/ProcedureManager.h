@@ -196,7 +196,8 @@ public:
     // A request along a straight line ahead of the aircraft over the map's view range, handed to
     // the terrain service.
     void calcNoFPLPointCall();
-    // Whether a straight-ahead request is due (no plan, or the side view forces it).
+    // Whether a straight-ahead request is due (no plan, or the side view forces it), from a
+    // current position and heading only.
     bool shouldRecalculateNoFPLPointCall();
     bool getForceNoFPLPC() const { return forceNoFPLPointCall; }
     void setForceNoFPLPC(bool force);
