@@ -163,6 +163,7 @@ bool TerrainManager::runThreadCycle() {
     const ChartPosition here = pos;
     const double altitude = alt;
     const bool located = posAltSensorAvail;
+    const bool current = posCurrent;
     const bool nearWanted = terrContinue;
     const bool wideWanted = terrWideContinue;
     const double grid = gridSize;
@@ -185,9 +186,10 @@ bool TerrainManager::runThreadCycle() {
     callsFinished = true;
     lock.unlock();
 
-    // Only published with a position: without one the tree need not even exist.
-    const float height = located ? getTerrainTree()->getHeight(here, kElevationDensity, true, false)
-                                 : std::numeric_limits<float>::infinity();
+    // Only published with a current position: without one the tree need not even exist, and the
+    // elevation under the last known place is not the elevation under the aircraft.
+    const float height = located && current ? getTerrainTree()->getHeight(here, kElevationDensity, true, false)
+                                            : std::numeric_limits<float>::infinity();
     if (nearWanted && located) {
         if (!meshBuilt || calcDistance2(lastMeshPos, here) > 300.0 || std::fabs(altitude - lastMeshAlt) > 100.0) {
             std::printf("Calculate Terrain Mesh...\n");
@@ -254,19 +256,27 @@ void TerrainManager::Update() {
     if (now - lastUpdateMs <= 499) return;
     lastUpdateMs = now;
     SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
-    ISensor* altitudeSensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::ALTITUDE) : nullptr;
-    ISensor* positionSensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::POSITION) : nullptr;
-    if (altitudeSensor == nullptr || positionSensor == nullptr) return;
-    const auto* altitudeData = static_cast<Altitude_Data*>(altitudeSensor->getData(ISensorData::ALTITUDE));
-    const auto* positionData = static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION));
-    double altitude = 0.0;
+    if (sensors == nullptr || sensors->getDefaultSensor(ISensorData::ALTITUDE) == nullptr ||
+        sensors->getDefaultSensor(ISensorData::POSITION) == nullptr)
+        return;
+    // The meshes stand around the current fix, else around the last known place (a receiver gone
+    // silent, a recording at its end: the view keeps the terrain where the aircraft was last
+    // seen), never around a record nothing measured, such as a sensor's start record.
+    const SensorManager::LastKnownPlace& last = sensors->getLastKnownPlace();
+    const auto* positionData = sensors->currentRecord<Position_Data>(ISensorData::POSITION);
+    const auto* altitudeData = sensors->currentRecord<Altitude_Data>(ISensorData::ALTITUDE);
     ChartPosition position;
-    if (altitudeData != nullptr) altitude = altitudeData->altitude;
-    if (positionData != nullptr) position = {positionData->longitude, positionData->latitude};
-    exchange(true, positionData != nullptr ? &position : nullptr, altitudeData != nullptr ? &altitude : nullptr);
+    double altitude = 0.0;
+    const bool positionKnown = positionData != nullptr || last.positionKnown;
+    const bool altitudeKnown = altitudeData != nullptr || last.altitudeKnown;
+    if (positionKnown)
+        position = positionData != nullptr ? ChartPosition{positionData->longitude, positionData->latitude} : last.position;
+    if (altitudeKnown) altitude = altitudeData != nullptr ? altitudeData->altitude : last.altitude;
+    exchange(true, positionKnown ? &position : nullptr, altitudeKnown ? &altitude : nullptr, positionData != nullptr);
 }
 
-void TerrainManager::exchange(bool sensorsPresent, const ChartPosition* position, const double* altitude) {
+void TerrainManager::exchange(bool sensorsPresent, const ChartPosition* position, const double* altitude,
+                              bool positionCurrent) {
     if (!sensorsPresent) return;
     PanelManager* panels = context != nullptr ? context->panelManager : nullptr;
     std::list<PointCall*> done;
@@ -298,6 +308,7 @@ void TerrainManager::exchange(bool sensorsPresent, const ChartPosition* position
         pos = position != nullptr ? *position : ChartPosition{};
         alt = altitude != nullptr ? *altitude : 0.0;
         posAltSensorAvail = position != nullptr && altitude != nullptr;
+        posCurrent = positionCurrent;
         if (newMeshAvailable) {
             newMeshAvailable = false;
             maxElevationInVicinity = nearResult.adjustedHighest;

@@ -60,11 +60,14 @@ public:
     void calculateSuitableGridSizeForUnit() override;
     void setTerrain3DGridSize(double gridSize);
     // Once per frame: every 500 ms the default position and altitude go to the thread with the
-    // waiting requests, and finished images and point calls go back to their callers.
+    // waiting requests, and finished images and point calls go back to their callers. Each is the
+    // current one, else the last known one; before any, none.
     void Update() override;
     // Update after the sensors were read: without position or altitude sensor (sensorsPresent
-    // false) nothing happens; a null position or altitude is a sensor without a record.
-    void exchange(bool sensorsPresent, const ChartPosition* position, const double* altitude);
+    // false) nothing happens; a null position or altitude is none known. The meshes follow the
+    // position given; the elevation under the aircraft is published only while it is current.
+    void exchange(bool sensorsPresent, const ChartPosition* position, const double* altitude,
+                  bool positionCurrent = true);
     // Metres under the aircraft as last computed by the terrain thread; +infinity while unknown,
     // or 0 with zeroWhenUnknown.
     float getCurrentElevation(bool zeroWhenUnknown) const override;
@@ -169,6 +172,8 @@ private:
     ChartPosition pos;
     double alt = 0.0;
     bool posAltSensorAvail = false;
+    // The position is a current fix (not the last known place).
+    bool posCurrent = false;
     std::list<ImageCall> calls;
     std::list<ImageCall> finishedCalls;
     // The thread holds no batch of image calls.

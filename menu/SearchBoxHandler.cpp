@@ -21,7 +21,6 @@
 #include "procedures/DirectProcedure.h"
 #include "procedures/IProcedureFactory.h"
 #include "procedures/ProcedureManager.h"
-#include "fusion/ISensor.h"
 #include "sensors/SensorManager.h"
 
 using namespace irr;
@@ -37,6 +36,8 @@ constexpr int nearestMinimum = 5;
 constexpr int nearestMaximumRadius = 50;
 constexpr int matchMaximum = 100;
 const wchar_t* const noInfo = L"Distance [NM]: n/A\nBearing [°]: n/A";
+// After a distance or bearing measured from the last known place rather than a current fix.
+const wchar_t* const lastFixMark = L" (last fix)";
 
 bool isHeliport(IChartElement* element) {
     if (element == nullptr || element->getType() != IChartElement::AIRPORT) return false;
@@ -82,16 +83,18 @@ IChart* SearchBoxHandler::getChart() const {
     return context != nullptr && context->panelManager != nullptr ? context->panelManager->getChart() : nullptr;
 }
 
-ChartPosition SearchBoxHandler::getOwnPosition() const {
-    ChartPosition position;
-    if (context == nullptr || context->sensorManager == nullptr) return position;
-    ISensor* sensor = context->sensorManager->getDefaultSensor(ISensorData::POSITION);
-    auto* data = sensor != nullptr ? dynamic_cast<Position_Data*>(sensor->getData(ISensorData::POSITION)) : nullptr;
-    if (data != nullptr) {
-        position.longitude = data->longitude;
-        position.latitude = data->latitude;
+SearchBoxHandler::OwnPosition SearchBoxHandler::getOwnPosition() const {
+    OwnPosition own;
+    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
+    if (sensors == nullptr) return own;
+    if (const auto* data = sensors->currentRecord<Position_Data>(ISensorData::POSITION)) {
+        own.position = {data->longitude, data->latitude};
+        own.known = true;
+    } else if (sensors->getLastKnownPlace().positionKnown) {
+        own.position = sensors->getLastKnownPlace().position;
+        own.known = own.lastKnown = true;
     }
-    return position;
+    return own;
 }
 
 std::vector<IProcedureFactory*> SearchBoxHandler::getProcedureFactories() const {
@@ -184,11 +187,13 @@ void SearchBoxHandler::calculateDestination(IChartElement* given, int givenIndex
     const std::string query = convertStringToUpper(convertWStringToUtf8String(searchBox->getText()));
     if (query.empty()) return;
     IChart* chart = getChart();
-    const ChartPosition position = getOwnPosition();
+    const OwnPosition own = getOwnPosition();
+    const ChartPosition position = own.position;
 
     std::vector<int> candidates;
     if (query == "---NRST---") {
-        for (int radius = 1; radius <= nearestMaximumRadius; ++radius) {
+        // Nothing is near an unknown place.
+        for (int radius = 1; own.known && radius <= nearestMaximumRadius; ++radius) {
             candidates.clear();
             if (chart != nullptr) {
                 for (int id : chart->findChartElementsInVicinity(position, radius, true, false))
@@ -207,7 +212,12 @@ void SearchBoxHandler::calculateDestination(IChartElement* given, int givenIndex
     } else {
         if (chart != nullptr)
             for (int id : chart->getMatchingChartElements(query, matchMaximum)) candidates.push_back(id);
-        sortUniqueByDistance(candidates, chart, position);
+        if (own.known) {
+            sortUniqueByDistance(candidates, chart, position);
+        } else {
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        }
     }
 
     resultList->clear();
@@ -228,7 +238,7 @@ void SearchBoxHandler::calculateDestination(IChartElement* given, int givenIndex
 
 void SearchBoxHandler::calculateProcedures() {
     if (procedureList == nullptr) return;
-    const ChartPosition position = getOwnPosition();
+    const OwnPosition own = getOwnPosition();
     const bool currentPosition = inCurrentPositionMode();
     offeredProcedures.clear();
     procedureList->clear();
@@ -247,13 +257,16 @@ void SearchBoxHandler::calculateProcedures() {
                 return;
             }
         }
-        if (infoText != nullptr) {
-            const double distance = calcDistance2(position, target->getPosition()) / metresPerNauticalMile;
-            const double bearing = Angle0to360(calcBearing2(position, target->getPosition()));
+        if (infoText != nullptr && !own.known) {
+            infoText->setText(noInfo);
+        } else if (infoText != nullptr) {
+            const double distance = calcDistance2(own.position, target->getPosition()) / metresPerNauticalMile;
+            const double bearing = Angle0to360(calcBearing2(own.position, target->getPosition()));
             // Half up: 359.5 and more shows as 360.
             const long shownBearing = static_cast<long>(std::floor(bearing + 0.5));
-            const std::wstring text = L"Distance [NM]: " + roundToString<wchar_t>(distance, 1) +
-                                      L"\nBearing [°]: " + std::to_wstring(shownBearing);
+            const std::wstring mark = own.lastKnown ? lastFixMark : L"";
+            const std::wstring text = L"Distance [NM]: " + roundToString<wchar_t>(distance, 1) + mark +
+                                      L"\nBearing [°]: " + std::to_wstring(shownBearing) + mark;
             infoText->setText(text.c_str());
         }
     } else if (infoText != nullptr) {

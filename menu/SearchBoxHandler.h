@@ -3,7 +3,9 @@
 // the pilot types an identifier or name (or asks for the recent or the nearest destinations); the
 // handler lists the matching chart elements nearest first, shows distance and bearing to the
 // selected one and lists the procedures the procedure factories offer towards it. It binds to
-// the widgets of the dialog that owns them.
+// the widgets of the dialog that owns them. Distances are measured from the current position;
+// while there is none, from the last known place, and the texts say so; before any fix there are
+// no distances, no nearest list and the matches come by id.
 #include <string>
 #include <vector>
 
@@ -63,10 +65,18 @@ public:
     const std::vector<int>& getMatches() const { return matches; }
     const std::vector<IndicatedProcedure>& getOfferedProcedures() const { return offeredProcedures; }
 
+    // Where distances are measured from.
+    struct OwnPosition {
+        ChartPosition position;
+        bool known = false;      // there is a place to measure from
+        bool lastKnown = false;  // it is the last known place, not a current fix
+    };
+
 protected:
     // What the search works on; the program's chart, position, factories and files by default.
     virtual IChart* getChart() const;
-    virtual ChartPosition getOwnPosition() const;
+    // The current position, else the last known place (marked so), else none.
+    virtual OwnPosition getOwnPosition() const;
     virtual std::vector<IProcedureFactory*> getProcedureFactories() const;
     virtual std::string getRecentPath() const;
 

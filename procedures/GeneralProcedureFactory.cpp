@@ -25,7 +25,6 @@
 #include "core/IScreenServices.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Heading_Data.h"
-#include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
 #include "gui/Drawer2D.h"
 #include "procedures/IProcedure.h"
@@ -65,8 +64,7 @@ bool isPointFix(IChartElement* element) {
 
 const ISensorData* GeneralProcedureFactory::defaultSensorData(ISensorData::Type type) const {
     SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
-    ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(type) : nullptr;
-    return sensor != nullptr ? sensor->getData(type) : nullptr;
+    return sensors != nullptr ? sensors->currentRecord(type) : nullptr;
 }
 
 GeneralProcedureFactory::GeneralProcedureFactory(Context* context) : context(context) {
@@ -255,13 +253,10 @@ void GeneralProcedureFactory::renderPreview(IndicatedProcedure* offer, core::rec
                                                               (y1 + m - cy) / static_cast<double>(scale)));
     const double reach = calcDistance2(origin, corner);
 
-    SensorManager* sensors = context->sensorManager;
-    ISensor* headingSensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::HEADING) : nullptr;
-    const auto* heading =
-        headingSensor != nullptr ? static_cast<Heading_Data*>(headingSensor->getData(ISensorData::HEADING)) : nullptr;
-    ISensor* positionSensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::POSITION) : nullptr;
-    const auto* position =
-        positionSensor != nullptr ? static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION)) : nullptr;
+    // The own aircraft only where a current fix puts it: a record kept after its source stopped,
+    // or the start record of a sensor that never had a fix, would draw it at a made-up place.
+    const auto* heading = defaultSensorRecord<Heading_Data>(ISensorData::HEADING);
+    const auto* position = defaultSensorRecord<Position_Data>(ISensorData::POSITION);
     if (position == nullptr || planeTexture == nullptr || context->drawer == nullptr) return;
     const ChartPosition own{position->longitude, position->latitude};
 
@@ -297,14 +292,11 @@ void GeneralProcedureFactory::setGeneralStandardValues() {
 }
 
 void GeneralProcedureFactory::fillAltAndPos(double& latitude, double& longitude, int& altitudeFeet) {
-    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
-    ISensor* sensor = sensors != nullptr ? sensors->getDefaultSensor(ISensorData::POSITION) : nullptr;
-    if (sensor == nullptr) return;
-    if (const auto* position = static_cast<Position_Data*>(sensor->getData(ISensorData::POSITION))) {
+    if (const auto* position = defaultSensorRecord<Position_Data>(ISensorData::POSITION)) {
         latitude = position->latitude;
         longitude = position->longitude;
     }
-    if (const auto* altitude = static_cast<Altitude_Data*>(sensor->getData(ISensorData::ALTITUDE))) {
+    if (const auto* altitude = defaultSensorRecord<Altitude_Data>(ISensorData::ALTITUDE)) {
         const double feet = altitude->altitude / 0.3048;
         if (std::isfinite(feet) && std::fabs(feet) < 1e9) altitudeFeet = static_cast<int>(feet);
     }

@@ -54,8 +54,8 @@ public:
     // Turn rate 2.5 degrees/s, ground speed the current aircraft's Vno (120 kt without one),
     // tolerances 50 ft.
     virtual void setGeneralStandardValues();
-    // The own position (degrees) and altitude (whole feet) from the default position sensor;
-    // an output without data keeps its value.
+    // The own position (degrees) and altitude (whole feet) from the default position and altitude
+    // sensors while each is current; an output without current data keeps its value.
     virtual void fillAltAndPos(double& latitude, double& longitude, int& altitudeFeet);
     // The chart elements whose names match the edit box's text (at most 10, ascending, no
     // duplicates) into ids, and their labels into the list, one row per element found.
@@ -91,8 +91,8 @@ public:
     irr::gui::IGUIButton* generalFinishButton = nullptr;
 
 protected:
-    // The latest record of the type from its default sensor, when it is a T; null without a
-    // sensor manager, a default sensor or such a record.
+    // The record of the type from its default sensor while it is current, when it is a T; null
+    // without a sensor manager, a default sensor, a current record or such a record.
     template <typename T>
     const T* defaultSensorRecord(ISensorData::Type type) const {
         return dynamic_cast<const T*>(defaultSensorData(type));

@@ -96,67 +96,78 @@ IChart* ProcedureManager::getChart() const {
 
 namespace {
 
-// The aircraft as the frame's guidance reads it from the default sensors.
-struct FrameReading {
+// The aircraft as the default sensors measure it now: each value from the current record of its
+// type or, where the default sensor of that type has no records of it, from the current GPS record
+// with that field's validity flag. A value without a current record behind it is not known; a
+// position is known only as a real place on the earth.
+struct AircraftReading {
     ChartPosition position;
     double altitude = 0.0;     // metres
     double groundSpeed = 0.0;  // knots
     double heading = 0.0;      // degrees true
-    bool positionUsable = false;
+    bool positionKnown = false;
     bool altitudeKnown = false;
+    bool groundSpeedKnown = false;
+    bool headingKnown = false;
 };
 
-template <typename Record>
-const Record* recordOf(ISensor* sensor, ISensorData::Type type) {
-    return sensor != nullptr ? static_cast<const Record*>(sensor->getData(type)) : nullptr;
-}
-
-// Each value from its own default sensor; a sensor without records of the type falls back to
-// its GPS records. The position is usable only when a record gave it (for a GPS record with its
-// position flag set) and it is a real place on the earth.
-FrameReading readFrame(SensorManager* sensors) {
-    FrameReading r;
+AircraftReading readAircraft(SensorManager* sensors) {
+    AircraftReading r;
     if (sensors == nullptr) return r;
-    const auto gpsOf = [](ISensor* sensor) -> const GPS_Data* {
-        return sensor != nullptr && sensor->isDataTypeSupported(ISensorData::GPS) ? recordOf<GPS_Data>(sensor, ISensorData::GPS)
-                                                                                   : nullptr;
+    const auto* gps = sensors->currentRecord<GPS_Data>(ISensorData::GPS);
+    const auto ownType = [sensors](ISensorData::Type type) {
+        ISensor* sensor = sensors->getDefaultSensor(type);
+        return sensor != nullptr && sensor->isDataTypeSupported(type);
     };
-    ISensor* positionSensor = sensors->getDefaultSensor(ISensorData::POSITION);
-    if (positionSensor != nullptr && positionSensor->isDataTypeSupported(ISensorData::POSITION)) {
-        if (const auto* data = recordOf<Position_Data>(positionSensor, ISensorData::POSITION)) {
+    if (ownType(ISensorData::POSITION)) {
+        if (const auto* data = sensors->currentRecord<Position_Data>(ISensorData::POSITION)) {
             r.position = {data->longitude, data->latitude};
-            r.positionUsable = true;
+            r.positionKnown = true;
         }
-    } else if (const GPS_Data* gps = gpsOf(positionSensor)) {
+    } else if (gps != nullptr && gps->positionAvail) {
         r.position = {gps->longitude, gps->latitude};
-        r.positionUsable = gps->positionAvail;
+        r.positionKnown = true;
     }
-    r.positionUsable = r.positionUsable && std::isfinite(r.position.longitude) && std::isfinite(r.position.latitude) &&
-                       std::fabs(r.position.latitude) <= 90.0;
+    r.positionKnown = r.positionKnown && std::isfinite(r.position.longitude) && std::isfinite(r.position.latitude) &&
+                      std::fabs(r.position.latitude) <= 90.0;
 
-    ISensor* altitudeSensor = sensors->getDefaultSensor(ISensorData::ALTITUDE);
-    if (altitudeSensor != nullptr && altitudeSensor->isDataTypeSupported(ISensorData::ALTITUDE)) {
-        if (const auto* data = recordOf<Altitude_Data>(altitudeSensor, ISensorData::ALTITUDE)) {
+    if (ownType(ISensorData::ALTITUDE)) {
+        if (const auto* data = sensors->currentRecord<Altitude_Data>(ISensorData::ALTITUDE)) {
             r.altitude = data->altitude;
             r.altitudeKnown = true;
         }
-    } else if (const GPS_Data* gps = gpsOf(altitudeSensor)) {
+    } else if (gps != nullptr && gps->altitudeAvail) {
         r.altitude = gps->altitude;
         r.altitudeKnown = true;
     }
     r.altitudeKnown = r.altitudeKnown && std::isfinite(r.altitude);
-    ISensor* speedSensor = sensors->getDefaultSensor(ISensorData::GROUND_SPEED);
-    if (speedSensor != nullptr && speedSensor->isDataTypeSupported(ISensorData::GROUND_SPEED)) {
-        if (const auto* data = recordOf<GroundSpeed_Data>(speedSensor, ISensorData::GROUND_SPEED))
+
+    if (ownType(ISensorData::GROUND_SPEED)) {
+        if (const auto* data = sensors->currentRecord<GroundSpeed_Data>(ISensorData::GROUND_SPEED)) {
             r.groundSpeed = data->groundSpeed;
-    } else if (const GPS_Data* gps = gpsOf(speedSensor)) {
+            r.groundSpeedKnown = true;
+        }
+    } else if (gps != nullptr && gps->speedAvail) {
         r.groundSpeed = gps->groundSpeed;
+        r.groundSpeedKnown = true;
     }
-    ISensor* headingSensor = sensors->getDefaultSensor(ISensorData::HEADING);
-    if (headingSensor != nullptr && headingSensor->isDataTypeSupported(ISensorData::HEADING)) {
-        if (const auto* data = recordOf<Heading_Data>(headingSensor, ISensorData::HEADING)) r.heading = data->heading;
-    } else if (const GPS_Data* gps = gpsOf(headingSensor)) {
+    if (!(r.groundSpeedKnown && std::isfinite(r.groundSpeed))) {
+        r.groundSpeed = 0.0;
+        r.groundSpeedKnown = false;
+    }
+
+    if (ownType(ISensorData::HEADING)) {
+        if (const auto* data = sensors->currentRecord<Heading_Data>(ISensorData::HEADING)) {
+            r.heading = data->heading;
+            r.headingKnown = true;
+        }
+    } else if (gps != nullptr && gps->trackAvail) {
         r.heading = gps->groundTrack;
+        r.headingKnown = true;
+    }
+    if (!(r.headingKnown && std::isfinite(r.heading))) {
+        r.heading = 0.0;
+        r.headingKnown = false;
     }
     return r;
 }
@@ -166,15 +177,36 @@ FrameReading readFrame(SensorManager* sensors) {
 void ProcedureManager::Update(bool force) {
     IProcedure* cur = getCurrentProcedure();
     const bool planned = !flightPlan.empty() && cur != nullProcedure;
-    const FrameReading reading = readFrame(context != nullptr ? context->sensorManager : nullptr);
-    guidanceValid = planned && reading.positionUsable;
+    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
+    const AircraftReading reading = readAircraft(sensors);
+    if (waitingForFix) {
+        if (!planned) {
+            setWaitingForFix(false);
+        } else if (reading.positionKnown && reading.altitudeKnown) {
+            // The first current fix since the plan changed: its course starts here. The
+            // recalculation runs this frame's guidance itself (Update(true)).
+            calculateCourseList(true, false);
+            return;
+        }
+    }
+    guidanceValid = planned && !waitingForFix && reading.positionKnown;
     if (planned && !guidanceValid) {
-        // Guidance towards a made-up place would be worse than none.
+        // Guidance towards a made-up place, or along a course that did not start at the
+        // aircraft, would be worse than none.
         cur->clearGuidance();
         if (context != nullptr && context->screen != nullptr) context->screen->removeMessage(&altitudeWarningOwner);
     } else if (guidanceValid) {
-        cur->updatePosRelated(reading.position, reading.altitude, reading.groundSpeed, reading.heading);
-        checkDestination(cur, reading.position, reading.altitude, reading.groundSpeed);
+        // The geometry needs an altitude and a heading even while one of them is not current: then
+        // the last known one (else 0), and nothing that would show the missing value (its warning,
+        // the height above the destination) is given.
+        const SensorManager::LastKnownPlace* last = sensors != nullptr ? &sensors->getLastKnownPlace() : nullptr;
+        double altitude = reading.altitude, heading = reading.heading;
+        if (!reading.altitudeKnown) altitude = last != nullptr && last->altitudeKnown ? last->altitude : 0.0;
+        if (!reading.headingKnown) heading = last != nullptr && last->headingKnown ? last->heading : 0.0;
+        cur->updatePosRelated(reading.position, altitude, reading.groundSpeed, heading);
+        if (!reading.altitudeKnown) cur->altitudeWarning = false;
+        if (!reading.groundSpeedKnown) cur->groundSpeedWarning = false;
+        if (reading.altitudeKnown) checkDestination(cur, reading.position, reading.altitude, reading.groundSpeed);
     }
     // A position that is no real place counts as none for the tunnel too.
     handOverToTunnel(force, guidanceValid && reading.altitudeKnown, reading.position, reading.altitude);
@@ -188,6 +220,17 @@ void ProcedureManager::Update(bool force) {
         if (*current != cur) calculateCourseList(true, false);
     }
     if (shouldRecalculateNoFPLPointCall()) calcNoFPLPointCall();
+}
+
+void ProcedureManager::setWaitingForFix(bool waiting) {
+    if (waiting == waitingForFix) return;
+    waitingForFix = waiting;
+    IScreenServices* screen = context != nullptr ? context->screen : nullptr;
+    if (screen == nullptr) return;
+    if (waiting)
+        screen->setMessage(&waitingForFixOwner, std::string(waitingForFixText), IScreenServices::YELLOW, -1);
+    else
+        screen->removeMessage(&waitingForFixOwner);
 }
 
 void ProcedureManager::handOverToTunnel(bool force, bool available, const ChartPosition& position, double altitude) {
@@ -442,64 +485,16 @@ void ProcedureManager::deleteCurrentProcedure() {
     notifyPanels();
 }
 
-namespace {
-
-// Where the course of the plan starts: the aircraft as the default sensors know it.
-struct CourseStart {
-    ChartPosition position{9.0, 49.0};
-    double altitude = 0.0;
-    double heading = 0.0;
-    bool valid = false;
-};
-
-CourseStart readCourseStart(SensorManager* sensors) {
-    CourseStart start;
-    if (sensors == nullptr) return start;
-    ISensor* positionSensor = sensors->getDefaultSensor(ISensorData::POSITION);
-    ISensor* altitudeSensor = sensors->getDefaultSensor(ISensorData::ALTITUDE);
-    ISensor* headingSensor = sensors->getDefaultSensor(ISensorData::HEADING);
-    ISensor* gpsSensor = sensors->getDefaultSensor(ISensorData::GPS);
-    const bool gpsRecords = gpsSensor != nullptr && gpsSensor->isDataTypeSupported(ISensorData::GPS);
-    const auto* gps = gpsRecords ? static_cast<GPS_Data*>(gpsSensor->getData(ISensorData::GPS)) : nullptr;
-
-    bool positionKnown = false;
-    if (positionSensor != nullptr && positionSensor->isDataTypeSupported(ISensorData::POSITION)) {
-        if (const auto* data = static_cast<Position_Data*>(positionSensor->getData(ISensorData::POSITION))) {
-            start.position = {data->longitude, data->latitude};
-            positionKnown = true;
-        }
-    } else if (gps != nullptr && gps->positionAvail) {
-        start.position = {gps->longitude, gps->latitude};
-        positionKnown = true;
-    }
-
-    bool altitudeKnown = false;
-    if (altitudeSensor != nullptr && altitudeSensor->isDataTypeSupported(ISensorData::ALTITUDE)) {
-        if (const auto* data = static_cast<Altitude_Data*>(altitudeSensor->getData(ISensorData::ALTITUDE))) {
-            start.altitude = data->altitude;
-            altitudeKnown = true;
-        }
-    } else if (gps != nullptr && gps->altitudeAvail) {
-        start.altitude = gps->altitude;
-        altitudeKnown = true;
-    }
-
-    if (headingSensor != nullptr && headingSensor->getData(ISensorData::HEADING) != nullptr)
-        start.heading = static_cast<Heading_Data*>(headingSensor->getData(ISensorData::HEADING))->heading;
-    else if (gps != nullptr && gps->trackAvail)
-        start.heading = gps->groundTrack;
-
-    start.valid = positionKnown && altitudeKnown;
-    return start;
-}
-
-}  // namespace
-
 bool ProcedureManager::calculateCourseList(bool notify, bool keepAirspaces) {
     if (flightPlan.empty() || current == flightPlan.end()) return false;
     if (notify && context != nullptr && context->screen != nullptr) context->screen->OnProcedureNodesDelete();
-    const CourseStart start = readCourseStart(context != nullptr ? context->sensorManager : nullptr);
-    if (start.valid) {
+    // Only from a current fix: a course started at a record kept after its source stopped, or at
+    // a sensor's start record, would lead from a place the aircraft is not at. Without one the
+    // plan waits (Update starts the course at the next fix) and says so.
+    const AircraftReading start = readAircraft(context != nullptr ? context->sensorManager : nullptr);
+    const bool valid = start.positionKnown && start.altitudeKnown;
+    setWaitingForFix(!valid);
+    if (valid) {
         ChartPosition position = start.position;
         double altitude = start.altitude;
         double heading = start.heading;
@@ -517,7 +512,7 @@ bool ProcedureManager::calculateCourseList(bool notify, bool keepAirspaces) {
         Update(true);
         if (!forceNoFPLPointCall) requestRouteHeights(keepAirspaces);
     }
-    return start.valid;
+    return valid;
 }
 
 IniFile* ProcedureManager::getSavedFlightPlans() {

@@ -47,8 +47,10 @@ public:
 
     // Once per frame: guidance of the current procedure from the default sensors, the warning
     // near the destination airport, the pre-landing reminder, and the switch to the next
-    // procedure when the current one is done. Without a usable position none of these run: the
-    // current procedure's length and time become unknown and its warnings go off.
+    // procedure when the current one is done. Without a current position, or while the plan
+    // waits for a fix, none of these run: the current procedure's length and time become unknown
+    // and its warnings go off. Without a current altitude the altitude warnings stay off. The
+    // first frame with a current position and altitude while the plan waits recomputes it.
     void Update(bool force);
     // Takes ownership; the position is the procedure type.
     void addProcedureFactory(IProcedureFactory* factory);
@@ -110,11 +112,17 @@ public:
     // Deletes the current procedure; its successor (else its predecessor) becomes current.
     void deleteCurrentProcedure();
     // Recomputes the courses from the current procedure on, each starting where the one before
-    // ends, the first at the aircraft (default position, altitude and heading sensors, else the
-    // GPS with valid fields). Without a known position and altitude the courses stay as they
-    // were. With notify the panels hear of it (not for an empty plan). Answers whether the
-    // aircraft's position and altitude were known.
+    // ends, the first at the aircraft (the current records of the default position, altitude and
+    // heading sensors, else the current GPS record's valid fields). Without a current position
+    // and altitude the courses stay as they were and the plan waits for a fix, which the pilot is
+    // told (waitingForFixText) until Update starts the course with it. With notify the panels
+    // hear of it (not for an empty plan). Answers whether the aircraft's position and altitude
+    // were current.
     bool calculateCourseList(bool notify, bool keepAirspaces);
+    // Whether the plan waits for a current fix to start its course.
+    bool isWaitingForFix() const { return waitingForFix; }
+    // The message shown (yellow, until the course starts or the plan empties) while it waits.
+    static constexpr const char* waitingForFixText = "Course waits for a current position and altitude";
     // The procedures window: the pilot picks a destination and a procedure for it, sets it up in
     // its factory's dialog, and it joins the plan. Returns when the window closes. The three
     // values go unchanged to the destination search (the main menu: null, 0, false).
@@ -196,7 +204,8 @@ public:
     // A request along a straight line ahead of the aircraft over the map's view range, handed to
     // the terrain service.
     void calcNoFPLPointCall();
-    // Whether a straight-ahead request is due (no plan, or the side view forces it).
+    // Whether a straight-ahead request is due (no plan, or the side view forces it), from a
+    // current position and heading only.
     bool shouldRecalculateNoFPLPointCall();
     bool getForceNoFPLPC() const { return forceNoFPLPointCall; }
     void setForceNoFPLPC(bool force);
@@ -231,6 +240,8 @@ private:
     void requestRouteHeights(bool keepAirspaces);
 
     void notifyPanels();
+    // Sets whether the plan waits for a fix; a change shows or removes the pilot's message.
+    void setWaitingForFix(bool waiting);
     IChart* getChart() const;
     // The frame's checks near a destination airport (warning and reminder).
     void checkDestination(IProcedure* procedure, const ChartPosition& position, double altitude,
@@ -248,10 +259,12 @@ private:
     IniFile* savedFlightPlans = nullptr;
     bool reminderShown = false;
     bool guidanceValid = false;
-    // Owner keys of the two destination messages.
+    bool waitingForFix = false;
+    // Owner keys of the two destination messages and the others.
     char altitudeWarningOwner = 0;
     char reminderOwner = 0;
     char saveFailureOwner = 0;
+    char waitingForFixOwner = 0;
 
     void removeScreenRelated();
 

@@ -23,7 +23,6 @@
 #include "core/ITerrainSource.h"
 #include "fusion/GPS_Data.h"
 #include "fusion/Heading_Data.h"
-#include "fusion/ISensor.h"
 #include "fusion/Position_Data.h"
 #include "procedures/IProcedure.h"
 #include "procedures/ProcedureManager.h"
@@ -164,14 +163,12 @@ bool ProcedureManager::shouldRecalculateNoFPLPointCall() {
 
     SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
     if (sensors == nullptr) return false;
-    ISensor* positionSensor = sensors->getDefaultSensor(ISensorData::POSITION);
-    ISensor* headingSensor = sensors->getDefaultSensor(ISensorData::HEADING);
-    const auto* position = positionSensor != nullptr && positionSensor->isDataTypeSupported(ISensorData::POSITION)
-                               ? static_cast<const Position_Data*>(positionSensor->getData(ISensorData::POSITION))
-                               : nullptr;
-    const auto* heading = headingSensor != nullptr && headingSensor->isDataTypeSupported(ISensorData::HEADING)
-                              ? static_cast<const Heading_Data*>(headingSensor->getData(ISensorData::HEADING))
-                              : nullptr;
+    // Straight ahead of the aircraft only from a current position and heading. From a record kept
+    // after its source stopped, or a sensor's start record, the profile would show the terrain
+    // ahead of a place the aircraft is not at as if it were ahead of it; the last profile of a
+    // current fix stays until the next one.
+    const auto* position = sensors->currentRecord<Position_Data>(ISensorData::POSITION);
+    const auto* heading = sensors->currentRecord<Heading_Data>(ISensorData::HEADING);
     if (position == nullptr || heading == nullptr) return false;
     const ChartPosition here{position->longitude, position->latitude};
     if (!std::isfinite(here.longitude) || !std::isfinite(here.latitude) || !std::isfinite(heading->heading)) return false;

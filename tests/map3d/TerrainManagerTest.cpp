@@ -11,12 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "../procedures/PlanTestKit.h"
 #include "TempDir.h"
 #include "TerrainFixture.h"
 #include "WaitLimits.h"
 #include "chart/PointCall.h"
 #include "common/IniFile.h"
 #include "common/mathUtils.h"
+#include "common/timing.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Position_Data.h"
 #include "map3d/TerrainManager.h"
 #include "panels/IPanel.h"
 
@@ -310,6 +314,59 @@ TEST_F(Service, DirtyFlagRebuildsTheLevels) {
     std::filesystem::remove(dir / "dirty.ini");
     EXPECT_EQ(check(true), "");  // missing: clean
     EXPECT_FALSE(std::filesystem::exists(dir / "dirty.ini"));
+}
+
+}  // namespace terrain_manager_test
+
+namespace terrain_manager_test {
+
+// What Update hands the thread from the sensor manager: the meshes around the current fix, else
+// around the last known place (here: a service made while the receiver is silent), never around
+// a record nothing measured; the elevation under the aircraft only from a current fix.
+TEST(TerrainServiceSensors, MeshesAroundTheFixElseTheLastKnownPlace) {
+    ManualClock clock{1000000};
+    ScopedClock scopedClock{clock};
+    ChartTestApp app;
+    plantestkit::Sensors sensors{app.context.get()};
+    FakeSensor* gps = sensors.load({ISensorData::POSITION, ISensorData::ALTITUDE});
+    TempDir dir;
+    TerrainManager terrain(TerrainManager::Stepping::Manual, app.context.get(), dir.path(), false,
+                           TerrainManager::TREE_DEFAULT, 22);
+    writeTiles(terrain, {27857, 27858, 27862, kLeaf}, constantGrid(900));
+    // One effective Update, a thread cycle and the Update that takes its results.
+    const auto cycle = [&] {
+        sensors.manager.Update();
+        clock.advanceMilliSecs(500);
+        terrain.Update();
+        ASSERT_TRUE(terrain.runThreadCycle());
+        clock.advanceMilliSecs(500);
+        terrain.Update();
+    };
+    const auto record = [&](ChartPosition at, double altitude, bool current) {
+        gps->add(new Position_Data(at.longitude, at.latitude, 0));
+        gps->add(new Altitude_Data(altitude, 0));
+        gps->silent = !current;
+    };
+
+    // A receiver without a fix yet: its start record is no place to load terrain around.
+    record({-1.0, -1.0}, -1.0, false);
+    cycle();
+    EXPECT_EQ(terrain.getCurrentElevation(false), kInf);
+    EXPECT_EQ(terrain.getActiveMeshPosition().longitude, 0.0) << "no mesh built";
+
+    // A fix, then silence with the record moved on: the last known place, not the record.
+    const ChartPosition seen{10.5, 47.5};
+    record(seen, 1500.0, true);
+    sensors.manager.Update();
+    record({12.5, 46.5}, 3000.0, false);
+    cycle();
+    EXPECT_LT(calcDistance2(terrain.getActiveMeshPosition(), seen), 2000.0);
+    EXPECT_EQ(terrain.getCurrentElevation(false), kInf) << "not under the aircraft: nothing current says where it is";
+
+    // The fix back: the elevation under it.
+    record(seen, 1500.0, true);
+    cycle();
+    EXPECT_EQ(terrain.getCurrentElevation(false), 900.0f);
 }
 
 }  // namespace terrain_manager_test

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "../procedures/PlanTestKit.h"
 #include "EngineInput.h"
 #include "NullChart.h"
 #include "TempDir.h"
 #include "chart/AirportElement.h"
 #include "chart/IChart.h"
 #include "common/mathUtils.h"
+#include "fusion/Position_Data.h"
 #include "menu/SearchBoxHandler.h"
 #include "procedures/IProcedureFactory.h"
 
@@ -105,18 +107,20 @@ private:
 
 class Handler : public SearchBoxHandler {
 public:
-    Handler(IrrlichtDevice* d, FakeChart* chart, std::string recentPath)
-        : SearchBoxHandler(nullptr), chart(chart), recentPath(std::move(recentPath)) {
+    // With a context, the own position is the program's, from the context's sensor manager.
+    Handler(IrrlichtDevice* d, FakeChart* chart, std::string recentPath, Context* context = nullptr)
+        : SearchBoxHandler(context), chart(chart), recentPath(std::move(recentPath)) {
         device = d;
     }
     IChart* getChart() const override { return chart; }
-    ChartPosition getOwnPosition() const override { return position; }
+    OwnPosition getOwnPosition() const override { return context != nullptr ? SearchBoxHandler::getOwnPosition() : own; }
     std::vector<IProcedureFactory*> getProcedureFactories() const override { return factories; }
     std::string getRecentPath() const override { return recentPath; }
 
     FakeChart* chart;
     std::string recentPath;
-    ChartPosition position;
+    // A current fix at (0, 0).
+    OwnPosition own{ChartPosition{}, true, false};
     std::vector<IProcedureFactory*> factories;
 };
 
@@ -274,6 +278,48 @@ TEST_F(SearchBoxTest, ProceduresByLabelWithDirectLastAndSelected) {
     EXPECT_EQ(handler->getSelectedProcedure()->label, "Direct");
     // 359.6 degrees shows as 360.
     EXPECT_EQ(std::wstring(info->getText()), L"Distance [NM]: 12.3\nBearing [°]: 360");
+}
+
+// Distances from the default sensor's current fix; once it is no longer current, from the last
+// known place, marked so; before any fix (a receiver's start record is no fix) none at all: no
+// nearest list, the matches by id and no distance or bearing.
+TEST_F(SearchBoxTest, DistancesFromTheCurrentFixElseTheLastKnownPlaceMarked) {
+    ChartTestApp app;
+    plantestkit::Sensors sensors{app.context.get()};
+    FakeSensor* gps = sensors.load({ISensorData::POSITION});
+    handler = std::make_unique<Handler>(null.device, &chart, dir / "data_recent", app.context.get());
+    chart.airport(38, "EDXC", 30, 0);
+    chart.airport(39, "EDXB", -20, 0);
+    chart.airport(40, "EDXA", 12.34, 0);
+    OfferingFactory offers({"Direct"}, 1);
+    handler->factories = {&offers};
+    bind();
+    // The record the sensor holds (a start record at (-1, -1), the fix at (0, 0), a record at
+    // (5, 5) from a source that no longer counts as current) and whether it is current.
+    struct Step {
+        const char* what;
+        ChartPosition record;
+        bool current;
+        std::vector<int> matches, nearest;
+        const wchar_t* info;
+    };
+    const Step steps[] = {
+        {"a start record, never current", {-1.0, -1.0}, false, {38, 39, 40}, {}, L"Distance [NM]: n/A\nBearing [°]: n/A"},
+        {"a current fix", {0.0, 0.0}, true, {40, 39, 38}, {40, 39, 38}, L"Distance [NM]: 12.3\nBearing [°]: 0"},
+        {"the fix no longer current", {5.0, 5.0}, false, {40, 39, 38}, {40, 39, 38},
+         L"Distance [NM]: 12.3 (last fix)\nBearing [°]: 0 (last fix)"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        gps->add(new Position_Data(s.record.longitude, s.record.latitude, 0));
+        gps->silent = !s.current;
+        sensors.manager.Update();
+        type(L"EDX");
+        EXPECT_EQ(handler->getMatches(), s.matches);
+        EXPECT_EQ(std::wstring(info->getText()), s.info);
+        click(nearestButton);
+        EXPECT_EQ(handler->getMatches(), s.nearest);
+    }
 }
 
 TEST_F(SearchBoxTest, AirportWithoutElevationOffersNothing) {

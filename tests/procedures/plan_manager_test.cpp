@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "PlanTestKit.h"
@@ -39,7 +40,7 @@ struct PlanManagerTest : ::testing::Test {
         airport->identifier = "EDXX";
         chart.elements[airportId] = std::move(airport);
         aircraft = sensors.load({ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::GROUND_SPEED,
-                                 ISensorData::HEADING});
+                                 ISensorData::HEADING, ISensorData::GPS});
         factory = new DirectProcedureFactory(app.context.get());
         manager.addProcedureFactory(new NullProcedureFactory());
         manager.addProcedureFactory(factory);
@@ -191,6 +192,85 @@ TEST_F(PlanManagerTest, NoGuidanceWithoutAUsablePosition) {
     gps->positionAvail = true;
     manager.Update(false);
     EXPECT_NE(manager.getCurrentGuidance(), nullptr);
+}
+
+// A direct-to asked while the records are not current (a receiver gone silent keeps its last
+// fix): no course from them and no guidance, the pilot is told the plan waits; the first current
+// fix starts the course where the aircraft then is.
+TEST_F(PlanManagerTest, ANewCourseWaitsForACurrentFix) {
+    const ChartPosition kept{8.0, 47.0};
+    const ChartPosition target = offset(kept, 0.0, 30000.0);
+    struct Case {
+        const char* what;
+        bool silent;
+        std::set<ISensorData::Type> silentTypes;
+    };
+    const Case cases[] = {
+        {"the receiver gone silent", true, {}},
+        {"the altitude not current", false, {ISensorData::ALTITUDE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.deleteAllProcedures();
+        manager.Update(false);
+        fly(kept, 900.0, 100.0, 0.0);
+        aircraft->silent = c.silent;
+        aircraft->silentTypes = c.silentTypes;
+        auto* direct = new DirectProcedure(target, factory);
+        manager.addProcedureAfterCurrent(direct);
+        EXPECT_FALSE(manager.calculateCourseList(true, false));
+        EXPECT_TRUE(direct->getCourseList().empty());
+        EXPECT_TRUE(manager.isWaitingForFix());
+        EXPECT_EQ(screen.shownStartingWith(L"Course waits"),
+                  std::vector<std::wstring>{L"Course waits for a current position and altitude"});
+        manager.Update(false);
+        EXPECT_TRUE(direct->getCourseList().empty());
+        EXPECT_EQ(manager.getCurrentGuidance(), nullptr);
+
+        // The fix returns 5 km east of where it was lost, heading east.
+        const ChartPosition now = offset(kept, 5000.0, 0.0);
+        fly(now, 1000.0, 100.0, 90.0);
+        aircraft->silent = false;
+        aircraft->silentTypes.clear();
+        manager.Update(false);
+        EXPECT_FALSE(manager.isWaitingForFix());
+        EXPECT_TRUE(screen.shownStartingWith(L"Course waits").empty());
+        ASSERT_FALSE(direct->getCourseList().empty());
+        EXPECT_NEAR(calcDistance2(direct->getStartPosition(), now), 0.0, 0.5);
+        EXPECT_NEAR(direct->getCourseList().front().altitude, 1000.0, 0.5);
+        EXPECT_NE(manager.getCurrentGuidance(), nullptr);
+    }
+    // A plan emptied while it waits takes the message with it.
+    aircraft->silent = true;
+    manager.addProcedureAfterCurrent(new DirectProcedure(target, factory));
+    EXPECT_FALSE(manager.calculateCourseList(true, false));
+    ASSERT_EQ(screen.shownStartingWith(L"Course waits").size(), 1u);
+    manager.deleteAllProcedures();
+    manager.Update(false);
+    EXPECT_FALSE(manager.isWaitingForFix());
+    EXPECT_TRUE(screen.shownStartingWith(L"Course waits").empty());
+}
+
+// A position current while the altitude is not: the guidance goes on, but neither the
+// procedure's altitude warning nor the height above the destination is made from an altitude
+// nothing measured.
+TEST_F(PlanManagerTest, NoAltitudeWarningsWithoutACurrentAltitude) {
+    const ChartPosition airport{8.0, 48.0};
+    fly(offset(airport, 0.0, -20000.0), 900.0, 100.0, 0.0);
+    auto* direct = new DirectProcedure(&chart, airportId, factory);
+    manager.addProcedure(direct);
+    ASSERT_TRUE(manager.calculateCourseList(false, false));
+    // Far below the course (900 m), 100 ft above the field: both warnings.
+    fly(offset(airport, 0.0, -3000.0), (1000.0 + 100.0) * 0.3048, 100.0, 0.0);
+    manager.Update(false);
+    ASSERT_TRUE(direct->getAltitudeWarning());
+    ASSERT_FALSE(screen.take(L"Altitude Warning").empty());
+    // The altitude record stays as it was, no longer current.
+    aircraft->silentTypes = {ISensorData::ALTITUDE};
+    manager.Update(false);
+    EXPECT_NE(manager.getCurrentGuidance(), nullptr);
+    EXPECT_FALSE(direct->getAltitudeWarning());
+    EXPECT_TRUE(screen.take(L"Altitude Warning").empty());
 }
 
 TEST_F(PlanManagerTest, SwitchingAtTheEndOfACourse) {

@@ -156,15 +156,28 @@ TEST_F(PreviewTest, OwnAircraftInsideTheReachOrAtTheEdgeTowardsIt) {
     }
 }
 
-TEST_F(PreviewTest, NothingWithoutTheElementNoIconWithoutAPosition) {
+TEST_F(PreviewTest, NothingWithoutTheElementNoIconWithoutACurrentPosition) {
     addAirport({11.0, 48.0}, {storedRunway({10.99, 48.0}, 90.0, 1500.0)});
-    {
+    struct Case {
+        const char* what;
+        bool record, silent;
+        size_t planes;
+    };
+    // The start record of a receiver without a fix, (-1, -1), is a record that is not current.
+    const Case cases[] = {
+        {"no position record", false, false, 0},
+        {"a record that is not current", true, true, 0},
+        {"a current record", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.record) own->add(new Position_Data(-1.0, -1.0, 0));
+        own->silent = c.silent;
         DrawerRecording recording;
         IndicatedProcedure o = offer(0, false);
         factory->renderPreview(&o, area);
-        EXPECT_TRUE(drawsOf(recording, "media/plane.png").empty());
-        EXPECT_EQ(drawsOf(recording, "media/runArrow.png").size(), 1u);
-        EXPECT_EQ(recording.calls.front().kind, Drawer2DCall::DRAW_LINE);
+        EXPECT_EQ(drawsOf(recording, "media/plane.png").size(), c.planes) << c.what;
+        EXPECT_EQ(drawsOf(recording, "media/runArrow.png").size(), 1u) << c.what;
+        EXPECT_EQ(recording.calls.front().kind, Drawer2DCall::DRAW_LINE) << c.what;
     }
     DrawerRecording recording;
     IndicatedProcedure missing = offer(0, false);

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "PlanTestKit.h"
@@ -295,6 +296,37 @@ TEST_F(RouteProfileTest, StraightAheadRequestTiming) {
     EXPECT_EQ(before + 1, terrain.calls.size());
     clock.advanceSecs(6.0);
     EXPECT_TRUE(manager->shouldRecalculateNoFPLPointCall());
+}
+
+// Straight ahead of the aircraft only from a current position and heading: records kept after
+// their source stopped ask for no terrain along them.
+TEST_F(RouteProfileTest, NoStraightAheadRequestWithoutACurrentFix) {
+    screen.rangeEnd = 50000.0;
+    struct Case {
+        const char* what;
+        bool silent;
+        std::set<ISensorData::Type> silentTypes;
+    };
+    const Case cases[] = {
+        {"the receiver gone silent", true, {}},
+        {"the position not current", false, {ISensorData::POSITION}},
+        {"the heading not current", false, {ISensorData::HEADING}},
+    };
+    double heading = 10.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new place each time, so that a request is due as soon as the fix is current.
+        heading += 20.0;
+        fly({11.0, 48.0}, heading);
+        aircraft->silent = c.silent;
+        aircraft->silentTypes = c.silentTypes;
+        clock.advanceSecs(6.0);
+        EXPECT_FALSE(manager->shouldRecalculateNoFPLPointCall());
+        aircraft->silent = false;
+        aircraft->silentTypes.clear();
+        clock.advanceSecs(6.0);
+        EXPECT_TRUE(manager->shouldRecalculateNoFPLPointCall());
+    }
 }
 
 PointCall* answered(ITerrainPointCallback* receiver, std::vector<float> heights) {
