@@ -29,6 +29,7 @@ void PanelManager::OnWideTerrainNodesDelete() { notInThisBuild(__func__); }
 void PanelManager::OnWideTerrainMeshExchanged() { notInThisBuild(__func__); }
 bool PanelManager::isValidPanel(IPanel*) const { notInThisBuild(__func__); }
 ISensor* SensorManager::getDefaultSensor(ISensorData::Type) const { notInThisBuild(__func__); }
+ISensorData* SensorManager::currentRecord(ISensorData::Type) const { notInThisBuild(__func__); }
 uint64_t SystemManager::getSystemMemory() const { notInThisBuild(__func__); }
 int SystemManager::getCPUCoreCount() const { notInThisBuild(__func__); }
 
