@@ -1,5 +1,6 @@
 #include "exchange/RouteGpx.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -27,6 +28,14 @@ bool readGpxRouteCoordinate(const std::string& raw, double& value) {
     if (text.find('-', 1) != std::string::npos) return false;
     value = convertStringTo<double>(text);
     return std::isfinite(value);
+}
+
+// A coordinate as GPX wants it (xsd:decimal, no exponent), with as many digits as reading it
+// back needs: 0.00001, never 1e-05.
+std::string gpxRouteDecimalText(double value) {
+    char text[400];  // the longest double in fixed notation has some 330 characters
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : roundTripNumberText(value);
 }
 
 // Collects the route points and waypoints as the parser reports the elements.
@@ -191,8 +200,8 @@ std::string gpxRouteText(const Route& route) {
         "  <rte>\n";
     if (!route.name.empty()) out += "    <name>" + escapeAMLText(route.name) + "</name>\n";
     for (const RoutePoint& point : route.points) {
-        out += "    <rtept lat=\"" + roundTripNumberText(point.latitude) + "\" lon=\"" +
-               roundTripNumberText(point.longitude) + "\">";
+        out += "    <rtept lat=\"" + gpxRouteDecimalText(point.latitude) + "\" lon=\"" +
+               gpxRouteDecimalText(point.longitude) + "\">";
         if (!point.name.empty()) out += "<name>" + escapeAMLText(point.name) + "</name>";
         out += "</rtept>\n";
     }

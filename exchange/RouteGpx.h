@@ -38,7 +38,7 @@ bool readGpxRoute(const std::string& path, Route& route, std::string& error);
 bool parseGpxRoute(const std::string& text, const std::string& fileLabel, Route& route, std::string& error);
 
 // The route as a GPX 1.1 document: one rte with the route's name and a rtept for each point
-// with lat, lon (round-trip precision) and name.
+// with lat, lon (decimals, as many as reading them back needs) and name.
 std::string gpxRouteText(const Route& route);
 
 // A name from outside made fit for the program's lists and files: invalid UTF-8 becomes '?',

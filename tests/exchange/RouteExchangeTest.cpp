@@ -284,15 +284,21 @@ TEST(RouteGpx, NamesAreCleanedAndRoutesComeBeforeWaypoints) {
     EXPECT_EQ(route.points[1].name, "");
     EXPECT_EQ(exchange::cleanRouteName(std::string(100, 'x')).size(), exchange::kMaxRouteNameLength);
 
-    // A name with markup characters is written so a reader gets it back.
+    // Markup characters in names, and coordinates as decimals (GPX has no exponents), are
+    // written so that a reader gets them back.
     exchange::Route written;
     written.name = "R&D <test>";
     written.points.push_back({"\"Q\" & A", 47.000000000001, 8.5, 0});
-    ASSERT_TRUE(exchange::parseGpxRoute(exchange::gpxRouteText(written), "w.gpx", route, error)) << error;
+    written.points.push_back({"tiny", 0.00001, -1e-300, 0});
+    const std::string text2 = exchange::gpxRouteText(written);
+    EXPECT_NE(text2.find("<rtept lat=\"0.00001\" lon=\"-0.000"), std::string::npos) << text2;
+    ASSERT_TRUE(exchange::parseGpxRoute(text2, "w.gpx", route, error)) << error;
     EXPECT_EQ(route.name, written.name);
-    ASSERT_EQ(route.points.size(), 1u);
+    ASSERT_EQ(route.points.size(), 2u);
     EXPECT_EQ(route.points[0].name, written.points[0].name);
     EXPECT_EQ(route.points[0].latitude, 47.000000000001);
+    EXPECT_EQ(route.points[1].latitude, 0.00001);
+    EXPECT_EQ(route.points[1].longitude, -1e-300);
 }
 
 }  // namespace route_exchange_test
