@@ -78,7 +78,7 @@ struct RouteChart::Parts {
     }
     std::string scratch;
     irr::IrrlichtDevice* device = nullptr;
-    std::unique_ptr<RouteChartContext> context;
+    std::unique_ptr<Context> context;  // a RouteChartContext
     std::unique_ptr<ExtendedChart> chart;
 };
 
