@@ -194,6 +194,8 @@ Menu::~Menu() {
     // An open saved-plans dialog would answer a deleted callback: it goes with the menu.
     if (savedPlansDialog != nullptr) savedPlansDialog->remove();
     delete savedPlansCallback;
+    // So would an open route browser (its callback calls this menu).
+    if (routeBrowser != nullptr) routeBrowser->remove();
     // The menu holds a reference to each of its top-level elements, so that they outlive a GUI
     // cleared under the menu; each is taken out of the GUI and let go.
     for (irr::gui::IGUIElement* element : kept) {

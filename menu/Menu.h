@@ -17,6 +17,7 @@
 class Context;
 class GUI;
 class IniFile;
+class ItemSelectElement;
 class LoadSaveSettingsDialog;
 class SavedFPLCbk;
 class SyncManager;
@@ -109,6 +110,11 @@ public:
     void clearSavedPlansDialog() { savedPlansDialog = nullptr; }
     // The open saved-flight-plans dialog, or null.
     LoadSaveSettingsDialog* getSavedPlansDialog() const { return savedPlansDialog; }
+    // The file browser of the flight plan window's Import GPX or Export GPX while it is open,
+    // else null.
+    ItemSelectElement* getRouteBrowser() const { return routeBrowser; }
+    // The question whether an imported route replaces the saved plan of its name, or null.
+    irr::gui::IGUIElement* getReplaceRouteBox() const { return replaceRouteBox; }
     Context* getContext() const { return context; }
 
     // Read access for tests and the layout editor.
@@ -160,10 +166,14 @@ public:
         irr::gui::IGUIButton* down;
         irr::gui::IGUIButton* help;
         irr::gui::IGUIButton* remove;
+        irr::gui::IGUIButton* importGpx;
+        irr::gui::IGUIButton* exportGpx;
     };
     FlightPlanParts getFlightPlanParts() const {
-        return FlightPlanParts{fplTotalText,   fplSpeedEdit, fplTimeText,   fplFuelFlowEdit, fplFuelText,    fplList,
-                               fplSavedButton, fplUpButton,  fplDownButton, fplHelpButton,   fplDeleteButton};
+        return FlightPlanParts{fplTotalText,   fplSpeedEdit,   fplTimeText,         fplFuelFlowEdit,
+                               fplFuelText,    fplList,        fplSavedButton,      fplUpButton,
+                               fplDownButton,  fplHelpButton,  fplDeleteButton,     fplImportGpxButton,
+                               fplExportGpxButton};
     }
     struct PlaybackParts {
         irr::gui::IGUICheckBox* loop;
@@ -249,6 +259,13 @@ private:
     void toggleFlightPlanWindow();
     void openSavedPlansDialog();
     bool onFlightPlanButton(irr::gui::IGUIElement* element);
+    // Import GPX and Export GPX: the file browser on the "Logs/" folder (where the program's
+    // other browsers open), then the route of the chosen file saved as a plan (asking before a
+    // plan of its name is replaced), or the flight plan written as a GPX route. Each says how it
+    // went, naming the file.
+    void openRouteBrowser(bool exporting);
+    void importRouteFile(const std::string& path, bool replace);
+    void exportRouteFile(const std::string& path);
     bool onPlaybackButton(irr::gui::IGUIElement* element);
     void openForwardersWindow();
     bool onForwardersButton(irr::gui::IGUIElement* element);
@@ -325,7 +342,12 @@ private:
     irr::gui::IGUIButton* fplDownButton = nullptr;
     irr::gui::IGUIButton* fplHelpButton = nullptr;
     irr::gui::IGUIButton* fplDeleteButton = nullptr;
+    irr::gui::IGUIButton* fplImportGpxButton = nullptr;
+    irr::gui::IGUIButton* fplExportGpxButton = nullptr;
     irr::gui::IGUIElement* removeProcedureBox = nullptr;
+    ItemSelectElement* routeBrowser = nullptr;
+    irr::gui::IGUIElement* replaceRouteBox = nullptr;
+    std::string replaceRouteFile;  // the file whose route the box asks about
     // Set while the window follows a change of the plan.
     bool followingPlanChange = false;
 

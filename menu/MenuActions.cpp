@@ -484,6 +484,11 @@ bool Menu::onMessageBoxYes(irr::gui::IGUIElement* caller) {
         context->procedureManager->calculateCourseList(true, false);
         return true;
     }
+    if (caller == replaceRouteBox) {
+        replaceRouteBox = nullptr;
+        importRouteFile(replaceRouteFile, true);
+        return true;
+    }
     if (caller == removeForwarderBox) {
         removeForwarderBox = nullptr;
         const int selected = fwdActiveList->getSelected();
@@ -508,6 +513,7 @@ void Menu::onMessageBoxNo(irr::gui::IGUIElement* caller) {
         flightPlanWindow->setVisible(true);
         removeProcedureBox = nullptr;
     }
+    if (caller == replaceRouteBox) replaceRouteBox = nullptr;
     if (caller == noRadiosBox) {
         noRadiosBox = nullptr;
         // The second button: the maker's page for the sensor unit.

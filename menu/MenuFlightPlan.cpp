@@ -11,16 +11,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <regex>
 
+#include "common/FileReplace.h"
+#include "common/IniFile.h"
 #include "common/LanguageManager.h"
+#include "common/StringHelpers.h"
 #include "common/TextHelpers.h"
 #include "common/UnitConverter.h"
 #include "common/utf8.h"
 #include "core/Context.h"
 #include "core/StandardDialogs.h"
+#include "exchange/RouteGpx.h"
+#include "exchange/RoutePlan.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "gui/BeautifulListBox.h"
 #include "gui/CMBox.h"
+#include "gui/ItemSelectElement.h"
 #include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
 #include "menu/Menu.h"
@@ -103,9 +110,12 @@ void Menu::buildFlightPlanWindow(int h, int P) {
     // the list's selection is how the window says which procedure is flown; 10 draws the bar of a
     // plan longer than the list.
     auto* list =
-        new BeautifulListBox(env, 4, 4, 10, 5, 0, w, rect<int>(10, 3 * h + 25, P + 10, B - 3 * h - 25), -1, false);
+        new BeautifulListBox(env, 4, 4, 10, 5, 0, w, rect<int>(10, 3 * h + 25, P + 10, B - 4 * h - 30), -1, false);
     list->setItemHeight(h);
     fplList = list;
+    fplImportGpxButton = env->addButton(rect<int>(10, B - 4 * h - 25, M - 5, B - 3 * h - 25), w, -1, L"Import GPX");
+    fplExportGpxButton =
+        env->addButton(rect<int>(M + 5, B - 4 * h - 25, 2 * (M - 5), B - 3 * h - 25), w, -1, L"Export GPX");
     fplSavedButton =
         env->addButton(rect<int>(10, B - 3 * h - 20, 2 * (M - 5), B - 2 * h - 20), w, -1, L"Saved Flight Plans");
     fplUpButton = env->addButton(rect<int>(10, B - 2 * h - 15, M - 5, B - h - 15), w, styleId("upNormal"), L"");
@@ -236,5 +246,95 @@ bool Menu::onFlightPlanButton(irr::gui::IGUIElement* element) {
         openSavedPlansDialog();
         return true;
     }
+    if (element == fplImportGpxButton || element == fplExportGpxButton) {
+        openRouteBrowser(element == fplExportGpxButton);
+        return true;
+    }
     return true;
+}
+
+void Menu::openRouteBrowser(bool exporting) {
+    // The browser is modal: a second one cannot be asked for while it is open.
+    if (routeBrowser != nullptr) return;
+    if (exporting && context->procedureManager->getProcedures().empty()) {
+        messageBox(L"The flight plan is empty: there is no route to export.", L"OK", nullptr);
+        return;
+    }
+    const auto handler = [this, exporting](IItemSelectCallback::Action action, IItemOrganizer::Item*,
+                                           const std::string& path, ItemSelectElement*, IItemOrganizer*) {
+        if (action == IItemSelectCallback::SAVE || action == IItemSelectCallback::OPEN ||
+            action == IItemSelectCallback::CANCEL)
+            routeBrowser = nullptr;  // gone once this call returns
+        if (exporting && action == IItemSelectCallback::SAVE) exportRouteFile(path);
+        if (!exporting && action == IItemSelectCallback::OPEN) importRouteFile(path, false);
+    };
+    Skin* skin = context->skin;
+    routeBrowser = createItemSelectElement(
+        device, context->getDrawer(), context->getPath("Logs/") + (exporting ? "FlightPlan.gpx" : ""), 8, 5, 4, -1,
+        exporting, handler, skin != nullptr ? skin->itemSelectIconSource : nullptr, 0.95f, 0.95f,
+        context->languageManager != nullptr ? context->languageManager->getPhrases() : nullptr, true,
+        std::regex(".*\\.[gG][pP][xX]"));
+}
+
+void Menu::importRouteFile(const std::string& path, bool replace) {
+    const std::wstring file = convertUtf8ToWString(path);
+    exchange::Route route;
+    std::string error;
+    if (!exchange::readGpxRoute(path, route, error)) {
+        messageBox(L"Error: the route could not be read.\n\n" + convertUtf8ToWString(error), L"OK", nullptr);
+        return;
+    }
+    if (route.points.size() > ProcedureManager::maxSavedPlanEntries) {
+        messageBox(L"Error: the route of " + file + L" has " + std::to_wstring(route.points.size()) +
+                       L" points; a saved plan holds at most " +
+                       std::to_wstring(ProcedureManager::maxSavedPlanEntries) + L".",
+                   L"OK", nullptr);
+        return;
+    }
+    ProcedureManager* procedures = context->procedureManager;
+    // Named as the file names the route, else as the file is named.
+    const std::string name = exchange::planNameFromFile(route.name.empty() ? stripExt(stripDir(path)) : route.name);
+    const std::string section = exchange::planSection(name);
+    IniFile* plans = procedures->getSavedFlightPlans();
+    if (plans->isSectionAvailable(section) && !replace) {
+        replaceRouteFile = path;
+        replaceRouteBox = messageBox(L"A saved flight plan \"" + convertUtf8ToWString(name) +
+                                         L"\" exists already. Replace it with the route of\n\n" + file + L"?",
+                                     L"Yes", L"No");
+        return;
+    }
+    IChart* chart = context->panelManager->getChart();
+    const exchange::RouteLegs legs =
+        exchange::directLegsOfRoute(route, chart, procedures->findProcedureFactorybyType(IProcedure::DIRECT));
+    ProcedureManager::storeFlightPlan(chart, plans, section, legs.procedures);
+    for (IProcedure* procedure : legs.procedures) delete procedure;
+    if (!procedures->saveFlightPlans()) {
+        messageBox(L"Error: the route of " + file + L" could not be saved as a flight plan.", L"OK", nullptr);
+        return;
+    }
+    messageBox(L"Imported " + file + L":\n\n" + std::to_wstring(route.points.size()) + L" points saved as flight plan \"" +
+                   convertUtf8ToWString(name) + L"\" (" + std::to_wstring(legs.matched) +
+                   L" found in the chart). Open it under Saved Flight Plans.",
+               L"OK", nullptr);
+}
+
+void Menu::exportRouteFile(const std::string& chosen) {
+    std::string path = chosen;
+    if (convertStringToUpper(getExt(path)) != "GPX" || path.find('.') == std::string::npos) path += ".gpx";
+    const std::wstring file = convertUtf8ToWString(path);
+    const exchange::Route route = exchange::routeOfPlan(context->procedureManager->getProcedures(),
+                                                        context->panelManager->getChart(),
+                                                        exchange::cleanRouteName(stripExt(stripDir(path))));
+    if (route.points.empty()) {
+        messageBox(L"The flight plan has no points: there is no route to export.", L"OK", nullptr);
+        return;
+    }
+    // Through a temporary file beside it: an interrupted export never leaves half a file.
+    if (!files::replaceFileAtomically(path, exchange::gpxRouteText(route))) {
+        messageBox(L"Error: " + file + L" could not be written.", L"OK", nullptr);
+        return;
+    }
+    messageBox(L"The flight plan was exported as a GPX route of " + std::to_wstring(route.points.size()) +
+                   L" points to:\n\n" + file,
+               L"OK", nullptr);
 }

@@ -31,7 +31,8 @@ DirectProcedure::DirectProcedure(IChart* chart, IniFile* ini, const std::string&
 
 void DirectProcedure::recalculateName(IChart* chart) {
     if (chart == nullptr || locationType != CHART_ELEMENT) {
-        name = userPositionName;
+        // A point of a route file keeps the name the file gave it.
+        name = locationName.empty() ? std::string(userPositionName) : "Direct: " + locationName;
         return;
     }
     IChartElement* element = chart->getChartElement(locationChartIndex);

@@ -22,7 +22,8 @@ public:
     // ground speed), then the great circle; the altitude goes from the start altitude to the
     // target altitude (level when that is unset).
     void calculateCourseList(ChartPosition start, double altitude, double heading) override;
-    // "Direct: User Position", or "Direct: " and the element's short label.
+    // "Direct: " and the element's short label; for a user position "Direct: " and the
+    // location's name, or "Direct: User Position" without one.
     void recalculateName(IChart* chart) override;
     std::string getName() override { return name; }
     // The direct-to's procedure type (its factory's).

@@ -46,6 +46,7 @@ IProcedure::IProcedure(IChart* chart, IProcedureFactory* factory, IniFile* ini, 
     const double type = number("loctype");
     locationType = std::isfinite(type) && std::fabs(type) < 1e9 ? static_cast<int>(type) : NO_LOCATION;
     locationPosition = {number("locpos.longitude"), number("locpos.latitude")};
+    locationName = ini->get(section, procedureKey(index, "locname"));
     targetTurnRate = number("targetTurnRate");
     targetGroundSpeed = number("targetGroundSpeed");
     const std::string& altitudeText = ini->get(section, procedureKey(index, "targetAltitude"));
@@ -87,6 +88,7 @@ void IProcedure::insertInIni(IChart* chart, IniFile* ini, const std::string& sec
     set("loctype", std::to_string(locationType));
     set("locpos.longitude", procedureNumber(locationPosition.longitude));
     set("locpos.latitude", procedureNumber(locationPosition.latitude));
+    if (!locationName.empty()) set("locname", locationName);
     set("targetTurnRate", procedureNumber(targetTurnRate));
     set("targetGroundSpeed", procedureNumber(targetGroundSpeed));
     set("targetAltitude", isLocationAltitudeSet() ? procedureNumber(locationAltitude) : std::string("auto"));
@@ -136,6 +138,7 @@ void IProcedure::dragTo(const ChartPosition& position) {
     if (!isDraggable()) return;
     locationType = USER_POSITION;
     locationPosition = position;
+    locationName.clear();
     recalculateName(nullptr);
 }
 
@@ -146,6 +149,7 @@ void IProcedure::dragTo(IChart* chart, int index) {
     locationType = CHART_ELEMENT;
     locationChartIndex = index;
     locationPosition = element->getPosition();
+    locationName.clear();
     recalculateName(chart);
 }
 

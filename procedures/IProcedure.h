@@ -22,9 +22,10 @@ public:
 
     // The factory (may be null) writes its general values into the new procedure.
     explicit IProcedure(IProcedureFactory* factory);
-    // Procedure number `index` of a saved flight plan's section: the location and the general
-    // values as stored (missing numbers read as 0); a chart element is found again by its type
-    // near the stored position, else the location becomes that user position.
+    // Procedure number `index` of a saved flight plan's section: the location (with its name,
+    // when one is stored) and the general values as stored (missing numbers read as 0); a chart
+    // element is found again by its type near the stored position, else the location becomes
+    // that user position.
     IProcedure(IChart* chart, IProcedureFactory* factory, IniFile* ini, const std::string& section, unsigned index);
     virtual ~IProcedure() = default;
     IProcedure(const IProcedure&) = delete;
@@ -36,7 +37,8 @@ public:
     virtual void calculateCourseList(ChartPosition start, double altitude, double heading) = 0;
     virtual std::string getName() = 0;
     virtual int getType() = 0;
-    // Writes the procedure's keys ("proc[<index>].<key>") into the section.
+    // Writes the procedure's keys ("proc[<index>].<key>") into the section; "locname" only for a
+    // location with a name.
     virtual void insertInIni(IChart* chart, IniFile* ini, const std::string& section, unsigned index);
     // The guidance step: nearest course point, steering target, errors, warnings, remaining
     // length and time, and the end test. Position in degrees, altitude in metres, ground speed
@@ -59,10 +61,14 @@ public:
     // A procedure with a location can be moved to another place or element.
     virtual bool isDraggable() { return getLocationType() != NO_LOCATION; }
     // When draggable: the location becomes the user position, then the name follows it. The
-    // course stays until the plan is recomputed.
+    // course stays until the plan is recomputed. The location's name goes (it named the old one).
     virtual void dragTo(const ChartPosition& position);
     // When draggable and the chart has the element: the location becomes that element.
     virtual void dragTo(IChart* chart, int index);
+    // The name the location was given where it came from (a route file's point), kept with the
+    // saved plan; empty when it has none.
+    const std::string& getLocationName() const { return locationName; }
+    void setLocationName(const std::string& name) { locationName = name; }
     virtual void recalculateName(IChart* /*chart*/) {}
     // Where the course begins and ends; (0, 0) without a course.
     virtual ChartPosition getStartPosition();
@@ -123,6 +129,7 @@ protected:
     int locationType = NO_LOCATION;
     int locationChartIndex = 0;
     ChartPosition locationPosition;
+    std::string locationName;
     double locationAltitude;
     bool switchToNext = false;
 

@@ -522,17 +522,20 @@ IniFile* ProcedureManager::getSavedFlightPlans() {
 }
 
 void ProcedureManager::insertFlightPlan(const std::string& name) {
-    IniFile* plans = getSavedFlightPlans();
+    storeFlightPlan(getChart(), getSavedFlightPlans(), name, flightPlan);
+}
+
+void ProcedureManager::storeFlightPlan(IChart* chart, IniFile* plans, const std::string& name,
+                                       const std::list<IProcedure*>& procedures) {
     plans->removeSection(name);
-    IChart* chart = getChart();
     unsigned index = 0;
-    for (IProcedure* procedure : flightPlan) procedure->insertInIni(chart, plans, name, index++);
+    for (IProcedure* procedure : procedures) procedure->insertInIni(chart, plans, name, index++);
     plans->set(name, "cnt", std::to_string(index));
 }
 
 namespace {
 // A plan of a damaged file or text can name more entries than it has.
-constexpr unsigned long long maxPlanEntries = 1000;
+constexpr unsigned long long maxPlanEntries = ProcedureManager::maxSavedPlanEntries;
 
 // An unsigned decimal number (up to 19 digits, which always fit).
 bool parseCount(const std::string& text, unsigned long long& count) {
@@ -547,28 +550,30 @@ bool parseCount(const std::string& text, unsigned long long& count) {
 void ProcedureManager::retrieveFlightPlan(const std::string& name) {
     clearPlan();
     notifyPanels();
-    IniFile* plans = getSavedFlightPlans();
+    flightPlan = createSavedFlightPlan(getChart(), getSavedFlightPlans(), name, procedureFactories);
+    current = flightPlan.begin();
+    calculateCourseList(true, false);
+}
+
+std::list<IProcedure*> ProcedureManager::createSavedFlightPlan(IChart* chart, IniFile* plans, const std::string& name,
+                                                               const std::vector<IProcedureFactory*>& factories) {
+    std::list<IProcedure*> procedures;
     unsigned long long count = 0;
     if (!parseCount(plans->get(name, "cnt"), count)) count = 0;
     // Every entry needs at least its name key: no more entries than the section has keys.
     count = std::min<unsigned long long>(count, plans->getSection(name).size());
-    IChart* chart = getChart();
     for (unsigned i = 0; i < count; ++i) {
         const std::string& kind = plans->get(name, procedureKey(i, "name"));
         IProcedureFactory* factory = nullptr;
-        for (IProcedureFactory* f : procedureFactories)
+        for (IProcedureFactory* f : factories)
             if (f != nullptr && f->getName() == kind) {
                 factory = f;
                 break;
             }
         if (factory == nullptr) continue;
-        IProcedure* procedure = factory->CreateFromIni(chart, plans, name, i);
-        if (procedure == nullptr) continue;
-        const bool wasEmpty = flightPlan.empty();
-        const auto inserted = flightPlan.insert(flightPlan.end(), procedure);
-        if (wasEmpty) current = inserted;
+        if (IProcedure* procedure = factory->CreateFromIni(chart, plans, name, i)) procedures.push_back(procedure);
     }
-    calculateCourseList(true, false);
+    return procedures;
 }
 
 bool ProcedureManager::saveFlightPlans() {

@@ -146,6 +146,16 @@ public:
     // Entries of an unknown kind are skipped; at most as many entries are read as the section
     // has keys.
     void retrieveFlightPlan(const std::string& name);
+    // The two halves of the above on any set of saved plans, for plans made or read elsewhere
+    // than the active flight plan (a route file). storeFlightPlan writes the procedures as plan
+    // `name` (an older plan of the name is replaced); createSavedFlightPlan makes the procedures
+    // of plan `name` through the factories of their kinds, in order (the caller owns them).
+    static void storeFlightPlan(IChart* chart, IniFile* plans, const std::string& name,
+                                const std::list<IProcedure*>& procedures);
+    static std::list<IProcedure*> createSavedFlightPlan(IChart* chart, IniFile* plans, const std::string& name,
+                                                        const std::vector<IProcedureFactory*>& factories);
+    // The most entries a saved plan may have: the user-data sync refuses a text with more.
+    static constexpr unsigned maxSavedPlanEntries = 1000;
     // Writes the saved plans to "data/fpl.ini" at once (a temporary file renamed over it). A
     // failure is logged and shown in red, and answers false; the plans stay in memory.
     bool saveFlightPlans();

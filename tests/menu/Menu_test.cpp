@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +27,16 @@
 #include "common/IniFile.h"
 #include "common/IrrCompat.h"
 #include "common/timing.h"
+#include "common/utf8.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/StandardDialogs.h"
+#include "exchange/RouteGpx.h"
+#include "gui/AggregateGUIElement.h"
+#include "gui/BeautifulGUIButton.h"
 #include "gui/GUI.h"
+#include "gui/ItemSelectElement.h"
 #include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
 #include "online/VantoraAppTracker.h"
@@ -913,6 +919,85 @@ TEST_F(MenuTest, SavedPlansButtonOpensTheLoadSaveDialogAndCancelClosesIt) {
     // Opened again, it stays open while the menu goes; the menu takes it along.
     click(m->getFlightPlanParts().savedPlans);
     ASSERT_NE(m->getSavedPlansDialog(), nullptr);
+}
+
+// Picks the file of that name in the browser (or, given a new name, types it) and confirms, as
+// the pilot taps.
+void confirmInBrowser(ItemSelectElement* browser, const std::string& name, bool typed) {
+    ASSERT_NE(browser, nullptr);
+    if (typed) {
+        browser->getNameBox()->setText(convertUtf8ToWString(name).c_str());
+    } else {
+        irr::s32 row = -1;
+        for (size_t r = 0; r < browser->getRowItems().size(); ++r)
+            if (browser->getListing()[browser->getRowItems()[r]]->name == name) row = static_cast<irr::s32>(r);
+        ASSERT_GE(row, 0) << name;
+        browser->getFilesAggregation()->getSubElement(static_cast<irr::u32>(row))->setActive(true, true);
+    }
+    irr::SEvent e = guiEvent(browser->getOkButton(), irr::gui::EGET_BUTTON_CLICKED);
+    browser->getOkButton()->getParent()->OnEvent(e);
+}
+
+TEST_F(MenuTest, RoutesComeInAndGoOutThroughTheFileBrowser) {
+    start();
+    Menu* m = menu();
+    const Menu::FlightPlanParts parts = m->getFlightPlanParts();
+    const std::string logs = context().getPath("Logs/");
+    std::filesystem::create_directories(logs);
+    std::ofstream(logs + "alps.gpx") << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\">\n<rte>\n"
+                                        "<name>Alps trip</name>\n"
+                                        "<rtept lat=\"47.25\" lon=\"11.5\"><name>A1</name></rtept>\n"
+                                        "<rtept lat=\"46.9\" lon=\"10.75\"><name>FARM</name></rtept>\n</rte>\n</gpx>\n";
+    pressKey(irr::KEY_F5);
+    // Nothing to export yet.
+    click(parts.exportGpx);
+    EXPECT_EQ(m->getRouteBrowser(), nullptr);
+    EXPECT_TRUE(boxSays(L"The flight plan is empty: there is no route to export."));
+    closeBoxes();
+
+    // Imported, the route is a saved plan named as the file names it, on disk too.
+    if (!m->getFlightPlanWindow()->isVisible()) pressKey(irr::KEY_F5);
+    click(parts.importGpx);
+    confirmInBrowser(m->getRouteBrowser(), "alps.gpx", false);
+    pump();
+    EXPECT_EQ(m->getRouteBrowser(), nullptr);
+    EXPECT_TRUE(boxSays(L"Imported " + convertUtf8ToWString(logs) +
+                        L"alps.gpx:\n\n2 points saved as flight plan \"Alps trip\" (0 found in the chart). Open it "
+                        L"under Saved Flight Plans."));
+    closeBoxes();
+    EXPECT_EQ(IniFile(context().getPath("data/fpl.ini")).get("/Alps trip", "cnt"), "2");
+    // A second import asks before it replaces the plan.
+    click(parts.importGpx);
+    confirmInBrowser(m->getRouteBrowser(), "alps.gpx", false);
+    pump();
+    ASSERT_NE(m->getReplaceRouteBox(), nullptr);
+    EXPECT_TRUE(boxesStartingWith(root(), L"A saved flight plan \"Alps trip\" exists already.").size() == 1u);
+    answerBoxes(true);
+    EXPECT_EQ(boxesStartingWith(root(), L"Imported ").size(), 1u);
+    closeBoxes();
+
+    // Loaded and exported under a name of the pilot's, it is the same route.
+    ProcedureManager* procedures = context().procedureManager;
+    procedures->retrieveFlightPlan("/Alps trip");
+    ASSERT_EQ(procedures->getProcedureCount(), 2);
+    EXPECT_EQ(procedures->getProcedures().front()->getName(), "Direct: A1");
+    if (!m->getFlightPlanWindow()->isVisible()) pressKey(irr::KEY_F5);
+    click(parts.exportGpx);
+    ASSERT_NE(m->getRouteBrowser(), nullptr);
+    EXPECT_EQ(textOf(m->getRouteBrowser()->getNameBox()), L"FlightPlan.gpx");
+    confirmInBrowser(m->getRouteBrowser(), "back", true);
+    pump();
+    EXPECT_TRUE(boxSays(L"The flight plan was exported as a GPX route of 2 points to:\n\n" +
+                        convertUtf8ToWString(logs) + L"back.gpx"));
+    exchange::Route route;
+    std::string error;
+    ASSERT_TRUE(exchange::readGpxRoute(logs + "back.gpx", route, error)) << error;
+    EXPECT_EQ(route.name, "back");
+    ASSERT_EQ(route.points.size(), 2u);
+    EXPECT_EQ(route.points[0].name, "A1");
+    EXPECT_EQ(route.points[1].name, "FARM");
+    EXPECT_EQ(route.points[1].latitude, 46.9);
+    EXPECT_EQ(route.points[1].longitude, 10.75);
 }
 
 TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {

@@ -179,6 +179,27 @@ TEST_F(SavedPlansTest, TheElementIsFoundAgainByItsTypeNearby) {
     }
 }
 
+// A point's name from a route file stays with the plan through a load and a save in the
+// program, and goes when the point is moved.
+TEST_F(SavedPlansTest, ALocationsNameStaysUntilItMoves) {
+    auto manager = newManager();
+    ASSERT_TRUE(manager->importData("[/Route]\ncnt = 1\nproc[0].name = Direct\nproc[0].loctype = 1\n"
+                                    "proc[0].locpos.longitude = 8.3\nproc[0].locpos.latitude = 48.2\n"
+                                    "proc[0].locname = FARM\n",
+                                    false));
+    manager->retrieveFlightPlan("/Route");
+    ASSERT_EQ(manager->getProcedureCount(), 1);
+    IProcedure* point = manager->getProcedures().front();
+    EXPECT_EQ(point->getName(), "Direct: FARM");
+    manager->insertFlightPlan("/Again");
+    EXPECT_EQ(manager->getSavedFlightPlans()->get("/Again", "proc[0].locname"), "FARM");
+
+    point->dragTo(ChartPosition{8.4, 48.2});
+    EXPECT_EQ(point->getName(), "Direct: User Position");
+    manager->insertFlightPlan("/Again");
+    EXPECT_FALSE(manager->getSavedFlightPlans()->isAvailable("/Again", "proc[0].locname"));
+}
+
 TEST_F(SavedPlansTest, FileTextUnknownKindsAndDamagedCounts) {
     // The two-procedure "Home" plan as a file holds it: a direct-to, then an entry of a kind no
     // factory makes, then another direct-to.
