@@ -440,9 +440,10 @@ std::vector<ISensorData::Type> GDL90Sensor::getSupportedDataTypes() {
     return factory ? factory->getSupportedDataTypes() : std::vector<ISensorData::Type>{};
 }
 
+// A type that is not current reads WRONG, whatever level its last value had: the lamp is not
+// green for a value kept from a stale message or a guess.
 ISensor::WarningLevel GDL90Sensor::getWarning(ISensorData::Type type) {
-    if (!connected || type < 0 || type >= ISensorData::TYPE_COUNT) return WRONG;
-    return warnings[type];
+    return hasCurrentData(type) ? warnings[type] : WRONG;
 }
 
 bool GDL90Sensor::hasCurrentData(ISensorData::Type type) {
