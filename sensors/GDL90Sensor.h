@@ -26,6 +26,7 @@ class IPv4TCPSocket;
 class IPv4UDPSocket;
 class ISensorFactory;
 class SensorManager;
+class Serial;
 class GDL90CalibrationScreen;
 
 class GDL90Sensor : public ASensorWithAutopilot {
@@ -144,6 +145,8 @@ private:
     friend class GDL90CalibrationScreen;
 
     void setupConnections();
+    // The name of the box saying that the serial device could not be opened: one box per device.
+    std::string openErrorBoxKey() const;
     void readConnection(int slot, double now, bool& bytesArrived);
     void acceptTalosClient();
     void ageTraffic(double now);
@@ -226,6 +229,10 @@ private:
     // Where autopilot sentences go: the serial line (connection 0, not owned here) or the Levil
     // UDP socket (owned), else none.
     ICommunicationEndpoint* outputEndpoint = nullptr;
+    // The serial line (connection 0, not owned here), null for network sources.
+    Serial* serialLine = nullptr;
+    // This sensor showed (or raised) the box saying its device could not be opened.
+    bool openErrorShown = false;
     std::unique_ptr<IPv4UDPSocket> levilOutput;
     std::unique_ptr<IPv4Address> levilTarget;
     std::unique_ptr<IPv4TCPSocket> talosListener;
