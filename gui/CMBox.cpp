@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "gui/GUIUtils.h"
@@ -310,4 +311,38 @@ void bringToFrontRecursive(gui::IGUIElement* element) {
         parent->bringToFront(element);
         element = parent;
     }
+}
+
+namespace {
+
+std::vector<CMBox*> linkErrorBoxesOf(IrrlichtDevice* device, const std::string& key) {
+    std::vector<CMBox*> boxes;
+    gui::IGUIElement* root = rootOf(device);
+    if (!root || key.empty()) return boxes;
+    for (gui::IGUIElement* child : root->getChildren())
+        if (auto* box = dynamic_cast<CMBox*>(child); box && box->isVisible() && key == child->getName())
+            boxes.push_back(box);
+    return boxes;
+}
+
+}  // namespace
+
+CMBox* showLinkErrorBox(IrrlichtDevice* device, const std::string& key, const std::wstring& text, float widthFraction,
+                        float heightFraction) {
+    if (!rootOf(device)) return nullptr;
+    const std::vector<CMBox*> open = linkErrorBoxesOf(device, key);
+    if (!open.empty()) {
+        bringToFrontRecursive(open.back());
+        open.back()->takeFocus();
+        return open.back();
+    }
+    auto* box = new CMBox(device, text, widthFraction, heightFraction, L"OK", nullptr);
+    box->setName(key.c_str());
+    return box;
+}
+
+bool removeLinkErrorBoxes(IrrlichtDevice* device, const std::string& key) {
+    const std::vector<CMBox*> open = linkErrorBoxesOf(device, key);
+    for (CMBox* box : open) box->remove();
+    return !open.empty();
 }

@@ -93,3 +93,13 @@ private:
 
 // Raises the element and each of its ancestors to the top of their parents, up to the root.
 void bringToFrontRecursive(irr::gui::IGUIElement* element);
+
+// A box that tells of a link's fault (a device node that cannot be opened, a unit that is not
+// connected) carries the link's key as its name: a further failure of the link raises the open
+// box and gives it the keyboard instead of showing a second one, and the link coming up removes
+// it, since its cause is gone. The box has one "OK" button; widthFraction and heightFraction as
+// for CMBox. Returns the box shown or raised, null without a GUI.
+CMBox* showLinkErrorBox(irr::IrrlichtDevice* device, const std::string& key, const std::wstring& text,
+                        float widthFraction, float heightFraction);
+// Removes the open boxes of the key; true when there was one.
+bool removeLinkErrorBoxes(irr::IrrlichtDevice* device, const std::string& key);

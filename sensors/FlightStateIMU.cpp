@@ -53,19 +53,9 @@ CMBox* errorBox(Context* context, const std::wstring& text, float size) {
     return nullptr;
 }
 
-// The box saying that the unit is not connected carries this name: a connection takes it away,
-// since its cause is gone, and a failed attempt while it is open shows no second one.
+// The key of the box saying that the unit is not connected: a connection takes it away, since its
+// cause is gone, and a failed attempt while it is open raises it instead of showing a second one.
 const char* const kMirvakNotConnectedBoxName = "mirvakNotConnected";
-
-std::vector<gui::IGUIElement*> mirvakNotConnectedBoxes(Context* context) {
-    std::vector<gui::IGUIElement*> boxes;
-    irr::IrrlichtDevice* device = context ? context->getIrrlichtDevice() : nullptr;
-    gui::IGUIEnvironment* env = device ? device->getGUIEnvironment() : nullptr;
-    if (!env) return boxes;
-    for (gui::IGUIElement* child : env->getRootGUIElement()->getChildren())
-        if (child->isVisible() && std::string(child->getName()) == kMirvakNotConnectedBoxName) boxes.push_back(child);
-    return boxes;
-}
 
 }  // namespace
 
@@ -143,22 +133,16 @@ SensorFusionClient* tryConnectToMirvak(Context* context, double fallbackSpeed) {
     }
     if (connected) {
         client->setFallbackSpeed(fallbackSpeed);
-        for (gui::IGUIElement* box : mirvakNotConnectedBoxes(context)) box->remove();
+        removeLinkErrorBoxes(device, kMirvakNotConnectedBoxName);
         return client;
     }
     if (context && context->screen)
         context->screen->setMessage(client->connectionMessageKey(), std::string(), IScreenServices::GREEN, 1);
     delete client;
-    const std::vector<gui::IGUIElement*> open = mirvakNotConnectedBoxes(context);
-    if (!open.empty()) {
-        bringToFrontRecursive(open.back());
-        if (auto* box = dynamic_cast<CMBox*>(open.back())) box->takeFocus();
-    } else if (CMBox* box = errorBox(context,
-                                     L"Error: Mirvak not connected.\nPlease check your wifi settings and\nmake sure "
-                                     L"the Mirvak is turned on.",
-                                     0.5f)) {
-        box->setName(kMirvakNotConnectedBoxName);
-    }
+    const std::wstring notConnected =
+        L"Error: Mirvak not connected.\nPlease check your wifi settings and\nmake sure the Mirvak is turned on.";
+    if (!showLinkErrorBox(device, kMirvakNotConnectedBoxName, notConnected, 0.5f, 0.5f))
+        std::cout << std::string(notConnected.begin(), notConnected.end()) << "\n";
     return nullptr;
 }
 

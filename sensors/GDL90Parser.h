@@ -75,6 +75,10 @@ public:
     unsigned char statusByte2 = 0;
     uint32_t secondsSinceMidnight = 0;  // 17 bits, seconds since 0000Z
     uint16_t messageCount = 0;          // bytes 5 (low) and 6 as received
+
+    // Status byte 1, bit 7: the receiver has a position fix. Without one it goes on sending
+    // Ownship reports, with the last position or with none.
+    bool gpsPositionValid() const { return (statusByte1 & 0x80u) != 0; }
 };
 
 class OwnShipGeoAltGDL90Message : public IGDL90Message {

@@ -167,17 +167,21 @@ GDL90Sensor::~GDL90Sensor() {
 void GDL90Sensor::setupConnections() {
     if (source.useSerial) {
         auto serial = std::make_unique<Serial>();
-        if (!serial->open(source.baudRate, source.deviceNode, false, false)) {
+        irr::IrrlichtDevice* device = context ? context->device : nullptr;
+        if (serial->open(source.baudRate, source.deviceNode, false, false)) {
+            // A box left by an earlier sensor on this device told of a fault that is gone.
+            removeLinkErrorBoxes(device, openErrorBoxKey());
+        } else {
             std::printf("ERROR: GDL90 sensor: cannot open the serial device \"%s\" at %d baud.\n",
                         source.deviceNode.c_str(), source.baudRate);
-            irr::IrrlichtDevice* device = context ? context->device : nullptr;
-            if (device && device->getGUIEnvironment())
-                new CMBox(device, L"Error while opening the device node.", 0.75f, 0.75f, L"OK", nullptr);
+            openErrorShown = showLinkErrorBox(device, openErrorBoxKey(), L"Error while opening the device node.", 0.75f,
+                                              0.75f) != nullptr;
         }
         // A device that goes away (an adapter unplugged) or falls silent is opened again by its
         // path once the link counts as lost, as often as that, until it delivers again; so is
         // one that was not there at the start.
         serial->setAutoReconnect(true, kConnectionTimeout, {});
+        serialLine = serial.get();
         outputEndpoint = serial.get();
         connections.push_back(std::move(serial));
         return;
@@ -228,6 +232,10 @@ void GDL90Sensor::setupConnections() {
     }
 }
 
+std::string GDL90Sensor::openErrorBoxKey() const {
+    return "gdl90OpenError:" + source.deviceNode;
+}
+
 std::string GDL90Sensor::getName() {
     return flavor == Talos ? "Talos Avionics Device" : "GDL90 compatible device";
 }
@@ -240,6 +248,12 @@ bool GDL90Sensor::Update() {
     bool bytesArrived = false;
     for (size_t slot = 0; slot < connections.size(); ++slot)
         if (connections[slot]) readConnection(static_cast<int>(slot), now, bytesArrived);
+    // The device that could not be opened is open now: its box goes. The reopening that failed
+    // in between showed none.
+    if (openErrorShown && serialLine && serialLine->isOpen()) {
+        removeLinkErrorBoxes(context ? context->device : nullptr, openErrorBoxKey());
+        openErrorShown = false;
+    }
 
     if (talosListener) acceptTalosClient();
 
@@ -440,9 +454,10 @@ std::vector<ISensorData::Type> GDL90Sensor::getSupportedDataTypes() {
     return factory ? factory->getSupportedDataTypes() : std::vector<ISensorData::Type>{};
 }
 
+// A type that is not current reads WRONG, whatever level its last value had: the lamp is not
+// green for a value kept from a stale message or a guess.
 ISensor::WarningLevel GDL90Sensor::getWarning(ISensorData::Type type) {
-    if (!connected || type < 0 || type >= ISensorData::TYPE_COUNT) return WRONG;
-    return warnings[type];
+    return hasCurrentData(type) ? warnings[type] : WRONG;
 }
 
 bool GDL90Sensor::hasCurrentData(ISensorData::Type type) {

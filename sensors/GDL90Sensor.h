@@ -26,6 +26,7 @@ class IPv4TCPSocket;
 class IPv4UDPSocket;
 class ISensorFactory;
 class SensorManager;
+class Serial;
 class GDL90CalibrationScreen;
 
 class GDL90Sensor : public ASensorWithAutopilot {
@@ -70,9 +71,11 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
+    // WRONG for a type that is not current, else the level of its value.
     WarningLevel getWarning(ISensorData::Type type) override;
     // A type the latest merge took from a fresh message (traffic and uplinks: once received),
-    // while the device is connected.
+    // while the device is connected. The Ownship report brings position, ground speed, track,
+    // vertical speed and geometric altitude only while the receiver has a fix.
     bool hasCurrentData(ISensorData::Type type) override;
     bool OnCalibrate() override;
     // Builds the calibration screen again for the new screen size (GDL90CalibrationScreen.cpp).
@@ -142,6 +145,8 @@ private:
     friend class GDL90CalibrationScreen;
 
     void setupConnections();
+    // The name of the box saying that the serial device could not be opened: one box per device.
+    std::string openErrorBoxKey() const;
     void readConnection(int slot, double now, bool& bytesArrived);
     void acceptTalosClient();
     void ageTraffic(double now);
@@ -152,6 +157,8 @@ private:
 
     // The latest fresh message of each kind the merge reads; null where none is fresh.
     struct FreshMessages {
+        HeartbeatGDL90Message* heartbeat;
+        StratuxHeartbeatMessage* stratuxHeartbeat;
         FFIdMessage* ffId;
         FFAHRSMessage* ffAhrs;
         StratuxAHRSMessage* stratux;
@@ -170,6 +177,12 @@ private:
         // The Ownship report as a source of flight data: a Talos device's does not carry the
         // values of the other makes.
         OwnShipGDL90Message* ownshipFlightData;
+        // The same report as a source of the fix (position, ground speed, track, vertical
+        // speed), and the geometric altitude: null while the receiver says it has no fix or the
+        // report holds no position. A receiver without a fix goes on sending the report, with
+        // its last position and velocity or with none.
+        OwnShipGDL90Message* ownshipFix;
+        OwnShipGeoAltGDL90Message* geoAltFix;
     };
     // The heading the attitude, the heading record and the turn rate follow.
     struct ChosenHeading {
@@ -216,6 +229,10 @@ private:
     // Where autopilot sentences go: the serial line (connection 0, not owned here) or the Levil
     // UDP socket (owned), else none.
     ICommunicationEndpoint* outputEndpoint = nullptr;
+    // The serial line (connection 0, not owned here), null for network sources.
+    Serial* serialLine = nullptr;
+    // This sensor showed (or raised) the box saying its device could not be opened.
+    bool openErrorShown = false;
     std::unique_ptr<IPv4UDPSocket> levilOutput;
     std::unique_ptr<IPv4Address> levilTarget;
     std::unique_ptr<IPv4TCPSocket> talosListener;
@@ -248,8 +265,13 @@ private:
     float magneticHeading;
     double lastHeading = 0.0;
     double lastHeadingTime = 0.0;
-    bool headingSampled = false;  // the first heading only starts the turn-rate sampling
-    bool headingFresh = false;    // the latest merge took a heading angle from a fresh message
+    bool headingSampled = false;    // the first heading only starts the turn-rate sampling
+    bool headingRateKnown = false;  // a rate came from two headings of the current sampling
+    bool headingFresh = false;      // the latest merge took a heading angle from a fresh message
+    // Which of the three angles the latest merge took from a fresh message.
+    bool trackFresh = false, trueHeadingFresh = false, magneticHeadingFresh = false;
+    // A vertical speed came from two static pressures of the fresh pressure messages.
+    bool pressureVerticalSpeedKnown = false;
     float lastStaticPressure = 0.0f;
     double lastStaticPressureTime = 0.0;
     ExpFilter headingTurnRateFilter{0.7675283643313485};

@@ -153,6 +153,8 @@ void GDL90Sensor::updateDataExceptTrafficAndUAT(double now) {
 GDL90Sensor::FreshMessages GDL90Sensor::freshMessages(double now) {
     GDL90Sensor& self = *this;
     FreshMessages m;
+    m.heartbeat = fresh<HeartbeatGDL90Message>(self, IGDL90Message::HEARTBEAT, now);
+    m.stratuxHeartbeat = fresh<StratuxHeartbeatMessage>(self, IGDL90Message::STRATUX_HEARTBEAT, now);
     m.ffId = fresh<FFIdMessage>(self, IGDL90Message::FFID, now);
     m.ffAhrs = fresh<FFAHRSMessage>(self, IGDL90Message::FFAHRS, now);
     m.stratux = fresh<StratuxAHRSMessage>(self, IGDL90Message::STRATUX_AHRS, now);
@@ -169,6 +171,12 @@ GDL90Sensor::FreshMessages GDL90Sensor::freshMessages(double now) {
     m.levilAoA = fresh<LevilAoAMessage>(self, IGDL90Message::LEVIL_AOA, now);
     m.levilGps = fresh<LevilGPSStatus>(self, IGDL90Message::LEVIL_GPS_STATUS, now);
     m.ownshipFlightData = flavor == Talos ? nullptr : m.ownship;
+    // The heartbeat (and a Stratux device's own) says whether the receiver has a fix; the report
+    // without a position has latitude, longitude and integrity category 0.
+    const bool withoutFix =
+        (m.heartbeat && !m.heartbeat->gpsPositionValid()) || (m.stratuxHeartbeat && !m.stratuxHeartbeat->isGPSValid);
+    m.ownshipFix = m.ownshipFlightData && m.ownshipFlightData->posAvail && !withoutFix ? m.ownshipFlightData : nullptr;
+    m.geoAltFix = m.geoAlt && !withoutFix && !(m.ownship && !m.ownship->posAvail) ? m.geoAlt : nullptr;
     return m;
 }
 
@@ -202,8 +210,10 @@ void GDL90Sensor::updateHeadingAngles(const FreshMessages& m) {
         const auto track = static_cast<float>(m.ownshipFlightData->track);
         switch (m.ownshipFlightData->miscId) {
             // The report's angle is as fresh as the report: it keeps the heading current while
-            // an AHRS message stops.
+            // an AHRS message stops. A track is measured only with a fix and a velocity: without
+            // them the field repeats an old track, or holds 0.
             case 1:
+                if (!m.ownshipFix || !m.ownshipFix->velocityAvailable) break;
                 if (!trackSet) groundTrack = track;
                 trackSet = true;
                 break;
@@ -220,23 +230,28 @@ void GDL90Sensor::updateHeadingAngles(const FreshMessages& m) {
         }
     }
     // The angles keep their last values once their messages go stale.
+    trackFresh = trackSet;
+    trueHeadingFresh = trueSet;
+    magneticHeadingFresh = magneticSet;
     headingFresh = trackSet || trueSet || magneticSet;
 }
 
+// Ground track, else true heading, else magnetic heading: among the angles of fresh messages
+// first, so a track kept from before the fix was lost does not stand for the heading an AHRS
+// measures now; the kept angles only when none is fresh (the record then holds no current value).
 GDL90Sensor::ChosenHeading GDL90Sensor::chooseHeading() const {
-    ChosenHeading heading{true, 0.0, GOOD};
-    if (!std::isnan(groundTrack)) {
-        heading.degrees = groundTrack;
-    } else if (!std::isnan(trueHeading)) {
-        heading.degrees = trueHeading;
-    } else if (!std::isnan(magneticHeading)) {
-        heading.degrees = magneticHeading;
-        heading.warning = MAYBE_WRONG;
-    } else {
-        heading.available = false;
-        heading.warning = WRONG;
-    }
-    return heading;
+    struct Angle {
+        float degrees;
+        bool fresh;
+        WarningLevel warning;  // a magnetic heading only approximates the true direction
+    };
+    const Angle angles[] = {{groundTrack, trackFresh, GOOD},
+                            {trueHeading, trueHeadingFresh, GOOD},
+                            {magneticHeading, magneticHeadingFresh, MAYBE_WRONG}};
+    for (bool freshOnly : {true, false})
+        for (const Angle& angle : angles)
+            if ((angle.fresh || !freshOnly) && !std::isnan(angle.degrees)) return {true, angle.degrees, angle.warning};
+    return {false, 0.0, WRONG};
 }
 
 // Roll and pitch. The AHRS extensions count roll right-wing-down and pitch nose-up positive, the
@@ -278,11 +293,12 @@ void GDL90Sensor::updateHeading(const ChosenHeading& heading, uint32_t t) {
     warnings[ISensorData::HEADING] = heading.warning;
 }
 
+// The headings of fresh messages; an angle kept from a stale one is no current value.
 void GDL90Sensor::updateExtendedHeading(uint32_t t) {
-    if (!std::isnan(trueHeading) || !std::isnan(magneticHeading)) {
+    if (trueHeadingFresh || magneticHeadingFresh) {
         if (auto* extended = record<ExtendedHeading_Data>(ISensorData::EXTENDED_HEADING)) {
-            extended->trueHeading = trueHeading;
-            extended->magneticHeading = magneticHeading;
+            extended->trueHeading = trueHeadingFresh ? trueHeading : std::nanf("");
+            extended->magneticHeading = magneticHeadingFresh ? magneticHeading : std::nanf("");
         }
         setType(ISensorData::EXTENDED_HEADING, t);
     } else {
@@ -338,7 +354,12 @@ void GDL90Sensor::updateTurnRate(const FreshMessages& m, const ChosenHeading& he
     }
     bool headingRateComputed = false;
     const double chosen = heading.degrees;
-    if (heading.available && std::isfinite(chosen)) {
+    if (!headingFresh) {
+        // A heading that no longer changes because its messages stopped gives no rate; when
+        // they come again, the sampling starts over instead of averaging across the gap.
+        headingSampled = false;
+        headingRateKnown = false;
+    } else if (heading.available && std::isfinite(chosen)) {
         if (!headingSampled) {
             // A rate against the initial heading of 0 would show a turn that never happened.
             lastHeading = chosen;
@@ -351,14 +372,16 @@ void GDL90Sensor::updateTurnRate(const FreshMessages& m, const ChosenHeading& he
             const double filtered = headingTurnRateFilter.update(rate, now);
             if (!haveRate) turnRate = filtered;
             headingRateComputed = true;
+            headingRateKnown = true;
         }
     }
     if (haveRate || headingRateComputed) {
         if (auto* rate = record<TurnRate_Data>(ISensorData::TURN_RATE)) rate->turnRate = turnRate;
         setType(ISensorData::TURN_RATE, t);
-        // A rate from a heading that no longer changes because its messages stopped is no rate.
-        measured[ISensorData::TURN_RATE] = haveRate || headingFresh;
     }
+    // Between two heading samples (a second or more apart) the last rate stays current while
+    // the headings it comes from do.
+    measured[ISensorData::TURN_RATE] = haveRate || (headingFresh && headingRateKnown);
 }
 
 // Knots.
@@ -383,7 +406,10 @@ void GDL90Sensor::updateAirSpeed(const FreshMessages& m, uint32_t t) {
 }
 
 std::optional<double> GDL90Sensor::updateOutsidePressure(const FreshMessages& m, double now, uint32_t t) {
-    if (!m.talosPressure) return std::nullopt;
+    if (!m.talosPressure) {
+        pressureVerticalSpeedKnown = false;
+        return std::nullopt;
+    }
     std::optional<double> verticalSpeed;
     const float p = m.talosPressure->staticPressure;
     if (lastStaticPressure <= 1e-8f) {
@@ -400,16 +426,21 @@ std::optional<double> GDL90Sensor::updateOutsidePressure(const FreshMessages& m,
             verticalSpeed = pressureVerticalSpeedFilter.update(vs, now);
             lastStaticPressure = p;
             lastStaticPressureTime = now;
+            pressureVerticalSpeedKnown = true;
         }
+    } else if (p == lastStaticPressure && pressureVerticalSpeedKnown) {
+        // Merges in between (other messages arrived) and an unchanged pressure keep the last
+        // rate while the pressures go on coming.
+        verticalSpeed = pressureVerticalSpeedFilter.value;
     }
     if (auto* outside = record<Pressure_Data>(ISensorData::OUTSIDE_PRESSURE)) outside->pressure = p;
     setType(ISensorData::OUTSIDE_PRESSURE, t);
     return verticalSpeed;
 }
 
-// From the geometric altitude report, as mean-sea-level height.
+// From the geometric altitude report, as mean-sea-level height, while the receiver has a fix.
 void GDL90Sensor::updateAltitude(const FreshMessages& m, uint32_t t) {
-    const OwnShipGeoAltGDL90Message* geoAlt = m.geoAlt;
+    const OwnShipGeoAltGDL90Message* geoAlt = m.geoAltFix;
     if (!geoAlt || (flavor == Levil && std::fabs(geoAlt->altitude - kLevilNoAltitude) <= kLevilNoAltitudeTolerance))
         return;
     bool msl = false;
@@ -479,11 +510,10 @@ bool GDL90Sensor::updatePosition(const FreshMessages& m, uint32_t t) {
         }
         positionSet = true;
     }
-    if (m.ownshipFlightData) {
-        const ChartPosition& pos = m.ownshipFlightData->pos;
+    if (m.ownshipFix) {
+        const ChartPosition& pos = m.ownshipFix->pos;
         // Receivers without a fix send 0, 0.
-        if (m.ownshipFlightData->posAvail && !positionSet && std::fabs(pos.longitude) > 1e-8 &&
-            std::fabs(pos.latitude) > 1e-8) {
+        if (!positionSet && std::fabs(pos.longitude) > 1e-8 && std::fabs(pos.latitude) > 1e-8) {
             if (position) {
                 position->longitude = Angle0to360(pos.longitude);
                 position->latitude = pos.latitude;
@@ -505,8 +535,8 @@ void GDL90Sensor::updateGroundSpeed(const FreshMessages& m, uint32_t t) {
         if (groundSpeed) groundSpeed->groundSpeed = m.talosGps->groundspeed / kMetresPerSecondPerKnot;
         groundSpeedSet = true;
     }
-    if (m.ownshipFlightData && m.ownshipFlightData->velocityAvailable && !groundSpeedSet) {
-        if (groundSpeed) groundSpeed->groundSpeed = m.ownshipFlightData->velocity;
+    if (m.ownshipFix && m.ownshipFix->velocityAvailable && !groundSpeedSet) {
+        if (groundSpeed) groundSpeed->groundSpeed = m.ownshipFix->velocity;
         groundSpeedSet = true;
     }
     if (groundSpeedSet)
@@ -540,12 +570,18 @@ void GDL90Sensor::updateGPS(const FreshMessages& m, bool positionSet, uint32_t t
             gps->dopAvail = false;
             gps->magVarAvail = false;
         }
-        setType(ISensorData::GPS, t);
+        // The record says what the receiver reports; without a fix it measures nothing.
+        if (talosGps->hasFix)
+            setType(ISensorData::GPS, t);
+        else
+            degradeType(ISensorData::GPS);
     }
 
     if (positionSet && m.levilGps) {
         if (auto* gps = record<GPS_Data>(ISensorData::GPS)) {
-            const bool track = !std::isnan(groundTrack);
+            // Each value is available when this merge measured it: a position always (it is set),
+            // the track only from a fresh one, not one kept from before.
+            const bool track = trackFresh && !std::isnan(groundTrack);
             if (auto* position = record<Position_Data>(ISensorData::POSITION)) {
                 gps->latitude = position->latitude;
                 // The position record keeps 0..360; a GPS fix counts east positive from -180.
@@ -557,9 +593,12 @@ void GDL90Sensor::updateGPS(const FreshMessages& m, bool positionSet, uint32_t t
             gps->groundTrack = track ? groundTrack : 0.0;
             gps->satellites = m.levilGps->numSats;
             gps->fixType = 3;
-            gps->fixQuality = track ? 1 : 0;
-            gps->status = track ? 1 : 0;
-            gps->positionAvail = gps->altitudeAvail = gps->speedAvail = gps->trackAvail = track;
+            gps->fixQuality = 1;
+            gps->status = 1;
+            gps->positionAvail = true;
+            gps->altitudeAvail = measured[ISensorData::ALTITUDE];
+            gps->speedAvail = measured[ISensorData::GROUND_SPEED];
+            gps->trackAvail = track;
             gps->pdop = gps->hdop = gps->vdop = 0.0;
             gps->day = 0;
             gps->timeAvail = false;
@@ -570,12 +609,13 @@ void GDL90Sensor::updateGPS(const FreshMessages& m, bool positionSet, uint32_t t
     }
 }
 
-// From the static pressure first, then the Stratux AHRS, then the Ownship report.
+// From the static pressure first, then the Stratux AHRS, then the Ownship report while the
+// receiver has a fix.
 void GDL90Sensor::updateVerticalSpeed(const FreshMessages& m, std::optional<double> fromPressure, uint32_t t) {
     std::optional<double> verticalSpeed = fromPressure;
     if (!verticalSpeed && m.stratux && m.stratux->verticalSpeedValid) verticalSpeed = m.stratux->verticalSpeed;
-    if (!verticalSpeed && m.ownshipFlightData && m.ownshipFlightData->verticalSpeedAvailable)
-        verticalSpeed = m.ownshipFlightData->verticalSpeed;
+    if (!verticalSpeed && m.ownshipFix && m.ownshipFix->verticalSpeedAvailable)
+        verticalSpeed = m.ownshipFix->verticalSpeed;
     if (verticalSpeed) {
         if (auto* vs = record<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED)) vs->verticalSpeed = *verticalSpeed;
         setType(ISensorData::VERTICAL_SPEED, t);

@@ -343,6 +343,8 @@ INSTANTIATE_TEST_SUITE_P(GDL90FlightData, GDL90HeadingTable,
                                          std::nan(""), ISensor::WRONG, ISensor::WRONG, ISensor::WRONG, kNaN, kNaN}),
                          [](const ::testing::TestParamInfo<HeadingCase>& p) { return std::string(p.param.name); });
 
+// The heading record keeps the last angle of a stale message, but neither it nor the extended
+// heading is a current value then.
 TEST_F(GDL90FlightData, HeadingOutlivesItsMessageAndExtendedHeadingDegrades) {
     connect(GDL90Sensor::Generic);
     if (IsSkipped()) return;
@@ -352,8 +354,31 @@ TEST_F(GDL90FlightData, HeadingOutlivesItsMessageAndExtendedHeadingDegrades) {
     clock.advanceSecs(1.5);  // the AHRS message (1 s) is stale
     merge();
     EXPECT_DOUBLE_EQ(data<Heading_Data>(ISensorData::HEADING)->heading, 77.0);
-    EXPECT_EQ(warning(ISensorData::EXTENDED_HEADING), ISensor::GOOD);  // the kept angle is a number
-    EXPECT_EQ(warning(ISensorData::ATTITUDE), ISensor::WRONG);         // no attitude message
+    for (ISensorData::Type type : {ISensorData::HEADING, ISensorData::EXTENDED_HEADING, ISensorData::ATTITUDE}) {
+        EXPECT_FALSE(sensor->hasCurrentData(type)) << type;
+        EXPECT_EQ(warning(type), ISensor::WRONG) << type;
+    }
+}
+
+// A ground track kept from before the fix was lost does not stand for the heading an AHRS
+// measures now.
+TEST_F(GDL90FlightData, FreshHeadingBeatsAKeptTrack) {
+    connect(GDL90Sensor::Generic);
+    if (IsSkipped()) return;
+    auto o = ownship(47, 8);
+    o->miscId = 1;
+    o->track = 90;
+    o->velocity = 100;
+    o->velocityAvailable = true;
+    give(std::move(o));
+    merge();
+    ASSERT_DOUBLE_EQ(data<Heading_Data>(ISensorData::HEADING)->heading, 90.0);
+    clock.advanceSecs(4.0);  // the Ownship report is stale
+    give(stratuxAhrs(0, 0, 100));
+    merge();
+    EXPECT_DOUBLE_EQ(data<Heading_Data>(ISensorData::HEADING)->heading, 100.0);
+    EXPECT_EQ(warning(ISensorData::HEADING), ISensor::GOOD);
+    EXPECT_NEAR(anglesOf(data<Attitude_Data>(ISensorData::ATTITUDE)->orientation).heading, 100.0, 1e-9);
 }
 
 // What the instruments may show as a reading: what the latest merge took from a fresh message,
@@ -381,6 +406,8 @@ TEST_F(GDL90FlightData, CurrentDataIsWhatFreshMessagesMeasured) {
     auto o = ownship(47, 8);
     o->miscId = 1;
     o->track = 91;
+    o->velocity = 90;
+    o->velocityAvailable = true;
     give(std::move(o));
     merge();
     EXPECT_DOUBLE_EQ(data<Heading_Data>(ISensorData::HEADING)->heading, 91.0);
@@ -418,6 +445,23 @@ TEST_F(GDL90FlightData, TurnRateFromHeadingsAcrossNorth) {
     merge();
     EXPECT_EQ(data<TurnRate_Data>(ISensorData::TURN_RATE)->timeStamp, stamped);
     EXPECT_NEAR(data<TurnRate_Data>(ISensorData::TURN_RATE)->turnRate, 10.0, 1e-9);
+    // ... and stays current while the headings come.
+    EXPECT_EQ(warning(ISensorData::TURN_RATE), ISensor::GOOD);
+
+    // Once they stop the rate is no longer current, and when they come again the sampling
+    // starts over: no rate from the headings on both sides of the gap.
+    clock.advanceSecs(1.5);
+    merge();
+    EXPECT_EQ(warning(ISensorData::TURN_RATE), ISensor::WRONG);
+    clock.advanceSecs(5.0);
+    give(stratuxAhrs(0, 0, 80));
+    merge();
+    EXPECT_EQ(warning(ISensorData::TURN_RATE), ISensor::WRONG);
+    clock.advanceSecs(2.0);
+    give(stratuxAhrs(0, 0, 76));
+    merge();
+    EXPECT_NEAR(data<TurnRate_Data>(ISensorData::TURN_RATE)->turnRate, -2.0, 0.5);  // filtered from -2
+    EXPECT_EQ(warning(ISensorData::TURN_RATE), ISensor::GOOD);
 }
 
 TEST_F(GDL90FlightData, GyroAndYawRateBeatTheHeadingRate) {
@@ -504,6 +548,13 @@ TEST_F(GDL90FlightData, TalosStaticPressureGivesVerticalSpeed) {
     // atmosphere: 1000 hPa at 110.9 m, 997 hPa at 136.2 m, two seconds after the last change.
     EXPECT_NEAR(data<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED)->verticalSpeed, (136.2 - 110.9) / 2.0, 0.05);
     EXPECT_EQ(warning(ISensorData::VERTICAL_SPEED), ISensor::GOOD);
+
+    // Other messages merged before the next pressure keep the rate from the pressures.
+    clock.advanceSecs(0.2);
+    give(stratuxAhrs(0, 0, 0));
+    merge();
+    EXPECT_NEAR(data<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED)->verticalSpeed, (136.2 - 110.9) / 2.0, 0.05);
+    EXPECT_EQ(warning(ISensorData::VERTICAL_SPEED), ISensor::GOOD);
 }
 
 // Two pressures in one instant give no rate: a division by zero would stay in the filter.
@@ -542,8 +593,8 @@ TEST_F(GDL90FlightData, InsidePressureFromPressureAltitude) {
 
     clock.advanceSecs(4.0);  // the Ownship report went stale
     merge();
-    EXPECT_EQ(warning(ISensorData::INSIDE_PRESSURE), ISensor::MAYBE_WRONG);
-    EXPECT_EQ(warning(ISensorData::POSITION), ISensor::MAYBE_WRONG);
+    EXPECT_EQ(warning(ISensorData::INSIDE_PRESSURE), ISensor::WRONG);
+    EXPECT_EQ(warning(ISensorData::POSITION), ISensor::WRONG);
 }
 
 // ---- Altitude ---------------------------------------------------------------------------------
@@ -671,6 +722,21 @@ TEST_F(GDL90FlightData, TalosFixFillsGpsPositionAndGroundSpeed) {
     EXPECT_NEAR(data<Position_Data>(ISensorData::POSITION)->longitude, 289.5, 1e-5);
     EXPECT_NEAR(data<GroundSpeed_Data>(ISensorData::GROUND_SPEED)->groundSpeed, 100.0, 1e-4);
     EXPECT_EQ(warning(ISensorData::POSITION), ISensor::GOOD);
+
+    // The fix lost: the record says so, and no fix type is current.
+    clock.advanceSecs(1.0);
+    auto lost = talosFix(-33.85f, -70.5f, 181.0f, 51.4444444f);
+    lost->hasFix = false;
+    lost->timeStamp = 2.0;
+    give(std::move(lost));
+    merge();
+    EXPECT_EQ(gps->fixQuality, 0);
+    EXPECT_FALSE(gps->positionAvail);
+    for (ISensorData::Type type :
+         {ISensorData::GPS, ISensorData::POSITION, ISensorData::GROUND_SPEED, ISensorData::HEADING}) {
+        EXPECT_FALSE(sensor->hasCurrentData(type)) << type;
+        EXPECT_EQ(warning(type), ISensor::WRONG) << type;
+    }
 }
 
 TEST_F(GDL90FlightData, LevilGpsRecordFromMergedValues) {
@@ -695,8 +761,34 @@ TEST_F(GDL90FlightData, LevilGpsRecordFromMergedValues) {
     EXPECT_DOUBLE_EQ(gps->groundTrack, 45.0);
     EXPECT_EQ(gps->satellites, 9);
     EXPECT_EQ(gps->fixQuality, 1);
-    EXPECT_TRUE(gps->positionAvail);
+    EXPECT_TRUE(gps->positionAvail && gps->speedAvail && gps->trackAvail);
     EXPECT_EQ(warning(ISensorData::GPS), ISensor::GOOD);
+
+    // A fix without a velocity: the record has a position, and no speed or track (the one kept
+    // from before is not offered as measured).
+    clock.advanceSecs(1.0);
+    o = ownship(50.5, -10.5);
+    o->miscId = 1;
+    o->track = 0;
+    give(std::move(o));
+    merge();
+    EXPECT_DOUBLE_EQ(gps->latitude, 50.5);
+    EXPECT_TRUE(gps->positionAvail);
+    EXPECT_FALSE(gps->speedAvail);
+    EXPECT_FALSE(gps->trackAvail);
+    EXPECT_DOUBLE_EQ(gps->groundTrack, 0.0);
+    EXPECT_EQ(warning(ISensorData::GPS), ISensor::GOOD);
+
+    // The heartbeat says the receiver has no fix: the report brings no GPS record.
+    clock.advanceSecs(1.0);
+    auto heartbeat = std::make_unique<HeartbeatGDL90Message>();
+    heartbeat->statusByte1 = 0x01;  // initialised, GPS position not valid
+    give(std::move(heartbeat));
+    give(ownship(50.75, -10.5));
+    merge();
+    EXPECT_DOUBLE_EQ(gps->latitude, 50.5);
+    EXPECT_EQ(warning(ISensorData::GPS), ISensor::WRONG);
+    EXPECT_EQ(warning(ISensorData::POSITION), ISensor::WRONG);
 }
 
 // ---- Other quantities -------------------------------------------------------------------------------
@@ -758,7 +850,7 @@ TEST_F(GDL90FlightData, LevilAoAAndOutsideTemperatureBytes) {
     merge();
     EXPECT_NEAR(temperature->temperature, 37.7778, 1e-4);
     EXPECT_EQ(temperature->timeStamp, stamped);
-    EXPECT_EQ(warning(ISensorData::ANGLE_OF_ATTACK), ISensor::MAYBE_WRONG);
+    EXPECT_EQ(warning(ISensorData::ANGLE_OF_ATTACK), ISensor::WRONG);
 }
 
 TEST_F(GDL90FlightData, AccelerationSources) {
@@ -769,7 +861,8 @@ TEST_F(GDL90FlightData, AccelerationSources) {
     auto* a = data<Acceleration_Data>(ISensorData::ACCELERATION);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(std::vector<double>({a->x, a->y, a->z}), std::vector<double>({0.0, -9.81, 0.0}));
-    EXPECT_EQ(warning(ISensorData::ACCELERATION), ISensor::MAYBE_WRONG);
+    // Level flight at 1 g is a guess, no measurement.
+    EXPECT_EQ(warning(ISensorData::ACCELERATION), ISensor::WRONG);
     EXPECT_FALSE(refreshed(ISensorData::ACCELERATION));
 
     auto m = stratuxAhrs(0, 0, 0);

@@ -4,6 +4,7 @@
 // Every socket is bound to port 0 and its port read back.
 #include "sensors/GDL90Sensor.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -568,6 +570,35 @@ TEST_F(GDL90SensorTest, SerialDeviceThatComesBackIsReadAgain) {
     EXPECT_TRUE(sensor->isConnected());
 }
 
+// A device that stays open but silent while its path leads to another one now (a udev link set
+// to an adapter that came up again, while the old one never hung up): the link opens its path
+// again after its time-out and the data flow.
+TEST_F(GDL90SensorTest, SilentSerialDeviceIsOpenedAgainAfterItsTimeout) {
+    if (!PtyPair::socatAvailable()) SKIP_OR_FAIL_IN_CI() << "socat is not installed";
+    TempDir dir, otherDir;
+    PtyPair first(dir.path());
+    ASSERT_TRUE(first.ready());
+    GDL90Sensor::Source source = loopbackSource();
+    source.useSerial = true;
+    source.deviceNode = first.a;
+    source.baudRate = 230400;
+    make(GDL90Sensor::Generic, source);
+    const Bytes frame = heartbeat();
+    const std::string beat(frame.begin(), frame.end());
+    ASSERT_TRUE(first.feedUntilUpdated(*sensor, beat));
+
+    // The test holds the first device open too, so it does not hang up when the link lets go.
+    const int heldOpen = ::open(first.a.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(heldOpen, 0);
+    PtyPair second(otherDir.path());
+    ASSERT_TRUE(second.ready());
+    ASSERT_EQ(std::rename(second.a.c_str(), first.a.c_str()), 0);
+    clock.advanceSecs(GDL90Sensor::kConnectionTimeout);
+    EXPECT_TRUE(second.feedUntilUpdated(*sensor, beat)) << "the path opened again after the time-out";
+    EXPECT_TRUE(sensor->isConnected());
+    ::close(heldOpen);
+}
+
 // Settings keys to factory state.
 struct SettingsCase {
     const char* name;
@@ -763,6 +794,43 @@ TEST_F(GDL90SensorAppTest, SerialDeviceThatCannotBeOpened) {
     EXPECT_FALSE(sensor->isConnected());
     EXPECT_EQ(sensor->getLocalUdpPort(0), 0);
     EXPECT_EQ(sensor->getWarning(ISensorData::GPS), ISensor::WRONG);
+}
+
+// A serial device missing at start: one box says so, however often the link tries again and when
+// the sensor is made again for it (the settings applied anew); once the device is there (a pty)
+// the link opens it within its time-out, the data flow and the box is gone.
+TEST_F(GDL90SensorAppTest, SerialDeviceMissingAtStartIsOpenedWhenItAppears) {
+    if (!PtyPair::socatAvailable()) SKIP_OR_FAIL_IN_CI() << "socat is not installed";
+    TempDir ptyDir;
+    GDL90Sensor::Source source = loopbackSource();
+    source.useSerial = true;
+    source.deviceNode = ptyDir.path() + "/ttyA";  // where the pair below puts its device
+    source.baudRate = 230400;
+    const auto make = [&] {
+        return std::make_unique<GDL90Sensor>(app.context.get(), source, app.context->sensorManager->getSensorFactory(6),
+                                             nullptr, GDL90Sensor::Generic);
+    };
+    const auto boxes = [&] { return boxesSaying(root(), L"Error while opening the device node.").size(); };
+    sensor = make();
+    EXPECT_EQ(boxes(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        clock.advanceSecs(GDL90Sensor::kConnectionTimeout);
+        EXPECT_FALSE(sensor->Update());
+    }
+    EXPECT_EQ(boxes(), 1u) << "the link's own attempts";
+    sensor = make();
+    EXPECT_EQ(boxes(), 1u) << "a sensor made again for the missing device";
+
+    PtyPair pty(ptyDir.path());
+    ASSERT_TRUE(pty.ready());
+    ASSERT_EQ(pty.a, source.deviceNode);
+    clock.advanceSecs(GDL90Sensor::kConnectionTimeout);
+    const Bytes frame = heartbeat();
+    ASSERT_TRUE(pty.feedUntilUpdated(*sensor, std::string(frame.begin(), frame.end())));
+    EXPECT_TRUE(sensor->isConnected());
+    ASSERT_NE(toast(), nullptr);
+    EXPECT_EQ(toast()->text, L"Connection established.");
+    EXPECT_EQ(boxes(), 0u);
 }
 
 TEST(GDL90SensorFactoryInTheProgram, SettingsFormAndCreate) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -623,6 +624,94 @@ TEST_F(GDL90StreamPlayback, StaleAttitudeThenSilenceTurnWarningsWrong) {
     EXPECT_TRUE(sensor->isConnected());
     for (ISensorData::Type type : kFedTypes) EXPECT_EQ(sensor->getWarning(type), ISensor::GOOD) << "type " << type;
 }
+
+// A receiver that loses its fix goes on sending its Ownship report once a second: with the last
+// position and velocity while its heartbeat says the position is not valid, or in the form without
+// a position (latitude, longitude and NIC 0), with or without a velocity. None of these brings a
+// fix type; the pressure altitude, from the barometer, still comes. A fix without a velocity
+// (0xFFF) brings a position but no ground speed and no track.
+struct NoFixCase {
+    const char* name;
+    // Changes what the receiver sends; returns frames it sends besides.
+    std::function<Bytes(Script&)> lose;
+    bool position, speedAndTrack, verticalSpeedAndAltitude;  // current while it does
+};
+
+class GDL90ReceiverWithoutFix : public GDL90StreamPlayback, public ::testing::WithParamInterface<NoFixCase> {};
+
+TEST_P(GDL90ReceiverWithoutFix, OwnshipReportBringsOnlyWhatItMeasures) {
+    const NoFixCase& c = GetParam();
+    // A second of a receiver without AHRS.
+    const auto own = [](const Script& s, const Bytes& besides = {}) {
+        return gs::join({s.heartbeat.frame(), besides, s.ownship.frame(), s.geoAltitude.frame(), s.id.frame()});
+    };
+    const std::pair<ISensorData::Type, bool> expected[] = {{ISensorData::POSITION, c.position},
+                                                           {ISensorData::GROUND_SPEED, c.speedAndTrack},
+                                                           {ISensorData::HEADING, c.speedAndTrack},
+                                                           {ISensorData::VERTICAL_SPEED, c.verticalSpeedAndAltitude},
+                                                           {ISensorData::ALTITUDE, c.verticalSpeedAndAltitude},
+                                                           {ISensorData::INSIDE_PRESSURE, true}};
+    ASSERT_TRUE(frame(0.1, {own(script)}));
+    for (const auto& [type, current] : expected) ASSERT_EQ(sensor->getWarning(type), ISensor::GOOD) << type;
+
+    Script lost = script;
+    const Bytes besides = c.lose(lost);
+    for (int s = 1; s <= 5; ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_TRUE(frame(1.0, {own(lost, besides)}));
+        for (const auto& [type, current] : expected) {
+            EXPECT_EQ(sensor->hasCurrentData(type), current) << type;
+            EXPECT_EQ(sensor->getWarning(type), current ? ISensor::GOOD : ISensor::WRONG) << type;
+        }
+        // The record keeps the last measured track; the 0 of a report without velocity is none.
+        EXPECT_NEAR(data<Heading_Data>(ISensorData::HEADING)->heading, 90, 1e-9);
+    }
+
+    // The fix comes back (a Stratux device says so in its own heartbeat too).
+    ASSERT_TRUE(frame(1.0, {own(script, gs::StratuxHeartbeat{}.frame())}));
+    for (const auto& [type, current] : expected) EXPECT_EQ(sensor->getWarning(type), ISensor::GOOD) << type;
+}
+
+INSTANTIATE_TEST_SUITE_P(GDL90StreamPlayback, GDL90ReceiverWithoutFix,
+                         ::testing::Values(NoFixCase{"HeartbeatSaysNoPosition",
+                                                     [](Script& s) {
+                                                         s.heartbeat.gpsPositionValid = false;
+                                                         s.ownship.nic = s.ownship.nacp = 0;
+                                                         return Bytes{};
+                                                     },
+                                                     false, false, false},
+                                           NoFixCase{"StratuxHeartbeatSaysNoGps",
+                                                     [](Script&) {
+                                                         gs::StratuxHeartbeat stratux;
+                                                         stratux.gpsValid = false;
+                                                         return stratux.frame();
+                                                     },
+                                                     false, false, false},
+                                           NoFixCase{"NoPositionWithVelocity",
+                                                     [](Script& s) {
+                                                         s.ownship.latitude = s.ownship.longitude = 0;
+                                                         s.ownship.nic = s.ownship.nacp = 0;
+                                                         return Bytes{};
+                                                     },
+                                                     false, false, false},
+                                           NoFixCase{"NoPositionNoVelocity",
+                                                     [](Script& s) {
+                                                         s.ownship.latitude = s.ownship.longitude = 0;
+                                                         s.ownship.nic = s.ownship.nacp = 0;
+                                                         s.ownship.groundSpeedKt.reset();
+                                                         s.ownship.verticalSpeedFpm.reset();
+                                                         s.ownship.trackDeg = 0;
+                                                         return Bytes{};
+                                                     },
+                                                     false, false, false},
+                                           NoFixCase{"FixWithoutVelocity",
+                                                     [](Script& s) {
+                                                         s.ownship.groundSpeedKt.reset();
+                                                         s.ownship.trackDeg = 0;
+                                                         return Bytes{};
+                                                     },
+                                                     true, false, true}),
+                         [](const ::testing::TestParamInfo<NoFixCase>& p) { return std::string(p.param.name); });
 
 TEST_F(GDL90StreamPlayback, TrafficAgesOutAfterTwentySeconds) {
     // Target A once, target B every 19 s; heartbeats keep the link up, frames every 0.5 s.
