@@ -676,7 +676,9 @@ void Map3D::drawTraffic() {
         const TrafficElement& target = entry.second;
         if (target.altitude == -100000.0 || target.longitude == -360.0 || target.latitude == -360.0) continue;
         double d = 0.0;
-        if (sensors != nullptr) sensors->getAltitudeDifference(d, &target);
+        // No current own altitude to compare the target's with (a pressure altimeter whose
+        // pressure is silent): like a target without an altitude, it has no place in the view.
+        if (sensors != nullptr && !sensors->getAltitudeDifference(d, &target)) continue;
         const ChartPosition where{target.longitude, target.latitude};
         if (calcDistance2(position, where) > map3dmath::trafficDistanceLimit) continue;
         const irr::core::vector3d<irr::f64> p64 = ChartPosition2Vector3df64(position, where, altitude + d, 10000);

@@ -328,14 +328,8 @@ void Map3D::drawSpeedTape() {
         below = box.LowerRightCorner.Y;
     };
     if (groundBox) infoBox(L"GS " + unit, std::to_wstring(std::lround(ground->groundSpeed * f)));
-    // The true airspeed only from current airspeed, temperature and pressure records.
-    double tas = sensors != nullptr ? sensors->getTrueAirspeed() : -1.0;
-    if (tas > -0.5) {
-        const Pressure_Data* pressure = sensors->getMostSuitablePressureData();
-        if (!sensors->hasCurrentData(ISensorData::AIR_SPEED) || !sensors->hasCurrentData(ISensorData::OUTSIDE_TEMPERATURE) ||
-            pressure == nullptr || !sensors->hasCurrentData(pressure->getType()))
-            tas = -1.0;
-    }
+    // The true airspeed only from current airspeed, temperature and pressure records (-1 else).
+    const double tas = sensors != nullptr ? sensors->getTrueAirspeed() : -1.0;
     if (renderTrueAirspeed || tas > -0.5) {
         const std::wstring text = tas < 0 ? L"n/A" : tas < 15.0 ? L"0" : std::to_wstring(std::lround(tas * f));
         infoBox(L"TAS " + unit, text);

@@ -77,7 +77,9 @@ void Menu::updateFallbackIndication(double delta) {
 void Menu::updateResultingAltimeterSetting() {
     SensorManager* sensors = context->sensorManager;
     bool automatic = autoQnhBox != nullptr && autoQnhBox->isChecked();
-    const bool hasData = sensors->getMostSuitablePressureData() != nullptr;
+    // A static pressure briefly silent keeps the automatic choice: its record is not current, but
+    // the source is there (the altimeter flags the reading meanwhile).
+    const bool hasData = sensors->hasStaticPressureSource();
     bool fallback;
     bool useGNSSVisible;
     if (autoQnhBox != nullptr) autoQnhBox->setVisible(hasData);

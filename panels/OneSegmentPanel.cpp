@@ -315,11 +315,9 @@ void OneSegmentPanel::calcTexts(std::wstring& label, std::wstring& value) const 
         }
         case PRESSURE_ALTITUDE: {
             label = L"P.Alt";
-            Pressure_Data* p = sensors != nullptr ? sensors->getMostSuitablePressureData() : nullptr;
-            const bool current = sensors != nullptr && p != nullptr &&
-                                 sensors->hasCurrentData(p->inside ? ISensorData::INSIDE_PRESSURE
-                                                                   : ISensorData::OUTSIDE_PRESSURE);
-            if (current && p->pressure > 1e-8)
+            // Only while current (the manager answers null otherwise).
+            const Pressure_Data* p = sensors != nullptr ? sensors->getMostSuitablePressureData() : nullptr;
+            if (p != nullptr && p->pressure > 1e-8)
                 formatSegmentText(value, L"%lld",
                        rounded(convert(units, units::ALTITUDE, calcAltitudeFromPressure(p->pressure, 1013.25), kMetres)));
             break;

@@ -304,10 +304,8 @@ ISensorData* SensorManager::getDefaultData(ISensorData::Type type) const {
     return sensor ? sensor->getData(type) : nullptr;
 }
 
-template <class Record>
-Record* SensorManager::defaultRecord(ISensorData::Type type) const {
-    // A record of another class than its type's counts as missing rather than being misread.
-    return dynamic_cast<Record*>(getDefaultData(type));
+bool SensorManager::hasHeadingSource() const {
+    return dynamic_cast<Heading_Data*>(getDefaultData(ISensorData::HEADING)) != nullptr;
 }
 
 // ---- Forwarders ----
@@ -453,18 +451,15 @@ void SensorManager::Update() {
 void SensorManager::noteLastKnownPlace() {
     // Only current data: a record kept after its source stopped may hold a start value that
     // nothing measured.
-    const auto current = [this](ISensorData::Type type) -> ISensorData* {
-        return hasCurrentData(type) ? getDefaultData(type) : nullptr;
-    };
-    if (auto* p = dynamic_cast<Position_Data*>(current(ISensorData::POSITION))) {
+    if (const auto* p = currentRecord<Position_Data>(ISensorData::POSITION)) {
         lastKnownPlace.position = ChartPosition{p->longitude, p->latitude};
         lastKnownPlace.positionKnown = true;
     }
-    if (auto* a = dynamic_cast<Altitude_Data*>(current(ISensorData::ALTITUDE))) {
+    if (const auto* a = currentRecord<Altitude_Data>(ISensorData::ALTITUDE)) {
         lastKnownPlace.altitude = a->altitude;
         lastKnownPlace.altitudeKnown = true;
     }
-    if (auto* h = dynamic_cast<Heading_Data*>(current(ISensorData::HEADING))) {
+    if (const auto* h = currentRecord<Heading_Data>(ISensorData::HEADING)) {
         lastKnownPlace.heading = h->heading;
         lastKnownPlace.headingKnown = true;
     }
@@ -505,9 +500,11 @@ double SensorManager::getLastChargeSpeedMeasurementTime() const {
 }
 
 void SensorManager::updateVerticalSpeed(double now) {
-    const Pressure_Data* p = getMostSuitablePressureData();
+    // The filter follows the chosen pressure also while it is silent (no switch to another source
+    // for a gap), and takes a sample only from a current record.
+    const Pressure_Data* p = suitablePressureRecord();
     if (verticalSpeedFromPressure && p && p->pressure >= 0.0) {
-        if (p->timeStamp == lastPressureTimeStamp) return;
+        if (p->timeStamp == lastPressureTimeStamp || !hasCurrentData(p->getType())) return;
         const double a = calcAltitudeFromPressure(p->pressure, 1013.25);
         if (lastPressureAltitude == std::numeric_limits<double>::lowest()) {
             lastPressureAltitude = a;
@@ -523,7 +520,7 @@ void SensorManager::updateVerticalSpeed(double now) {
         lastPressureTimeStamp = p->timeStamp;
         return;
     }
-    const auto* r = defaultRecord<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED);
+    const auto* r = currentRecord<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED);
     if (r && r->timeStamp != lastVerticalSpeedTimeStamp) {
         lastVerticalSpeedTimeStamp = r->timeStamp;
         filterVerticalSpeed(r->verticalSpeed, now);
@@ -532,7 +529,7 @@ void SensorManager::updateVerticalSpeed(double now) {
 
 bool SensorManager::hasCurrentVerticalSpeed() const {
     if (!filterStarted) return false;
-    const Pressure_Data* p = getMostSuitablePressureData();
+    const Pressure_Data* p = suitablePressureRecord();
     if (verticalSpeedFromPressure && p && p->pressure >= 0.0) return hasCurrentData(p->getType());
     return hasCurrentData(ISensorData::VERTICAL_SPEED);
 }
@@ -710,39 +707,50 @@ void SensorManager::removeMessage(MessageOwner owner) {
 
 // ---- Track and magnetic variation ----
 
+// The variation is a model value at the last current place, not a reading of the heading: it stays
+// available while the heading is not current, so that a bearing keeps the reference the pilot
+// chose instead of turning true by the variation.
 bool SensorManager::isMagneticVariationAvailable() const {
-    return magneticVariationKnown && defaultRecord<Heading_Data>(ISensorData::HEADING);
+    return magneticVariationKnown && hasHeadingSource();
 }
 
+// A track only from a current heading; the 0 without one is what the instruments flag.
 double SensorManager::getMagneticTrack() const {
-    const auto* h = defaultRecord<Heading_Data>(ISensorData::HEADING);
+    const auto* h = currentRecord<Heading_Data>(ISensorData::HEADING);
     return h ? Angle0to360(h->heading - magneticVariation) : 0.0;
 }
 
 double SensorManager::getDesiredTrack() const {
-    const auto* h = defaultRecord<Heading_Data>(ISensorData::HEADING);
+    const auto* h = currentRecord<Heading_Data>(ISensorData::HEADING);
     if (!h) return 0.0;
     if (trackBearingReference == MAGNETIC_NORTH && magneticVariationKnown) return getMagneticTrack();
     return h->heading;
 }
 
 double SensorManager::convertToDesiredReference(double bearing, TrackBearingReference ref) const {
-    if (ref == trackBearingReference || !magneticVariationKnown || !defaultRecord<Heading_Data>(ISensorData::HEADING))
+    if (ref == trackBearingReference || !magneticVariationKnown || !hasHeadingSource())
         return bearing;
     return trackBearingReference == MAGNETIC_NORTH ? Angle0to360(bearing - magneticVariation)
                                                    : Angle0to360(bearing + magneticVariation);
 }
 
 void SensorManager::handleMagneticVariation() {
-    const auto* position = defaultRecord<Position_Data>(ISensorData::POSITION);
-    const auto* altitude = defaultRecord<Altitude_Data>(ISensorData::ALTITUDE);
-    if (!position || !altitude) return;
+    // Only at a current position: a record kept after its source stopped, or a start value, is no
+    // place the aircraft is at.
+    const auto* position = currentRecord<Position_Data>(ISensorData::POSITION);
+    if (!position || !dynamic_cast<Altitude_Data*>(getDefaultData(ISensorData::ALTITUDE))) return;
     const ChartPosition current{position->longitude, position->latitude};
     if (magneticVariationComputed && calcDistance2(magneticVariationPosition, current) <= 1000.0) return;
 
+    // The height moves the variation by hundredths of a degree: a receiver that sends no altitude
+    // (RMC alone) still gets one, at the last known altitude or else at sea level.
+    const auto* altitude = currentRecord<Altitude_Data>(ISensorData::ALTITUDE);
+    const double msl = altitude                       ? altitude->altitude
+                       : lastKnownPlace.altitudeKnown ? lastKnownPlace.altitude
+                                                      : 0.0;
     magneticVariationComputed = true;
     magneticVariationPosition = current;
-    const double height = calcWGS84EllipsoidFromMSL(altitude->altitude, current.longitude, current.latitude);
+    const double height = calcWGS84EllipsoidFromMSL(msl, current.longitude, current.latitude);
     const double variation = calcMagneticVariation(createMagTransform(current, height)) * kDegreesPerRadian;
     // Where the field has no horizontal part (at the magnetic poles) there is no variation: a
     // NaN would turn every magnetic bearing into one.
@@ -752,31 +760,45 @@ void SensorManager::handleMagneticVariation() {
 
 // ---- Pressure and altitude ----
 
-Pressure_Data* SensorManager::getMostSuitablePressureData() const {
+Pressure_Data* SensorManager::suitablePressureRecord() const {
     for (ISensorData::Type t : {ISensorData::OUTSIDE_PRESSURE, ISensorData::INSIDE_PRESSURE}) {
-        auto* p = defaultRecord<Pressure_Data>(t);
+        // A record of another class than its type's counts as missing rather than being misread.
+        auto* p = dynamic_cast<Pressure_Data*>(getDefaultData(t));
         if (p && p->pressure >= 100.0) return p;
     }
     return nullptr;
 }
 
+bool SensorManager::hasStaticPressureSource() const {
+    return suitablePressureRecord() != nullptr;
+}
+
+Pressure_Data* SensorManager::getMostSuitablePressureData() const {
+    Pressure_Data* p = suitablePressureRecord();
+    return p && hasCurrentData(p->getType()) ? p : nullptr;
+}
+
+bool SensorManager::pressureAltimeterInUse() const {
+    return forceAltimeterFallback && !forceGNSSAltitude && hasStaticPressureSource();
+}
+
 double SensorManager::getIndicatedAltitude() const {
-    const Pressure_Data* p = getMostSuitablePressureData();
-    if (p && forceAltimeterFallback && !forceGNSSAltitude)
-        return calcAltitudeFromPressure(p->pressure, fallbackSeaLevelPressure);
-    const auto* a = defaultRecord<Altitude_Data>(ISensorData::ALTITUDE);
+    if (pressureAltimeterInUse()) {
+        const Pressure_Data* p = getMostSuitablePressureData();
+        return p ? calcAltitudeFromPressure(p->pressure, fallbackSeaLevelPressure) : -1.0;
+    }
+    const auto* a = currentRecord<Altitude_Data>(ISensorData::ALTITUDE);
     return a ? a->altitude : -1.0;
 }
 
 bool SensorManager::hasCurrentIndicatedAltitude() const {
-    const Pressure_Data* p = getMostSuitablePressureData();
-    if (p && forceAltimeterFallback && !forceGNSSAltitude) return hasCurrentData(p->getType());
+    if (pressureAltimeterInUse()) return getMostSuitablePressureData() != nullptr;
     return hasCurrentData(ISensorData::ALTITUDE);
 }
 
 double SensorManager::currentSeaLevelPressure() const {
     if (forceAltimeterFallback) return fallbackSeaLevelPressure;
-    const auto* a = defaultRecord<Altitude_Data>(ISensorData::ALTITUDE);
+    const auto* a = currentRecord<Altitude_Data>(ISensorData::ALTITUDE);
     const Pressure_Data* p = getMostSuitablePressureData();
     if (a && p) return calcSeaLevelPressure(a->altitude, p->pressure);
     return fallbackSeaLevelPressure;
@@ -794,7 +816,7 @@ std::wstring SensorManager::getAltimeterSetting() const {
 
 void SensorManager::getAltimeterSetting(std::wstring& out) const {
     out.clear();
-    if (!getMostSuitablePressureData() || !forceAltimeterFallback || forceGNSSAltitude) {
+    if (!pressureAltimeterInUse()) {
         out.append(L"GPS/GNSS");
         return;
     }
@@ -811,9 +833,15 @@ void SensorManager::getAltimeterSetting(std::wstring& out) const {
 bool SensorManager::getAltitudeDifference(double& out, const TrafficElement* target) const {
     if (!target || std::fabs(target->altitude - trafficAltitudeNotAvailable) <= 0.1) return false;
     const double targetAltitude = target->altitude * kMetresPerFoot;
+    // Compared only with an own altitude that is current: a height difference to a stale or start
+    // altitude would place the target where nothing measured it.
     if (target->capabilityIndex == 1000) {
-        const auto* a = defaultRecord<Altitude_Data>(ISensorData::ALTITUDE);
-        out = targetAltitude - (a ? a->altitude : getIndicatedAltitude());
+        if (const auto* a = currentRecord<Altitude_Data>(ISensorData::ALTITUDE)) {
+            out = targetAltitude - a->altitude;
+            return true;
+        }
+        if (!hasCurrentIndicatedAltitude()) return false;
+        out = targetAltitude - getIndicatedAltitude();
         return true;
     }
     const Pressure_Data* p = getMostSuitablePressureData();
@@ -821,13 +849,14 @@ bool SensorManager::getAltitudeDifference(double& out, const TrafficElement* tar
         out = targetAltitude - calcAltitudeFromPressure(p->pressure, 1013.25);
         return true;
     }
+    if (!hasCurrentIndicatedAltitude()) return false;
     out = convertPressureAltitude2MSL(targetAltitude, currentSeaLevelPressure()) - getIndicatedAltitude();
     return true;
 }
 
 double SensorManager::getTrueAirspeed() const {
-    const auto* speed = defaultRecord<AirSpeed_Data>(ISensorData::AIR_SPEED);
-    const auto* temperature = defaultRecord<Temperature_Data>(ISensorData::OUTSIDE_TEMPERATURE);
+    const auto* speed = currentRecord<AirSpeed_Data>(ISensorData::AIR_SPEED);
+    const auto* temperature = currentRecord<Temperature_Data>(ISensorData::OUTSIDE_TEMPERATURE);
     const Pressure_Data* p = getMostSuitablePressureData();
     if (!speed || !temperature || !p) return -1.0;
     if (temperature->temperature <= -280.0 || speed->airSpeed < 0.0 || p->pressure < 0.0) return -1.0;
@@ -839,8 +868,8 @@ double SensorManager::getTrueAirspeed() const {
 void SensorManager::getUTCTime(int& hours, int& minutes, int& seconds) const {
     // A receiver's time only while it is current: the record keeps the last fix's time after the
     // receiver has stopped, and the clock on the top bar and the ETA would stand still.
-    const auto* gps = defaultRecord<GPS_Data>(ISensorData::GPS);
-    if (gps && gps->timeAvail && hasCurrentData(ISensorData::GPS)) {
+    const auto* gps = currentRecord<GPS_Data>(ISensorData::GPS);
+    if (gps && gps->timeAvail) {
         hours = gps->hour;
         minutes = gps->minute;
         seconds = gps->second;

@@ -196,15 +196,17 @@ public:
 
     enum TrackBearingReference { TRUE_NORTH = 0, MAGNETIC_NORTH = 1 };
     TrackBearingReference getTrackBearingReference() const { return trackBearingReference; }
-    // Degrees; a magnetic bearing is the true bearing minus the variation.
+    // Degrees; a magnetic bearing is the true bearing minus the variation. Computed at the last
+    // current position, it stays known while the position is not current.
     double getMagneticVariation() const { return magneticVariation; }
     bool isMagneticVariationAvailable() const;
+    // Degrees, from the default heading record while it is current; 0 without a current one.
     double getMagneticTrack() const;
     double getDesiredTrack() const;
     // A bearing given in ref, expressed in the manager's reference.
     double convertToDesiredReference(double bearing, TrackBearingReference ref) const;
-    // Recomputes the variation at the first position with an altitude and after each move of
-    // more than 1000 m.
+    // Recomputes the variation at the first current position (with a default altitude source)
+    // and after each move of more than 1000 m.
     void handleMagneticVariation();
 
     // ---- The aircraft's last known place ----
@@ -223,20 +225,25 @@ public:
 
     // ---- Pressure and altitude ----
 
-    // The outside, else the inside static-pressure record of at least 100 hPa, or null.
+    // The outside, else the inside static-pressure record of at least 100 hPa while it is current;
+    // null when there is none or it is not current (then the inside one does not stand in).
     Pressure_Data* getMostSuitablePressureData() const;
-    // Metres; -1 without an altitude.
+    // Whether there is such a record, current or not: the altimeter's modes and the vertical-speed
+    // filter follow it, so a pressure briefly silent does not switch them to another source.
+    bool hasStaticPressureSource() const;
+    // Metres; -1 without a current altitude from the record it comes from.
     double getIndicatedAltitude() const;
     // Whether the record the indicated altitude comes from has current data.
     bool hasCurrentIndicatedAltitude() const;
-    // hPa.
+    // hPa; the fallback when it is forced or the current altitude and pressure do not give one.
     double getSeaLevelPressure() const;
     std::wstring getAltimeterSetting() const;
     // The same into out, whose storage is reused: a frame that shows it allocates nothing.
     void getAltimeterSetting(std::wstring& out) const;
-    // Metres, positive when the target is above; false when the target has no altitude.
+    // Metres, positive when the target is above; false (out untouched) when the target has no
+    // altitude or there is no current own altitude to compare it with.
     bool getAltitudeDifference(double& out, const TrafficElement* target) const;
-    // In the unit of the airspeed record; -1 when not computable.
+    // In the unit of the airspeed record; -1 when not computable from current records.
     double getTrueAirspeed() const;
     void setFallbackSeaLevelPressure(double hPa) { fallbackSeaLevelPressure = hPa; }
     double getFallbackSeaLevelPressure() const { return fallbackSeaLevelPressure; }
@@ -340,8 +347,12 @@ private:
     void initScreenRelated();
 
     ISensorData* getDefaultData(ISensorData::Type type) const;
-    template <class Record>
-    Record* defaultRecord(ISensorData::Type type) const;
+    // Whether the default heading sensor has a heading record (current or not).
+    bool hasHeadingSource() const;
+    // The record getMostSuitablePressureData chooses, current or not.
+    Pressure_Data* suitablePressureRecord() const;
+    // The fallback is forced, the GNSS altitude is not, and there is a static pressure.
+    bool pressureAltimeterInUse() const;
     void readBattery(double now);
     void updateBatteryMessages(int oldState, double oldFill);
     void updateVerticalSpeed(double now);

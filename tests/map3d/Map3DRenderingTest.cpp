@@ -42,6 +42,7 @@
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
+#include "fusion/Pressure_Data.h"
 #include "fusion/Traffic_Data.h"
 #include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
@@ -252,7 +253,7 @@ protected:
         std::string text = "SensorCount = 3\n";
         for (ISensorData::Type t : {ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::HEADING,
                                     ISensorData::ATTITUDE, ISensorData::TRAFFIC, ISensorData::GROUND_SPEED,
-                                    ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED})
+                                    ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED, ISensorData::OUTSIDE_PRESSURE})
             text += "D" + std::to_string(t) + " = 1\n";
         text += "D" + std::to_string(ISensorData::AIR_SPEED) + " = 2\n";
         text += "[S1]\nFactoryIndex = 0\n[S2]\nFactoryIndex = 0\n";
@@ -511,6 +512,29 @@ TEST_F(Map3DRendering, TrafficAndLabelWhereTheReferenceProjectsThem) {
     for (int x = all.UpperLeftCorner.X; x <= all.LowerRightCorner.X; ++x)
         if (green(picture.at(x, all.LowerRightCorner.Y)))
             EXPECT_NEAR(x, ref[kLabelFoot].X, 3.0) << "the stem is upright";
+}
+
+// A target whose altitude is barometric is compared with the own static pressure. With the
+// altimeter on that pressure and the pressure silent there is no own altitude to compare it with:
+// the target is left out, not drawn level with the own aircraft.
+TEST_F(Map3DRendering, APressureTargetOnlyWhileTheOwnPressureIsCurrent) {
+    showOnly({});
+    view->viewMode = 1;
+    // About 900 hPa: near the own 1000 m in the standard atmosphere, the target some 300 m higher.
+    own->add(new Pressure_Data(900.0, false, 7));
+    sensors.setForceAltimeterFallback(true);
+    TrafficElement element;
+    element.longitude = kTarget.longitude;
+    element.latitude = kTarget.latitude;
+    element.altitude = (kAltitude + 300.0) / 0.3048;  // feet of pressure altitude
+    traffic->traffic[1] = element;
+    const auto symbol = [](const Picture& p) {
+        return p.box(
+            [](SColor c) { return c.getBlue() > 180 && c.getBlue() > c.getRed() + 60 && c.getGreen() > c.getRed(); });
+    };
+    EXPECT_GT(symbol(frame()).getWidth(), 10) << "no traffic symbol with a current pressure";
+    own->silentTypes = {ISensorData::OUTSIDE_PRESSURE};
+    EXPECT_LT(symbol(frame()).getWidth(), 0) << "drawn without an own altitude to compare with";
 }
 
 // Level in the cockpit view, the zero-pitch line lies on the horizon and the others on their

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -554,6 +556,46 @@ TEST_F(VerticalSpeedTest, CurrentOnceSampledAndWhileTheRecordItFollowsIs) {
     }
 }
 
+// A record that is not current feeds nothing into the filter, even with a new stamp (a source that
+// stamps its start values, a pressure the receiver no longer vouches for): the next current
+// sample starts the filter, or gives the rate over the gap from the last current one.
+TEST_F(VerticalSpeedTest, OnlyCurrentRecordsFeedTheFilter) {
+    struct Case {
+        std::string settings;
+        ISensorData::Type type;
+        double afterTheGap;  // m/s
+    };
+    const std::vector<Case> cases = {
+        {"deriveVerticalSpeedFromPressure = 0", ISensorData::VERTICAL_SPEED, 1.0},
+        // 22 m in the 2 s since the last current pressure.
+        {"deriveVerticalSpeedFromPressure = 1", ISensorData::OUTSIDE_PRESSURE, 11.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ManagerRig r;
+        auto* sensor = new FakeSensor("air data");
+        VerticalSpeed_Data* v = sensor->add(new VerticalSpeed_Data(3.0, 100));
+        Pressure_Data* p = sensor->add(new Pressure_Data(1000.0, false, 1000));
+        r.load({sensor}, {{ISensorData::VERTICAL_SPEED, 1}, {ISensorData::OUTSIDE_PRESSURE, 1}}, c.settings);
+        if (c.type == ISensorData::OUTSIDE_PRESSURE) r.frame(1.0);  // the first pressure altitude, stored
+        sensor->silentTypes = {c.type};
+        p->pressure = pressureAbove(20.0);
+        p->timeStamp = 2000;
+        r.frame(1.0);
+        EXPECT_EQ(r.manager.getFilteredVerticalSpeed(), 0.0);
+        EXPECT_FALSE(r.manager.hasCurrentVerticalSpeed());
+
+        sensor->silentTypes = {};
+        v->verticalSpeed = 1.0;
+        v->timeStamp = 200;
+        p->pressure = pressureAbove(22.0);
+        p->timeStamp = 3000;
+        r.frame(1.0);
+        EXPECT_NEAR(r.manager.getFilteredVerticalSpeed(), c.afterTheGap, 1e-6);
+        EXPECT_TRUE(r.manager.hasCurrentVerticalSpeed());
+    }
+}
+
 // ---- Pressure, altitude and airspeed ----
 
 // A manager whose sensor 1 is the default source of every type it has a record of.
@@ -693,6 +735,83 @@ TEST_F(DerivedValuesTest, TrueAirspeedNeedsAllThreeRecords) {
     EXPECT_EQ(rig.manager.getTrueAirspeed(), -1.0);
 }
 
+// Every derived value from current records, and what it is once the record it is made from is no
+// longer current (its source silent, the record left as it was): the "not available" form of
+// each, never a value computed from what the record was left with.
+TEST_F(DerivedValuesTest, EachValueOnlyFromCurrentRecords) {
+    sensor->add(new Pressure_Data(1000.0, false, 0));
+    sensor->add(new Altitude_Data(600.0, 0));
+    sensor->add(new AirSpeed_Data(100.0, 0));
+    sensor->add(new Temperature_Data(15.0, false, 0));
+    sensor->add(new Heading_Data(10.0, 0));
+    load();
+    SensorManager& m = rig.manager;
+    const double none = std::numeric_limits<double>::quiet_NaN();  // false, or no record
+    const auto heightOf = [&m, none](double feet, int capability) {
+        TrafficElement t;
+        t.altitude = feet;
+        t.capabilityIndex = capability;
+        double out = 0.0;
+        return m.getAltitudeDifference(out, &t) ? out : none;
+    };
+    struct Case {
+        const char* value;
+        ISensorData::Type silent;
+        bool pressureAltimeter;  // the altimeter fallback forced
+        std::function<double()> read;
+        double current, notCurrent;
+        double tolerance;
+    };
+    const std::vector<Case> cases = {
+        {"indicated altitude", ISensorData::ALTITUDE, false, [&] { return m.getIndicatedAltitude(); }, 600.0, -1.0, 0.0},
+        {"indicated altitude", ISensorData::OUTSIDE_PRESSURE, true, [&] { return m.getIndicatedAltitude(); },
+         isaAltitudeOf1000hPa, -1.0, 0.5},
+        // 1000 hPa at 600 m reduced to sea level; without either the fallback.
+        {"sea-level pressure", ISensorData::ALTITUDE, false, [&] { return m.getSeaLevelPressure(); }, 1074.2, 1013.25,
+         0.3},
+        {"sea-level pressure", ISensorData::OUTSIDE_PRESSURE, false, [&] { return m.getSeaLevelPressure(); }, 1074.2,
+         1013.25, 0.3},
+        {"static pressure", ISensorData::OUTSIDE_PRESSURE, false,
+         [&] {
+             const Pressure_Data* p = m.getMostSuitablePressureData();
+             return p ? p->pressure : none;
+         },
+         1000.0, none, 0.0},
+        // 100 kt indicated at 1000 hPa and 15 degrees: the density 1.3 % below standard.
+        {"true airspeed", ISensorData::AIR_SPEED, false, [&] { return m.getTrueAirspeed(); }, 100.7, -1.0, 0.3},
+        {"true airspeed", ISensorData::OUTSIDE_TEMPERATURE, false, [&] { return m.getTrueAirspeed(); }, 100.7, -1.0,
+         0.3},
+        {"true airspeed", ISensorData::OUTSIDE_PRESSURE, false, [&] { return m.getTrueAirspeed(); }, 100.7, -1.0, 0.3},
+        // A GNSS target 3000 ft against the own 600 m.
+        {"height of a GNSS target", ISensorData::ALTITUDE, false, [&] { return heightOf(3000.0, 1000); }, 314.4, none,
+         1e-9},
+        // A pressure target at 1000 ft against the own pressure altitude; without a current pressure
+        // against the GNSS altitude at standard pressure, or with the altimeter on that pressure
+        // against nothing.
+        {"height of a pressure target", ISensorData::OUTSIDE_PRESSURE, false, [&] { return heightOf(1000.0, 100000); },
+         304.8 - isaAltitudeOf1000hPa, 304.8 - 600.0, 0.5},
+        {"height of a pressure target", ISensorData::OUTSIDE_PRESSURE, true, [&] { return heightOf(1000.0, 100000); },
+         304.8 - isaAltitudeOf1000hPa, none, 0.5},
+        {"track", ISensorData::HEADING, false, [&] { return m.getDesiredTrack(); }, 10.0, 0.0, 0.0},
+        {"magnetic track", ISensorData::HEADING, false, [&] { return m.getMagneticTrack(); }, 10.0, 0.0, 0.0},
+    };
+    const auto expectValue = [](double got, double expected, double tolerance) {
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(got)) << got;
+        else
+            EXPECT_NEAR(got, expected, tolerance);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.pressureAltimeter ? ", altimeter on the pressure" : "") +
+                     ", silent type " + std::to_string(c.silent));
+        m.setForceAltimeterFallback(c.pressureAltimeter);
+        sensor->silentTypes = {};
+        expectValue(c.read(), c.current, c.tolerance);
+        sensor->silentTypes = {c.silent};
+        expectValue(c.read(), c.notCurrent, c.tolerance);
+    }
+}
+
 // A receiver that stops keeps its last fix's time in its record: the time of day is the system
 // clock's again once the record is no longer current (the top bar's clock and the ETA would
 // stand still).
@@ -779,6 +898,35 @@ TEST_F(DerivedValuesTest, NoVariationWithoutAnAltitude) {
     rig.frame();
     EXPECT_FALSE(rig.manager.isMagneticVariationAvailable());
     EXPECT_EQ(rig.manager.getMagneticVariation(), 0.0);
+}
+
+// The variation is a model value at a place: computed only at a current position (not at one a
+// record was left with), and kept, as the variation of the last current place, while none comes.
+TEST_F(DerivedValuesTest, TheVariationOnlyAtACurrentPosition) {
+    Position_Data* position = sensor->add(new Position_Data(10.0, 50.0, 0));  // central Germany
+    sensor->add(new Altitude_Data(300.0, 0));
+    sensor->add(new Heading_Data(10.0, 0));
+    load();
+    SensorManager& m = rig.manager;
+    sensor->silentTypes = {ISensorData::POSITION};
+    rig.frame();
+    EXPECT_FALSE(m.isMagneticVariationAvailable());
+
+    // A receiver without an altitude (RMC alone) has a variation all the same.
+    sensor->silentTypes = {ISensorData::ALTITUDE};
+    rig.frame();
+    ASSERT_TRUE(m.isMagneticVariationAvailable());
+    const double here = m.getMagneticVariation();
+    EXPECT_GT(here, 2.0);
+    EXPECT_LT(here, 6.0);
+
+    // A record left with a place far west (some 15 degrees west there) moves nothing.
+    sensor->silentTypes = {ISensorData::POSITION};
+    position->longitude = -70.0;
+    position->latitude = 45.0;
+    rig.frame();
+    EXPECT_EQ(m.getMagneticVariation(), here);
+    EXPECT_TRUE(m.isMagneticVariationAvailable());
 }
 
 // ---- Warning lamp ----
@@ -1190,16 +1338,23 @@ TEST_F(TrafficWarningTest, OnlyCurrentRecordsPlaceTheTargets) {
     };
     const std::vector<Case> cases = {
         {{},
-         L"TRAFFIC WARNING:\n<0.5NM ADS-B 1x\n<1.0NM Mode-S/C 1x\nClosest: Callsign: NEAR (3 o'clock)"},
+         L"TRAFFIC WARNING:\n<0.5NM +490ft  ADS-B 1x\n<1.0NM Mode-S/C 1x\nClosest: Callsign: NEAR (3 o'clock)"},
         // No own position: the target with a position cannot be placed; the estimate stands.
         {{ISensorData::POSITION}, L"TRAFFIC WARNING:\n<1.0NM Mode-S/C 1x\nClosest:"},
         // No own heading: the direction is left out.
-        {{ISensorData::HEADING}, L"TRAFFIC WARNING:\n<0.5NM ADS-B 1x\n<1.0NM Mode-S/C 1x\nClosest: Callsign: NEAR"},
+        {{ISensorData::HEADING},
+         L"TRAFFIC WARNING:\n<0.5NM +490ft  ADS-B 1x\n<1.0NM Mode-S/C 1x\nClosest: Callsign: NEAR"},
+        // No own altitude: the target's height is unknown (not measured against the altitude the
+        // record was left with), and it warns without one.
+        {{ISensorData::ALTITUDE},
+         L"TRAFFIC WARNING:\n<0.5NM ADS-B 1x\n<1.0NM Mode-S/C 1x\nClosest: Callsign: NEAR (3 o'clock)"},
         // A list that is not current warns of nothing.
         {{ISensorData::TRAFFIC}, L"(none)"},
     };
     TrafficElement& near = target(0x3C6544, 0.3 * 1852.0, 90.0);
     near.name = "NEAR";
+    near.altitude = (1000.0 + 150.0) / 0.3048;  // 150 m above, geometric
+    near.capabilityIndex = 1000;
     TrafficElement& estimated = traffic->traffic[0x123];
     estimated.icaoAddress = 0x123;
     estimated.capabilityIndex = 9;
