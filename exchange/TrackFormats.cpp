@@ -58,7 +58,7 @@ std::string igcAngle(double value, int degreeDigits, char positive, char negativ
     long long thousandths = std::llround(magnitude * 60000.0);
     const long long degrees = thousandths / 60000;
     thousandths -= degrees * 60000;
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%0*lld%05lld%c", degreeDigits, degrees, thousandths,
                   value < 0.0 ? negative : positive);
     return text;
@@ -68,7 +68,7 @@ std::string igcAngle(double value, int degreeDigits, char positive, char negativ
 std::string igcAltitude(bool known, double metres) {
     if (!known || !std::isfinite(metres)) return "00000";
     const long value = std::clamp(std::lround(metres), -9999L, 99999L);
-    char text[8];
+    char text[24];
     if (value < 0)
         std::snprintf(text, sizeof text, "-%04ld", -value);
     else
@@ -89,7 +89,7 @@ std::tm utcParts(int64_t utcMs) {
 std::string isoUtcText(int64_t utcMs) {
     const int64_t ms = ((utcMs % 1000) + 1000) % 1000;
     const std::tm t = utcParts(utcMs);
-    char text[40];
+    char text[80];
     if (ms == 0)
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                       t.tm_hour, t.tm_min, t.tm_sec);
@@ -180,7 +180,7 @@ std::string igcText(const Track& track, const TrackIdentity& identity) {
     out += "AXVT001\r\n";
     if (!track.stretches.empty()) {
         const std::tm day = utcParts(track.stretches.front().front().utcMs);
-        char text[40];
+        char text[64];
         std::snprintf(text, sizeof text, "HFDTEDATE:%02d%02d%02d,01\r\n", day.tm_mday, day.tm_mon + 1,
                       day.tm_year % 100);
         out += text;
@@ -199,7 +199,7 @@ std::string igcText(const Track& track, const TrackIdentity& identity) {
             any = true;
             lastSecond = second;
             const std::tm t = utcParts(p.utcMs);
-            char time[8];
+            char time[40];
             std::snprintf(time, sizeof time, "%02d%02d%02d", t.tm_hour, t.tm_min, t.tm_sec);
             out += 'B';
             out += time;

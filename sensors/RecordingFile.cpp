@@ -1,5 +1,7 @@
 #include "sensors/RecordingFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -36,7 +38,7 @@ RecordingFile::RecordingFile(const std::string& fullPath) : path(fullPath) {
         if (!readLogIndex(file, fileSize, indexOffset, recordsStart, index) && headerSound) {
             // A damaged index (cut off, counts that do not fit): the records are listed again, in
             // memory only, up to where the index claims to start.
-            std::printf("Error: LogFile index damaged, rebuilding it for this replay.\n");
+            std::printf("Error: LogFile index of %s damaged, its records are listed again in memory.\n", path.c_str());
             if (indexOffset > fileSize) recordsEnd = fileSize;
             recordsEnd = scanLogRecords(file, recordsStart, recordsEnd, index);
         }
@@ -66,20 +68,36 @@ RecordingFile::~RecordingFile() {
     if (file) std::fclose(file);
 }
 
-bool RecordingFile::readHeader(int k, ISensorData::Type& type, int32_t& length) {
+const unsigned char* RecordingFile::bytesAt(uint64_t offset, size_t size) {
+    if (offset >= windowOffset && offset + size <= windowOffset + windowSize) return window.data() + (offset - windowOffset);
+    constexpr size_t kWindow = 1 << 20;
+    window.resize(std::max(kWindow, size));
+    windowOffset = offset;
+    windowSize = 0;
+    const int fd = fileno(file);
+    while (windowSize < window.size()) {
+        const ssize_t got = pread(fd, window.data() + windowSize, window.size() - windowSize,
+                                  static_cast<off_t>(offset + windowSize));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        windowSize += static_cast<size_t>(got);
+    }
+    return size <= windowSize ? window.data() : nullptr;
+}
+
+bool RecordingFile::readHeader(int k, ISensorData::Type& type, int32_t& length, const unsigned char*& bytes) {
     if (!file || k < 0 || k >= getRecordCount()) return false;
     const uint64_t position = index.positions[static_cast<size_t>(k)];
-    unsigned char header[logfile::kRecordHeaderSize];
-    if (position + sizeof(header) > recordsEnd) return false;
-    std::clearerr(file);
-    if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
-    if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) return false;
-    ByteReader fields(header, sizeof(header));
+    if (position + logfile::kRecordHeaderSize > recordsEnd) return false;
+    bytes = bytesAt(position, logfile::kRecordHeaderSize);
+    if (bytes == nullptr) return false;
+    ByteReader fields(bytes, logfile::kRecordHeaderSize);
     const int32_t number = fields.le<int32_t>(4);
     length = fields.le<int32_t>(8);
     if (!isRecordedTypeNumber(number)) return false;
     // A payload reaching into the index belongs to a record that was cut short.
-    if (length < 0 || length > kMaxPayload || position + sizeof(header) + static_cast<uint64_t>(length) > recordsEnd)
+    if (length < 0 || length > kMaxPayload ||
+        position + logfile::kRecordHeaderSize + static_cast<uint64_t>(length) > recordsEnd)
         return false;
     type = static_cast<ISensorData::Type>(number);
     return true;
@@ -87,12 +105,17 @@ bool RecordingFile::readHeader(int k, ISensorData::Type& type, int32_t& length) 
 
 bool RecordingFile::readType(int k, ISensorData::Type& type) {
     int32_t length = 0;
-    return readHeader(k, type, length);
+    const unsigned char* bytes = nullptr;
+    return readHeader(k, type, length, bytes);
 }
 
 bool RecordingFile::readRecord(int k, ISensorData::Type& type, std::vector<unsigned char>& payload) {
     int32_t length = 0;
-    if (!readHeader(k, type, length)) return false;
-    payload.resize(static_cast<size_t>(length));
-    return length == 0 || std::fread(payload.data(), 1, payload.size(), file) == payload.size();
+    const unsigned char* bytes = nullptr;
+    if (!readHeader(k, type, length, bytes)) return false;
+    const size_t whole = logfile::kRecordHeaderSize + static_cast<size_t>(length);
+    bytes = bytesAt(index.positions[static_cast<size_t>(k)], whole);
+    if (bytes == nullptr) return false;
+    payload.assign(bytes + logfile::kRecordHeaderSize, bytes + whole);
+    return true;
 }

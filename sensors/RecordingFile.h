@@ -40,8 +40,13 @@ public:
     static constexpr int32_t kMaxPayload = 4 << 20;
 
 private:
-    // The record's header checked; the payload length through length.
-    bool readHeader(int k, ISensorData::Type& type, int32_t& length);
+    // The record's header checked; the payload length through length, the header's bytes (with
+    // the payload behind them) through bytes, valid until the next read.
+    bool readHeader(int k, ISensorData::Type& type, int32_t& length, const unsigned char*& bytes);
+    // size bytes of the file from offset, or null when the file ends first. Records are read
+    // through a window of the file, so a pass over them reads the file in large blocks instead
+    // of a few bytes per record.
+    const unsigned char* bytesAt(uint64_t offset, size_t size);
 
     std::string path;
     std::FILE* file = nullptr;
@@ -51,4 +56,7 @@ private:
     uint64_t recordsEnd = 0;
     bool typesFromHeader = false;
     std::vector<ISensorData::Type> headerTypes;
+    std::vector<unsigned char> window;
+    uint64_t windowOffset = 0;
+    size_t windowSize = 0;  // bytes of the window read from the file
 };
