@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 
 #include "aircraft/Aircraft.h"
@@ -75,6 +76,11 @@ int runTrackCommand(const std::vector<std::string>& args, std::ostream& out, std
     std::string error;
     if (!readRecordingTrack(recording, track, error)) {
         err << "exchange: " << error << "\n";
+        return kExitFailed;
+    }
+    if (!aircraftFile.empty() && !std::ifstream(aircraftFile)) {
+        err << "exchange: \"" << aircraftFile << "\": the aircraft file cannot be read (" << std::strerror(errno)
+            << ")\n";
         return kExitFailed;
     }
     const TrackIdentity identity = aircraftFile.empty() ? TrackIdentity() : identityOfAircraftFile(aircraftFile);

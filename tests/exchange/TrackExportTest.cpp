@@ -360,6 +360,12 @@ TEST_F(TrackOut, BadInputsSayWhyAndWriteNothing) {
     const std::string kept = dir.write("kept.gpx", "before");
     EXPECT_EQ(exchange({noFix, kept}).second, 1);
     EXPECT_EQ(TempDir::read(kept), "before");
+    // An aircraft file that is not there.
+    const auto noAircraft = exchange({recording, dir / "i.igc", "--aircraft", dir / "none.ini"});
+    EXPECT_EQ(noAircraft.second, 1);
+    EXPECT_EQ(noAircraft.first, "exchange: \"" + (dir / "none.ini") +
+                                    "\": the aircraft file cannot be read (No such file or directory)\n");
+    EXPECT_FALSE(fs::exists(dir / "i.igc"));
     // Arguments the command does not take.
     EXPECT_EQ(exchange({recording}).second, 2);
     EXPECT_EQ(exchange({recording, dir / "h.gpx", "--pilot", "x"}).second, 2);
