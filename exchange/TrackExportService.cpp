@@ -20,7 +20,7 @@ namespace exchange {
 
 namespace {
 
-TrackExportOutcome refusedExport(const std::string& why) {
+TrackExportOutcome refusedTrackExport(const std::string& why) {
     TrackExportOutcome outcome;
     outcome.message = "The track could not be exported:\n\n" + why;
     return outcome;
@@ -28,7 +28,7 @@ TrackExportOutcome refusedExport(const std::string& why) {
 
 // The flight's times in UTC ms: from its departure to the end of its arrival second (the next
 // day's when the arrival is earlier); without an arrival, the total time, else open.
-bool flightTimes(const LoggedFlight& flight, int64_t& from, int64_t& to) {
+bool loggedFlightTimes(const LoggedFlight& flight, int64_t& from, int64_t& to) {
     if (!utcMsOf(flight.date, flight.departure, from)) return false;
     int64_t arrival = 0;
     to = std::numeric_limits<int64_t>::max();
@@ -69,7 +69,7 @@ std::string TrackExportService::exportsFolder(std::string& error) const {
 TrackExportOutcome TrackExportService::exportRecording(const std::string& recordingPath, TrackFormat format) {
     Track track;
     std::string error;
-    if (!readRecordingTrack(recordingPath, track, error)) return refusedExport(error);
+    if (!readRecordingTrack(recordingPath, track, error)) return refusedTrackExport(error);
     TrackIdentity identity;
     if (context != nullptr && context->aircraftManager != nullptr) {
         AircraftManager* aircraft = context->aircraftManager;
@@ -79,10 +79,10 @@ TrackExportOutcome TrackExportService::exportRecording(const std::string& record
         }
     }
     const std::string folder = exportsFolder(error);
-    if (folder.empty()) return refusedExport(error);
+    if (folder.empty()) return refusedTrackExport(error);
     const std::string name = trackNameOf(recordingPath);
     const std::string path = folder + name + trackExtension(format);
-    if (!writeTrackFile(path, trackText(track, format, name, identity), error)) return refusedExport(error);
+    if (!writeTrackFile(path, trackText(track, format, name, identity), error)) return refusedTrackExport(error);
     TrackExportOutcome outcome;
     outcome.written = true;
     outcome.path = path;
@@ -92,8 +92,8 @@ TrackExportOutcome TrackExportService::exportRecording(const std::string& record
 
 TrackExportOutcome TrackExportService::exportFlight(const LoggedFlight& flight, TrackFormat format) {
     int64_t from = 0, to = 0;
-    if (!flightTimes(flight, from, to))
-        return refusedExport("The flight's date (" + flight.date + ") or departure time (" + flight.departure +
+    if (!loggedFlightTimes(flight, from, to))
+        return refusedTrackExport("The flight's date (" + flight.date + ") or departure time (" + flight.departure +
                              ") does not read.");
     const std::string recordings = context != nullptr ? context->getPath("Logs/") : std::string("Logs/");
     std::vector<std::string> paths;
@@ -126,7 +126,7 @@ TrackExportOutcome TrackExportService::exportFlight(const LoggedFlight& flight, 
     const std::string when = flight.date + " from " + flight.departure +
                              (flight.arrival.empty() ? std::string() : " to " + flight.arrival);
     if (flown.stretches.empty())
-        return refusedExport("No recording covers the flight of " + when +
+        return refusedTrackExport("No recording covers the flight of " + when +
                              ".\nA flight is recorded while a \"Flight Recording\" runs (Setup, Forwarding).");
     std::stable_sort(flown.stretches.begin(), flown.stretches.end(),
                      [](const std::vector<TrackPoint>& a, const std::vector<TrackPoint>& b) {
@@ -137,11 +137,11 @@ TrackExportOutcome TrackExportService::exportFlight(const LoggedFlight& flight, 
     identity.registration = flight.registration;
     std::string error;
     const std::string folder = exportsFolder(error);
-    if (folder.empty()) return refusedExport(error);
+    if (folder.empty()) return refusedTrackExport(error);
     const std::string stem = flightFileStem(flight);
     const std::string path = folder + stem + trackExtension(format);
     if (!writeTrackFile(path, trackText(flown, format, "Flight " + flight.date + " " + flight.departure, identity), error))
-        return refusedExport(error);
+        return refusedTrackExport(error);
     TrackExportOutcome outcome;
     outcome.written = true;
     outcome.path = path;

@@ -14,7 +14,7 @@ namespace exchange {
 namespace {
 
 // Text for an XML element or a double-quoted attribute.
-std::string xmlEscaped(const std::string& text) {
+std::string trackXmlText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -36,7 +36,7 @@ std::string xmlEscaped(const std::string& text) {
 }
 
 // A measured value as it reads back exactly.
-std::string number(double value) {
+std::string trackNumberText(double value) {
     return roundTripNumberText(value);
 }
 
@@ -76,7 +76,7 @@ std::string igcAltitude(bool known, double metres) {
     return text;
 }
 
-std::tm utcParts(int64_t utcMs) {
+std::tm trackUtcParts(int64_t utcMs) {
     const int64_t ms = ((utcMs % 1000) + 1000) % 1000;
     const std::time_t seconds = static_cast<std::time_t>((utcMs - ms) / 1000);
     std::tm t{};
@@ -88,7 +88,7 @@ std::tm utcParts(int64_t utcMs) {
 
 std::string isoUtcText(int64_t utcMs) {
     const int64_t ms = ((utcMs % 1000) + 1000) % 1000;
-    const std::tm t = utcParts(utcMs);
+    const std::tm t = trackUtcParts(utcMs);
     char text[80];
     if (ms == 0)
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
@@ -125,7 +125,7 @@ const char* trackExtension(TrackFormat format) {
 }
 
 std::string gpxText(const Track& track, const std::string& name) {
-    const std::string title = xmlEscaped(name);
+    const std::string title = trackXmlText(name);
     std::string out;
     out.reserve(128 * track.pointCount() + 512);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -136,8 +136,8 @@ std::string gpxText(const Track& track, const std::string& name) {
     for (const auto& stretch : track.stretches) {
         out += "    <trkseg>\n";
         for (const TrackPoint& p : stretch) {
-            out += "      <trkpt lat=\"" + number(p.latitude) + "\" lon=\"" + number(p.longitude) + "\">";
-            if (p.hasAltitude) out += "<ele>" + number(p.altitude) + "</ele>";
+            out += "      <trkpt lat=\"" + trackNumberText(p.latitude) + "\" lon=\"" + trackNumberText(p.longitude) + "\">";
+            if (p.hasAltitude) out += "<ele>" + trackNumberText(p.altitude) + "</ele>";
             out += "<time>" + isoUtcText(p.utcMs) + "</time></trkpt>\n";
         }
         out += "    </trkseg>\n";
@@ -147,7 +147,7 @@ std::string gpxText(const Track& track, const std::string& name) {
 }
 
 std::string kmlText(const Track& track, const std::string& name) {
-    const std::string title = xmlEscaped(name);
+    const std::string title = trackXmlText(name);
     const bool several = track.stretches.size() > 1;
     const std::string indent = several ? "        " : "      ";
     std::string out;
@@ -163,8 +163,8 @@ std::string kmlText(const Track& track, const std::string& name) {
         out += indent + "<gx:Track>\n" + indent + "  <altitudeMode>absolute</altitudeMode>\n";
         for (const TrackPoint& p : stretch) out += indent + "  <when>" + isoUtcText(p.utcMs) + "</when>\n";
         for (const TrackPoint& p : stretch) {
-            out += indent + "  <gx:coord>" + number(p.longitude) + " " + number(p.latitude);
-            if (p.hasAltitude) out += " " + number(p.altitude);
+            out += indent + "  <gx:coord>" + trackNumberText(p.longitude) + " " + trackNumberText(p.latitude);
+            if (p.hasAltitude) out += " " + trackNumberText(p.altitude);
             out += "</gx:coord>\n";
         }
         out += indent + "</gx:Track>\n";
@@ -179,7 +179,7 @@ std::string igcText(const Track& track, const TrackIdentity& identity) {
     out.reserve(40 * track.pointCount() + 512);
     out += "AXVT001\r\n";
     if (!track.stretches.empty()) {
-        const std::tm day = utcParts(track.stretches.front().front().utcMs);
+        const std::tm day = trackUtcParts(track.stretches.front().front().utcMs);
         char text[64];
         std::snprintf(text, sizeof text, "HFDTEDATE:%02d%02d%02d,01\r\n", day.tm_mday, day.tm_mon + 1,
                       day.tm_year % 100);
@@ -198,7 +198,7 @@ std::string igcText(const Track& track, const TrackIdentity& identity) {
             if (any && second <= lastSecond) continue;
             any = true;
             lastSecond = second;
-            const std::tm t = utcParts(p.utcMs);
+            const std::tm t = trackUtcParts(p.utcMs);
             char time[40];
             std::snprintf(time, sizeof time, "%02d%02d%02d", t.tm_hour, t.tm_min, t.tm_sec);
             out += 'B';

@@ -18,12 +18,12 @@ namespace exchange {
 
 namespace {
 
-constexpr int64_t kMsPerDay = 86400000;
-constexpr double kStandardPressure = 1013.25;  // hPa
+constexpr int64_t kTrackMsPerDay = 86400000;
+constexpr double kTrackStandardPressure = 1013.25;  // hPa
 // A recorded record stands for the present as long as the replay keeps its type.
-constexpr int64_t kCurrentMs = static_cast<int64_t>(LogFileSensor::kPresentSecs * 1000.0);
+constexpr int64_t kFixCurrentMs = static_cast<int64_t>(LogFileSensor::kPresentSecs * 1000.0);
 
-int64_t daysFromCivil(int year, int month, int day) {
+int64_t trackDaysFromCivil(int year, int month, int day) {
     std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -31,7 +31,7 @@ int64_t daysFromCivil(int year, int month, int day) {
     return static_cast<int64_t>(timegm(&t)) / 86400;
 }
 
-bool isRealDate(int year, int month, int day) {
+bool isRealTrackDate(int year, int month, int day) {
     static const int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -39,7 +39,7 @@ bool isRealDate(int year, int month, int day) {
 }
 
 // The fix's UTC time of day, ms; none when the receiver gave none.
-std::optional<int64_t> timeOfDayMs(const GPS_Data& gps) {
+std::optional<int64_t> fixTimeOfDayMs(const GPS_Data& gps) {
     if (!gps.timeAvail || gps.hour < 0 || gps.hour > 23 || gps.minute < 0 || gps.minute > 59 || gps.second < 0 ||
         gps.second > 60)
         return std::nullopt;
@@ -49,11 +49,11 @@ std::optional<int64_t> timeOfDayMs(const GPS_Data& gps) {
 
 // The fix's UTC date as days since 1970; none when the receiver gave none. Two-digit years (as
 // NMEA sends them) are of this century, as the logbook takes them.
-std::optional<int64_t> dateDays(const GPS_Data& gps) {
+std::optional<int64_t> fixDateDays(const GPS_Data& gps) {
     if (!gps.dateAvail) return std::nullopt;
     const int year = gps.year >= 0 && gps.year < 100 ? gps.year + 2000 : gps.year;
-    if (!isRealDate(year, gps.month, gps.day)) return std::nullopt;
-    return daysFromCivil(year, gps.month, gps.day);
+    if (!isRealTrackDate(year, gps.month, gps.day)) return std::nullopt;
+    return trackDaysFromCivil(year, gps.month, gps.day);
 }
 
 // One fix as the recording holds it, before it is dated.
@@ -72,14 +72,14 @@ bool samePlaceAndTime(const RecordedFix& a, const RecordedFix& b) {
 }
 
 // The latest static pressure of one kind and when it was recorded.
-struct LatestPressure {
+struct LatestStaticPressure {
     bool seen = false;
     int64_t recordingMs = 0;
     double hPa = 0.0;
-    bool currentAt(int64_t ms) const { return seen && ms >= recordingMs && ms - recordingMs <= kCurrentMs; }
+    bool currentAt(int64_t ms) const { return seen && ms >= recordingMs && ms - recordingMs <= kFixCurrentMs; }
 };
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quotedRecording(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
@@ -93,12 +93,12 @@ bool utcMsOf(const std::string& date, const std::string& timeOfDay, int64_t& utc
     int year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
     char end = 0;
     if (date.size() != 10 || std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 ||
-        !isRealDate(year, month, day))
+        !isRealTrackDate(year, month, day))
         return false;
     if (timeOfDay.size() != 8 || std::sscanf(timeOfDay.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end) != 3 ||
         hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
         return false;
-    utcMs = daysFromCivil(year, month, day) * kMsPerDay + ((hours * 60 + minutes) * 60 + seconds) * int64_t{1000};
+    utcMs = trackDaysFromCivil(year, month, day) * kTrackMsPerDay + ((hours * 60 + minutes) * 60 + seconds) * int64_t{1000};
     return true;
 }
 
@@ -106,22 +106,22 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
     track = Track();
     RecordingFile recording(path);
     if (!recording.isOpen()) {
-        error = quoted(path) + ": cannot be opened (" + std::strerror(recording.getOpenError()) + ")";
+        error = quotedRecording(path) + ": cannot be opened (" + std::strerror(recording.getOpenError()) + ")";
         return false;
     }
     struct stat info {};
     const bool stated = ::stat(path.c_str(), &info) == 0;
     if (stated && S_ISDIR(info.st_mode)) {
-        error = quoted(path) + ": is a folder, not a recording";
+        error = quotedRecording(path) + ": is a folder, not a recording";
         return false;
     }
     if (stated && info.st_size == 0) {
-        error = quoted(path) + ": is empty";
+        error = quotedRecording(path) + ": is empty";
         return false;
     }
     const int count = recording.getRecordCount();
     if (count == 0) {
-        error = quoted(path) + ": holds no recorded data (not a recording, or cut short before its first record)";
+        error = quotedRecording(path) + ": holds no recorded data (not a recording, or cut short before its first record)";
         return false;
     }
 
@@ -130,7 +130,7 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
     const LogFileIndex& index = recording.getIndex();
     std::vector<RecordedFix> fixes;
     std::vector<unsigned char> payload;
-    LatestPressure outside, inside;
+    LatestStaticPressure outside, inside;
     std::vector<GPS_Data> groupFixes;
     int k = 0;
     while (k < count) {
@@ -154,7 +154,7 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
                 pressure.deserialize(payload.data(), length);
                 // -300 (and anything else not above 0) is the record's "not available".
                 if (!(pressure.pressure > 0.0) || !std::isfinite(pressure.pressure)) continue;
-                LatestPressure& latest = type == ISensorData::INSIDE_PRESSURE ? inside : outside;
+                LatestStaticPressure& latest = type == ISensorData::INSIDE_PRESSURE ? inside : outside;
                 latest.seen = true;
                 latest.recordingMs = groupTime;
                 latest.hPa = pressure.pressure;
@@ -166,8 +166,8 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
             f.fix = gps.positionAvail && std::isfinite(gps.latitude) && std::isfinite(gps.longitude) &&
                     std::fabs(gps.latitude) <= 90.0 && std::fabs(gps.longitude) <= 180.0;
             if (f.fix) {
-                f.timeOfDay = timeOfDayMs(gps);
-                f.days = dateDays(gps);
+                f.timeOfDay = fixTimeOfDayMs(gps);
+                f.days = fixDateDays(gps);
                 f.point.latitude = gps.latitude;
                 f.point.longitude = gps.longitude;
                 f.point.hasAltitude = gps.altitudeAvail && std::isfinite(gps.altitude);
@@ -175,11 +175,11 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
                 // A two-dimensional fix says so; one that does not say (no GSA) counts by its altitude.
                 f.point.threeDimensional = f.point.hasAltitude && gps.fixType != 2;
                 // The outside air's static pressure first, the cabin's (the device's own sensor) else.
-                const LatestPressure* p =
+                const LatestStaticPressure* p =
                     outside.currentAt(groupTime) ? &outside : inside.currentAt(groupTime) ? &inside : nullptr;
                 if (p != nullptr) {
                     f.point.hasPressureAltitude = true;
-                    f.point.pressureAltitude = calcAltitudeFromPressure(p->hPa, kStandardPressure);
+                    f.point.pressureAltitude = calcAltitudeFromPressure(p->hPa, kTrackStandardPressure);
                 }
             }
             fixes.push_back(f);
@@ -193,7 +193,7 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
     for (const RecordedFix& f : fixes) {
         if (f.fix && f.timeOfDay && f.days) {
             anchorRecordingMs = f.recordingMs;
-            anchorUtcMs = *f.days * kMsPerDay + *f.timeOfDay;
+            anchorUtcMs = *f.days * kTrackMsPerDay + *f.timeOfDay;
             anchored = true;
             break;
         }
@@ -207,7 +207,7 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
     const RecordedFix* previous = nullptr;  // the last fix taken, in the open stretch
     for (const RecordedFix& f : fixes) {
         const bool gap = previous != nullptr &&
-                         (f.recordingMs < previous->recordingMs || f.recordingMs - previous->recordingMs > kCurrentMs);
+                         (f.recordingMs < previous->recordingMs || f.recordingMs - previous->recordingMs > kFixCurrentMs);
         if (!f.fix || gap) {
             previous = nullptr;
             if (!f.fix) continue;
@@ -216,13 +216,13 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
         TrackPoint point = f.point;
         const int64_t estimate = anchorUtcMs + (f.recordingMs - anchorRecordingMs);
         if (f.timeOfDay && f.days) {
-            point.utcMs = *f.days * kMsPerDay + *f.timeOfDay;
+            point.utcMs = *f.days * kTrackMsPerDay + *f.timeOfDay;
         } else if (f.timeOfDay) {
             // The day nearest to the estimate at which the receiver's time of day falls.
-            const int64_t day = estimate >= 0 ? estimate / kMsPerDay : (estimate - kMsPerDay + 1) / kMsPerDay;
-            int64_t utc = day * kMsPerDay + *f.timeOfDay;
-            if (utc - estimate > kMsPerDay / 2) utc -= kMsPerDay;
-            if (estimate - utc > kMsPerDay / 2) utc += kMsPerDay;
+            const int64_t day = estimate >= 0 ? estimate / kTrackMsPerDay : (estimate - kTrackMsPerDay + 1) / kTrackMsPerDay;
+            int64_t utc = day * kTrackMsPerDay + *f.timeOfDay;
+            if (utc - estimate > kTrackMsPerDay / 2) utc -= kTrackMsPerDay;
+            if (estimate - utc > kTrackMsPerDay / 2) utc += kTrackMsPerDay;
             point.utcMs = utc;
             byFileTime = byFileTime || !anchored;
         } else {
@@ -235,7 +235,7 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
     }
     track.datedByFileTime = byFileTime;
     if (track.stretches.empty()) {
-        error = quoted(path) + ": holds no current GNSS fix (" + std::to_string(count) + " records, " +
+        error = quotedRecording(path) + ": holds no current GNSS fix (" + std::to_string(count) + " records, " +
                 std::to_string(fixes.size()) + " of them from the receiver, none with a position): no track to write";
         return false;
     }
