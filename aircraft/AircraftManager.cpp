@@ -176,6 +176,14 @@ void AircraftManager::extractIniValues() {
     if (aircraftList != nullptr && aircraftList->getItemCount() > 0) aircraftList->setSelected(0);
 }
 
+std::unique_ptr<Aircraft> AircraftManager::readCurrentProfile(const std::string& path) {
+    IniFile file(path);
+    const long current = readInteger(file.get("", "currentAircraft"), -1, LONG_MAX);
+    if (current < 0 || current >= storedAircraftCount(file) || !file.isSectionAvailable(profileSection(current)))
+        return nullptr;
+    return std::make_unique<Aircraft>(nullptr, &file, profileSection(current));
+}
+
 void AircraftManager::fillList(int selected) {
     if (aircraftList == nullptr) return;
     aircraftList->clear();

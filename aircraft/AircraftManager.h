@@ -1,6 +1,7 @@
 #pragma once
 // The aircraft profiles: the list read from "data/aircrafts.ini", the current profile for the
 // whole program, the aircraft setup window, and the profile set as INI text for the account sync.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     void importData(const std::string& text, bool merge);
     // Rebuilds the profile list from the file in memory.
     void extractIniValues();
+    // The current profile of an aircraft file read as it is, without a manager (a tool); null when
+    // the file cannot be read or names no current profile that it holds.
+    static std::unique_ptr<Aircraft> readCurrentProfile(const std::string& path);
 
     // The aircraft setup window.
     void setSetupVisible();

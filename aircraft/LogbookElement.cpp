@@ -18,6 +18,7 @@
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulGUIText.h"
 #include "gui/CMBox.h"
+#include "gui/ChooseFromListDialog.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBoxDialog.h"
 #include "gui/GUI.h"
@@ -175,6 +176,8 @@ LogbookElement::LogbookElement(Context* context, LogbookManager* manager)
     updateStartStopButton();
     exportButton = guiDefinition->getElement("bexport");
     importButton = guiDefinition->getElement("bimport");
+    exportTrackButton = guiDefinition->getElement("bexporttrack");
+    recordingsButton = guiDefinition->getElement("brecordings");
     contentRect = guiDefinition->getSpecialRectangle("scontent");
     addButton = guiDefinition->getElement("badd");
     deleteButton = guiDefinition->getElement("bdelete");
@@ -190,7 +193,10 @@ LogbookElement::LogbookElement(Context* context, LogbookManager* manager)
     if (context->screen != nullptr) context->screen->setMessagesHidden(true);
 }
 
-LogbookElement::~LogbookElement() { delete guiDefinition; }
+LogbookElement::~LogbookElement() {
+    for (gui::IGUIElement* dialog : answeredDialogs) dialog->drop();
+    delete guiDefinition;
+}
 
 gui::IGUIElement* LogbookElement::getButton(const char* id) const {
     return guiDefinition != nullptr ? guiDefinition->getElement(id) : nullptr;
@@ -422,6 +428,71 @@ void LogbookElement::openFileBrowser(bool save) {
         icons, 0.95f, 0.95f, phrases, true, std::regex(".*\\.csv"));
 }
 
+void LogbookElement::exportTrackOfFlight(const std::string& key, TrackFormat format) {
+    auto found = manager->getEntries().find(key);
+    if (found == manager->getEntries().end()) return;
+    if (!context->trackExport) {
+        showInfo(L"Tracks cannot be exported in this program.", false);
+        return;
+    }
+    const LogbookEntry& entry = found->second;
+    LoggedFlight flight;
+    flight.date = entry[0];
+    flight.aircraftModel = entry[1];
+    flight.registration = entry[2];
+    flight.departure = entry[4];
+    flight.arrival = entry[6];
+    flight.totalTime = entry[7];
+    showTrackOutcome(context->trackExport->exportFlight(flight, format));
+}
+
+void LogbookElement::exportTrackOfRecording(const std::string& path, TrackFormat format) {
+    if (!context->trackExport) {
+        showInfo(L"Tracks cannot be exported in this program.", false);
+        return;
+    }
+    showTrackOutcome(context->trackExport->exportRecording(path, format));
+}
+
+void LogbookElement::showTrackOutcome(const TrackExportOutcome& outcome) {
+    showInfo(convertUtf8ToWString(outcome.message), false);
+}
+
+void LogbookElement::openRecordingsBrowser() {
+    const ILanguagePhrases* phrases = lmgr != nullptr ? lmgr->getPhrases() : nullptr;
+    IItemSelectIconSource* icons = context->skin != nullptr ? context->skin->itemSelectIconSource : nullptr;
+    createItemSelectElement(
+        context->device, context->getDrawer(), context->getPath("Logs/"), 8, 5, 4, -1, false,
+        [this](IItemSelectCallback::Action action, IItemOrganizer::Item*, const std::string& path, ItemSelectElement*,
+               IItemOrganizer*) {
+            if (action != IItemSelectCallback::OPEN) return;
+            askTrackFormat([this, path](TrackFormat format) { exportTrackOfRecording(path, format); });
+        },
+        icons, 0.95f, 0.95f, phrases, true, std::regex(".*\\.[dD][aA][tT]"));
+}
+
+void LogbookElement::askTrackFormat(std::function<void(TrackFormat)> then) {
+    closeTrackFormatDialog();
+    const int cancelStyle = context->skin != nullptr ? context->skin->getButtonStyle("cancellation") : -1;
+    formatButtons.clear();
+    formatDialog = createChooseFromListDialog(context->device, formatButtons, {-1, -1, -1, cancelStyle},
+                                              {L"GPX", L"KML", L"IGC", L"Cancel"}, L"Export the track as", 4, 0,
+                                              true, false);
+    if (formatDialog == nullptr) return;
+    addChild(formatDialog);  // its answers pass through this window
+    formatChosen = std::move(then);
+}
+
+void LogbookElement::closeTrackFormatDialog() {
+    if (formatDialog == nullptr) return;
+    formatDialog->setVisible(false);
+    formatDialog->grab();
+    answeredDialogs.push_back(formatDialog);
+    formatDialog = nullptr;
+    formatButtons.clear();
+    formatChosen = nullptr;
+}
+
 void LogbookElement::openSettings() {
     auto* form = new IniEditor(context, "AutoLog", settings, nullptr);
     auto* element = new IniEditorGUIElement(form, nullptr, true);
@@ -443,6 +514,11 @@ void LogbookElement::close() {
 
 void LogbookElement::OnPostRender(u32 timeMs) {
     IGUIElement::OnPostRender(timeMs);
+    for (gui::IGUIElement* dialog : answeredDialogs) {
+        dialog->remove();
+        dialog->drop();
+    }
+    answeredDialogs.clear();
     const core::dimension2du now = context->device->getVideoDriver()->getScreenSize();
     if (now != screenSize) screenChanged = true;
     // A failed save or a kept-aside file is said in a toast, which this window keeps hidden.
@@ -458,8 +534,26 @@ bool LogbookElement::OnEvent(const SEvent& event) {
                 close();
                 return true;
             }
+            for (size_t i = 0; i < formatButtons.size(); ++i) {
+                if (caller != formatButtons[i]) continue;
+                const std::function<void(TrackFormat)> then = formatChosen;
+                closeTrackFormatDialog();
+                static const TrackFormat formats[] = {TrackFormat::Gpx, TrackFormat::Kml, TrackFormat::Igc};
+                if (i < 3 && then) then(formats[i]);
+                return true;
+            }
             if (caller == exportButton) {
                 openFileBrowser(true);
+            } else if (caller == exportTrackButton) {
+                const int s = selectedRow();
+                if (s < 0) {
+                    showInfo(L"No entry selected.", true);
+                } else {
+                    const std::string key = lines[static_cast<size_t>(s)].key;
+                    askTrackFormat([this, key](TrackFormat format) { exportTrackOfFlight(key, format); });
+                }
+            } else if (caller == recordingsButton) {
+                openRecordingsBrowser();
             } else if (caller == importButton) {
                 openFileBrowser(false);
             } else if (caller == addButton) {

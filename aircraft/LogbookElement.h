@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "aircraft/LogbookManager.h"
+#include "core/ITrackExport.h"
 
 namespace irr {
 namespace gui {
+class IGUIButton;
 class IGUIComboBox;
 class IGUIWindow;
 }  // namespace gui
@@ -51,6 +53,10 @@ public:
     void applyEdit(const std::string& key, int column, const std::wstring& text, bool ok);
     void exportTo(std::string path);
     void importFrom(const std::string& path);
+    // The track of the flight with key (Export Track on its row), or of a recording (Recordings),
+    // in the format chosen; the outcome is said in a box.
+    void exportTrackOfFlight(const std::string& key, TrackFormat format);
+    void exportTrackOfRecording(const std::string& path, TrackFormat format);
 
     // A value as a cell shows it: a blank in front, a blank after every line feed, a blank behind.
     static std::wstring cellText(const std::string& utf8);
@@ -71,6 +77,9 @@ public:
     irr::gui::IGUIElement* getButton(const char* id) const;
     const std::vector<std::wstring>& getSums() const { return sums; }
     EditBoxDialog* getEditDialog() const { return editDialog; }
+    // The open question for a track's format (GPX, KML, IGC, Cancel), or null.
+    irr::gui::IGUIElement* getTrackFormatDialog() const { return formatDialog; }
+    const std::vector<irr::gui::IGUIButton*>& getTrackFormatButtons() const { return formatButtons; }
 
 private:
     void close();
@@ -80,6 +89,12 @@ private:
     // A confirmation whose Yes runs action; only this box's answer runs it.
     void confirm(const std::wstring& text, const std::function<void()>& action);
     void openFileBrowser(bool save);
+    // The file browser on the recordings folder ("Logs/"), showing the recordings (*.dat).
+    void openRecordingsBrowser();
+    // Asks for the format; the chosen one is handed to then.
+    void askTrackFormat(std::function<void(TrackFormat)> then);
+    void closeTrackFormatDialog();
+    void showTrackOutcome(const TrackExportOutcome& outcome);
     void openSettings();
     int selectedRow() const;
     // Makes the number and value cells of a table row from its flight's current values.
@@ -96,6 +111,13 @@ private:
     irr::gui::IGUIElement* startStopButton = nullptr;
     irr::gui::IGUIElement* exportButton = nullptr;
     irr::gui::IGUIElement* importButton = nullptr;
+    irr::gui::IGUIElement* exportTrackButton = nullptr;
+    irr::gui::IGUIElement* recordingsButton = nullptr;
+    irr::gui::IGUIElement* formatDialog = nullptr;
+    std::vector<irr::gui::IGUIButton*> formatButtons;
+    std::function<void(TrackFormat)> formatChosen;
+    // Format questions answered, removed at the next post-render pass (the answer came from inside).
+    std::vector<irr::gui::IGUIElement*> answeredDialogs;
     irr::core::rect<irr::s32> contentRect;
     irr::gui::IGUIElement* addButton = nullptr;
     irr::gui::IGUIElement* deleteButton = nullptr;

@@ -23,6 +23,7 @@
 #include "core/SystemManager.h"
 #include "core/ThreadInfo.h"
 #include "core/WifiControl.h"
+#include "exchange/TrackExportService.h"
 #include "gui/BMFontLoader.h"
 #include "gui/ConcurrentImageLoader.h"
 #include "gui/Drawer2D.h"
@@ -172,6 +173,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
 
     aircraftManager = new AircraftManager(this);
     currentAircraft = aircraftManager;
+    trackExport = std::make_unique<exchange::TrackExportService>(this);
     materialManager = new MaterialManager(this);
     if (skin) skin->setButtonMaterialType(materialManager->getMaterialType("VertexAndTextureColor"));
     updateManager = new UpdateManager(this);
@@ -242,6 +244,7 @@ AppContext::~AppContext() {
     logbook = nullptr;
     courseSource = nullptr;
     currentAircraft = nullptr;
+    trackExport.reset();
     destroyInOrder(unitConverter, logbookManager, panelManager, sensorManager, drawer, procedureManager, inputSystem,
                    aircraftManager, eventReceiver, wifiControl, materialManager);
     if (fontManager) fontManager->drop();  // the text materials hold further references

@@ -30,6 +30,7 @@
 #include "core/FileSearch.h"
 #include "core/ICalibrationGauges.h"
 #include "core/IExternalDevices.h"
+#include "core/ITrackExport.h"
 #include "core/IChartElementLookup.h"
 #include "core/IRPC.h"
 #include "core/Logger.h"

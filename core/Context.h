@@ -68,6 +68,7 @@ class IKnobSettings;
 class ITerrainSource;
 class IScreenServices;
 class IExternalDevices;
+class ITrackExport;
 class IUsageTracker;
 namespace units {
 class UnitConverter;
@@ -199,6 +200,7 @@ public:
     std::unique_ptr<IChartElementLookup> chartLookup;
     std::unique_ptr<ICalibrationGauges> calibrationGauges;
     std::unique_ptr<IExternalDevices> externalDevices;  // the sensor links; null while not registered
+    std::unique_ptr<ITrackExport> trackExport;          // the exchange folder's; null while not registered
     // Makes the chart's terrain manager over a terrain folder (the 3D view's); the flag says whether
     // the terrain store's dirty check is still to be done. Null while no maker is registered.
     std::function<ITerrainSource*(Context*, const std::string& terrainFolder, bool dirtyCheckPending, int treeType,

@@ -648,7 +648,8 @@ FlexibleFontManager* SystemManager::fontManager() const {
 std::string SystemManager::getAbsolutePath(const std::string& relativePath) const {
     if (!relativePath.empty() && relativePath[0] == '/') return relativePath;
     const std::pair<const char*, const std::string*> prefixes[] = {
-        {"Images/", &imagePath}, {"Terrain/", &terrainPath}, {"ChartData/", &dataPath}, {"Logs/", &logPath}};
+        {"Images/", &imagePath}, {"Terrain/", &terrainPath}, {"ChartData/", &dataPath}, {"Logs/", &logPath},
+        {"Exports/", &logPath}};
     for (const auto& prefix : prefixes) {
         if (relativePath.rfind(prefix.first, 0) == 0) return *prefix.second + relativePath;
     }

@@ -146,7 +146,8 @@ public:
     void setLogPath(const std::string& path) { logPath = path; }
 
     // "Images/", "Terrain/", "ChartData/" and "Logs/" paths resolve below their location's user
-    // data folder, other relative paths below the application folder; absolute paths stay.
+    // data folder ("Exports/", the exported tracks, beside "Logs/"), other relative paths below
+    // the application folder; absolute paths stay.
     std::string getAbsolutePath(const std::string& relativePath) const;
 
     // Writes the four locations to data/data.ini, keeping every other key; false when the file

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr double kPresentSecs = 5.0;
-
 bool validType(int t) {
     return t >= 0 && t < ISensorData::TYPE_COUNT;
 }
@@ -47,77 +45,33 @@ bool headerNamesAnIndex(const std::string& path) {
     return named;
 }
 
+// The path, once a recording there that has no index yet has been indexed on disk.
+const std::string& indexedOnDisk(const std::string& path) {
+    if (!headerNamesAnIndex(path)) calculateLogIndex(path);
+    return path;
+}
+
 }  // namespace
 
 LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& fullPath, SensorManager* manager,
                              ISensor::WarningLevel level)
-    : path(fullPath), manager(manager), factory(factory), level(level), problems("Replay", manager) {
-    if (!headerNamesAnIndex(path)) calculateLogIndex(path);
-
-    bool typesFromHeader = false;
-    std::vector<ISensorData::Type> headerTypes;
-    file = std::fopen(path.c_str(), "rb");
-    const int openError = file ? 0 : errno;
-    if (file) {
-        unsigned char fixed[logfile::kFixedHeaderSize];
-        const size_t got = std::fread(fixed, 1, sizeof(fixed), file);
-        const off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
-        const uint64_t fileSize = end < 0 ? 0 : static_cast<uint64_t>(end);
-        if (got == sizeof(fixed)) {
-            ByteReader fields(fixed, sizeof(fixed));
-            const uint32_t version = fields.readLE<uint32_t>();
-            const uint32_t indexOffset = fields.readLE<uint32_t>();
-            const int32_t typeCount = fields.readLE<int32_t>();
-            std::printf("indexOffset: %i\n", static_cast<int>(indexOffset));
-            const bool headerSound = version <= 1 && typeCount >= 0 &&
-                                     static_cast<uint64_t>(typeCount) * 4 + logfile::kFixedHeaderSize <= fileSize;
-            const uint64_t recordsStart =
-                logfile::kFixedHeaderSize + (headerSound ? static_cast<uint64_t>(typeCount) * 4 : 0);
-            if (indexOffset > 0) {
-                recordsEnd = indexOffset;
-                if (!readLogIndex(file, fileSize, indexOffset, recordsStart, index) && headerSound) {
-                    // A damaged index (cut off, counts that do not fit): list the records again,
-                    // in memory only, up to where the index claims to start.
-                    std::printf("Error: LogFile index damaged, rebuilding it for this replay.\n");
-                    if (indexOffset > fileSize) recordsEnd = fileSize;
-                    recordsEnd = scanLogRecords(file, recordsStart, recordsEnd, index);
-                }
-            } else if (headerSound) {
-                // The index could not be written (a read-only recording): replay from an index
-                // built in memory instead of showing nothing. The listing ends at an index left
-                // behind by an indexing whose header update was lost.
-                recordsEnd = scanLogRecords(file, recordsStart, fileSize, index);
-            }
-            if (headerSound && (indexOffset != 0 || !index.times.empty())) {
-                typesFromHeader = true;
-                std::vector<unsigned char> list(static_cast<size_t>(typeCount) * 4);
-                if (std::fseek(file, logfile::kFixedHeaderSize, SEEK_SET) != 0 ||
-                    std::fread(list.data(), 1, list.size(), file) != list.size()) {
-                    typesFromHeader = false;
-                } else {
-                    ByteReader numbers(list.data(), list.size());
-                    for (int32_t i = 0; i < typeCount; ++i) {
-                        const int32_t t = numbers.readLE<int32_t>();
-                        const auto type = static_cast<ISensorData::Type>(t);
-                        // Unknown numbers have no record class; repeats would share one record.
-                        if (validType(t) &&
-                            std::find(headerTypes.begin(), headerTypes.end(), type) == headerTypes.end())
-                            headerTypes.push_back(type);
-                    }
-                }
-            }
-        }
-    }
+    : path(fullPath),
+      recording(indexedOnDisk(path)),
+      index(recording.getIndex()),
+      manager(manager),
+      factory(factory),
+      level(level),
+      problems("Replay", manager) {
     // Instruments that just stand still would not tell the pilot that nothing is replayed.
     if (path.empty() || path.back() == '/')
         problems.add("No recording is chosen.");
-    else if (!file)
-        problems.add("The recording " + path + " cannot be opened (" + std::strerror(openError) + ").");
+    else if (!recording.isOpen())
+        problems.add("The recording " + path + " cannot be opened (" + std::strerror(recording.getOpenError()) + ").");
     else if (index.times.empty())
         problems.add("The recording " + path + " holds no flight data.");
 
-    if (typesFromHeader) {
-        supported = headerTypes;
+    if (recording.hasHeaderTypes()) {
+        supported = recording.getHeaderTypes();
     } else {
         for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) supported.push_back(static_cast<ISensorData::Type>(t));
     }
@@ -134,7 +88,6 @@ LogFileSensor::LogFileSensor(LogFileSensorFactory* factory, const std::string& f
 }
 
 LogFileSensor::~LogFileSensor() {
-    if (file) std::fclose(file);
     for (auto& entry : records) delete entry.second;
 }
 
@@ -149,7 +102,7 @@ bool LogFileSensor::isDataTypeSupported(ISensorData::Type type) {
 }
 
 bool LogFileSensor::hasCurrentData(ISensorData::Type type) {
-    return file && validType(type) && everRead[type] && getData(type) != nullptr;
+    return recording.isOpen() && validType(type) && everRead[type] && getData(type) != nullptr;
 }
 
 ISensorData* LogFileSensor::getData(ISensorData::Type type) {
@@ -205,7 +158,7 @@ bool LogFileSensor::Update() {
     now = getSecs();
     if (index.times.empty()) return false;
     std::fill(std::begin(updated), std::end(updated), false);
-    if (!file) return false;
+    if (!recording.isOpen()) return false;
 
     const uint32_t m = static_cast<uint32_t>(getMilliSecs());
     const SensorManager::PLAYBACK_STATE state = manager ? manager->getPlaybackState() : SensorManager::PLAYBACK_PLAYING;
@@ -285,25 +238,11 @@ int LogFileSensor::interpolationSearch(uint32_t p) const {
 }
 
 bool LogFileSensor::readOne(int record) {
-    const size_t k = static_cast<size_t>(record);
-    const uint64_t position = index.positions[k];
-    unsigned char header[logfile::kRecordHeaderSize];
-    if (position + sizeof(header) > recordsEnd) return false;
-    std::clearerr(file);
-    if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
-    if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) return false;
-    ByteReader fields(header, sizeof(header));
-    const int32_t type = fields.le<int32_t>(4);
-    const int32_t length = fields.le<int32_t>(8);
-    if (!validType(type)) return false;
-    // A payload reaching into the index belongs to a record that was cut short.
-    if (length < 0 || length > kMaxPayload || position + sizeof(header) + static_cast<uint64_t>(length) > recordsEnd)
-        return false;
-    auto it = records.find(static_cast<ISensorData::Type>(type));
+    ISensorData::Type type;
+    if (!recording.readRecord(record, type, payload)) return false;
+    auto it = records.find(type);
     if (it == records.end()) return false;
-    payload.resize(static_cast<size_t>(length));
-    if (length > 0 && std::fread(payload.data(), 1, payload.size(), file) != payload.size()) return false;
-    it->second->deserialize(payload.data(), length);
+    it->second->deserialize(payload.data(), static_cast<int>(payload.size()));
     lastReadTime[type] = now;
     updated[type] = true;
     everRead[type] = true;
@@ -311,7 +250,7 @@ bool LogFileSensor::readOne(int record) {
 }
 
 bool LogFileSensor::read() {
-    if (index.times.empty() || !file || nextRecord == lastReadRecord) return false;
+    if (index.times.empty() || !recording.isOpen() || nextRecord == lastReadRecord) return false;
     const int count = static_cast<int>(index.times.size());
     if (nextRecord < 0 || nextRecord >= count) nextRecord = 0;
     const int previousLastRead = lastReadRecord;

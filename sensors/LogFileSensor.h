@@ -14,6 +14,7 @@
 #include "fusion/ISensor.h"
 #include "sensors/ISensorFactory.h"
 #include "sensors/LogFileForwarder.h"
+#include "sensors/RecordingFile.h"
 #include "sensors/SensorProblems.h"
 
 class Context;
@@ -66,7 +67,10 @@ public:
     const SensorProblems& getProblems() const { return problems; }
 
     // Payloads above this size are treated as damage, not allocated.
-    static constexpr int32_t kMaxPayload = 4 << 20;
+    static constexpr int32_t kMaxPayload = RecordingFile::kMaxPayload;
+    // How long a replayed type stays present after its last record was read, seconds (of
+    // recording time at normal speed): a recorded record stands for the present that long.
+    static constexpr double kPresentSecs = 5.0;
 
 private:
     bool read();
@@ -77,10 +81,8 @@ private:
     int guess(uint32_t p, int l, int e) const;
 
     std::string path;
-    std::FILE* file = nullptr;
-    LogFileIndex index;
-    // End of the record area: a payload reaching past it is cut short (the index follows it).
-    uint64_t recordsEnd = 0;
+    RecordingFile recording;
+    const LogFileIndex& index;
     // The payload of the record being read; kept, so that replaying allocates nothing per record.
     std::vector<unsigned char> payload;
 

@@ -72,6 +72,7 @@ TEST(SystemManagerPaths, RelativePathsMapToTheirLocation) {
         {"Terrain/N47E008.hgt", d + "/terrain/.Vantora/Terrain/N47E008.hgt"},
         {"ChartData/Elements.dat", d + "/data/.Vantora/ChartData/Elements.dat"},
         {"Logs/flight.log", d + "/x/.Vantora/Logs/flight.log"},
+        {"Exports/flight.gpx", d + "/x/.Vantora/Exports/flight.gpx"},
         {"data/config.ini", app + "data/config.ini"},
         {"", app},
         {"Imagesfoo", app + "Imagesfoo"},
