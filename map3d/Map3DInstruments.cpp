@@ -212,6 +212,17 @@ void growReadoutBox(irr::core::rect<int>& box, const irr::core::dimension2d<int>
     }
 }
 
+// A title's rectangle widened about its middle to the title's width: a title wider than its tape
+// stands out on both sides rather than being cut.
+irr::core::rect<int> asWideAs(irr::core::rect<int> r, int width) {
+    const int grow = width + 2 - r.getWidth();
+    if (grow > 0) {
+        r.UpperLeftCorner.X -= grow / 2;
+        r.LowerRightCorner.X += grow - grow / 2;
+    }
+    return r;
+}
+
 irr::core::rect<int> inner(const irr::core::rect<int>& r) {
     const int s = static_cast<int>(0.08 * std::min(r.getWidth(), r.getHeight()));
     return irr::core::rect<int>(r.UpperLeftCorner.X + s, r.UpperLeftCorner.Y + s, r.LowerRightCorner.X - s,
@@ -320,7 +331,9 @@ void Map3D::drawSpeedTape() {
         flushTicks();
     }
     drawText(titleText,
-             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X, titleBottom),
+             asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                           titleBottom),
+                      measure(titleText, small).Width),
              black, small, &panelRect);
     if (reading.available) {
         const std::wstring readout = std::to_wstring(std::lround(v));
@@ -345,7 +358,9 @@ void Map3D::drawSpeedTape() {
         const irr::core::rect<int> box(tape.UpperLeftCorner.X, below, tape.LowerRightCorner.X,
                                        below + l.Height + n.Height);
         drawBox(pfdRectTexture, box, pfdColor, &panelRect);
-        drawText(label, irr::core::rect<int>(box.UpperLeftCorner.X, below, box.LowerRightCorner.X, below + l.Height),
+        drawText(label,
+                 asWideAs(irr::core::rect<int>(box.UpperLeftCorner.X, below, box.LowerRightCorner.X, below + l.Height),
+                          l.Width),
                  black, small, &panelRect);
         drawText(value,
                  irr::core::rect<int>(box.UpperLeftCorner.X, below + l.Height, box.LowerRightCorner.X,
@@ -450,7 +465,9 @@ void Map3D::drawAltitudeTape() {
         lowest = std::max(lowest, box.LowerRightCorner.Y);
     }
     drawText(titleText,
-             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X, titleBottom),
+             asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                           titleBottom),
+                      measure(titleText, small).Width),
              black, small, &panelRect);
     if (indicated) {
         // Readout, split into hundreds and the last two digits.
@@ -521,11 +538,13 @@ void Map3D::drawVerticalSpeedTape() {
     drawBox(pfdRectTexture, tape, pfdColor, &panelRect);
     const irr::video::SColor vSpeedColor(0xFFF6FCF3);
     const std::wstring titleText = unitLabel(context, units::VERTICAL_SPEED, L"ft/min");
-    drawText(titleText,
-             irr::core::rect<int>(
-                 tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
-                 tape.UpperLeftCorner.Y + std::max(static_cast<int>(t / 2.5), measure(titleText, small).Height)),
-             black, small, &panelRect);
+    const irr::core::dimension2d<int> titleSize = measure(titleText, small);
+    drawText(
+        titleText,
+        asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                      tape.UpperLeftCorner.Y + std::max(static_cast<int>(t / 2.5), titleSize.Height)),
+                 titleSize.Width),
+        black, small, &panelRect);
     SensorManager* sensors = context->sensorManager;
     const double metresPerSecond = sensors != nullptr ? sensors->getFilteredVerticalSpeed() : 0.0;
     const int v = static_cast<int>(std::lround(metresPerSecond / 0.3048 * 60.0));
@@ -638,7 +657,9 @@ void Map3D::drawTrackTape() {
     const std::wstring titleText = L"GroundTrack/Bearing";
     const int titleBottom = std::min(tape.UpperLeftCorner.Y, in.UpperLeftCorner.Y - t);
     const int titleTop = titleBottom - std::max(static_cast<int>(t / 2.5), measure(titleText, smallScale()).Height);
-    drawText(titleText, irr::core::rect<int>(tape.UpperLeftCorner.X, titleTop, tape.LowerRightCorner.X, titleBottom),
+    drawText(titleText,
+             asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, titleTop, tape.LowerRightCorner.X, titleBottom),
+                      measure(titleText, smallScale()).Width),
              black, smallScale(), &panelRect);
     const int cx = (in.UpperLeftCorner.X + in.LowerRightCorner.X) / 2, yb = in.LowerRightCorner.Y;
     SensorManager* sensors = context->sensorManager;

@@ -1,8 +1,10 @@
 // The 3D view's instruments at the smallest window the program supports (800 x 480) and at the
-// window it opens on a 1280 x 800 screen (1152 x 648), drawn under Xvfb with the program's font
+// window it opens on a 1280 x 800 screen (1152 x 648), on the whole page and beside the map (half
+// the width), drawn under Xvfb with the program's font
 // at the scale the program gives it for that screen, the view filling the area between the menu
 // bars: the capitals of every tape's and box's title are at least 9 pixels tall in the picture,
-// and every text, box and readout stays inside the panel, none cut by the bar below it.
+// and none is cut at its sides, and every text, box and readout stays inside the panel, none cut
+// by the bar below it.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -53,12 +55,14 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 // Over a 500 m plateau, 300 m above it: the clearance and height-above-ground boxes are shown.
 constexpr double kLon = 8.5, kLat = 46.5, kAltitude = 800.0, kHeading = 30.0;
 
+// The window, and the share of its width the view takes (the whole page, or beside the map).
 struct Size {
     unsigned width, height;
+    int widthShare;  // percent
 };
 
 void PrintTo(const Size& s, std::ostream* os) {
-    *os << s.width << "x" << s.height;
+    *os << s.width << "x" << s.height << " at " << s.widthShare << "%";
 }
 
 // The program's context gives the panel manager's scalable font; here the program's look's.
@@ -73,7 +77,7 @@ protected:
     // One window per size, kept while the next test asks for the same one.
     static GLTestWindow& windowOf(Size size) {
         static std::unique_ptr<GLTestWindow> window;
-        static Size opened{0, 0};
+        static Size opened{0, 0, 0};
         if (!window || opened.width != size.width || opened.height != size.height) {
             window.reset();
             window = std::make_unique<GLTestWindow>(irr::core::dimension2d<irr::u32>(size.width, size.height));
@@ -211,9 +215,11 @@ protected:
         view->OnWideTerrainMeshExchanged();
     }
 
-    // The view's page: the whole width between the bars (the panel manager's area without a
+    // The view's place: from the left edge, between the bars (the panel manager's area without a
     // menu: the bar of recommended button height at the bottom).
-    rect<int> panel() const { return rect<int>(0, 0, W, H - context->recommendedButtonHeight); }
+    rect<int> panel() const {
+        return rect<int>(0, 0, W * GetParam().widthShare / 100, H - context->recommendedButtonHeight);
+    }
 
     // One frame, its texts recorded; the back buffer read before the swap.
     std::vector<irr::u32> frame(std::vector<gauge::TextDraw>& texts) {
@@ -254,6 +260,19 @@ protected:
         return tallest;
     }
 
+    // Whether the dark ink in the rows of r ends short of r's left and right edges: a text cut by
+    // its rectangle runs into them.
+    bool inkClearOfTheSides(const std::vector<irr::u32>& pixels, const rect<int>& r) const {
+        const auto dark = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= W || y >= H) return false;
+            const SColor c(pixels[static_cast<size_t>(y * W + x)]);
+            return c.getRed() < 50 && c.getGreen() < 50 && c.getBlue() < 50;
+        };
+        for (int y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
+            if (dark(r.UpperLeftCorner.X, y) || dark(r.LowerRightCorner.X - 1, y)) return false;
+        return true;
+    }
+
     GLTestWindow* window = nullptr;
     int W = 0, H = 0;
     const SColor kBackground{0xFFD8D8D8};
@@ -276,7 +295,8 @@ TEST_P(Map3DLayout, TitlesReadableAndEveryBoxInsideThePanel) {
     std::vector<gauge::TextDraw> texts;
     const std::vector<irr::u32> pixels = frame(texts);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(W * H));
-    window->keepForALook(pixels, "map3d-layout-" + std::to_string(W) + "x" + std::to_string(H) + ".png");
+    window->keepForALook(pixels, "map3d-layout-" + std::to_string(W) + "x" + std::to_string(H) + "-" +
+                                     std::to_string(GetParam().widthShare) + ".png");
 
     // The titles, in black over their tapes and boxes.
     const std::wstring titles[] = {L"IAS kt", L"GS kt", L"TAS kt", L"MSL (100ft)", L"ft/min", L"GroundTrack/Bearing"};
@@ -286,6 +306,7 @@ TEST_P(Map3DLayout, TitlesReadableAndEveryBoxInsideThePanel) {
             std::find_if(texts.begin(), texts.end(), [&](const gauge::TextDraw& t) { return t.text == title; });
         ASSERT_NE(drawn, texts.end()) << "not drawn";
         EXPECT_GE(capitalInk(pixels, drawn->rect), static_cast<int>(FlexibleFont::leastReadablePixels));
+        EXPECT_TRUE(inkClearOfTheSides(pixels, drawn->rect)) << "cut at its sides";
     }
 
     // Every text of the overlay, and so every box around one, wholly inside the panel: the
@@ -305,9 +326,12 @@ TEST_P(Map3DLayout, TitlesReadableAndEveryBoxInsideThePanel) {
     EXPECT_TRUE(heightAboveGround) << "the height-above-ground box was not drawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Map3DLayout, ::testing::Values(Size{800, 480}, Size{1152, 648}),
+INSTANTIATE_TEST_SUITE_P(Windows, Map3DLayout,
+                         ::testing::Values(Size{800, 480, 100}, Size{800, 480, 50}, Size{1152, 648, 100},
+                                           Size{1152, 648, 50}),
                          [](const ::testing::TestParamInfo<Size>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.widthShare < 100 ? "Beside" : "Whole");
                          });
 
 }  // namespace map3d_layout_test
