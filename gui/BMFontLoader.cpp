@@ -164,6 +164,14 @@ BMFontParseResult parseBMFontText(const char* text, std::size_t length, IFontLoa
             font.base = readBMFontUnsigned(valueOf(line, "base"));
         } else if (line.tag == "info") {
             font.size = readBMFontUnsigned(valueOf(line, "size"));
+            // "padding=up,right,down,left"
+            const core::stringc& padding = valueOf(line, "padding");
+            font.paddingTop = readBMFontUnsigned(padding);
+            const s32 beforeDown = padding.findNext(',', static_cast<u32>(padding.findFirst(',') + 1));
+            font.paddingBottom =
+                beforeDown >= 0
+                    ? readBMFontUnsigned(padding.subString(static_cast<u32>(beforeDown) + 1, padding.size()))
+                    : 0;
         } else if (line.tag == "page") {
             const auto file = line.values.find(core::stringc("file"));
             if (file != line.values.end()) result.pages.push_back(file->second);

@@ -14,9 +14,9 @@
 #include <iostream>
 #include <limits>
 
+#include "common/UnitConstants.h"
 #include "gui/Camera2D.h"
 #include "gui/Drawer2D.h"
-#include "common/UnitConstants.h"
 
 using namespace irr;
 
@@ -390,6 +390,20 @@ void FlexibleFont::drawWithOptimalScale(const wchar_t* text, video::SColor color
     defaultScale.set(scale, scale);
     draw(text, position, color, true, true, clip);
     defaultScale = remembered;
+}
+
+f32 FlexibleFont::getCapitalHeight() const {
+    const auto found = fontDefinition.characters.find(static_cast<u32>(L'H'));
+    if (found != fontDefinition.characters.end()) {
+        const uint64_t padding = static_cast<uint64_t>(fontDefinition.paddingTop) + fontDefinition.paddingBottom;
+        if (found->second.height > padding) return static_cast<f32>(found->second.height - padding);
+    }
+    return 0.6f * static_cast<f32>(fontDefinition.lineHeight);
+}
+
+f32 FlexibleFont::getLeastReadableScale() const {
+    const f32 capital = getCapitalHeight();
+    return capital > 0.f ? leastReadablePixels / capital : 1.f;
 }
 
 void FlexibleFont::reset2DTransforms() {

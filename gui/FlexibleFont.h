@@ -49,6 +49,9 @@ public:
     // A text whose line comes out less tall than this many pixels is not drawn (see
     // drawFontMeshBuffer).
     static constexpr irr::f32 leastLinePixels = 2.f;
+    // The least height in pixels of a capital letter (and so of a digit) in a text that names or
+    // carries a reading: smaller, a pilot cannot read it at a glance.
+    static constexpr irr::f32 leastReadablePixels = 9.f;
 
     explicit FlexibleFont(FlexibleFontManager* manager);
     ~FlexibleFont() override;
@@ -109,6 +112,12 @@ public:
     void drawWithOptimalScale(const wchar_t* text, irr::video::SColor color, const irr::core::rect<irr::s32>& position,
                               const irr::core::rect<irr::s32>* clip, bool notBelowDefault);
 
+    // The height of a capital letter's ink at scale 1, in font units: the glyph of "H" without the
+    // distance field's padding (without that glyph, 0.6 of the line height).
+    irr::f32 getCapitalHeight() const;
+    // The least scale at which capitals are leastReadablePixels tall.
+    irr::f32 getLeastReadableScale() const;
+
     // Gives the driver back the 3D transforms a mesh draw installed.
     void reset2DTransforms();
 
@@ -160,5 +169,5 @@ private:
     FlexibleFontManager::Shadow defaultShadow{{0.f, 0.f}, 0.2f, irr::video::SColor(0xFF000000)};
     irr::video::E_MATERIAL_TYPE defaultMaterialType = irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL;
     irr::scene::CMeshBuffer<irr::video::S3DVertex>* meshBuffer;  // own reference
-    mutable irr::core::stringw kerningPair{L"  "};  // the key (previous, current) walkText looks up
+    mutable irr::core::stringw kerningPair{L"  "};               // the key (previous, current) walkText looks up
 };

@@ -40,6 +40,9 @@ public:
         irr::u32 lineHeight = 0;
         irr::u32 base = 0;
         irr::u32 size = 0;
+        // The distance field's margin around every glyph's ink, above and below, in page pixels.
+        irr::u32 paddingTop = 0;
+        irr::u32 paddingBottom = 0;
         std::map<irr::u32, FontCharacter> characters;
         // Key: the two characters (first, second) of the pair, in that order.
         std::map<irr::core::stringw, irr::s32> kerning;

@@ -1,7 +1,5 @@
 // The long-tap menu: the tapped position and the chart elements drawn there, each row with its
 // details, direct-to, insert-as-fix and procedure buttons.
-#include "map2d/Map2D.h"
-
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
 #include <IGUIWindow.h>
@@ -10,7 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <set>
+#include <string>
 
+#include "chart/AirwayElement.h"
 #include "chart/ExtendedChart.h"
 #include "chart/IChartElement.h"
 #include "chart/IChartElementRenderer.h"
@@ -22,6 +23,7 @@
 #include "gui/BeautifulGUIText.h"
 #include "gui/ScrollBar.h"
 #include "gui/Skin.h"
+#include "map2d/Map2D.h"
 #include "map2d/Map2DInternal.h"
 #include "panels/PanelManager.h"
 #include "procedures/DirectProcedure.h"
@@ -43,14 +45,25 @@ irr::gui::IGUIButton* addRowButton(irr::gui::IGUIEnvironment* environment, const
 
 void Map2D::askForDirect(ChartPosition position) {
     const irr::core::vector2d<irr::f32> screen = calcScreenCoordinatesf32(position.longitude, position.latitude, false);
-    const irr::core::vector2d<int> point(roundHalfAway(screen.X),
-                                         roundHalfAway(screen.Y));
-    const std::list<std::pair<int, int>> candidates = findElementsAt(position, point);
+    const irr::core::vector2d<int> point(roundHalfAway(screen.X), roundHalfAway(screen.Y));
+    std::list<std::pair<int, int>> candidates = findElementsAt(position, point);
+    // The segments of one airway that meet at a fix are one airway to the pilot: one row, the
+    // first segment found, instead of rows of the same name that cannot be told apart.
+    {
+        IChart* chart = getChart();
+        std::set<std::string> airways;
+        candidates.remove_if([&](const std::pair<int, int>& candidate) {
+            IChartElement* element = chart != nullptr ? chart->getChartElement(candidate.second) : nullptr;
+            if (element == nullptr || element->getType() != IChartElement::AIRWAY_SEGMENT) return false;
+            return !airways.insert(static_cast<AirwayElement*>(element)->name).second;
+        });
+    }
     const int n = static_cast<int>(candidates.size());
 
     removeLongTapWin();
-    irr::gui::IGUIEnvironment* environment =
-        guiEnvironment != nullptr ? guiEnvironment : device != nullptr ? device->getGUIEnvironment() : nullptr;
+    irr::gui::IGUIEnvironment* environment = guiEnvironment != nullptr ? guiEnvironment
+                                             : device != nullptr       ? device->getGUIEnvironment()
+                                                                       : nullptr;
     if (environment == nullptr) return;
 
     const int W = screenWidth, H = screenHeight;
@@ -79,15 +92,15 @@ void Map2D::askForDirect(ChartPosition position) {
 
     const int side = square.getWidth(), height = square.getHeight();
     Skin* skin = context != nullptr ? context->skin : nullptr;
-    longTapCloseButton = environment->addButton(
-        irr::core::rect<int>(side / 2 - buttonWidth, height - margin - buttonHeight, side / 2 + buttonWidth,
-                             height - margin),
-        window, skin != nullptr ? skin->getButtonStyle("cancellation") : -1, L"Close");
+    longTapCloseButton =
+        environment->addButton(irr::core::rect<int>(side / 2 - buttonWidth, height - margin - buttonHeight,
+                                                    side / 2 + buttonWidth, height - margin),
+                               window, skin != nullptr ? skin->getButtonStyle("cancellation") : -1, L"Close");
 
     const irr::core::rect<int> none;
-    AggregateGUIElement* inner = new AggregateGUIElement(environment, n >= 7 ? 0.98f : 1.f, 1.f, n >= 7 ? 0.98f : 1.f,
-                                                         1.f, false, false, true, {}, {}, false, -1, nullptr, nullptr,
-                                                         none);
+    AggregateGUIElement* inner =
+        new AggregateGUIElement(environment, n >= 7 ? 0.98f : 1.f, 1.f, n >= 7 ? 0.98f : 1.f, 1.f, false, false, true,
+                                {}, {}, false, -1, nullptr, nullptr, none);
     std::vector<IAggregatableGUIElement*> columns{inner};
     if (n >= 7) {
         ScrollBar* bar = new ScrollBar(environment, 0.02f, false, 10, nullptr, nullptr, none, false);
@@ -130,8 +143,9 @@ void Map2D::askForDirect(ChartPosition position) {
 void Map2D::addLongTapItem(AggregateGUIElement* list, float rowHeight, const std::wstring& title,
                            const std::wstring& subtitle, bool withInfo, bool withProcedure, bool withInsert,
                            LongTapMenuItem& item, int aggregationId, int actionButtonStyle) {
-    irr::gui::IGUIEnvironment* environment =
-        guiEnvironment != nullptr ? guiEnvironment : device != nullptr ? device->getGUIEnvironment() : nullptr;
+    irr::gui::IGUIEnvironment* environment = guiEnvironment != nullptr ? guiEnvironment
+                                             : device != nullptr       ? device->getGUIEnvironment()
+                                                                       : nullptr;
     if (environment == nullptr || list == nullptr) return;
     AggregatableGUIElementAdapter* info = nullptr;
     AggregatableGUIElementAdapter* insert = nullptr;
@@ -144,9 +158,10 @@ void Map2D::addLongTapItem(AggregateGUIElement* list, float rowHeight, const std
     const irr::core::rect<int> none;
     const float textShare = static_cast<float>(3 - k) * buttonShare + 0.5125f;
     std::vector<IAggregatableGUIElement*> cells;
-    cells.push_back(new EmptyGUIElement(environment, 0.0125f, 1.f, 0.0125f, 1.f, false, false, -1, nullptr, nullptr, none));
-    BeautifulGUIText* titleText =
-        new BeautifulGUIText(title.c_str(), 0.f, nullptr, false, true, environment, 0.5f, -1, 1.f, nullptr, nullptr, none);
+    cells.push_back(
+        new EmptyGUIElement(environment, 0.0125f, 1.f, 0.0125f, 1.f, false, false, -1, nullptr, nullptr, none));
+    BeautifulGUIText* titleText = new BeautifulGUIText(title.c_str(), 0.f, nullptr, false, true, environment, 0.5f, -1,
+                                                       1.f, nullptr, nullptr, none);
     BeautifulGUIText* subtitleText = new BeautifulGUIText(subtitle.c_str(), 0.f, nullptr, false, true, environment,
                                                           0.5f, -1, 1.f, nullptr, nullptr, none);
     cells.push_back(new AggregateGUIElement(environment, textShare, 1.f, textShare, 1.f, false, false, false,
@@ -175,8 +190,7 @@ bool Map2D::processLangTapGUIEvents(const irr::SEvent::SGUIEvent& guiEvent) {
             irr::gui::IGUIElement* window = longTapWindow;
             window->grab();
             window->setVisible(false);
-            PanelManager* manager =
-                panelsOf(*this);
+            PanelManager* manager = panelsOf(*this);
             if (manager != nullptr) manager->showDetails(row.elementIndex);
             if (longTapWindow == window) window->setVisible(true);
             window->drop();

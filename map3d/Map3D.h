@@ -160,6 +160,12 @@ public:
     // Keeps a tape rectangle at least margin pixels inside the panel's top and bottom, keeping
     // its centre and (by pfdVertRatio) its aspect.
     void correctPFDRect(irr::core::rect<int>& r, int margin) const;
+    // The scale of the tapes' and boxes' titles, relative to the default: 1 / 2.5, raised to what
+    // keeps their capitals readable (never above the default).
+    float smallScale() const;
+    // The margin the speed and altitude tapes keep from the panel's top and bottom: m, or more
+    // where the boxes under them need it, so that none runs past the panel into a bar.
+    int tapeMargin() const;
 
     // --- tunnel drawn gate by gate ---
     void renderProcedure(IProcedure* procedure);
@@ -314,12 +320,12 @@ public:
 
     // Per-frame values the instruments share.
     struct FrameState {
-        int warning = 0;            // 0 normal, 1 maybe wrong, 2 wrong
-        float eyeAltitude = 0.f;    // metres
-        double lateral = 0.0;       // lateral acceleration share
+        int warning = 0;          // 0 normal, 1 maybe wrong, 2 wrong
+        float eyeAltitude = 0.f;  // metres
+        double lateral = 0.0;     // lateral acceleration share
         bool hasAcceleration = false;
-        double clearance = 0.0;     // metres MSL
-        float referenceWidth = 0.f; // pixels
+        double clearance = 0.0;      // metres MSL
+        float referenceWidth = 0.f;  // pixels
         float step = 0.f;
         double indicatedAltitude = 0.0;  // metres
         double secs = 0.0;
@@ -336,9 +342,9 @@ public:
     // the scene drawn in its given order, every layer whole.
     static bool terrainShortcuts;
     // On: the terrain's colour ramp and detail texture are read at their nearest texel (of the
-    // detail's nearest mip level) instead of a blend of four (of two mip levels, eight): neighbouring texels of both differ
-    // by a few levels at most (the ramp's 256 steps, the detail's soft noise, which adds at most a
-    // fifth to a pixel's shade), and a software rasteriser pays for every texel it reads.
+    // detail's nearest mip level) instead of a blend of four (of two mip levels, eight): neighbouring texels of both
+    // differ by a few levels at most (the ramp's 256 steps, the detail's soft noise, which adds at most a fifth to a
+    // pixel's shade), and a software rasteriser pays for every texel it reads.
     static bool nearestTerrainTexels;
     // On: the terrain's light is worked out at the mesh's vertices ("Terrain"); off: at every
     // pixel ("TerrainPerPixelLight", the reference of the tests). See chart/ChartShaders.cpp.

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "map3d/Map3DRecords.h"
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
 #include "chart/IChart.h"
@@ -29,6 +28,7 @@
 #include "gui/FlexibleFont.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DMath.h"
+#include "map3d/Map3DRecords.h"
 #include "panels/GaugeDrawing.h"
 #include "panels/PanelManager.h"
 #include "panels/SpeedIndicator.h"
@@ -37,7 +37,6 @@
 #include "sensors/SensorManager.h"
 
 namespace {
-
 
 double altitudeFactor(Context* context) {
     if (context->unitConverter != nullptr) {
@@ -72,6 +71,24 @@ int Map3D::textHeight() const {
                                    : nullptr;
     const int h = font != nullptr ? static_cast<int>(font->getDimension(L"O").Height) : 12;
     return std::max(1, h);
+}
+
+float Map3D::smallScale() const {
+    constexpr float least = 1.f / 2.5f;
+    FlexibleFont* font = context->getFlexibleFont();
+    const float d = font != nullptr ? font->getDefaultScale().Y : 0.f;
+    if (!(d > 0.f)) return least;
+    return std::clamp(font->getLeastReadableScale() / d, least, 1.f);
+}
+
+int Map3D::tapeMargin() const {
+    const int t = textHeight();
+    // Under the speed tape the ground-speed and true-airspeed boxes, each a title and a value.
+    const int speedBoxes = 2 * (measure(L"GS", smallScale()).Height + measure(L"0", 1.f).Height);
+    // Past the altitude tape's bottom the clearance box (at most t below its inner rectangle),
+    // then the altimeter setting and the height above ground, t each.
+    const int altitudeBoxes = 3 * t;
+    return std::max({(5 * t) / 2, speedBoxes, altitudeBoxes});
 }
 
 void Map3D::drawBox(ButtonTexture* texture, const irr::core::rect<int>& r, irr::video::SColor colour,
@@ -149,9 +166,10 @@ void Map3D::drawPointer(irr::core::vector2d<irr::f32> pos, irr::core::dimension2
 }
 
 void Map3D::drawPointer(const irr::core::rect<int>& r, irr::video::SColor colour, bool mirrored) const {
-    drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(r.UpperLeftCorner.X), static_cast<float>(r.UpperLeftCorner.Y)),
-                irr::core::dimension2d<irr::f32>(static_cast<float>(r.getWidth()), static_cast<float>(r.getHeight())), 0.f,
-                irr::core::vector2d<irr::f32>(0.f, 0.f), colour, mirrored);
+    drawPointer(
+        irr::core::vector2d<irr::f32>(static_cast<float>(r.UpperLeftCorner.X), static_cast<float>(r.UpperLeftCorner.Y)),
+        irr::core::dimension2d<irr::f32>(static_cast<float>(r.getWidth()), static_cast<float>(r.getHeight())), 0.f,
+        irr::core::vector2d<irr::f32>(0.f, 0.f), colour, mirrored);
 }
 
 void Map3D::drawNoReading(const irr::core::rect<int>& area, const wchar_t* label) const {
@@ -194,6 +212,17 @@ void growReadoutBox(irr::core::rect<int>& box, const irr::core::dimension2d<int>
     }
 }
 
+// A title's rectangle widened about its middle to the title's width: a title wider than its tape
+// stands out on both sides rather than being cut.
+irr::core::rect<int> asWideAs(irr::core::rect<int> r, int width) {
+    const int grow = width + 2 - r.getWidth();
+    if (grow > 0) {
+        r.UpperLeftCorner.X -= grow / 2;
+        r.LowerRightCorner.X += grow - grow / 2;
+    }
+    return r;
+}
+
 irr::core::rect<int> inner(const irr::core::rect<int>& r) {
     const int s = static_cast<int>(0.08 * std::min(r.getWidth(), r.getHeight()));
     return irr::core::rect<int>(r.UpperLeftCorner.X + s, r.UpperLeftCorner.Y + s, r.LowerRightCorner.X - s,
@@ -208,7 +237,8 @@ void Map3D::drawSpeedTape() {
     const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
     const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
     const int range = map3dmath::usableRange(speedRange, 40);
-    const int t = textHeight(), m = (5 * t) / 2;
+    const int t = textHeight(), m = tapeMargin();
+    const float small = smallScale();
     const double tapeH = r * W / ratio;
     const int centre = panelRect.UpperLeftCorner.Y + H / 2;
     irr::core::rect<int> tape(static_cast<int>(x + r * W), static_cast<int>(centre - tapeH / 2),
@@ -227,6 +257,11 @@ void Map3D::drawSpeedTape() {
     const bool airspeed = reading.available && !reading.groundSpeed;
     // The title and, without a current speed, the flag name the same speed.
     const std::wstring title = std::wstring(reading.name()) + L" ";
+    const std::wstring titleText = title + unitLabel(context, units::SPEED, L"kt");
+    // The title's band at the tape's top: the scale's numbers pass under it, not through it.
+    const int titleBottom = tape.UpperLeftCorner.Y + std::max(t / 2, measure(titleText, small).Height);
+    irr::core::rect<int> numbers = in;
+    numbers.UpperLeftCorner.Y = std::max(numbers.UpperLeftCorner.Y, titleBottom);
     const bool groundBox = airspeed && ground != nullptr;
     const double knots = airspeed ? map3dmath::shownAirspeed(reading.knots) : reading.knots;
     const double f = speedFactor(context);
@@ -239,7 +274,8 @@ void Map3D::drawSpeedTape() {
         // Bands from the current aircraft's V-speeds.
         int vso = 55, vs = 48, vfe = 105, vno = 140, vne = 200, vsse = -1;
         if (context->aircraftManager != nullptr)
-            if (Aircraft* a = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex())) {
+            if (Aircraft* a =
+                    context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex())) {
                 vso = a->Vso;
                 vs = a->Vs;
                 vfe = a->Vfe;
@@ -276,10 +312,12 @@ void Map3D::drawSpeedTape() {
             const int y = yOf(value);
             if (!(y >= -t && y < ih + t)) break;
             if (value < 0) continue;
-            if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
-                                           static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+            if (y >= 0 && y < ih)
+                drawTick(static_cast<float>(x75), static_cast<float>(top + y),
+                         static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
             drawText(std::to_wstring(static_cast<long>(value)),
-                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
+                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f,
+                     &numbers);
         }
         for (double value = std::ceil((v - range / 2.0 - 5.0) / 10.0) * 10.0 + 5.0;; value += 10.0) {
             const int y = yOf(value);
@@ -292,10 +330,11 @@ void Map3D::drawSpeedTape() {
         }
         flushTicks();
     }
-    drawText(title + unitLabel(context, units::SPEED, L"kt"),
-             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
-                                  tape.UpperLeftCorner.Y + t / 2),
-             black, 1.f / 2.5f, &panelRect);
+    drawText(titleText,
+             asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                           titleBottom),
+                      measure(titleText, small).Width),
+             black, small, &panelRect);
     if (reading.available) {
         const std::wstring readout = std::to_wstring(std::lround(v));
         const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
@@ -303,9 +342,9 @@ void Map3D::drawSpeedTape() {
         growReadoutBox(box, measure(readout, 1.4f));
         drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
         drawText(readout, box, white, 1.4f, &box);
-        drawPointer(irr::core::rect<int>(x75, box.UpperLeftCorner.Y, x75 + static_cast<int>(0.25 * iw),
-                                         box.LowerRightCorner.Y),
-                    black);
+        drawPointer(
+            irr::core::rect<int>(x75, box.UpperLeftCorner.Y, x75 + static_cast<int>(0.25 * iw), box.LowerRightCorner.Y),
+            black);
     } else {
         // Neither speed has a current source: no scale that would show a speed, no readout.
         drawNoReading(in, reading.name());
@@ -314,13 +353,15 @@ void Map3D::drawSpeedTape() {
     int below = tape.LowerRightCorner.Y;
     const std::wstring unit = unitLabel(context, units::SPEED, L"kt");
     auto infoBox = [&](const std::wstring& label, const std::wstring& value) {
-        const irr::core::dimension2d<int> l = measure(label, 1.f / 2.5f);
+        const irr::core::dimension2d<int> l = measure(label, small);
         const irr::core::dimension2d<int> n = measure(value, 1.f);
         const irr::core::rect<int> box(tape.UpperLeftCorner.X, below, tape.LowerRightCorner.X,
                                        below + l.Height + n.Height);
         drawBox(pfdRectTexture, box, pfdColor, &panelRect);
-        drawText(label, irr::core::rect<int>(box.UpperLeftCorner.X, below, box.LowerRightCorner.X, below + l.Height),
-                 black, 1.f / 2.5f, &panelRect);
+        drawText(label,
+                 asWideAs(irr::core::rect<int>(box.UpperLeftCorner.X, below, box.LowerRightCorner.X, below + l.Height),
+                          l.Width),
+                 black, small, &panelRect);
         drawText(value,
                  irr::core::rect<int>(box.UpperLeftCorner.X, below + l.Height, box.LowerRightCorner.X,
                                       below + l.Height + n.Height),
@@ -342,7 +383,8 @@ void Map3D::drawAltitudeTape() {
     const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
     const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
     const int range = map3dmath::usableRange(altRange, 400);
-    const int t = textHeight(), m = (5 * t) / 2;
+    const int t = textHeight(), m = tapeMargin();
+    const float small = smallScale();
     const double tapeH = r * W / ratio;
     const int centre = panelRect.UpperLeftCorner.Y + H / 2;
     irr::core::rect<int> tape(static_cast<int>(x + W - 2 * r * W), static_cast<int>(centre - tapeH / 2),
@@ -361,14 +403,21 @@ void Map3D::drawAltitudeTape() {
     const int top = in.UpperLeftCorner.Y;
     const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
     const int x75 = static_cast<int>(in.UpperLeftCorner.X + 0.75 * iw);
+    const std::wstring titleText = L"MSL (100" + unitLabel(context, units::ALTITUDE, L"ft") + L")";
+    const int titleBottom =
+        tape.UpperLeftCorner.Y + std::max(static_cast<int>(t / 2.5), measure(titleText, small).Height);
+    irr::core::rect<int> numbers = in;
+    numbers.UpperLeftCorner.Y = std::max(numbers.UpperLeftCorner.Y, titleBottom);
     if (indicated) {
         for (double value = std::ceil((a - range / 2.0) / 100.0) * 100.0;; value += 100.0) {
             const int y = yOf(value);
             if (!(y >= -t && y < ih + t)) break;
-            if (y >= 0 && y < ih) drawTick(static_cast<float>(x75), static_cast<float>(top + y),
-                                           static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
+            if (y >= 0 && y < ih)
+                drawTick(static_cast<float>(x75), static_cast<float>(top + y),
+                         static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
             drawText(std::to_wstring(static_cast<long>(value) / 100),
-                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f, &in);
+                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f,
+                     &numbers);
         }
         for (double value = std::floor((a - range / 2.0 - 50.0) / 100.0) * 100.0 + 50.0;; value += 100.0) {
             const int y = yOf(value);
@@ -386,30 +435,33 @@ void Map3D::drawAltitudeTape() {
     // The clearance altitude. Shown only over a near mesh whose heights are all known: over
     // unknown terrain it would state a clearance that a mountain there may exceed.
     ITerrainSource* terrain = context->panelManager != nullptr ? context->panelManager->getTerrainManager() : nullptr;
-    const bool clearanceKnown = terrain != nullptr && !terrain->isWholeMeshUndefined() && !terrain->isMeshPartlyUndefined();
+    const bool clearanceKnown =
+        terrain != nullptr && !terrain->isWholeMeshUndefined() && !terrain->isMeshPartlyUndefined();
     if (activeFilter.terrain && clearanceKnown && ownPlace) {
         const double c = frame.clearance;
         const std::wstring text = std::to_wstring(std::lround(c * factor));
         int y = static_cast<int>(std::lround(ih / 2 + p * (altitude - c) * factor));
         y = std::clamp(y, -t / 2, ih + t / 2);
         const irr::video::SColor colour = map3dmath::clearanceColour(altitude - c);
-        irr::core::rect<int> box(tape.UpperLeftCorner.X, top + y - t / 2, tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw),
-                                 top + y + t / 2);
+        irr::core::rect<int> box(tape.UpperLeftCorner.X, top + y - t / 2,
+                                 tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw), top + y + t / 2);
         const irr::core::dimension2d<int> size = measure(text, 1.f);
         if (size.Width > box.getWidth()) box.UpperLeftCorner.X -= size.Width - box.getWidth();
         const bool inside = y >= 0 && y <= ih;
         drawBox(inside ? pfdLabelTexture : pfdLabel2Texture, box, colour, &panelRect);
         if (inside)
-            drawPointer(irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
-                                             box.LowerRightCorner.X + static_cast<int>(0.25 * iw), box.LowerRightCorner.Y),
-                        colour);
+            drawPointer(
+                irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
+                                     box.LowerRightCorner.X + static_cast<int>(0.25 * iw), box.LowerRightCorner.Y),
+                colour);
         drawText(text, box, black, 1.f, &panelRect);
         lowest = std::max(lowest, box.LowerRightCorner.Y);
     }
-    drawText(L"MSL (100" + unitLabel(context, units::ALTITUDE, L"ft") + L")",
-             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
-                                  tape.UpperLeftCorner.Y + static_cast<int>(t / 2.5)),
-             black, 1.f / 2.5f, &panelRect);
+    drawText(titleText,
+             asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                           titleBottom),
+                      measure(titleText, small).Width),
+             black, small, &panelRect);
     if (indicated) {
         // Readout, split into hundreds and the last two digits.
         std::string head, tail;
@@ -428,8 +480,9 @@ void Map3D::drawAltitudeTape() {
                     black);
         if (!tail.empty()) {
             const int left = box.UpperLeftCorner.X + size.Width;
-            drawText(wTail, irr::core::rect<int>(left, box.UpperLeftCorner.Y, left + static_cast<int>(0.25 * iw),
-                                                 box.LowerRightCorner.Y),
+            drawText(wTail,
+                     irr::core::rect<int>(left, box.UpperLeftCorner.Y, left + static_cast<int>(0.25 * iw),
+                                          box.LowerRightCorner.Y),
                      white, 0.9f, &panelRect, false);
         }
     } else {
@@ -468,7 +521,8 @@ void Map3D::drawAltitudeTape() {
 void Map3D::drawVerticalSpeedTape() {
     const int x = panelRect.UpperLeftCorner.X, W = panelRect.getWidth(), H = panelRect.getHeight();
     const double r = tapeWidthRatio, ratio = map3dmath::usableRatio(pfdVertRatio);
-    const int t = textHeight(), m = (5 * t) / 2;
+    const int t = textHeight(), m = tapeMargin();
+    const float small = smallScale();
     const double tapeH = 0.9 * r * W / ratio;
     const int centre = panelRect.UpperLeftCorner.Y + H / 2;
     irr::core::rect<int> tape(static_cast<int>(x + W - r * W), static_cast<int>(centre - tapeH / 2),
@@ -476,10 +530,14 @@ void Map3D::drawVerticalSpeedTape() {
     correctPFDRect(tape, t / 2 + m);
     drawBox(pfdRectTexture, tape, pfdColor, &panelRect);
     const irr::video::SColor vSpeedColor(0xFFF6FCF3);
-    drawText(unitLabel(context, units::VERTICAL_SPEED, L"ft/min"),
-             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
-                                  tape.UpperLeftCorner.Y + static_cast<int>(t / 2.5)),
-             black, 1.f / 2.5f, &panelRect);
+    const std::wstring titleText = unitLabel(context, units::VERTICAL_SPEED, L"ft/min");
+    const irr::core::dimension2d<int> titleSize = measure(titleText, small);
+    drawText(
+        titleText,
+        asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                      tape.UpperLeftCorner.Y + std::max(static_cast<int>(t / 2.5), titleSize.Height)),
+                 titleSize.Width),
+        black, small, &panelRect);
     SensorManager* sensors = context->sensorManager;
     const double metresPerSecond = sensors != nullptr ? sensors->getFilteredVerticalSpeed() : 0.0;
     const int v = static_cast<int>(std::lround(metresPerSecond / 0.3048 * 60.0));
@@ -492,8 +550,8 @@ void Map3D::drawVerticalSpeedTape() {
     for (int i = 0; i < 5; ++i) {
         const int y = yb - (i * sh) / 4;
         const int from = tape.UpperLeftCorner.X + (i % 2 == 1 ? (3 * w) / 4 : (4 * w) / 5);
-        drawTick(static_cast<float>(from), static_cast<float>(y), static_cast<float>(tape.LowerRightCorner.X), vSpeedColor,
-                 tickWidth);
+        drawTick(static_cast<float>(from), static_cast<float>(y), static_cast<float>(tape.LowerRightCorner.X),
+                 vSpeedColor, tickWidth);
         if (i == 1 || i == 3) {
             const long n = std::lround(std::fabs((i * 1000 - 2000) * toUnit));
             std::wstring label = (i == 1 ? L"-" : L"") + std::to_wstring(n).substr(0, 1) + L" ";
@@ -524,8 +582,8 @@ void Map3D::drawVerticalSpeedTape() {
     }
     const int cy = (tape.UpperLeftCorner.Y + tape.LowerRightCorner.Y) / 2 - map3dmath::verticalSpeedOffset(sh, v);
     const int bh = std::max(1, measure(text, 1.4f).Height);
-    const irr::core::rect<int> box(tape.UpperLeftCorner.X, cy - bh / 2, tape.UpperLeftCorner.X + static_cast<int>(0.8 * w),
-                                   cy + bh / 2);
+    const irr::core::rect<int> box(tape.UpperLeftCorner.X, cy - bh / 2,
+                                   tape.UpperLeftCorner.X + static_cast<int>(0.8 * w), cy + bh / 2);
     drawBox(pfdLabelTexture, box, readoutColors[0], &panelRect);
     drawPointer(irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
                                      box.LowerRightCorner.X + static_cast<int>(0.2 * w), box.LowerRightCorner.Y),
@@ -587,10 +645,15 @@ void Map3D::drawTrackTape() {
     const int iw = in.getWidth(), ih = in.getHeight();
     if (iw <= 0 || ih <= 0) return;
     drawBox(pfdRectTexture, tape, pfdColor, &panelRect);
-    drawText(L"GroundTrack/Bearing",
-             irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y - static_cast<int>(t / 2.5),
-                                  tape.LowerRightCorner.X, tape.UpperLeftCorner.Y),
-             black, 1.f / 2.5f, &panelRect);
+    // Above the band of the desired bearing's box (t over the inner rectangle), which would
+    // otherwise cover it; in the same place with and without a procedure.
+    const std::wstring titleText = L"GroundTrack/Bearing";
+    const int titleBottom = std::min(tape.UpperLeftCorner.Y, in.UpperLeftCorner.Y - t);
+    const int titleTop = titleBottom - std::max(static_cast<int>(t / 2.5), measure(titleText, smallScale()).Height);
+    drawText(titleText,
+             asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, titleTop, tape.LowerRightCorner.X, titleBottom),
+                      measure(titleText, smallScale()).Width),
+             black, smallScale(), &panelRect);
     const int cx = (in.UpperLeftCorner.X + in.LowerRightCorner.X) / 2, yb = in.LowerRightCorner.Y;
     SensorManager* sensors = context->sensorManager;
     // Slip scale.
@@ -598,8 +661,9 @@ void Map3D::drawTrackTape() {
         const int s = map3dmath::slipOffset(frame.lateral, iw);
         auto bar = [&](int atX, float width, irr::video::SColor colour) {
             drawer->setColor(colour);
-            drawer->drawLine(roundLineTexture, irr::core::vector2d<irr::f32>(static_cast<float>(atX), static_cast<float>(yb)),
-                             irr::core::vector2d<irr::f32>(static_cast<float>(atX), static_cast<float>(yb + ih / 3)), width);
+            drawer->drawLine(
+                roundLineTexture, irr::core::vector2d<irr::f32>(static_cast<float>(atX), static_cast<float>(yb)),
+                irr::core::vector2d<irr::f32>(static_cast<float>(atX), static_cast<float>(yb + ih / 3)), width);
         };
         bar(cx + s, 1.5f * ih, irr::video::SColor(0xFF0080FF));
         bar(cx, ih / 2.f, black);
@@ -630,8 +694,8 @@ void Map3D::drawTrackTape() {
                             white);
             else
                 drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(tape.UpperLeftCorner.X), arrowTop + side),
-                            irr::core::dimension2d<irr::f32>(side, side), 180.f, irr::core::vector2d<irr::f32>(0.f, 0.f),
-                            white);
+                            irr::core::dimension2d<irr::f32>(side, side), 180.f,
+                            irr::core::vector2d<irr::f32>(0.f, 0.f), white);
         }
         wchar_t buffer[32];
         std::swprintf(buffer, 32, L"%.1f \u00b0/s", std::fabs(a) < 0.01 ? 0.0 : a);
@@ -682,10 +746,11 @@ void Map3D::drawTrackTape() {
                 // On the scale: the box over the bearing's place, its pointer down into the tape.
                 const int at = left + static_cast<int>(q);
                 box = irr::core::rect<int>(at - w / 2, boxTop, at + w / 2, in.UpperLeftCorner.Y);
-                drawPointer(irr::core::vector2d<irr::f32>(static_cast<float>(at), static_cast<float>(in.UpperLeftCorner.Y)),
-                            irr::core::dimension2d<irr::f32>(static_cast<float>(static_cast<int>(1.5 * t)),
-                                                             static_cast<float>(size.Height)),
-                            -90.f, irr::core::vector2d<irr::f32>(0.f, 0.5f), magenta);
+                drawPointer(
+                    irr::core::vector2d<irr::f32>(static_cast<float>(at), static_cast<float>(in.UpperLeftCorner.Y)),
+                    irr::core::dimension2d<irr::f32>(static_cast<float>(static_cast<int>(1.5 * t)),
+                                                     static_cast<float>(size.Height)),
+                    -90.f, irr::core::vector2d<irr::f32>(0.f, 0.5f), magenta);
             }
             drawBox(pfdLabel2Texture, box, magenta, &panelRect);
             drawText(text, box, white, 1.f, &panelRect);
@@ -710,7 +775,8 @@ void Map3D::drawTrackTape() {
             info += buffer + unitLabel(context, units::DISTANCE, L"NM");
         }
         const bool groundSpeedCurrent = sensors != nullptr && sensors->hasCurrentData(ISensorData::GROUND_SPEED);
-        const std::string ete = frame.positionCurrent && groundSpeedCurrent ? map3dmath::eteText(current->getETE()) : "";
+        const std::string ete =
+            frame.positionCurrent && groundSpeedCurrent ? map3dmath::eteText(current->getETE()) : "";
         if (!ete.empty()) info += L" " + convertUtf8ToWString(ete);
         // A name alone ends with the space meant to part it from the distance.
         while (!info.empty() && info.back() == L' ') info.pop_back();
@@ -756,7 +822,8 @@ void Map3D::drawTrackTape() {
     if (context->panelManager != nullptr && !context->portrait) {
         const int halfScreen = static_cast<int>(screenSize.Width) / 2;
         if (tape.UpperLeftCorner.X < halfScreen && halfScreen < tape.LowerRightCorner.X)
-            context->panelManager->updateNonMessageYArea(tape.UpperLeftCorner.Y - bearingBoxHeight, infoBottom);
+            context->panelManager->updateNonMessageYArea(std::min(titleTop, tape.UpperLeftCorner.Y - bearingBoxHeight),
+                                                         infoBottom);
     }
 }
 
@@ -783,8 +850,9 @@ void Map3D::drawBank() {
     if (attitude == nullptr) return;
     const irr::core::vector3d<double> f = attitude->orientation.getForwardVector();
     const irr::core::vector3d<double> u = attitude->orientation.getUpVector();
-    double roll = CalcIndicatedRoll(irr::core::vector3df(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z)),
-                                    irr::core::vector3df(static_cast<float>(u.X), static_cast<float>(u.Y), static_cast<float>(u.Z)));
+    double roll = CalcIndicatedRoll(
+        irr::core::vector3df(static_cast<float>(f.X), static_cast<float>(f.Y), static_cast<float>(f.Z)),
+        irr::core::vector3df(static_cast<float>(u.X), static_cast<float>(u.Y), static_cast<float>(u.Z)));
     if (!std::isfinite(roll)) roll = 0.0;
     const irr::video::E_MATERIAL_TYPE kept = drawer->getMaterialType();
     drawer->setMaterialType(irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL);
@@ -838,8 +906,9 @@ void Map3D::drawHeadingTexts() {
         value = std::to_wstring(std::lround(sensors->getMagneticTrack()));
     }
     const int x = panelRect.UpperLeftCorner.X, y = panelRect.UpperLeftCorner.Y, W = panelRect.getWidth();
-    const int lh = measure(label, 1.f / 2.5f).Height, vh = measure(value, 1.f).Height;
-    drawText(label, irr::core::rect<int>(x, y, x + W, y + lh), black, 1.f / 2.5f, &panelRect);
+    const float small = smallScale();
+    const int lh = measure(label, small).Height, vh = measure(value, 1.f).Height;
+    drawText(label, irr::core::rect<int>(x, y, x + W, y + lh), black, small, &panelRect);
     drawText(value, irr::core::rect<int>(x, y + lh, x + W, y + lh + vh), black, 1.f, &panelRect);
 }
 
@@ -862,7 +931,8 @@ void Map3D::drawCockpitOverlay() {
     const irr::core::vector3df cameraPosition = active->getAbsolutePosition();
     auto project = [&](const irr::core::vector3d<double>& point) {
         const irr::core::vector3d<double> world = level * point;
-        const irr::core::vector3df p(static_cast<float>(world.X), static_cast<float>(world.Y), static_cast<float>(world.Z));
+        const irr::core::vector3df p(static_cast<float>(world.X), static_cast<float>(world.Y),
+                                     static_cast<float>(world.Z));
         const irr::core::position2d<irr::s32> s =
             collisionManager->getScreenCoordinatesFrom3DPosition(p + cameraPosition, active, true);
         return irr::core::vector2d<irr::f32>(static_cast<float>(s.X), static_cast<float>(s.Y));
@@ -898,7 +968,9 @@ void Map3D::drawCockpitOverlay() {
         const Matrix3x3 turn = pitch.getTranspose();
         irr::core::vector2d<irr::f32> a = project(turn * irr::core::vector3d<double>(-q, 0, 1));
         irr::core::vector2d<irr::f32> b = project(turn * irr::core::vector3d<double>(q, 0, 1));
-        auto inside = [&](const irr::core::vector2d<irr::f32>& p) { return p.X >= 0 && p.X < W && p.Y >= 0 && p.Y < H; };
+        auto inside = [&](const irr::core::vector2d<irr::f32>& p) {
+            return p.X >= 0 && p.X < W && p.Y >= 0 && p.Y < H;
+        };
         if (!inside(a) && !inside(b)) continue;
         if (i % 2 == 0) {
             scaled(a, b, frame.referenceWidth / 2.f);

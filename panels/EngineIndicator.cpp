@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
 
 #include "aircraft/Aircraft.h"
@@ -48,8 +49,7 @@ const float EngineIndicator::barWidthFactors[rangeCount] = {0.14f, 0.21f, 0.21f,
 const float EngineIndicator::arcThickness[rangeCount] = {0.04f, 0.06f, 0.06f, 0.1f, 0.1f};
 const SColor EngineIndicator::greyColor(0xFF606060);
 
-EngineIndicator::EngineIndicator(Context* context, IPanelFactory* factory, const Limits& limits, Style style,
-                                 int input)
+EngineIndicator::EngineIndicator(Context* context, IPanelFactory* factory, const Limits& limits, Style style, int input)
     : context(context),
       driver(context->getIrrlichtDevice()->getVideoDriver()),
       drawer(context->getDrawer()),
@@ -165,11 +165,91 @@ void EngineIndicator::drawFrame(double value, bool valid, IEngineSensorIndicatio
     }
 }
 
-void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box) {
+float EngineIndicator::arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box) {
+    FlexibleFont* font = context->getFlexibleFont();
+    arranged = text;
+    if (font == nullptr) return 1.f;
+    float best = font->calculateOptimalScale(arranged.c_str(), box, -1);
+    // As given; on one line; each word on a line of its own; on two lines parted at the space
+    // nearest the middle.
+    for (int k = 1; k < 4; ++k) {
+        candidate = text;
+        std::replace(candidate.begin(), candidate.end(), k == 2 ? L' ' : L'\n', k == 2 ? L'\n' : L' ');
+        if (k == 3) {
+            size_t part = std::wstring::npos;
+            for (size_t i = candidate.find(L' '); i != std::wstring::npos; i = candidate.find(L' ', i + 1))
+                if (part == std::wstring::npos ||
+                    std::abs(2 * static_cast<long>(i) - static_cast<long>(candidate.size())) <
+                        std::abs(2 * static_cast<long>(part) - static_cast<long>(candidate.size())))
+                    part = i;
+            if (part == std::wstring::npos) continue;
+            candidate[part] = L'\n';
+        }
+        const float scale = font->calculateOptimalScale(candidate.c_str(), box, -1);
+        if (scale > best) {
+            best = scale;
+            arranged.swap(candidate);
+        }
+    }
+    return best;
+}
+
+int EngineIndicator::readableHeight(const std::wstring& text, int width) {
+    FlexibleFont* font = context->getFlexibleFont();
+    if (font == nullptr) return 0;
+    const float readable = font->getLeastReadableScale();
+    int least = -1, narrowest = -1, narrowestHeight = 0;
+    for (int k = 0; k < 3; ++k) {
+        candidate = text;
+        if (k > 0) std::replace(candidate.begin(), candidate.end(), k == 1 ? L'\n' : L' ', k == 1 ? L' ' : L'\n');
+        const irr::core::dimension2d<unsigned> size =
+            font->getDimensionWithTabs(candidate.c_str(), font->getDefaultTabSize(), {readable, readable});
+        // One font unit of margin each way, as the fitting keeps.
+        const int w = static_cast<int>(std::ceil(size.Width + readable)),
+                  h = static_cast<int>(std::ceil(size.Height + readable));
+        if (w <= width && (least < 0 || h < least)) least = h;
+        if (narrowest < 0 || w < narrowest) {
+            narrowest = w;
+            narrowestHeight = h;
+        }
+    }
+    return least >= 0 ? least : narrowestHeight;
+}
+
+void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box, const rect<int>& panel) {
     if (gauge::textRecorder != nullptr) gauge::textRecorder->push_back({text, box, SColor(0xFFFFFFFF)});
     FlexibleFont* font = context->getFlexibleFont();
     if (font == nullptr || box.getWidth() <= 0 || box.getHeight() <= 0) return;
-    font->drawWithOptimalScale(text.c_str(), SColor(0xFFFFFFFF), box, nullptr, false);
+    const auto sizeOf = [](const rect<int>& r) {
+        return irr::core::dimension2d<unsigned>(static_cast<unsigned>(std::max(0, r.getWidth())),
+                                                static_cast<unsigned>(std::max(0, r.getHeight())));
+    };
+    const float readable = font->getLeastReadableScale();
+    float scale = arrange(text, sizeOf(box));
+    rect<int> area = box;
+    if (scale < readable) {
+        // Too small in its box: up to the readable size in the panel around it, never cut by it.
+        const std::wstring inBox = arranged;
+        const float inPanel = std::min(readable, arrange(text, sizeOf(panel)));
+        if (inPanel > scale) {
+            scale = inPanel;
+            const irr::core::dimension2d<unsigned> size =
+                font->getDimensionWithTabs(arranged.c_str(), font->getDefaultTabSize(), {scale, scale});
+            const int w = std::min(panel.getWidth(), std::max(box.getWidth(), static_cast<int>(size.Width) + 2));
+            const int h = std::min(panel.getHeight(), std::max(box.getHeight(), static_cast<int>(size.Height) + 2));
+            const int left =
+                std::clamp(box.getCenter().X - w / 2, panel.UpperLeftCorner.X, panel.LowerRightCorner.X - w);
+            const int top =
+                std::clamp(box.getCenter().Y - h / 2, panel.UpperLeftCorner.Y, panel.LowerRightCorner.Y - h);
+            area = rect<int>(left, top, left + w, top + h);
+        } else {
+            arranged = inBox;
+        }
+    }
+    const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();
+    font->setDefaultScale({scale, scale});
+    font->draw(arranged.c_str(), area, SColor(0xFFFFFFFF), true, true, &panel);
+    font->setDefaultScale(kept);
 }
 
 const std::wstring& EngineIndicator::joined(const std::wstring& name, const wchar_t* separator, double value) {
@@ -182,9 +262,10 @@ const std::wstring& EngineIndicator::joined(const std::wstring& name, const wcha
 
 void EngineIndicator::drawText(double value, IEngineSensorIndication* indication, const rect<int>& r) {
     const int m = static_cast<int>(screenScale * 0.0075);
-    drawFitted(joined(indication->getName(), L"\n", value),
-               rect<int>(r.UpperLeftCorner.X + m, r.UpperLeftCorner.Y + m, r.LowerRightCorner.X - m,
-                         r.LowerRightCorner.Y - m));
+    drawFitted(
+        joined(indication->getName(), L"\n", value),
+        rect<int>(r.UpperLeftCorner.X + m, r.UpperLeftCorner.Y + m, r.LowerRightCorner.X - m, r.LowerRightCorner.Y - m),
+        r);
 }
 
 void EngineIndicator::drawBar(double value, IEngineSensorIndication* indication, const rect<int>& r, bool upright) {
@@ -193,9 +274,13 @@ void EngineIndicator::drawBar(double value, IEngineSensorIndication* indication,
     const double size = upright ? w : h;  // what widths and the pointer scale with
     const int m = static_cast<int>(screenScale * 0.005);
     vector2d<double> a, b;
+    // Upright, the text under the scale takes a fifth of the panel, or what it needs to be read.
+    const int textTop =
+        upright ? y2 - std::max((y2 - y1) / 5, readableHeight(joined(indication->getName(), L"\n", value), x2 - x1))
+                : y2;
     if (upright) {
         const double cx = (x1 + x2) / 2;
-        a = vector2d<double>(cx, y2 - (y2 - y1) / 5);
+        a = vector2d<double>(cx, textTop);
         b = vector2d<double>(cx, y1 + (y2 - y1) / 20);
     } else {
         const double cy = (y1 + y2) / 2;
@@ -240,10 +325,10 @@ void EngineIndicator::drawBar(double value, IEngineSensorIndication* indication,
         }
     }
     if (upright)
-        drawFitted(joined(indication->getName(), L"\n", value), rect<int>(x1, y2 - (y2 - y1) / 5, x2, y2));
+        drawFitted(joined(indication->getName(), L"\n", value), rect<int>(x1, textTop, x2, y2), r);
     else
         drawFitted(joined(indication->getName(), L": ", value),
-                   rect<int>(x1, y1, x2, static_cast<int>((y1 + y2) / 2 - 0.07 * h)));
+                   rect<int>(x1, y1, x2, static_cast<int>((y1 + y2) / 2 - 0.07 * h)), r);
 }
 
 EngineIndicator::Arcs& EngineIndicator::arcsFor(IEngineSensorIndication* indication, const rect<int>& r) {
@@ -304,8 +389,8 @@ void EngineIndicator::drawRound(double value, IEngineSensorIndication* indicatio
         font->setDefaultFatness(0.4f);
     }
     valueTextInto(valueBuffer, value);
-    drawFitted(valueBuffer, dial.valueRect);
-    drawFitted(indication->getName(), dial.nameRect);
+    drawFitted(valueBuffer, dial.valueRect, r);
+    drawFitted(indication->getName(), dial.nameRect, r);
     if (font != nullptr) {
         font->setDefaultBorderSize(0.f);
         font->setDefaultFatness(0.5f);

@@ -79,13 +79,21 @@ private:
     void drawBar(double value, IEngineSensorIndication* indication, const irr::core::rect<int>& rect, bool upright);
     void drawRound(double value, IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
     Arcs& arcsFor(IEngineSensorIndication* indication, const irr::core::rect<int>& rect);
-    void drawFitted(const std::wstring& text, const irr::core::rect<int>& box);
+    // The text as large as it fits the box: its lines as given, all on one line, or each word on
+    // a line of its own, whichever comes out largest; never below the readable size, standing
+    // out of the box into the panel where the box is too small for that (clipped to the panel).
+    void drawFitted(const std::wstring& text, const irr::core::rect<int>& box, const irr::core::rect<int>& panel);
+    // The least height a box as wide as width needs for the text at the readable size, in its
+    // best arrangement.
+    int readableHeight(const std::wstring& text, int width);
+    // The arrangement of the text the box shows largest, in arranged; its scale.
+    float arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box);
     // The name, the separator and the value text, in textBuffer.
     const std::wstring& joined(const std::wstring& name, const wchar_t* separator, double value);
     // valueText into out, reusing its storage.
     static void valueTextInto(std::wstring& out, double value);
     // The texts of the frame, kept so that a frame allocates nothing once they have their length.
-    std::wstring valueBuffer, textBuffer;
+    std::wstring valueBuffer, textBuffer, arranged, candidate;
 
     Context* context;
     irr::video::IVideoDriver* driver;

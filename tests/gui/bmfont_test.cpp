@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <IImage.h>
+#include <IVideoDriver.h>
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -17,6 +20,7 @@
 #include "gui/FlexibleFont.h"
 #include "gui/FlexibleFontManager.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "SkipOrFailInCi.h"
 
 using namespace irr;
@@ -387,6 +391,47 @@ TEST_F(FontLoadingNull, RefusesFontsThatCouldNotDrawText) {
         EXPECT_EQ(load("a.fnt", c.text), nullptr);
         EXPECT_TRUE(log.contains(std::string("Font refused, ") + c.message)) << c.message;
     }
+}
+
+// What a reader sees as the size of a text is the height of its capitals: for the committed
+// fonts it is the rows of the page where the glyph "H" is inside its outline (field at 0.5 or
+// more), which the padding stated in the description must leave.
+TEST_F(FontLoadingNull, CapitalHeightIsTheInkOfTheCommittedFonts) {
+    for (const char* file : {"Roboto.fnt", "HeeboMedium.fnt"}) {
+        SCOPED_TRACE(file);
+        const std::string path = testpaths::sourceDir() + "/media/sdff/" + file;
+        FlexibleFont* font = manager->getFont(path.c_str());
+        ASSERT_NE(font, nullptr);
+        const IFontLoader::Font& definition = font->getFontDefintion();
+        EXPECT_EQ(definition.paddingTop, 4u);
+        EXPECT_EQ(definition.paddingBottom, 4u);
+        const IFontLoader::FontCharacter& h = definition.characters.at('H');
+        const std::string page = testpaths::sourceDir() + "/media/sdff/" +
+                                 std::string(file).substr(0, std::string(file).size() - 4) + ".png";
+        video::IImage* image = device->getVideoDriver()->createImageFromFile(page.c_str());
+        ASSERT_NE(image, nullptr);
+        u32 inkRows = 0;
+        for (u32 y = h.y; y < h.y + h.height; ++y) {
+            bool ink = false;
+            for (u32 x = h.x; x < h.x + h.width; ++x) ink = ink || image->getPixel(x, y).getAlpha() >= 128;
+            if (ink) ++inkRows;
+        }
+        image->drop();
+        EXPECT_NEAR(font->getCapitalHeight(), static_cast<f32>(inkRows), 1.f);
+        EXPECT_FLOAT_EQ(font->getLeastReadableScale() * font->getCapitalHeight(), FlexibleFont::leastReadablePixels);
+    }
+    // A description without padding or "H": the glyph's whole height, else 0.6 of the line.
+    const IFontLoader::Font bare = parse("info size=32\ncommon lineHeight=40 base=30\n");
+    EXPECT_EQ(bare.paddingTop, 0u);
+    EXPECT_EQ(bare.paddingBottom, 0u);
+    const IFontLoader::Font uneven = parse("info padding=1,2,3,4\n");
+    EXPECT_EQ(uneven.paddingTop, 1u);
+    EXPECT_EQ(uneven.paddingBottom, 3u);
+    FlexibleFont synthetic(manager);
+    synthetic.getFontDefintion().lineHeight = 40;
+    EXPECT_FLOAT_EQ(synthetic.getCapitalHeight(), 24.f);
+    synthetic.getFontDefintion().characters['H'].height = 20;
+    EXPECT_FLOAT_EQ(synthetic.getCapitalHeight(), 20.f);
 }
 
 // A file that claims a size far beyond any description.

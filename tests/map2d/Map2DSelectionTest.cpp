@@ -4,10 +4,9 @@
 #include <IGUIEnvironment.h>
 #include <IGUIWindow.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <irrlicht.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +15,7 @@
 #include "MapTestContext.h"
 #include "NullChart.h"
 #include "TestShapeElement.h"
+#include "chart/AirwayElement.h"
 #include "chart/IChartElementRenderer.h"
 #include "chart/area/AreaTree.h"
 #include "gui/AggregateGUIElement.h"
@@ -39,7 +39,9 @@ public:
     IChartElement* getChartElement(int id) override {
         loaded.push_back(id);
         auto it = elements.find(id);
-        return it == elements.end() ? nullptr : it->second.get();
+        if (it != elements.end()) return it->second.get();
+        auto other = others.find(id);
+        return other == others.end() ? nullptr : other->second.get();
     }
     std::list<int> getBestFittingAreaList(ChartPosition, ChartPosition, double) override { return best; }
 
@@ -65,6 +67,7 @@ public:
 
     std::map<int, std::unique_ptr<IArea>> areas;
     std::map<int, std::unique_ptr<TestShapeElement>> elements;
+    std::map<int, std::unique_ptr<IChartElement>> others;  // elements of other kinds
     std::list<int> best;
     std::vector<int> loaded;
 };
@@ -228,7 +231,7 @@ TEST_F(Map2DSelectionTest, LeavesMeetTheQueryAcrossTheZeroMeridian) {
         bool found;
     };
     // Query 359.85 .. 0.35 east, latitudes 0.25 either side of 0.
-    const Case cases[] = {{359.5, 360.0, true}, {0.0, 0.5, true}, {0.35, 0.85, true},  // touching counts
+    const Case cases[] = {{359.5, 360.0, true}, {0.0, 0.5, true},      {0.35, 0.85, true},  // touching counts
                           {0.36, 0.86, false},  {359.0, 359.5, false}, {180.0, 180.5, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.west << ".." << c.east);
@@ -348,7 +351,8 @@ TEST_F(Map2DSelectionTest, LongTapMenuRowsAndSizes) {
         const int side = c.portrait ? portraitSide : landscapeSide;
         EXPECT_EQ(window.getWidth(), side);
         EXPECT_EQ(window.getHeight(), c.windowHeight < 0 ? side : c.windowHeight);
-        EXPECT_EQ(window.getCenter(), c.portrait ? irr::core::vector2d<int>(640, 360) : irr::core::vector2d<int>(640, 360));
+        EXPECT_EQ(window.getCenter(),
+                  c.portrait ? irr::core::vector2d<int>(640, 360) : irr::core::vector2d<int>(640, 360));
         ASSERT_EQ(map.longTapItems.size(), static_cast<size_t>(c.elements) + 1);
         AggregateGUIElement* rows = menuRows();
         ASSERT_NE(rows, nullptr);
@@ -362,7 +366,8 @@ TEST_F(Map2DSelectionTest, LongTapMenuRowsAndSizes) {
         EXPECT_EQ(map.longTapItems[0].infoButton, nullptr);
         EXPECT_NE(map.longTapItems[0].procedureButton, nullptr);
         EXPECT_NE(map.longTapItems[0].insertButton, nullptr);
-        auto* text = static_cast<AggregateGUIElement*>(static_cast<AggregateGUIElement*>(rows->getSubElement(0))->getSubElement(1));
+        auto* text = static_cast<AggregateGUIElement*>(
+            static_cast<AggregateGUIElement*>(rows->getSubElement(0))->getSubElement(1));
         EXPECT_STREQ(text->getSubElement(0)->getText(), L"Selected Position");
         EXPECT_STREQ(text->getSubElement(1)->getText(), L"9.10000\u00B0E -48.52000\u00B0N");
         for (int i = 0; i < c.elements; ++i)
@@ -388,9 +393,36 @@ TEST_F(Map2DSelectionTest, ElementRowsShowProcedureButtonsOnlyWhenPossible) {
         // Without procedure buttons the text column takes their two widths.
         EXPECT_NEAR(cells->getSubElement(1)->getRecommendedSpace(), possible ? 0.5125 : 0.5125 + 2 * 0.15833333, 1e-6);
         float sum = 0.f;
-        for (unsigned i = 0; i < cells->getSubElementCount(); ++i) sum += cells->getSubElement(i)->getRecommendedSpace();
+        for (unsigned i = 0; i < cells->getSubElementCount(); ++i)
+            sum += cells->getSubElement(i)->getRecommendedSpace();
         EXPECT_NEAR(sum, 1.0, 1e-5);
     }
+}
+
+// At a fix where two segments of G5 meet, beside one of L179: one row for each airway (the rows
+// of the two G5 segments would read the same), every segment still found under the finger.
+TEST_F(Map2DSelectionTest, LongTapListsEachAirwayOnce) {
+    struct AirwayRenderer : SelectionRenderer {
+        int getSelectPriority(IChartElement*) override { return 0; }
+    } airways;
+    airways.hits = {21, 22, 23};
+    table[IChartElement::AIRWAY_SEGMENT] = &airways;
+    map.renderers = table;
+    AreaLeaf* leaf = chart.leaf(4, {9.0, 49.0}, {9.5, 48.5}, {});
+    for (const auto& [id, name] : {std::pair<int, const char*>{21, "G5"}, {22, "L179"}, {23, "G5"}}) {
+        auto airway = std::make_unique<AirwayElement>();
+        airway->name = name;
+        chart.others[id] = std::move(airway);
+        leaf->elementIds.push_back(id);
+        leaf->staticData.insert(leaf->staticData.end(), {static_cast<uint8_t>(IChartElement::AIRWAY_SEGMENT), 0, 0});
+    }
+    chart.node(0, {0, 90}, {360, -90}, {4});
+    EXPECT_EQ(map.findElementsAt(selectionCentreAt, {400, 300}).size(), 3u);
+    map.askForDirect(selectionCentreAt);
+    std::vector<int> rows;
+    for (const Map2D::LongTapMenuItem& item : map.longTapItems)
+        if (!item.isPosition) rows.push_back(item.elementIndex);
+    EXPECT_EQ(rows, (std::vector<int>{21, 22}));
 }
 
 TEST_F(Map2DSelectionTest, LongTapButtons) {

@@ -195,12 +195,18 @@ struct FontContext : MapTestContext {
     FlexibleFont* font = nullptr;
 };
 
-bool white(SColor c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; }
-bool dark(SColor c) { return c.getRed() < 40 && c.getGreen() < 40 && c.getBlue() < 40; }
+bool white(SColor c) {
+    return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200;
+}
+bool dark(SColor c) {
+    return c.getRed() < 40 && c.getGreen() < 40 && c.getBlue() < 40;
+}
 bool magentaish(SColor c) {
     return c.getRed() > 120 && c.getBlue() > 120 && c.getGreen() + 40 < std::min(c.getRed(), c.getBlue());
 }
-bool clearanceGreen(SColor c) { return c.getGreen() > 150 && c.getRed() < 100 && c.getBlue() < 100; }
+bool clearanceGreen(SColor c) {
+    return c.getGreen() > 150 && c.getRed() < 100 && c.getBlue() < 100;
+}
 
 class Map3DRendering : public ::testing::Test {
 protected:
@@ -376,9 +382,7 @@ protected:
     }
 
     // The tapes where the layout rules put them for the view's panel (kPanel) and options.
-    int textHeight() const {
-        return static_cast<int>(look->env->getSkin()->getFont()->getDimension(L"O").Height);
-    }
+    int textHeight() const { return static_cast<int>(look->env->getSkin()->getFont()->getDimension(L"O").Height); }
     static rect<int> innerOf(const rect<int>& r) {
         const int s = static_cast<int>(0.08 * std::min(r.getWidth(), r.getHeight()));
         return rect<int>(r.UpperLeftCorner.X + s, r.UpperLeftCorner.Y + s, r.LowerRightCorner.X - s,
@@ -392,15 +396,13 @@ protected:
         view->correctPFDRect(r, margin);
         return r;
     }
-    rect<int> speedTape() const {
-        return verticalTape(tapeWidth(), 2 * tapeWidth(), tapeHeight(), (5 * textHeight()) / 2);
-    }
+    rect<int> speedTape() const { return verticalTape(tapeWidth(), 2 * tapeWidth(), tapeHeight(), view->tapeMargin()); }
     rect<int> altitudeTape() const {
-        return verticalTape(W - 2 * tapeWidth(), W - tapeWidth(), tapeHeight(), (5 * textHeight()) / 2);
+        return verticalTape(W - 2 * tapeWidth(), W - tapeWidth(), tapeHeight(), view->tapeMargin());
     }
     rect<int> verticalSpeedTape() const {
         const int t = textHeight();
-        return verticalTape(W - tapeWidth(), W - 0.1 * tapeWidth(), 0.9 * tapeHeight(), t / 2 + (5 * t) / 2);
+        return verticalTape(W - tapeWidth(), W - 0.1 * tapeWidth(), 0.9 * tapeHeight(), t / 2 + view->tapeMargin());
     }
     rect<int> trackTape() const {
         const int t = textHeight();
@@ -413,9 +415,9 @@ protected:
     }
     // Only the named instruments of the overlay.
     void showOnly(std::initializer_list<bool Map3D::*> shown) {
-        for (bool Map3D::*option : {&Map3D::renderSpeedBar, &Map3D::renderAltBar, &Map3D::renderVSpeedBar,
-                                    &Map3D::renderTrackBar, &Map3D::renderBank, &Map3D::renderTrueMagHeading,
-                                    &Map3D::renderTrueAirspeed})
+        for (bool Map3D::*option :
+             {&Map3D::renderSpeedBar, &Map3D::renderAltBar, &Map3D::renderVSpeedBar, &Map3D::renderTrackBar,
+              &Map3D::renderBank, &Map3D::renderTrueMagHeading, &Map3D::renderTrueAirspeed})
             (*view).*option = false;
         for (bool Map3D::*option : shown) (*view).*option = true;
     }
@@ -748,7 +750,8 @@ TEST_F(Map3DRendering, TrackTapeTurnArrowsOutsideTheTurnedToEnd) {
     const auto beyond = [&](const Picture& p, bool right) {
         int n = 0;
         for (int y = top - side; y < top + 2 * side; ++y)
-            for (int k = 0; k < 2 * side; ++k) n += white(p.at(right ? tape.LowerRightCorner.X + k : tape.UpperLeftCorner.X - 1 - k, y)) ? 1 : 0;
+            for (int k = 0; k < 2 * side; ++k)
+                n += white(p.at(right ? tape.LowerRightCorner.X + k : tape.UpperLeftCorner.X - 1 - k, y)) ? 1 : 0;
         return n;
     };
     struct Case {
@@ -799,9 +802,7 @@ TEST_F(Map3DRendering, TrackTapeDesiredBearingArrowsAndPointers) {
         for (int y = boxTop; y < boxBottom; ++y) n += magentaish(p.at(x, y)) ? 1 : 0;
         return n;
     };
-    const auto magentaColumns = [&](const Picture& p) {
-        return p.box([](SColor c) { return magentaish(c); });
-    };
+    const auto magentaColumns = [&](const Picture& p) { return p.box([](SColor c) { return magentaish(c); }); };
 
     // 63 degrees left of the track: at the left end, the arrow's tip at the tape's inner edge.
     procedure->bearing = 330.0;
@@ -928,17 +929,22 @@ TEST_F(Map3DRendering, TapesAndBoxesWithoutCurrentDataShowNoNumbers) {
                    vsMiddle + t / 2),
          white, true},
         {"track scale and readout", trackIn, white, true},
-        {"turn rate", rect<int>(trackIn.UpperLeftCorner.X, trackIn.LowerRightCorner.Y + 2 * trackIn.getHeight() / 3,
-                                trackIn.LowerRightCorner.X, trackIn.LowerRightCorner.Y + 2 * trackIn.getHeight() / 3 + t),
+        {"turn rate",
+         rect<int>(trackIn.UpperLeftCorner.X, trackIn.LowerRightCorner.Y + 2 * trackIn.getHeight() / 3,
+                   trackIn.LowerRightCorner.X, trackIn.LowerRightCorner.Y + 2 * trackIn.getHeight() / 3 + t),
          white, true},
-        {"clearance box", rect<int>(altitude.UpperLeftCorner.X - t, altitude.UpperLeftCorner.Y, altitude.LowerRightCorner.X,
-                                    altitude.LowerRightCorner.Y + t), clearanceGreen, true},
-        {"height above ground", rect<int>(altitude.UpperLeftCorner.X, altitude.LowerRightCorner.Y + t + 2,
-                                          static_cast<int>(W - 0.1 * tapeWidth()), altitude.LowerRightCorner.Y + 3 * t),
+        {"clearance box",
+         rect<int>(altitude.UpperLeftCorner.X - t, altitude.UpperLeftCorner.Y, altitude.LowerRightCorner.X,
+                   altitude.LowerRightCorner.Y + t),
+         clearanceGreen, true},
+        {"height above ground",
+         rect<int>(altitude.UpperLeftCorner.X, altitude.LowerRightCorner.Y + t + 2,
+                   static_cast<int>(W - 0.1 * tapeWidth()), altitude.LowerRightCorner.Y + 3 * t),
          white, true},
         // Under the speed tape: the ground-speed box that an airspeed reading would bring.
-        {"box under the speed tape", rect<int>(speed.UpperLeftCorner.X, speed.LowerRightCorner.Y + 2,
-                                               speed.LowerRightCorner.X, speed.LowerRightCorner.Y + 3 * t),
+        {"box under the speed tape",
+         rect<int>(speed.UpperLeftCorner.X, speed.LowerRightCorner.Y + 2, speed.LowerRightCorner.X,
+                   speed.LowerRightCorner.Y + 3 * t),
          [](SColor c) { return !near(c, SColor(0xFF202020), 8); }, false},
         {"desired bearing", rect<int>(0, 0, W, H), magentaish, true},
     };
@@ -1014,11 +1020,13 @@ TEST_F(Map3DRendering, DesiredBearingWheneverTheTopBarShowsIt) {
         ASSERT_EQ(m.getWidth() > t / 2, c.shown) << "bearing box";
         if (!c.shown) continue;
         // On the scale 13 degrees right of the track (range 40), or over the middle.
-        const int at = c.placed ? in.UpperLeftCorner.X + static_cast<int>(in.getWidth() / 2.0 + 13.0 * in.getWidth() / 40.0) : cx;
+        const int at =
+            c.placed ? in.UpperLeftCorner.X + static_cast<int>(in.getWidth() / 2.0 + 13.0 * in.getWidth() / 40.0) : cx;
         EXPECT_NEAR((m.UpperLeftCorner.X + m.LowerRightCorner.X) / 2, at, 2);
         EXPECT_GE(m.UpperLeftCorner.Y, in.UpperLeftCorner.Y - t - 1);
         // The pointer down into the tape only at a place on it.
-        EXPECT_EQ(m.LowerRightCorner.Y > in.UpperLeftCorner.Y + 2, c.placed) << "magenta down to row " << m.LowerRightCorner.Y;
+        EXPECT_EQ(m.LowerRightCorner.Y > in.UpperLeftCorner.Y + 2, c.placed)
+            << "magenta down to row " << m.LowerRightCorner.Y;
     }
 }
 
@@ -1041,7 +1049,8 @@ TEST_F(Map3DRendering, SpeedTapeTitleAndFlagNameTheSameSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         air->silent = !c.airCurrent;
-        own->silentTypes = c.groundCurrent ? std::set<ISensorData::Type>{} : std::set<ISensorData::Type>{ISensorData::GROUND_SPEED};
+        own->silentTypes =
+            c.groundCurrent ? std::set<ISensorData::Type>{} : std::set<ISensorData::Type>{ISensorData::GROUND_SPEED};
         std::vector<gauge::TextDraw> texts;
         std::vector<gauge::FlagDraw> flags;
         gauge::textRecorder = &texts;
@@ -1049,7 +1058,8 @@ TEST_F(Map3DRendering, SpeedTapeTitleAndFlagNameTheSameSpeed) {
         frame();
         gauge::textRecorder = nullptr;
         gauge::flagRecorder = nullptr;
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const gauge::TextDraw& d) { return d.text == c.title; }))
+        EXPECT_TRUE(
+            std::any_of(texts.begin(), texts.end(), [&](const gauge::TextDraw& d) { return d.text == c.title; }))
             << "no title " << std::string(c.title, c.title + std::wcslen(c.title));
         std::vector<std::wstring> labels;
         for (const gauge::FlagDraw& f : flags) labels.push_back(f.label);
@@ -1062,9 +1072,7 @@ TEST_F(Map3DRendering, SpeedTapeTitleAndFlagNameTheSameSpeed) {
 TEST_F(Map3DRendering, OwnModelOnlyWithACurrentPosition) {
     showOnly({});
     view->viewMode = 0;
-    const auto drawn = [&](const Picture& p) {
-        return p.box([&](SColor c) { return !near(c, kBackground, 6); });
-    };
+    const auto drawn = [&](const Picture& p) { return p.box([&](SColor c) { return !near(c, kBackground, 6); }); };
     const rect<int> model = drawn(frame());
     ASSERT_GT(model.getWidth(), 20) << "no own model";
     EXPECT_TRUE(model.isPointInside(irr::core::vector2d<int>(W / 2, model.getCenter().Y)));
@@ -1115,7 +1123,8 @@ TEST_F(Map3DRendering, AViewMadeAgainWithoutCurrentDataStandsWhereTheAircraftWas
     EXPECT_EQ(view->heading, 270.0);
     EXPECT_EQ(eye(), eyeBefore);
     // The plateau under the horizon, left and right of the model, as the view before showed it.
-    for (const irr::core::vector2d<int>& probe : {irr::core::vector2d<int>(60, 420), irr::core::vector2d<int>(400, 440)}) {
+    for (const irr::core::vector2d<int>& probe :
+         {irr::core::vector2d<int>(60, 420), irr::core::vector2d<int>(400, 440)}) {
         ASSERT_FALSE(near(flying.at(probe.X, probe.Y), kBackground, 8)) << "no terrain at " << probe.X;
         EXPECT_TRUE(near(again.at(probe.X, probe.Y), flying.at(probe.X, probe.Y), 8)) << "at " << probe.X;
     }

@@ -1,0 +1,337 @@
+// The 3D view's instruments at the smallest window the program supports (800 x 480) and at the
+// window it opens on a 1280 x 800 screen (1152 x 648), on the whole page and beside the map (half
+// the width), drawn under Xvfb with the program's font
+// at the scale the program gives it for that screen, the view filling the area between the menu
+// bars: the capitals of every tape's and box's title are at least 9 pixels tall in the picture,
+// and none is cut at its sides, and every text, box and readout stays inside the panel, none cut
+// by the bar below it.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../sensors/FakeSensors.h"
+#include "GLTestWindow.h"
+#include "MapTestContext.h"
+#include "PanelManagerProbe.h"
+#include "ProgramLook.h"
+#include "TempDir.h"
+#include "TerrainFixture.h"
+#include "TestFonts.h"
+#include "TestPaths.h"
+#include "chart/ExtendedChart.h"
+#include "chart/MaterialManager.h"
+#include "common/IniFile.h"
+#include "common/Matrix3x3.h"
+#include "fusion/AirSpeed_Data.h"
+#include "fusion/Altitude_Data.h"
+#include "fusion/Attitude_Data.h"
+#include "fusion/GroundSpeed_Data.h"
+#include "fusion/Heading_Data.h"
+#include "fusion/Position_Data.h"
+#include "fusion/TurnRate_Data.h"
+#include "fusion/VerticalSpeed_Data.h"
+#include "gui/FlexibleFont.h"
+#include "map3d/Map3D.h"
+#include "map3d/Map3DFactory.h"
+#include "map3d/TerrainManager.h"
+#include "panels/GaugeDrawing.h"
+#include "panels/PanelManager.h"
+#include "procedures/ProcedureManager.h"
+#include "sensors/ISensorDataFactory.h"
+#include "sensors/SensorManager.h"
+
+namespace map3d_layout_test {
+
+using irr::core::rect;
+using irr::video::SColor;
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+// Over a 500 m plateau, 300 m above it: the clearance and height-above-ground boxes are shown.
+constexpr double kLon = 8.5, kLat = 46.5, kAltitude = 800.0, kHeading = 30.0;
+
+// The window, and the share of its width the view takes (the whole page, or beside the map).
+struct Size {
+    unsigned width, height;
+    int widthShare;  // percent
+};
+
+void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << "x" << s.height << " at " << s.widthShare << "%";
+}
+
+// The program's context gives the panel manager's scalable font; here the program's look's.
+struct FontContext : MapTestContext {
+    using MapTestContext::MapTestContext;
+    FlexibleFont* getFlexibleFont() override { return font; }
+    FlexibleFont* font = nullptr;
+};
+
+class Map3DLayout : public ::testing::TestWithParam<Size> {
+protected:
+    // One window per size, kept while the next test asks for the same one.
+    static GLTestWindow& windowOf(Size size) {
+        static std::unique_ptr<GLTestWindow> window;
+        static Size opened{0, 0, 0};
+        if (!window || opened.width != size.width || opened.height != size.height) {
+            window.reset();
+            window = std::make_unique<GLTestWindow>(irr::core::dimension2d<irr::u32>(size.width, size.height));
+            opened = size;
+        }
+        return *window;
+    }
+
+    void SetUp() override {
+        const Size size = GetParam();
+        W = static_cast<int>(size.width);
+        H = static_cast<int>(size.height);
+        window = &windowOf(size);
+        if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+        namespace fs = std::filesystem;
+        fs::create_directory_symlink(testpaths::sourceDir() + "/media", app / "media");
+        fs::create_directory(app / "data");
+        context = std::make_unique<FontContext>(window->device(), app.path());
+        // The recommended button of the screen, and the font's default scale the panel manager
+        // derives from it, as the program sets them up.
+        const double d = std::sqrt(static_cast<double>(W) * H);
+        context->screenSize = irr::core::dimension2du(size.width, size.height);
+        context->recommendedButtonWidth = static_cast<int>(std::lround(0.12649 * d));
+        context->recommendedButtonHeight = static_cast<int>(std::lround(0.049410625 * d));
+        look = std::make_unique<ProgramLook>(window->device());
+        font = loadCommittedFont(look->fonts, "Heebo Medium");
+        ASSERT_NE(font, nullptr);
+        const irr::core::dimension2d<unsigned> box(static_cast<unsigned>(context->recommendedButtonWidth),
+                                                   static_cast<unsigned>((11 * context->recommendedButtonHeight) / 16));
+        const float scale = font->calculateOptimalScale(L"O_O_O_O_", box, -1);
+        font->setDefaultScale({scale, scale});
+        look->skin->setFont(font, irr::gui::EGDF_DEFAULT);
+        context->font = font;
+        context->skin = look->skin;
+        materials = std::make_unique<MaterialManager>(context.get());
+        context->materialManager = materials.get();
+        panels = std::make_unique<PanelManager>(context.get());
+        context->panelManager = panels.get();
+        procedures = std::make_unique<ProcedureManager>(context.get());
+        context->procedureManager = procedures.get();
+
+        registerSensorDataFactories(&sensors);
+        auto* factory = new ScriptedSensorFactory();
+        sensors.addSensorFactory(factory);
+        auto* own = new FakeSensor("own");
+        own->add(new Position_Data(kLon, kLat, 0));
+        own->add(new Altitude_Data(kAltitude, 0));
+        own->add(new Heading_Data(kHeading, 0));
+        own->add(new Attitude_Data(createYawMatrix(kHeading * kDegree)));
+        own->add(new GroundSpeed_Data(100.0, 0));
+        own->add(new AirSpeed_Data(95.0, 5));
+        own->add(new TurnRate_Data(1.5, 0));
+        own->add(new VerticalSpeed_Data(2.5, 1));
+        factory->pending.push_back(own);
+        std::string text = "SensorCount = 2\n";
+        for (ISensorData::Type t :
+             {ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::HEADING, ISensorData::ATTITUDE,
+              ISensorData::GROUND_SPEED, ISensorData::AIR_SPEED, ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED})
+            text += "D" + std::to_string(t) + " = 1\n";
+        text += "[S1]\nFactoryIndex = 0\n";
+        IniFile ini;
+        ini.setFromString(text.c_str());
+        sensors.loadSensorSettingsFromIni(&ini, false);
+        context->sensorManager = &sensors;
+
+        // The standard options with every instrument and box on; no sky box, so the titles
+        // stand against a plain light background.
+        map3dFactory = std::make_unique<Map3DFactory>(context.get());
+        IniFile form;
+        const std::wstring spec = Map3DFactory::settingsFormText();
+        for (size_t start = 0; start < spec.size();) {
+            const size_t end = spec.find(L';', start);
+            const std::wstring record = spec.substr(start, end - start);
+            const size_t a = record.find(L','), c = record.rfind(L','), b = record.rfind(L',', c - 1);
+            form.set("P0", std::string(record.begin(), record.begin() + a),
+                     std::string(record.begin() + b + 1, record.begin() + c));
+            start = end + 1;
+        }
+        form.set("P0", "useSkyBox", "0");
+        for (const char* key : {"renderSpeedBar", "renderAltBar", "renderVSpeedBar", "renderTrackBar", "renderBank",
+                                "renderTrueAirspeed", "terrain"})
+            form.set("P0", key, "1");
+        map3dFactory->loadSetupFromIni(&form, "P0");
+        useTerrain();
+        view.reset(static_cast<Map3D*>(map3dFactory->Create()));
+        view->backgroundColor = kBackground;
+    }
+    void TearDown() override {
+        view.reset();
+        map3dFactory.reset();
+        if (context) {
+            context->skin = nullptr;
+            context->sensorManager = nullptr;
+            context->procedureManager = nullptr;
+            context->panelManager = nullptr;
+            context->materialManager = nullptr;
+        }
+        procedures.reset();
+        panels.reset();
+        materials.reset();
+        context.reset();
+        look.reset();
+    }
+
+    // The chart's terrain: a 500 m plateau from 8 to 9 E and 46 to 47 N in every level of the
+    // tree, its near mesh built around the own place.
+    void useTerrain() {
+        context->terrainManagerMaker = [this](Context* c, const std::string&, bool, int, int) -> ITerrainSource* {
+            return new TerrainManager(TerrainManager::Stepping::Manual, c, terrainFolder.path(), false,
+                                      TerrainManager::TREE_DEFAULT, 22);
+        };
+        app.write("data/data.ini", "Vendor = A\n");
+        std::filesystem::create_directories(app / "ChartData");
+        std::filesystem::create_directories(app / "customElements");
+        PanelManagerProbe::setChart(*panels, new ExtendedChart(context.get(), false, nullptr, 100, 100));
+        terrain = static_cast<TerrainManager*>(panels->getTerrainManager());
+        ASSERT_NE(terrain, nullptr);
+        std::vector<int> chain;
+        for (ITerrainNode* n = findFittingNode(terrain->getTerrainTree(), {8.0, 47.0}, {9.0, 46.0}); n != nullptr;
+             n = static_cast<MMTerrainNode*>(n)->getParent())
+            chain.push_back(n->getId());
+        terrainfixture::writeTiles(*terrain, chain, terrainfixture::constantGrid(500));
+    }
+    void buildMeshes() {
+        ChartPosition here{kLon, kLat};
+        double altitude = kAltitude;
+        for (int cycle = 0; cycle < 4 && (terrain->getActiveMesh() == nullptr || terrain->isWholeMeshUndefined());
+             ++cycle) {
+            terrain->exchange(true, &here, &altitude);
+            ASSERT_TRUE(terrain->runThreadCycle());
+            terrain->exchange(true, &here, &altitude);
+        }
+        ASSERT_FALSE(terrain->isWholeMeshUndefined()) << "no near mesh";
+        view->OnTerrainMeshExchanged();
+        view->OnWideTerrainMeshExchanged();
+    }
+
+    // The view's place: from the left edge, between the bars (the panel manager's area without a
+    // menu: the bar of recommended button height at the bottom).
+    rect<int> panel() const {
+        return rect<int>(0, 0, W * GetParam().widthShare / 100, H - context->recommendedButtonHeight);
+    }
+
+    // One frame, its texts recorded; the back buffer read before the swap.
+    std::vector<irr::u32> frame(std::vector<gauge::TextDraw>& texts) {
+        irr::video::IVideoDriver* driver = window->driver();
+        driver->beginScene(true, true, SColor(0xFF000000));
+        gauge::textRecorder = &texts;
+        view->render(panel());
+        gauge::textRecorder = nullptr;
+        std::vector<irr::u32> pixels = window->backBuffer();
+        driver->endScene();
+        return pixels;
+    }
+
+    // The height of the first letter of a text drawn in black into r, in the picture: the tallest
+    // span of dark rows in one of its columns (the letter's first column is the first one with
+    // three dark rows; a capital is at most about as wide as tall).
+    int capitalInk(const std::vector<irr::u32>& pixels, const rect<int>& r) const {
+        const auto dark = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= W || y >= H) return false;
+            const SColor c(pixels[static_cast<size_t>(y * W + x)]);
+            return c.getRed() < 50 && c.getGreen() < 50 && c.getBlue() < 50;
+        };
+        const auto span = [&](int x) {
+            int first = -1, last = -1, count = 0;
+            for (int y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
+                if (dark(x, y)) {
+                    if (first < 0) first = y;
+                    last = y;
+                    ++count;
+                }
+            return count >= 3 ? last - first + 1 : 0;
+        };
+        int left = r.UpperLeftCorner.X;
+        while (left < r.LowerRightCorner.X && span(left) == 0) ++left;
+        int tallest = 0;
+        for (int x = left; x < std::min(left + r.getHeight(), r.LowerRightCorner.X); ++x)
+            tallest = std::max(tallest, span(x));
+        return tallest;
+    }
+
+    // Whether the dark ink in the rows of r ends short of r's left and right edges: a text cut by
+    // its rectangle runs into them.
+    bool inkClearOfTheSides(const std::vector<irr::u32>& pixels, const rect<int>& r) const {
+        const auto dark = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= W || y >= H) return false;
+            const SColor c(pixels[static_cast<size_t>(y * W + x)]);
+            return c.getRed() < 50 && c.getGreen() < 50 && c.getBlue() < 50;
+        };
+        for (int y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
+            if (dark(r.UpperLeftCorner.X, y) || dark(r.LowerRightCorner.X - 1, y)) return false;
+        return true;
+    }
+
+    GLTestWindow* window = nullptr;
+    int W = 0, H = 0;
+    const SColor kBackground{0xFFD8D8D8};
+    TempDir app, terrainFolder;
+    std::unique_ptr<ProgramLook> look;
+    FlexibleFont* font = nullptr;
+    std::unique_ptr<FontContext> context;
+    std::unique_ptr<MaterialManager> materials;
+    std::unique_ptr<PanelManager> panels;
+    std::unique_ptr<ProcedureManager> procedures;
+    TempDir batteries;
+    SensorManager sensors{nullptr, batteries / "power_supply/"};
+    TerrainManager* terrain = nullptr;
+    std::unique_ptr<Map3DFactory> map3dFactory;
+    std::unique_ptr<Map3D> view;
+};
+
+TEST_P(Map3DLayout, TitlesReadableAndEveryBoxInsideThePanel) {
+    buildMeshes();
+    std::vector<gauge::TextDraw> texts;
+    const std::vector<irr::u32> pixels = frame(texts);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(W * H));
+    window->keepForALook(pixels, "map3d-layout-" + std::to_string(W) + "x" + std::to_string(H) + "-" +
+                                     std::to_string(GetParam().widthShare) + ".png");
+
+    // The titles, in black over their tapes and boxes.
+    const std::wstring titles[] = {L"IAS kt", L"GS kt", L"TAS kt", L"MSL (100ft)", L"ft/min", L"GroundTrack/Bearing"};
+    for (const std::wstring& title : titles) {
+        SCOPED_TRACE(std::string(title.begin(), title.end()));
+        const auto drawn =
+            std::find_if(texts.begin(), texts.end(), [&](const gauge::TextDraw& t) { return t.text == title; });
+        ASSERT_NE(drawn, texts.end()) << "not drawn";
+        EXPECT_GE(capitalInk(pixels, drawn->rect), static_cast<int>(FlexibleFont::leastReadablePixels));
+        EXPECT_TRUE(inkClearOfTheSides(pixels, drawn->rect)) << "cut at its sides";
+    }
+
+    // Every text of the overlay, and so every box around one, wholly inside the panel: the
+    // ground-speed, true-airspeed, altimeter-setting and height-above-ground boxes included.
+    const rect<int> area = panel();
+    bool heightAboveGround = false;
+    for (const gauge::TextDraw& t : texts) {
+        SCOPED_TRACE(std::string(t.text.begin(), t.text.end()));
+        heightAboveGround = heightAboveGround || t.text.rfind(L"AGL: ", 0) == 0;
+        EXPECT_TRUE(t.rect.UpperLeftCorner.X >= area.UpperLeftCorner.X &&
+                    t.rect.UpperLeftCorner.Y >= area.UpperLeftCorner.Y &&
+                    t.rect.LowerRightCorner.X <= area.LowerRightCorner.X &&
+                    t.rect.LowerRightCorner.Y <= area.LowerRightCorner.Y)
+            << "(" << t.rect.UpperLeftCorner.X << "," << t.rect.UpperLeftCorner.Y << ")-(" << t.rect.LowerRightCorner.X
+            << "," << t.rect.LowerRightCorner.Y << ") in a panel of " << area.getWidth() << "x" << area.getHeight();
+    }
+    EXPECT_TRUE(heightAboveGround) << "the height-above-ground box was not drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Map3DLayout,
+                         ::testing::Values(Size{800, 480, 100}, Size{800, 480, 50}, Size{1152, 648, 100},
+                                           Size{1152, 648, 50}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.widthShare < 100 ? "Beside" : "Whole");
+                         });
+
+}  // namespace map3d_layout_test
