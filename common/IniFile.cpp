@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <system_error>
 
 #include "common/FileReplace.h"
 #include "common/IniIterator.h"
@@ -79,6 +81,11 @@ std::string roundTripNumberText(double value) {
 }
 std::string roundTripNumberText(long double value) {
     return shortestRoundTrip(value);
+}
+std::string roundTripDecimalText(double value) {
+    char text[400];  // the longest double in fixed notation has some 330 characters
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : roundTripNumberText(value);
 }
 
 IniFile::IniFile(const std::string& path) {

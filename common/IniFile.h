@@ -81,6 +81,9 @@ std::wstring getFromIniSection(const IniSectionMap& section, const std::string& 
 std::string roundTripNumberText(float value);
 std::string roundTripNumberText(double value);
 std::string roundTripNumberText(long double value);
+// The same in plain decimal notation, never with an exponent (0.00001, not 1e-05), for formats
+// whose numbers are decimals (GPX, KML): as many digits as reading it back needs.
+std::string roundTripDecimalText(double value);
 
 void setToIniSection(IniSectionMap& section, const std::string& key, bool value);
 void setToIniSection(IniSectionMap& section, const std::string& key, const std::string& value);

@@ -92,3 +92,8 @@ private:
 // Feeds the bytes of a file to the parser, then calls the callback's OnFinishFile (also when the
 // file cannot be opened).
 void parseFile(XMLParser* parser, std::string path);
+
+// Text for an XML element or a double-quoted attribute: the markup characters as their entities
+// (&amp; &lt; &gt; &quot;), control characters other than tab, line feed and carriage return (which
+// XML does not allow) as spaces, everything else as it stands (UTF-8 passes through).
+std::string escapeXMLText(const std::string& text);

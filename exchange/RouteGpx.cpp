@@ -1,6 +1,5 @@
 #include "exchange/RouteGpx.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -28,14 +27,6 @@ bool readGpxRouteCoordinate(const std::string& raw, double& value) {
     if (text.find('-', 1) != std::string::npos) return false;
     value = convertStringTo<double>(text);
     return std::isfinite(value);
-}
-
-// A coordinate as GPX wants it (xsd:decimal, no exponent), with as many digits as reading it
-// back needs: 0.00001, never 1e-05.
-std::string gpxRouteDecimalText(double value) {
-    char text[400];  // the longest double in fixed notation has some 330 characters
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return written.ec == std::errc() ? std::string(text, written.ptr) : roundTripNumberText(value);
 }
 
 // Collects the route points and waypoints as the parser reports the elements.
@@ -198,11 +189,11 @@ std::string gpxRouteText(const Route& route) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<gpx version=\"1.1\" creator=\"Vantora\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
         "  <rte>\n";
-    if (!route.name.empty()) out += "    <name>" + escapeAMLText(route.name) + "</name>\n";
+    if (!route.name.empty()) out += "    <name>" + escapeXMLText(route.name) + "</name>\n";
     for (const RoutePoint& point : route.points) {
-        out += "    <rtept lat=\"" + gpxRouteDecimalText(point.latitude) + "\" lon=\"" +
-               gpxRouteDecimalText(point.longitude) + "\">";
-        if (!point.name.empty()) out += "<name>" + escapeAMLText(point.name) + "</name>";
+        out += "    <rtept lat=\"" + roundTripDecimalText(point.latitude) + "\" lon=\"" +
+               roundTripDecimalText(point.longitude) + "\">";
+        if (!point.name.empty()) out += "<name>" + escapeXMLText(point.name) + "</name>";
         out += "</rtept>\n";
     }
     out += "  </rte>\n</gpx>\n";

@@ -7,37 +7,16 @@
 
 #include "common/IniFile.h"
 #include "common/StringHelpers.h"
+#include "common/XMLParser.h"
 #include "common/utf8.h"
 
 namespace exchange {
 
 namespace {
 
-// Text for an XML element or a double-quoted attribute.
-std::string trackXmlText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default:
-                // Control characters other than tab, line feed and carriage return are not XML.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                    out += ' ';
-                else
-                    out += c;
-        }
-    }
-    return out;
-}
-
-// A measured value as it reads back exactly.
+// A measured value as it reads back exactly, in the decimal notation GPX and KML take.
 std::string trackNumberText(double value) {
-    return roundTripNumberText(value);
+    return roundTripDecimalText(value);
 }
 
 // A header value as IGC allows it: printable ASCII without the reserved $ * ! \ ^ ~; any other
@@ -125,7 +104,7 @@ const char* trackExtension(TrackFormat format) {
 }
 
 std::string gpxText(const Track& track, const std::string& name) {
-    const std::string title = trackXmlText(name);
+    const std::string title = escapeXMLText(name);
     std::string out;
     out.reserve(128 * track.pointCount() + 512);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -147,7 +126,7 @@ std::string gpxText(const Track& track, const std::string& name) {
 }
 
 std::string kmlText(const Track& track, const std::string& name) {
-    const std::string title = trackXmlText(name);
+    const std::string title = escapeXMLText(name);
     const bool several = track.stretches.size() > 1;
     const std::string indent = several ? "        " : "      ";
     std::string out;
