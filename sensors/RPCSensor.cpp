@@ -1,5 +1,6 @@
 #include "sensors/RPCSensor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -362,7 +363,7 @@ std::vector<ISensorData::Type> RPCSensor::getSupportedDataTypes() {
 ISensor::WarningLevel RPCSensor::getWarning(ISensorData::Type type) {
     if (client->getState() != IMinimalRPCClient::CONNECTED) return WRONG;
     if (type < 0 || type >= ISensorData::TYPE_COUNT) return WRONG;
-    return levels[type] > receiver->sensorWideLevel ? levels[type] : receiver->sensorWideLevel;
+    return levelWhileCurrent(type, std::max(levels[type], receiver->sensorWideLevel));
 }
 
 bool RPCSensor::hasCurrentData(ISensorData::Type type) {

@@ -76,7 +76,8 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
-    // WRONG while not connected; else the worse of the type's own level and the sensor-wide one.
+    // WRONG while not connected and for a type that is not current; else the worse of the type's
+    // own level and the sensor-wide one.
     WarningLevel getWarning(ISensorData::Type type) override;
     // A type that a call has written since the sensor was made, while connected.
     bool hasCurrentData(ISensorData::Type type) override;

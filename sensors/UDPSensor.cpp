@@ -207,7 +207,8 @@ ISensor::WarningLevel UDPSensor::getWarning(ISensorData::Type type) {
     if (!bound || !validUdpType(type)) return WRONG;
     const uint64_t now = getMilliSecs();
     if (now < lastRecordMs) return WRONG;
-    return recordFreshness(timeOutMs).warning(static_cast<double>(now - lastRecordMs), warnings[type]);
+    const double age = static_cast<double>(now - lastRecordMs);
+    return levelWhileCurrent(type, recordFreshness(timeOutMs).warning(age, warnings[type]));
 }
 
 bool UDPSensor::hasCurrentData(ISensorData::Type type) {

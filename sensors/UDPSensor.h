@@ -44,7 +44,7 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
-    // WRONG while unbound, after the time-out of silence, and for a type no record has come for.
+    // WRONG while unbound, after the time-out of silence, and for a type that is not current.
     WarningLevel getWarning(ISensorData::Type type) override;
     // A type that has come at least once, while the sender is not silent for the time-out.
     bool hasCurrentData(ISensorData::Type type) override;

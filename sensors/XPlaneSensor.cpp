@@ -483,8 +483,9 @@ namespace {
 constexpr Freshness datagramFreshness(XPlaneSensor::kSilenceMs, Freshness::Boundary::FreshUpToLimit);
 }
 
-ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type) {
-    return datagramFreshness.warning(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs), level);
+ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type type) {
+    const uint32_t age = TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs);
+    return levelWhileCurrent(type, datagramFreshness.warning(age, level));
 }
 
 bool XPlaneSensor::hasCurrentData(ISensorData::Type type) {
