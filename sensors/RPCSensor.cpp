@@ -298,7 +298,9 @@ RPCSensor::~RPCSensor() {
 
 void RPCSensor::written(ISensorData::Type type, WarningLevel level, bool flag) {
     levels[type] = level;
-    if (flag) updated[type] = received[type] = true;
+    if (!flag) return;
+    updated[type] = true;
+    receipts.mark(type);
 }
 
 int RPCSensor::getConnectionState() const {
@@ -367,8 +369,9 @@ ISensor::WarningLevel RPCSensor::getWarning(ISensorData::Type type) {
 }
 
 bool RPCSensor::hasCurrentData(ISensorData::Type type) {
-    return client->getState() == IMinimalRPCClient::CONNECTED && type >= 0 && type < ISensorData::TYPE_COUNT &&
-           received[type];
+    if (client->getState() != IMinimalRPCClient::CONNECTED || type < 0 || type >= ISensorData::TYPE_COUNT) return false;
+    // A traffic list stands until the next one replaces it, however long that takes.
+    return type == ISensorData::TRAFFIC ? receipts.received(type) : receipts.isCurrent(type);
 }
 
 std::string RPCSensor::getSensorDetails() {

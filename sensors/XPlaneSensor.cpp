@@ -489,7 +489,7 @@ ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type type) {
 }
 
 bool XPlaneSensor::hasCurrentData(ISensorData::Type type) {
-    return type >= 0 && type < ISensorData::TYPE_COUNT && received[type] &&
+    return type >= 0 && type < ISensorData::TYPE_COUNT && receipts.isCurrent(type) &&
            datagramFreshness.isFresh(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs));
 }
 
