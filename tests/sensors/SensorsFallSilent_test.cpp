@@ -40,6 +40,7 @@
 #include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
 #include "panels/WarningLamp.h"
+#include "sensors/AutopilotSentences.h"
 #include "sensors/ComGPSReceiver.h"
 #include "sensors/FlightGearSensor.h"
 #include "sensors/FlightGearSocket.h"
@@ -1071,6 +1072,74 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
         lender.giveBack();
         rig.reset();
     }
+}
+
+// The autopilot steers on what it is sent. A FlyBox on TCP whose RMC output stops while its GGA,
+// GSA and box sentences go on: once its ground speed and track are no longer current, every
+// GPRMC the program sends back is the invalid one, while the GGA goes on with the fix; once
+// everything stops, nothing of the fix goes out. Once, 16 of 16 GPRMC sent 5 to 9 s after the
+// last RMC said status A with the last speed and track.
+TEST_F(SensorsFallSilent, TheAutopilotIsSentOnlyWhatIsCurrent) {
+    Context& context = *program;
+    Lender lender(*context.sensorManager);
+    ISensorFactory* flyboxKind = context.sensorManager->getSensorFactory(3);
+    ASSERT_NE(flyboxKind, nullptr);
+    auto rig = std::make_unique<FlyBoxRig>(clock, &context, flyboxKind);
+    ASSERT_TRUE(rig->accepted);
+    lender.lend(rig->sensor());
+    const std::string pfbx = nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1");
+    const std::string voidRmc = autopilot::voidGPRMC + "\n";
+    // The sentences the box receives over a stretch of rounds half a second apart, each round
+    // sending what is given.
+    int round = 0;
+    auto sentencesOver = [&](int rounds, const std::function<std::string(int)>& send) {
+        rig->box.received().clear();
+        for (int i = 0; i < rounds; ++i) {
+            clock.advanceMs(500);
+            rig->sendSentences(send(round++));
+            settle(*rig);
+            rig->box.readFor(std::chrono::milliseconds(20));
+        }
+        std::vector<std::string> lines;
+        std::string text = rig->box.received();
+        for (size_t at = 0, next; at < text.size(); at = next + 1) {
+            next = text.find('\n', at);
+            if (next == std::string::npos) break;
+            lines.push_back(text.substr(at, next + 1 - at));
+        }
+        return lines;
+    };
+    auto count = [](const std::vector<std::string>& lines, const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    auto statusA = [&](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind("$GPRMC,", 0) == 0 && l != voidRmc; });
+    };
+
+    // Everything comes: the fix goes out.
+    std::vector<std::string> sent = sentencesOver(6, [&](int i) { return pfbx + fixAt(i); });
+    EXPECT_GT(statusA(sent), 0) << testing::PrintToString(sent);
+    EXPECT_GT(count(sent, "$GPGGA,"), 0);
+
+    // The RMC stops; from its time-out on, the GPRMC is void, the GGA still carries the fix.
+    sentencesOver(6, [&](int i) { return pfbx + fixAt(i, true, false); });
+    sent = sentencesOver(8, [&](int i) { return pfbx + fixAt(i, true, false); });
+    EXPECT_GT(count(sent, "$GPRMC,"), 0);
+    EXPECT_EQ(statusA(sent), 0) << testing::PrintToString(sent);
+    EXPECT_GT(count(sent, "$GPGGA,"), 0) << "the fix is still current";
+
+    // Both again, then nothing at all: void, and no GGA, from the time-out on.
+    sent = sentencesOver(6, [&](int i) { return pfbx + fixAt(i); });
+    EXPECT_GT(statusA(sent), 0) << "RMCs again";
+    sentencesOver(6, [](int) { return std::string(); });
+    sent = sentencesOver(8, [](int) { return std::string(); });
+    EXPECT_GT(count(sent, "$GPRMC,"), 0);
+    EXPECT_EQ(statusA(sent), 0) << testing::PrintToString(sent);
+    EXPECT_EQ(count(sent, "$GPGGA,"), 0);
+    EXPECT_EQ(count(sent, "$PGRMZ,"), 0);
+    lender.giveBack();
+    rig.reset();
 }
 
 }  // namespace sensors_fall_silent_test
