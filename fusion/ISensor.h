@@ -21,6 +21,8 @@ public:
     virtual ISensorData* getData(ISensorData::Type type) = 0;
     virtual bool isDataTypeSupported(ISensorData::Type type) = 0;
     virtual std::vector<ISensorData::Type> getSupportedDataTypes() = 0;
+    // WRONG for a type that is not current (hasCurrentData); sensors answer through
+    // levelWhileCurrent.
     virtual WarningLevel getWarning(ISensorData::Type type) = 0;
     // The advanced sensor setup screen opens / closes.
     virtual void OnSetup() {}
@@ -45,6 +47,14 @@ public:
     // The default suits sensors that only hold records they have measured.
     virtual bool hasCurrentData(ISensorData::Type type) { return getData(type) != nullptr; }
     virtual ~ISensor() = default;
+
+protected:
+    // What getWarning answers for a type: the level the sensor judges while the type is current,
+    // WRONG while it is not, however good its last record was. The warning lamp and the autopilot
+    // read the warnings, so a value no longer measured never reads as trusted.
+    WarningLevel levelWhileCurrent(ISensorData::Type type, WarningLevel level) {
+        return hasCurrentData(type) ? level : WRONG;
+    }
 };
 
 // A sensor that replays recorded data and can be positioned.

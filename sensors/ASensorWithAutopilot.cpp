@@ -2,7 +2,6 @@
 
 #include "sensors/AutopilotSentences.h"
 #include "core/Context.h"
-#include "fusion/GPS_Data.h"
 #include "sensors/ISensorFactory.h"
 #include "core/IniEditor.h"
 #include "gui/IniEditorGUIElement.h"
@@ -65,14 +64,10 @@ std::string ASensorWithAutopilot::getDefaultSendPeriodText(int slot) const {
 void ASensorWithAutopilot::updateAutopilotPackages() {
     const double now = getSecs();
 
-    bool gpsValid = false;
-    if (SensorManager* sensors = sensorManagerOf(context)) {
-        ISensor* gpsSensor = sensors->getDefaultSensor(ISensorData::GPS);
-        if (gpsSensor && gpsSensor->getWarning(ISensorData::GPS) <= MAYBE_WRONG) {
-            const auto* gps = dynamic_cast<const GPS_Data*>(gpsSensor->getData(ISensorData::GPS));
-            gpsValid = gps && gps->altitudeAvail && gps->positionAvail;
-        }
-    }
+    // The fix as it stands now: a receiver that stopped bringing it leaves its last one in the
+    // record with every flag still set.
+    SensorManager* sensors = sensorManagerOf(context);
+    const bool gpsValid = sensors && autopilot::gpsFixCurrent(sensors->getDefaultSensor(ISensorData::GPS));
 
     bool built = false;
     for (int i = 0; i < SENTENCE_COUNT; ++i) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "fusion/Altitude_Data.h"
 #include "common/ChartPosition.h"
@@ -91,6 +92,13 @@ std::string fillSentenceEnd(const std::string& text, const std::string& terminat
 
 std::string steerDirection(const CourseGuidance& p) {
     return p.courseIsRight ? "R," : "L,";
+}
+
+// Whether the sensor's own record of the type, whose values its fix carries too, is current; for
+// a sensor without that type the fix alone says it.
+bool currentAlongTheFix(ISensor& sensor, ISensorData::Type type) {
+    const std::vector<ISensorData::Type> supported = sensor.getSupportedDataTypes();
+    return std::find(supported.begin(), supported.end(), type) == supported.end() || sensor.hasCurrentData(type);
 }
 
 }  // namespace
@@ -184,17 +192,30 @@ double calcHeadingToSteer(const CourseGuidance& procedure) {
     return Angle0to360(heading);
 }
 
+bool gpsFixCurrent(ISensor* sensor) {
+    if (!sensor || !sensor->hasCurrentData(ISensorData::GPS)) return false;
+    if (sensor->getWarning(ISensorData::GPS) > ISensor::MAYBE_WRONG) return false;
+    const auto* gps = dynamic_cast<const GPS_Data*>(sensor->getData(ISensorData::GPS));
+    return gps && gps->positionAvail && gps->altitudeAvail && currentAlongTheFix(*sensor, ISensorData::POSITION) &&
+           currentAlongTheFix(*sensor, ISensorData::ALTITUDE);
+}
+
 Inputs gatherInputs(Context* context) {
     Inputs in;
     if (!context) return in;
     if (SensorManager* sensors = context->sensorManager) {
-        if (ISensor* gps = sensors->getDefaultSensor(ISensorData::GPS))
+        if (ISensor* gps = sensors->getDefaultSensor(ISensorData::GPS)) {
             in.gps = dynamic_cast<const GPS_Data*>(gps->getData(ISensorData::GPS));
-        // A record whose sensor reports it wrong (the null sensor's placeholders among them)
-        // is no value.
+            // Speed and track come in one sentence (the RMC), so the sensor's ground speed says
+            // whether the fix's track is current as well.
+            in.gpsMotionCurrent = currentAlongTheFix(*gps, ISensorData::GROUND_SPEED);
+        }
+        // A record that is not current, or whose sensor reports it wrong (the null sensor's
+        // placeholders among them), is no value.
         auto usable = [sensors](ISensorData::Type type) -> const ISensorData* {
             ISensor* sensor = sensors->getDefaultSensor(type);
-            if (!sensor || sensor->getWarning(type) > ISensor::MAYBE_WRONG) return nullptr;
+            if (!sensor || !sensor->hasCurrentData(type) || sensor->getWarning(type) > ISensor::MAYBE_WRONG)
+                return nullptr;
             return sensor->getData(type);
         };
         in.groundSpeed = dynamic_cast<const GroundSpeed_Data*>(usable(ISensorData::GROUND_SPEED));
@@ -211,8 +232,9 @@ Inputs gatherInputs(Context* context) {
 
 std::string buildGPRMC(const Inputs& in, const std::string& terminator, bool gpsValid) {
     const GPS_Data* gps = in.gps;
-    if (!gps || !gpsValid || !timeSet(*gps) || !dateSet(*gps) || !positionUsable(gps->longitude, gps->latitude) ||
-        !gps->speedAvail || !finite(gps->groundSpeed) || !gps->trackAvail || !finite(gps->groundTrack))
+    if (!gps || !gpsValid || !in.gpsMotionCurrent || !timeSet(*gps) || !dateSet(*gps) ||
+        !positionUsable(gps->longitude, gps->latitude) || !gps->speedAvail || !finite(gps->groundSpeed) ||
+        !gps->trackAvail || !finite(gps->groundTrack))
         return voidGPRMC + terminator;
     char date[16];
     std::snprintf(date, sizeof date, "%02d%02d%02d", gps->day % 100, gps->month % 100, gps->year % 100);

@@ -4,10 +4,13 @@
 // the complete sentence with checksum and terminator, the fixed invalid sentence of its kind
 // when data are missing, or (GPGGA, PGRMZ) nothing. A field whose source value is not set (a
 // time, date, speed or track still flagged unavailable, a value that is not a finite number)
-// counts as missing: no placeholder number ever reaches the autopilot.
+// counts as missing: no placeholder number ever reaches the autopilot. So does a value that is
+// not current (ISensor::hasCurrentData): an autopilot steers on what it is sent, and a record
+// keeps its last values after its source stopped bringing them.
 #include <string>
 
 class Context;
+class ISensor;
 class GPS_Data;
 class GroundSpeed_Data;
 class VerticalSpeed_Data;
@@ -20,9 +23,13 @@ namespace autopilot {
 // What the builders read, taken at build time. Null records are missing ones.
 struct Inputs {
     const GPS_Data* gps = nullptr;
-    const GroundSpeed_Data* groundSpeed = nullptr;      // null unless its sensor reports GOOD or MAYBE_WRONG
-    const VerticalSpeed_Data* verticalSpeed = nullptr;  // null unless its sensor reports GOOD or MAYBE_WRONG
-    const Altitude_Data* altitude = nullptr;            // null unless its sensor reports GOOD or MAYBE_WRONG
+    // The fix's ground speed and track are current: its flags keep what the last sentence that
+    // carried them brought (a receiver's RMCs stop while its GGAs go on).
+    bool gpsMotionCurrent = false;
+    // Each null unless current and its sensor reports GOOD or MAYBE_WRONG.
+    const GroundSpeed_Data* groundSpeed = nullptr;
+    const VerticalSpeed_Data* verticalSpeed = nullptr;
+    const Altitude_Data* altitude = nullptr;
     const CourseGuidance* procedure = nullptr;          // null: no procedure (or the null procedure)
     std::string targetName = "---";
     double terrainElevation = 0.0;  // metres; 0 when unknown
@@ -30,6 +37,11 @@ struct Inputs {
 
 // From the context's default sensors, course source and terrain; empty for a null context.
 Inputs gatherInputs(Context* context);
+
+// The GPS-valid flag of the builders, for the default GPS sensor: it reports the fix GOOD or
+// MAYBE_WRONG, the fix is current, its position and altitude are flagged available and are
+// current too (by the sensor's own types, where it has them).
+bool gpsFixCurrent(ISensor* gpsSensor);
 
 // The program-wide course format of GPAPB: one decimal (true, the start value) or whole degrees.
 // Every autopilot sensor's settings load overwrites it.

@@ -122,29 +122,39 @@ bool ComGPSReceiver::hasCurrentData(ISensorData::Type type) {
 ISensor::WarningLevel ComGPSReceiver::getWarning(ISensorData::Type type) {
     if (!isConnected()) return WRONG;
     const int q = gps.fixQuality, n = gps.satellites, f = gps.fixType, s = gps.status;
-    const bool fast = gps.groundSpeed >= 10.0;
-    switch (type) {
-        case ISensorData::GPS:
-            if (q == 0 || s == 0 || !gps.positionAvail || !gps.trackAvail) return WRONG;
-            if ((f == 1 && n <= 4) || f <= 2) return WRONG;
-            return n > 4 && f > 2 && fast && gps.altitudeAvail && gps.dopAvail ? GOOD : MAYBE_WRONG;
-        case ISensorData::HEADING:
-        case ISensorData::TURN_RATE:
-            if (q == 0 || f == 1 || s == 0 || !gps.positionAvail || !gps.trackAvail) return WRONG;
-            return n > 4 && fast && gps.altitudeAvail ? GOOD : MAYBE_WRONG;
-        case ISensorData::ALTITUDE:
-        case ISensorData::VERTICAL_SPEED:
-            if (n < 4 || f <= 2 || q == 0 || s == 0 || !gps.positionAvail || !gps.altitudeAvail) return WRONG;
-            return n > 4 && fast && gps.trackAvail && gps.dopAvail ? GOOD : MAYBE_WRONG;
-        case ISensorData::POSITION:
-            if (q == 0 || s == 0 || !gps.positionAvail) return WRONG;
-            if ((f == 1 && n <= 3) || f <= 2) return WRONG;
-            return n > 3 && f > 2 && gps.dopAvail ? GOOD : MAYBE_WRONG;
-        case ISensorData::GROUND_SPEED:
-            if (q == 0 || s == 0 || !gps.positionAvail || !gps.speedAvail) return WRONG;
-            if ((f == 1 && n <= 3) || f <= 2) return WRONG;
-            return n > 3 && f > 2 && gps.dopAvail ? GOOD : MAYBE_WRONG;
-        default:
-            return WRONG;
-    }
+    // The record's flags keep what the last sentence of each kind brought: each counts only while
+    // what it stands for is current, so that after the last RMC its track and speed no longer
+    // vouch for the fix that GGAs go on bringing.
+    const bool positionAvail = gps.positionAvail && hasCurrentData(ISensorData::POSITION);
+    const bool altitudeAvail = gps.altitudeAvail && hasCurrentData(ISensorData::ALTITUDE);
+    const bool speedAvail = gps.speedAvail && hasCurrentData(ISensorData::GROUND_SPEED);
+    const bool trackAvail = gps.trackAvail && hasCurrentData(ISensorData::HEADING);
+    const bool fast = speedAvail && gps.groundSpeed >= 10.0;
+    auto judged = [&]() -> WarningLevel {
+        switch (type) {
+            case ISensorData::GPS:
+                if (q == 0 || s == 0 || !positionAvail || !trackAvail) return WRONG;
+                if ((f == 1 && n <= 4) || f <= 2) return WRONG;
+                return n > 4 && f > 2 && fast && altitudeAvail && gps.dopAvail ? GOOD : MAYBE_WRONG;
+            case ISensorData::HEADING:
+            case ISensorData::TURN_RATE:
+                if (q == 0 || f == 1 || s == 0 || !positionAvail || !trackAvail) return WRONG;
+                return n > 4 && fast && altitudeAvail ? GOOD : MAYBE_WRONG;
+            case ISensorData::ALTITUDE:
+            case ISensorData::VERTICAL_SPEED:
+                if (n < 4 || f <= 2 || q == 0 || s == 0 || !positionAvail || !altitudeAvail) return WRONG;
+                return n > 4 && fast && trackAvail && gps.dopAvail ? GOOD : MAYBE_WRONG;
+            case ISensorData::POSITION:
+                if (q == 0 || s == 0 || !positionAvail) return WRONG;
+                if ((f == 1 && n <= 3) || f <= 2) return WRONG;
+                return n > 3 && f > 2 && gps.dopAvail ? GOOD : MAYBE_WRONG;
+            case ISensorData::GROUND_SPEED:
+                if (q == 0 || s == 0 || !positionAvail || !speedAvail) return WRONG;
+                if ((f == 1 && n <= 3) || f <= 2) return WRONG;
+                return n > 3 && f > 2 && gps.dopAvail ? GOOD : MAYBE_WRONG;
+            default:
+                return WRONG;
+        }
+    };
+    return levelWhileCurrent(type, judged());
 }

@@ -2,7 +2,8 @@
 // A GNSS receiver that sends NMEA 0183 over a serial line: fix, position, altitude, ground track
 // (as heading) and ground speed from the sentences, vertical speed and turn rate as difference
 // quotients of the altitudes and tracks. Every warning follows the fix quality of the last
-// sentence; all turn WRONG once no sentence completed for the timeout. The line is opened again
+// sentences, judged from the values that are still current; a type that is not current is WRONG,
+// and all are once no sentence completed for the timeout. The line is opened again
 // by its path after a read or write error or once it was silent for twice the timeout, so a
 // receiver unplugged and plugged back, or one missing at the start, is read once it is there.
 #include <memory>

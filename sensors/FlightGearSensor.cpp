@@ -208,6 +208,6 @@ bool FlightGearSensor::isConnected() const {
     return everReceived && kRecordFreshness.isFresh(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastRecordMs));
 }
 
-ISensor::WarningLevel FlightGearSensor::getWarning(ISensorData::Type) {
-    return isConnected() ? GOOD : WRONG;
+ISensor::WarningLevel FlightGearSensor::getWarning(ISensorData::Type type) {
+    return isConnected() ? levelWhileCurrent(type, GOOD) : WRONG;
 }

@@ -46,7 +46,8 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
-    // WRONG for every type before the first record and once the last one is 1000 ms old.
+    // WRONG for every type before the first record and once the last one is 1000 ms old, and for a
+    // type that is not current.
     WarningLevel getWarning(ISensorData::Type type) override;
     // Every record carries all types: each is current while the link is, the turn rate once two
     // headings gave one.

@@ -234,8 +234,9 @@ std::vector<ISensorData::Type> FlightStateIMU::getSupportedDataTypes() {
 }
 
 ISensor::WarningLevel FlightStateIMU::getWarning(ISensorData::Type type) {
-    if (type == ISensorData::LOCALIZER || type == ISensorData::GLIDESLOPE || type == ISensorData::UAT_UPLINK) return GOOD;
-    return sensorFusion ? sensorFusion->getWarning(type) : WRONG;
+    if (type == ISensorData::LOCALIZER || type == ISensorData::GLIDESLOPE || type == ISensorData::UAT_UPLINK)
+        return levelWhileCurrent(type, GOOD);
+    return sensorFusion ? levelWhileCurrent(type, sensorFusion->getWarning(type)) : WRONG;
 }
 
 std::string FlightStateIMU::getSensorDetails() { return sensorFusion ? sensorFusion->getSensorDetails() : "n/A"; }

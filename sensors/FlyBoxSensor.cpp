@@ -370,12 +370,15 @@ std::vector<ISensorData::Type> FlyBoxSensor::getSupportedDataTypes() { return kT
 
 ISensor::WarningLevel FlyBoxSensor::getWarning(ISensorData::Type type) {
     // What is not current is wrong, whatever the last fix was like; the fix judges the rest only
-    // while it is current itself.
-    if (!hasCurrentData(type)) return WRONG;
+    // while it is current itself, and its flags only while what they stand for is: they keep what
+    // the last sentence of each kind brought, so once the RMCs stop, their last speed and track
+    // no longer make a fix good (an RMC brings both).
     const auto* gps = slot<GPS_Data>(*data, ISensorData::GPS);
+    const bool motion = hasCurrentData(ISensorData::GROUND_SPEED) && (gps->trackAvail || gps->groundSpeed > 5);
     const bool good = gps->pdop < 5 && gps->fixQuality != 0 && gps->satellites > 3 && gps->status != 0 &&
-                      gps->altitudeAvail && gps->positionAvail && (gps->trackAvail || gps->groundSpeed > 5);
-    return good && hasCurrentData(ISensorData::GPS) ? GOOD : MAYBE_WRONG;
+                      gps->altitudeAvail && hasCurrentData(ISensorData::ALTITUDE) && gps->positionAvail &&
+                      hasCurrentData(ISensorData::POSITION) && motion;
+    return levelWhileCurrent(type, good && hasCurrentData(ISensorData::GPS) ? GOOD : MAYBE_WRONG);
 }
 
 bool FlyBoxSensor::hasCurrentData(ISensorData::Type type) {

@@ -88,8 +88,8 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
-    // WRONG for a type without current data; otherwise GOOD while the current fix is good,
-    // MAYBE_WRONG while it is not.
+    // WRONG for a type without current data; otherwise GOOD while the current fix is good (its
+    // position, altitude, speed and track current among it), MAYBE_WRONG while it is not.
     WarningLevel getWarning(ISensorData::Type type) override;
     // While connected, a type the box sent within the stated silence (its link has no time-out of
     // its own for the values; the extrapolated position between fixes does not count).

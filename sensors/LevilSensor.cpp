@@ -91,7 +91,9 @@ bool LevilSensor::hasCurrentData(ISensorData::Type type) {
     return getData(type) != nullptr && receipts.isCurrentWithin(type, timeoutMs);
 }
 
-ISensor::WarningLevel LevilSensor::getWarning(ISensorData::Type) { return isConnected() ? MAYBE_WRONG : WRONG; }
+ISensor::WarningLevel LevilSensor::getWarning(ISensorData::Type type) {
+    return isConnected() ? levelWhileCurrent(type, MAYBE_WRONG) : WRONG;
+}
 
 std::string LevilSensor::getSensorDetails() {
     return isConnected() ? "Warning: Sensor data integrity can not be determined." : "Error: Device not connected.";

@@ -44,7 +44,8 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override { return supported; }
-    WarningLevel getWarning(ISensorData::Type) override { return level; }
+    // The level the replay is set to show, while the type is current.
+    WarningLevel getWarning(ISensorData::Type type) override { return levelWhileCurrent(type, level); }
     // A type read from the open recording and still present. A replay never falls silent:
     // paused, slowed or looping it keeps its types.
     bool hasCurrentData(ISensorData::Type type) override;

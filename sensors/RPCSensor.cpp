@@ -1,5 +1,6 @@
 #include "sensors/RPCSensor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -297,7 +298,9 @@ RPCSensor::~RPCSensor() {
 
 void RPCSensor::written(ISensorData::Type type, WarningLevel level, bool flag) {
     levels[type] = level;
-    if (flag) updated[type] = received[type] = true;
+    if (!flag) return;
+    updated[type] = true;
+    receipts.mark(type);
 }
 
 int RPCSensor::getConnectionState() const {
@@ -362,12 +365,13 @@ std::vector<ISensorData::Type> RPCSensor::getSupportedDataTypes() {
 ISensor::WarningLevel RPCSensor::getWarning(ISensorData::Type type) {
     if (client->getState() != IMinimalRPCClient::CONNECTED) return WRONG;
     if (type < 0 || type >= ISensorData::TYPE_COUNT) return WRONG;
-    return levels[type] > receiver->sensorWideLevel ? levels[type] : receiver->sensorWideLevel;
+    return levelWhileCurrent(type, std::max(levels[type], receiver->sensorWideLevel));
 }
 
 bool RPCSensor::hasCurrentData(ISensorData::Type type) {
-    return client->getState() == IMinimalRPCClient::CONNECTED && type >= 0 && type < ISensorData::TYPE_COUNT &&
-           received[type];
+    if (client->getState() != IMinimalRPCClient::CONNECTED || type < 0 || type >= ISensorData::TYPE_COUNT) return false;
+    // A traffic list stands until the next one replaces it, however long that takes.
+    return type == ISensorData::TRAFFIC ? receipts.received(type) : receipts.isCurrent(type);
 }
 
 std::string RPCSensor::getSensorDetails() {

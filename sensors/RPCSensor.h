@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/SimpleSockets.h"
+#include "fusion/Freshness.h"
 #include "fusion/ISensor.h"
 #include "sensors/ISensorFactory.h"
 #include "sensors/RPCSensorAPI.h"
@@ -76,9 +77,12 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
-    // WRONG while not connected; else the worse of the type's own level and the sensor-wide one.
+    // WRONG while not connected and for a type that is not current; else the worse of the type's
+    // own level and the sensor-wide one.
     WarningLevel getWarning(ISensorData::Type type) override;
-    // A type that a call has written since the sensor was made, while connected.
+    // While connected, a type that a call wrote within the stated silence (the service's samples
+    // have no time-out of their own: a sample that lacks a value, or samples that stop while the
+    // link lives on, leave it current no longer); the traffic list once one came.
     bool hasCurrentData(ISensorData::Type type) override;
     // The service address and the state of the link.
     std::string getSensorDetails() override;
@@ -108,7 +112,7 @@ private:
     ISensorData* records[ISensorData::TYPE_COUNT] = {};
     WarningLevel levels[ISensorData::TYPE_COUNT];
     bool updated[ISensorData::TYPE_COUNT] = {};
-    bool received[ISensorData::TYPE_COUNT] = {};
+    DataReceipts receipts;
     JSONRPC2Client* client = nullptr;
     RPCSensorCallReceiver* receiver = nullptr;
     double lastConnectAttempt = 0;

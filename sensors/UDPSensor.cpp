@@ -161,7 +161,7 @@ void UDPSensor::onFrame(const SDatFrame& frame) {
     record->deserialize(frame.payload, frame.length);
     warnings[frame.type] = frame.warning;
     updated[frame.type] = true;
-    received[frame.type] = true;
+    receipts.mark(frame.type);
     // Only data taken proves the sender alive: a stream of damaged records must not keep old
     // values looking fresh.
     lastRecordMs = getMilliSecs();
@@ -207,11 +207,12 @@ ISensor::WarningLevel UDPSensor::getWarning(ISensorData::Type type) {
     if (!bound || !validUdpType(type)) return WRONG;
     const uint64_t now = getMilliSecs();
     if (now < lastRecordMs) return WRONG;
-    return recordFreshness(timeOutMs).warning(static_cast<double>(now - lastRecordMs), warnings[type]);
+    const double age = static_cast<double>(now - lastRecordMs);
+    return levelWhileCurrent(type, recordFreshness(timeOutMs).warning(age, warnings[type]));
 }
 
 bool UDPSensor::hasCurrentData(ISensorData::Type type) {
-    if (!bound || !validUdpType(type) || !received[type]) return false;
+    if (!bound || !validUdpType(type) || !receipts.isCurrent(type)) return false;
     const uint64_t now = getMilliSecs();
     return now >= lastRecordMs && recordFreshness(timeOutMs).isFresh(static_cast<double>(now - lastRecordMs));
 }

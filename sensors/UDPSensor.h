@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fusion/Freshness.h"
 #include "fusion/ISensor.h"
 #include "sensors/SensorProblems.h"
 
@@ -44,9 +45,10 @@ public:
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
-    // WRONG while unbound, after the time-out of silence, and for a type no record has come for.
+    // WRONG while unbound, after the time-out of silence, and for a type that is not current.
     WarningLevel getWarning(ISensorData::Type type) override;
-    // A type that has come at least once, while the sender is not silent for the time-out.
+    // A type that came within the stated silence (a sender whose source of it stopped forwards it
+    // no more, while its other types go on), while the sender is not silent for the time-out.
     bool hasCurrentData(ISensorData::Type type) override;
     // How long the sender has been silent, and what keeps the sensor from receiving.
     std::string getSensorDetails() override;
@@ -85,7 +87,7 @@ private:
     ISocket* socket = nullptr;
     bool bound = false;
     bool updated[ISensorData::TYPE_COUNT] = {};
-    bool received[ISensorData::TYPE_COUNT] = {};
+    DataReceipts receipts;
     std::vector<ISensorData::Type> supportedTypes;
     ISensorData* records[ISensorData::TYPE_COUNT] = {};
     std::vector<uint8_t> receiveBuffer;

@@ -199,7 +199,7 @@ bool USBSensor::hasCurrentData(ISensorData::Type type) {
 
 ISensor::WarningLevel USBSensor::getWarning(ISensorData::Type type) {
     if (!link->connected.load()) return WRONG;
-    return link->getFusion()->getWarning(type);
+    return levelWhileCurrent(type, link->getFusion()->getWarning(type));
 }
 
 void USBSensor::handleAutopilotPackages() {

@@ -483,12 +483,13 @@ namespace {
 constexpr Freshness datagramFreshness(XPlaneSensor::kSilenceMs, Freshness::Boundary::FreshUpToLimit);
 }
 
-ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type) {
-    return datagramFreshness.warning(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs), level);
+ISensor::WarningLevel XPlaneSensor::getWarning(ISensorData::Type type) {
+    const uint32_t age = TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs);
+    return levelWhileCurrent(type, datagramFreshness.warning(age, level));
 }
 
 bool XPlaneSensor::hasCurrentData(ISensorData::Type type) {
-    return type >= 0 && type < ISensorData::TYPE_COUNT && received[type] &&
+    return type >= 0 && type < ISensorData::TYPE_COUNT && receipts.isCurrent(type) &&
            datagramFreshness.isFresh(TimeDiff(static_cast<uint32_t>(getMilliSecs()), lastDatagramMs));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fusion/Freshness.h"
 #include "fusion/ISensor.h"
 #include "sensors/SensorProblems.h"
 
@@ -71,7 +72,9 @@ public:
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
     WarningLevel getWarning(ISensorData::Type type) override;
-    // A type some datagram has carried, while the simulator is not silent.
+    // A type a datagram carried within the stated silence (the simulator sends only the groups
+    // chosen in its data output, and one can be switched off while the others go on), while the
+    // simulator is not silent.
     bool hasCurrentData(ISensorData::Type type) override;
     std::string getSensorDetails() override;
 
@@ -99,7 +102,10 @@ private:
     void showNotice();
     template <class Record>
     Record* record(ISensorData::Type type);
-    void flag(ISensorData::Type type) { updated[type] = received[type] = true; }
+    void flag(ISensorData::Type type) {
+        updated[type] = true;
+        receipts.mark(type);
+    }
 
     XPlaneSensorFactory* factory;
     SensorManager* manager;
@@ -111,7 +117,7 @@ private:
     IPv4UDPSocket* socket = nullptr;
     ISensorData* records[ISensorData::TYPE_COUNT] = {};
     bool updated[ISensorData::TYPE_COUNT] = {};
-    bool received[ISensorData::TYPE_COUNT] = {};
+    DataReceipts receipts;
     uint32_t lastDatagramMs = 0;
     SampleList<double, double>* turnRates = nullptr;  // degrees per second; null until the first rate
     XPlanePositionStack positions[8];

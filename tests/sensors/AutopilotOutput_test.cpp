@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -325,32 +326,42 @@ TEST_F(AutopilotInContextTest, TheSensorThatReadsLastSetsTheCourseFormatForAll) 
     b.readAutopilotConfig();
 }
 
+// The flag and the sentences read the records only while they are current: a record keeps its
+// last values, flags and all, after its source stopped bringing them.
 TEST_F(AutopilotInContextTest, GpsValidFlagFollowsTheDefaultGpsSensor) {
     addProcedure();
+    using T = ISensorData;
     const struct {
         const char* what;
         ISensor::WarningLevel gpsWarning, groundSpeedWarning;
         bool positionAvail, altitudeAvail;
-        bool rmcValid, rmbValid;
+        std::set<ISensorData::Type> notCurrent;
+        bool rmcValid, ggaValid, rmbValid;
     } cases[] = {
-        {"good", ISensor::GOOD, ISensor::GOOD, true, true, true, true},
-        {"maybe wrong", ISensor::MAYBE_WRONG, ISensor::GOOD, true, true, true, true},
-        {"wrong", ISensor::WRONG, ISensor::GOOD, true, true, false, false},
-        {"no position", ISensor::GOOD, ISensor::GOOD, false, true, false, false},
-        {"no altitude", ISensor::GOOD, ISensor::GOOD, true, false, false, false},
-        {"ground speed wrong", ISensor::GOOD, ISensor::WRONG, true, true, true, false},
+        {"good", ISensor::GOOD, ISensor::GOOD, true, true, {}, true, true, true},
+        {"maybe wrong", ISensor::MAYBE_WRONG, ISensor::GOOD, true, true, {}, true, true, true},
+        {"wrong", ISensor::WRONG, ISensor::GOOD, true, true, {}, false, false, false},
+        {"no position", ISensor::GOOD, ISensor::GOOD, false, true, {}, false, false, false},
+        {"no altitude", ISensor::GOOD, ISensor::GOOD, true, false, {}, false, false, false},
+        {"ground speed wrong", ISensor::GOOD, ISensor::WRONG, true, true, {}, true, true, false},
+        {"fix not current", ISensor::GOOD, ISensor::GOOD, true, true, {T::GPS}, false, false, false},
+        {"altitude not current", ISensor::GOOD, ISensor::GOOD, true, true, {T::ALTITUDE}, false, false, false},
+        // The RMCs stopped, the GGAs go on: the fix's speed and track are the last RMC's.
+        {"ground speed not current", ISensor::GOOD, ISensor::GOOD, true, true, {T::GROUND_SPEED}, false, true, false},
     };
     TestAutopilotSensor sensor(context.get(), &boxC);
     for (const auto& c : cases) {
         source->warnings[ISensorData::GPS] = c.gpsWarning;
         source->warnings[ISensorData::GROUND_SPEED] = c.groundSpeedWarning;
+        source->silentTypes = c.notCurrent;
         gps->positionAvail = c.positionAvail;
         gps->altitudeAvail = c.altitudeAvail;
         clock.advanceSecs(1.5);
         sensor.updateAutopilotPackages();
         EXPECT_EQ(sensor.pending(ASensorWithAutopilot::GPRMC) != voidGPRMC + "\r\n", c.rmcValid) << c.what;
         EXPECT_EQ(sensor.pending(ASensorWithAutopilot::GPRMB) != voidGPRMB + "\r\n", c.rmbValid) << c.what;
-        EXPECT_EQ(sensor.pending(ASensorWithAutopilot::GPGGA).empty(), !c.rmcValid) << c.what;
+        EXPECT_EQ(!sensor.pending(ASensorWithAutopilot::GPGGA).empty(), c.ggaValid) << c.what;
+        EXPECT_EQ(!sensor.pending(ASensorWithAutopilot::PGRMZ).empty(), c.ggaValid) << c.what;
     }
 }
 

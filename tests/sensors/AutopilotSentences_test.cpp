@@ -75,6 +75,7 @@ struct Fixture {
         procedure.targetGroundSpeed = 120.0;
 
         in.gps = &gps;
+        in.gpsMotionCurrent = true;
         in.groundSpeed = &groundSpeed;
         in.verticalSpeed = &verticalSpeed;
         in.altitude = &altitude;
@@ -241,6 +242,9 @@ TEST(AutopilotSentences, MissingDataGiveTheInvalidFormsOrNothing) {
         {"everything there", [](Fixture&, bool&) {}, true, true, true, true, true, true, true},
         {"GPS not valid", [](Fixture&, bool& v) { v = false; }, false, false, false, false, false, false, false},
         {"no GPS record", [](Fixture& f, bool&) { f.in.gps = nullptr; }, false, false, true, false, true, false, false},
+        // The fix's flags still say the last RMC's speed and track: an RMC alone needs them.
+        {"speed and track of the fix not current", [](Fixture& f, bool&) { f.in.gpsMotionCurrent = false; }, false,
+         true, true, true, true, true, true},
         {"no procedure", [](Fixture& f, bool&) { f.in.procedure = nullptr; }, true, false, false, true, false, true,
          false},
         {"no ground speed", [](Fixture& f, bool&) { f.in.groundSpeed = nullptr; }, true, false, true, true, true, true,

@@ -293,7 +293,7 @@ TEST_F(FlightGearSensorTest, OneDatagramFillsTheTwelveRecordsAsTheLayoutMapsThem
         ASSERT_NE(data, nullptr) << type;
         EXPECT_EQ(sensor->lastTimeUpdated(type), type != ISensorData::TURN_RATE) << type;
         EXPECT_EQ(sensor->hasCurrentData(type), type != ISensorData::TURN_RATE) << type;
-        EXPECT_EQ(sensor->getWarning(type), ISensor::GOOD);
+        EXPECT_EQ(sensor->getWarning(type), type != ISensorData::TURN_RATE ? ISensor::GOOD : ISensor::WRONG) << type;
     }
     EXPECT_EQ(record<TurnRate_Data>(ISensorData::TURN_RATE).timeStamp, 0u);
     EXPECT_EQ(gps.timeStamp, now);

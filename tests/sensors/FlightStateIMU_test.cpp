@@ -310,10 +310,9 @@ TEST_F(FlightStateIMUApp, ChooserOnThisMachineRefusesAttitudeAndTakesGnssOnly) {
     auto sensor = make(FlightStateIMU::ASK_USER);
     EXPECT_EQ(sensor->getEngine(), nullptr);
     EXPECT_EQ(context().sensorManager->getActiveRadioManager(), sensor->getRadioClient());
-    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
-        const bool good = t == 16 || t == 17 || t == 18;
-        EXPECT_EQ(sensor->getWarning(static_cast<ISensorData::Type>(t)), good ? ISensor::GOOD : ISensor::WRONG) << t;
-    }
+    // Nothing is current: no engine, and no radio record either.
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t)
+        EXPECT_EQ(sensor->getWarning(static_cast<ISensorData::Type>(t)), ISensor::WRONG) << t;
     EXPECT_EQ(sensor->getSensorDetails(), "n/A");
     std::wstring result;
     video::SColor colour;
@@ -470,7 +469,7 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     EXPECT_EQ(sensor->getMode(), FlightStateIMU::MIRVAK);
     ASSERT_NE(sensor->getData(ISensorData::ATTITUDE), nullptr);
     EXPECT_EQ(static_cast<Attitude_Data*>(sensor->getData(ISensorData::ATTITUDE))->timeStamp, 5u);
-    EXPECT_EQ(sensor->getWarning(ISensorData::LOCALIZER), ISensor::GOOD) << "the unit's 2 is overruled";
+    EXPECT_EQ(sensor->getWarning(ISensorData::LOCALIZER), ISensor::WRONG) << "no localizer record yet";
     EXPECT_EQ(sensor->getWarning(ISensorData::ATTITUDE), ISensor::GOOD);
 
     // A radio record reaches getData once the radio link is up (the listener's backlog completes
@@ -489,6 +488,7 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     }
     ASSERT_NE(sensor->getData(ISensorData::LOCALIZER), nullptr);
     EXPECT_FLOAT_EQ(static_cast<LocGs_Data*>(sensor->getData(ISensorData::LOCALIZER))->amplitude90Hz, 0.3f);
+    EXPECT_EQ(sensor->getWarning(ISensorData::LOCALIZER), ISensor::GOOD) << "the unit's 2 is overruled";
 }
 
 // The unit found late: absent at start it leaves the sensor without an engine and a box saying

@@ -96,7 +96,7 @@ TEST_F(ReplayTest, RecordedFlightComesBackWithTypesValuesAndTimeStamps) {
     EXPECT_EQ(replay.getRecordCount(), 13);        // 5 attitude, 5 altitude, 3 heading
     EXPECT_EQ(replay.getRecordingLength(), 200u);  // nothing was updated at the recorder's start
     EXPECT_EQ(manager.getPrimarySeekableSensor(), &replay);
-    EXPECT_EQ(replay.getWarning(ISensorData::GPS), ISensor::GOOD);
+    EXPECT_EQ(replay.getWarning(ISensorData::GPS), ISensor::WRONG) << "none recorded";
     EXPECT_EQ(altitude(replay), 100.0);  // the first group is read at opening
 
     // Play through in short frames: every delivered group carries the values and the time stamp
@@ -105,6 +105,7 @@ TEST_F(ReplayTest, RecordedFlightComesBackWithTypesValuesAndTimeStamps) {
     manager.setPlaybackLoop(false);
     for (int i = 0; i < 30; ++i) {
         if (!frame(replay, 10)) continue;
+        EXPECT_EQ(replay.getWarning(ISensorData::ALTITUDE), ISensor::GOOD) << "the level the replay is set to";
         EXPECT_TRUE(replay.lastTimeUpdated(ISensorData::ALTITUDE));
         EXPECT_TRUE(replay.lastTimeUpdated(ISensorData::ATTITUDE));
         const auto* a = dynamic_cast<Altitude_Data*>(replay.getData(ISensorData::ALTITUDE));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FakeMirvakUnit.h"
+#include "FakeSensors.h"
 #include "FakeUsbUnit.h"
 #include "GDL90Stream.h"
 #include "HeldClock.h"
@@ -38,6 +39,8 @@
 #include "fusion/SensorData.h"
 #include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
+#include "panels/WarningLamp.h"
+#include "sensors/AutopilotSentences.h"
 #include "sensors/ComGPSReceiver.h"
 #include "sensors/FlightGearSensor.h"
 #include "sensors/FlightGearSocket.h"
@@ -135,7 +138,7 @@ public:
     bool getMag(irr::core::vector3d<double>& v) override { return v = {20, -40, 10}, talking.load(); }
     bool getUnCalibratedMag(irr::core::vector3d<double>& v) override { return getMag(v); }
     bool getGPS(GPS_Data& g) override {
-        if (!talking) return false;
+        if (!talking || !fixes) return false;
         g = GPS_Data();
         g.timeStamp = stamp;
         g.latitude = 47.25;
@@ -165,6 +168,7 @@ public:
     std::string getName() override { return "scripted unit"; }
 
     std::atomic<bool> talking{false};
+    std::atomic<bool> fixes{true};  // while talking, a fix comes with every pass
     std::atomic<uint32_t> stamp{1000};
     std::atomic<int> passes{0};
 };
@@ -301,13 +305,14 @@ struct UdpRig : Rig {
 };
 
 struct FlyBoxRig : Rig {
-    explicit FlyBoxRig(HeldClock& clock) : clock(clock) {
+    // In a program (context and factory given) the sensor also sends the autopilot sentences.
+    explicit FlyBoxRig(HeldClock& clock, Context* context = nullptr, ISensorFactory* factory = nullptr) : clock(clock) {
         FlyBoxEndpoint endpoint;
         endpoint.address = "127.0.0.1";
         endpoint.port = box.port();
         endpoint.silenceLimit = 600.0;  // the link stays up: the records' own silence is looked at
         endpoint.retryDelay = 0.05;
-        flybox = std::make_unique<FlyBoxSensor>(nullptr, nullptr, endpoint);
+        flybox = std::make_unique<FlyBoxSensor>(context, factory, endpoint);
         accepted = box.accept();
     }
     ISensor& sensor() override { return *flybox; }
@@ -517,6 +522,16 @@ std::unique_ptr<Rig> flyBoxRig(Env& env) {
     return rig->accepted ? std::move(rig) : nullptr;
 }
 
+std::unique_ptr<Rig> rpcRig(Env&) {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+        std::printf("JSON-RPC sensor left out: no python3 for its loopback service\n");
+        return nullptr;
+    }
+    auto rig = std::make_unique<RpcRig>();
+    if (!rig->peer.ok()) ADD_FAILURE() << "the JSON-RPC peer did not start";
+    return rig->peer.ok() ? std::move(rig) : nullptr;
+}
+
 std::unique_ptr<Rig> serialGnssRig(Env& env) {
     return serialRig(
         env, [](const std::string& device) { return new ComGPSReceiver(device, 256, 1000, 4800, 1.0, 10.0); },
@@ -555,16 +570,7 @@ std::vector<Kind> kinds() {
         {"GDL 90", [](Env&) { return std::make_unique<Gdl90Rig>(); }, {{{T::ATTITUDE, T::POSITION}, 2000}}},
         {"position simulation", [](Env& env) { return std::make_unique<SimulationRig>(env); },
          {{{T::POSITION, T::ALTITUDE, T::HEADING, T::ATTITUDE}, -1}}},
-        {"JSON-RPC sensor",
-         [](Env&) -> std::unique_ptr<Rig> {
-             if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
-                 std::printf("JSON-RPC sensor left out: no python3 for its loopback service\n");
-                 return nullptr;
-             }
-             auto rig = std::make_unique<RpcRig>();
-             if (!rig->peer.ok()) ADD_FAILURE() << "the JSON-RPC peer did not start";
-             return rig->peer.ok() ? std::move(rig) : nullptr;
-         },
+        {"JSON-RPC sensor", rpcRig,
          // Silent, the service misses its pings: the connection ends after the ping time-out.
          {{{T::ALTITUDE, T::POSITION}, 1000}}},
         // Silent, the link counts the unit as gone after 1.5 s.
@@ -587,6 +593,13 @@ std::string current(ISensor& sensor, const Types& types) {
     std::string list;
     for (ISensorData::Type t : types)
         if (sensor.hasCurrentData(t)) list += (list.empty() ? "" : " ") + std::to_string(t);
+    return list;
+}
+
+// The types of the list, e.g. "1 4".
+std::string names(const Types& types) {
+    std::string list;
+    for (ISensorData::Type t : types) list += (list.empty() ? "" : " ") + std::to_string(t);
     return list;
 }
 
@@ -724,11 +737,6 @@ TEST_F(SensorsFallSilent, SentencesWithoutAFixBringNothingOfAFix) {
          {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::HEADING, T::TURN_RATE, T::VERTICAL_SPEED}, 1000,
          {T::GROUND_SPEED, T::HEADING, T::TURN_RATE}, {T::ALTITUDE, T::VERTICAL_SPEED}},
     };
-    auto names = [](const Types& types) {
-        std::string list;
-        for (ISensorData::Type t : types) list += (list.empty() ? "" : " ") + std::to_string(t);
-        return list;
-    };
     for (const NmeaKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         TempDir dir;
@@ -856,6 +864,282 @@ TEST_F(SensorsFallSilent, ATurnOrAClimbComesFromTwoReceivedValues) {
         EXPECT_NEAR(derived(sensor, kind.derived).first, kind.expected, 1e-9);
         rig.reset();
     }
+}
+
+// ---- One kind of data stops while the rest go on ----
+
+// A rig's sensor lent to the program's sensor manager as the default of every type, so that the
+// warning lamp and the autopilot read it. The rig keeps it and runs its frames.
+class LentSensor : public ISensor {
+public:
+    explicit LentSensor(ISensor& sensor) : sensor(sensor) {}
+    std::string getName() override { return sensor.getName(); }
+    bool Update() override { return false; }
+    bool lastTimeUpdated(ISensorData::Type type) override { return sensor.lastTimeUpdated(type); }
+    ISensorData* getData(ISensorData::Type type) override { return sensor.getData(type); }
+    bool isDataTypeSupported(ISensorData::Type type) override { return sensor.isDataTypeSupported(type); }
+    std::vector<ISensorData::Type> getSupportedDataTypes() override { return sensor.getSupportedDataTypes(); }
+    WarningLevel getWarning(ISensorData::Type type) override { return sensor.getWarning(type); }
+    bool hasCurrentData(ISensorData::Type type) override { return sensor.hasCurrentData(type); }
+
+private:
+    ISensor& sensor;
+};
+
+// The program's sensor manager with a kind of its own that hands out lent sensors.
+struct Lender {
+    explicit Lender(SensorManager& manager) : manager(manager), factory(new ScriptedSensorFactory("lent")) {
+        manager.addSensorFactory(factory);
+        index = manager.getSensorFactoryCount() - 1;
+    }
+    ~Lender() { load("SensorCount = 1\n"); }
+    void lend(ISensor& sensor) {
+        factory->pending.push_back(new LentSensor(sensor));
+        std::string text = "SensorCount = 2\n";
+        for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) text += "D" + std::to_string(t) + " = 1\n";
+        load(text + "[S1]\nFactoryIndex = " + std::to_string(index) + "\n");
+    }
+    // Only the null sensor: nothing lent any more.
+    void giveBack() { load("SensorCount = 1\n"); }
+    void load(const std::string& text) {
+        manager.unload();
+        IniFile ini;
+        ini.setFromString(text.c_str());
+        manager.loadSensorSettingsFromIni(&ini, false);
+    }
+    SensorManager& manager;
+    ScriptedSensorFactory* factory;  // the manager's
+    unsigned index = 0;
+};
+
+// The warning lamp of the default sensors after a frame of the manager, as its colour.
+irr::u32 lampColour(Context& context) {
+    context.sensorManager->Update();
+    const WarningLamp lamp(&context, WarningLamp::DEFAULTSENSORS, false, false);
+    const std::vector<irr::video::SColor> colours = lamp.lampColours();
+    return colours.size() == 1 ? colours[0].color : 0;
+}
+constexpr irr::u32 kGreen = 0xFF00FF00;
+
+// The types of the list whose warning is not WRONG, e.g. "1 4".
+std::string notWrong(ISensor& sensor, const Types& types) {
+    std::string list;
+    for (ISensorData::Type t : types)
+        if (sensor.getWarning(t) != ISensor::WRONG) list += (list.empty() ? "" : " ") + std::to_string(t);
+    return list;
+}
+
+// A UDP datagram of X-Plane's data output with the groups given (index, values).
+Bytes xplaneDatagram(const std::vector<std::pair<int32_t, std::vector<float>>>& groups) {
+    Bytes datagram = {'D', 'A', 'T', 'A', '*'};
+    for (auto group : groups) {
+        group.second.resize(8, 0.0f);
+        const auto* raw = reinterpret_cast<const unsigned char*>(&group.first);
+        datagram.insert(datagram.end(), raw, raw + 4);
+        const auto* v = reinterpret_cast<const unsigned char*>(group.second.data());
+        datagram.insert(datagram.end(), v, v + 32);
+    }
+    return datagram;
+}
+
+// A receiver's RMC output stops while its GGA goes on, a unit's attitude records stop while its
+// positions go on, a simulator's position group is switched off: each time the record of what
+// stopped keeps its last values, and once stood for the present as long as anything else came.
+// What only the stopped kind brought turns not current and WRONG after the time-out, what the
+// others bring stays current, and the warning lamp is not green when one of its types is lost
+// (a green lamp over a heading nothing measures: the receiver's warnings read the flags the last
+// RMC left). Kinds with one message for everything (FlightGear, Levil, the simulation) have
+// nothing to stop on its own; a replay is a recording.
+TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
+    Context& context = *program;
+    Lender lender(*context.sensorManager);
+    using T = ISensorData;
+    using Send = std::function<void(Rig&, int)>;  // one round, number i
+    struct Stop {
+        const char* name;
+        std::function<std::unique_ptr<Rig>(Env&)> make;
+        Send all, rest;
+        Types lost, kept;
+        double timeOutMs;  // of the lost types
+        bool lampNotGreen;  // a lost type is one the lamp shows, or one the sensor judges the rest by
+    };
+    const std::string pfbx = nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1");
+    auto udp = [](Rig& rig, bool altitude) {
+        auto& u = static_cast<UdpRig&>(rig);
+        if (altitude) u.sender->send(u.record(Altitude_Data(300.0, 1)));
+        u.sender->send(u.record(Attitude_Data(Matrix3x3())));
+    };
+    auto xplane = [](Rig& rig, bool position) {
+        std::vector<std::pair<int32_t, std::vector<float>>> groups = {{17, {2.0f, -5.0f, 90.0f}}};
+        if (position) groups.push_back({20, {47.25f, 11.35f, 3000.0f}});
+        static_cast<XPlaneRig&>(rig).sender->send(xplaneDatagram(groups));
+    };
+    auto rpc = [](Rig& rig, bool samples) {
+        auto& r = static_cast<RpcRig&>(rig);
+        if (samples) r.feed();
+        r.peer.command(R"({"send": "{\"jsonrpc\":\"2.0\",\"method\":\"updateTrafficData\",\"params\":[[]]}"})");
+    };
+    // With the unit's status: its levels of attitude and position.
+    auto wifi = [](Rig& rig, bool attitude) {
+        auto& w = static_cast<WifiUnitRig&>(rig);
+        w.unit.data.sendTo(w.udpPort, fakemirvak::status(false, 1, 0, 0, 0, {{1, 0}, {4, 0}}));
+        for (ISensorData* r : {static_cast<ISensorData*>(&w.attitude), static_cast<ISensorData*>(&w.position)}) {
+            if (r == &w.attitude && !attitude) continue;
+            int length = 0;
+            const void* form = r->serialize(&length);
+            w.unit.data.sendTo(w.udpPort, fakemirvak::record(static_cast<unsigned char>(r->getType()), form, length));
+        }
+    };
+    auto engine = [](Rig& rig, bool fixes) {
+        auto& e = static_cast<BuiltInEngineRig&>(rig);
+        e.unit.fixes = fixes;
+        e.feed();
+    };
+    const Stop stops[] = {
+        {"serial GNSS receiver, the RMC stops", serialGnssRig,
+         [](Rig& rig, int i) { rig.sendSentences(fixAt(i)); },
+         [](Rig& rig, int i) { rig.sendSentences(fixAt(i, true, false)); },
+         {T::GROUND_SPEED, T::HEADING, T::TURN_RATE}, {T::GPS, T::POSITION, T::ALTITUDE}, 1000, true},
+        {"serial GNSS receiver, the GGA stops", serialGnssRig,
+         [](Rig& rig, int i) { rig.sendSentences(fixAt(i)); },
+         [](Rig& rig, int i) { rig.sendSentences(fixAt(i, false, true)); },
+         {T::ALTITUDE, T::VERTICAL_SPEED}, {T::GPS, T::POSITION, T::GROUND_SPEED, T::HEADING}, 1000, true},
+        {"FlyBox, the RMC stops", flyBoxRig,
+         [&](Rig& rig, int i) { rig.sendSentences(pfbx + fixAt(i)); },
+         [&](Rig& rig, int i) { rig.sendSentences(pfbx + fixAt(i, true, false)); },
+         {T::GROUND_SPEED}, {T::GPS, T::POSITION, T::ALTITUDE, T::ATTITUDE, T::HEADING}, 3000, true},
+        {"FlyBox, the box's own sentence stops", flyBoxRig,
+         [&](Rig& rig, int i) { rig.sendSentences(pfbx + fixAt(i)); },
+         [](Rig& rig, int i) { rig.sendSentences(fixAt(i)); },
+         {T::ATTITUDE, T::HEADING, T::TURN_RATE, T::ACCELERATION, T::AIR_SPEED, T::OUTSIDE_PRESSURE, T::VERTICAL_SPEED},
+         {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED}, 3000, true},
+        {"fusion engine, NMEA from the USB unit, the RMC stops", [](Env& env) { return std::make_unique<UsbRig>(env); },
+         [](Rig& rig, int i) { rig.sendSentences(fixAt(i)); },
+         [](Rig& rig, int i) { rig.sendSentences(fixAt(i, true, false)); },
+         {T::GROUND_SPEED}, {T::POSITION, T::ALTITUDE, T::ATTITUDE}, 3000, false},
+        {"main attitude sensor, built-in engine, the fixes stop",
+         [](Env& env) { return std::make_unique<BuiltInEngineRig>(env); },
+         [&](Rig& rig, int) { engine(rig, true); }, [&](Rig& rig, int) { engine(rig, false); },
+         {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::VERTICAL_SPEED}, {T::ATTITUDE, T::ACCELERATION}, 3000,
+         true},
+        {"main attitude sensor, WiFi unit, the attitude stops",
+         [](Env& env) { return std::make_unique<WifiUnitRig>(env); }, [&](Rig& rig, int) { wifi(rig, true); },
+         [&](Rig& rig, int) { wifi(rig, false); }, {T::ATTITUDE}, {T::POSITION}, 2000, true},
+        {"UDP, the altitude stops", [](Env&) { return std::make_unique<UdpRig>(); },
+         [&](Rig& rig, int) { udp(rig, true); }, [&](Rig& rig, int) { udp(rig, false); }, {T::ALTITUDE},
+         {T::ATTITUDE}, 3000, true},
+        {"X-Plane, the position group is switched off", [](Env&) { return std::make_unique<XPlaneRig>(); },
+         [&](Rig& rig, int) { xplane(rig, true); }, [&](Rig& rig, int) { xplane(rig, false); },
+         {T::POSITION, T::ALTITUDE}, {T::ATTITUDE, T::HEADING}, 3000, true},
+        {"JSON-RPC sensor, the samples stop while the traffic lists go on",
+         rpcRig, [&](Rig& rig, int) { rpc(rig, true); },
+         [&](Rig& rig, int) { rpc(rig, false); }, {T::GPS, T::POSITION, T::ALTITUDE, T::GROUND_SPEED, T::HEADING},
+         {T::TRAFFIC}, 3000, true},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        TempDir dir;
+        Env env{clock, dir, context};
+        std::unique_ptr<Rig> rig = stop.make(env);
+        if (!rig) continue;
+        ISensor& sensor = rig->sensor();
+        lender.lend(sensor);
+        Types both = stop.lost;
+        both.insert(both.end(), stop.kept.begin(), stop.kept.end());
+        // Everything, every half second, until all of it is current.
+        int round = 0;
+        bool fed = false;
+        for (int tries = 0; tries < 40 && !fed; ++tries) {
+            clock.advanceMs(500);
+            stop.all(*rig, round++);
+            fed = framesUntil(*rig, false, [&] { return current(sensor, both) == names(both); },
+                              std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(fed) << current(sensor, both) << " of " << names(both);
+        EXPECT_EQ(notWrong(sensor, stop.lost), names(stop.lost)) << "while everything comes";
+
+        // The rest only, every half second, until half a second after the time-out.
+        for (double since = 500; since <= stop.timeOutMs + 500; since += 500) {
+            clock.advanceMs(500);
+            stop.rest(*rig, round++);
+            settle(*rig);
+        }
+        EXPECT_TRUE(framesUntil(*rig, false, [&] { return current(sensor, stop.kept) == names(stop.kept); }))
+            << "what goes on: " << current(sensor, stop.kept) << " of " << names(stop.kept);
+        EXPECT_EQ(current(sensor, stop.lost), "") << "what stopped";
+        EXPECT_EQ(notWrong(sensor, stop.lost), "") << "the warnings of what stopped";
+        if (stop.lampNotGreen) EXPECT_NE(lampColour(context), kGreen) << "the warning lamp";
+        lender.giveBack();
+        rig.reset();
+    }
+}
+
+// The autopilot steers on what it is sent. A FlyBox on TCP whose RMC output stops while its GGA,
+// GSA and box sentences go on: once its ground speed and track are no longer current, every
+// GPRMC the program sends back is the invalid one, while the GGA goes on with the fix; once
+// everything stops, nothing of the fix goes out. Once, 16 of 16 GPRMC sent 5 to 9 s after the
+// last RMC said status A with the last speed and track.
+TEST_F(SensorsFallSilent, TheAutopilotIsSentOnlyWhatIsCurrent) {
+    Context& context = *program;
+    Lender lender(*context.sensorManager);
+    ISensorFactory* flyboxKind = context.sensorManager->getSensorFactory(3);
+    ASSERT_NE(flyboxKind, nullptr);
+    auto rig = std::make_unique<FlyBoxRig>(clock, &context, flyboxKind);
+    ASSERT_TRUE(rig->accepted);
+    lender.lend(rig->sensor());
+    const std::string pfbx = nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1");
+    const std::string voidRmc = autopilot::voidGPRMC + "\n";
+    // The sentences the box receives over a stretch of rounds half a second apart, each round
+    // sending what is given.
+    int round = 0;
+    auto sentencesOver = [&](int rounds, const std::function<std::string(int)>& send) {
+        rig->box.received().clear();
+        for (int i = 0; i < rounds; ++i) {
+            clock.advanceMs(500);
+            rig->sendSentences(send(round++));
+            settle(*rig);
+            rig->box.readFor(std::chrono::milliseconds(20));
+        }
+        std::vector<std::string> lines;
+        std::string text = rig->box.received();
+        for (size_t at = 0, next; at < text.size(); at = next + 1) {
+            next = text.find('\n', at);
+            if (next == std::string::npos) break;
+            lines.push_back(text.substr(at, next + 1 - at));
+        }
+        return lines;
+    };
+    auto count = [](const std::vector<std::string>& lines, const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    auto statusA = [&](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind("$GPRMC,", 0) == 0 && l != voidRmc; });
+    };
+
+    // Everything comes: the fix goes out.
+    std::vector<std::string> sent = sentencesOver(6, [&](int i) { return pfbx + fixAt(i); });
+    EXPECT_GT(statusA(sent), 0) << testing::PrintToString(sent);
+    EXPECT_GT(count(sent, "$GPGGA,"), 0);
+
+    // The RMC stops; from its time-out on, the GPRMC is void, the GGA still carries the fix.
+    sentencesOver(6, [&](int i) { return pfbx + fixAt(i, true, false); });
+    sent = sentencesOver(8, [&](int i) { return pfbx + fixAt(i, true, false); });
+    EXPECT_GT(count(sent, "$GPRMC,"), 0);
+    EXPECT_EQ(statusA(sent), 0) << testing::PrintToString(sent);
+    EXPECT_GT(count(sent, "$GPGGA,"), 0) << "the fix is still current";
+
+    // Both again, then nothing at all: void, and no GGA, from the time-out on.
+    sent = sentencesOver(6, [&](int i) { return pfbx + fixAt(i); });
+    EXPECT_GT(statusA(sent), 0) << "RMCs again";
+    sentencesOver(6, [](int) { return std::string(); });
+    sent = sentencesOver(8, [](int) { return std::string(); });
+    EXPECT_GT(count(sent, "$GPRMC,"), 0);
+    EXPECT_EQ(statusA(sent), 0) << testing::PrintToString(sent);
+    EXPECT_EQ(count(sent, "$GPGGA,"), 0);
+    EXPECT_EQ(count(sent, "$PGRMZ,"), 0);
+    lender.giveBack();
+    rig.reset();
 }
 
 }  // namespace sensors_fall_silent_test

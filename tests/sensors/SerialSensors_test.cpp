@@ -90,7 +90,11 @@ TEST_F(SerialSensors, GnssFollowsTheSentencesAndPynmea2) {
     EXPECT_DOUBLE_EQ(record.groundSpeed, speed);
     EXPECT_DOUBLE_EQ(record.groundTrack, track);
 
-    for (ISensorData::Type t : gps.getSupportedDataTypes()) EXPECT_EQ(gps.getWarning(t), ISensor::GOOD) << t;
+    // A turn and a climb need a second track and altitude: not current yet, so WRONG.
+    for (ISensorData::Type t : gps.getSupportedDataTypes()) {
+        const bool derived = t == ISensorData::TURN_RATE || t == ISensorData::VERTICAL_SPEED;
+        EXPECT_EQ(gps.getWarning(t), derived ? ISensor::WRONG : ISensor::GOOD) << t;
+    }
 
     // The RMC leads from here on; each sentence gives only what it carries, so each second's
     // track comes from its RMC and each altitude from its GGA, none from the sentence before
@@ -233,9 +237,10 @@ TEST_F(SerialSensors, LevilRpyl) {
     ASSERT_TRUE(pty->write("$RPYL,100,-50,900,0,30,1000,0,0\r"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(levil.Update()) << "no line end yet";
-    EXPECT_EQ(levil.getWarning(ISensorData::ATTITUDE), ISensor::MAYBE_WRONG) << "bytes came";
+    EXPECT_EQ(levil.getWarning(ISensorData::ATTITUDE), ISensor::WRONG) << "bytes came, but no attitude yet";
     ASSERT_TRUE(pty->write("\n"));
     ASSERT_TRUE(updateUntilNew(levil));
+    EXPECT_EQ(levil.getWarning(ISensorData::ATTITUDE), ISensor::MAYBE_WRONG);
     const double rad = 57.29577950560105;
     const Matrix3x3 expected = createYawMatrix(90 / rad) * createPitchMatrix(5 / rad) * createRollMatrix(-10 / rad);
     const auto& att = *static_cast<Attitude_Data*>(levil.getData(ISensorData::ATTITUDE));

@@ -266,6 +266,7 @@ TEST_F(XPlaneLink, DatagramLengthsOutsideWholeGroupsAreTakenAsSignsOfLifeOnly) {
     };
     // 40 and 42 bytes: no whole group; 509: the 14 groups the buffer holds; 545: 15 groups, cut
     // to the buffer and refused whole.
+    ASSERT_TRUE(sendAndUpdate({{21, {0, 0, 0, 0, 1, 0, 0, 0}}}));
     for (const Case& c : {Case{1, -1, false}, Case{1, 1, false}, Case{14, 0, true}, Case{15, 0, false}}) {
         clock.advanceMilliSecs(800);
         const float value = static_cast<float>(c.groups * 10 + c.extraBytes);
@@ -282,11 +283,12 @@ TEST_F(XPlaneLink, DatagramLengthsOutsideWholeGroupsAreTakenAsSignsOfLifeOnly) {
             << bytes.size();
         // 800 ms after the previous datagram, plus 300: still alive.
         clock.advanceMilliSecs(300);
-        EXPECT_EQ(sensor->getWarning(ISensorData::GPS), ISensor::GOOD) << bytes.size();
+        EXPECT_EQ(sensor->getWarning(ISensorData::VERTICAL_SPEED), ISensor::GOOD) << bytes.size();
     }
 }
 
 TEST_F(XPlaneLink, DatagramsWithoutTheDataHeaderAreIgnored) {
+    ASSERT_TRUE(sendAndUpdate({{21, {0, 0, 0, 0, 1, 0, 0, 0}}}));
     clock.advanceMilliSecs(900);
     for (const char* header : {"DATX*", "data*", "RREF,", "\0\0\0\0\0"}) {
         sender->send(datagram({{21, {0, 0, 0, 0, 7, 0, 0, 0}}}, header));
@@ -298,30 +300,28 @@ TEST_F(XPlaneLink, DatagramsWithoutTheDataHeaderAreIgnored) {
     clock.advanceMilliSecs(200);
     sender->send(datagram({{21, {0, 0, 0, 0, 7, 0, 0, 0}}}, "XXXX*"));
     sensor->Update();
-    EXPECT_EQ(sensor->getWarning(ISensorData::ALTITUDE), ISensor::WRONG);
+    EXPECT_EQ(sensor->getWarning(ISensorData::VERTICAL_SPEED), ISensor::WRONG);
     // The header's fifth byte is X-Plane's own and not looked at.
     ASSERT_TRUE(sendAndUpdate({{21, {0, 0, 0, 0, 7, 0, 0, 0}}}));
     EXPECT_DOUBLE_EQ(data<VerticalSpeed_Data>(ISensorData::VERTICAL_SPEED)->verticalSpeed, 7.0);
-    EXPECT_EQ(sensor->getWarning(ISensorData::ALTITUDE), ISensor::GOOD);
+    EXPECT_EQ(sensor->getWarning(ISensorData::VERTICAL_SPEED), ISensor::GOOD);
 }
 
 TEST_F(XPlaneLink, SilenceOfMoreThan999MillisecondsIsWrongForEveryType) {
-    clock.advanceMilliSecs(999);
-    EXPECT_EQ(sensor->getWarning(ISensorData::GPS), ISensor::GOOD);
     // The records the sensor fills before any datagram are no data.
     EXPECT_FALSE(sensor->hasCurrentData(ISensorData::GPS));
-    clock.advanceMilliSecs(1);
     EXPECT_EQ(sensor->getWarning(ISensorData::GPS), ISensor::WRONG);
-    EXPECT_EQ(sensor->getWarning(ISensorData::TRAFFIC), ISensor::WRONG);
     ASSERT_TRUE(sendAndUpdate({{21, {0, 0, 0, 0, 1, 0, 0, 0}}}));
-    EXPECT_EQ(sensor->getWarning(ISensorData::TRAFFIC), ISensor::GOOD);
     // Group 21 carries the vertical speed: current while the simulator talks, and only it.
     EXPECT_TRUE(sensor->hasCurrentData(ISensorData::VERTICAL_SPEED));
     EXPECT_FALSE(sensor->hasCurrentData(ISensorData::ATTITUDE));
+    EXPECT_EQ(sensor->getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
     clock.advanceMilliSecs(999);
     EXPECT_TRUE(sensor->hasCurrentData(ISensorData::VERTICAL_SPEED));
+    EXPECT_EQ(sensor->getWarning(ISensorData::VERTICAL_SPEED), ISensor::GOOD);
     clock.advanceMilliSecs(1);
     EXPECT_FALSE(sensor->hasCurrentData(ISensorData::VERTICAL_SPEED));
+    EXPECT_EQ(sensor->getWarning(ISensorData::VERTICAL_SPEED), ISensor::WRONG);
 }
 
 TEST_F(XPlaneLink, AFloodIsDrainedInBoundedSteps) {
@@ -567,6 +567,10 @@ TEST(XPlaneFactory, PortSettingWithItsDefault) {
     auto* xplane = dynamic_cast<XPlaneSensor*>(sensor.get());
     ASSERT_NE(xplane, nullptr);
     EXPECT_EQ(xplane->getLocalPort(), port);
+    // The level the factory gives, once the simulator's position came.
+    Sender sender(port);
+    sender.send(datagram({{20, {47.25f, 11.35f, 2000, 0, 0, 0, 0, 0}}}));
+    ASSERT_TRUE(xplane->Update());
     EXPECT_EQ(xplane->getWarning(ISensorData::GPS), ISensor::GOOD);
     EXPECT_FALSE(xplane->isUsableForAutomaticLogging());
 }
