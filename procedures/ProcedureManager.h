@@ -115,6 +115,10 @@ public:
     // were. With notify the panels hear of it (not for an empty plan). Answers whether the
     // aircraft's position and altitude were known.
     bool calculateCourseList(bool notify, bool keepAirspaces);
+    // The chart's elements changed (a sub-chart came or went): the side view's profile looks for
+    // its airspaces again, along the flight plan at once, straight ahead at the next check even
+    // where the aircraft has not moved.
+    void OnChartDataChanged();
     // The procedures window: the pilot picks a destination and a procedure for it, sets it up in
     // its factory's dialog, and it joins the plan. Returns when the window closes. The three
     // values go unchanged to the destination search (the main menu: null, 0, false).
