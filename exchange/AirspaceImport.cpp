@@ -101,6 +101,16 @@ void removeQuietly(const std::string& path) {
     fs::remove_all(path, ec);
 }
 
+// Scratch folders an import left when it was cut off (the program or the machine stopped).
+void removeLeftovers(const std::string& folder) {
+    const std::string prefix = std::string(".") + kImportedAirspacesName + ".";
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().compare(0, prefix.size(), prefix) == 0) found.push_back(it->path().string());
+    for (const std::string& path : found) removeQuietly(path);
+}
+
 // Puts the folder `fresh` in the place of `target`; what was there is removed.
 bool putInPlace(const std::string& fresh, const std::string& target, std::string& error) {
     std::error_code ec;
@@ -238,6 +248,7 @@ AirspaceImportResult importAirspaces(const std::string& openAirPath, const std::
             return result;
         }
     }
+    removeLeftovers(folder);
     const std::string scratch = makeScratchFolder(folder, "new");
     if (scratch.empty()) {
         result.error = folder + ": cannot write there (" + std::strerror(errno) + ")";
@@ -312,6 +323,7 @@ bool removeImportedAirspaces(const std::string& chartDataFolder, std::string& er
             return false;
         }
     }
+    removeLeftovers(folder);
     const std::string target = folder + "/" + kImportedAirspacesName;
     if (!fs::exists(target, ec)) return true;
     fs::remove_all(target, ec);

@@ -216,7 +216,9 @@ TEST(AirspaceImport, SecondImportReplacesTheFirstAndRemovalLeavesTheRestOfTheCha
     EXPECT_EQ(airspacesNamed(chart, "BREMEN").size(), 1u);
     EXPECT_EQ(chart.getChartElement(composeElementId(0, 0))->getTrieInsertionName(0), "WPB");
 
-    // The second import replaces the unit; the chart reads it again through its own call.
+    // The second import replaces the unit (and takes away what an import cut off left); the chart
+    // reads it again through its own call.
+    app.dir.write("ChartData/.zz_ImportedAirspaces.new-cutoff/Elements.dat", "half");
     const exchange::AirspaceImportResult second = exchange::importAirspaces(hannover, chartData, {}, "");
     ASSERT_TRUE(second.ok) << second.error;
     chart.reloadSubCharts();
