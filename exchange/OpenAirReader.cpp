@@ -251,6 +251,8 @@ struct Reading {
     // The first bad record.
     int badLine = 0;
     std::string badReason;
+    // Points the airspaces still to come may have.
+    std::size_t pointsLeft = kMaxFilePoints;
 
     bool bad() const { return badLine != 0; }
     void fail(int at, const std::string& reason) {
@@ -265,6 +267,10 @@ void addPoint(Reading& r, const ChartPosition& p, int line) {
     if (!out.empty() && out.back().longitude == p.longitude && out.back().latitude == p.latitude) return;
     if (out.size() >= kMaxOutlinePoints) {
         r.fail(line, "more than " + std::to_string(kMaxOutlinePoints) + " points");
+        return;
+    }
+    if (out.size() >= r.pointsLeft) {
+        r.fail(line, "the file holds more than " + std::to_string(kMaxFilePoints) + " points");
         return;
     }
     out.push_back(p);
@@ -396,11 +402,13 @@ void finish(Reading& r, OpenAirContents& out) {
     if (v.size() >= 2 && v.back().longitude == v.front().longitude && v.back().latitude == v.front().latitude)
         v.pop_back();
     if (!r.bad() && v.size() < 3) r.fail(r.line, "fewer than three points");
+    const std::size_t left = r.bad() ? r.pointsLeft : r.pointsLeft - v.size();
     if (r.bad())
         out.skipped.push_back(OpenAirSkipped{r.badLine, a.name, r.badReason});
     else
         out.airspaces.push_back(std::move(a));
     r = Reading();
+    r.pointsLeft = left;
 }
 
 }  // namespace openairtext

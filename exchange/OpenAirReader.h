@@ -51,8 +51,10 @@ struct OpenAirContents {
 constexpr int32_t kUnlimited = -999999;
 // Longer lines are taken for damage, not text.
 constexpr std::size_t kMaxLineLength = 1024;
-// A larger outline is a damaged file, not an airspace.
+// A larger outline is a damaged file, not an airspace; more points in one file (a country's
+// file has about a million) would only fill the memory.
 constexpr std::size_t kMaxOutlinePoints = 200000;
+constexpr std::size_t kMaxFilePoints = 5000000;
 // Radii of arcs and circles up to this many nautical miles.
 constexpr double kMaxRadiusNM = 1000.0;
 
