@@ -111,6 +111,25 @@ void removeLeftovers(const std::string& folder) {
     for (const std::string& path : found) removeQuietly(path);
 }
 
+// The folder's files and the folder itself on the disk, before the folder takes its place: after a
+// power loss the unit is the old one or the whole new one.
+bool syncToDisk(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        paths.push_back(it->path().string());
+    if (ec) return false;
+    paths.push_back(folder);
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        if (!synced) return false;
+    }
+    return true;
+}
+
 // Puts the folder `fresh` in the place of `target`; what was there is removed.
 bool putInPlace(const std::string& fresh, const std::string& target, std::string& error) {
     std::error_code ec;
@@ -264,7 +283,9 @@ AirspaceImportResult importAirspaces(const std::string& openAirPath, const std::
         if (!a.name.empty()) writer.addName(convertStringToUpper(a.name), writer.count() - 1);
     }
     std::string error;
-    if (!writer.write(scratch, true, error)) {
+    if (writer.write(scratch, true, error) && !syncToDisk(scratch))
+        error = "the new files cannot be written to the disk";
+    if (!error.empty()) {
         removeQuietly(scratch);
         result.error = folder + ": " + error;
         return result;
