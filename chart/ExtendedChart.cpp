@@ -217,6 +217,31 @@ void ExtendedChart::deleteSCIs() {
     currentChartVendor = chartVendors.end();
 }
 
+void ExtendedChart::reloadSubCharts() {
+    const bool hadVendor = currentChartVendor != chartVendors.end();
+    const std::string vendor =
+        hadVendor ? currentChartVendor->first : IniFile(context->getPath("data/data.ini")).get("", "Vendor");
+    std::vector<std::string> before;
+    for (SubChart* subChart : currentSubCharts()) before.push_back(subChart->getLocation());
+    deleteSCIs();
+    loadSCIs(vendor);
+    if (!checkStaticDataSanity()) {
+        logLine("Static chart data do not match the area tree: loading again with a new calculation.");
+        deleteSCIs();
+        forceStaticDataRecalculation = true;
+        loadSCIs(vendor);
+    }
+    secureVendorPointer(vendor);
+    std::vector<std::string> after;
+    for (SubChart* subChart : currentSubCharts()) after.push_back(subChart->getLocation());
+    bool moved = false;
+    for (size_t i = 0; i < before.size() && !moved; ++i) {
+        const auto at = std::find(after.begin(), after.end(), before[i]);
+        moved = at != after.end() && static_cast<size_t>(at - after.begin()) != i;
+    }
+    if (moved && context->courseSource != nullptr) context->courseSource->deleteAllProcedures();
+}
+
 void ExtendedChart::deleteData() {
     deleteSCIs();
     deleteBackgrounds();

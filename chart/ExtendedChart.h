@@ -75,6 +75,12 @@ public:
     // The file of a user-made element.
     std::string customElementPath(int id);
 
+    // Reads the sub-charts of the chart data folder again, after one was added or removed there:
+    // the area tree, the name index and the user-made elements are rebuilt for the current
+    // vendor. The flight plan is cleared only when a sub-chart that stays takes another index,
+    // since procedures address chart elements by id.
+    void reloadSubCharts();
+
     // The sub-charts of the current vendor, in index order (empty without one).
     const std::vector<SubChart*>& currentSubCharts() const;
     int getElementCacheCapacity() const { return elementCache.getCapacity(); }

@@ -297,6 +297,19 @@ double calcDistance2(const ChartPosition& from, const ChartPosition& to) {
     return calcDistance(a, b);
 }
 
+ChartPosition calcPositionAlongCourse(const ChartPosition& from, double course, double distance) {
+    const double lat1 = from.latitude / kDegreesPerRadian;
+    const double lon1 = from.longitude / kDegreesPerRadian;
+    const double c = course / kDegreesPerRadian;
+    const double d = distance / kEarthRadius;
+    const double sinLat1 = std::sin(lat1), cosLat1 = std::cos(lat1);
+    const double sinD = std::sin(d), cosD = std::cos(d);
+    const double sinLat2 = clampUnit(sinLat1 * cosD + cosLat1 * sinD * std::cos(c));
+    const double lat2 = std::asin(sinLat2);
+    const double lon2 = lon1 + std::atan2(std::sin(c) * sinD * cosLat1, cosD - sinLat1 * sinLat2);
+    return ChartPosition{wrapLongitude(lon2 * kDegreesPerRadian), lat2 * kDegreesPerRadian};
+}
+
 double Angle360(double a) {
     if (a == 360.0) return 360.0;
     return wrap360(a);

@@ -113,6 +113,9 @@ double calcDistance(const irr::core::vector3df& from, const irr::core::vector3df
 // precision. Identical positions give course 90 and distance 0.
 double calcBearing2(const ChartPosition& from, const ChartPosition& to);
 double calcDistance2(const ChartPosition& from, const ChartPosition& to);
+// The position `distance` metres from `from` along the great circle that starts with `course`
+// (degrees clockwise from north), on the same sphere; its longitude in (-180, 180].
+ChartPosition calcPositionAlongCourse(const ChartPosition& from, double course, double distance);
 
 // --- Angles and time ----------------------------------------------------------------------
 

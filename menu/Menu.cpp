@@ -187,6 +187,7 @@ Menu::~Menu() {
     if (context->panelManager != nullptr && setupList != nullptr) context->panelManager->menuListOpen = false;
     releaseList(setupList);
     releaseList(helpList);
+    releaseList(airspaceList);
     // The screens first: they remove their elements from the windows.
     delete mainGUI;
     delete qnhGUI;

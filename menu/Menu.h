@@ -207,11 +207,20 @@ public:
         irr::gui::IGUIScrollBar* indexBar;
         irr::gui::IGUIButton* edit;
         irr::gui::IGUIButton* remove;
+        irr::gui::IGUIButton* airspaces;
     };
     ChartElementParts getChartElementParts() const {
-        return ChartElementParts{cheTypeBox,  cheCreateButton, cheHelpButton,  cheIndexText,
-                                 cheIndexBar, cheEditButton,   cheRemoveButton};
+        return ChartElementParts{cheTypeBox,  cheCreateButton, cheHelpButton,   cheIndexText,
+                                 cheIndexBar, cheEditButton,   cheRemoveButton, cheAirspacesButton};
     }
+    // The airspaces list of the chart elements window ("Import airspaces (OpenAir)", "Remove
+    // imported airspaces"), its file browser and its question, while they are open.
+    irr::gui::IGUIElement* getAirspaceList() const { return airspaceList; }
+    const std::vector<irr::gui::IGUIButton*>& getAirspaceListButtons() const { return airspaceListButtons; }
+    ItemSelectElement* getAirspaceBrowser() const { return airspaceBrowser; }
+    irr::gui::IGUIElement* getRemoveAirspacesBox() const { return removeAirspacesBox; }
+    // The browser has ended (it is gone once its final call returns).
+    void clearAirspaceBrowser() { airspaceBrowser = nullptr; }
     irr::gui::IGUIElement* getNoRadiosBox() const { return noRadiosBox; }
     irr::gui::IGUIElement* getExitBox() const { return exitBox; }
     irr::gui::IGUIElement* getRestoreDefaultsBox() const { return restoreDefaultsBox; }
@@ -271,6 +280,11 @@ private:
     bool onForwardersButton(irr::gui::IGUIElement* element);
     void openChartElementsWindow();
     bool onChartElementsButton(irr::gui::IGUIElement* element);
+    // The airspaces list: import through the file browser, removal after a question.
+    void openAirspaceList();
+    void onAirspaceListEntry(std::size_t entry);
+    void openAirspaceBrowser();
+    void removeImportedAirspaces();
     void onPositionEditChanged();
 
     Context* context;
@@ -362,6 +376,11 @@ private:
     irr::gui::IGUIButton* cheEditButton = nullptr;
     irr::gui::IGUIButton* cheRemoveButton = nullptr;
     irr::gui::IGUIElement* removeElementBox = nullptr;
+    irr::gui::IGUIButton* cheAirspacesButton = nullptr;
+    irr::gui::IGUIElement* airspaceList = nullptr;
+    std::vector<irr::gui::IGUIButton*> airspaceListButtons;
+    ItemSelectElement* airspaceBrowser = nullptr;
+    irr::gui::IGUIElement* removeAirspacesBox = nullptr;
 
     irr::core::rect<int> radiosRect;
     GUI* radiosGUI = nullptr;

@@ -261,6 +261,11 @@ bool Menu::onButton(irr::gui::IGUIElement* element) {
         if (element == helpListButtons[i]) return onHelpEntry(i);
     for (std::size_t i = 0; i < setupListButtons.size(); ++i)
         if (element == setupListButtons[i]) return onSetupEntry(i);
+    for (std::size_t i = 0; i < airspaceListButtons.size(); ++i) {
+        if (element != airspaceListButtons[i]) continue;
+        onAirspaceListEntry(i);
+        return true;
+    }
 
     // Further tests, each against other buttons.
     if (chartElementsWindow->isVisible() && !onChartElementsButton(element)) return false;
@@ -475,6 +480,11 @@ bool Menu::onMessageBoxYes(irr::gui::IGUIElement* caller) {
         }
         return true;
     }
+    if (caller == removeAirspacesBox) {
+        removeAirspacesBox = nullptr;
+        removeImportedAirspaces();
+        return true;
+    }
     if (caller == removeProcedureBox) {
         removeProcedureBox = nullptr;
         // Shown again first (the tap on the answer closed it), so that its list and totals follow
@@ -509,6 +519,11 @@ void Menu::onMessageBoxNo(irr::gui::IGUIElement* caller) {
     if (caller == restoreDefaultsBox) restoreDefaultsBox = nullptr;
     if (caller == removeForwarderBox) removeForwarderBox = nullptr;
     if (caller == removeElementBox) removeElementBox = nullptr;
+    if (caller == removeAirspacesBox) removeAirspacesBox = nullptr;
+    if (caller == airspaceList) {
+        releaseList(airspaceList);
+        airspaceListButtons.clear();
+    }
     if (caller == removeProcedureBox) {
         flightPlanWindow->setVisible(true);
         removeProcedureBox = nullptr;

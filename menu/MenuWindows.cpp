@@ -196,6 +196,7 @@ void Menu::buildChartElementsWindow(int h, int P) {
     cheEditButton = env->addButton(rect<int>(10, 10 * h + 35, P + 10, 11 * h + 35), w, -1, L"Edit");
     cheRemoveButton =
         env->addButton(rect<int>(10, 11 * h + 40, P + 10, 12 * h + 40), w, styleId("cancellation"), L"Remove");
+    cheAirspacesButton = env->addButton(rect<int>(10, 12 * h + 45, P + 10, 13 * h + 45), w, -1, L"Airspaces (OpenAir)");
     outsideCloseWindows.push_back(chartElementsWindow);
     chartElementsWindow->setVisible(false);
 }
@@ -265,6 +266,11 @@ bool Menu::onChartElementsButton(irr::gui::IGUIElement* element) {
         bool rebuilt = false;
         showHelpPage("CustomChartElemts.hti", true, &rebuilt);
         return !rebuilt;
+    }
+    if (element == cheAirspacesButton) {
+        chartElementsWindow->setVisible(false);
+        openAirspaceList();
+        return true;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -189,6 +190,16 @@ bool ProcedureManager::shouldRecalculateNoFPLPointCall() {
     requestRangeStart = start;
     requestRangeEnd = end;
     return true;
+}
+
+void ProcedureManager::OnChartDataChanged() {
+    if (!forceNoFPLPointCall && !flightPlan.empty()) {
+        calculateCourseList(true, false);
+        return;
+    }
+    // No range matches this one, and the check is not held back by the last one's time.
+    requestRangeEnd = std::numeric_limits<double>::quiet_NaN();
+    lastRequestCheck = 0.0;
 }
 
 void ProcedureManager::setForceNoFPLPC(bool force) {

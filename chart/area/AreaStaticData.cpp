@@ -108,6 +108,23 @@ bool checkStaticDataSanity(IArea** areas, unsigned area) {
     return true;
 }
 
+bool storeAreaStaticData(const std::string& dataPath, IArea** areas, IStaticDataSource& source) {
+    const std::string tempPath = dataPath + ".tmp";
+    std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
+    putLE32(out, kVersion);
+    int visited = 0;
+    // The leaves get their bytes in memory whether or not the file can be written.
+    calcStaticData(0, source, out, areas, visited);
+    out.flush();
+    const bool written = out.is_open() && out.good();
+    out.close();
+    if (!written || out.fail() || std::rename(tempPath.c_str(), dataPath.c_str()) != 0) {
+        std::remove(tempPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 StaticDataOutcome mergeAreaStaticData(const std::string& dataPath, const std::string& areaName, IArea** areas,
                                       IStaticDataSource& source, bool force) {
     const std::string flagPath = dataPath + ".dirty";
@@ -136,18 +153,7 @@ StaticDataOutcome mergeAreaStaticData(const std::string& dataPath, const std::st
     }
     std::printf("Calculating static chart acceleration data...\n");
     source.onCalculationStart();
-
-    const std::string tempPath = dataPath + ".tmp";
-    std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
-    putLE32(out, kVersion);
-    int visited = 0;
-    // The leaves get their bytes in memory whether or not the file can be written.
-    calcStaticData(0, source, out, areas, visited);
-    out.flush();
-    const bool written = out.is_open() && out.good();
-    out.close();
-    if (!written || out.fail() || std::rename(tempPath.c_str(), dataPath.c_str()) != 0) {
-        std::remove(tempPath.c_str());
+    if (!storeAreaStaticData(dataPath, areas, source)) {
         areaLog("Static area data " + dataPath + " could not be written; it is calculated again at the next start");
         return StaticDataOutcome::CalculatedUnsaved;
     }

@@ -42,6 +42,11 @@ enum class StaticDataOutcome {
 StaticDataOutcome mergeAreaStaticData(const std::string& dataPath, const std::string& areaName, IArea** areas,
                                       IStaticDataSource& source, bool force);
 
+// The calculation and its file without the flag: the ids of every leaf that lack static bytes get
+// them through `source`, and the records go to dataPath through a temporary file renamed over it.
+// False when the file could not be written (the leaves have their bytes either way).
+bool storeAreaStaticData(const std::string& dataPath, IArea** areas, IStaticDataSource& source);
+
 // The recursive calculation from `area`: for every leaf the ids without static bytes yet get them
 // (appended in memory) and one record is written to `out`.
 void calcStaticData(int area, IStaticDataSource& source, std::ostream& out, IArea** areas, int& visited);

@@ -1,5 +1,6 @@
 #include "chart/area/AreaTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -22,41 +23,71 @@ ChartPosition reduced(const ChartPosition& p) {
     return ChartPosition{Angle0to360(p.longitude), Latitudinize(p.latitude)};
 }
 
-// Whether the shape given by its points touches the area (vertices and 10 km edge samples).
-bool touches(IArea* area, const std::vector<ChartPosition>& points) {
+// The positions a shape touches areas with, reduced: its points and, along each edge between 10 km
+// and 5000 km long, samples every 10 km (one point: itself; two: the one edge between them), with
+// their extent, so that the areas far from the shape are passed over without a look at each.
+struct ShapeProbe {
+    std::vector<ChartPosition> positions;
+    double west = 360.0, east = 0.0, south = 90.0, north = -90.0;
+};
+
+ShapeProbe probeOf(const std::vector<ChartPosition>& points) {
+    ShapeProbe probe;
     const std::size_t n = points.size();
-    if (n == 1) return area->isInside(reduced(points[0]));
     for (std::size_t i = 0; i < n; ++i) {
         const ChartPosition p = reduced(points[i]);
-        const bool pInside = area->isInside(p);
-        if (pInside) return true;
-        if (!(n == 2 && i == 1)) {
-            const ChartPosition q = reduced(points[(i + 1) % n]);
-            irr::core::vector3d<irr::f64> v = ChartPosition2Vector3df64(p, q, 0.0, kSampleStep);
-            v.Y = 0.0;
-            const double w = std::sqrt(v.X * v.X + v.Z * v.Z);
-            if (w > kSampleStep && w <= kLongestSampled) {
-                const irr::core::vector3d<irr::f64> step = v * (kSampleStep / w);
-                for (int k = 1; k * kSampleStep < w; ++k) {
-                    const ChartPosition sample = reduced(Vector3df642ChartPosition(p, step * static_cast<double>(k)));
-                    if (area->isInside(sample)) return true;
-                }
-            }
+        probe.positions.push_back(p);
+        if (n == 1 || (n == 2 && i == 1)) continue;
+        const ChartPosition q = reduced(points[(i + 1) % n]);
+        irr::core::vector3d<irr::f64> v = ChartPosition2Vector3df64(p, q, 0.0, kSampleStep);
+        v.Y = 0.0;
+        const double w = std::sqrt(v.X * v.X + v.Z * v.Z);
+        if (w > kSampleStep && w <= kLongestSampled) {
+            const irr::core::vector3d<irr::f64> step = v * (kSampleStep / w);
+            for (int k = 1; k * kSampleStep < w; ++k)
+                probe.positions.push_back(reduced(Vector3df642ChartPosition(p, step * static_cast<double>(k))));
         }
     }
+    for (const ChartPosition& p : probe.positions) {
+        probe.west = std::min(probe.west, p.longitude);
+        probe.east = std::max(probe.east, p.longitude);
+        probe.south = std::min(probe.south, p.latitude);
+        probe.north = std::max(probe.north, p.latitude);
+    }
+    return probe;
+}
+
+// False only when no position of the probe can lie inside the area (its borders widened by the
+// point test's tolerance, also across longitude 0/360); the root, whose span folds, is always
+// looked at.
+bool mayTouch(IArea* area, const ShapeProbe& probe) {
+    const double margin = kTolerance + 1e-9;
+    const ChartPosition nw = area->getNWEdge(), se = area->getSEEdge();
+    if (probe.north < se.latitude - margin || probe.south > nw.latitude + margin) return false;
+    const double span = se.longitude - nw.longitude;
+    if (span <= 0.0 || span >= 180.0) return true;
+    for (double shift : {-360.0, 0.0, 360.0})
+        if (probe.east >= nw.longitude - margin + shift && probe.west <= se.longitude + margin + shift) return true;
     return false;
 }
 
-void enter(IArea* area, const std::vector<ChartPosition>& points, const unsigned char staticData[3], int id,
-           IArea** areas) {
-    if (!area || !touches(area, points)) return;
+// Whether the shape touches the area: one of its probe positions lies inside.
+bool touches(IArea* area, const ShapeProbe& probe) {
+    if (!mayTouch(area, probe)) return false;
+    for (const ChartPosition& p : probe.positions)
+        if (area->isInside(p)) return true;
+    return false;
+}
+
+void enter(IArea* area, const ShapeProbe& probe, const unsigned char staticData[3], int id, IArea** areas) {
+    if (!area || !touches(area, probe)) return;
     if (area->isLeaf()) {
         AreaLeaf* leaf = static_cast<AreaLeaf*>(area);
         leaf->elementIds.push_back(id);
         leaf->staticData.insert(leaf->staticData.end(), staticData, staticData + 3);
         return;
     }
-    for (int child : static_cast<AreaNode*>(area)->children) enter(areas[child], points, staticData, id, areas);
+    for (int child : static_cast<AreaNode*>(area)->children) enter(areas[child], probe, staticData, id, areas);
 }
 }  // namespace
 
@@ -143,7 +174,7 @@ void createWorldWideAreaTree(bool printIndexes, IArea** areas) {
 void updateAreaTree(IArea* area, const std::vector<ChartPosition>& points, const unsigned char staticData[3], int id,
                     IArea** areas) {
     if (points.empty()) return;
-    enter(area, points, staticData, id, areas);
+    enter(area, probeOf(points), staticData, id, areas);
 }
 
 void deleteElementFromAreaTree(int id, IArea** areas) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/IIndexCorrectionCallback.h"
 #include "chart/VendorBackgrounds.h"
 #include "core/ICourseSource.h"
 #include "tools/chartfixture/ChartFixture.h"
@@ -172,3 +173,39 @@ TEST(VendorBackgrounds, PathsLeavesAndDeletion) {
 }
 
 }  // namespace
+
+// A sub-chart added or removed while the program runs: read again in place, keeping the vendor in
+// use, and the flight plan kept as long as the sub-charts that stay keep their indexes.
+TEST_F(BackgroundRegistry, ReloadingSubChartsKeepsTheVendorAndThePlanWhileIdsStay) {
+    subChart("b", "B", "BONE");
+    subChart("c", "C", "CONE");
+    CountingCourse course;
+    app.context->courseSource = &course;
+    auto chart = bgkit::loadChart(app);  // data.ini names A, which has no data: B is taken
+    for (int v = 0; v < chart->getVendorCount(); ++v)
+        if (chart->getVendorName(v) == "C") chart->setCurrentVendor(v);
+    course.deleted = 0;
+    auto name = [&](int id) {
+        IChartElement* e = chart->getChartElement(id);
+        return e == nullptr ? std::string("<none>") : e->getIndicatedLabel(false, nullptr);
+    };
+
+    subChart("d", "C", "DONE");  // after c: c keeps index 0
+    chart->reloadSubCharts();
+    EXPECT_EQ(chart->getCurrentVendorName(), "C");
+    EXPECT_EQ(name(composeElementId(0, 0)), "CONE");
+    EXPECT_EQ(name(composeElementId(1, 0)), "DONE");
+    EXPECT_EQ(chart->getMatchingChartElements("DON", 5), std::list<int>{composeElementId(1, 0)});
+    EXPECT_EQ(course.deleted, 0);
+
+    std::filesystem::remove(app.dir / "ChartData/d.sci");  // the last one goes: c stays
+    chart->reloadSubCharts();
+    EXPECT_EQ(chart->getStaticElementCount(), 1);
+    EXPECT_EQ(course.deleted, 0);
+
+    subChart("a", "C", "AONE");  // before c: c moves to index 1, the plan's ids are wrong now
+    chart->reloadSubCharts();
+    EXPECT_EQ(name(composeElementId(1, 0)), "CONE");
+    EXPECT_EQ(course.deleted, 1);
+    app.context->courseSource = nullptr;
+}

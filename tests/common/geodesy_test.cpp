@@ -92,6 +92,34 @@ TEST(Geodesy, CoursesAndDistancesMatchGeodSolveOnTheSphere) {
     }
 }
 
+// The position along a course against GeographicLib's direct geodesics on the same sphere: short
+// legs as arcs and circles use, long ones, across the antimeridian and near a pole.
+TEST(Geodesy, PositionsAlongCoursesMatchGeodSolveOnTheSphere) {
+    const double factorError = 1.0 - 57.29577950560105 / (180.0 / kPi);
+    std::ifstream in(testpaths::testDataDir() + "/geodesy/geodsolve_direct_sphere.txt");
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        double lat1, lon1, azi1, s12, lat2, lon2;
+        fields >> lat1 >> lon1 >> azi1 >> s12 >> lat2 >> lon2;
+        ASSERT_TRUE(fields) << line;
+        ++rows;
+        SCOPED_TRACE(line);
+        const ChartPosition got = calcPositionAlongCourse(pos(lon1, lat1), azi1, s12);
+        EXPECT_GT(got.longitude, -180.0);
+        EXPECT_LE(got.longitude, 180.0);
+        vec64 a, b;
+        calcVectorFromChartPositionf64(got.longitude, got.latitude, a);
+        calcVectorFromChartPositionf64(lon2, lat2, b);
+        // Every coordinate in radians carries the degree factor's relative error.
+        const double coordinates = (std::fabs(lat1) + std::fabs(lon1) + std::fabs(lat2) + std::fabs(lon2)) / 57.3;
+        EXPECT_LT((a - b).getLength() * kEarthRadius, 1e-3 + kEarthRadius * factorError * coordinates);
+    }
+    EXPECT_EQ(rows, 11);
+}
+
 TEST(Geodesy, IdenticalPositionsGiveCourse90AndDistance0) {
     for (const ChartPosition& p : {pos(7, 45), pos(0, 0), pos(-179.5, -89.95), pos(180, 90)}) {
         // acos(0) in degrees by the program's degree factor: 90 to 1e-8.

@@ -329,6 +329,26 @@ TEST_F(RouteProfileTest, NoStraightAheadRequestWithoutACurrentFix) {
     }
 }
 
+// After the chart's elements changed the straight-ahead profile is asked for again although the
+// aircraft stands still; with a plan the profile along it is asked for at once.
+TEST_F(RouteProfileTest, ChartChangeAsksForTheProfileAgain) {
+    fly({11.0, 48.0}, 10.0);
+    screen.rangeEnd = 50000.0;
+    clock.advanceSecs(6.0);
+    EXPECT_TRUE(manager->shouldRecalculateNoFPLPointCall());
+    clock.advanceSecs(6.0);
+    EXPECT_FALSE(manager->shouldRecalculateNoFPLPointCall());
+    manager->OnChartDataChanged();
+    EXPECT_TRUE(manager->shouldRecalculateNoFPLPointCall());
+    EXPECT_FALSE(manager->shouldRecalculateNoFPLPointCall());
+
+    manager->addProcedure(new FixedCourse({element(11.0, 48.0, 500.0), element(11.3, 48.2, 800.0)}, -1, false));
+    manager->setCurrentProcedure(0);
+    const size_t before = terrain.calls.size();
+    manager->OnChartDataChanged();
+    EXPECT_EQ(before + 1, terrain.calls.size());
+}
+
 PointCall* answered(ITerrainPointCallback* receiver, std::vector<float> heights) {
     auto* call = new PointCall(receiver, static_cast<unsigned>(heights.size()), 1.0, 1000.0);
     for (size_t i = 0; i < heights.size(); ++i) call->heights[i] = heights[i];

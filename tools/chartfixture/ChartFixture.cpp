@@ -1,7 +1,6 @@
 #include "tools/chartfixture/ChartFixture.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -9,11 +8,8 @@
 
 #include "chart/ChartElementFactories.h"
 #include "chart/IChartElement.h"
-#include "chart/area/AreaTree.h"
-#include "chart/area/AreaStaticData.h"
-#include "chart/area/Trie.h"
+#include "chart/SubChartWriter.h"
 #include "common/IniFile.h"
-#include "common/StringHelpers.h"
 
 namespace chartfixture {
 namespace {
@@ -72,49 +68,6 @@ std::unique_ptr<IChartElement> makeElement(const std::string& type) {
     return nullptr;
 }
 
-template <typename T>
-void put(std::ostream& out, T v) {
-    out.write(reinterpret_cast<const char*>(&v), sizeof(T));
-}
-
-bool writeNames(const std::string& path, const std::vector<std::unique_ptr<IChartElement>>& elements) {
-    Trie trie;
-    for (size_t k = 0; k < elements.size(); ++k) {
-        IChartElement* e = elements[k].get();
-        if (e == nullptr) continue;
-        for (int i = 0; i < e->getTrieInsertionNameCount(); ++i)
-            trie.insert(convertStringToUpper(e->getTrieInsertionName(i)), static_cast<int>(k));
-    }
-    return SaveTrie(&trie, path);
-}
-
-class FixtureStaticData : public IStaticDataSource {
-public:
-    explicit FixtureStaticData(const std::vector<std::unique_ptr<IChartElement>>& elements) : elements(elements) {}
-    bool getStaticData(int localIndex, unsigned char out[3]) override {
-        if (localIndex < 0 || localIndex >= static_cast<int>(elements.size()) || !elements[localIndex]) return false;
-        char bytes[3] = {0, 0, 0};
-        elements[static_cast<size_t>(localIndex)]->writeStaticData(bytes);
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
-        return true;
-    }
-
-private:
-    const std::vector<std::unique_ptr<IChartElement>>& elements;
-};
-
-// The static data file as the program calculates it at a first load: on a tree that holds the
-// sub-chart's ids (from its AreaLeafes.dat) without static bytes.
-bool writeStaticData(const std::string& folder, const std::vector<std::unique_ptr<IChartElement>>& elements) {
-    AreaTree tree;
-    mergeAreaLeafes(folder + "/AreaLeafes.dat", 0, tree.areas());
-    FixtureStaticData source(elements);
-    const std::string path = folder + "/AreaLeafesAcc.dat";
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return mergeAreaStaticData(path, "fixture", tree.areas(), source, true) == StaticDataOutcome::Calculated;
-}
-
 }  // namespace
 
 Result writeSubChart(const std::string& description, const std::string& chartDataFolder, const std::string& sciName,
@@ -136,12 +89,11 @@ Result writeSubChart(const std::string& description, const std::string& chartDat
         return result;
     }
 
-    std::ofstream store(folder + "/Elements.dat", std::ios::binary | std::ios::trunc);
-    std::vector<uint32_t> offsets;
-    std::vector<std::unique_ptr<IChartElement>> elements;  // null for raw records
+    // Kept alive until the writer has written them.
+    std::vector<std::unique_ptr<IChartElement>> elements;
+    SubChartWriter writer;
     for (size_t b = 1; b < blocks.size(); ++b) {
         const int k = static_cast<int>(b - 1);
-        offsets.push_back(static_cast<uint32_t>(store.tellp()));
         IniFile ini;
         ini.setFromString(unescapeControl(blocks[b]).c_str());
         if (ini.isAvailable("", "Hex")) {
@@ -150,8 +102,7 @@ Result writeSubChart(const std::string& description, const std::string& chartDat
                 result.error = "element " + std::to_string(k) + ": Hex is not a string of byte pairs";
                 return result;
             }
-            store.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            elements.emplace_back();
+            writer.addRecord(bytes);
             continue;
         }
         const std::string type = ini.get("", "Type");
@@ -161,67 +112,17 @@ Result writeSubChart(const std::string& description, const std::string& chartDat
             return result;
         }
         element->setFromIni(&ini);
-        element->write(store);
-        // A kind whose record writer is still to come writes nothing.
-        if (static_cast<uint32_t>(store.tellp()) == offsets.back()) {
-            result.error = "element " + std::to_string(k) + ": kind \"" + type + "\" cannot be written";
-            return result;
-        }
+        writer.add(element.get());
         elements.push_back(std::move(element));
     }
-    store.close();
-    {
-        std::ofstream table(folder + "/ElementOffsets.dat", std::ios::binary | std::ios::trunc);
-        put<int32_t>(table, 2);
-        put<uint32_t>(table, static_cast<uint32_t>(offsets.size()));
-        for (uint32_t at : offsets) put<uint32_t>(table, at);
-        if (!table || !store) {
-            result.error = "cannot write the element files in " + folder;
-            return result;
-        }
-    }
-
-    // The leaves of each element, from the same placement the program uses for user-made ones.
-    AreaTree tree;
-    for (size_t k = 0; k < elements.size(); ++k) {
-        IChartElement* e = elements[k].get();
-        if (e == nullptr) continue;
-        std::vector<ChartPosition> points;
-        for (int i = 0; i < e->getAreaDefiningPointCount(); ++i) points.push_back(e->getAreaDefiningPoint(i));
-        char bytes[3] = {0, 0, 0};
-        e->writeStaticData(bytes);
-        updateAreaTree(tree.areas()[0], points, reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(k),
-                       tree.areas());
-    }
-    {
-        std::ofstream leaves(folder + "/AreaLeafes.dat", std::ios::binary | std::ios::trunc);
-        put<uint8_t>(leaves, 1);
-        for (int i = 0; i < areatree::kAreaCount; ++i) {
-            IArea* area = tree.get(i);
-            if (!area->isLeaf()) continue;
-            auto* leaf = static_cast<AreaLeaf*>(area);
-            if (leaf->elementIds.empty()) continue;
-            put<int32_t>(leaves, i);
-            put<int32_t>(leaves, static_cast<int32_t>(leaf->elementIds.size()));
-            for (int32_t id : leaf->elementIds) put<int32_t>(leaves, id);
-        }
-    }
-
-    if (!writeNames(folder + "/Names.dat", elements)) {
-        result.error = "cannot write " + folder + "/Names.dat";
-        return result;
-    }
-    if (withStaticData && !writeStaticData(folder, elements)) {
-        result.error = "cannot write " + folder + "/AreaLeafesAcc.dat";
-        return result;
-    }
+    if (!writer.write(folder, withStaticData, result.error)) return result;
 
     if (!sci.save(chartDataFolder + "/" + sciName)) {
         result.error = "cannot write " + chartDataFolder + "/" + sciName;
         return result;
     }
     result.ok = true;
-    result.elementCount = static_cast<int>(offsets.size());
+    result.elementCount = writer.count();
     return result;
 }
 

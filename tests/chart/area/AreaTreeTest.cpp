@@ -164,6 +164,10 @@ TEST_F(AreaTreeTest, PointsSegmentsAndRingsFindTheirLeaves) {
         {"mark inside a leaf", {{11.6, 48.1}}, {18171}},
         {"mark on a corner", {{11.5, 48.5}}, {18167, 18168, 18170, 18171}},
         {"mark west of Greenwich", {{-0.25, 89.75}}, {*leavesHolding({359.75, 89.75}).begin()}},
+        // Within the point test's tolerance of longitude 0: the leaves on both sides of it.
+        {"mark on Greenwich", {{-0.00005, 47.75}}, leavesHolding({359.99995, 47.75})},
+        {"short segment across Greenwich", {{-0.05, 48.25}, {0.05, 48.25}},
+         {*leavesHolding({359.95, 48.25}).begin(), *leavesHolding({0.05, 48.25}).begin()}},
         // About 89 km: its ends, and the leaves between them through the 10 km samples.
         {"long segment", {{10.9, 48.25}, {12.1, 48.25}}, {18165, 18170, 18171, 18244}},
         {"short segment", {{10.9, 48.25}, {10.95, 48.25}}, {18165}},

@@ -48,6 +48,4 @@ cp -R "$tmp/chart/." "$out/"
 cp "$tmp/SOURCES.md" "$out/SOURCES.md"
 # The chart holds GPL data (see SOURCES.md): the licence's text goes beside it.
 cp /usr/share/common-licenses/GPL-2 "$out/GPL-2"
-# The calculation leaves its flag file ("dirty = 0"); a missing flag reads the same.
-rm -f "$out/demo/AreaLeafesAcc.dat.dirty"
 du -sh "$out"
