@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "bench/support/BlockRead.h"
 #include "common/FileReplace.h"
 #include "exchange/TrackExport.h"
 #include "exchange/TrackFormats.h"
@@ -99,17 +100,7 @@ BENCHMARK(BM_ReadTrack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: the same file read from start to end in 1 MiB blocks.
 void BM_PlainRead(benchmark::State& state) {
-    Recording& r = recording();
-    std::vector<unsigned char> buffer(1 << 20);
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(r.path.c_str(), "rb");
-        uint64_t total = 0;
-        size_t n;
-        while (f && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += n;
-        if (f) std::fclose(f);
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(r.size));
+    benchpeer::readInBlocks(state, recording().path, recording().size);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,6 +23,7 @@
 
 #include "sensors/LogFileForwarder.h"
 #include "TempDir.h"
+#include "bench/support/BlockRead.h"
 
 namespace {
 
@@ -162,17 +163,7 @@ void BM_IndexSizedWrite(benchmark::State& state) {
 BENCHMARK(BM_IndexSizedWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SequentialRead(benchmark::State& state) {
-    Recording& r = recording();
-    std::vector<unsigned char> buffer(1 << 20);
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(r.path.c_str(), "rb");
-        uint64_t total = 0;
-        size_t n;
-        while (f && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += n;
-        if (f) std::fclose(f);
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(r.size));
+    benchpeer::readInBlocks(state, recording().path, recording().size);
 }
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 

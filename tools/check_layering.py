@@ -226,25 +226,35 @@ def check(root, readme):
     return problems
 
 
-def main(argv):
+def run_checker(argv, description, check_tree, name, failed, passed):
+    """The command line of a checker over the folders of the table: --root and --readme, each
+    problem check_tree(root, readme) finds printed on a line of its own, then a summary under the
+    checker's name (failed(count, readme relative to the root), or passed). Returns the exit
+    status: 0 without problems, 1 with some, 2 when the table cannot be read."""
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description="Checks the include rules between the source folders.")
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--root", default=os.path.dirname(here), help="the source root")
     parser.add_argument("--readme", help="the README with the layering table (default: ROOT/README.md)")
     args = parser.parse_args(argv)
     readme = args.readme or os.path.join(args.root, "README.md")
     try:
-        problems = check(args.root, readme)
+        problems = check_tree(args.root, readme)
     except TableError as e:
-        print(f"layering: {e}", file=sys.stderr)
+        print(f"{name}: {e}", file=sys.stderr)
         return 2
     for p in problems:
         print(p)
     if problems:
-        print(f"layering: {len(problems)} violation(s) of the table in {os.path.relpath(readme, args.root)}")
+        print(f"{name}: {failed(len(problems), os.path.relpath(readme, args.root))}")
         return 1
-    print("layering: every include follows the table")
+    print(f"{name}: {passed}")
     return 0
+
+
+def main(argv):
+    return run_checker(argv, "Checks the include rules between the source folders.", check, "layering",
+                       lambda count, readme: f"{count} violation(s) of the table in {readme}",
+                       "every include follows the table")
 
 
 if __name__ == "__main__":

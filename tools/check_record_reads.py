@@ -19,13 +19,12 @@ some and 2 when the table cannot be read.
 
 Usage: check_record_reads.py [--root DIR] [--readme FILE]
 """
-import argparse
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_layering import TableError, folder_of, read_table, source_files  # noqa: E402
+from check_layering import folder_of, read_table, run_checker, source_files  # noqa: E402
 
 SENSOR_FOLDERS = ("sensors", "fusion")
 HEX_DIGITS = set("0123456789abcdefABCDEF")
@@ -104,24 +103,10 @@ def check(root, readme):
 
 
 def main(argv):
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description="Checks that no reader outside the sensors reads a sensor's record.")
-    parser.add_argument("--root", default=os.path.dirname(here), help="the source root")
-    parser.add_argument("--readme", help="the README with the layering table (default: ROOT/README.md)")
-    args = parser.parse_args(argv)
-    readme = args.readme or os.path.join(args.root, "README.md")
-    try:
-        problems = check(args.root, readme)
-    except TableError as e:
-        print(f"record reads: {e}", file=sys.stderr)
-        return 2
-    for p in problems:
-        print(p)
-    if problems:
-        print(f"record reads: {len(problems)} direct read(s) of a sensor's record outside the sensors")
-        return 1
-    print("record reads: every reader outside the sensors takes its records through the sensor manager")
-    return 0
+    return run_checker(argv, "Checks that no reader outside the sensors reads a sensor's record.", check,
+                       "record reads",
+                       lambda count, readme: f"{count} direct read(s) of a sensor's record outside the sensors",
+                       "every reader outside the sensors takes its records through the sensor manager")
 
 
 if __name__ == "__main__":

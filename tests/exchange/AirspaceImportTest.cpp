@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChartTestContext.h"
+#include "BuiltProgram.h"
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
 #include "chart/AirspaceElement.h"
@@ -69,15 +70,6 @@ CommandRun runCommand(const std::string& command) {
     return run;
 }
 
-// The built program: the test programs live one folder below the build folder, the program in it.
-std::string builtExchange() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    const fs::path program = self.parent_path().parent_path() / "exchange";
-    return fs::exists(program) ? program.string() : "";
-}
-
 // Every file below the folder with its bytes.
 std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -87,7 +79,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
 }
 
 TEST(AirspaceImportProgram, SaysWhatItImportedAndSkippedAndFailsWithoutWritingHalf) {
-    const std::string program = builtExchange();
+    const std::string program = builtProgram("exchange");
     if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the exchange program is not built";
     TempDir dir;
     const std::string good = dir.write("bremen.txt", kBremen);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltProgram.h"
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
 #include "common/IniFile.h"
@@ -150,19 +151,12 @@ std::string ogrRoutePoints(const std::string& file) {
     return out;
 }
 
-std::string builtExchange() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path program = self.parent_path().parent_path() / "exchange";
-    return !ec && fs::exists(program) ? program.string() : std::string();
-}
-
 TEST_F(RouteCommands, ExportedAndImportedAgainItIsTheSamePlan) {
     const std::string chart = dir / "ChartData";
     ASSERT_EQ(exchangeCommand({"route-import", gpx, fpl(), "/Tours/Round", "--chart", chart}).status, exchange::kExitOk);
 
     // The built program, as a script runs it.
-    const std::string program = builtExchange();
+    const std::string program = builtProgram("exchange");
     if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the exchange program is not built";
     const std::string out = dir / "out.gpx";
     const int status = std::system(("'" + program + "' route-export '" + fpl() + "' /Tours/Round '" + out + "' >/dev/null").c_str());

@@ -19,6 +19,7 @@
 
 #include "EngineInput.h"
 #include "FolderContext.h"
+#include "BuiltProgram.h"
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -50,15 +51,6 @@ std::pair<std::string, int> run(const std::string& command, bool withErrors = fa
     }
     const int status = pipe ? ::pclose(pipe) : -1;
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-// The exchange program beside the test programs' folder.
-std::string builtExchange() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    const fs::path program = self.parent_path().parent_path() / "exchange";
-    return fs::exists(program) ? program.string() : "";
 }
 
 std::vector<std::vector<Expected>> byStretch(const std::vector<Expected>& fixes) {
@@ -124,7 +116,7 @@ std::string ogrTime(int64_t utcMs) {
 class TrackOut : public testing::Test {
 protected:
     void SetUp() override {
-        program = builtExchange();
+        program = builtProgram("exchange");
         if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the exchange program is not built";
         recording = dir / "flight one.dat";
         expected = trackfixture::writeRecording(recording);

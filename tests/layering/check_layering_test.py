@@ -1,12 +1,8 @@
 #!/usr/bin/env python3
 """Checks the include-rule checker on small fake source trees."""
-import os
-import subprocess
-import sys
-import tempfile
 import unittest
 
-CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check_layering.py")
+from fixture_tree import run_on_tree
 
 # low may use nothing; mid may use low; top and tools/x may use both.
 README = """# Fake
@@ -39,16 +35,7 @@ BASE = {
 
 
 def run_checker(files, readme=README):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
-        with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
-            f.write(readme)
-        done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+    return run_on_tree("check_layering.py", files, readme)
 
 
 class CheckLayeringTest(unittest.TestCase):

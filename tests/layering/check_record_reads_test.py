@@ -1,12 +1,8 @@
 #!/usr/bin/env python3
 """Checks the record-read checker on small fake source trees."""
-import os
-import subprocess
-import sys
-import tempfile
 import unittest
 
-CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check_record_reads.py")
+from fixture_tree import run_on_tree
 
 README = """# Fake
 
@@ -39,17 +35,8 @@ BASE = {
 }
 
 
-def run_checker(files):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
-        with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
-            f.write(README)
-        done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+def run_checker(files, readme=README):
+    return run_on_tree("check_record_reads.py", files, readme)
 
 
 class CheckRecordReadsTest(unittest.TestCase):
@@ -75,11 +62,8 @@ class CheckRecordReadsTest(unittest.TestCase):
                 self.assertEqual(out.count("reads a record from a sensor"), 1, out)
 
     def test_a_missing_table_is_an_error_of_its_own(self):
-        with tempfile.TemporaryDirectory() as root:
-            with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
-                f.write("# Nothing\n")
-            done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        code, out = run_checker({}, "# Nothing\n")
+        self.assertEqual(code, 2, out)
 
 
 if __name__ == "__main__":

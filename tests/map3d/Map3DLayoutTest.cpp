@@ -10,21 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../sensors/FakeSensors.h"
 #include "GLTestWindow.h"
-#include "MapTestContext.h"
-#include "PanelManagerProbe.h"
+#include "Map3DViewKit.h"
 #include "ProgramLook.h"
 #include "TempDir.h"
-#include "TerrainFixture.h"
 #include "TestFonts.h"
-#include "TestPaths.h"
-#include "chart/ExtendedChart.h"
 #include "chart/MaterialManager.h"
 #include "common/IniFile.h"
 #include "common/Matrix3x3.h"
@@ -65,14 +60,7 @@ void PrintTo(const Size& s, std::ostream* os) {
     *os << s.width << "x" << s.height << " at " << s.widthShare << "%";
 }
 
-// The program's context gives the panel manager's scalable font; here the program's look's.
-struct FontContext : MapTestContext {
-    using MapTestContext::MapTestContext;
-    FlexibleFont* getFlexibleFont() override { return font; }
-    FlexibleFont* font = nullptr;
-};
-
-class Map3DLayout : public ::testing::TestWithParam<Size> {
+class Map3DLayout : public ::testing::TestWithParam<Size>, protected map3dviewkit::ViewScene {
 protected:
     // One window per size, kept while the next test asks for the same one.
     static GLTestWindow& windowOf(Size size) {
@@ -92,17 +80,13 @@ protected:
         H = static_cast<int>(size.height);
         window = &windowOf(size);
         if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
-        namespace fs = std::filesystem;
-        fs::create_directory_symlink(testpaths::sourceDir() + "/media", app / "media");
-        fs::create_directory(app / "data");
-        context = std::make_unique<FontContext>(window->device(), app.path());
+        openContext(window->device());
         // The recommended button of the screen, and the font's default scale the panel manager
         // derives from it, as the program sets them up.
         const double d = std::sqrt(static_cast<double>(W) * H);
         context->screenSize = irr::core::dimension2du(size.width, size.height);
         context->recommendedButtonWidth = static_cast<int>(std::lround(0.12649 * d));
         context->recommendedButtonHeight = static_cast<int>(std::lround(0.049410625 * d));
-        look = std::make_unique<ProgramLook>(window->device());
         font = loadCommittedFont(look->fonts, "Heebo Medium");
         ASSERT_NE(font, nullptr);
         const irr::core::dimension2d<unsigned> box(static_cast<unsigned>(context->recommendedButtonWidth),
@@ -111,13 +95,7 @@ protected:
         font->setDefaultScale({scale, scale});
         look->skin->setFont(font, irr::gui::EGDF_DEFAULT);
         context->font = font;
-        context->skin = look->skin;
-        materials = std::make_unique<MaterialManager>(context.get());
-        context->materialManager = materials.get();
-        panels = std::make_unique<PanelManager>(context.get());
-        context->panelManager = panels.get();
-        procedures = std::make_unique<ProcedureManager>(context.get());
-        context->procedureManager = procedures.get();
+        openManagers();
 
         registerSensorDataFactories(&sensors);
         auto* factory = new ScriptedSensorFactory();
@@ -147,72 +125,22 @@ protected:
         // stand against a plain light background.
         map3dFactory = std::make_unique<Map3DFactory>(context.get());
         IniFile form;
-        const std::wstring spec = Map3DFactory::settingsFormText();
-        for (size_t start = 0; start < spec.size();) {
-            const size_t end = spec.find(L';', start);
-            const std::wstring record = spec.substr(start, end - start);
-            const size_t a = record.find(L','), c = record.rfind(L','), b = record.rfind(L',', c - 1);
-            form.set("P0", std::string(record.begin(), record.begin() + a),
-                     std::string(record.begin() + b + 1, record.begin() + c));
-            start = end + 1;
-        }
+        map3dviewkit::loadFormDefaults(form, "P0");
         form.set("P0", "useSkyBox", "0");
         for (const char* key : {"renderSpeedBar", "renderAltBar", "renderVSpeedBar", "renderTrackBar", "renderBank",
                                 "renderTrueAirspeed", "terrain"})
             form.set("P0", key, "1");
         map3dFactory->loadSetupFromIni(&form, "P0");
-        useTerrain();
+        terrain = useTerrain(terrainFolder);
+        ASSERT_NE(terrain, nullptr);
+        map3dviewkit::writePlateau(*terrain);
         view.reset(static_cast<Map3D*>(map3dFactory->Create()));
         view->backgroundColor = kBackground;
     }
     void TearDown() override {
         view.reset();
         map3dFactory.reset();
-        if (context) {
-            context->skin = nullptr;
-            context->sensorManager = nullptr;
-            context->procedureManager = nullptr;
-            context->panelManager = nullptr;
-            context->materialManager = nullptr;
-        }
-        procedures.reset();
-        panels.reset();
-        materials.reset();
-        context.reset();
-        look.reset();
-    }
-
-    // The chart's terrain: a 500 m plateau from 8 to 9 E and 46 to 47 N in every level of the
-    // tree, its near mesh built around the own place.
-    void useTerrain() {
-        context->terrainManagerMaker = [this](Context* c, const std::string&, bool, int, int) -> ITerrainSource* {
-            return new TerrainManager(TerrainManager::Stepping::Manual, c, terrainFolder.path(), false,
-                                      TerrainManager::TREE_DEFAULT, 22);
-        };
-        app.write("data/data.ini", "Vendor = A\n");
-        std::filesystem::create_directories(app / "ChartData");
-        std::filesystem::create_directories(app / "customElements");
-        PanelManagerProbe::setChart(*panels, new ExtendedChart(context.get(), false, nullptr, 100, 100));
-        terrain = static_cast<TerrainManager*>(panels->getTerrainManager());
-        ASSERT_NE(terrain, nullptr);
-        std::vector<int> chain;
-        for (ITerrainNode* n = findFittingNode(terrain->getTerrainTree(), {8.0, 47.0}, {9.0, 46.0}); n != nullptr;
-             n = static_cast<MMTerrainNode*>(n)->getParent())
-            chain.push_back(n->getId());
-        terrainfixture::writeTiles(*terrain, chain, terrainfixture::constantGrid(500));
-    }
-    void buildMeshes() {
-        ChartPosition here{kLon, kLat};
-        double altitude = kAltitude;
-        for (int cycle = 0; cycle < 4 && (terrain->getActiveMesh() == nullptr || terrain->isWholeMeshUndefined());
-             ++cycle) {
-            terrain->exchange(true, &here, &altitude);
-            ASSERT_TRUE(terrain->runThreadCycle());
-            terrain->exchange(true, &here, &altitude);
-        }
-        ASSERT_FALSE(terrain->isWholeMeshUndefined()) << "no near mesh";
-        view->OnTerrainMeshExchanged();
-        view->OnWideTerrainMeshExchanged();
+        closeScene();
     }
 
     // The view's place: from the left edge, between the bars (the panel manager's area without a
@@ -276,13 +204,8 @@ protected:
     GLTestWindow* window = nullptr;
     int W = 0, H = 0;
     const SColor kBackground{0xFFD8D8D8};
-    TempDir app, terrainFolder;
-    std::unique_ptr<ProgramLook> look;
+    TempDir terrainFolder;
     FlexibleFont* font = nullptr;
-    std::unique_ptr<FontContext> context;
-    std::unique_ptr<MaterialManager> materials;
-    std::unique_ptr<PanelManager> panels;
-    std::unique_ptr<ProcedureManager> procedures;
     TempDir batteries;
     SensorManager sensors{nullptr, batteries / "power_supply/"};
     TerrainManager* terrain = nullptr;
@@ -291,7 +214,8 @@ protected:
 };
 
 TEST_P(Map3DLayout, TitlesReadableAndEveryBoxInsideThePanel) {
-    buildMeshes();
+    map3dviewkit::buildMeshes(*view, *terrain, {kLon, kLat}, kAltitude);
+    if (HasFatalFailure()) return;
     std::vector<gauge::TextDraw> texts;
     const std::vector<irr::u32> pixels = frame(texts);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(W * H));

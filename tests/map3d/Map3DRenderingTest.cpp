@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -24,14 +23,12 @@
 #include "../chart/ShaderReference.h"
 #include "../sensors/FakeSensors.h"
 #include "GLTestWindow.h"
-#include "MapTestContext.h"
-#include "PanelManagerProbe.h"
+#include "Map3DViewKit.h"
 #include "ProgramLook.h"
 #include "ReferenceTool.h"
 #include "TempDir.h"
 #include "TerrainFixture.h"
 #include "TestPaths.h"
-#include "chart/ExtendedChart.h"
 #include "chart/MaterialManager.h"
 #include "common/IniFile.h"
 #include "common/Matrix3x3.h"
@@ -189,12 +186,6 @@ struct CourseProcedure : NullProcedure {
 };
 
 // The program's context gives the panel manager's scalable font; here the program's look's.
-struct FontContext : MapTestContext {
-    using MapTestContext::MapTestContext;
-    FlexibleFont* getFlexibleFont() override { return font; }
-    FlexibleFont* font = nullptr;
-};
-
 bool white(SColor c) {
     return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200;
 }
@@ -208,7 +199,7 @@ bool clearanceGreen(SColor c) {
     return c.getGreen() > 150 && c.getRed() < 100 && c.getBlue() < 100;
 }
 
-class Map3DRendering : public ::testing::Test {
+class Map3DRendering : public ::testing::Test, protected map3dviewkit::ViewScene {
 protected:
     static void SetUpTestSuite() { window = new GLTestWindow(irr::core::dimension2d<irr::u32>(W, H)); }
     static void TearDownTestSuite() {
@@ -220,22 +211,12 @@ protected:
         if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         if (!reftool::havePython()) SKIP_OR_FAIL_IN_CI() << "python3 not available";
         ASSERT_EQ(reference().size(), static_cast<size_t>(kRefCount)) << "the reference script did not run";
-        namespace fs = std::filesystem;
-        fs::create_directory_symlink(testpaths::sourceDir() + "/media", app / "media");
-        fs::create_directory(app / "data");
-        context = std::make_unique<FontContext>(window->device(), app.path());
+        // The program's skin and font: the label boxes are its button textures.
+        openContext(window->device());
         context->screenSize = irr::core::dimension2du(W, H);
         context->recommendedButtonWidth = 60;
-        // The program's skin and font: the label boxes are its button textures.
-        look = std::make_unique<ProgramLook>(window->device());
-        context->skin = look->skin;
         context->font = look->font;
-        materials = std::make_unique<MaterialManager>(context.get());
-        context->materialManager = materials.get();
-        panels = std::make_unique<PanelManager>(context.get());
-        context->panelManager = panels.get();
-        procedures = std::make_unique<ProcedureManager>(context.get());
-        context->procedureManager = procedures.get();
+        openManagers();
 
         registerSensorDataFactories(&sensors);
         auto* factory = new ScriptedSensorFactory();
@@ -272,15 +253,7 @@ protected:
         // against a plain background.
         map3dFactory = std::make_unique<Map3DFactory>(context.get());
         IniFile form;
-        const std::wstring spec = Map3DFactory::settingsFormText();
-        for (size_t start = 0; start < spec.size();) {
-            const size_t end = spec.find(L';', start);
-            const std::wstring record = spec.substr(start, end - start);
-            const size_t a = record.find(L','), c = record.rfind(L','), b = record.rfind(L',', c - 1);
-            form.set("P0", std::string(record.begin(), record.begin() + a),
-                     std::string(record.begin() + b + 1, record.begin() + c));
-            start = end + 1;
-        }
+        map3dviewkit::loadFormDefaults(form, "P0");
         for (const char* key : {"useSkyBox", "renderSpeedBar", "renderAltBar", "renderVSpeedBar", "renderTrackBar",
                                 "renderBank", "terrain", "renderTrueMagHeading"})
             form.set("P0", key, "0");
@@ -291,18 +264,7 @@ protected:
     void TearDown() override {
         view.reset();
         map3dFactory.reset();
-        if (context) {
-            context->skin = nullptr;
-            context->sensorManager = nullptr;
-            context->procedureManager = nullptr;
-            context->panelManager = nullptr;
-            context->materialManager = nullptr;
-        }
-        procedures.reset();
-        panels.reset();
-        materials.reset();
-        context.reset();
-        look.reset();
+        closeScene();
     }
 
     // One frame of the whole window; `after` draws more into it with the view's camera and
@@ -343,43 +305,6 @@ protected:
     int frames = 0;
     // The eye height of the frames (no terrain: the altitude itself).
     float eye() const { return view->frame.eyeAltitude; }
-
-    // The terrain service of the chart the panel manager loads, over the folder, its thread
-    // stepped by the test.
-    TerrainManager* useTerrain(const TempDir& folder) {
-        context->terrainManagerMaker = [&folder](Context* c, const std::string&, bool, int, int) -> ITerrainSource* {
-            return new TerrainManager(TerrainManager::Stepping::Manual, c, folder.path(), false,
-                                      TerrainManager::TREE_DEFAULT, 22);
-        };
-        app.write("data/data.ini", "Vendor = A\n");
-        std::filesystem::create_directories(app / "ChartData");
-        std::filesystem::create_directories(app / "customElements");
-        PanelManagerProbe::setChart(*panels, new ExtendedChart(context.get(), false, nullptr, 100, 100));
-        return static_cast<TerrainManager*>(panels->getTerrainManager());
-    }
-    // A 500 m plateau from 8 to 9 E and 46 to 47 N, in every level of the tree.
-    static void writePlateau(TerrainManager& terrain) {
-        std::vector<int> chain;
-        for (ITerrainNode* n = findFittingNode(terrain.getTerrainTree(), {8.0, 47.0}, {9.0, 46.0}); n != nullptr;
-             n = static_cast<MMTerrainNode*>(n)->getParent())
-            chain.push_back(n->getId());
-        ASSERT_GT(chain.size(), 1u);
-        terrainfixture::writeTiles(terrain, chain, terrainfixture::constantGrid(500));
-    }
-    // Runs the terrain thread around the place until its near mesh has known heights, and gives
-    // the view the meshes.
-    void buildMeshes(TerrainManager& terrain, ChartPosition here, double altitude) {
-        for (int cycle = 0; cycle < 4 && (terrain.getActiveMesh() == nullptr || terrain.isWholeMeshUndefined());
-             ++cycle) {
-            terrain.exchange(true, &here, &altitude);
-            ASSERT_TRUE(terrain.runThreadCycle());
-            terrain.exchange(true, &here, &altitude);
-        }
-        ASSERT_FALSE(terrain.isWholeMeshUndefined()) << "no near mesh";
-        view->OnTerrainMeshExchanged();
-        view->OnWideTerrainMeshExchanged();
-        ASSERT_NE(view->terrainNode, nullptr);
-    }
 
     // The tapes where the layout rules put them for the view's panel (kPanel) and options.
     int textHeight() const { return static_cast<int>(look->env->getSkin()->getFont()->getDimension(L"O").Height); }
@@ -425,12 +350,6 @@ protected:
     static GLTestWindow* window;
     const SColor kBackground{0xFF202020};
     const rect<int> kPanel{0, 0, W, H};
-    TempDir app;
-    std::unique_ptr<ProgramLook> look;
-    std::unique_ptr<FontContext> context;
-    std::unique_ptr<MaterialManager> materials;
-    std::unique_ptr<PanelManager> panels;
-    std::unique_ptr<ProcedureManager> procedures;
     TempDir batteries;
     SensorManager sensors{nullptr, batteries / "power_supply/"};
     FakeSensor* own = nullptr;
@@ -661,7 +580,7 @@ TEST_F(Map3DRendering, TerrainTintedByClearanceAndNothingOverMissingTiles) {
     auto* groundSpeed = own->add(new GroundSpeed_Data(100.0, 0));
     view->viewMode = 1;
     view->activeFilter.terrain = true;
-    buildMeshes(*terrain, {west.lon, west.lat}, kWestEye);
+    map3dviewkit::buildMeshes(*view, *terrain, {west.lon, west.lat}, kWestEye);
     if (HasFatalFailure()) return;
 
     const auto at = [&](double clearance, bool warnings) {
@@ -882,7 +801,7 @@ TEST_F(Map3DRendering, TapesAndBoxesWithoutCurrentDataShowNoNumbers) {
     TempDir terrainFolder;
     TerrainManager* terrain = useTerrain(terrainFolder);
     ASSERT_NE(terrain, nullptr);
-    writePlateau(*terrain);
+    map3dviewkit::writePlateau(*terrain);
     if (HasFatalFailure()) return;
     const ChartPosition here{8.5, 46.5};
     own->add(new Position_Data(here.longitude, here.latitude, 0));
@@ -890,7 +809,7 @@ TEST_F(Map3DRendering, TapesAndBoxesWithoutCurrentDataShowNoNumbers) {
     own->add(new Attitude_Data(createYawMatrix(270.0 * kDegree)));
     own->add(new Altitude_Data(1100.0, 0));
     view->activeFilter.terrain = true;
-    buildMeshes(*terrain, here, 1100.0);
+    map3dviewkit::buildMeshes(*view, *terrain, here, 1100.0);
     if (HasFatalFailure()) return;
     ASSERT_FALSE(terrain->isMeshPartlyUndefined());
     // The service keeps the heights, the view draws no terrain: the instruments stand on the
@@ -1089,7 +1008,7 @@ TEST_F(Map3DRendering, AViewMadeAgainWithoutCurrentDataStandsWhereTheAircraftWas
     TempDir terrainFolder;
     TerrainManager* terrain = useTerrain(terrainFolder);
     ASSERT_NE(terrain, nullptr);
-    writePlateau(*terrain);
+    map3dviewkit::writePlateau(*terrain);
     if (HasFatalFailure()) return;
     const ChartPosition here{8.5, 46.5};
     own->add(new Position_Data(here.longitude, here.latitude, 0));
@@ -1097,7 +1016,7 @@ TEST_F(Map3DRendering, AViewMadeAgainWithoutCurrentDataStandsWhereTheAircraftWas
     own->add(new Attitude_Data(createYawMatrix(270.0 * kDegree)));
     own->add(new Altitude_Data(1100.0, 0));
     view->activeFilter.terrain = true;
-    buildMeshes(*terrain, here, 1100.0);
+    map3dviewkit::buildMeshes(*view, *terrain, here, 1100.0);
     if (HasFatalFailure()) return;
     showOnly({&Map3D::renderAltBar});
     // The program's frames: the sensors, then the panels.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "EngineInput.h"
+#include "Map3DViewKit.h"
 #include "MapTestContext.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -70,7 +71,7 @@ struct ViewFixture : ::testing::Test {
         app.context->panelManager = panels.get();
         factory = std::make_unique<Map3DFactory>(app.context.get());
         IniFile ini;
-        loadDefaults(ini, "P0");
+        map3dviewkit::loadFormDefaults(ini, "P0");
         factory->loadSetupFromIni(&ini, "P0");
     }
     ~ViewFixture() override {
@@ -78,19 +79,6 @@ struct ViewFixture : ::testing::Test {
         factory.reset();
         app.context->panelManager = nullptr;
         panels.reset();
-    }
-    // The section as the settings form writes it with its defaults.
-    static void loadDefaults(IniFile& ini, const std::string& section) {
-        const std::wstring spec = Map3DFactory::settingsFormText();
-        size_t start = 0;
-        while (start < spec.size()) {
-            const size_t end = spec.find(L';', start);
-            const std::wstring record = spec.substr(start, end - start);
-            const size_t a = record.find(L','), c = record.rfind(L','), b = record.rfind(L',', c - 1);
-            ini.set(section, std::string(record.begin(), record.begin() + a),
-                    std::string(record.begin() + b + 1, record.begin() + c));
-            start = end + 1;
-        }
     }
     Map3D& make() {
         view.reset(static_cast<Map3D*>(factory->Create()));
@@ -190,7 +178,7 @@ TEST_F(ViewFixture, ConfigurationRoundTripAndProfiles) {
     v.renderTrueMagHeading = true;
     v.renderTunnel = false;
     IniFile ini;
-    loadDefaults(ini, "P3");
+    map3dviewkit::loadFormDefaults(ini, "P3");
     ini.set("P3", "speedRange", "55");
     v.applyCurrentConfiguration(&ini, "P3");
     Map3DFactory reread(app.context.get());
@@ -448,7 +436,7 @@ TEST(Map3DHelp, TheHelpButtonOpensTheViewsPageInTheManual) {
         context.panelManager = &panels;
         Map3DFactory factory(&context);
         IniFile ini;
-        ViewFixture::loadDefaults(ini, "P0");
+        map3dviewkit::loadFormDefaults(ini, "P0");
         factory.loadSetupFromIni(&ini, "P0");
         std::unique_ptr<Map3D> view(static_cast<Map3D*>(factory.Create()));
         view->panelRect = irr::core::rect<int>(0, 0, 1280, 673);

@@ -13,22 +13,16 @@
 #include <system_error>
 #include <vector>
 
+#include "BuiltProgram.h"
 #include "tools/seed/PreferencesSeed.h"
 #include "tools/seed/SensorSetupSeed.h"
 #include "TempDir.h"
 
 extern char** environ;
 
-// The built program, found from the running test or benchmark program: those live one folder
-// below the build folder (<build>/tests/, <build>/bench/), the program in <build>/. Empty when
-// it is not there.
+// The built program; empty when it is not there.
 inline std::string builtCockpitProgram() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    const fs::path program = self.parent_path().parent_path() / "cockpit";
-    return fs::exists(program) ? program.string() : "";
+    return builtProgram("cockpit");
 }
 
 // The program's run-time layout in the folder: a link to the program (when given), media/ as a
