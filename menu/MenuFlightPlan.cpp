@@ -13,6 +13,7 @@
 #include <iostream>
 #include <regex>
 
+#include "chart/ExtendedChart.h"
 #include "common/FileReplace.h"
 #include "common/IniFile.h"
 #include "common/LanguageManager.h"
