@@ -7,9 +7,6 @@
 #   gl   the file opens a window (GLTestWindow, PrivateXServer, an OpenGL or software device):
 #        it needs a display (the suite runs under xvfb-run);
 #   e2e  the file starts the built cockpit program (builtCockpitProgram()).
-# A file that talks to a fake WiFi unit on the program's fixed ports (SensorFusionClient::kTcpPort)
-# holds the lock "mirvak_ports" while a suite of it runs: two such suites at once would take each
-# other's ports.
 # The label is the file's, so a file's other suites carry it too. Under CI (CI=true) such tests
 # fail rather than skip when the display or the program is missing (tests/support/SkipOrFailInCi.h).
 # Elsewhere: fuzz (the fuzz targets' corpus runs) and tsan (the ThreadSanitizer build's tests).
@@ -23,7 +20,6 @@
 set(VANTORA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 set(VANTORA_GL_MARKERS "GLTestWindow|PrivateXServer|EDT_OPENGL|EDT_BURNINGSVIDEO")
 set(VANTORA_E2E_MARKERS "builtCockpitProgram")
-set(VANTORA_FIXED_PORT_MARKERS "SensorFusionClient::kTcpPort")
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   # Registers the suites of test program <target> (of tests/<folder>) with CTest once it is built.
@@ -36,7 +32,6 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
         -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "BUILD_DIR=${PROJECT_BINARY_DIR}"
         -D "SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         -D "GL_MARKERS=${VANTORA_GL_MARKERS}" -D "E2E_MARKERS=${VANTORA_E2E_MARKERS}"
-        -D "FIXED_PORT_MARKERS=${VANTORA_FIXED_PORT_MARKERS}"
         -P ${VANTORA_TEST_SUITES_SCRIPT}
       VERBATIM)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
@@ -81,12 +76,8 @@ foreach(i RANGE ${last})
   string(MAKE_C_IDENTIFIER "${file}" key)
   if(NOT DEFINED labels_${key})
     set(labels_${key} ${FOLDER})
-    set(locks_${key} "")
     set(cost_${key} 0)
     file(READ "${file}" text)
-    if(text MATCHES "${FIXED_PORT_MARKERS}")
-      set(locks_${key} " RESOURCE_LOCK mirvak_ports")
-    endif()
     if(text MATCHES "${GL_MARKERS}")
       list(APPEND labels_${key} gl)
       set(cost_${key} 10)
@@ -99,6 +90,6 @@ foreach(i RANGE ${last})
   string(APPEND script
     "add_test([==[${FOLDER}.${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${FOLDER}.${suite}]==] PROPERTIES\n"
-    "  WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${labels_${key}}]==] COST ${cost_${key}}${locks_${key}})\n")
+    "  WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${labels_${key}}]==] COST ${cost_${key}})\n")
 endforeach()
 file(WRITE ${TESTS_FILE} "${script}")

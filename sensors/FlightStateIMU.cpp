@@ -14,6 +14,7 @@
 #include "core/EventReceiver.h"
 #include "core/ICurrentAircraft.h"
 #include "core/IScreenServices.h"
+#include "core/Logger.h"
 #include "core/ScreenLoop.h"
 #include "core/WifiControl.h"
 #include "fusion/estimators/IRotationEstimation.h"
@@ -23,6 +24,7 @@
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
 #include "sensors/FlightStateIMUFactory.h"
+#include "sensors/PortSetting.h"
 #include "sensors/RadioClient.h"
 #include "sensors/SensorFusionClient.h"
 #include "sensors/SensorManager.h"
@@ -65,9 +67,22 @@ const wchar_t* const FlightStateIMU::kGyroPromptText =
     L"must not be touched, moved or rotated. The gyro rate calibration must not be performed in flight or while "
     L"moving.\n";
 
-std::string readMirvakAddress(Context* context) {
-    if (!context) return std::string();
-    return IniFile(context->getPath("data/config.ini")).get("", "mirvakAddress");
+MirvakLinks readMirvakLinks(Context* context) {
+    MirvakLinks links;
+    std::unique_ptr<IniFile> config;
+    if (context) config = std::make_unique<IniFile>(context->getPath("data/config.ini"));
+    links.address = config ? config->get("", "mirvakAddress") : std::string();
+    auto port = [&](const char* key, int unitPort) {
+        const PortSetting setting = readPortSetting(config.get(), "", key, unitPort, unitPort);
+        if (!setting.refusal.empty()) logLine("Mirvak: " + setting.refusal);
+        return setting.port;
+    };
+    links.fusionPort = port("mirvakFusionPort", SensorFusionClient::kTcpPort);
+    links.fusionDataPort = port("mirvakFusionDataPort", SensorFusionClient::kUdpPort);
+    links.beaconPort = port("mirvakBeaconPort", SensorFusionClient::kBeaconPort);
+    links.radioPort = port("mirvakRadioPort", RadioClient::kTcpPort);
+    links.radioDataPort = port("mirvakRadioDataPort", RadioClient::kUdpPort);
+    return links;
 }
 
 void resetInternalSensorAvailability() { pAlreadyChecked = false; }
@@ -116,8 +131,9 @@ void checkInternalSensorAvailability(Context* context, FlightStateIMUFactory* fa
 SensorFusionClient* tryConnectToMirvak(Context* context, double fallbackSpeed) {
     irr::IrrlichtDevice* device = context ? context->getIrrlichtDevice() : nullptr;
     if (device) showState(device, L"Please wait...");
-    auto* client = new SensorFusionClient(context, readMirvakAddress(context), SensorFusionClient::kTcpPort,
-                                          SensorFusionClient::kUdpPort, SensorFusionClient::kBeaconPort, 2.0);
+    const MirvakLinks links = readMirvakLinks(context);
+    auto* client = new SensorFusionClient(context, links.address, links.fusionPort, links.fusionDataPort,
+                                          links.beaconPort, 2.0);
     const double start = getSecs();
     bool connected = false;
     std::string message;
@@ -158,8 +174,8 @@ FlightStateIMU::FlightStateIMU(ConfigMode mode_, Context* context_, FlightStateI
         aircraft.Vno > 0)
         settings.fallbackSpeed = aircraft.Vno;
     setShowAutopilotSettings(mode == MIRVAK);
-    radio = std::make_unique<RadioClient>(context, readMirvakAddress(context), RadioClient::kTcpPort,
-                                          RadioClient::kUdpPort);
+    const MirvakLinks links = readMirvakLinks(context);
+    radio = std::make_unique<RadioClient>(context, links.address, links.radioPort, links.radioDataPort);
     if (context && context->sensorManager) context->sensorManager->setActiveRadioManager(radio.get());
     std::cout << "configMode: " << static_cast<int>(mode) << "\n";
     if (mode == MIRVAK) {

@@ -88,9 +88,16 @@ void checkInternalSensorAvailability(Context* context, FlightStateIMUFactory* fa
 // Forgets the remembered probe (tests).
 void resetInternalSensorAvailability();
 
-// The unit's address: the global key "mirvakAddress" of data/config.ini, empty by default; the
-// unit's beacon supplies it when it is empty.
-std::string readMirvakAddress(Context* context);
+// Where the unit's two links are: its address, the global key "mirvakAddress" of data/config.ini,
+// empty by default (the unit's beacon supplies it then), and the ports, the global keys
+// "mirvakFusionPort", "mirvakFusionDataPort", "mirvakBeaconPort", "mirvakRadioPort" and
+// "mirvakRadioDataPort" of data/config.ini. A port not stored is the unit's own; a stored value
+// that is no port is refused (the unit's own port, and a log line).
+struct MirvakLinks {
+    std::string address;
+    int fusionPort = 0, fusionDataPort = 0, beaconPort = 0, radioPort = 0, radioDataPort = 0;
+};
+MirvakLinks readMirvakLinks(Context* context);
 
 // Finds and connects the Mirvak unit over WiFi ("Please wait...", up to the beacon's 2 s and 4 s
 // for data); the connected client with the fallback speed set (the caller owns it), or null

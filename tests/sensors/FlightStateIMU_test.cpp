@@ -1,7 +1,7 @@
 // The main attitude sensor's kind (settings, estimator modes, setup screen) and the sensor itself
-// (chooser, engines, the Mirvak unit through the fixed ports of tryConnectToMirvak), on the null
-// device. Every test that uses the unit's fixed ports is in the one suite FlightStateIMUApp, so
-// only one process holds them.
+// (chooser, engines, the Mirvak unit reached by tryConnectToMirvak), on the null device. The unit's
+// ports are chosen free for each start of the application and stored in its settings, so suites
+// running at the same time never share them.
 #include "sensors/FlightStateIMU.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 
 #include "FakeMirvakUnit.h"
 #include "FakeScreen.h"
+#include "FolderContext.h"
 #include "GuiTreeSearch.h"
 #include "ModalFormClicks.h"
 #include "QuietAppFolder.h"
@@ -118,6 +119,41 @@ TEST(FlightStateIMUFactoryTable, LoadingTakesDefaultsForMissingKeysAndZeroForNon
     EXPECT_FALSE(factory.getSettings().UseGPSFilter);
 }
 
+// The unit's address and ports from the program's settings: a port not stored, or stored as
+// something that is no port, is the unit's own.
+TEST(FlightStateIMUMirvakLinks, PortsComeFromTheSettingsElseTheUnitsOwn) {
+    const struct {
+        const char* stored;
+        MirvakLinks expected;
+    } cases[] = {
+        {"", {"", 8639, 5327, 27815, 18723, 47352}},
+        {"mirvakAddress = 127.0.0.3\nmirvakFusionPort = 1\nmirvakFusionDataPort = 65535\nmirvakBeaconPort = 3\n"
+         "mirvakRadioPort = 4\nmirvakRadioDataPort = 5\n",
+         {"127.0.0.3", 1, 65535, 3, 4, 5}},
+        {"mirvakFusionPort = 0\nmirvakFusionDataPort = 70863\nmirvakBeaconPort = x\nmirvakRadioPort = -1\n"
+         "mirvakRadioDataPort = \n",
+         {"", 8639, 5327, 27815, 18723, 47352}},
+    };
+    irr::IrrlichtDevice* device = createQuietNullDevice(64, 64);
+    ASSERT_NE(device, nullptr);
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("data/config.ini", c.stored);
+        FolderContext context(device, dir.path());
+        const MirvakLinks links = readMirvakLinks(&context);
+        EXPECT_EQ(links.address, c.expected.address) << c.stored;
+        EXPECT_EQ(std::vector<int>({links.fusionPort, links.fusionDataPort, links.beaconPort, links.radioPort,
+                                    links.radioDataPort}),
+                  std::vector<int>({c.expected.fusionPort, c.expected.fusionDataPort, c.expected.beaconPort,
+                                    c.expected.radioPort, c.expected.radioDataPort}))
+            << c.stored;
+    }
+    device->drop();
+    const MirvakLinks none = readMirvakLinks(nullptr);
+    EXPECT_EQ(none.fusionPort, 8639);
+    EXPECT_EQ(none.radioDataPort, 47352);
+}
+
 TEST(FlightStateIMUText, ChooserTestResultLines) {
     EXPECT_EQ(FlightStateIMU::makeTestResultText(false, false, false, true, true),
               L"Raw Gyroscope:     not available\nRaw Accelerometer: not available\n"
@@ -170,7 +206,9 @@ protected:
         if (!app.context) {
             dir = std::make_unique<TempDir>();
             seedQuietAppFolder(*dir);
-            dir->write("data/config.ini", std::string(quietConfig) + "mirvakAddress = 127.0.0.1\n");
+            ports = fakemirvak::freePorts();
+            dir->write("data/config.ini",
+                       std::string(quietConfig) + "mirvakAddress = 127.0.0.1\n" + ports.settingsText());
             app.device = createQuietNullDevice(1280, 720);
             ASSERT_NE(app.device, nullptr);
             app.start(*dir);
@@ -220,6 +258,8 @@ protected:
     inline static std::unique_ptr<ScopedClock> scoped;
     inline static std::unique_ptr<TempDir> dir;
     inline static NullDeviceApp app;
+    // The unit's ports of this start of the application.
+    inline static fakemirvak::Ports ports;
     std::vector<gui::IGUIElement*> before;  // the root's children when the test began
     Script script;
 };
@@ -436,7 +476,7 @@ TEST_F(FlightStateIMUApp, GyroPromptAtMostOnceAndOnlyWithAttitudeAndData) {
     }
 }
 
-// The unit on the fixed ports: data for the fusion link at every frame wait.
+// The unit on its ports: data for the fusion link at every frame wait.
 TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     {
         // No unit: the error box, no engine.
@@ -452,7 +492,7 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
         EXPECT_EQ(boxesStartingWith(root(), L"Error: Mirvak not connected.").size(), 1u);
         for (CMBox* box : boxesStartingWith(root(), L"Error: Mirvak not connected.")) box->remove();
     }
-    fakemirvak::Unit unit("127.0.0.1", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    fakemirvak::Unit unit("127.0.0.1", ports.fusion, ports.radio);
     Attitude_Data attitude;
     attitude.timeStamp = 5;
     int length = 0;
@@ -460,7 +500,7 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     const Bytes datagram = fakemirvak::join({fakemirvak::record(ISensorData::ATTITUDE, form, length),
                                              fakemirvak::status(false, 1, 0, 0, 0, {{16, 2}, {1, 0}, {2, 0}})});
     script.steps = {[&] {
-                        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+                        unit.data.sendTo(ports.fusionData, datagram);
                         return false;
                     }};
     auto sensor = make(FlightStateIMU::MIRVAK);
@@ -479,9 +519,9 @@ TEST_F(FlightStateIMUApp, MirvakModeWithAndWithoutTheUnit) {
     loc.amplitude150Hz = 0.2f;
     const void* locForm = loc.serialize(&length);
     for (int i = 0; i < 2000 && !sensor->getData(ISensorData::LOCALIZER); ++i) {
-        unit.data.sendTo(RadioClient::kUdpPort, fakemirvak::radioStatus({6}, {2}, {109500000}));
-        unit.data.sendTo(RadioClient::kUdpPort, fakemirvak::radioRecord(0, ISensorData::LOCALIZER, locForm, length));
-        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+        unit.data.sendTo(ports.radioData, fakemirvak::radioStatus({6}, {2}, {109500000}));
+        unit.data.sendTo(ports.radioData, fakemirvak::radioRecord(0, ISensorData::LOCALIZER, locForm, length));
+        unit.data.sendTo(ports.fusionData, datagram);
         sensor->Update();
         clock.advanceMilliSecs(5);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -504,13 +544,13 @@ TEST_F(FlightStateIMUApp, TheNotConnectedBoxGoesWhenTheUnitConnects) {
     EXPECT_EQ(tryConnectToMirvak(&context(), 120), nullptr);
     EXPECT_EQ(boxesStartingWith(root(), notConnected).size(), 1u) << "one box says it once";
 
-    fakemirvak::Unit unit("127.0.0.1", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    fakemirvak::Unit unit("127.0.0.1", ports.fusion, ports.radio);
     Attitude_Data attitude;
     int length = 0;
     const void* form = attitude.serialize(&length);
     const Bytes datagram = fakemirvak::record(ISensorData::ATTITUDE, form, length);
     script.steps = {click(L"Connect the Mirvak"), [&] {
-                        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+                        unit.data.sendTo(ports.fusionData, datagram);
                         return false;
                     }};
     sensor->Update();  // the chooser, until the unit is connected
@@ -524,15 +564,15 @@ TEST_F(FlightStateIMUApp, TheNotConnectedBoxGoesWhenTheUnitConnects) {
 // configured one: the preset is written, and neither message of its test client (the connection
 // message and the address hint) outlives that client.
 TEST_F(FlightStateIMUApp, MirvakPresetFindsTheUnitByItsBeaconAndLeavesNoMessageBehind) {
-    fakemirvak::Unit unit("127.0.0.2", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    fakemirvak::Unit unit("127.0.0.2", ports.fusion, ports.radio);
     fakemirvak::UdpSender beacon("127.0.0.2");
     Attitude_Data attitude;
     int length = 0;
     const void* form = attitude.serialize(&length);
     const Bytes datagram = fakemirvak::record(ISensorData::ATTITUDE, form, length);
     script.steps = {[&] {
-        beacon.sendText(SensorFusionClient::kBeaconPort, "Vantora-Mirvak");
-        unit.data.sendTo(SensorFusionClient::kUdpPort, datagram);
+        beacon.sendText(ports.beacon, "Vantora-Mirvak");
+        unit.data.sendTo(ports.fusionData, datagram);
         return false;
     }};
     FakeScreen screen;

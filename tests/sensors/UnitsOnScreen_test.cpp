@@ -43,8 +43,6 @@
 #include "menu/Menu.h"
 #include "panels/AttitudeIndicator.h"
 #include "panels/PanelManager.h"
-#include "sensors/RadioClient.h"
-#include "sensors/SensorFusionClient.h"
 #include "sensors/SensorManager.h"
 #include "sensors/USBSensor.h"
 #include "sensors/USBSensorPrivate.h"
@@ -325,12 +323,14 @@ TEST(UnitsOnScreen, DongleTrafficOnTheMapLocalizerNeedleAndWifiAttitude) {
 
     // The WiFi unit at 127.0.0.1: the attitude sensor on it, banked 30 degrees right, then left.
     sensors->unload();
+    const fakemirvak::Ports ports = fakemirvak::freePorts();
     {
         IniFile settings(context->getPath("data/config.ini"));
         settings.set("", "mirvakAddress", "127.0.0.1");
+        for (const auto& setting : ports.settings()) settings.set("", setting.first, setting.second);
         ASSERT_TRUE(settings.save(context->getPath("data/config.ini")));
     }
-    fakemirvak::Unit wifi("127.0.0.1", SensorFusionClient::kTcpPort, RadioClient::kTcpPort);
+    fakemirvak::Unit wifi("127.0.0.1", ports.fusion, ports.radio);
     std::atomic<int> roll{30};
     std::atomic<bool> stop{false};
     std::thread sender([&] {
@@ -340,7 +340,7 @@ TEST(UnitsOnScreen, DongleTrafficOnTheMapLocalizerNeedleAndWifiAttitude) {
             attitude.timeStamp = stamp++;
             int length = 0;
             const void* form = attitude.serialize(&length);
-            wifi.data.sendTo(SensorFusionClient::kUdpPort,
+            wifi.data.sendTo(ports.fusionData,
                              fakemirvak::join({fakemirvak::record(ISensorData::ATTITUDE, form, length),
                                                fakemirvak::status(false, 1, 0, 0, 0, {{16, 2}, {1, 0}, {2, 0}})}));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the unit's pace

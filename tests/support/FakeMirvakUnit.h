@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LoopbackTCPServer.h"
+#include "NetTestKit.h"
 #include "sensors/FusionProtocol.h"
 
 namespace fakemirvak {
@@ -115,6 +117,36 @@ struct Unit {
     LoopbackTCPServer radio;
     UdpSender data;
 };
+
+// The ports of the unit's two links, free when chosen, so that suites running at the same time
+// never share one (a second UDP socket bound to a port takes the first one's datagrams), and the
+// program's settings (data/config.ini) that point it at them.
+struct Ports {
+    int fusion = 0, fusionData = 0, beacon = 0, radio = 0, radioData = 0;
+    std::vector<std::pair<std::string, std::string>> settings() const {
+        return {{"mirvakFusionPort", std::to_string(fusion)},   {"mirvakFusionDataPort", std::to_string(fusionData)},
+                {"mirvakBeaconPort", std::to_string(beacon)},   {"mirvakRadioPort", std::to_string(radio)},
+                {"mirvakRadioDataPort", std::to_string(radioData)}};
+    }
+    std::string settingsText() const {
+        std::string text;
+        for (const auto& s : settings()) text += s.first + " = " + s.second + "\n";
+        return text;
+    }
+};
+
+inline Ports freePorts() {
+    Ports p;
+    p.fusion = freePort(SOCK_STREAM);
+    do p.radio = freePort(SOCK_STREAM);
+    while (p.radio == p.fusion);
+    p.fusionData = freePort();
+    do p.beacon = freePort();
+    while (p.beacon == p.fusionData);
+    do p.radioData = freePort();
+    while (p.radioData == p.fusionData || p.radioData == p.beacon);
+    return p;
+}
 
 // Whether the packets stand in the bytes, in order, with anything between them (keep-alives).
 inline bool containsInOrder(const std::string& stream, const std::vector<Bytes>& packets) {
