@@ -524,7 +524,10 @@ TEST_F(PackageDownload, AnUnreachableServerIsAskedOnceMoreThenTheLoginSaysSo) {
         const std::vector<double> sent = sender.times();
         ASSERT_EQ(sentBeforeLogin, 2u) << "the question and its one retry";
         ASSERT_GE(sent.size(), 2u);
-        EXPECT_GE(sent[1] - sent[0], RequestBasedJSONRPC2Client::RETRY_PAUSE_MS / 1000.0);
+        // The pause is counted in whole microseconds of the program's clock, the sending times in
+        // its nanoseconds: on a held clock the retry may come less than a microsecond before a
+        // full pause after the first question's send, counted from the nanosecond.
+        EXPECT_GE(sent[1] - sent[0], RequestBasedJSONRPC2Client::RETRY_PAUSE_MS / 1000.0 - 1e-6);
         size_t errors = 0;
         for (size_t at = printed.find("OnProcedureError"); at != std::string::npos;
              at = printed.find("OnProcedureError", at + 1))
