@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cwchar>
 #include <limits>
+#include <string>
 
 #include "chart/AirspaceElement.h"
 #include "chart/ExtendedChart.h"
@@ -46,6 +47,11 @@ namespace {
 
 constexpr double kAutomatic = std::numeric_limits<double>::max();
 constexpr int kUnsetAltitude = -999999;
+
+// Said while the position is not current. A profile straight ahead is then the one of an earlier
+// place (the procedure manager takes none from a position that is not current).
+const std::wstring kNoPosition = L"No position";
+const std::wstring kNoPositionAhead = L"No position: profile not current";
 
 // Half away from zero, in double (no int range to overflow).
 double roundHalfAwayExact(double v) {
@@ -361,10 +367,15 @@ void SideViewPanel::render(rect<int> r) {
 
     PointCall* drawn = nullptr;
     chooseProfile(drawn);
+    const bool positionCurrent =
+        gauge::currentRecord<Position_Data>(context->sensorManager, ISensorData::POSITION) != nullptr;
     if (drawn == nullptr) {
         buttonsShown = false;
         setGUIVisible(false);
-        if (irr::gui::IGUIFont* font = environment->getSkin()->getFont())
+        // Without a position the view says why it has nothing to show.
+        if (!positionCurrent)
+            drawNoPosition(false, false);
+        else if (irr::gui::IGUIFont* font = environment->getSkin()->getFont())
             font->draw(L"SideView", r, SColor(0xffffffff), true, true, &r);
         finish(r, false, nullptr);
         return;
@@ -402,6 +413,11 @@ void SideViewPanel::render(rect<int> r) {
     driver->setViewPort(screen);
     drawInterestingPoint(drawn);
     drawHandles(drawn, lo);
+    if (!positionCurrent) {
+        const bool straightAhead =
+            procedureManager->getForceNoFPLPC() || procedureManager->getProcedures().empty();
+        drawNoPosition(straightAhead, !drawn->isFillingFinished());
+    }
     driver->setViewPort(saved);
     drawer->setMaterialType(material);
     finish(r, true, drawn);
@@ -644,6 +660,47 @@ void SideViewPanel::drawHandles(PointCall* profile, double lo) {
         y0 = std::max(top, std::min(y0, top + height - h));
         font->draw(label.c_str(), rect<int>(x0, y0, x0 + w, y0 + h), SColor(0xffffffff), true, true, &area);
     }
+}
+
+void SideViewPanel::drawNoPosition(bool straightAhead, bool drawingNotice) {
+    const rect<int> area(left, top, left + width, top + height);
+    // A profile straight ahead of an earlier place is not the one ahead of the aircraft: it is
+    // veiled and said to be not current, as the instruments flag a value that has no source.
+    if (straightAhead) driver->draw2DRectangle(SColor(0x80000000), area);
+    irr::gui::IGUIFont* font = environment->getSkin()->getFont();
+    const auto measure = [font](const std::wstring* text) {
+        return font != nullptr ? font->getDimension(text->c_str()) : irr::core::dimension2d<irr::u32>(0, 0);
+    };
+    const std::wstring* text = straightAhead ? &kNoPositionAhead : &kNoPosition;
+    irr::core::dimension2d<irr::u32> size = measure(text);
+    const int margin = sideview::textMargin(static_cast<int>(size.Height));
+    // Where the whole sentence does not fit, its first words.
+    if (straightAhead && static_cast<int>(size.Width) + 4 * margin > width) {
+        text = &kNoPosition;
+        size = measure(text);
+    }
+    // In the colours of the instruments' flags: red on black, framed in red; never wider or
+    // taller than the panel.
+    const int w = std::min(width, static_cast<int>(size.Width) + 4 * margin);
+    const int h = std::min(height, static_cast<int>(size.Height) + 2 * margin);
+    int x0 = left + (width - w) / 2;
+    int y0 = top + (height - h) / 2;
+    // Above the "Drawing..." notice when that is shown too.
+    if (drawingNotice) {
+        const int drawingHeight = static_cast<int>(static_cast<int>(1.25 * context->getRecommendedButtonWidth()) /
+                                                   3.0476190476190474);
+        y0 = top + height / 2 - drawingHeight / 2 - margin - h;
+    }
+    x0 = std::max(left, x0);
+    y0 = std::max(top, y0);
+    const rect<int> box(x0, y0, x0 + w, y0 + h);
+    const SColor red(0xffff0000);
+    driver->draw2DRectangle(SColor(0xff000000), box, &area);
+    driver->draw2DRectangleOutline(box, red);
+    if (auto* scalable = dynamic_cast<FlexibleFont*>(font))
+        gauge::drawCentredText(scalable, *text, box, red, area);
+    else
+        gauge::drawCentredText(font, *text, box, red);
 }
 
 void SideViewPanel::drawDrawing(const rect<int>& clip) {

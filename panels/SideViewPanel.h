@@ -125,6 +125,9 @@ private:
     void drawScale();
     // The box of a scale label of text size (w, h) at the panel row y, in screen coordinates.
     irr::core::rect<int> scaleLabelBox(int y, int w, int h) const;
+    // The notice while the position is not current, the profile veiled when it is straight
+    // ahead; above the "Drawing..." notice when that is drawn too.
+    void drawNoPosition(bool straightAhead, bool drawingNotice);
     void drawCourse(PointCall* profile, double lo);
     void drawAircraft(PointCall* profile, double lo);
     void drawInterestingPoint(PointCall* profile);

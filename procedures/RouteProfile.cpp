@@ -200,7 +200,7 @@ bool ProcedureManager::shouldRecalculateNoFPLPointCall() {
     // Straight ahead of the aircraft only from a current position and heading. From a record kept
     // after its source stopped, or a sensor's start record, the profile would show the terrain
     // ahead of a place the aircraft is not at as if it were ahead of it; the last profile of a
-    // current fix stays until the next one (the side view says it is that).
+    // current fix stays until the next one (the side view marks it as not current).
     AheadRequest request;
     if (!readAheadRequest(context, false, request)) return false;
     if (request.ifr == ifrElementsShown && calcDistance2(request.here, requestPosition) <= 100.0 &&

@@ -3,7 +3,8 @@
 // width), drawn under Xvfb with the program's font at the scale the program gives it for that
 // screen: a name at the far end of the path is as whole as in the middle and its ink ends short
 // of the panel's edge (the demo flight showed "HA" against it, its last letter running into the
-// edge), names at the start keep off the scale's numbers, and the names' capitals are readable.
+// edge), names at the start keep off the scale's numbers, the names' capitals are readable, and
+// without a position the view says so, readably, inside the panel.
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -62,6 +63,13 @@ struct FontContext : MapTestContext {
     FlexibleFont* font = nullptr;
 };
 
+// Records the texts drawn through the gauge helpers while it lives.
+struct TextRecording {
+    TextRecording() { gauge::textRecorder = &texts; }
+    ~TextRecording() { gauge::textRecorder = nullptr; }
+    std::vector<gauge::TextDraw> texts;
+};
+
 // Ink of one kind in a picture of the whole window.
 struct Ink {
     const std::vector<irr::u32>& pixels;
@@ -111,6 +119,9 @@ struct Ink {
 // The names are white over the blue sky of the panel (red at most 0x50 there).
 bool whiteInk(SColor c) {
     return c.getRed() > 120 && c.getGreen() > 120;
+}
+bool redInk(SColor c) {
+    return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90;
 }
 
 class SideViewLayout : public ::testing::TestWithParam<Size> {
@@ -310,6 +321,53 @@ TEST_P(SideViewLayout, NamesAtBothEndsKeepOffTheScaleAndInsideThePanel) {
             EXPECT_FALSE(shared.isValid() && shared.getArea() > 0) << "over text " << j;
         }
     }
+}
+
+// Without a current position: "No position" before any profile; over a profile straight ahead
+// (of an earlier place), the profile veiled and said not to be current. The notice stands inside
+// the panel with readable capitals.
+TEST_P(SideViewLayout, SaysReadablyThatThereIsNoPosition) {
+    const rect<int> r = panelRect();
+    own->silentTypes = {ISensorData::POSITION};
+    const auto notice = [&](const std::vector<irr::u32>& pixels, const std::vector<gauge::TextDraw>& texts) {
+        const auto said = std::find_if(texts.begin(), texts.end(), [](const gauge::TextDraw& t) {
+            return t.text.rfind(L"No position", 0) == 0;
+        });
+        if (said == texts.end()) {
+            ADD_FAILURE() << "not said";
+            return std::wstring();
+        }
+        const rect<int>& box = said->rect;
+        EXPECT_TRUE(box.UpperLeftCorner.X >= r.UpperLeftCorner.X && box.LowerRightCorner.X <= r.LowerRightCorner.X &&
+                    box.UpperLeftCorner.Y >= r.UpperLeftCorner.Y && box.LowerRightCorner.Y <= r.LowerRightCorner.Y)
+            << "outside the panel";
+        // Inside its red frame.
+        const rect<int> inner(box.UpperLeftCorner.X + 2, box.UpperLeftCorner.Y + 2, box.LowerRightCorner.X - 2,
+                              box.LowerRightCorner.Y - 2);
+        const Ink red{pixels, W, H, redInk};
+        EXPECT_GE(red.capital(inner), static_cast<int>(FlexibleFont::leastReadablePixels));
+        return said->text;
+    };
+    {
+        TextRecording rec;
+        const std::vector<irr::u32> pixels = frame();
+        keep(pixels, "no-position-no-profile");
+        EXPECT_EQ(notice(pixels, rec.texts), L"No position");
+    }
+
+    // The sky's colour beside the notice, with and without a position.
+    const int x = r.LowerRightCorner.X - 4, y = r.UpperLeftCorner.Y + r.getHeight() / 2;
+    own->silentTypes.clear();
+    show({});
+    const irr::u32 current = frame()[static_cast<size_t>(y * W + x)];
+    own->silentTypes = {ISensorData::POSITION};
+    TextRecording rec;
+    const std::vector<irr::u32> pixels = frame();
+    keep(pixels, "no-position-profile");
+    const std::wstring said = notice(pixels, rec.texts);
+    EXPECT_TRUE(said == L"No position: profile not current" || said == L"No position") << std::string(said.begin(), said.end());
+    const SColor sky(current), veiled(pixels[static_cast<size_t>(y * W + x)]);
+    EXPECT_LT(veiled.getBlue() + 30u, sky.getBlue()) << "the profile not veiled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SideViewLayout,
