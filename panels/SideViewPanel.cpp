@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cwchar>
 #include <limits>
+#include <string>
 
 #include "chart/AirspaceElement.h"
 #include "chart/ExtendedChart.h"
@@ -46,6 +47,11 @@ namespace {
 
 constexpr double kAutomatic = std::numeric_limits<double>::max();
 constexpr int kUnsetAltitude = -999999;
+
+// Said while the position is not current. A profile straight ahead is then the one of an earlier
+// place (the procedure manager takes none from a position that is not current).
+const std::wstring kNoPosition = L"No position";
+const std::wstring kNoPositionAhead = L"No position: profile not current";
 
 // Half away from zero, in double (no int range to overflow).
 double roundHalfAwayExact(double v) {
@@ -141,6 +147,10 @@ void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, in
         }
     }
     ticks.resize(used);
+}
+
+int textMargin(int h) {
+    return std::max(2, h / 8);
 }
 
 bool placeLabel(int xc, int w, int h, int gap, const rect<int>& area, const std::vector<rect<int>>& placed,
@@ -357,10 +367,15 @@ void SideViewPanel::render(rect<int> r) {
 
     PointCall* drawn = nullptr;
     chooseProfile(drawn);
+    const bool positionCurrent =
+        gauge::currentRecord<Position_Data>(context->sensorManager, ISensorData::POSITION) != nullptr;
     if (drawn == nullptr) {
         buttonsShown = false;
         setGUIVisible(false);
-        if (irr::gui::IGUIFont* font = environment->getSkin()->getFont())
+        // Without a position the view says why it has nothing to show.
+        if (!positionCurrent)
+            drawNoPosition(false, false);
+        else if (irr::gui::IGUIFont* font = environment->getSkin()->getFont())
             font->draw(L"SideView", r, SColor(0xffffffff), true, true, &r);
         finish(r, false, nullptr);
         return;
@@ -371,6 +386,8 @@ void SideViewPanel::render(rect<int> r) {
     auto* altitude = gauge::currentRecord<Altitude_Data>(context->sensorManager, ISensorData::ALTITUDE);
     updateCeiling(hi, lo, altitude != nullptr, altitude != nullptr ? altitude->altitude : 0.0);
     range = ceiling - lo;
+    // The scale's labels are placed before the labels along the path, which keep clear of them.
+    sideview::scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit(context));
 
     const rect<int> screen(0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight));
     const rect<int> saved = driver->getViewPort();
@@ -390,12 +407,17 @@ void SideViewPanel::render(rect<int> r) {
                          irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(width),
                                                           static_cast<irr::f32>(toPixel(height * (hi - lo) / range))),
                          0.f, vector2d<irr::f32>(0.f, 1.f));
-    drawScale(lo);
+    drawScale();
     drawCourse(drawn, lo);
     drawAircraft(drawn, lo);
     driver->setViewPort(screen);
     drawInterestingPoint(drawn);
     drawHandles(drawn, lo);
+    if (!positionCurrent) {
+        const bool straightAhead =
+            procedureManager->getForceNoFPLPC() || procedureManager->getProcedures().empty();
+        drawNoPosition(straightAhead, !drawn->isFillingFinished());
+    }
     driver->setViewPort(saved);
     drawer->setMaterialType(material);
     finish(r, true, drawn);
@@ -424,9 +446,21 @@ void SideViewPanel::drawAirspaces(PointCall* profile, double /*lo*/) {
 void SideViewPanel::drawLabels(PointCall* profile) {
     ExtendedChart* chart = panelManager != nullptr ? panelManager->getChart() : nullptr;
     irr::gui::IGUIFont* font = environment->getSkin()->getFont();
+    placedLabels.clear();
+    scaleBoxes.clear();
     if (chart == nullptr || font == nullptr || !(profile->pathLength > 0)) return;
     const rect<int> area(left, top, left + width, top + height);
-    placedLabels.clear();
+    // The scale's numbers stand at the left edge: a name there starts right of them, half a line
+    // across (less its box's margin) as between two names, instead of being drawn over them.
+    rect<int> namesArea = area;
+    for (const sideview::ScaleTick& tick : ticks) {
+        const irr::core::dimension2d<irr::u32> size = font->getDimension(tick.label.c_str());
+        const int h = static_cast<int>(size.Height);
+        const rect<int> number = scaleLabelBox(tick.y, static_cast<int>(size.Width), h);
+        scaleBoxes.push_back(number);
+        namesArea.UpperLeftCorner.X = std::max(namesArea.UpperLeftCorner.X,
+                                               number.LowerRightCorner.X + std::max(0, h / 2 - sideview::textMargin(h)));
+    }
     // The labels of the frame before are kept by element: a chart element's label changes only
     // with the units it is shown in.
     const units::UnitConverter* units = context->unitConverter;
@@ -455,9 +489,13 @@ void SideViewPanel::drawLabels(PointCall* profile) {
         const int x = toPixel(roundHalfAwayExact(destination.first / profile->pathLength * width));
         const irr::core::dimension2d<irr::u32> size = font->getDimension(label.c_str());
         const int h = static_cast<int>(size.Height);
-        // Half a line across between two names: closer they read as one.
+        // Each label is placed with a margin on both sides, so that a name at an end of the path
+        // keeps clear of the panel's edge (its text is centred in the box); half a line across
+        // between two names, margins included: closer they read as one.
+        const int margin = sideview::textMargin(h);
         sideview::LabelBox box;
-        if (!sideview::placeLabel(left + x - 1, static_cast<int>(size.Width), h, h / 2, area, placedLabels, box))
+        if (!sideview::placeLabel(left + x - 1, static_cast<int>(size.Width) + 2 * margin, h,
+                                  std::max(0, h / 2 - 2 * margin), namesArea, placedLabels, box))
             continue;
         placedLabels.push_back(box.box);
         driver->draw2DLine({box.centre, box.box.LowerRightCorner.Y}, {box.centre, top + height}, SColor(0xffffffff));
@@ -465,9 +503,16 @@ void SideViewPanel::drawLabels(PointCall* profile) {
     }
 }
 
-void SideViewPanel::drawScale(double lo) {
+rect<int> SideViewPanel::scaleLabelBox(int y, int w, int h) const {
+    const int x0 = static_cast<int>(left + 0.0125 * screenWidth);
+    int y0 = top + y - h / 2;
+    y0 = std::max(y0, top);
+    y0 = std::min(y0, top + height - h);
+    return {x0, y0, x0 + w, y0 + h};
+}
+
+void SideViewPanel::drawScale() {
     drawer->setColor(SColor(0xff000000));
-    sideview::scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit(context));
     const int tickLength = static_cast<int>(0.01 * screenWidth);
     for (const sideview::ScaleTick& tick : ticks)
         drawer->drawLine(tickTexture, vector2d<irr::s32>(0, tick.y), vector2d<irr::s32>(tickLength, tick.y),
@@ -479,13 +524,9 @@ void SideViewPanel::drawScale(double lo) {
     driver->setViewPort(rect<int>(0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight)));
     for (const sideview::ScaleTick& tick : ticks) {
         const irr::core::dimension2d<irr::u32> size = font->getDimension(tick.label.c_str());
-        const int h = static_cast<int>(size.Height);
-        const int x0 = static_cast<int>(left + 0.0125 * screenWidth);
-        int y0 = top + tick.y - h / 2;
-        y0 = std::max(y0, top);
-        y0 = std::min(y0, top + height - h);
-        font->draw(tick.label.c_str(), rect<int>(x0, y0, x0 + static_cast<int>(size.Width), y0 + h), SColor(0xffffffff),
-                   true, true, &area);
+        font->draw(tick.label.c_str(),
+                   scaleLabelBox(tick.y, static_cast<int>(size.Width), static_cast<int>(size.Height)),
+                   SColor(0xffffffff), true, true, &area);
     }
     driver->setViewPort(saved);
 }
@@ -606,13 +647,60 @@ void SideViewPanel::drawHandles(PointCall* profile, double lo) {
             label.assign(buffer, n < 0 ? 0 : static_cast<size_t>(n));
         }
         const irr::core::dimension2d<irr::u32> size = font->getDimension(label.c_str());
-        const int w = static_cast<int>(size.Width), h = static_cast<int>(size.Height);
+        const int h = static_cast<int>(size.Height);
+        // With a margin on both sides, kept inside the panel: a handle at an end of the route
+        // has its altitude beside the panel's edge, not against it, and one above the ceiling
+        // or below the ground its altitude at the top or the bottom edge.
+        const int margin = sideview::textMargin(h);
+        const int w = static_cast<int>(size.Width) + 2 * margin;
         int x0 = left + static_cast<int>(x) - w / 2;
         x0 = std::max(x0, left);
         if (x0 + w > left + width) x0 = left + width - w;
-        const int y0 = y <= height / 2 ? top + static_cast<int>(y) + handleSize / 2 : top + static_cast<int>(y) - handleSize / 2 - h;
+        int y0 = y <= height / 2 ? top + static_cast<int>(y) + handleSize / 2 : top + static_cast<int>(y) - handleSize / 2 - h;
+        y0 = std::max(top, std::min(y0, top + height - h));
         font->draw(label.c_str(), rect<int>(x0, y0, x0 + w, y0 + h), SColor(0xffffffff), true, true, &area);
     }
+}
+
+void SideViewPanel::drawNoPosition(bool straightAhead, bool drawingNotice) {
+    const rect<int> area(left, top, left + width, top + height);
+    // A profile straight ahead of an earlier place is not the one ahead of the aircraft: it is
+    // veiled and said to be not current, as the instruments flag a value that has no source.
+    if (straightAhead) driver->draw2DRectangle(SColor(0x80000000), area);
+    irr::gui::IGUIFont* font = environment->getSkin()->getFont();
+    const auto measure = [font](const std::wstring* text) {
+        return font != nullptr ? font->getDimension(text->c_str()) : irr::core::dimension2d<irr::u32>(0, 0);
+    };
+    const std::wstring* text = straightAhead ? &kNoPositionAhead : &kNoPosition;
+    irr::core::dimension2d<irr::u32> size = measure(text);
+    const int margin = sideview::textMargin(static_cast<int>(size.Height));
+    // Where the whole sentence does not fit, its first words.
+    if (straightAhead && static_cast<int>(size.Width) + 4 * margin > width) {
+        text = &kNoPosition;
+        size = measure(text);
+    }
+    // In the colours of the instruments' flags: red on black, framed in red; never wider or
+    // taller than the panel.
+    const int w = std::min(width, static_cast<int>(size.Width) + 4 * margin);
+    const int h = std::min(height, static_cast<int>(size.Height) + 2 * margin);
+    int x0 = left + (width - w) / 2;
+    int y0 = top + (height - h) / 2;
+    // Above the "Drawing..." notice when that is shown too.
+    if (drawingNotice) {
+        const int drawingHeight = static_cast<int>(static_cast<int>(1.25 * context->getRecommendedButtonWidth()) /
+                                                   3.0476190476190474);
+        y0 = top + height / 2 - drawingHeight / 2 - margin - h;
+    }
+    x0 = std::max(left, x0);
+    y0 = std::max(top, y0);
+    const rect<int> box(x0, y0, x0 + w, y0 + h);
+    const SColor red(0xffff0000);
+    driver->draw2DRectangle(SColor(0xff000000), box, &area);
+    driver->draw2DRectangleOutline(box, red);
+    if (auto* scalable = dynamic_cast<FlexibleFont*>(font))
+        gauge::drawCentredText(scalable, *text, box, red, area);
+    else
+        gauge::drawCentredText(font, *text, box, red);
 }
 
 void SideViewPanel::drawDrawing(const rect<int>& clip) {

@@ -54,6 +54,11 @@ std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigne
 // The same into ticks, reusing the ticks (and their labels' storage) it holds.
 void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, int height, unsigned altitudeUnit);
 
+// Pixels kept free on either side of a text of line height h in the panel: between its ink and
+// the panel's edge or its box's edge. A letter whose ink reaches its advance (A, V, W) drawn
+// flush against the edge shows no end and reads as a name cut off.
+int textMargin(int h);
+
 // A label box along the path in screen coordinates.
 struct LabelBox {
     int centre = 0;  // x of its line
@@ -107,6 +112,9 @@ public:
     int getHandleSize() const { return handleSize; }
     const AltitudeHandle* getSelectedHandle() const { return selectedHandle; }
     irr::core::rect<int> getDrawingArea() const { return {left, top, left + width, top + height}; }
+    // The boxes of the names along the path and of the scale's labels in the last frame.
+    const std::vector<irr::core::rect<int>>& getNameBoxes() const { return placedLabels; }
+    const std::vector<irr::core::rect<int>>& getScaleLabelBoxes() const { return scaleBoxes; }
     bool isFillStarted() const { return fillStarted; }
     bool isFillRunning() const { return fillRunning; }
 
@@ -114,7 +122,12 @@ private:
     void chooseProfile(PointCall*& drawn);
     void drawAirspaces(PointCall* profile, double lo);
     void drawLabels(PointCall* profile);
-    void drawScale(double lo);
+    void drawScale();
+    // The box of a scale label of text size (w, h) at the panel row y, in screen coordinates.
+    irr::core::rect<int> scaleLabelBox(int y, int w, int h) const;
+    // The notice while the position is not current, the profile veiled when it is straight
+    // ahead; above the "Drawing..." notice when that is drawn too.
+    void drawNoPosition(bool straightAhead, bool drawingNotice);
     void drawCourse(PointCall* profile, double lo);
     void drawAircraft(PointCall* profile, double lo);
     void drawInterestingPoint(PointCall* profile);
@@ -178,8 +191,8 @@ private:
         std::wstring text;
     };
     std::vector<CachedLabel> labelCache;
-    // The boxes of the labels drawn so far in this frame.
-    std::vector<irr::core::rect<int>> placedLabels;
+    // The boxes of the names drawn so far in this frame, and of the scale's labels.
+    std::vector<irr::core::rect<int>> placedLabels, scaleBoxes;
     unsigned labelUnits[6] = {99, 99, 99, 99, 99, 99};
 };
 

@@ -45,6 +45,42 @@ ChartPosition ahead(const ChartPosition& origin, double distance, double s, doub
     return Vector3df642ChartPosition(origin, {distance * s, 0.0, distance * c});
 }
 
+// Where a profile straight ahead is taken from: the aircraft's place and heading, and the map's
+// view range along it.
+struct AheadRequest {
+    ChartPosition here;
+    double heading = 0.0;
+    double start = 0.0, end = 0.0;
+    bool ifr = false;
+};
+
+// From the current position and heading; with lastKnown, while they are not current, from the
+// last known place where its position and heading are both known. False without either, or for a
+// place that is no number.
+bool readAheadRequest(Context* context, bool lastKnown, AheadRequest& out) {
+    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
+    if (sensors == nullptr) return false;
+    const auto* position = sensors->currentRecord<Position_Data>(ISensorData::POSITION);
+    const auto* heading = sensors->currentRecord<Heading_Data>(ISensorData::HEADING);
+    const SensorManager::LastKnownPlace& known = sensors->getLastKnownPlace();
+    if (position != nullptr && heading != nullptr) {
+        out.here = {position->longitude, position->latitude};
+        out.heading = heading->heading;
+    } else if (lastKnown && known.positionKnown && known.headingKnown) {
+        out.here = known.position;
+        out.heading = known.heading;
+    } else {
+        return false;
+    }
+    if (!std::isfinite(out.here.longitude) || !std::isfinite(out.here.latitude) || !std::isfinite(out.heading))
+        return false;
+    IScreenServices* screen = context->screen;
+    out.start = screen != nullptr ? screen->getMapViewRangeStart() : 0.0;
+    out.end = screen != nullptr ? screen->getMapViewRangeEnd() : 0.0;
+    out.ifr = screen != nullptr && (screen->hasMap2DIFRElements() || screen->hasMap3DIFRElements());
+    return true;
+}
+
 // A terrain source that does not take the call leaves it with the caller.
 void requestHeights(Context* context, PointCall* call) {
     ITerrainSource* terrain = context != nullptr ? context->getTerrainSource() : nullptr;
@@ -162,33 +198,22 @@ bool ProcedureManager::shouldRecalculateNoFPLPointCall() {
     if (elapsed <= 5.0 && !(lastPointCall != nullptr && lastPointCall->isFillingFinished())) return false;
     lastRequestCheck = now;
 
-    SensorManager* sensors = context != nullptr ? context->sensorManager : nullptr;
-    if (sensors == nullptr) return false;
     // Straight ahead of the aircraft only from a current position and heading. From a record kept
     // after its source stopped, or a sensor's start record, the profile would show the terrain
     // ahead of a place the aircraft is not at as if it were ahead of it; the last profile of a
-    // current fix stays until the next one.
-    const auto* position = sensors->currentRecord<Position_Data>(ISensorData::POSITION);
-    const auto* heading = sensors->currentRecord<Heading_Data>(ISensorData::HEADING);
-    if (position == nullptr || heading == nullptr) return false;
-    const ChartPosition here{position->longitude, position->latitude};
-    if (!std::isfinite(here.longitude) || !std::isfinite(here.latitude) || !std::isfinite(heading->heading)) return false;
-
-    IScreenServices* screen = context->screen;
-    const double start = screen != nullptr ? screen->getMapViewRangeStart() : 0.0;
-    const double end = screen != nullptr ? screen->getMapViewRangeEnd() : 0.0;
-    const bool ifr = screen != nullptr && (screen->hasMap2DIFRElements() || screen->hasMap3DIFRElements());
-
-    if (ifr == ifrElementsShown && calcDistance2(here, requestPosition) <= 100.0 &&
-        std::fabs(Angle180(heading->heading - requestHeading)) <= 1.0 && std::fabs(start - requestRangeStart) <= 1.0 &&
-        std::fabs(end - requestRangeEnd) <= 1.0)
+    // current fix stays until the next one (the side view marks it as not current).
+    AheadRequest request;
+    if (!readAheadRequest(context, false, request)) return false;
+    if (request.ifr == ifrElementsShown && calcDistance2(request.here, requestPosition) <= 100.0 &&
+        std::fabs(Angle180(request.heading - requestHeading)) <= 1.0 &&
+        std::fabs(request.start - requestRangeStart) <= 1.0 && std::fabs(request.end - requestRangeEnd) <= 1.0)
         return false;
-    if (std::fabs(end - start) <= 1.0) return false;
-    requestPosition = here;
-    ifrElementsShown = ifr;
-    requestHeading = heading->heading;
-    requestRangeStart = start;
-    requestRangeEnd = end;
+    if (std::fabs(request.end - request.start) <= 1.0) return false;
+    requestPosition = request.here;
+    ifrElementsShown = request.ifr;
+    requestHeading = request.heading;
+    requestRangeStart = request.start;
+    requestRangeEnd = request.end;
     return true;
 }
 
@@ -205,10 +230,22 @@ void ProcedureManager::OnChartDataChanged() {
 void ProcedureManager::setForceNoFPLPC(bool force) {
     if (force == forceNoFPLPointCall) return;
     forceNoFPLPointCall = force;
-    if (force)
-        calcNoFPLPointCall();
-    else
+    if (!force) {
         calculateCourseList(true, false);
+        return;
+    }
+    // The request kept from before the flight plan took over may be of a place far behind, or
+    // none at all: the first profile is taken from the current fix, else from the last known
+    // place (which the side view marks as not current), else none is made until a fix comes.
+    AheadRequest request;
+    if (!readAheadRequest(context, true, request) || std::fabs(request.end - request.start) <= 1.0) return;
+    requestPosition = request.here;
+    ifrElementsShown = request.ifr;
+    requestHeading = request.heading;
+    requestRangeStart = request.start;
+    requestRangeEnd = request.end;
+    lastRequestCheck = getSecs();
+    calcNoFPLPointCall();
 }
 
 void ProcedureManager::paintHeightProfile(const PointCall& call, irr::video::IImage* image) {

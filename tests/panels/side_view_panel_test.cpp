@@ -19,6 +19,7 @@
 #include "common/flightMath.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Position_Data.h"
+#include "panels/GaugeDrawing.h"
 #include "panels/PanelManager.h"
 #include "panels/SideViewPanel.h"
 #include "procedures/IProcedure.h"
@@ -473,6 +474,58 @@ TEST_F(SideViewPanelTest, OwnAircraftWithAThinNoseLine) {
     ASSERT_GT(shown, 0);
     EXPECT_LE(shown, symbol->size.Height / 3) << "a band " << shown << " px thick, not a line";
     EXPECT_NEAR(middle / shown, band / 2.0, 1.0);  // on the aircraft's altitude
+}
+
+// Without a current position the view says so: over a profile straight ahead (no flight plan),
+// which was taken at an earlier place, that it is not current; along a plan only that there is
+// no position. Where the sentence does not fit the panel, its first words; with a current
+// position nothing is said and the aircraft is drawn.
+TEST_F(SideViewPanelTest, SaysThereIsNoPositionWhileItIsNotCurrent) {
+    SensorRig rig(context);
+    auto* sensor = new FakeSensor("fix");
+    sensor->add(new Position_Data(11.01, 48.0, 0));
+    sensor->add(new Altitude_Data(600.0, 0));
+    rig.load({sensor}, {{ISensorData::POSITION, 1}, {ISensorData::ALTITUDE, 1}});
+    SideViewPanel panel(context);
+    untilSearched(panel, hand(profile({0, 250, 500, 750, 1000})));
+    irr::video::ITexture* plane = program->image("media/plane_side.png");
+    struct Case {
+        const char* what;
+        bool current;
+        bool plan;
+        int width;
+        std::wstring said;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"a current position", true, false, 500, L""},
+        {"straight ahead", false, false, 500, L"No position: profile not current"},
+        {"along a flight plan", false, true, 500, L"No position"},
+        {"straight ahead in a narrow panel", false, false, 250, L"No position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sensor->silentTypes.clear();
+        if (!c.current) sensor->silentTypes.insert(ISensorData::POSITION);
+        if (c.plan) procedures->addProcedure(new Leg());
+        const rect<int> r(0, 0, c.width, 300);
+        std::vector<gauge::TextDraw> texts;
+        DrawRecording rec;
+        gauge::textRecorder = &texts;
+        panel.render(r);
+        gauge::textRecorder = nullptr;
+        if (c.plan) procedures->deleteAllProcedures();
+        std::vector<std::wstring> said;
+        for (const gauge::TextDraw& t : texts)
+            if (t.text.rfind(L"No position", 0) == 0) {
+                said.push_back(t.text);
+                EXPECT_TRUE(t.rect.UpperLeftCorner.X >= 0 && t.rect.LowerRightCorner.X <= c.width &&
+                            t.rect.UpperLeftCorner.Y >= 0 && t.rect.LowerRightCorner.Y <= 300);
+            }
+        EXPECT_EQ(said, c.said.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.said});
+        bool aircraft = false;
+        for (const Drawer2DCall& draw : rec.draws) aircraft = aircraft || draw.texture == plane;
+        EXPECT_EQ(aircraft, c.current);
+    }
 }
 
 TEST(SideViewValues, GotoPosTextsReadBackEqual) {

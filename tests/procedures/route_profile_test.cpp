@@ -294,8 +294,54 @@ TEST_F(RouteProfileTest, StraightAheadRequestTiming) {
     const size_t before = terrain.calls.size();
     manager->setForceNoFPLPC(true);
     EXPECT_EQ(before + 1, terrain.calls.size());
+    // The switch took the request from the fix and the view range of the moment.
     clock.advanceSecs(6.0);
-    EXPECT_TRUE(manager->shouldRecalculateNoFPLPointCall());
+    EXPECT_FALSE(manager->shouldRecalculateNoFPLPointCall());
+}
+
+// The side view's switch to straight ahead, with a plan that kept the request of another place:
+// from the current fix, else from the last known place (the side view marks it as not current),
+// else no profile at all, never one ahead of where the request was last taken.
+TEST_F(RouteProfileTest, SwitchToStraightAheadTakesTheFixOrTheLastKnownPlace) {
+    const ChartPosition requested{11.0, 48.0}, lastKnown{12.0, 48.5}, current{13.0, 49.0};
+    screen.rangeEnd = 50000.0;
+    fly(requested, 10.0);
+    clock.advanceSecs(6.0);
+    ASSERT_TRUE(manager->shouldRecalculateNoFPLPointCall());
+    manager->addProcedure(new FixedCourse({element(11.0, 48.0, 500.0)}, -1, false));
+    struct Case {
+        const char* what;
+        bool fixCurrent;
+        bool placeKnown;
+        ChartPosition from;  // when a profile is asked for
+    };
+    const Case cases[] = {
+        {"nothing known", false, false, {}},
+        {"the last known place", false, true, lastKnown},
+        {"the current fix", true, true, current},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        aircraft->silent = false;
+        if (c.placeKnown) {
+            fly(c.fixCurrent ? current : lastKnown, 90.0);
+            sensors->manager.Update();  // takes the place as the last known one
+        }
+        aircraft->silent = !c.fixCurrent;
+        const size_t before = terrain.calls.size();
+        manager->setForceNoFPLPC(true);
+        if (!c.placeKnown) {
+            EXPECT_EQ(terrain.calls.size(), before);
+        } else {
+            ASSERT_EQ(terrain.calls.size(), before + 1);
+            const PointCall& call = *terrain.calls.back();
+            EXPECT_LT(calcDistance2(call.positions[0], c.from), 1.0);
+            // Due east for 50 km.
+            EXPECT_NEAR(calcDistance2(call.positions[call.pointCount - 1], c.from), 50000.0, 100.0);
+            EXPECT_NEAR(call.positions[call.pointCount - 1].latitude, c.from.latitude, 0.01);
+        }
+        manager->setForceNoFPLPC(false);
+    }
 }
 
 // Straight ahead of the aircraft only from a current position and heading: records kept after
