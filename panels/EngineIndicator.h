@@ -68,6 +68,12 @@ public:
     };
     static Dial dialFor(const irr::core::rect<int>& rect);
 
+    // The least height, in pixels, in which the gauge shows its name and reading at the
+    // readable size: two lines of text (for the dial in the half above its centre, for the bar
+    // across one line above the bar); 0 without a font.
+    int leastHeight() const;
+    Style getStyle() const { return style; }
+
 private:
     struct Arcs {
         Drawer2DMeshBuffer* ring = nullptr;
