@@ -182,11 +182,11 @@ void EngineIndicator::drawFrame(double value, bool valid, IEngineSensorIndicatio
     }
 }
 
-float EngineIndicator::arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box) {
+float EngineIndicator::arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box, float most) {
     FlexibleFont* font = context->getFlexibleFont();
     arranged = text;
     if (font == nullptr) return 1.f;
-    float best = font->calculateOptimalScale(arranged.c_str(), box, -1);
+    float best = std::min(most, font->calculateOptimalScale(arranged.c_str(), box, -1));
     // As given; on one line; each word on a line of its own; on two lines parted at the space
     // nearest the middle.
     for (int k = 1; k < 4; ++k) {
@@ -202,7 +202,7 @@ float EngineIndicator::arrange(const std::wstring& text, irr::core::dimension2d<
             if (part == std::wstring::npos) continue;
             candidate[part] = L'\n';
         }
-        const float scale = font->calculateOptimalScale(candidate.c_str(), box, -1);
+        const float scale = std::min(most, font->calculateOptimalScale(candidate.c_str(), box, -1));
         if (scale > best) {
             best = scale;
             arranged.swap(candidate);
@@ -247,7 +247,7 @@ void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box,
     if (scale < readable) {
         // Too small in its box: up to the readable size in the panel around it, never cut by it.
         const std::wstring inBox = arranged;
-        const float inPanel = std::min(readable, arrange(text, sizeOf(panel)));
+        const float inPanel = arrange(text, sizeOf(panel), readable);
         if (inPanel > scale) {
             scale = inPanel;
             const irr::core::dimension2d<unsigned> size =
