@@ -2,6 +2,8 @@
 // One text input method (an on-screen keyboard, the swipe input, the hardware keyboard).
 #include <IEventReceiver.h>
 #include <SColor.h>
+#include <dimension2d.h>
+#include <rect.h>
 
 class IInput {
 public:
@@ -15,5 +17,13 @@ public:
     // It is no longer shown.
     virtual void OnDeSelect() = 0;
     virtual bool isPreferredInput(int editBoxId) = 0;
+    // Where the input system's change key goes while the method is shown, for a key of about
+    // the given size: inside what the method covers anyway, so that the key hides nothing of the
+    // window the method serves; the method keeps that place free of its own drawing and touch.
+    // An empty rectangle, the default, leaves the key where it is.
+    virtual irr::core::rect<irr::s32> placeChangeKey(const irr::core::dimension2d<irr::s32>& size) {
+        (void)size;
+        return {};
+    }
     virtual ~IInput() = default;
 };

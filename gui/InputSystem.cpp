@@ -96,6 +96,7 @@ InputSystem::InputSystem(ICommonAppContext* contextIn, const std::vector<Keyboar
       currentIndex(layouts.empty() ? 0 : 1) {
     const int width = context ? static_cast<int>(1.5 * context->getRecommendedButtonWidth()) : 0;
     const int height = context ? static_cast<int>(1.5 * context->getRecommendedButtonHeight()) : 0;
+    changeKeySize = core::dimension2d<s32>(width, height);
     video::ITexture* texture =
         driver && context ? driver->getTexture(context->getPath(changeKeyTexture).c_str()) : nullptr;
     changeKey = new TouchKey(context, 0, 0, KEY_TAB, core::rect<int>(0, 0, width, height), texture);
@@ -211,8 +212,12 @@ void InputSystem::render() {
         active = true;
         IInput* current = inputs[static_cast<size_t>(currentIndex)];
         if (!wasActive) current->OnSelect();
-        changeKey->render(context ? context->getFlexibleFont() : nullptr, true, color);
+        // The key joins what the method covers (at the top of a keyboard, say), never the text of
+        // the window the method serves; it is drawn last, over the method's own drawing.
+        const core::rect<s32> place = current->placeChangeKey(changeKeySize);
+        if (place.getWidth() > 0 && place.getHeight() > 0) changeKey->setRectangle(place);
         current->render();
+        changeKey->render(context ? context->getFlexibleFont() : nullptr, true, color);
     } else {
         active = false;
         if (wasActive) inputs[static_cast<size_t>(currentIndex)]->OnDeSelect();

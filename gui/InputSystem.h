@@ -102,6 +102,9 @@ public:
     // (decimal; a missing or unreadable one counts as 0) and passes it on like setColor.
     void loadInputSettingsFromIni(IniFile* ini);
 
+    // Moves the change key. While a method with a place of its own for the key is shown, the key
+    // is there; a method without one (the platform keyboard, which draws nothing) leaves the key
+    // where it was, under the finger that stepped to it.
     void setChangeButtonLocation(const irr::core::rect<int>& rectangle);
     const irr::core::rect<int>& getChangeButtonLocation() const;
 
@@ -128,6 +131,7 @@ private:
     IMultiEventReceiver* receiver;  // the one registered with, so the same one is left
     irr::video::SColor color;
     TouchKey* changeKey;
+    irr::core::dimension2d<irr::s32> changeKeySize;
     std::vector<IInput*> inputs;
     int currentIndex;
     bool active = false;

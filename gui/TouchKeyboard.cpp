@@ -266,6 +266,24 @@ bool TouchKeyboard::processEvent(const SEvent& event) {
     return event.MouseInput.Y < top;
 }
 
+s32 TouchKeyboard::stripHeight(FlexibleFont* font) const {
+    return font ? static_cast<s32>(font->getDimension(L"O").Height) + 4 : 0;
+}
+
+core::rect<s32> TouchKeyboard::placeChangeKey(const core::dimension2d<s32>& size) {
+    FlexibleFont* font = context ? context->getFlexibleFont() : nullptr;
+    s32 height = size.Height;
+    if (font) {
+        const core::vector2d<f32> oldScale = font->getDefaultScale();
+        const f32 scale = font->calculateOptimalScale(L"O", labelBox, -1);
+        font->setDefaultScale(core::vector2d<f32>(scale, scale));
+        height = stripHeight(font);
+        font->setDefaultScale(oldScale);
+    }
+    changeKeyWidth = std::max(0, std::min(size.Width, static_cast<s32>(screenSize.Width) / 3));
+    return core::rect<s32>(0, top - height, changeKeyWidth, top);
+}
+
 void TouchKeyboard::render() {
     gui::IGUIEnvironment* env = device ? device->getGUIEnvironment() : nullptr;
     FlexibleFont* font = context ? context->getFlexibleFont() : nullptr;
@@ -292,11 +310,13 @@ void TouchKeyboard::render() {
         gui::IGUIElement* focus = env ? env->getFocus() : nullptr;
         if (font && focus && focus->getType() == gui::EGUIET_EDIT_BOX && focus->getID() != MULTILINE_STRING_EDIT &&
             !static_cast<gui::IGUIEditBox*>(focus)->isPasswordBox()) {
-            const s32 textHeight = static_cast<s32>(font->getDimension(L"O").Height);
-            const core::rect<s32> strip(0, top - textHeight - 4, screenWidth, top);
+            const core::rect<s32> strip(0, top - stripHeight(font), screenWidth, top);
             driver->draw2DRectangle(overlay, strip);
+            // Centred between the change key and as much room on the other side.
+            const core::rect<s32> textArea(changeKeyWidth, strip.UpperLeftCorner.Y, screenWidth - changeKeyWidth,
+                                           strip.LowerRightCorner.Y);
             const wchar_t* text = focus->getText();
-            if (text && *text) font->draw(text, strip, black, true, true, &strip);
+            if (text && *text) font->draw(text, textArea, black, true, true, &textArea);
         }
 
         if (sideMarginPixels >= 1.0) {

@@ -104,6 +104,9 @@ public:
     void OnDeSelect() override;
     // True when the id is in the layout's preferred set.
     bool isPreferredInput(int editBoxId) override;
+    // The left end of the strip above the keys, where the focused edit box's text is shown, as
+    // high as the strip and as wide as asked; the text keeps clear of it.
+    irr::core::rect<irr::s32> placeChangeKey(const irr::core::dimension2d<irr::s32>& size) override;
 
     irr::video::SColor getColor() const { return color; }
     // The keys, top row first, and the keyboard's top edge in screen pixels.
@@ -112,6 +115,9 @@ public:
 
 private:
     void emit(TouchKey& key, bool repeat);
+    // The height of the strip above the keys: the label's capital O in the keys' font and 4
+    // pixels; the font's scale is the one the keys are labelled at.
+    irr::s32 stripHeight(FlexibleFont* font) const;
 
     ICommonAppContext* context;
     irr::video::IVideoDriver* driver;
@@ -126,4 +132,5 @@ private:
     irr::core::dimension2d<irr::u32> labelBox;
     double sideMarginPixels = 0.0;
     std::set<int> preferredEditBoxIds;
+    irr::s32 changeKeyWidth = 0;  // the part of the strip the change key takes, at its left end
 };

@@ -5,6 +5,7 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -190,6 +191,12 @@ void WipeInput::render() {
         font->draw(focus->getText() ? focus->getText() : L"", box, irr::video::SColor(0xFF000000), true, true, &box);
     }
     font->setDefaultScale(defaultScale);
+}
+
+irr::core::rect<irr::s32> WipeInput::placeChangeKey(const irr::core::dimension2d<irr::s32>&) {
+    // The strip takes its borders as its own: it ends a pixel above the key.
+    strip.LowerRightCorner.Y = std::max(strip.UpperLeftCorner.Y, screenHeight - bh - 1);
+    return irr::core::rect<irr::s32>(screenWidth - bw, screenHeight - bh, screenWidth, screenHeight);
 }
 
 void WipeInput::OnSelect() {

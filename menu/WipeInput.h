@@ -38,6 +38,8 @@ public:
     void OnDeSelect() override;
     // Integer, decimal, text and destination fields.
     bool isPreferredInput(int editBoxId) override;
+    // The foot of the strip, as large as the three keys; the strip ends above it.
+    irr::core::rect<irr::s32> placeChangeKey(const irr::core::dimension2d<irr::s32>& size) override;
 
     const irr::core::rect<irr::s32>& getStrip() const { return strip; }
     float getDimFactor() const { return dimFactor; }

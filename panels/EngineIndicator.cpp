@@ -131,6 +131,23 @@ EngineIndicator::Dial EngineIndicator::dialFor(const rect<int>& r) {
     return dial;
 }
 
+int EngineIndicator::leastHeight() const {
+    const FlexibleFont* font = context->getFlexibleFont();
+    if (font == nullptr) return 0;
+    const auto height = [font](const wchar_t* text) {
+        // The fitting keeps one font unit of margin.
+        return (static_cast<double>(font->getDimensionWithTabs(text, font->getDefaultTabSize(), {1.f, 1.f}).Height) +
+                1.0) *
+               font->getLeastReadableScale();
+    };
+    double least = height(L"0\n0");
+    // The label box of the bar across ends 0.07 h above the middle; the dial's name box is the
+    // part above its centre, h / 1.7071 below the top.
+    if (style == HORIZONTAL) least = height(L"0") / (0.5 - 0.07);
+    if (style == ROUND) least *= 1.7071067811140326;
+    return static_cast<int>(std::ceil(least));
+}
+
 void EngineIndicator::render(rect<int> r) {
     if (context == nullptr || context->aircraftManager == nullptr) return;
     Aircraft* aircraft = context->aircraftManager->getAircraft(context->aircraftManager->getCurrentAircraftIndex());
@@ -165,11 +182,11 @@ void EngineIndicator::drawFrame(double value, bool valid, IEngineSensorIndicatio
     }
 }
 
-float EngineIndicator::arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box) {
+float EngineIndicator::arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box, float most) {
     FlexibleFont* font = context->getFlexibleFont();
     arranged = text;
     if (font == nullptr) return 1.f;
-    float best = font->calculateOptimalScale(arranged.c_str(), box, -1);
+    float best = std::min(most, font->calculateOptimalScale(arranged.c_str(), box, -1));
     // As given; on one line; each word on a line of its own; on two lines parted at the space
     // nearest the middle.
     for (int k = 1; k < 4; ++k) {
@@ -185,7 +202,7 @@ float EngineIndicator::arrange(const std::wstring& text, irr::core::dimension2d<
             if (part == std::wstring::npos) continue;
             candidate[part] = L'\n';
         }
-        const float scale = font->calculateOptimalScale(candidate.c_str(), box, -1);
+        const float scale = std::min(most, font->calculateOptimalScale(candidate.c_str(), box, -1));
         if (scale > best) {
             best = scale;
             arranged.swap(candidate);
@@ -230,7 +247,7 @@ void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box,
     if (scale < readable) {
         // Too small in its box: up to the readable size in the panel around it, never cut by it.
         const std::wstring inBox = arranged;
-        const float inPanel = std::min(readable, arrange(text, sizeOf(panel)));
+        const float inPanel = arrange(text, sizeOf(panel), readable);
         if (inPanel > scale) {
             scale = inPanel;
             const irr::core::dimension2d<unsigned> size =
@@ -250,6 +267,10 @@ void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box,
     font->setDefaultScale({scale, scale});
     font->draw(arranged.c_str(), area, SColor(0xFFFFFFFF), true, true, &panel);
     font->setDefaultScale(kept);
+    if (gauge::textRecorder != nullptr) {
+        gauge::textRecorder->back().shown = arranged;
+        gauge::textRecorder->back().shownIn = area;
+    }
 }
 
 const std::wstring& EngineIndicator::joined(const std::wstring& name, const wchar_t* separator, double value) {
@@ -389,8 +410,13 @@ void EngineIndicator::drawRound(double value, IEngineSensorIndication* indicatio
         font->setDefaultFatness(0.4f);
     }
     valueTextInto(valueBuffer, value);
-    drawFitted(valueBuffer, dial.valueRect, r);
-    drawFitted(indication->getName(), dial.nameRect, r);
+    // Each text stands out of its box, where it must, only into its own part of the panel: the
+    // name above the value's box, the value from there down, so that neither covers the other.
+    const int parting = std::clamp(dial.valueRect.UpperLeftCorner.Y, r.UpperLeftCorner.Y, r.LowerRightCorner.Y);
+    drawFitted(valueBuffer, dial.valueRect,
+               rect<int>(r.UpperLeftCorner.X, parting, r.LowerRightCorner.X, r.LowerRightCorner.Y));
+    drawFitted(indication->getName(), dial.nameRect,
+               rect<int>(r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X, parting));
     if (font != nullptr) {
         font->setDefaultBorderSize(0.f);
         font->setDefaultFatness(0.5f);

@@ -5,6 +5,7 @@
 // profile's indication of its input turn it into a smoothed value.
 #include <SColor.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -68,6 +69,12 @@ public:
     };
     static Dial dialFor(const irr::core::rect<int>& rect);
 
+    // The least height, in pixels, in which the gauge shows its name and reading at the
+    // readable size: two lines of text (for the dial in the half above its centre, for the bar
+    // across one line above the bar); 0 without a font.
+    int leastHeight() const;
+    Style getStyle() const { return style; }
+
 private:
     struct Arcs {
         Drawer2DMeshBuffer* ring = nullptr;
@@ -86,8 +93,11 @@ private:
     // The least height a box as wide as width needs for the text at the readable size, in its
     // best arrangement.
     int readableHeight(const std::wstring& text, int width);
-    // The arrangement of the text the box shows largest, in arranged; its scale.
-    float arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box);
+    // The arrangement of the text the box shows largest, in arranged; its scale. Scales above
+    // most count as most, so that of the arrangements reaching it the first in the order tried
+    // (the lines as given first) is taken.
+    float arrange(const std::wstring& text, irr::core::dimension2d<unsigned> box,
+                  float most = std::numeric_limits<float>::max());
     // The name, the separator and the value text, in textBuffer.
     const std::wstring& joined(const std::wstring& name, const wchar_t* separator, double value);
     // valueText into out, reusing its storage.

@@ -41,6 +41,10 @@ struct TextDraw {
     std::wstring text;
     irr::core::rect<int> rect;
     irr::video::SColor colour;
+    // Where a gauge fits the text itself (the engine gauges): its lines as drawn and the
+    // rectangle they were centred in; empty while nothing was drawn.
+    std::wstring shown = {};
+    irr::core::rect<int> shownIn = {};
 };
 
 // While non-null, every drawCentredText appends its text here (tests), also without a font.

@@ -233,6 +233,19 @@ public:
     // The screen rectangle of a stored panel (fractions of the width and of the panel area
     // between top and bottom), each edge truncated toward zero.
     static irr::core::rect<int> toScreenRect(const irr::core::rect<double>& fractions, int width, int top, int bottom);
+    // A stored panel as the layout places it: its page, its rectangle in fractions, and for an
+    // engine gauge the least height in pixels it needs (0 for every other panel).
+    struct PlacedPanel {
+        int page;
+        irr::core::rect<double> fractions;
+        int leastHeight;
+    };
+    // Where a page's engine gauges lie along the bottom of the panel area, below every other
+    // panel of the page, and one of them would be lower than its least height in an area span
+    // pixels high, the band grows upward until none is (to half the area at most), and the
+    // panels above it share the rest in their proportions: on a low window the gauges keep room
+    // for their names and readings, and the pictures above give it up.
+    static void fitEngineBands(std::vector<PlacedPanel>& panels, int span);
 
     // Draw the frame rate (general key "drawFPS").
     bool drawFPS = false;

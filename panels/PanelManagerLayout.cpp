@@ -17,6 +17,7 @@
 #include "gui/CHyperTextElement.h"
 #include "core/Context.h"
 #include "panels/DetailsPanel.h"
+#include "panels/EngineIndicator.h"
 #include "chart/ExtendedChart.h"
 #include "gui/FlexibleFont.h"
 #include "gui/FlexibleFontManager.h"
@@ -100,6 +101,45 @@ irr::core::rect<int> PanelManager::toScreenRect(const irr::core::rect<double>& f
         static_cast<int>(W * f.LowerRightCorner.X), static_cast<int>(f.LowerRightCorner.Y * span + top));
 }
 
+void PanelManager::fitEngineBands(std::vector<PlacedPanel>& placed, int span) {
+    if (span <= 0) return;
+    constexpr double edge = 1e-6;
+    std::vector<int> pages;
+    for (const PlacedPanel& p : placed)
+        if (p.leastHeight > 0 && std::find(pages.begin(), pages.end(), p.page) == pages.end()) pages.push_back(p.page);
+    for (int page : pages) {
+        // The band: from the highest gauge's top down to the bottom of the area, every other
+        // panel of the page above it.
+        double top = 1.0, reach = 0.0;
+        for (const PlacedPanel& p : placed)
+            if (p.page == page && p.leastHeight > 0) {
+                top = std::min(top, p.fractions.UpperLeftCorner.Y);
+                reach = std::max(reach, p.fractions.LowerRightCorner.Y);
+            }
+        bool band = top > edge && top < 1.0 && reach >= 1.0 - edge;
+        double grow = 1.0;
+        for (const PlacedPanel& p : placed) {
+            if (p.page != page) continue;
+            if (p.leastHeight == 0) {
+                band = band && p.fractions.LowerRightCorner.Y <= top + edge;
+                continue;
+            }
+            // One pixel more, since the screen rectangle's edges are truncated.
+            const double height = (p.fractions.LowerRightCorner.Y - p.fractions.UpperLeftCorner.Y) * span;
+            if (height > 0.0) grow = std::max(grow, (p.leastHeight + 1) / height);
+        }
+        const double height = std::min((1.0 - top) * grow, 0.5);
+        if (!band || height <= 1.0 - top) continue;
+        const double newTop = 1.0 - height;
+        for (PlacedPanel& p : placed) {
+            if (p.page != page) continue;
+            for (irr::core::vector2d<double>* corner : {&p.fractions.UpperLeftCorner, &p.fractions.LowerRightCorner})
+                corner->Y =
+                    p.leastHeight > 0 ? newTop + (corner->Y - top) * height / (1.0 - top) : corner->Y * newTop / top;
+        }
+    }
+}
+
 // The menu lives above the panels: the application registers its maker once.
 static MainMenuFactory& registeredMenuFactory() {
     static MainMenuFactory factory;
@@ -150,6 +190,7 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
     const int top = panelAreaTop();
     const int bottom = panelAreaBottom();
     pageCount = 1;
+    std::vector<PlacedPanel> placed;
 
     for (int n : panelSectionNumbers(*ini)) {
         const std::string section = sectionName(n);
@@ -172,12 +213,15 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
         const irr::core::rect<double> fractions(
             readDouble(ini->get(section, "ViewPortSX")), readDouble(ini->get(section, "ViewPortSY")),
             readDouble(ini->get(section, "ViewPortTX")), readDouble(ini->get(section, "ViewPortTY")));
+        const auto* gauge = dynamic_cast<EngineIndicator*>(panel);
+        placed.push_back({page, fractions, gauge != nullptr ? std::max(1, gauge->leastHeight()) : 0});
         panelIndex[panel] = static_cast<int>(panels.size());
         panels.push_back(panel);
-        panelRects.push_back(toScreenRect(fractions, screenWidth, top, bottom));
         panelSections.push_back(section);
         panelPage[panel] = page;
     }
+    fitEngineBands(placed, bottom - top);
+    for (const PlacedPanel& p : placed) panelRects.push_back(toScreenRect(p.fractions, screenWidth, top, bottom));
 
     // For each panel the later panels of its page that overlap it (strictly on every side),
     // sorted by their left edge.

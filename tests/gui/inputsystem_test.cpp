@@ -23,6 +23,7 @@
 #include "common/IMultiEventReceiver.h"
 #include "common/IniFile.h"
 #include "gui/KeyboardLayouts.h"
+#include "gui/TouchKeyboard.h"
 #include "TempDir.h"
 #include "common/timing.h"
 #include "common/utf8.h"
@@ -296,41 +297,61 @@ TEST_F(InputSystemTest, ChangeKeyStepsThroughEveryMethodAndKeepsItsClicks) {
     input->render();
     ASSERT_EQ(input->getCurrentInputIndex(), fullIndex);
 
+    // A keyboard takes the key into its strip above the keys, at the left (as high as the strip,
+    // here without a font as high as asked): the key covers nothing the keyboard leaves in sight.
+    const auto onTopOf = [](const TouchKeyboard& keyboard) {
+        return core::rect<s32>(0, keyboard.getTop() - 60, 150, keyboard.getTop());
+    };
+    const core::rect<s32> onFull = onTopOf(TouchKeyboard(context.get(), 0, keyBoardDefs[0]));
+    const core::rect<s32> onPad = onTopOf(TouchKeyboard(context.get(), 0, keyBoardDefs[1]));
+    EXPECT_EQ(input->getChangeButtonLocation(), onFull);
+
+    // Each click on the key, wherever the shown method put it, steps on; a method without a place
+    // for it (the extra one, the platform keyboard) leaves it under the finger.
     std::vector<int> seen;
+    std::vector<core::rect<s32>> places;
     for (int i = 0; i < 4; ++i) {
-        click(149, 59);  // the last pixel inside
+        const core::rect<s32> key = input->getChangeButtonLocation();
+        click(key.LowerRightCorner.X - 1, key.LowerRightCorner.Y - 1);  // the last pixel inside
         input->render();
         seen.push_back(input->getCurrentInputIndex());
+        places.push_back(input->getChangeButtonLocation());
     }
     EXPECT_EQ(seen, (std::vector<int>{padIndex, extraIndex, platformIndex, fullIndex}));
+    EXPECT_EQ(places, (std::vector<core::rect<s32>>{onPad, onPad, onPad, onFull}));
     EXPECT_EQ(context->softInput, (std::vector<bool>{true, false}));
     EXPECT_EQ(counts.selects, 1);
     EXPECT_EQ(counts.deselects, 1);
     EXPECT_EQ(env->getFocus(), box) << "the clicks on the key never reached the GUI";
 
-    // Sliding off the pressed key counts as letting it go there (above the on-screen keyboard,
-    // which keeps the events on its own area).
-    mouse(EMIE_LMOUSE_PRESSED_DOWN, 20, 20, true);
+    // Sliding off the pressed key counts as letting it go there (in the keyboard's strip, which
+    // lets the events above the keys pass).
+    mouse(EMIE_LMOUSE_PRESSED_DOWN, onFull.UpperLeftCorner.X + 20, onFull.UpperLeftCorner.Y + 20, true);
     EXPECT_EQ(input->getCurrentInputIndex(), fullIndex);
-    mouse(EMIE_MOUSE_MOVED, 400, 250, true);
+    mouse(EMIE_MOUSE_MOVED, 400, onFull.UpperLeftCorner.Y + 10, true);
     EXPECT_EQ(input->getCurrentInputIndex(), padIndex);
-    mouse(EMIE_LMOUSE_LEFT_UP, 400, 250, false);
+    mouse(EMIE_LMOUSE_LEFT_UP, 400, onFull.UpperLeftCorner.Y + 10, false);
     EXPECT_EQ(input->getCurrentInputIndex(), padIndex);
 
     // The right and bottom edges are outside: that click goes to the GUI and takes the focus.
-    click(150, 30);
+    click(onFull.LowerRightCorner.X, onFull.getCenter().Y);
     EXPECT_EQ(input->getCurrentInputIndex(), padIndex);
     EXPECT_EQ(env->getFocus(), nullptr);
     env->setFocus(box);
     input->render();
+    EXPECT_EQ(input->getChangeButtonLocation(), onPad);
 
+    // Moved away while a method without a place of its own is shown, the key stays moved.
+    click(onPad.getCenter().X, onPad.getCenter().Y);
+    input->render();
+    ASSERT_EQ(input->getCurrentInputIndex(), extraIndex);
     input->setChangeButtonLocation(core::rect<s32>(600, 200, 700, 260));
-    click(20, 20);
-    EXPECT_EQ(input->getCurrentInputIndex(), padIndex) << "the old place is no key any more";
+    click(onPad.getCenter().X, onPad.getCenter().Y);
+    EXPECT_EQ(input->getCurrentInputIndex(), extraIndex) << "the old place is no key any more";
     env->setFocus(box);
     input->render();
     click(650, 230);
-    EXPECT_EQ(input->getCurrentInputIndex(), extraIndex);
+    EXPECT_EQ(input->getCurrentInputIndex(), platformIndex);
 }
 
 TEST_F(InputSystemTest, ChangeKeyIsDeadWhileNothingIsShown) {
@@ -498,7 +519,8 @@ TEST_F(InputSystemTest, MarkingNeedsAClickAfterTheFocus) {
     type(L"3");
     EXPECT_STREQ(box->getText(), L"312") << "cursor left where focusing put it, at the start";
     // A click used by the change key does not start the marking either.
-    click(20, 20);
+    const core::rect<s32> key = input->getChangeButtonLocation();
+    click(key.getCenter().X, key.getCenter().Y);
     clock.advanceSecs(1.0);
     input->render();
     type(L"4");
@@ -603,28 +625,30 @@ TEST_F(ChangeKeyFrame, IsDrawnInTheInputColourWithItsIconOnlyForEditableBoxes) {
     gui::IGUIEditBox* fixed = env->addEditBox(L"", core::rect<s32>(300, 400, 500, 430), true, nullptr, NO_EDIT);
     const video::SColor red(0xFFFF0000), blue(0xFF0000FF);
 
-    // The key is 150 x 60; the square icon is fitted into its middle (45..105).
+    // The key is 150 x 60, on the full keyboard's top edge at the left; the square icon is
+    // fitted into its middle (45..105).
+    const int y = TouchKeyboard(context.get(), 0, keyBoardDefs[0]).getTop() - 30;
     env->setFocus(text);
     expectFrame({
-        {"key background", 10, 30, red},
-        {"icon", 75, 30, blue},
-        {"key background right of the icon", 120, 30, red},
-        {"beside the key", 200, 30, background},
+        {"key background", 10, y, red},
+        {"icon", 75, y, blue},
+        {"key background right of the icon", 120, y, red},
+        {"beside the key", 200, y, background},
     });
 
     SEvent press{};
     press.EventType = EET_MOUSE_INPUT_EVENT;
     press.MouseInput.Event = EMIE_LMOUSE_PRESSED_DOWN;
     press.MouseInput.X = 10;
-    press.MouseInput.Y = 30;
+    press.MouseInput.Y = y;
     press.MouseInput.ButtonStates = EMBSM_LEFT;
     device->postEventFromUser(press);
-    expectFrame({{"pressed: three quarters", 10, 30, video::SColor(0xFFBF0000)}});
+    expectFrame({{"pressed: three quarters", 10, y, video::SColor(0xFFBF0000)}});
 
     env->setFocus(fixed);
     expectFrame({
-        {"no key for a box that takes no input", 10, 30, background},
-        {"no icon either", 75, 30, background},
+        {"no key for a box that takes no input", 10, y, background},
+        {"no icon either", 75, y, background},
     });
 }
 

@@ -364,4 +364,44 @@ TEST(PanelSettingsForm, CancelledFormStillMarksTheSectionSensorless) {
     EXPECT_EQ(settings.get("P4", "Scale"), "7");
 }
 
+// A page's engine gauges along the bottom grow upward only as far as their least height needs
+// (half the area at most), the panels above sharing the rest; gauges that do not lie below every
+// other panel of their page, and other pages, keep their places.
+TEST(EngineBand, GrowsOnlyWhereItsGaugesNeedIt) {
+    using Placed = PanelManager::PlacedPanel;
+    using Fractions = irr::core::rect<double>;
+    const Fractions view(0, 0, 1, 0.8), upper(0, 0.8, 0.5, 0.9), lower(0, 0.9, 0.5, 1), side(0.5, 0.8, 1, 1);
+    struct Case {
+        const char* what;
+        std::vector<Placed> panels;
+        std::vector<Fractions> expected;
+    };
+    // In an area 400 pixels high a gauge a tenth of it high has 40 pixels.
+    const Case cases[] = {
+        {"room enough", {{0, view, 0}, {0, upper, 39}, {0, lower, 39}, {0, side, 39}}, {view, upper, lower, side}},
+        {"half as much again",
+         {{0, view, 0}, {0, upper, 39}, {0, lower, 59}, {0, side, 39}, {1, view, 0}},
+         {{0, 0, 1, 0.7}, {0, 0.7, 0.5, 0.85}, {0, 0.85, 0.5, 1}, {0.5, 0.7, 1, 1}, view}},
+        {"never more than half the area",
+         {{0, view, 0}, {0, lower, 399}},
+         {{0, 0, 1, 0.8 * 0.5 / 0.9}, {0, 0.5, 0.5, 1}}},
+        {"a map beside the gauges",
+         {{0, Fractions(0.5, 0, 1, 1), 0}, {0, Fractions(0, 0.8, 0.5, 1), 99}},
+         {Fractions(0.5, 0, 1, 1), Fractions(0, 0.8, 0.5, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Placed> panels = c.panels;
+        PanelManager::fitEngineBands(panels, 400);
+        ASSERT_EQ(panels.size(), c.expected.size());
+        for (size_t i = 0; i < panels.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(panels[i].fractions.UpperLeftCorner.X, c.expected[i].UpperLeftCorner.X, 1e-9);
+            EXPECT_NEAR(panels[i].fractions.UpperLeftCorner.Y, c.expected[i].UpperLeftCorner.Y, 1e-9);
+            EXPECT_NEAR(panels[i].fractions.LowerRightCorner.X, c.expected[i].LowerRightCorner.X, 1e-9);
+            EXPECT_NEAR(panels[i].fractions.LowerRightCorner.Y, c.expected[i].LowerRightCorner.Y, 1e-9);
+        }
+    }
+}
+
 }  // namespace panel_layout_test

@@ -1,7 +1,8 @@
 // The procedures window on the null device, driven by events posted into the event receiver:
 // what the main menu's opening hands to the search, the setup answers of a factory, the back
 // key before and after a cancelled setup, no preview over the help, the resize lock around the
-// setup, and the rebuild for a portrait screen.
+// setup, the rebuild for a portrait screen, and the on-screen keyboard's change key clear of the
+// window's first label.
 #include <gtest/gtest.h>
 
 #include <IGUIButton.h>
@@ -16,6 +17,9 @@
 #include "GuiTreeSearch.h"
 #include "core/EventReceiver.h"
 #include "core/ISearchBoxHandler.h"
+#include "gui/InputSystem.h"
+#include "gui/KeyboardLayouts.h"
+#include "gui/TouchKeyboard.h"
 #include "procedures/DirectProcedure.h"
 #include "procedures/IProcedureFactory.h"
 #include "procedures/ProcedureManager.h"
@@ -105,7 +109,7 @@ public:
 };
 
 struct ProcedureWindowTest : ::testing::Test {
-    ProcedureWindowTest() {
+    explicit ProcedureWindowTest(irr::core::dimension2du size = irr::core::dimension2du(800, 600)) : app(size) {
         copyScreenDefinitions(app.dir.path(), {"procedures.gui", "procedures_portrait.gui"});
         app.context->eventReceiver = &receiver;
         app.device->setEventReceiver(&receiver);
@@ -305,5 +309,51 @@ TEST_F(ProcedureWindowTest, PortraitScreenRebuildsFromItsDefinition) {
     EXPECT_EQ(nullptr, buttonSaying(app.device->getGUIEnvironment()->getRootGUIElement(), L"no such"));
     app.context->portrait = false;
 }
+
+// At the window the program opens on a 1280 x 800 screen and at the smallest it supports, the
+// change key of the keyboard that comes up for the destination sits on that keyboard, at the left
+// of its top edge, clear of the window's first label (which it used to cover, in the corner).
+struct ProcedureWindowKeyboard : ProcedureWindowTest, ::testing::WithParamInterface<irr::core::dimension2du> {
+    ProcedureWindowKeyboard() : ProcedureWindowTest(GetParam()) {}
+};
+
+TEST_P(ProcedureWindowKeyboard, ChangeKeyLeavesTheFirstLabelInSight) {
+    InputSystem input(app.context.get(), keyBoardDefs, "media/change.png", {}, false);
+    app.context->inputSystem = &input;
+    irr::gui::IGUIEnvironment* env = app.device->getGUIEnvironment();
+    std::vector<irr::gui::IGUIElement*> all;
+    collect(env->getRootGUIElement(), all);
+    irr::gui::IGUIElement *destination = nullptr, *label = nullptr;
+    for (irr::gui::IGUIElement* e : all) {
+        if (e->getType() == irr::gui::EGUIET_EDIT_BOX && e->getID() == DESTINATION_EDIT) destination = e;
+        if (e->getType() == irr::gui::EGUIET_STATIC_TEXT && e->getText() != nullptr &&
+            std::wstring(e->getText()) == L"Destination (airport, navaid, waypoint):")
+            label = e;
+    }
+    ASSERT_NE(destination, nullptr);
+    ASSERT_NE(label, nullptr);
+    bool shown = false;
+    irr::core::rect<int> key;
+    screen.eachFrame = [&] {
+        if (screen.frames == 1) env->setFocus(destination);
+        if (screen.frames < 3) return;
+        shown = input.isActive();
+        key = input.getChangeButtonLocation();
+        click(L"Cancel");
+    };
+    manager->newProcedure(nullptr, 0, false);
+    app.context->inputSystem = nullptr;
+    ASSERT_TRUE(shown) << "no keyboard for the destination";
+    const int top = TouchKeyboard(app.context.get(), 0, keyBoardDefs[0]).getTop();
+    EXPECT_EQ(key.UpperLeftCorner.X, 0);
+    EXPECT_EQ(key.LowerRightCorner.Y, top) << "on the keyboard's top edge";
+    EXPECT_FALSE(key.isRectCollided(label->getAbsolutePosition()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ProcedureWindowKeyboard,
+                         ::testing::Values(irr::core::dimension2du(1152, 648), irr::core::dimension2du(800, 480)),
+                         [](const ::testing::TestParamInfo<irr::core::dimension2du>& info) {
+                             return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height);
+                         });
 
 }  // namespace procedure_window_test

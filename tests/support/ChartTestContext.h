@@ -74,12 +74,13 @@ private:
     std::string folder;
 };
 
-// A null device with a ChartTestContext in a fresh temporary folder.
+// A null device (800 x 600 unless asked otherwise) with a ChartTestContext in a fresh temporary
+// folder.
 struct ChartTestApp {
-    ChartTestApp() {
+    explicit ChartTestApp(irr::core::dimension2du size = irr::core::dimension2du(800, 600)) {
         irr::SIrrlichtCreationParameters params;
         params.DriverType = irr::video::EDT_NULL;
-        params.WindowSize = irr::core::dimension2du(800, 600);
+        params.WindowSize = size;
         params.LoggingLevel = irr::ELL_NONE;
         device = irr::createDeviceEx(params);
         context = std::make_unique<ChartTestContext>(device, dir.path());
