@@ -62,23 +62,11 @@ void PrintTo(const Size& s, std::ostream* os) {
 
 class Map3DLayout : public ::testing::TestWithParam<Size>, protected map3dviewkit::ViewScene {
 protected:
-    // One window per size, kept while the next test asks for the same one.
-    static GLTestWindow& windowOf(Size size) {
-        static std::unique_ptr<GLTestWindow> window;
-        static Size opened{0, 0, 0};
-        if (!window || opened.width != size.width || opened.height != size.height) {
-            window.reset();
-            window = std::make_unique<GLTestWindow>(irr::core::dimension2d<irr::u32>(size.width, size.height));
-            opened = size;
-        }
-        return *window;
-    }
-
     void SetUp() override {
         const Size size = GetParam();
         W = static_cast<int>(size.width);
         H = static_cast<int>(size.height);
-        window = &windowOf(size);
+        window = &sharedGLTestWindow(irr::core::dimension2d<irr::u32>(size.width, size.height));
         if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
         openContext(window->device());
         // The recommended button of the screen, and the font's default scale the panel manager

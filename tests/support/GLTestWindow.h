@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,3 +135,17 @@ private:
     irr::IrrlichtDevice* device_ = nullptr;
     irr::video::IVideoDriver* driver_ = nullptr;
 };
+
+// One window of a size for the tests of a program that ask for the same size one after the other
+// (opening a window per test is slow): kept while the next caller asks for that size, closed and
+// opened again at another.
+inline GLTestWindow& sharedGLTestWindow(irr::core::dimension2d<irr::u32> size) {
+    static std::unique_ptr<GLTestWindow> window;
+    static irr::core::dimension2d<irr::u32> opened;
+    if (!window || opened != size) {
+        window.reset();
+        window = std::make_unique<GLTestWindow>(size);
+        opened = size;
+    }
+    return *window;
+}
