@@ -513,7 +513,7 @@ TEST_F(GDL90CalibrationTest, TheRollOffsetTurnsTheReportedAttitude) {
     level.headingDeg = 90.0;
     gdl90stream::LoopbackSender sender(sensor->getLocalUdpPort(0));
     ASSERT_TRUE(sender.send(level.frame()));
-    EXPECT_TRUE(sensor->Update());
+    EXPECT_TRUE(gdl90stream::updateUntilArrived(*sensor));
     auto* attitude = dynamic_cast<Attitude_Data*>(sensor->getData(ISensorData::ATTITUDE));
     ASSERT_NE(attitude, nullptr);
     const core::vector3d<double> f = attitude->orientation.getForwardVector();

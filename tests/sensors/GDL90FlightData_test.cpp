@@ -34,6 +34,7 @@
 #include "fusion/Position_Data.h"
 #include "fusion/Pressure_Data.h"
 #include "sensors/SensorManager.h"
+#include "GDL90Stream.h"
 #include "fusion/Temperature_Data.h"
 #include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
@@ -134,7 +135,7 @@ public:
         const int port = sensor->getLocalUdpPort(0);
         if (port == 0) GTEST_SKIP() << "no loopback UDP socket";
         sendHeartbeat(port);
-        ASSERT_TRUE(sensor->Update());
+        ASSERT_TRUE(gdl90stream::updateUntilArrived(*sensor));
         ASSERT_TRUE(sensor->isConnected());
     }
     void give(std::unique_ptr<IGDL90Message> m) { sensor->processReceivedGDL90Message(m.release(), getSecs()); }

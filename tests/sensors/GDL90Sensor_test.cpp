@@ -217,7 +217,7 @@ TEST_F(GDL90SensorTest, IPv6DatagramsArriveToo) {
     EXPECT_EQ(::sendto(handle, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target),
               static_cast<ssize_t>(frame.size()));
     ::close(handle);
-    EXPECT_TRUE(sensor->Update());
+    EXPECT_TRUE(gdl90stream::updateUntilArrived(*sensor));
     EXPECT_TRUE(sensor->isConnected());
 }
 

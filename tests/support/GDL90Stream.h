@@ -18,12 +18,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "WaitLimits.h"
 #include "sensors/GDL90Helpers.h"
 
 namespace gdl90stream {
@@ -335,5 +338,18 @@ private:
     int handle;
     sockaddr_in target{};
 };
+
+// Runs the sensor's updates until one says that data arrived: a loopback datagram reaches the
+// receiving socket a moment after it was sent when the machine is busy, so the first update may
+// find nothing yet. False when none brought data within the limit.
+template <class Sensor>
+bool updateUntilArrived(Sensor& sensor) {
+    for (const auto until = std::chrono::steady_clock::now() + waitlimits::kAnswer;
+         std::chrono::steady_clock::now() < until;) {
+        if (sensor.Update()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
 
 }  // namespace gdl90stream
