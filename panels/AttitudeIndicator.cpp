@@ -45,7 +45,7 @@ void AttitudeIndicator::setStyle(irr::video::SColor main, irr::video::SColor out
 bool AttitudeIndicator::readAttitude(SensorManager* sensors, double& pitch, double& roll) {
     pitch = 0.0;
     roll = 0.0;
-    const auto* record = sensors ? sensors->currentRecord<Attitude_Data>(ISensorData::ATTITUDE) : nullptr;
+    const auto* record = gauge::currentRecord<Attitude_Data>(sensors, ISensorData::ATTITUDE);
     if (!record) return false;
     const Matrix3x3 orientation = record->orientation;
     const irr::core::vector3d<double> f = orientation.getForwardVector();

@@ -155,7 +155,7 @@ void EngineIndicator::render(rect<int> r) {
     IEngineSensorIndication* indication = aircraft->indications[static_cast<size_t>(input)];
     if (indication == nullptr) return;
     SensorManager* sensors = context->sensorManager;
-    Engine_Data* record = sensors != nullptr ? sensors->currentRecord<Engine_Data>(ISensorData::ENGINE) : nullptr;
+    Engine_Data* record = gauge::currentRecord<Engine_Data>(sensors, ISensorData::ENGINE);
     // Without a current record there is no reading: the gauge is flagged, never shown at 0.
     const bool valid = record != nullptr && record->version != 0;
     drawFrame(valid ? indication->getFilteredValue(record) : 0.0, valid, indication, r);

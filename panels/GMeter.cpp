@@ -26,7 +26,7 @@ GMeter::GMeter(Context* context, bool preview)
 
 bool GMeter::readLoadFactor(SensorManager* sensors, double& loadFactor) {
     loadFactor = 0.0;
-    const auto* record = sensors ? sensors->currentRecord<Acceleration_Data>(ISensorData::ACCELERATION) : nullptr;
+    const auto* record = gauge::currentRecord<Acceleration_Data>(sensors, ISensorData::ACCELERATION);
     if (!record) return false;
     const double n = -record->y / kGravity;
     // A broken value counts as none rather than a needle at an arbitrary place.

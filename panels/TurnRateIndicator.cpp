@@ -40,7 +40,7 @@ TurnRateIndicator::TurnRateIndicator(Context* context, bool drawText)
 
 bool TurnRateIndicator::readTurnRate(SensorManager* sensors, double& rate) {
     rate = 0.0;
-    const auto* record = sensors ? sensors->currentRecord<TurnRate_Data>(ISensorData::TURN_RATE) : nullptr;
+    const auto* record = gauge::currentRecord<TurnRate_Data>(sensors, ISensorData::TURN_RATE);
     // A broken value counts as no value: the symbol must not show a bank nobody measured.
     if (!record || !std::isfinite(record->turnRate)) return false;
     rate = record->turnRate;
@@ -49,7 +49,7 @@ bool TurnRateIndicator::readTurnRate(SensorManager* sensors, double& rate) {
 
 bool TurnRateIndicator::readLateral(SensorManager* sensors, double& lateral) {
     lateral = 0.0;
-    const auto* record = sensors ? sensors->currentRecord<Acceleration_Data>(ISensorData::ACCELERATION) : nullptr;
+    const auto* record = gauge::currentRecord<Acceleration_Data>(sensors, ISensorData::ACCELERATION);
     if (!record) return false;
     const double length = std::sqrt(record->x * record->x + record->y * record->y + record->z * record->z);
     const double value = length == 0.0 ? record->x : record->x / length;
