@@ -457,6 +457,7 @@ std::vector<ISensorData::Type> GDL90Sensor::getSupportedDataTypes() {
 // A type that is not current reads WRONG, whatever level its last value had: the lamp is not
 // green for a value kept from a stale message or a guess.
 ISensor::WarningLevel GDL90Sensor::getWarning(ISensorData::Type type) {
+    if (type < 0 || type >= ISensorData::TYPE_COUNT) return WRONG;
     return levelWhileCurrent(type, warnings[type]);
 }
 
