@@ -64,16 +64,18 @@ std::string ASensorWithAutopilot::getDefaultSendPeriodText(int slot) const {
 void ASensorWithAutopilot::updateAutopilotPackages() {
     const double now = getSecs();
 
-    // The fix as it stands now: a receiver that stopped bringing it leaves its last one in the
-    // record with every flag still set.
-    SensorManager* sensors = sensorManagerOf(context);
-    const bool gpsValid = sensors && autopilot::gpsFixCurrent(sensors->getDefaultSensor(ISensorData::GPS));
-
     bool built = false;
+    // The fix as it stands now (a receiver that stopped bringing it leaves its last one in the
+    // record with every flag still set), judged once a sentence is due, not at every update.
+    bool gpsValid = false;
     for (int i = 0; i < SENTENCE_COUNT; ++i) {
         SentenceSchedule& schedule = schedules[i];
         if (!sentenceAvailable[i] || !schedule.enabled || !(now > schedule.lastSendTime + schedule.sendPeriod))
             continue;
+        if (!built) {
+            SensorManager* sensors = sensorManagerOf(context);
+            gpsValid = sensors && autopilot::gpsFixCurrent(sensors->getDefaultSensor(ISensorData::GPS));
+        }
         schedule.lastSendTime = now;
         (*pendingSentences)[i] = createAutopilotPackage[i](context, sentenceTerminator, gpsValid);
         built = true;
