@@ -3,14 +3,14 @@
 #include <cmath>
 #include <optional>
 
+#include "common/StringHelpers.h"
+#include "common/UnitConstants.h"
 #include "common/mathUtils.h"
 #include "common/utf8.h"
 
 namespace exchange {
 namespace openairtext {
 
-constexpr double kMetresPerNM = 1852.0;
-constexpr double kFeetPerMetre = 1.0 / 0.3048;
 // Limits above this are damage, not airspace.
 constexpr double kMaxFeet = 99999.0;
 
@@ -23,12 +23,6 @@ std::string trim(const std::string& s) {
     while (a < b && isBlank(s[a])) ++a;
     while (b > a && isBlank(s[b - 1])) --b;
     return s.substr(a, b - a);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 // The text before an inline comment.
@@ -170,7 +164,7 @@ struct Limit {
 
 // An AL or AH value; the reason when it is none.
 std::optional<Limit> readLimit(const std::string& field, bool ceiling, std::string& why) {
-    const std::string text = upper(withoutComment(field));
+    const std::string text = convertStringToUpper(withoutComment(field));
     why = "altitude \"" + readableText(text) + "\" not understood";
     if (text.empty()) {
         why = "no altitude";
@@ -231,12 +225,6 @@ bool isClassWord(const std::string& s) {
     for (char c : s)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
     return true;
-}
-
-double positiveModulo360(double a) {
-    double r = std::fmod(a, 360.0);
-    if (r < 0) r += 360.0;
-    return r;
 }
 
 // The airspace being read.
@@ -301,7 +289,7 @@ void addArc(Reading& r, int line, const ChartPosition& centre, double startBeari
 void handleVariable(Reading& r, int line, const std::string& rest) {
     const size_t eq = rest.find('=');
     if (eq == std::string::npos) return r.fail(line, "V record without \"=\"");
-    const std::string variable = upper(trim(rest.substr(0, eq)));
+    const std::string variable = convertStringToUpper(trim(rest.substr(0, eq)));
     const std::string value = withoutComment(rest.substr(eq + 1));
     if (variable == "X") {
         ChartPosition centre;
@@ -327,9 +315,9 @@ void handleDA(Reading& r, int line, const std::string& rest) {
         !readNumberField(f[2], true, to))
         return r.fail(line, "DA needs a radius and two bearings");
     if (radius <= 0.0 || radius > kMaxRadiusNM) return r.fail(line, "DA radius out of range");
-    double sweep = r.clockwise ? positiveModulo360(to - from) : -positiveModulo360(from - to);
+    double sweep = r.clockwise ? Angle0to360(to - from) : -Angle0to360(from - to);
     if (sweep == 0.0) sweep = r.clockwise ? 360.0 : -360.0;
-    const double metres = radius * kMetresPerNM;
+    const double metres = radius * kMetresPerNauticalMile;
     addArc(r, line, *r.centre, from, sweep, metres, metres, nullptr, nullptr);
 }
 
@@ -359,7 +347,7 @@ void handleDB(Reading& r, int line, const std::string& rest) {
     if (std::fabs(r0 - r1) > 0.1 * std::max(r0, r1) + 100.0)
         return r.fail(line, "DB ends at different distances from the centre");
     const double b0 = calcBearing(vc, va), b1 = calcBearing(vc, vb);
-    const double sweep = r.clockwise ? positiveModulo360(b1 - b0) : -positiveModulo360(b0 - b1);
+    const double sweep = r.clockwise ? Angle0to360(b1 - b0) : -Angle0to360(b0 - b1);
     addArc(r, line, c, b0, sweep, r0, r1, &a, &b);
 }
 
@@ -368,7 +356,7 @@ void handleDC(Reading& r, int line, const std::string& rest) {
     double radius = 0;
     if (!readNumberField(withoutComment(rest), false, radius)) return r.fail(line, "DC needs a radius");
     if (radius <= 0.0 || radius > kMaxRadiusNM) return r.fail(line, "DC radius out of range");
-    const double metres = radius * kMetresPerNM;
+    const double metres = radius * kMetresPerNauticalMile;
     addArc(r, line, *r.centre, 0.0, r.clockwise ? 360.0 : -360.0, metres, metres, nullptr, nullptr);
 }
 
@@ -454,7 +442,7 @@ OpenAirContents readOpenAir(const std::string& text) {
         if (content.empty() || content[0] == '*') continue;
         size_t wordEnd = 0;
         while (wordEnd < content.size() && !isBlank(content[wordEnd])) ++wordEnd;
-        std::string word = upper(content.substr(0, wordEnd));
+        std::string word = convertStringToUpper(content.substr(0, wordEnd));
         std::string rest = content.substr(wordEnd);
         // "V X=..." may come without the blank after V.
         if (word.size() > 1 && word[0] == 'V' && word.find('=') != std::string::npos) {
@@ -465,7 +453,7 @@ OpenAirContents readOpenAir(const std::string& text) {
             finish(r, out);
             r.active = true;
             r.line = line;
-            const std::string cls = upper(withoutComment(rest));
+            const std::string cls = convertStringToUpper(withoutComment(rest));
             r.airspace.line = line;
             r.airspace.openAirClass = cls;
             if (!isClassWord(cls)) {

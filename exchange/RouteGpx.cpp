@@ -185,10 +185,7 @@ bool readGpxRoute(const std::string& path, Route& route, std::string& error) {
 }
 
 std::string gpxRouteText(const Route& route) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gpx version=\"1.1\" creator=\"Vantora\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-        "  <rte>\n";
+    std::string out = std::string(kGpxDocumentHead) + "  <rte>\n";
     if (!route.name.empty()) out += "    <name>" + escapeXMLText(route.name) + "</name>\n";
     for (const RoutePoint& point : route.points) {
         out += "    <rtept lat=\"" + roundTripDecimalText(point.latitude) + "\" lon=\"" +

@@ -6,6 +6,12 @@
 
 namespace exchange {
 
+// The first lines of every GPX 1.1 file the program writes (tracks and routes), up to and with
+// the opening gpx element.
+inline constexpr const char* kGpxDocumentHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"Vantora\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+
 // A point of a route: its name (cleaned by cleanRouteName; may be empty) and its place.
 struct RoutePoint {
     std::string name;

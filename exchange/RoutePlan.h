@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/UnitConstants.h"
 #include "exchange/RouteGpx.h"
 
 class IChart;
@@ -16,7 +17,7 @@ class IProcedureFactory;
 namespace exchange {
 
 // How far a chart element may lie from a route point that names it.
-constexpr double kRoutePointMatchMetres = 1852.0;
+constexpr double kRoutePointMatchMetres = kMetresPerNauticalMile;
 
 // The id of the airport, VOR, NDB or waypoint whose identifier is the point's name (letter case
 // aside) within kRoutePointMatchMetres of the point, the nearest when there are several; none

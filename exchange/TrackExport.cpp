@@ -12,15 +12,17 @@
 
 namespace exchange {
 
-TrackIdentity identityOfAircraftFile(const std::string& aircraftFilePath) {
+TrackIdentity identityOfAircraft(const Aircraft* profile) {
     TrackIdentity identity;
-    const std::unique_ptr<Aircraft> profile = AircraftManager::readCurrentProfile(aircraftFilePath);
-    // A profile holds no pilot.
     if (profile) {
         identity.aircraftType = profile->name;
         identity.registration = profile->callsign;
     }
     return identity;
+}
+
+TrackIdentity identityOfAircraftFile(const std::string& aircraftFilePath) {
+    return identityOfAircraft(AircraftManager::readCurrentProfile(aircraftFilePath).get());
 }
 
 bool writeTrackFile(const std::string& path, const std::string& text, std::string& error) {

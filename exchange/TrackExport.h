@@ -8,6 +8,8 @@
 #include "exchange/TrackFormats.h"
 #include "exchange/TrackReader.h"
 
+class Aircraft;
+
 namespace exchange {
 
 // The command's own arguments (after its name): RECORDING OUT [--aircraft AIRCRAFTS.INI], the
@@ -18,6 +20,8 @@ int runTrackCommand(const std::vector<std::string>& args, std::ostream& out, std
 // The pilot, aircraft and registration of the current profile of an aircraft file; empty fields
 // when it names none.
 TrackIdentity identityOfAircraftFile(const std::string& aircraftFilePath);
+// The aircraft type and registration of a profile (a profile holds no pilot); empty for none.
+TrackIdentity identityOfAircraft(const Aircraft* profile);
 
 // Writes text to path atomically (a temporary file beside it, renamed over it at the end); false,
 // with why in error (naming the file), when it cannot be written. Nothing is left half written.

@@ -73,10 +73,7 @@ TrackExportOutcome TrackExportService::exportRecording(const std::string& record
     TrackIdentity identity;
     if (context != nullptr && context->aircraftManager != nullptr) {
         AircraftManager* aircraft = context->aircraftManager;
-        if (const Aircraft* current = aircraft->getAircraft(aircraft->getCurrentAircraftIndex())) {
-            identity.aircraftType = current->name;
-            identity.registration = current->callsign;
-        }
+        identity = identityOfAircraft(aircraft->getAircraft(aircraft->getCurrentAircraftIndex()));
     }
     const std::string folder = exportsFolder(error);
     if (folder.empty()) return refusedTrackExport(error);

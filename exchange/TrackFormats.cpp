@@ -9,15 +9,11 @@
 #include "common/StringHelpers.h"
 #include "common/XMLParser.h"
 #include "common/utf8.h"
+#include "exchange/RouteGpx.h"
 
 namespace exchange {
 
 namespace {
-
-// A measured value as it reads back exactly, in the decimal notation GPX and KML take.
-std::string trackNumberText(double value) {
-    return roundTripDecimalText(value);
-}
 
 // A header value as IGC allows it: printable ASCII without the reserved $ * ! \ ^ ~; any other
 // character becomes '?', one per character.
@@ -79,15 +75,13 @@ std::string isoUtcText(int64_t utcMs) {
 }
 
 bool trackFormatOf(const std::string& path, TrackFormat& format) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    const std::string extension = convertStringToUpper(path.substr(dot));
-    if (extension == ".GPX")
+    // An extension with a '/' in it (a dot in a folder's name) is none of these.
+    const std::string extension = convertStringToUpper(getExt(path));
+    if (extension == "GPX")
         format = TrackFormat::Gpx;
-    else if (extension == ".KML")
+    else if (extension == "KML")
         format = TrackFormat::Kml;
-    else if (extension == ".IGC")
+    else if (extension == "IGC")
         format = TrackFormat::Igc;
     else
         return false;
@@ -107,16 +101,15 @@ std::string gpxText(const Track& track, const std::string& name) {
     const std::string title = escapeXMLText(name);
     std::string out;
     out.reserve(128 * track.pointCount() + 512);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<gpx version=\"1.1\" creator=\"Vantora\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    out += kGpxDocumentHead;
     out += "  <metadata>\n    <name>" + title + "</name>\n";
     if (!track.stretches.empty()) out += "    <time>" + isoUtcText(track.stretches.front().front().utcMs) + "</time>\n";
     out += "  </metadata>\n  <trk>\n    <name>" + title + "</name>\n";
     for (const auto& stretch : track.stretches) {
         out += "    <trkseg>\n";
         for (const TrackPoint& p : stretch) {
-            out += "      <trkpt lat=\"" + trackNumberText(p.latitude) + "\" lon=\"" + trackNumberText(p.longitude) + "\">";
-            if (p.hasAltitude) out += "<ele>" + trackNumberText(p.altitude) + "</ele>";
+            out += "      <trkpt lat=\"" + roundTripDecimalText(p.latitude) + "\" lon=\"" + roundTripDecimalText(p.longitude) + "\">";
+            if (p.hasAltitude) out += "<ele>" + roundTripDecimalText(p.altitude) + "</ele>";
             out += "<time>" + isoUtcText(p.utcMs) + "</time></trkpt>\n";
         }
         out += "    </trkseg>\n";
@@ -142,8 +135,8 @@ std::string kmlText(const Track& track, const std::string& name) {
         out += indent + "<gx:Track>\n" + indent + "  <altitudeMode>absolute</altitudeMode>\n";
         for (const TrackPoint& p : stretch) out += indent + "  <when>" + isoUtcText(p.utcMs) + "</when>\n";
         for (const TrackPoint& p : stretch) {
-            out += indent + "  <gx:coord>" + trackNumberText(p.longitude) + " " + trackNumberText(p.latitude);
-            if (p.hasAltitude) out += " " + trackNumberText(p.altitude);
+            out += indent + "  <gx:coord>" + roundTripDecimalText(p.longitude) + " " + roundTripDecimalText(p.latitude);
+            if (p.hasAltitude) out += " " + roundTripDecimalText(p.altitude);
             out += "</gx:coord>\n";
         }
         out += indent + "</gx:Track>\n";

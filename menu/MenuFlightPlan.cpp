@@ -321,7 +321,7 @@ void Menu::importRouteFile(const std::string& path, bool replace) {
 
 void Menu::exportRouteFile(const std::string& chosen) {
     std::string path = chosen;
-    if (convertStringToUpper(getExt(path)) != "GPX" || path.find('.') == std::string::npos) path += ".gpx";
+    if (convertStringToUpper(getExt(path)) != "GPX") path += ".gpx";
     const std::wstring file = convertUtf8ToWString(path);
     const exchange::Route route = exchange::routeOfPlan(context->procedureManager->getProcedures(),
                                                         context->panelManager->getChart(),
