@@ -258,8 +258,9 @@ void Map3D::drawSpeedTape() {
     // The title and, without a current speed, the flag name the same speed.
     const std::wstring title = std::wstring(reading.name()) + L" ";
     const std::wstring titleText = title + unitLabel(context, units::SPEED, L"kt");
+    const irr::core::dimension2d<int> titleSize = measure(titleText, small);
     // The title's band at the tape's top: the scale's numbers pass under it, not through it.
-    const int titleBottom = tape.UpperLeftCorner.Y + std::max(t / 2, measure(titleText, small).Height);
+    const int titleBottom = tape.UpperLeftCorner.Y + std::max(t / 2, titleSize.Height);
     irr::core::rect<int> numbers = in;
     numbers.UpperLeftCorner.Y = std::max(numbers.UpperLeftCorner.Y, titleBottom);
     const bool groundBox = airspeed && ground != nullptr;
@@ -333,7 +334,7 @@ void Map3D::drawSpeedTape() {
     drawText(titleText,
              asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
                                            titleBottom),
-                      measure(titleText, small).Width),
+                      titleSize.Width),
              black, small, &panelRect);
     if (reading.available) {
         const std::wstring readout = std::to_wstring(std::lround(v));
@@ -404,8 +405,8 @@ void Map3D::drawAltitudeTape() {
     const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
     const int x75 = static_cast<int>(in.UpperLeftCorner.X + 0.75 * iw);
     const std::wstring titleText = L"MSL (100" + unitLabel(context, units::ALTITUDE, L"ft") + L")";
-    const int titleBottom =
-        tape.UpperLeftCorner.Y + std::max(static_cast<int>(t / 2.5), measure(titleText, small).Height);
+    const irr::core::dimension2d<int> titleSize = measure(titleText, small);
+    const int titleBottom = tape.UpperLeftCorner.Y + std::max(static_cast<int>(t / 2.5), titleSize.Height);
     irr::core::rect<int> numbers = in;
     numbers.UpperLeftCorner.Y = std::max(numbers.UpperLeftCorner.Y, titleBottom);
     if (indicated) {
@@ -460,7 +461,7 @@ void Map3D::drawAltitudeTape() {
     drawText(titleText,
              asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
                                            titleBottom),
-                      measure(titleText, small).Width),
+                      titleSize.Width),
              black, small, &panelRect);
     if (indicated) {
         // Readout, split into hundreds and the last two digits.
@@ -648,12 +649,14 @@ void Map3D::drawTrackTape() {
     // Above the band of the desired bearing's box (t over the inner rectangle), which would
     // otherwise cover it; in the same place with and without a procedure.
     const std::wstring titleText = L"GroundTrack/Bearing";
+    const float small = smallScale();
+    const irr::core::dimension2d<int> titleSize = measure(titleText, small);
     const int titleBottom = std::min(tape.UpperLeftCorner.Y, in.UpperLeftCorner.Y - t);
-    const int titleTop = titleBottom - std::max(static_cast<int>(t / 2.5), measure(titleText, smallScale()).Height);
+    const int titleTop = titleBottom - std::max(static_cast<int>(t / 2.5), titleSize.Height);
     drawText(titleText,
              asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, titleTop, tape.LowerRightCorner.X, titleBottom),
-                      measure(titleText, smallScale()).Width),
-             black, smallScale(), &panelRect);
+                      titleSize.Width),
+             black, small, &panelRect);
     const int cx = (in.UpperLeftCorner.X + in.LowerRightCorner.X) / 2, yb = in.LowerRightCorner.Y;
     SensorManager* sensors = context->sensorManager;
     // Slip scale.
