@@ -215,6 +215,14 @@ int EngineIndicator::readableHeight(const std::wstring& text, int width) {
     FlexibleFont* font = context->getFlexibleFont();
     if (font == nullptr) return 0;
     const float readable = font->getLeastReadableScale();
+    // Measured again only when the text, the width or the font changed.
+    if (heightOfText.font == font && heightOfText.readable == readable && heightOfText.width == width &&
+        heightOfText.text == text)
+        return heightOfText.height;
+    heightOfText.font = font;
+    heightOfText.readable = readable;
+    heightOfText.width = width;
+    heightOfText.text = text;
     int least = -1, narrowest = -1, narrowestHeight = 0;
     for (int k = 0; k < 3; ++k) {
         candidate = text;
@@ -230,46 +238,61 @@ int EngineIndicator::readableHeight(const std::wstring& text, int width) {
             narrowestHeight = h;
         }
     }
-    return least >= 0 ? least : narrowestHeight;
+    heightOfText.height = least >= 0 ? least : narrowestHeight;
+    return heightOfText.height;
 }
 
-void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box, const rect<int>& panel) {
+void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box, const rect<int>& panel, int slot) {
     if (gauge::textRecorder != nullptr) gauge::textRecorder->push_back({text, box, SColor(0xFFFFFFFF)});
     FlexibleFont* font = context->getFlexibleFont();
     if (font == nullptr || box.getWidth() <= 0 || box.getHeight() <= 0) return;
-    const auto sizeOf = [](const rect<int>& r) {
-        return irr::core::dimension2d<unsigned>(static_cast<unsigned>(std::max(0, r.getWidth())),
-                                                static_cast<unsigned>(std::max(0, r.getHeight())));
-    };
     const float readable = font->getLeastReadableScale();
-    float scale = arrange(text, sizeOf(box));
-    rect<int> area = box;
-    if (scale < readable) {
-        // Too small in its box: up to the readable size in the panel around it, never cut by it.
-        const std::wstring inBox = arranged;
-        const float inPanel = arrange(text, sizeOf(panel), readable);
-        if (inPanel > scale) {
-            scale = inPanel;
-            const irr::core::dimension2d<unsigned> size =
-                font->getDimensionWithTabs(arranged.c_str(), font->getDefaultTabSize(), {scale, scale});
-            const int w = std::min(panel.getWidth(), std::max(box.getWidth(), static_cast<int>(size.Width) + 2));
-            const int h = std::min(panel.getHeight(), std::max(box.getHeight(), static_cast<int>(size.Height) + 2));
-            const int left =
-                std::clamp(box.getCenter().X - w / 2, panel.UpperLeftCorner.X, panel.LowerRightCorner.X - w);
-            const int top =
-                std::clamp(box.getCenter().Y - h / 2, panel.UpperLeftCorner.Y, panel.LowerRightCorner.Y - h);
-            area = rect<int>(left, top, left + w, top + h);
-        } else {
-            arranged = inBox;
+    Fitting& fitted = fittings[slot == 1 ? 1 : 0];
+    // The fitting measures every arrangement, twice where the box is too small: done again only
+    // when the text, its boxes or the font changed, not at every frame.
+    if (fitted.font != font || fitted.readable != readable || fitted.box != box || fitted.panel != panel ||
+        fitted.text != text) {
+        const auto sizeOf = [](const rect<int>& r) {
+            return irr::core::dimension2d<unsigned>(static_cast<unsigned>(std::max(0, r.getWidth())),
+                                                    static_cast<unsigned>(std::max(0, r.getHeight())));
+        };
+        float scale = arrange(text, sizeOf(box));
+        rect<int> area = box;
+        if (scale < readable) {
+            // Too small in its box: up to the readable size in the panel around it, never cut by it.
+            const std::wstring inBox = arranged;
+            const float inPanel = arrange(text, sizeOf(panel), readable);
+            if (inPanel > scale) {
+                scale = inPanel;
+                const irr::core::dimension2d<unsigned> size =
+                    font->getDimensionWithTabs(arranged.c_str(), font->getDefaultTabSize(), {scale, scale});
+                const int w = std::min(panel.getWidth(), std::max(box.getWidth(), static_cast<int>(size.Width) + 2));
+                const int h = std::min(panel.getHeight(), std::max(box.getHeight(), static_cast<int>(size.Height) + 2));
+                const int left =
+                    std::clamp(box.getCenter().X - w / 2, panel.UpperLeftCorner.X, panel.LowerRightCorner.X - w);
+                const int top =
+                    std::clamp(box.getCenter().Y - h / 2, panel.UpperLeftCorner.Y, panel.LowerRightCorner.Y - h);
+                area = rect<int>(left, top, left + w, top + h);
+            } else {
+                arranged = inBox;
+            }
         }
+        fitted.font = font;
+        fitted.readable = readable;
+        fitted.box = box;
+        fitted.panel = panel;
+        fitted.text = text;
+        fitted.scale = scale;
+        fitted.area = area;
+        fitted.shown = arranged;
     }
     const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();
-    font->setDefaultScale({scale, scale});
-    font->draw(arranged.c_str(), area, SColor(0xFFFFFFFF), true, true, &panel);
+    font->setDefaultScale({fitted.scale, fitted.scale});
+    font->draw(fitted.shown.c_str(), fitted.area, SColor(0xFFFFFFFF), true, true, &panel);
     font->setDefaultScale(kept);
     if (gauge::textRecorder != nullptr) {
-        gauge::textRecorder->back().shown = arranged;
-        gauge::textRecorder->back().shownIn = area;
+        gauge::textRecorder->back().shown = fitted.shown;
+        gauge::textRecorder->back().shownIn = fitted.area;
     }
 }
 
@@ -416,7 +439,7 @@ void EngineIndicator::drawRound(double value, IEngineSensorIndication* indicatio
     drawFitted(valueBuffer, dial.valueRect,
                rect<int>(r.UpperLeftCorner.X, parting, r.LowerRightCorner.X, r.LowerRightCorner.Y));
     drawFitted(indication->getName(), dial.nameRect,
-               rect<int>(r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X, parting));
+               rect<int>(r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X, parting), 1);
     if (font != nullptr) {
         font->setDefaultBorderSize(0.f);
         font->setDefaultFatness(0.5f);

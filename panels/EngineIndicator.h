@@ -20,6 +20,7 @@ class IVideoDriver;
 }  // namespace video
 }  // namespace irr
 class Aircraft;
+class FlexibleFont;
 class Context;
 class IEngineSensorIndication;
 
@@ -89,7 +90,9 @@ private:
     // The text as large as it fits the box: its lines as given, all on one line, or each word on
     // a line of its own, whichever comes out largest; never below the readable size, standing
     // out of the box into the panel where the box is too small for that (clipped to the panel).
-    void drawFitted(const std::wstring& text, const irr::core::rect<int>& box, const irr::core::rect<int>& panel);
+    // slot: which of the fittings kept between frames serves the text (a dial shows two).
+    void drawFitted(const std::wstring& text, const irr::core::rect<int>& box, const irr::core::rect<int>& panel,
+                    int slot = 0);
     // The least height a box as wide as width needs for the text at the readable size, in its
     // best arrangement.
     int readableHeight(const std::wstring& text, int width);
@@ -104,6 +107,24 @@ private:
     static void valueTextInto(std::wstring& out, double value);
     // The texts of the frame, kept so that a frame allocates nothing once they have their length.
     std::wstring valueBuffer, textBuffer, arranged, candidate;
+    // The last fittings of drawFitted (the arrangement shown, its scale and area), one a slot, and
+    // the last answer of readableHeight, with what they were worked out from.
+    struct Fitting {
+        const FlexibleFont* font = nullptr;
+        float readable = -1.f;
+        irr::core::rect<int> box, panel;
+        std::wstring text;
+        float scale = 1.f;
+        irr::core::rect<int> area;
+        std::wstring shown;
+    } fittings[2];
+    struct ReadableHeight {
+        const FlexibleFont* font = nullptr;
+        float readable = -1.f;
+        int width = -1;
+        std::wstring text;
+        int height = 0;
+    } heightOfText;
 
     Context* context;
     irr::video::IVideoDriver* driver;
