@@ -5,7 +5,7 @@
 //
 // Written into the folder: ElementOffsets.dat, Elements.dat, AreaLeafes.dat (the leaves each
 // element's area-defining points touch), Names.dat (each element's names in upper case, and the
-// names added for it) and, when asked for, AreaLeafesAcc.dat with its flag file, so that the
+// names added for it) and, when asked for, AreaLeafesAcc.dat, so that the
 // chart database reads the static data instead of calculating them at the next load. Element k
 // added is the element with local index k.
 #include <string>
