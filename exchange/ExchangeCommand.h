@@ -4,7 +4,8 @@
 // it fails, and writes nothing half: its output is a temporary file renamed at the end.
 //
 // Exit status: 0 on success, 1 when the input was bad or the output could not be written, 2 for
-// the usage text (unknown command, missing arguments).
+// the usage text (unknown command, missing arguments), 3 when the output was written from what
+// could be read of a damaged input (the error stream says what could not be read).
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace exchange {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitPartly = 3;
 
 // args holds the arguments after the program name; messages go to out, failures to err.
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -50,6 +50,19 @@ std::string trackSummary(const Track& track) {
     return text;
 }
 
+std::string trackUnreadableText(const Track& track) {
+    if (track.unreadable.empty()) return std::string();
+    uint64_t bytes = 0;
+    for (const UnreadablePart& part : track.unreadable) bytes += part.bytes;
+    const std::string first = std::to_string(track.unreadable.front().offset);
+    const std::string what =
+        track.unreadable.size() == 1
+            ? std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " from byte " + first + " on"
+            : std::to_string(track.unreadable.size()) + " parts (" + std::to_string(bytes) + " bytes, the first at byte " +
+                  first + ")";
+    return what + " could not be read; the track leaves out the fixes they held";
+}
+
 int runTrackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> files;
     std::string aircraftFile;
@@ -91,6 +104,10 @@ int runTrackCommand(const std::vector<std::string>& args, std::ostream& out, std
         return kExitFailed;
     }
     out << "exchange: \"" << output << "\": " << trackSummary(track) << "\n";
+    if (!track.unreadable.empty()) {
+        err << "exchange: \"" << recording << "\": " << trackUnreadableText(track) << "\n";
+        return kExitPartly;
+    }
     return kExitOk;
 }
 

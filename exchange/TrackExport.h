@@ -34,4 +34,8 @@ std::string trackNameOf(const std::string& path);
 // "600 points in 1 stretch".
 std::string trackSummary(const Track& track);
 
+// What of the recording could not be read, or "" when all of it could: "1204 bytes from byte 5396
+// on could not be read; the track leaves out the fixes they held".
+std::string trackUnreadableText(const Track& track);
+
 }  // namespace exchange

@@ -84,6 +84,7 @@ TrackExportOutcome TrackExportService::exportRecording(const std::string& record
     outcome.written = true;
     outcome.path = path;
     outcome.message = "Track exported to:\n\n" + path + "\n\n" + trackSummary(track);
+    if (!track.unreadable.empty()) outcome.message += "\n\nThe recording is damaged: " + trackUnreadableText(track) + ".";
     return outcome;
 }
 
@@ -105,6 +106,7 @@ TrackExportOutcome TrackExportService::exportFlight(const LoggedFlight& flight, 
 
     // Every stretch of every covering recording, cut to the flight's times.
     Track flown;
+    std::string damaged;  // what could not be read of the covering recordings
     for (const std::string& path : paths) {
         Track track;
         std::string error;
@@ -118,7 +120,10 @@ TrackExportOutcome TrackExportService::exportFlight(const LoggedFlight& flight, 
             flown.stretches.push_back(std::move(inside));
             covers = true;
         }
-        if (covers) flown.datedByFileTime = flown.datedByFileTime || track.datedByFileTime;
+        if (!covers) continue;
+        flown.datedByFileTime = flown.datedByFileTime || track.datedByFileTime;
+        if (!track.unreadable.empty())
+            damaged += "\n\nThe recording " + trackNameOf(path) + " is damaged: " + trackUnreadableText(track) + ".";
     }
     const std::string when = flight.date + " from " + flight.departure +
                              (flight.arrival.empty() ? std::string() : " to " + flight.arrival);
@@ -142,7 +147,7 @@ TrackExportOutcome TrackExportService::exportFlight(const LoggedFlight& flight, 
     TrackExportOutcome outcome;
     outcome.written = true;
     outcome.path = path;
-    outcome.message = "Track of the flight of " + when + " exported to:\n\n" + path + "\n\n" + trackSummary(flown);
+    outcome.message = "Track of the flight of " + when + " exported to:\n\n" + path + "\n\n" + trackSummary(flown) + damaged;
     return outcome;
 }
 

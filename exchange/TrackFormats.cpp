@@ -132,9 +132,16 @@ std::string kmlText(const Track& track, const std::string& name) {
         out += "      <gx:MultiTrack>\n        <altitudeMode>absolute</altitudeMode>\n"
                "        <gx:interpolate>0</gx:interpolate>\n";
     for (const auto& stretch : track.stretches) {
-        out += indent + "<gx:Track>\n" + indent + "  <altitudeMode>absolute</altitudeMode>\n";
-        for (const TrackPoint& p : stretch) out += indent + "  <when>" + isoUtcText(p.utcMs) + "</when>\n";
+        // A reader takes a position without its altitude in an absolute track as one at sea level:
+        // such fixes are left out of a stretch that has altitudes, and a stretch without any is
+        // laid on the ground.
+        const bool measured = std::any_of(stretch.begin(), stretch.end(), [](const TrackPoint& p) { return p.hasAltitude; });
+        out += indent + "<gx:Track>\n" + indent + "  <altitudeMode>" + (measured ? "absolute" : "clampToGround") +
+               "</altitudeMode>\n";
+        for (const TrackPoint& p : stretch)
+            if (p.hasAltitude || !measured) out += indent + "  <when>" + isoUtcText(p.utcMs) + "</when>\n";
         for (const TrackPoint& p : stretch) {
+            if (measured && !p.hasAltitude) continue;
             out += indent + "  <gx:coord>" + roundTripDecimalText(p.longitude) + " " + roundTripDecimalText(p.latitude);
             if (p.hasAltitude) out += " " + roundTripDecimalText(p.altitude);
             out += "</gx:coord>\n";

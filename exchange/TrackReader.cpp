@@ -65,10 +65,13 @@ struct RecordedFix {
     TrackPoint point;
 };
 
+// The receiver's sentences of one second come one after the other, and each renews the record:
+// a sentence with the altitude but no date (GGA) and one with the date but no altitude (RMC) give
+// the same fix twice. What only one of them gives does not tell them apart.
 bool samePlaceAndTime(const RecordedFix& a, const RecordedFix& b) {
-    return a.timeOfDay && b.timeOfDay && *a.timeOfDay == *b.timeOfDay && a.days == b.days &&
+    return a.timeOfDay && b.timeOfDay && *a.timeOfDay == *b.timeOfDay && (!a.days || !b.days || a.days == b.days) &&
            a.point.latitude == b.point.latitude && a.point.longitude == b.point.longitude &&
-           a.point.hasAltitude == b.point.hasAltitude && (!a.point.hasAltitude || a.point.altitude == b.point.altitude);
+           (!a.point.hasAltitude || !b.point.hasAltitude || a.point.altitude == b.point.altitude);
 }
 
 // The latest static pressure of one kind and when it was recorded.
@@ -104,17 +107,24 @@ bool utcMsOf(const std::string& date, const std::string& timeOfDay, int64_t& utc
 
 bool readRecordingTrack(const std::string& path, Track& track, std::string& error) {
     track = Track();
-    RecordingFile recording(path);
-    if (!recording.isOpen()) {
-        error = quotedRecording(path) + ": cannot be opened (" + std::strerror(recording.getOpenError()) + ")";
-        return false;
-    }
     struct stat info {};
     const bool stated = ::stat(path.c_str(), &info) == 0;
     if (stated && S_ISDIR(info.st_mode)) {
         error = quotedRecording(path) + ": is a folder, not a recording";
         return false;
     }
+    // A pipe or a device would hold the reader or never end.
+    if (stated && !S_ISREG(info.st_mode)) {
+        error = quotedRecording(path) + ": is no regular file (a pipe, device or socket), not a recording";
+        return false;
+    }
+    RecordingFile recording(path);
+    if (!recording.isOpen()) {
+        error = quotedRecording(path) + ": cannot be opened (" + std::strerror(recording.getOpenError()) + ")";
+        return false;
+    }
+    for (const RecordingFile::Unreadable& part : recording.getUnreadable())
+        track.unreadable.push_back(UnreadablePart{part.offset, part.bytes});
     if (stated && info.st_size == 0) {
         error = quotedRecording(path) + ": is empty";
         return false;
@@ -212,7 +222,20 @@ bool readRecordingTrack(const std::string& path, Track& track, std::string& erro
             previous = nullptr;
             if (!f.fix) continue;
         }
-        if (previous != nullptr && samePlaceAndTime(*previous, f)) continue;
+        if (previous != nullptr && samePlaceAndTime(*previous, f)) {
+            // The point written keeps what the repeat adds to it.
+            TrackPoint& written = track.stretches.back().back();
+            if (f.point.hasAltitude && !written.hasAltitude) {
+                written.hasAltitude = true;
+                written.altitude = f.point.altitude;
+                written.threeDimensional = f.point.threeDimensional;
+            }
+            if (f.point.hasPressureAltitude && !written.hasPressureAltitude) {
+                written.hasPressureAltitude = true;
+                written.pressureAltitude = f.point.pressureAltitude;
+            }
+            continue;
+        }
         TrackPoint point = f.point;
         const int64_t estimate = anchorUtcMs + (f.recordingMs - anchorRecordingMs);
         if (f.timeOfDay && f.days) {

@@ -20,9 +20,18 @@ struct TrackPoint {
     bool threeDimensional = false;  // a fix with its altitude
 };
 
+// Bytes of the recording no record could be read from (damage in the middle, a record cut short
+// at the end).
+struct UnreadablePart {
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+};
+
 struct Track {
     // Recording order; no stretch is empty.
     std::vector<std::vector<TrackPoint>> stretches;
+    // In file order; the reading went on behind each where whole records follow again.
+    std::vector<UnreadablePart> unreadable;
     // Some fix had no GNSS date (or none had a time): it is dated by the recording file's time of
     // its last write, as the system clock had it.
     bool datedByFileTime = false;
@@ -33,9 +42,9 @@ struct Track {
 // (positionAvail, coordinates in range); it is current for as long as the replay keeps a
 // recorded type present after its record (LogFileSensor::kPresentSecs), so a longer time without
 // a fix record, or a record without a fix, ends the stretch. A fix written again unchanged (the
-// same time and place) is taken once.
-// False, with why in error (naming the file), when the recording cannot be opened, is empty,
-// holds no records or no current fix.
+// same time and place; a date given by only one of them) is taken once.
+// False, with why in error (naming the file), when the recording cannot be opened, is no regular
+// file, is empty, holds no records or no current fix.
 bool readRecordingTrack(const std::string& path, Track& track, std::string& error);
 
 // The UTC time of the start of the day date (YYYY-MM-DD) plus the time of day (HH:MM:SS), ms;

@@ -3,6 +3,7 @@
 #include <IFileList.h>
 #include <IFileSystem.h>
 #include <IrrlichtDevice.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,8 +46,11 @@ bool headerNamesAnIndex(const std::string& path) {
     return named;
 }
 
-// The path, once a recording there that has no index yet has been indexed on disk.
+// The path, once a recording there that has no index yet has been indexed on disk. Only a
+// regular file is a recording: opening a pipe would wait for a writer.
 const std::string& indexedOnDisk(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return path;
     if (!headerNamesAnIndex(path)) calculateLogIndex(path);
     return path;
 }
@@ -393,11 +397,9 @@ void LogFileSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
     }
     const std::string levelText = ini->get(section, "level");
     level = levelText == "GOOD" ? ISensor::GOOD : levelText == "MAYBE_WRONG" ? ISensor::MAYBE_WRONG : ISensor::WRONG;
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe)
-        std::fclose(probe);
-    else
-        std::printf("ERROR: File %s does not exist.\n", path.c_str());
+    // Asked of the folder, not by opening: a pipe would hold the open until a writer came.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) std::printf("ERROR: File %s does not exist.\n", path.c_str());
 }
 
 bool LogFileSensorFactory::setup(IniFile* ini, std::string section) {

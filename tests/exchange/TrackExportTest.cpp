@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -194,13 +196,19 @@ TEST_F(TrackOut, KmlAsGdalAndAnXmlReaderReadIt) {
     for (char c : track.geometry)
         if (c == '(' || c == ')') lines += c;
     EXPECT_EQ(lines, "(()()())");
+    // A fix without an altitude is left out of the absolute-altitude track (a reader would put it at
+    // sea level); each stretch of the fixture has altitudes.
+    std::vector<Expected> measured;
+    for (const Expected& e : expected)
+        if (e.hasAltitude) measured.push_back(e);
+    ASSERT_LT(measured.size(), expected.size()) << "the fixture has a fix without an altitude";
     const std::vector<double> coords = wktNumbers(track.geometry);
-    ASSERT_EQ(coords.size(), 3 * expected.size());
-    for (size_t k = 0; k < expected.size(); ++k) {
+    ASSERT_EQ(coords.size(), 3 * measured.size());
+    for (size_t k = 0; k < measured.size(); ++k) {
         SCOPED_TRACE("point " + std::to_string(k));
-        EXPECT_NEAR(coords[3 * k], expected[k].longitude, 1e-12);
-        EXPECT_NEAR(coords[3 * k + 1], expected[k].latitude, 1e-12);
-        if (expected[k].hasAltitude) EXPECT_NEAR(coords[3 * k + 2], expected[k].altitude, 1e-9);
+        EXPECT_NEAR(coords[3 * k], measured[k].longitude, 1e-12);
+        EXPECT_NEAR(coords[3 * k + 1], measured[k].latitude, 1e-12);
+        EXPECT_NEAR(coords[3 * k + 2], measured[k].altitude, 1e-9);
     }
 
     // Each point's time, in the order of its coordinate, as an XML parser finds them.
@@ -210,19 +218,19 @@ TEST_F(TrackOut, KmlAsGdalAndAnXmlReaderReadIt) {
         "k = \"{http://www.opengis.net/kml/2.2}\"\n"
         "for t in E.parse(sys.argv[1]).iter(gx + \"Track\"):\n"
         "    print(\"track\", t.find(k + \"altitudeMode\").text)\n"
-        "    for w, c in zip(t.findall(k + \"when\"), t.findall(gx + \"coord\")):\n"
+        "    whens, coords = t.findall(k + \"when\"), t.findall(gx + \"coord\")\n"
+        "    if len(whens) != len(coords): print(\"unequal\", len(whens), len(coords))\n"
+        "    for w, c in zip(whens, coords):\n"
         "        print(w.text, c.text)\n";
     const auto parsed = run("python3 -c " + quote(reader) + " " + quote(kml));
     ASSERT_EQ(parsed.second, 0) << parsed.first;
     std::ostringstream want;
     want.precision(17);
     int stretch = -1;
-    for (const Expected& e : expected) {
+    for (const Expected& e : measured) {
         if (e.stretch != stretch) want << "track absolute\n";
         stretch = e.stretch;
-        want << exchange::isoUtcText(e.utcMs) << " " << e.longitude << " " << e.latitude;
-        if (e.hasAltitude) want << " " << e.altitude;
-        want << "\n";
+        want << exchange::isoUtcText(e.utcMs) << " " << e.longitude << " " << e.latitude << " " << e.altitude << "\n";
     }
     // The reader prints the file's own numbers, which read back exactly as ours here do.
     std::istringstream got(parsed.first), wanted(want.str());
@@ -309,6 +317,8 @@ TEST_F(TrackOut, IgcAsTheIgcParserPackageReadsIt) {
 TEST_F(TrackOut, BadInputsSayWhyAndWriteNothing) {
     const std::string empty = dir.write("empty.dat", "");
     const std::string text = dir.write("notes.dat", "Not a recording, just some words of text.\n");
+    const std::string pipe = dir / "pipe.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     // A recording whose receiver never had a fix.
     const std::string noFix = dir / "nofix.dat";
     {
@@ -337,6 +347,7 @@ TEST_F(TrackOut, BadInputsSayWhyAndWriteNothing) {
         {"wrong extension", recording, dir / "f.txt", "\"" + (dir / "f.txt") + "\": the extension names no track format"},
         {"no extension", recording, dir / "gpx", "\"" + (dir / "gpx") + "\": the extension names no track format"},
         {"folder missing", recording, dir / "no/such/g.gpx", "\"" + (dir / "no/such/g.gpx") + "\": cannot be written (No such file or directory)"},
+        {"a pipe, which would never end", pipe, dir / "p.gpx", "\"" + pipe + "\": is no regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,6 +449,192 @@ TEST(TrackOfAFlight, TheRecordingsCoveringItsTimes) {
               0u)
         << none.message;
     EXPECT_FALSE(fs::exists(dir / "Exports/flight-20260621-100003.kml"));
+}
+
+// The recording's bytes without its index, as a recording the program could not end leaves it.
+std::string withoutIndex(const std::string& recording) {
+    std::string bytes = TempDir::read(recording);
+    uint32_t indexOffset = 0;
+    std::memcpy(&indexOffset, bytes.data() + 4, 4);
+    if (indexOffset != 0) bytes.resize(indexOffset);
+    std::memset(&bytes[4], 0, 4);
+    return bytes;
+}
+
+// The offset of the header of the first GPS record at or after from.
+size_t gpsRecordAfter(const std::string& bytes, size_t from) {
+    size_t at = 12 + 4 * ISensorData::TYPE_COUNT;
+    while (at + 12 <= bytes.size()) {
+        int32_t type = 0, length = 0;
+        std::memcpy(&type, bytes.data() + at + 4, 4);
+        std::memcpy(&length, bytes.data() + at + 8, 4);
+        if (at >= from && type == ISensorData::GPS) return at;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return std::string::npos;
+}
+
+// Damage in the middle of a recording without its index: the reading takes up again where whole
+// records follow, the fixes behind the damage are written, and the command says what it could
+// not read (exit 3) while the running program's message says it too.
+TEST_F(TrackOut, ADamagedRecordingIsReadOnPastTheDamage) {
+    const std::string sound = withoutIndex(recording);
+    // The GPS record of the fourth second, well inside the first stretch.
+    const size_t hit = gpsRecordAfter(sound, sound.size() / 6);
+    ASSERT_NE(hit, std::string::npos);
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"bytes overwritten", [&](std::string& b) { std::memset(&b[hit - 40], 0xA5, 200); }},
+        {"bytes zeroed", [&](std::string& b) { std::memset(&b[hit - 40], 0, 200); }},
+        {"a length made longer", [&](std::string& b) { const int32_t l = 5000; std::memcpy(&b[hit + 8], &l, 4); }},
+        {"a length made negative", [&](std::string& b) { const int32_t l = -7; std::memcpy(&b[hit + 8], &l, 4); }},
+        // Not a multiple of four, the size of every field: what follows cannot line up by chance.
+        {"bytes lost", [&](std::string& b) { b.erase(hit + 20, 301); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = sound;
+        c.damage(bytes);
+        const std::string damaged = dir.write("damaged.dat", bytes);
+        exchange::Track track;
+        std::string error;
+        ASSERT_TRUE(exchange::readRecordingTrack(damaged, track, error)) << error;
+        ASSERT_EQ(track.unreadable.size(), 1u);
+        EXPECT_LE(track.unreadable[0].offset, hit + 20);
+        EXPECT_GE(track.unreadable[0].offset + track.unreadable[0].bytes, hit + 12);
+        // Every fix but those in the damaged bytes, and none that was not recorded.
+        EXPECT_GE(track.pointCount() + 2, expected.size());
+        EXPECT_LE(track.pointCount(), expected.size());
+        ASSERT_FALSE(track.stretches.empty());
+        EXPECT_EQ(track.stretches.back().back().utcMs, expected.back().utcMs);
+        for (const auto& stretch : track.stretches)
+            for (const exchange::TrackPoint& p : stretch) {
+                const bool recorded = std::any_of(expected.begin(), expected.end(), [&](const Expected& e) {
+                    return e.utcMs == p.utcMs && e.latitude == p.latitude && e.longitude == p.longitude;
+                });
+                EXPECT_TRUE(recorded) << exchange::isoUtcText(p.utcMs);
+            }
+
+        const auto done = exchange({damaged, dir / "damaged.gpx"});
+        EXPECT_EQ(done.second, 3) << done.first;
+        EXPECT_NE(done.first.find("exchange: \"" + damaged + "\": "), std::string::npos) << done.first;
+        EXPECT_NE(done.first.find(" could not be read; the track leaves out the fixes they held\n"), std::string::npos)
+            << done.first;
+        EXPECT_EQ(done.first.find("Error"), std::string::npos) << done.first;
+        EXPECT_TRUE(fs::exists(dir / "damaged.gpx"));
+    }
+    // Cut short at its end (the index lost with it): what was recorded whole is written, and the
+    // record cut short is named.
+    std::string cut = TempDir::read(recording);
+    cut.resize(hit + 30);
+    const std::string shortened = dir.write("cut.dat", cut);
+    const auto done = exchange({shortened, dir / "cut.kml"});
+    EXPECT_EQ(done.second, 3) << done.first;
+    EXPECT_NE(done.first.find("30 bytes from byte " + std::to_string(hit) + " on could not be read"),
+              std::string::npos)
+        << done.first;
+    EXPECT_EQ(std::count(done.first.begin(), done.first.end(), '\n'), 2) << done.first;
+
+    // The running program's export says it in its message.
+    NullDevice null;
+    FolderContext context(null.device, dir.path());
+    exchange::TrackExportService service(&context);
+    const TrackExportOutcome out = service.exportRecording(shortened, TrackFormat::Gpx);
+    ASSERT_TRUE(out.written) << out.message;
+    EXPECT_NE(out.message.find("\n\nThe recording is damaged: 30 bytes from byte "), std::string::npos) << out.message;
+}
+
+// The first GGA of a second brings no date, the RMC of the same second does: one fix, written
+// once, with the altitude of the one and the date of the other.
+TEST(TrackRepeats, ASentenceWithoutTheDateAndOneWithItAreOneFix) {
+    TempDir dir;
+    const std::string path = dir / "repeat.dat";
+    {
+        ManualClock clock(5000000);
+        ScopedClock scoped(clock);
+        trackfixture::ScriptSensor sensor;
+        SensorForwarderBase::TypeMapping mapping{{ISensorData::GPS, &sensor}};
+        LogFileForwarder recorder(path, mapping);
+        for (int second = 0; second < 3; ++second) {
+            GPS_Data& g = sensor.gps;
+            g.hour = 12;
+            g.minute = 0;
+            g.second = second;
+            g.millisecond = 0;
+            g.timeAvail = true;
+            g.positionAvail = true;
+            g.latitude = 47.0 + second * 0.001;
+            g.longitude = 8.0;
+            g.day = 1;
+            g.month = 7;
+            g.year = 26;
+            // GGA: the altitude, no date.
+            g.dateAvail = false;
+            g.altitudeAvail = true;
+            g.altitude = 700.0 + second;
+            sensor.fresh = {{ISensorData::GPS, true}};
+            clock.advanceMilliSecs(100);
+            recorder.forward(&sensor);
+            // RMC: the date; its record does not carry the altitude as measured.
+            g.dateAvail = true;
+            g.altitudeAvail = false;
+            clock.advanceMilliSecs(100);
+            recorder.forward(&sensor);
+            clock.advanceMilliSecs(800);
+        }
+    }
+    exchange::Track track;
+    std::string error;
+    ASSERT_TRUE(exchange::readRecordingTrack(path, track, error)) << error;
+    ASSERT_EQ(track.pointCount(), 3u);
+    for (int second = 0; second < 3; ++second) {
+        const exchange::TrackPoint& p = track.stretches[0][static_cast<size_t>(second)];
+        EXPECT_EQ(exchange::isoUtcText(p.utcMs), "2026-07-01T12:00:0" + std::to_string(second) + "Z");
+        EXPECT_TRUE(p.hasAltitude);
+        EXPECT_EQ(p.altitude, 700.0 + second);
+    }
+    EXPECT_FALSE(track.datedByFileTime);
+}
+
+// A fix without an altitude in each format: GPX leaves out its ele, IGC writes 00000 and V, KML
+// leaves it out of an absolute-altitude track and lays a stretch without any altitude on the
+// ground, never at sea level.
+TEST(TrackFormatsWithoutAltitude, NoFormatWritesAnAltitudeThatWasNotMeasured) {
+    exchange::Track track;
+    auto point = [](int64_t ms, bool altitude) {
+        exchange::TrackPoint p;
+        p.utcMs = trackfixture::kDayStartUtcMs + ms;
+        p.latitude = 47.5;
+        p.longitude = 8.25;
+        p.hasAltitude = altitude;
+        p.altitude = altitude ? 512.5 : 0.0;
+        p.threeDimensional = altitude;
+        return p;
+    };
+    track.stretches = {{point(0, true), point(1000, false), point(2000, true)}, {point(9000, false), point(10000, false)}};
+    const std::string gpx = exchange::trackText(track, TrackFormat::Gpx, "t", {});
+    EXPECT_NE(gpx.find("<trkpt lat=\"47.5\" lon=\"8.25\"><time>2026-06-20T00:00:01Z</time></trkpt>"), std::string::npos) << gpx;
+    const std::string igc = exchange::trackText(track, TrackFormat::Igc, "t", {});
+    EXPECT_NE(igc.find("\r\nB0000014730000N00815000EV0000000000\r\n"), std::string::npos) << igc;
+    EXPECT_NE(igc.find("\r\nB0000004730000N00815000EA0000000513\r\n"), std::string::npos) << igc;
+    const std::string kml = exchange::trackText(track, TrackFormat::Kml, "t", {});
+    EXPECT_EQ(kml.find("<when>2026-06-20T00:00:01Z</when>"), std::string::npos) << kml;
+    const size_t ground = kml.find("<altitudeMode>clampToGround</altitudeMode>");
+    ASSERT_NE(ground, std::string::npos) << kml;
+    EXPECT_LT(kml.find("<when>2026-06-20T00:00:09Z</when>"), kml.find("<when>2026-06-20T00:00:10Z</when>"));
+    EXPECT_GT(kml.find("<when>2026-06-20T00:00:09Z</when>"), ground);
+    // The absolute track has one coordinate per time, each with its altitude.
+    const std::string absolute = kml.substr(0, ground);
+    size_t whens = 0, withAltitude = 0;
+    for (size_t at = absolute.find("<when>"); at != std::string::npos; at = absolute.find("<when>", at + 1)) ++whens;
+    for (size_t at = absolute.find(" 512.5</gx:coord>"); at != std::string::npos; at = absolute.find(" 512.5</gx:coord>", at + 1))
+        ++withAltitude;
+    EXPECT_EQ(whens, 2u);
+    EXPECT_EQ(withAltitude, 2u);
+    EXPECT_EQ(kml.substr(ground).find(" 0</gx:coord>"), std::string::npos);
 }
 
 }  // namespace trackexport_test

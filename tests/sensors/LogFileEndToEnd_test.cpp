@@ -1,6 +1,7 @@
 // A recording replayed from the settings alone: a replay sensor section, the default-sensor keys
 // pointing at it, and the sensor manager's frame update.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,9 @@ TEST(LogFileInTheProgram, ARecordingThatCannotBeReplayedIsSaidInAMessageAndTheDe
         {"not a recording", "flight.dat", writeBytes(std::string(300, 'x')),
          "The recording " + logs + "flight.dat holds no flight data."},
         {"a folder", "flight.dat", [](const std::string& path) { std::filesystem::create_directory(path); },
-         "The recording " + logs + "flight.dat holds no flight data."},
+         "The recording " + logs + "flight.dat cannot be opened (Is a directory)."},
+        {"a pipe", "flight.dat", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); },
+         "The recording " + logs + "flight.dat cannot be opened (No such device)."},
         {"none chosen", "", [](const std::string&) {}, "No recording is chosen."},
     };
     for (const Case& c : cases) {
