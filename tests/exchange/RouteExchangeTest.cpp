@@ -215,6 +215,9 @@ TEST_F(RouteCommands, APlanIsReplacedOnlyWhenAsked) {
 TEST_F(RouteCommands, BadInputWritesNothing) {
     const std::string plansText = "[/Mine]\ncnt = 0\n\n";
     const std::string settings = dir.write("config.ini", "major = 3\nminor = 9\n");
+    // Larger than any route needs (a sparse file: refused before it is read).
+    const std::string big = dir.write("big.gpx", gpxWith(kRoute));
+    fs::resize_file(big, exchange::kMaxGpxFileBytes + 1);
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -236,6 +239,7 @@ TEST_F(RouteCommands, BadInputWritesNothing) {
         {"no GPX", {"route-import", dir.write("kml.gpx", "<kml><Placemark/></kml>\n"), fpl(), "X"}, 1,
          "kml.gpx:1: this is no GPX file"},
         {"no file", {"route-import", dir / "missing.gpx", fpl(), "X"}, 1, "missing.gpx: the file cannot be read"},
+        {"a file too large", {"route-import", big, fpl(), "X"}, 1, "big.gpx: the file is larger than 64 MiB"},
         {"a line break in the name", {"route-import", gpx, fpl(), "A\nB"}, 1, "the name has control characters"},
         {"a folder climbing out", {"route-import", gpx, fpl(), "../X"}, 1, "no \"..\""},
         {"an empty name", {"route-import", gpx, fpl(), ""}, 1, "a plan needs a name"},
