@@ -479,6 +479,28 @@ TEST(RouteGpxForms, EachFormXmlAllowsIsReadAsThePointsItMeans) {
     }
 }
 
+// GDAL's GPX reader, also built on expat, reads the same points and names from a file of the
+// forms it recognises (its GPX driver finds neither prefixed nor UTF-16 files).
+TEST(RouteGpxForms, GdalReadsTheSamePointsAndNames) {
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) SKIP_OR_FAIL_IN_CI() << "ogrinfo is not installed";
+    TempDir dir;
+    const std::string file = dir.write(
+        "forms.gpx",
+        document("<rte><name>R</name>\n<!-- dropped leg A->B: <rtept lat=\"10.5\" lon=\"20.5\"><name>B</name></rtept> -->\n"
+                 "<rtept lat='47.5' lon=\"8.25\"><name>M&#252;nchen &#xE9; &apos;</name></rtept>\n"
+                 "<rtept lat=\"+47.625\" lon=\"8.5\"><name><![CDATA[C&D <x>]]></name></rtept>\n</rte>\n"));
+    exchange::Route route;
+    std::string error;
+    ASSERT_TRUE(exchange::readGpxRoute(file, route, error)) << error;
+    std::string mine;
+    for (const exchange::RoutePoint& p : route.points)
+        mine += "  name (String) = " + p.name + "\n  POINT (" + roundTripNumberText(p.longitude) + " " +
+                roundTripNumberText(p.latitude) + ")\n";
+    EXPECT_EQ(mine, "  name (String) = M\xC3\xBCnchen \xC3\xA9 '\n  POINT (8.25 47.5)\n"
+                    "  name (String) = C&D <x>\n  POINT (8.5 47.625)\n");
+    EXPECT_EQ(route_exchange_test::ogrRoutePoints(file), mine);
+}
+
 }  // namespace route_gpx_forms_test
 
 }  // namespace route_exchange_test
