@@ -36,6 +36,24 @@ bool looksLikeUtf16(const std::string& text) {
     return (a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE) || (a == 0 && b == '<') || (a == '<' && b == 0);
 }
 
+// Windows' Western encoding, which expat does not know by itself and GPS programs on Windows
+// declare: Latin-1 but for 0x80..0x9F (-1: a byte it leaves undefined).
+constexpr int kWindows1252High[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, -1,     0x017D, -1,
+                                      -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
+
+int XMLCALL foreignXmlEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    std::string wanted = name != nullptr ? name : "";
+    for (char& c : wanted) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (wanted != "windows-1252" && wanted != "cp1252") return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
 // Expat's words for the fault, without its "not well-formed" where it has it.
 std::string expatReason(XML_Error code) {
     const char* text = XML_ErrorString(code);
@@ -138,6 +156,7 @@ ForeignXml::Outcome ForeignXml::read(const std::string& text, ForeignXmlHandler&
     // No external entity is ever loaded: no handler for them, and parameter entities (the
     // document type's definitions outside the file) are never parsed.
     XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetUnknownEncodingHandler(p, &foreignXmlEncoding, nullptr);
 
     const XML_Status status = XML_Parse(p, text.data(), static_cast<int>(text.size()), XML_TRUE);
     Outcome outcome = Outcome::read;

@@ -1,7 +1,8 @@
 #pragma once
 // XML that other programs write (GPX from planning tools and moving maps), read with expat as the
 // XML standard has it: any encoding expat knows when declared (UTF-8 with or without its byte
-// order mark and UTF-16 found by themselves), character and entity references, CDATA, either
+// order mark and UTF-16 found by themselves; ISO-8859-1, US-ASCII) and Windows' windows-1252,
+// character and entity references, CDATA, either
 // quote, namespace prefixes, comments and document type lines. Nothing external is ever loaded:
 // a file that declares entities of its own is refused, and so are references to entities nobody
 // declared; expat's own bounds on entity expansion stay on as well. The program's own pages and
