@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "common/StringHelpers.h"
+
 namespace exchange {
 
 namespace {
@@ -44,9 +46,8 @@ constexpr int kWindows1252High[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
 
 int XMLCALL foreignXmlEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-    std::string wanted = name != nullptr ? name : "";
-    for (char& c : wanted) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (wanted != "windows-1252" && wanted != "cp1252") return XML_STATUS_ERROR;
+    const std::string wanted = convertStringToUpper(name != nullptr ? name : "");
+    if (wanted != "WINDOWS-1252" && wanted != "CP1252") return XML_STATUS_ERROR;
     for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
     info->data = nullptr;
     info->convert = nullptr;
