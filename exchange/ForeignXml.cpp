@@ -48,7 +48,8 @@ constexpr int kWindows1252High[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x
 int XMLCALL foreignXmlEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     const std::string wanted = convertStringToUpper(name != nullptr ? name : "");
     if (wanted != "WINDOWS-1252" && wanted != "CP1252") return XML_STATUS_ERROR;
-    for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+    for (int byte = 0; byte < 256; ++byte)
+        info->map[byte] = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
     info->data = nullptr;
     info->convert = nullptr;
     info->release = nullptr;
@@ -170,14 +171,15 @@ ForeignXml::Outcome ForeignXml::read(const std::string& text, ForeignXmlHandler&
         if (code == XML_ERROR_NO_ELEMENTS && !sawRoot) {
             outcome = Outcome::noElement;
         } else if (sawRoot && depth > 0 &&
-                   (code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN || code == XML_ERROR_PARTIAL_CHAR ||
-                    code == XML_ERROR_UNCLOSED_CDATA_SECTION) &&
+                   (code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
+                    code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION) &&
                    (atEnd || code != XML_ERROR_PARTIAL_CHAR)) {
             outcome = Outcome::cutShort;
         } else {
             outcome = Outcome::malformed;
             failedLine = foreignXmlLine(p);
-            if (code == XML_ERROR_INVALID_TOKEN && !atEnd && text[static_cast<size_t>(at)] == '\0' && !looksLikeUtf16(text))
+            if (code == XML_ERROR_INVALID_TOKEN && !atEnd && text[static_cast<size_t>(at)] == '\0' &&
+                !looksLikeUtf16(text))
                 why = "the file holds a NUL character, which XML does not allow";
             else
                 why = "this is no well-formed XML (" + expatReason(code) + ")";

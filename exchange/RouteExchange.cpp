@@ -191,8 +191,8 @@ int runRouteExportCommand(const std::vector<std::string>& args, std::ostream& ou
     ApproachProcedureFactory approach(nullptr);
     InterceptProcedureFactory intercept(nullptr);
     OwnedRouteProcedures procedures;
-    procedures.list =
-        ProcedureManager::createSavedFlightPlan(elements, file.plans(), section, {&direct, &holding, &approach, &intercept});
+    procedures.list = ProcedureManager::createSavedFlightPlan(elements, file.plans(), section,
+                                                              {&direct, &holding, &approach, &intercept});
     const Route route = routeOfPlan(procedures.list, elements, planDisplayName(section));
     if (route.points.empty()) return routeFailure(fplPath + ": the plan \"" + name + "\" has no points to export", err);
     const long listed = readInteger(file.plans()->get(section, "cnt"), 0, ProcedureManager::maxSavedPlanEntries);
@@ -213,7 +213,8 @@ int runRouteExportCommand(const std::vector<std::string>& args, std::ostream& ou
         out << fplPath << ": " << countedNoun(static_cast<unsigned>(route.numberedPoints), "point has", "points have")
             << " no name in the plan and " << (route.numberedPoints == 1 ? "is" : "are") << " named by "
             << (route.numberedPoints == 1 ? "its" : "their") << " number"
-            << (unnamedElements > 0 ? " (--chart names the chart's airports, navaids and fixes by their identifiers)" : "")
+            << (unnamedElements > 0 ? " (--chart names the chart's airports, navaids and fixes by their identifiers)"
+                                    : "")
             << "\n";
     if (unread > 0)
         out << fplPath << ": " << countedNoun(static_cast<unsigned long long>(unread), "entry", "entries")

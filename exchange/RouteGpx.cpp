@@ -166,8 +166,8 @@ private:
                 return;
             }
             if (std::fabs(*field.value) > field.limit) {
-                xml.refuse(what + ": the " + field.word + " " + *found + " is outside -" + convertToString(field.limit) +
-                           ".." + convertToString(field.limit));
+                xml.refuse(what + ": the " + field.word + " " + *found + " is outside -" +
+                           convertToString(field.limit) + ".." + convertToString(field.limit));
                 return;
             }
         }
