@@ -8,6 +8,7 @@
 #include "aircraft/AircraftManager.h"
 #include "aircraft/LogbookManager.h"
 #include "app/FactoryTables.h"
+#include "chart/ChartElementFactories.h"
 #include "chart/IChartElementFactory.h"
 #include "chart/IChartElementRenderer.h"
 #include "chart/MaterialManager.h"
@@ -182,7 +183,7 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
 
     // Chart element factories and renderers; each lands in its slot by type.
     logLine("cpp: Set Up Factories\n");
-    for (const auto& entry : chartElementFactoryTable()) chartElementFactories[entry.storedIndex] = entry.make(this);
+    makeChartElementFactories(this, chartElementFactories);
     for (const auto& entry : chartElementRendererTable())
         chartElementRenderers[entry.storedIndex] = entry.make(this);
 

@@ -2,7 +2,6 @@
 
 #include "app/RPCSensorProtocolNegotiation.h"
 
-#include "chart/ChartElementFactories.h"
 #include "chart/IChartElement.h"
 #include "chart/render/ChartElementRenderers.h"
 #include "core/Context.h"
@@ -129,19 +128,6 @@ constexpr FactoryEntry<IProcedureFactory> procedureFactories[] = {
     {4, "Intercept Airway/Radial", create<IProcedureFactory, InterceptProcedureFactory>},
 };
 
-constexpr FactoryEntry<IChartElementFactory> chartElementFactories[] = {
-    {IChartElement::AIRSPACE, "Airspace", create<IChartElementFactory, AirspaceFactory>},
-    {IChartElement::AIRWAY_SEGMENT, "Airway", create<IChartElementFactory, AirwayFactory>},
-    {IChartElement::WAYPOINT, "Waypoint", create<IChartElementFactory, WaypointFactory>},
-    {IChartElement::MARK, "Mark", create<IChartElementFactory, MarkFactory>},
-    {IChartElement::NDB, "NDB", create<IChartElementFactory, NDBFactory>},
-    {IChartElement::VOR, "VOR", create<IChartElementFactory, VORFactory>},
-    {IChartElement::AIRPORT, "Airport", create<IChartElementFactory, AirportFactory>},
-    {IChartElement::OBSTRUCTION, "Obstruction", create<IChartElementFactory, ObstructionFactory>},
-    {IChartElement::GROUNDGEOMETRY, "GroundGeometry", create<IChartElementFactory, GroundGeometryFactory>},
-    {IChartElement::POI, "POI", create<IChartElementFactory, POIFactory>},
-};
-
 constexpr FactoryEntry<IChartElementRenderer> chartElementRenderers[] = {
     {IChartElement::AIRSPACE, "Airspace", create<IChartElementRenderer, AirspaceRenderer>},
     {IChartElement::VOR, "VOR", create<IChartElementRenderer, VORRenderer>},
@@ -180,7 +166,6 @@ static_assert(inIndexOrder(sensorFactories), "sensor factory indices are stored:
 static_assert(inIndexOrder(forwarderFactories), "forwarder factory indices are stored: append only");
 static_assert(inIndexOrder(panelFactories), "panel factory indices are stored: append only");
 static_assert(inIndexOrder(procedureFactories), "procedure types are stored: append only");
-static_assert(eachTypeOnce(chartElementFactories), "one chart element factory per type");
 static_assert(eachTypeOnce(chartElementRenderers), "one chart element renderer per type");
 
 template <class Entry, std::size_t N>
@@ -208,10 +193,6 @@ FactoryTable<FactoryEntry<IPanelFactory>> panelFactoryTable() {
 
 FactoryTable<FactoryEntry<IProcedureFactory>> procedureFactoryTable() {
     return view(procedureFactories);
-}
-
-FactoryTable<FactoryEntry<IChartElementFactory>> chartElementFactoryTable() {
-    return view(chartElementFactories);
 }
 
 FactoryTable<FactoryEntry<IChartElementRenderer>> chartElementRendererTable() {

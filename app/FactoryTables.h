@@ -1,6 +1,7 @@
 #pragma once
 // The factory tables of the program, as data: what start-up registers with the sensor, panel and
-// procedure managers and places in the context's chart tables. A new factory is one row here.
+// procedure managers and places in the context's chart renderer table (the chart element
+// factories have their table in chart/ChartElementFactories.h). A new factory is one row here.
 #include <cstddef>
 
 class Context;
@@ -9,7 +10,6 @@ class ISensorForwarderFactory;
 class IConfigOverride;
 class IPanelFactory;
 class IProcedureFactory;
-class IChartElementFactory;
 class IChartElementRenderer;
 
 template <class Made>
@@ -47,6 +47,6 @@ FactoryTable<FactoryEntry<ISensorForwarderFactory>> forwarderFactoryTable();
 FactoryTable<FactoryEntry<IPanelFactory>> panelFactoryTable();
 FactoryTable<FactoryEntry<IProcedureFactory>> procedureFactoryTable();
 // In the order of creation (their constructors load textures and read settings); the stored
-// index is the chart element type, the slot each lands in.
-FactoryTable<FactoryEntry<IChartElementFactory>> chartElementFactoryTable();
+// index is the chart element type, the slot each lands in. The chart element factories' own
+// table is the chart's (chart/ChartElementFactories.h), which the exchange commands share.
 FactoryTable<FactoryEntry<IChartElementRenderer>> chartElementRendererTable();

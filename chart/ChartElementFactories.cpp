@@ -111,3 +111,54 @@ void POIFactory::edit(IChart* chart, bool isNew, int elementIndex, ChartPosition
     editWithOneForm(context, POIElement::settingsForm(), USES_POSITION, chart, isNew, elementIndex, position,
                     {{"Type", "POI"}});
 }
+
+namespace {
+
+template <class Factory>
+IChartElementFactory* makeChartElementFactory(Context* context) {
+    return new Factory(context);
+}
+
+constexpr ChartElementFactoryEntry chartElementFactories[kChartElementFactoryCount] = {
+    {IChartElement::AIRSPACE, "Airspace", makeChartElementFactory<AirspaceFactory>},
+    {IChartElement::AIRWAY_SEGMENT, "Airway", makeChartElementFactory<AirwayFactory>},
+    {IChartElement::WAYPOINT, "Waypoint", makeChartElementFactory<WaypointFactory>},
+    {IChartElement::MARK, "Mark", makeChartElementFactory<MarkFactory>},
+    {IChartElement::NDB, "NDB", makeChartElementFactory<NDBFactory>},
+    {IChartElement::VOR, "VOR", makeChartElementFactory<VORFactory>},
+    {IChartElement::AIRPORT, "Airport", makeChartElementFactory<AirportFactory>},
+    {IChartElement::OBSTRUCTION, "Obstruction", makeChartElementFactory<ObstructionFactory>},
+    {IChartElement::GROUNDGEOMETRY, "GroundGeometry", makeChartElementFactory<GroundGeometryFactory>},
+    {IChartElement::POI, "POI", makeChartElementFactory<POIFactory>},
+};
+
+constexpr bool eachChartElementTypeOnce() {
+    for (int type = 0; type < kChartElementFactoryCount; ++type) {
+        int found = 0;
+        for (const ChartElementFactoryEntry& entry : chartElementFactories)
+            if (entry.type == type) ++found;
+        if (found != 1) return false;
+    }
+    return true;
+}
+
+static_assert(Context::chartElementTypeCount == kChartElementFactoryCount, "one factory per chart element type");
+static_assert(IChartElement::POI + 1 == kChartElementFactoryCount, "one factory per chart element type");
+static_assert(eachChartElementTypeOnce(), "one chart element factory per type");
+
+}  // namespace
+
+const ChartElementFactoryEntry (&chartElementFactoryTable())[kChartElementFactoryCount] {
+    return chartElementFactories;
+}
+
+void makeChartElementFactories(Context* context, IChartElementFactory** slots) {
+    for (const ChartElementFactoryEntry& entry : chartElementFactories) slots[entry.type] = entry.make(context);
+}
+
+void deleteChartElementFactories(IChartElementFactory** slots) {
+    for (int type = 0; type < kChartElementFactoryCount; ++type) {
+        delete slots[type];
+        slots[type] = nullptr;
+    }
+}

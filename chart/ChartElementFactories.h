@@ -39,3 +39,20 @@ VANTORA_CHART_FACTORY(GroundGeometryFactory)
 VANTORA_CHART_FACTORY(POIFactory)
 
 #undef VANTORA_CHART_FACTORY
+
+// The factory of each chart element type, for the program, the exchange commands and the tests:
+// the type (the slot of the context's table it lands in), the name its factory goes by, and its
+// maker. In the order of creation (their constructors load textures and read settings); every
+// type exactly once.
+struct ChartElementFactoryEntry {
+    int type;
+    const char* name;
+    IChartElementFactory* (*make)(Context* context);
+};
+constexpr int kChartElementFactoryCount = 10;
+const ChartElementFactoryEntry (&chartElementFactoryTable())[kChartElementFactoryCount];
+
+// Every factory of the table made for the context into its slot of slots (indexed by element
+// type, kChartElementFactoryCount of them), and deleted again (the slots left null).
+void makeChartElementFactories(Context* context, IChartElementFactory** slots);
+void deleteChartElementFactories(IChartElementFactory** slots);

@@ -173,6 +173,10 @@ std::vector<std::string> parseSeparatedString(const std::string& text, char sepa
     return out;
 }
 
+std::string countedNoun(unsigned long long count, const std::string& singular, const std::string& plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 std::string stripDir(const std::string& path) {
     for (size_t i = path.size(); i > 0; --i) {
         if (isPathSeparator(path[i - 1])) return path.substr(i);

@@ -57,6 +57,9 @@ void parseSeparatedString(Container& out, const std::string& text, const std::st
 // The pieces of `text` split at `separator` (see the general form above).
 std::vector<std::string> parseSeparatedString(const std::string& text, char separator, bool dropEmpty);
 
+// A count and its noun for a message: "1 point", "2 points", "0 points".
+std::string countedNoun(unsigned long long count, const std::string& singular, const std::string& plural);
+
 // Paths: "/" and "\" both count as separators for stripDir and stripFile.
 std::string stripDir(const std::string& path);   // after the last separator
 std::string stripFile(const std::string& path);  // up to and including the last separator

@@ -87,6 +87,10 @@ std::wstring convertUtf8ToWString(const std::string& utf8) {
     return out;
 }
 
+bool isUtf8Text(const std::string& bytes) {
+    return bytes.find('\0') == std::string::npos && convertWStringToUtf8String(convertUtf8ToWString(bytes)) == bytes;
+}
+
 std::string convertWStringToUtf8String(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());

@@ -12,6 +12,10 @@ std::wstring convertUtf8ToWString(const std::string& utf8);
 // above U+10FFFF become '?'.
 std::string convertWStringToUtf8String(const std::wstring& text);
 
+// Whether the bytes are UTF-8 text as the decoder above takes it whole: no malformed, overlong,
+// surrogate or out-of-range sequence, and no zero byte.
+bool isUtf8Text(const std::string& bytes);
+
 // Widens every byte through the classic locale. Meant for ASCII text; UTF-8 goes through
 // convertUtf8ToWString.
 std::wstring convertStringToWString(const std::string& ascii);

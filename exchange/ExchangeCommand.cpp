@@ -12,7 +12,7 @@ std::string usageText() {
     return "usage:\n"
            "  exchange track RECORDING OUT.gpx|OUT.kml|OUT.igc [--aircraft AIRCRAFTS.INI]\n"
            "  exchange route-import IN.gpx FPL NAME [--chart DIR] [--replace]\n"
-           "  exchange route-export FPL NAME OUT.gpx\n"
+           "  exchange route-export FPL NAME OUT.gpx [--chart DIR]\n"
            "  exchange airspace-import IN.txt CHARTDIR [--geojson OUT]\n";
 }
 

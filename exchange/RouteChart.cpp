@@ -21,23 +21,9 @@ class RouteChartContext : public Context {
 public:
     RouteChartContext(irr::IrrlichtDevice* device, std::string chartFolder, std::string scratchFolder)
         : Context(device), chartFolder(std::move(chartFolder)), scratchFolder(std::move(scratchFolder)) {
-        chartElementFactories[IChartElement::AIRSPACE] = new AirspaceFactory(this);
-        chartElementFactories[IChartElement::AIRWAY_SEGMENT] = new AirwayFactory(this);
-        chartElementFactories[IChartElement::OBSTRUCTION] = new ObstructionFactory(this);
-        chartElementFactories[IChartElement::WAYPOINT] = new WaypointFactory(this);
-        chartElementFactories[IChartElement::MARK] = new MarkFactory(this);
-        chartElementFactories[IChartElement::NDB] = new NDBFactory(this);
-        chartElementFactories[IChartElement::VOR] = new VORFactory(this);
-        chartElementFactories[IChartElement::AIRPORT] = new AirportFactory(this);
-        chartElementFactories[IChartElement::GROUNDGEOMETRY] = new GroundGeometryFactory(this);
-        chartElementFactories[IChartElement::POI] = new POIFactory(this);
+        makeChartElementFactories(this, chartElementFactories);
     }
-    ~RouteChartContext() override {
-        for (auto*& factory : chartElementFactories) {
-            delete factory;
-            factory = nullptr;
-        }
-    }
+    ~RouteChartContext() override { deleteChartElementFactories(chartElementFactories); }
     RouteChartContext(const RouteChartContext&) = delete;
     RouteChartContext& operator=(const RouteChartContext&) = delete;
 

@@ -35,7 +35,7 @@ RouteArguments parseRouteArguments(const std::vector<std::string>& args, bool im
         const std::string& a = args[i];
         if (importOptions && a == "--replace") {
             parsed.replace = true;
-        } else if (importOptions && a == "--chart") {
+        } else if (a == "--chart") {
             if (i + 1 == args.size()) {
                 parsed.problem = "--chart needs the chart data folder";
                 break;
@@ -106,6 +106,16 @@ private:
     IniFile ini;
 };
 
+// The chart data of --chart, loaded; null without the option, or with the error.
+bool loadRouteChart(const RouteArguments& a, std::unique_ptr<RouteChart>& chart, std::string& error) {
+    if (a.chartFolder.empty()) return true;
+    chart = RouteChart::load(a.chartFolder, error);
+    if (!chart) return false;
+    if (chart->elementCount() > 0) return true;
+    error = a.chartFolder + ": the folder holds no chart data (no sub-chart with elements)";
+    return false;
+}
+
 // The procedures of a saved plan, deleted with it.
 struct OwnedRouteProcedures {
     ~OwnedRouteProcedures() {
@@ -126,12 +136,7 @@ int runRouteImportCommand(const std::vector<std::string>& args, std::ostream& ou
     std::string error;
     if (!isUsablePlanName(name, error)) return routeFailure("exchange: the plan name \"" + name + "\" cannot be used: " + error, err);
     Route route;
-    if (!readGpxRoute(gpxPath, route, error)) return routeFailure(error, err);
-    if (route.points.size() > ProcedureManager::maxSavedPlanEntries)
-        return routeFailure(gpxPath + ": the route has " + std::to_string(route.points.size()) +
-                                " points; a saved plan holds at most " +
-                                std::to_string(ProcedureManager::maxSavedPlanEntries),
-                            err);
+    if (!readRouteForPlan(gpxPath, route, error)) return routeFailure(error, err);
     RoutePlansFile file(fplPath);
     if (!file.load(true, error)) return routeFailure(error, err);
     const std::string section = planSection(name);
@@ -140,24 +145,19 @@ int runRouteImportCommand(const std::vector<std::string>& args, std::ostream& ou
         return routeFailure(fplPath + ": a plan \"" + name + "\" is saved already; --replace replaces it", err);
 
     std::unique_ptr<RouteChart> chart;
-    if (!a.chartFolder.empty()) {
-        chart = RouteChart::load(a.chartFolder, error);
-        if (!chart) return routeFailure(error, err);
-        if (chart->elementCount() == 0)
-            return routeFailure(a.chartFolder + ": the folder holds no chart data (no sub-chart with elements)", err);
-    }
-    IChart* elements = chart ? chart->chart() : nullptr;
+    if (!loadRouteChart(a, chart, error)) return routeFailure(error, err);
     DirectProcedureFactory direct(nullptr);
-    OwnedRouteProcedures legs;
-    const RouteLegs made = directLegsOfRoute(route, elements, &direct);
-    legs.list = made.procedures;
-    ProcedureManager::storeFlightPlan(elements, file.plans(), section, legs.list);
+    const size_t matched =
+        static_cast<size_t>(storeRouteAsPlan(route, chart ? chart->chart() : nullptr, &direct, file.plans(), section));
     if (!file.save(error)) return routeFailure(error, err);
 
-    out << gpxPath << ": " << route.points.size() << (route.fromWaypoints ? " waypoints (the file has no route)" : " route points")
+    const size_t points = route.points.size();
+    out << gpxPath << ": "
+        << (route.fromWaypoints ? countedNoun(points, "waypoint", "waypoints") + " (the file has no route)"
+                                : countedNoun(points, "route point", "route points"))
         << " saved as plan \"" << name << "\" in " << fplPath << (existed ? ", replacing the plan of that name" : "")
-        << "; " << made.matched << " matched to the chart, " << route.points.size() - static_cast<size_t>(made.matched)
-        << " user points\n";
+        << "; " << matched << " matched to the chart, " << countedNoun(points - matched, "user point", "user points")
+        << "\n";
     if (route.routesInFile > 1)
         out << gpxPath << ": the file has " << route.routesInFile << " routes; the first"
             << (route.name.empty() ? std::string() : " (\"" + route.name + "\")") << " was imported\n";
@@ -182,24 +182,44 @@ int runRouteExportCommand(const std::vector<std::string>& args, std::ostream& ou
                                 (saved.empty() ? std::string("there are none") : "the plans: " + saved) + ")",
                             err);
     }
+    std::unique_ptr<RouteChart> chart;
+    if (!loadRouteChart(a, chart, error)) return routeFailure(error, err);
+    IChart* elements = chart ? chart->chart() : nullptr;
     // Every kind the program saves: each procedure's place is a point of the route.
     DirectProcedureFactory direct(nullptr);
     HoldingProcedureFactory holding(nullptr);
     ApproachProcedureFactory approach(nullptr);
     InterceptProcedureFactory intercept(nullptr);
     OwnedRouteProcedures procedures;
-    procedures.list =
-        ProcedureManager::createSavedFlightPlan(nullptr, file.plans(), section, {&direct, &holding, &approach, &intercept});
-    const Route route = routeOfPlan(procedures.list, nullptr, planDisplayName(section));
+    procedures.list = ProcedureManager::createSavedFlightPlan(elements, file.plans(), section,
+                                                              {&direct, &holding, &approach, &intercept});
+    const Route route = routeOfPlan(procedures.list, elements, planDisplayName(section));
     if (route.points.empty()) return routeFailure(fplPath + ": the plan \"" + name + "\" has no points to export", err);
     const long listed = readInteger(file.plans()->get(section, "cnt"), 0, ProcedureManager::maxSavedPlanEntries);
     const long unread = listed - static_cast<long>(procedures.list.size());
     if (!files::replaceFileAtomically(gpxPath, gpxRouteText(route)))
         return routeFailure(gpxPath + ": the route cannot be written (nothing was changed)", err);
-    out << fplPath << ": plan \"" << name << "\" written to " << gpxPath << " as a GPX route of " << route.points.size()
-        << " points\n";
+    out << fplPath << ": plan \"" << name << "\" written to " << gpxPath << " as a GPX route of "
+        << countedNoun(route.points.size(), "point", "points") << "\n";
+    // Chart elements as the program saves them: by type and place, without a name.
+    long unnamedElements = 0;
+    for (long i = 0; !chart && i < listed; ++i) {
+        const unsigned index = static_cast<unsigned>(i);
+        if (file.plans()->get(section, procedureKey(index, "loctype")) == std::to_string(IProcedure::CHART_ELEMENT) &&
+            file.plans()->get(section, procedureKey(index, "locname")).empty())
+            ++unnamedElements;
+    }
+    if (route.numberedPoints > 0)
+        out << fplPath << ": " << countedNoun(static_cast<unsigned>(route.numberedPoints), "point has", "points have")
+            << " no name in the plan and " << (route.numberedPoints == 1 ? "is" : "are") << " named by "
+            << (route.numberedPoints == 1 ? "its" : "their") << " number"
+            << (unnamedElements > 0 ? " (--chart names the chart's airports, navaids and fixes by their identifiers)"
+                                    : "")
+            << "\n";
     if (unread > 0)
-        out << fplPath << ": " << unread << " entries of the plan are of no kind this program knows and are not in the route\n";
+        out << fplPath << ": " << countedNoun(static_cast<unsigned long long>(unread), "entry", "entries")
+            << " of the plan " << (unread == 1 ? "is" : "are") << " of no kind this program knows and "
+            << (unread == 1 ? "is" : "are") << " not in the route\n";
     return kExitOk;
 }
 

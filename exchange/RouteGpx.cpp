@@ -1,8 +1,9 @@
 #include "exchange/RouteGpx.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
 #include "common/FileReplace.h"
@@ -10,89 +11,121 @@
 #include "common/StringHelpers.h"
 #include "common/XMLParser.h"
 #include "common/utf8.h"
-#include "gui/AMLParseCallback.h"
-#include "gui/AMLTextHelpers.h"
+#include "exchange/ForeignXml.h"
 
 namespace exchange {
 
 namespace {
 
-// A coordinate as GPX writes it (xsd:decimal): an optional minus, digits with at most one point.
+// The namespaces of GPX 1.1 and 1.0; a file of neither names none (older writers leave it out).
+const char* const kGpxNamespaces[] = {"http://www.topografix.com/GPX/1/1", "http://www.topografix.com/GPX/1/0", ""};
+
+// The longest name text collected: names are cut far shorter, after blanks are folded.
+constexpr size_t kMaxRawRouteNameBytes = 64u << 10;
+
+bool isGpxBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A coordinate as GPX gives it, an xsd:decimal: blanks around, a sign, digits with at most one
+// point and at least one digit ("+47.5", "-.5" and "8." are numbers; "1e3", "0x1" and "11,5" not).
 bool readGpxRouteCoordinate(const std::string& raw, double& value) {
-    std::string text = raw;
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    if (!isADouble(text) || text.find_first_of("0123456789") == std::string::npos) return false;
-    if (text.find('-', 1) != std::string::npos) return false;
-    value = convertStringTo<double>(text);
+    size_t begin = 0, end = raw.size();
+    while (begin < end && isGpxBlank(raw[begin])) ++begin;
+    while (end > begin && isGpxBlank(raw[end - 1])) --end;
+    const bool negative = begin < end && raw[begin] == '-';
+    if (begin < end && (raw[begin] == '+' || raw[begin] == '-')) ++begin;
+    bool digit = false, point = false;
+    for (size_t i = begin; i < end; ++i) {
+        if (raw[i] >= '0' && raw[i] <= '9') {
+            digit = true;
+        } else if (raw[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    const std::from_chars_result parsed =
+        std::from_chars(raw.data() + begin, raw.data() + end, value, std::chars_format::fixed);
+    if (parsed.ec != std::errc() || parsed.ptr != raw.data() + end) return false;
+    if (negative) value = -value;
     return std::isfinite(value);
 }
 
-// Collects the route points and waypoints as the parser reports the elements.
-class GpxRouteReader : public IParsingCallback {
+// Collects the route points and waypoints of a GPX document as expat reports its elements.
+class GpxRouteReader : public ForeignXmlHandler {
 public:
-    explicit GpxRouteReader(const std::string& fileLabel) : fileLabel(fileLabel) {}
+    GpxRouteReader(ForeignXml& xml, const std::string& fileLabel) : xml(xml), fileLabel(fileLabel) {}
 
-    void OnOpenTag(XMLParser* parser) override {
-        XMLTag* tag = parser->getCurrentDOM();
-        if (tag == nullptr) return;
-        // A document type declaration is read as an element that never closes.
-        if (!tag->name.empty() && tag->name[0] == '!') {
-            parser->domBack();
-            return;
-        }
-        ++depth;
-        if (failed()) return;
-        const int line = parser->getCurrentLine() + 1;
+    void onStart(const ForeignXmlElement& element) override {
+        const size_t depth = static_cast<size_t>(element.depth);
+        if (open.size() < depth) open.resize(depth);
+        open[depth - 1] = false;
         if (depth == 1) {
-            sawRoot = true;
-            if (tag->name != "gpx") fail(line, "this is no GPX file: it begins with <" + tag->name + ">, not <gpx>");
+            bool known = false;
+            for (const char* space : kGpxNamespaces) known = known || element.space == space;
+            if (element.name != "gpx")
+                xml.refuse("this is no GPX file: it begins with <" + element.name + ">, not <gpx>");
+            else if (!known)
+                xml.refuse("this is no GPX file: its <gpx> is of the namespace \"" + element.space + "\"");
+            gpx = element.space;
             return;
         }
-        if (depth >= XMLParser::kMaxOpenElements) {
-            fail(line, "the elements are nested deeper than " + std::to_string(XMLParser::kMaxOpenElements));
-            return;
-        }
-        const std::string parent = tag->parent != nullptr ? tag->parent->name : std::string();
-        if (depth == 2 && tag->name == "rte") {
+        // GPX's own elements only (by namespace and local name): those of extensions are passed over.
+        const bool parentIsRoute = open[depth - 2];
+        if (depth == 2 && element.is(gpx, "rte")) {
+            open[depth - 1] = true;
             routes.emplace_back();
-        } else if (depth == 3 && tag->name == "rtept" && parent == "rte") {
-            startPoint(*tag, line, "route point " + std::to_string(routes.back().points.size() + 1));
-        } else if (depth == 2 && tag->name == "wpt") {
-            startPoint(*tag, line, "waypoint " + std::to_string(waypoints.size() + 1));
+        } else if (depth == 3 && parentIsRoute && element.is(gpx, "rtept")) {
+            startPoint(element, true, "route point " + std::to_string(routes.back().points.size() + 1));
+        } else if (depth == 2 && element.is(gpx, "wpt")) {
+            startPoint(element, false, "waypoint " + std::to_string(waypoints.size() + 1));
+        } else if (element.is(gpx, "name") &&
+                   ((inPoint && element.depth == pointDepth + 1) || (!inPoint && depth == 3 && parentIsRoute))) {
+            nameDepth = element.depth;
+            nameText.clear();
         }
     }
 
-    void OnCloseTag(XMLParser* parser) override {
-        XMLTag* tag = parser->getCurrentDOM();
-        if (tag == nullptr) return;
-        const int level = depth--;  // the closing element's
-        if (failed()) return;
-        const std::string parent = tag->parent != nullptr ? tag->parent->name : std::string();
-        if (tag->name == "name" && inPoint && level == pointDepth) {
-            pending.name = cleanRouteName(decodeAMLReferences(tag->content.str()));
-        } else if (tag->name == "name" && level == 3 && parent == "rte") {
-            routes.back().name = cleanRouteName(decodeAMLReferences(tag->content.str()));
-        } else if (inPoint && level == pointDepth - 1) {
+    void onEnd(int depth) override {
+        if (nameDepth != 0 && depth == nameDepth) {
+            nameDepth = 0;
+            if (inPoint)
+                pending.name = cleanRouteName(nameText);
+            else
+                routes.back().name = cleanRouteName(nameText);
+        } else if (inPoint && depth == pointDepth) {
             inPoint = false;
-            if (tag->name == "rtept")
+            if (pointInRoute)
                 routes.back().points.push_back(pending);
             else
                 waypoints.push_back(pending);
-        } else if (level == 1 && tag->name == "gpx") {
-            closed = true;
         }
     }
 
+    void onText(int depth, const char* data, size_t length) override {
+        if (nameDepth == 0 || depth != nameDepth) return;
+        const size_t room = kMaxRawRouteNameBytes - std::min(kMaxRawRouteNameBytes, nameText.size());
+        nameText.append(data, std::min(length, room));
+    }
+
     // The route read, or false with the error.
-    bool finish(Route& route, std::string& error) {
-        if (!failed() && !sawRoot) message = fileLabel + ": this is no GPX file (no <gpx> element)";
-        if (!failed() && !closed)
-            message = fileLabel + ": the file ends before its GPX document does (cut short?); nothing was read";
-        if (failed()) {
-            error = message;
-            return false;
+    bool finish(ForeignXml::Outcome outcome, Route& route, std::string& error) {
+        switch (outcome) {
+            case ForeignXml::Outcome::read:
+                break;
+            case ForeignXml::Outcome::noElement:
+                error = fileLabel + ": this is no GPX file (no <gpx> element)";
+                return false;
+            case ForeignXml::Outcome::cutShort:
+                error = fileLabel + ": the file ends before its GPX document does (cut short?); nothing was read";
+                return false;
+            case ForeignXml::Outcome::malformed:
+            case ForeignXml::Outcome::refused:
+                error = fileLabel + (xml.line() > 0 ? ":" + std::to_string(xml.line()) : std::string()) + ": " +
+                        xml.reason();
+                return false;
         }
         route = Route();
         for (Route& candidate : routes) {
@@ -112,15 +145,10 @@ public:
     }
 
 private:
-    bool failed() const { return !message.empty(); }
-    void fail(int line, const std::string& reason) {
-        if (!failed()) message = fileLabel + ":" + std::to_string(line) + ": " + reason;
-    }
-
-    // A point's place, checked as its tag opens; its name follows inside.
-    void startPoint(const XMLTag& tag, int line, const std::string& what) {
+    // A point's place, checked as its element opens; its name follows inside.
+    void startPoint(const ForeignXmlElement& element, bool ofRoute, const std::string& what) {
         pending = RoutePoint();
-        pending.line = line;
+        pending.line = element.line;
         const struct {
             const char* attribute;
             const char* word;
@@ -128,44 +156,52 @@ private:
             double* value;
         } fields[] = {{"lat", "latitude", 90.0, &pending.latitude}, {"lon", "longitude", 180.0, &pending.longitude}};
         for (const auto& field : fields) {
-            const auto found = tag.attributes.find(field.attribute);
-            if (found == tag.attributes.end()) {
-                fail(line, what + " has no " + field.attribute + " (its " + field.word + ")");
+            const std::string* found = element.attribute(field.attribute);
+            if (found == nullptr) {
+                xml.refuse(what + " has no " + field.attribute + " (its " + field.word + ")");
                 return;
             }
-            if (!readGpxRouteCoordinate(found->second, *field.value)) {
-                fail(line, what + ": the " + field.word + " \"" + found->second + "\" is no number");
+            if (!readGpxRouteCoordinate(*found, *field.value)) {
+                xml.refuse(what + ": the " + field.word + " \"" + *found + "\" is no number");
                 return;
             }
             if (std::fabs(*field.value) > field.limit) {
-                fail(line, what + ": the " + field.word + " " + found->second + " is outside -" +
-                               convertToString(field.limit) + ".." + convertToString(field.limit));
+                xml.refuse(what + ": the " + field.word + " " + *found + " is outside -" +
+                           convertToString(field.limit) + ".." + convertToString(field.limit));
                 return;
             }
         }
         inPoint = true;
-        pointDepth = depth + 1;
+        pointInRoute = ofRoute;
+        pointDepth = element.depth;
     }
 
+    ForeignXml& xml;
     std::string fileLabel;
-    std::string message;
-    int depth = 0;
-    bool sawRoot = false;
-    bool closed = false;
+    std::string gpx;         // the namespace of the document's gpx element
+    std::vector<bool> open;  // per depth from 1: whether the element open there is a route
     std::vector<Route> routes;
     std::vector<RoutePoint> waypoints;
     RoutePoint pending;
     bool inPoint = false;
-    int pointDepth = 0;  // the depth of a point's own children
+    bool pointInRoute = false;
+    int pointDepth = 0;  // the depth of the point being read
+    int nameDepth = 0;   // the depth of the name element being read; 0 outside one
+    std::string nameText;
 };
 
 }  // namespace
 
 bool parseGpxRoute(const std::string& text, const std::string& fileLabel, Route& route, std::string& error) {
-    GpxRouteReader reader(fileLabel);
-    XMLParser parser(&reader);
-    for (char c : text) parser.parse(c);
-    return reader.finish(route, error);
+    if (text.size() > kMaxGpxFileBytes) {
+        error = fileLabel + ": the file is larger than " + std::to_string(kMaxGpxFileBytes >> 20) +
+                " MiB, which no route needs";
+        return false;
+    }
+    ForeignXml xml;
+    GpxRouteReader reader(xml, fileLabel);
+    const ForeignXml::Outcome outcome = xml.read(text, reader);
+    return reader.finish(outcome, route, error);
 }
 
 bool readGpxRoute(const std::string& path, Route& route, std::string& error) {
@@ -197,16 +233,20 @@ std::string gpxRouteText(const Route& route) {
     return out;
 }
 
+bool isControlCharacter(wchar_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
+
 std::string cleanRouteName(const std::string& text, size_t maxLength) {
     const std::wstring wide = convertUtf8ToWString(text);
     std::wstring out;
     bool blank = false;
     for (wchar_t c : wide) {
-        if (c == L' ' || c == L'\t') {
+        if (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r') {
             blank = true;
             continue;
         }
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) continue;
+        if (isControlCharacter(c)) continue;
         if (blank && !out.empty()) out += L' ';
         blank = false;
         if (out.size() >= maxLength) break;

@@ -13,6 +13,7 @@
 #include "common/utf8.h"
 #include "procedures/DirectProcedure.h"
 #include "procedures/IProcedure.h"
+#include "procedures/ProcedureManager.h"
 
 namespace exchange {
 
@@ -40,7 +41,7 @@ constexpr int kRouteIdentifierSearchLimit = 200;
 
 bool routeNameHasControlCharacter(const std::string& name) {
     for (wchar_t c : convertUtf8ToWString(name))
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return true;
+        if (isControlCharacter(c)) return true;
     return false;
 }
 
@@ -93,18 +94,40 @@ Route routeOfPlan(const std::list<IProcedure*>& procedures, IChart* chart, const
         RoutePoint point;
         point.longitude = procedure->getLocationPosition().longitude;
         point.latitude = procedure->getLocationPosition().latitude;
-        point.name = procedure->getLocationName();
-        if (point.name.empty() && procedure->getLocationType() == IProcedure::CHART_ELEMENT && chart != nullptr)
-            if (IChartElement* element = chart->getChartElement(procedure->getLocationChartIndex()))
-                point.name = cleanRouteName(element->getIndicatedLabel(false, &converter));
+        // A chart element by its identifier, as the chart writes it; one without an identifier
+        // (a mark, a place) by its label.
+        IChartElement* element = procedure->getLocationType() == IProcedure::CHART_ELEMENT && chart != nullptr
+                                     ? chart->getChartElement(procedure->getLocationChartIndex())
+                                     : nullptr;
+        if (element != nullptr) point.name = cleanRouteName(routeElementIdentifier(element));
+        if (point.name.empty()) point.name = cleanRouteName(procedure->getLocationName());
+        if (point.name.empty() && element != nullptr)
+            point.name = cleanRouteName(element->getIndicatedLabel(false, &converter));
         if (point.name.empty()) {
             char text[16];
             std::snprintf(text, sizeof text, "WPT%02u", static_cast<unsigned>(route.points.size() + 1));
             point.name = text;
+            ++route.numberedPoints;
         }
         route.points.push_back(point);
     }
     return route;
+}
+
+bool readRouteForPlan(const std::string& path, Route& route, std::string& error) {
+    if (!readGpxRoute(path, route, error)) return false;
+    if (route.points.size() <= ProcedureManager::maxSavedPlanEntries) return true;
+    error = path + ": the route has " + std::to_string(route.points.size()) + " points; a saved plan holds at most " +
+            std::to_string(ProcedureManager::maxSavedPlanEntries);
+    return false;
+}
+
+int storeRouteAsPlan(const Route& route, IChart* chart, IProcedureFactory* direct, IniFile* plans,
+                     const std::string& section) {
+    const RouteLegs legs = directLegsOfRoute(route, chart, direct);
+    ProcedureManager::storeFlightPlan(chart, plans, section, legs.procedures);
+    for (IProcedure* procedure : legs.procedures) delete procedure;
+    return legs.matched;
 }
 
 std::string planSection(const std::string& name) {
@@ -120,7 +143,7 @@ bool isUsablePlanName(const std::string& name, std::string& reason) {
     const std::string section = planSection(name);
     if (name.empty() || section == "/") {
         reason = "a plan needs a name";
-    } else if (convertWStringToUtf8String(convertUtf8ToWString(name)) != name) {
+    } else if (!isUtf8Text(name)) {
         reason = "the name is no UTF-8 text";
     } else if (convertUtf8ToWString(name).size() > kMaxRouteNameLength) {
         reason = "the name is longer than " + std::to_string(kMaxRouteNameLength) + " characters";

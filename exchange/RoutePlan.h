@@ -11,6 +11,7 @@
 #include "exchange/RouteGpx.h"
 
 class IChart;
+class IniFile;
 class IProcedure;
 class IProcedureFactory;
 
@@ -33,9 +34,20 @@ struct RouteLegs {
 // (findRoutePointElement), else to a user position at the point. Each keeps the point's name.
 RouteLegs directLegsOfRoute(const Route& route, IChart* chart, IProcedureFactory* direct);
 
+// Bringing a route in as a saved plan, the same for the exchange command and the flight plan
+// window. First the route of the GPX file (readGpxRoute), refused when it has more points than a
+// saved plan holds.
+bool readRouteForPlan(const std::string& path, Route& route, std::string& error);
+// Then the route saved in plans as the plan of the section (one of that name is replaced): a
+// direct-to for each point (directLegsOfRoute), written as the procedure manager writes plans.
+// The number of points that became chart elements.
+int storeRouteAsPlan(const Route& route, IChart* chart, IProcedureFactory* direct, IniFile* plans,
+                     const std::string& section);
+
 // The points of the plan in flying order: each procedure's location (procedures without one are
-// left out), named by the name it came with, else by the chart element's label, else "WPT" and
-// its number in the route (two digits at least).
+// left out), named by what it is: a chart element (with the chart) by its identifier, else by
+// the name it came with, else by the chart element's label, else "WPT" and its number in the
+// route (two digits at least; counted in the route's numberedPoints).
 Route routeOfPlan(const std::list<IProcedure*>& procedures, IChart* chart, const std::string& name);
 
 // The saved-plan browser keeps plans as sections whose names are paths beginning with "/"

@@ -36,13 +36,12 @@ std::string written(IChartElement& e) {
 }
 
 std::unique_ptr<IChartElement> make(int type) {
-    static std::unique_ptr<IChartElementFactory> factories[] = {
-        std::make_unique<AirspaceFactory>(nullptr),       std::make_unique<AirwayFactory>(nullptr),
-        std::make_unique<ObstructionFactory>(nullptr),    std::make_unique<WaypointFactory>(nullptr),
-        std::make_unique<MarkFactory>(nullptr),           std::make_unique<NDBFactory>(nullptr),
-        std::make_unique<VORFactory>(nullptr),            std::make_unique<AirportFactory>(nullptr),
-        std::make_unique<GroundGeometryFactory>(nullptr), std::make_unique<POIFactory>(nullptr)};
-    return std::unique_ptr<IChartElement>(factories[type]->Create(nullptr));
+    static const struct Factories {
+        Factories() { makeChartElementFactories(nullptr, byType); }
+        ~Factories() { deleteChartElementFactories(byType); }
+        IChartElementFactory* byType[kChartElementFactoryCount] = {};
+    } factories;
+    return std::unique_ptr<IChartElement>(factories.byType[type]->Create(nullptr));
 }
 
 std::string iniText(IChartElement& e) {

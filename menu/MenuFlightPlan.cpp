@@ -281,15 +281,8 @@ void Menu::importRouteFile(const std::string& path, bool replace) {
     const std::wstring file = convertUtf8ToWString(path);
     exchange::Route route;
     std::string error;
-    if (!exchange::readGpxRoute(path, route, error)) {
+    if (!exchange::readRouteForPlan(path, route, error)) {
         messageBox(L"Error: the route could not be read.\n\n" + convertUtf8ToWString(error), L"OK", nullptr);
-        return;
-    }
-    if (route.points.size() > ProcedureManager::maxSavedPlanEntries) {
-        messageBox(L"Error: the route of " + file + L" has " + std::to_wstring(route.points.size()) +
-                       L" points; a saved plan holds at most " +
-                       std::to_wstring(ProcedureManager::maxSavedPlanEntries) + L".",
-                   L"OK", nullptr);
         return;
     }
     ProcedureManager* procedures = context->procedureManager;
@@ -304,17 +297,15 @@ void Menu::importRouteFile(const std::string& path, bool replace) {
                                      L"Yes", L"No");
         return;
     }
-    IChart* chart = context->panelManager->getChart();
-    const exchange::RouteLegs legs =
-        exchange::directLegsOfRoute(route, chart, procedures->findProcedureFactorybyType(IProcedure::DIRECT));
-    ProcedureManager::storeFlightPlan(chart, plans, section, legs.procedures);
-    for (IProcedure* procedure : legs.procedures) delete procedure;
+    const int matched = exchange::storeRouteAsPlan(route, context->panelManager->getChart(),
+                                                   procedures->findProcedureFactorybyType(IProcedure::DIRECT), plans,
+                                                   section);
     if (!procedures->saveFlightPlans()) {
         messageBox(L"Error: the route of " + file + L" could not be saved as a flight plan.", L"OK", nullptr);
         return;
     }
-    messageBox(L"Imported " + file + L":\n\n" + std::to_wstring(route.points.size()) + L" points saved as flight plan \"" +
-                   convertUtf8ToWString(name) + L"\" (" + std::to_wstring(legs.matched) +
+    messageBox(L"Imported " + file + L":\n\n" + convertUtf8ToWString(countedNoun(route.points.size(), "point", "points")) +
+                   L" saved as flight plan \"" + convertUtf8ToWString(name) + L"\" (" + std::to_wstring(matched) +
                    L" found in the chart). Open it under Saved Flight Plans.",
                L"OK", nullptr);
 }
@@ -335,7 +326,7 @@ void Menu::exportRouteFile(const std::string& chosen) {
         messageBox(L"Error: " + file + L" could not be written.", L"OK", nullptr);
         return;
     }
-    messageBox(L"The flight plan was exported as a GPX route of " + std::to_wstring(route.points.size()) +
-                   L" points to:\n\n" + file,
+    messageBox(L"The flight plan was exported as a GPX route of " +
+                   convertUtf8ToWString(countedNoun(route.points.size(), "point", "points")) + L" to:\n\n" + file,
                L"OK", nullptr);
 }

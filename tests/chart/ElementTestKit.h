@@ -55,21 +55,12 @@ inline int typeTag(const std::string& record) {
 }
 
 inline std::unique_ptr<IChartElement> create(int type) {
-    std::unique_ptr<IChartElementFactory> f;
-    switch (type) {
-        case IChartElement::AIRWAY_SEGMENT: f = std::make_unique<AirwayFactory>(nullptr); break;
-        case IChartElement::OBSTRUCTION: f = std::make_unique<ObstructionFactory>(nullptr); break;
-        case IChartElement::WAYPOINT: f = std::make_unique<WaypointFactory>(nullptr); break;
-        case IChartElement::MARK: f = std::make_unique<MarkFactory>(nullptr); break;
-        case IChartElement::NDB: f = std::make_unique<NDBFactory>(nullptr); break;
-        case IChartElement::VOR: f = std::make_unique<VORFactory>(nullptr); break;
-        case IChartElement::POI: f = std::make_unique<POIFactory>(nullptr); break;
-        case IChartElement::AIRSPACE: f = std::make_unique<AirspaceFactory>(nullptr); break;
-        case IChartElement::AIRPORT: f = std::make_unique<AirportFactory>(nullptr); break;
-        case IChartElement::GROUNDGEOMETRY: f = std::make_unique<GroundGeometryFactory>(nullptr); break;
-        default: return nullptr;
+    for (const ChartElementFactoryEntry& entry : chartElementFactoryTable()) {
+        if (entry.type != type) continue;
+        const std::unique_ptr<IChartElementFactory> factory(entry.make(nullptr));
+        return std::unique_ptr<IChartElement>(factory->Create(nullptr));
     }
-    return std::unique_ptr<IChartElement>(f->Create(nullptr));
+    return nullptr;
 }
 
 // The element of a whole record, or null when it does not read.

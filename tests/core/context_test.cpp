@@ -15,6 +15,7 @@
 #include "app/FactoryTables.h"
 #include "menu/ConfigOverrides.h"
 #include "core/EventReceiver.h"
+#include "chart/ChartElementFactories.h"
 #include "chart/IChartElement.h"
 #include "chart/IChartElementFactory.h"
 #include "sensors/IConfigOverride.h"
@@ -316,7 +317,7 @@ TEST_F(ContextTest, FactoryTablesHoldTheirStoredIndices) {
     for (const auto& e : procedureFactoryTable())
         EXPECT_EQ(procedures[static_cast<size_t>(e.storedIndex)]->getName(), e.name);
     for (const auto& e : chartElementFactoryTable())
-        EXPECT_EQ(c.getChartElementFactories()[e.storedIndex]->getName(), convertUtf8ToWString(e.name));
+        EXPECT_EQ(c.getChartElementFactories()[e.type]->getName(), convertUtf8ToWString(e.name));
 }
 
 struct SizeCase {

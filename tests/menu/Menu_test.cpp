@@ -998,6 +998,25 @@ TEST_F(MenuTest, RoutesComeInAndGoOutThroughTheFileBrowser) {
     EXPECT_EQ(route.points[1].name, "FARM");
     EXPECT_EQ(route.points[1].latitude, 46.9);
     EXPECT_EQ(route.points[1].longitude, 10.75);
+
+    // One point is one point, both ways.
+    std::ofstream(logs + "one.gpx") << "<gpx><wpt lat='47' lon='8'><name>ONE</name></wpt></gpx>\n";
+    closeBoxes();
+    click(parts.importGpx);
+    confirmInBrowser(m->getRouteBrowser(), "one.gpx", false);
+    pump();
+    EXPECT_TRUE(boxSays(L"Imported " + convertUtf8ToWString(logs) +
+                        L"one.gpx:\n\n1 point saved as flight plan \"one\" (0 found in the chart). Open it under Saved "
+                        L"Flight Plans."));
+    closeBoxes();
+    procedures->retrieveFlightPlan("/one");
+    ASSERT_EQ(procedures->getProcedureCount(), 1);
+    if (!m->getFlightPlanWindow()->isVisible()) pressKey(irr::KEY_F5);
+    click(parts.exportGpx);
+    confirmInBrowser(m->getRouteBrowser(), "one-back", true);
+    pump();
+    EXPECT_TRUE(boxSays(L"The flight plan was exported as a GPX route of 1 point to:\n\n" + convertUtf8ToWString(logs) +
+                        L"one-back.gpx"));
 }
 
 TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {

@@ -27,28 +27,14 @@ public:
 class ChartTestContext : public Context {
 public:
     explicit ChartTestContext(irr::IrrlichtDevice* device, std::string folder) : Context(device), folder(std::move(folder)) {
-        chartElementFactories[0] = new AirspaceFactory(this);
-        chartElementFactories[1] = new AirwayFactory(this);
-        chartElementFactories[2] = new ObstructionFactory(this);
-        chartElementFactories[3] = new WaypointFactory(this);
-        chartElementFactories[4] = new MarkFactory(this);
-        chartElementFactories[5] = new NDBFactory(this);
-        chartElementFactories[6] = new VORFactory(this);
-        chartElementFactories[7] = new AirportFactory(this);
-        chartElementFactories[8] = new GroundGeometryFactory(this);
-        chartElementFactories[9] = new POIFactory(this);
+        makeChartElementFactories(this, chartElementFactories);
         terrainManagerMaker = [this](Context*, const std::string&, bool dirtyCheckPending, int, int) -> ITerrainSource* {
             ++terrainMade;
             terrainStartupFlags += dirtyCheckPending ? "1" : "0";
             return new ChartTestTerrain();
         };
     }
-    ~ChartTestContext() override {
-        for (auto*& f : chartElementFactories) {
-            delete f;
-            f = nullptr;
-        }
-    }
+    ~ChartTestContext() override { deleteChartElementFactories(chartElementFactories); }
 
     // "ChartData/" and the other user-data locations map into the folder like everything else.
     std::string getPath(const std::string& relative) override {

@@ -57,14 +57,10 @@ bool parseHex(const std::string& text, std::string& bytes) {
 }
 
 std::unique_ptr<IChartElement> makeElement(const std::string& type) {
-    std::unique_ptr<IChartElementFactory> factories[] = {
-        std::make_unique<AirspaceFactory>(nullptr),       std::make_unique<AirwayFactory>(nullptr),
-        std::make_unique<ObstructionFactory>(nullptr),    std::make_unique<WaypointFactory>(nullptr),
-        std::make_unique<MarkFactory>(nullptr),           std::make_unique<NDBFactory>(nullptr),
-        std::make_unique<VORFactory>(nullptr),            std::make_unique<AirportFactory>(nullptr),
-        std::make_unique<GroundGeometryFactory>(nullptr), std::make_unique<POIFactory>(nullptr)};
-    for (auto& f : factories)
-        if (f->getStringDescriptor() == type) return std::unique_ptr<IChartElement>(f->Create(nullptr));
+    for (const ChartElementFactoryEntry& entry : chartElementFactoryTable()) {
+        const std::unique_ptr<IChartElementFactory> factory(entry.make(nullptr));
+        if (factory->getStringDescriptor() == type) return std::unique_ptr<IChartElement>(factory->Create(nullptr));
+    }
     return nullptr;
 }
 
