@@ -290,6 +290,8 @@ const GeographicLib::Geodesic& wgs84() {
 ChartPosition pointFrom(const ChartPosition& centre, double azimuth, double metres) {
     double latitude = 0, longitude = 0;
     wgs84().Direct(centre.latitude, centre.longitude, azimuth, metres, latitude, longitude);
+    // In -180 (excluded) to 180, as the chart keeps longitudes.
+    if (longitude <= -180.0) longitude += 360.0;
     return ChartPosition{longitude, latitude};
 }
 
