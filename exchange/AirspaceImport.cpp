@@ -251,6 +251,22 @@ bool readJournal(const std::string& folder, Journal& j) {
     return j.geoJson.empty() || fs::path(j.geoJson).is_absolute();
 }
 
+// A second name for the file, or a copy on the disk where the file system has no links (a memory
+// stick); the copy is written whole under a name of its own first.
+bool keepCopy(const std::string& path, const std::string& copy) {
+    if (::link(path.c_str(), copy.c_str()) == 0) return true;
+    std::string bytes;
+    if (!files::readWholeFile(path, bytes)) return false;
+    const std::string partial = copy + ".part";
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool written = files::writeAllTo(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(partial.c_str(), copy.c_str()) == 0) return true;
+    ::unlink(partial.c_str());
+    return false;
+}
+
 // Puts the staged unit, its announcements and the GeoJSON in place. Each step finds by what is
 // where whether it was done, so the whole can be run again from wherever it was cut off.
 bool applyForward(const std::string& folder, const Journal& j, std::string& error) {
@@ -283,8 +299,7 @@ bool applyForward(const std::string& folder, const Journal& j, std::string& erro
     }
     // The GeoJSON, the one there before kept under a second name until the end.
     if (!j.geoJson.empty() && exists(j.geoJsonNew)) {
-        if (exists(j.geoJson) && !exists(j.geoJsonOld) &&
-            !(step("keep the old GeoJSON") && ::link(j.geoJson.c_str(), j.geoJsonOld.c_str()) == 0))
+        if (exists(j.geoJson) && !exists(j.geoJsonOld) && !(step("keep the old GeoJSON") && keepCopy(j.geoJson, j.geoJsonOld)))
             return failed("cannot keep " + j.geoJson);
         if (!moveTo(j.geoJsonNew, j.geoJson)) return failed("cannot put " + j.geoJson + " in place");
     }
@@ -322,7 +337,10 @@ bool applyBack(const std::string& folder, const Journal& j, std::string& error) 
 void finishImport(const std::string& folder, const Journal& j) {
     std::error_code ec;
     if (!j.geoJsonNew.empty()) fs::remove(j.geoJsonNew, ec);
-    if (!j.geoJsonOld.empty()) fs::remove(j.geoJsonOld, ec);
+    if (!j.geoJsonOld.empty()) {
+        fs::remove(j.geoJsonOld, ec);
+        fs::remove(j.geoJsonOld + ".part", ec);
+    }
     removeQuietly(folder + "/" + j.scratch);
     syncPath(folder);
     fs::remove(journalPath(folder), ec);
