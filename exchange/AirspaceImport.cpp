@@ -1,9 +1,9 @@
 #include "exchange/AirspaceImport.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,7 +169,8 @@ bool exists(const std::string& path) {
 }
 
 bool moveTo(const std::string& from, const std::string& to) {
-    return step("rename " + fs::path(from).filename().string() + " to " + to) && ::rename(from.c_str(), to.c_str()) == 0;
+    return step("rename " + fs::path(from).filename().string() + " to " + to) &&
+           ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool syncPath(const std::string& path) {
@@ -186,10 +187,10 @@ struct Journal {
     bool forward = false;
     // Whether everything was staged (and so may have been put in place).
     bool staged = false;
-    std::string scratch;     // the staging folder's name in the chart data folder
-    std::string geoJson;     // absolute; empty without GeoJSON output
-    std::string geoJsonNew;  // the staged GeoJSON beside it (named after it and the staging folder)
-    std::string geoJsonOld;  // the GeoJSON that was there, kept under a second name until the end
+    std::string scratch;                     // the staging folder's name in the chart data folder
+    std::string geoJson;                     // absolute; empty without GeoJSON output
+    std::string geoJsonNew;                  // the staged GeoJSON beside it (named after it and the staging folder)
+    std::string geoJsonOld;                  // the GeoJSON that was there, kept under a second name until the end
     std::vector<std::string> announcements;  // the new unit's .sci names
 };
 
@@ -210,12 +211,10 @@ void setGeoJsonPaths(Journal& j, const std::string geoJson) {
 }
 
 bool writeJournal(const std::string& folder, const Journal& j) {
-    std::string text = std::string("direction=") + (j.forward ? "forward" : "back") +
-                       (j.staged ? "\nstaged=1" : "") + "\nscratch=" + j.scratch +
-                       "\ngeojson=" + j.geoJson + "\n";
+    std::string text = std::string("direction=") + (j.forward ? "forward" : "back") + (j.staged ? "\nstaged=1" : "") +
+                       "\nscratch=" + j.scratch + "\ngeojson=" + j.geoJson + "\n";
     for (const std::string& name : j.announcements) text += "sci=" + name + "\n";
-    return step("write the journal") && files::replaceFileAtomically(journalPath(folder), text) &&
-           syncPath(folder);
+    return step("write the journal") && files::replaceFileAtomically(journalPath(folder), text) && syncPath(folder);
 }
 
 bool readJournal(const std::string& folder, Journal& j) {
@@ -243,8 +242,8 @@ bool readJournal(const std::string& folder, Journal& j) {
     }
     // Only a staging folder of this unit is ever touched.
     const std::string prefix = std::string(".") + kImportedAirspacesName + ".new-";
-    if (!haveDirection || j.scratch.compare(0, prefix.size(), prefix) != 0 || j.scratch.find('/') != std::string::npos ||
-        j.scratch.find("..") != std::string::npos)
+    if (!haveDirection || j.scratch.compare(0, prefix.size(), prefix) != 0 ||
+        j.scratch.find('/') != std::string::npos || j.scratch.find("..") != std::string::npos)
         return false;
     // The GeoJSON's second names follow from its own, never from the journal's text.
     setGeoJsonPaths(j, j.geoJson);
@@ -299,7 +298,8 @@ bool applyForward(const std::string& folder, const Journal& j, std::string& erro
     }
     // The GeoJSON, the one there before kept under a second name until the end.
     if (!j.geoJson.empty() && exists(j.geoJsonNew)) {
-        if (exists(j.geoJson) && !exists(j.geoJsonOld) && !(step("keep the old GeoJSON") && keepCopy(j.geoJson, j.geoJsonOld)))
+        if (exists(j.geoJson) && !exists(j.geoJsonOld) &&
+            !(step("keep the old GeoJSON") && keepCopy(j.geoJson, j.geoJsonOld)))
             return failed("cannot keep " + j.geoJson);
         if (!moveTo(j.geoJsonNew, j.geoJson)) return failed("cannot put " + j.geoJson + " in place");
     }
@@ -633,7 +633,8 @@ AirspaceImportResult importAirspaces(const std::string& openAirPath, const std::
             if (!a.name.empty()) writer.addName(convertStringToUpper(a.name), writer.count() - 1);
         }
         const std::string unit = scratch + "/unit";
-        if (!fs::create_directory(unit, ec) || !step("write the airspaces")) return giveUp(folder + ": cannot write there");
+        if (!fs::create_directory(unit, ec) || !step("write the airspaces"))
+            return giveUp(folder + ": cannot write there");
         if (!writer.write(unit, true, error)) return giveUp(folder + ": " + error);
         if (!syncToDisk(unit)) return giveUp(folder + ": the new files cannot be written to the disk");
         elements.clear();
@@ -651,9 +652,9 @@ AirspaceImportResult importAirspaces(const std::string& openAirPath, const std::
         if (!syncToDisk(scratch + "/sci") || !syncPath(scratch))
             return giveUp(folder + ": the new files cannot be written to the disk");
         if (!journal.geoJson.empty()) {
-            const int fd = !step("write the GeoJSON") ? -1
-                                                      : ::open(journal.geoJsonNew.c_str(),
-                                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd = !step("write the GeoJSON")
+                               ? -1
+                               : ::open(journal.geoJsonNew.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             bool written = fd >= 0 && files::writeAllTo(fd, airspacesAsGeoJson(contents.airspaces)) && ::fsync(fd) == 0;
             if (fd >= 0) written = ::close(fd) == 0 && written;
             if (!written) return giveUp(geoJsonPath + ": cannot be written");

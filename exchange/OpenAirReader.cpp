@@ -1,7 +1,6 @@
 #include "exchange/OpenAirReader.h"
 
 #include <GeographicLib/Geodesic.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -202,18 +201,28 @@ std::optional<Limit> readLimit(const std::string& field, bool ceiling, std::stri
         bool metres;
         AirspaceElement::AltitudeReference reference;
     };
-    static const Form forms[] = {{"", false, AirspaceElement::MSL},       {"F", false, AirspaceElement::MSL},
-                                 {"FT", false, AirspaceElement::MSL},     {"MSL", false, AirspaceElement::MSL},
-                                 {"AMSL", false, AirspaceElement::MSL},   {"FTMSL", false, AirspaceElement::MSL},
-                                 {"FTAMSL", false, AirspaceElement::MSL}, {"M", true, AirspaceElement::MSL},
-                                 {"MMSL", true, AirspaceElement::MSL},    {"MAMSL", true, AirspaceElement::MSL},
-                                 {"AGL", false, AirspaceElement::AGL},    {"GND", false, AirspaceElement::AGL},
-                                 {"SFC", false, AirspaceElement::AGL},    {"FTAGL", false, AirspaceElement::AGL},
-                                 {"FTGND", false, AirspaceElement::AGL},  {"FTSFC", false, AirspaceElement::AGL},
-                                 {"MAGL", true, AirspaceElement::AGL},    {"MGND", true, AirspaceElement::AGL},
+    static const Form forms[] = {{"", false, AirspaceElement::MSL},
+                                 {"F", false, AirspaceElement::MSL},
+                                 {"FT", false, AirspaceElement::MSL},
+                                 {"MSL", false, AirspaceElement::MSL},
+                                 {"AMSL", false, AirspaceElement::MSL},
+                                 {"FTMSL", false, AirspaceElement::MSL},
+                                 {"FTAMSL", false, AirspaceElement::MSL},
+                                 {"M", true, AirspaceElement::MSL},
+                                 {"MMSL", true, AirspaceElement::MSL},
+                                 {"MAMSL", true, AirspaceElement::MSL},
+                                 {"AGL", false, AirspaceElement::AGL},
+                                 {"GND", false, AirspaceElement::AGL},
+                                 {"SFC", false, AirspaceElement::AGL},
+                                 {"FTAGL", false, AirspaceElement::AGL},
+                                 {"FTGND", false, AirspaceElement::AGL},
+                                 {"FTSFC", false, AirspaceElement::AGL},
+                                 {"MAGL", true, AirspaceElement::AGL},
+                                 {"MGND", true, AirspaceElement::AGL},
                                  {"MSFC", true, AirspaceElement::AGL},
                                  // Feet on the standard pressure setting: a flight level.
-                                 {"STD", false, AirspaceElement::FL},     {"FTSTD", false, AirspaceElement::FL},
+                                 {"STD", false, AirspaceElement::FL},
+                                 {"FTSTD", false, AirspaceElement::FL},
                                  {"FSTD", false, AirspaceElement::FL}};
     for (const Form& form : forms) {
         if (unit != form.unit) continue;
@@ -418,7 +427,8 @@ void finish(Reading& r, OpenAirContents& out) {
     }
     // Feet MSL and flight levels meet in the standard atmosphere (FL 100 is 10,000 ft there);
     // heights above the ground only meet each other, since the terrain is not known here.
-    const bool aboveGround = a.topReference == AirspaceElement::AGL, floorAboveGround = a.bottomReference == AirspaceElement::AGL;
+    const bool aboveGround = a.topReference == AirspaceElement::AGL,
+               floorAboveGround = a.bottomReference == AirspaceElement::AGL;
     if (!r.bad() && a.top != kUnlimited && aboveGround == floorAboveGround && a.top <= a.bottom)
         r.fail(r.ceilingLine, "the ceiling is not above the floor");
     if (!r.bad()) a.chartClass = chartClassOf(a.openAirClass, convertStringToUpper(a.type));
@@ -448,10 +458,11 @@ std::string chartClassOf(const std::string& openAirClass) {
 
 std::string chartClassOfType(const std::string& type) {
     static const std::pair<const char*, const char*> types[] = {
-        {"R", "RA"},     {"RESTRICTED", "RA"}, {"Q", "DA"},     {"DANGER", "DA"}, {"P", "PA"},     {"PROHIBITED", "PA"},
-        {"WARNING", "WA"}, {"ALERT", "AA"},    {"TRA", "TRA"},  {"TSA", "TSA"},   {"RMZ", "RMZ"},  {"TMZ", "TMZ"},
-        {"ATZ", "ATZ"},  {"MOA", "MOA"},       {"ADIZ", "ADIZ"}, {"CTR", "CTR"},  {"TMA", "TMA"},  {"CTA", "CTA"},
-        {"FIR", "FIR"},  {"UIR", "UIR"},       {"FIS", "FIS"},  {"UTA", "UTA"},   {"OCA", "OCA"}};
+        {"R", "RA"},          {"RESTRICTED", "RA"}, {"Q", "DA"},     {"DANGER", "DA"}, {"P", "PA"},
+        {"PROHIBITED", "PA"}, {"WARNING", "WA"},    {"ALERT", "AA"}, {"TRA", "TRA"},   {"TSA", "TSA"},
+        {"RMZ", "RMZ"},       {"TMZ", "TMZ"},       {"ATZ", "ATZ"},  {"MOA", "MOA"},   {"ADIZ", "ADIZ"},
+        {"CTR", "CTR"},       {"TMA", "TMA"},       {"CTA", "CTA"},  {"FIR", "FIR"},   {"UIR", "UIR"},
+        {"FIS", "FIS"},       {"UTA", "UTA"},       {"OCA", "OCA"}};
     for (const auto& [word, chartClass] : types)
         if (type == word) return chartClass;
     return std::string();

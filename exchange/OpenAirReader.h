@@ -45,10 +45,10 @@ struct OpenAirAirspace {
     AirspaceElement::AltitudeReference topReference = AirspaceElement::MSL;
     std::vector<ChartPosition> outline;
     // The extended records as given (empty when the file has none).
-    std::string type;        // AY
-    std::string identifier;  // AI
-    std::string frequency;   // AF
-    std::string station;     // AG
+    std::string type;                          // AY
+    std::string identifier;                    // AI
+    std::string frequency;                     // AF
+    std::string station;                       // AG
     std::string transponderCode;               // AX
     std::vector<std::string> activationTimes;  // AA
 };

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ChartTestContext.h"
 #include "BuiltProgram.h"
+#include "ChartTestContext.h"
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
 #include "chart/AirspaceElement.h"
@@ -351,7 +351,8 @@ std::map<std::string, std::string> everything(const TempDir& dir) {
 // The pilot's chart (vendor A), a first import with its GeoJSON, and the second file.
 void prepare(const TempDir& dir) {
     const auto made = chartfixture::writeSubChart(
-        "ChartVersion = 1\nVendor = A\nLocation = chartA\n---\nType = WAYPOINT\nIdent = WPA\npub = 1\nLong = 8.5\nLat = 53.1\n",
+        "ChartVersion = 1\nVendor = A\nLocation = chartA\n---\nType = WAYPOINT\nIdent = WPA\npub = 1\nLong = 8.5\nLat "
+        "= 53.1\n",
         dir / "ChartData", "chartA.sci", true);
     ASSERT_TRUE(made.ok) << made.error;
     fs::create_directory(dir / "out");
@@ -457,11 +458,12 @@ TEST(AirspaceImport, GeoJsonOfPolarAndAntimeridianRingsIsValid) {
             python = candidate;
     if (python.empty()) GTEST_SKIP() << "python3-shapely is not installed";
     TempDir dir;
-    const std::string file = dir.write("in.txt",
-                                       "AC R\nAN POLE\nAL GND\nAH FL 100\nV X=89:00:00 N 045:00:00 E\nDC 200\n"
-                                       "AC R\nAN DATELINE\nAL GND\nAH FL 100\nV X=52:00:00 N 179:30:00 E\nDC 60\n"
-                                       "AC R\nAN WEST\nAL GND\nAH FL 100\nDP 10:00:00 S 179:00:00 W\n"
-                                       "DP 10:00:00 S 179:00:00 E\nDP 12:00:00 S 179:00:00 E\nDP 12:00:00 S 179:00:00 W\n");
+    const std::string file =
+        dir.write("in.txt",
+                  "AC R\nAN POLE\nAL GND\nAH FL 100\nV X=89:00:00 N 045:00:00 E\nDC 200\n"
+                  "AC R\nAN DATELINE\nAL GND\nAH FL 100\nV X=52:00:00 N 179:30:00 E\nDC 60\n"
+                  "AC R\nAN WEST\nAL GND\nAH FL 100\nDP 10:00:00 S 179:00:00 W\n"
+                  "DP 10:00:00 S 179:00:00 E\nDP 12:00:00 S 179:00:00 E\nDP 12:00:00 S 179:00:00 W\n");
     const std::string geoJson = dir / "out.geojson";
     const exchange::AirspaceImportResult result = exchange::importAirspaces(file, dir / "ChartData", {}, geoJson);
     ASSERT_TRUE(result.ok) << result.error;

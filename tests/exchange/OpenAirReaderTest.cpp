@@ -239,8 +239,8 @@ TEST(OpenAirReader, AnAirspaceWithABadRecordIsLeftOutAndNamedWithItsLine) {
          "not above the floor"},
         {"ceiling as a flight level under a floor in feet", std::string("AL 8000 ft\nAH FL 75\n") + kTriangle, 4,
          "not above the floor"},
-        {"feet on the standard setting under a floor in feet", std::string("AL 6000 ft\nAH 5000 ft STD\n") + kTriangle, 4,
-         "not above the floor"},
+        {"feet on the standard setting under a floor in feet", std::string("AL 6000 ft\nAH 5000 ft STD\n") + kTriangle,
+         4, "not above the floor"},
         {"a second AH", std::string("AL GND\nAH 2000\nAH 3000\n") + kTriangle, 5, "a second AH"},
         {"unlimited floor", std::string("AL UNL\nAH 2000\n") + kTriangle, 3, "unlimited floor"},
         {"altitude unit", std::string("AL GND\nAH 2000 yards\n") + kTriangle, 4, "altitude \"2000 yards\""},
@@ -298,9 +298,12 @@ TEST(OpenAirReader, ClassesNamesAndRecordsThatChangeNothing) {
 // A floor and a ceiling that cannot be compared without the terrain (above the ground against
 // above the sea) are taken as given; so are limits that compare right across references.
 TEST(OpenAirReader, LimitsOnDifferentReferencesAreComparedWhereTheyCanBe) {
-    for (const auto& [floor, ceiling] : std::vector<std::pair<const char*, const char*>>{
-             {"3000 ft AGL", "2500 ft MSL"}, {"FL 65", "1000 ft AGL"}, {"4500 ft MSL", "FL 100"}, {"FL 95", "UNLTD"},
-             {"GND", "FL 65"}}) {
+    const std::vector<std::pair<const char*, const char*>> limits = {{"3000 ft AGL", "2500 ft MSL"},
+                                                                     {"FL 65", "1000 ft AGL"},
+                                                                     {"4500 ft MSL", "FL 100"},
+                                                                     {"FL 95", "UNLTD"},
+                                                                     {"GND", "FL 65"}};
+    for (const auto& [floor, ceiling] : limits) {
         SCOPED_TRACE(std::string(floor) + " to " + ceiling);
         const OpenAirContents read = readOpenAir(airspace(floor, ceiling));
         EXPECT_EQ(read.airspaces.size(), 1u) << (read.skipped.empty() ? "" : read.skipped[0].reason);
@@ -310,20 +313,20 @@ TEST(OpenAirReader, LimitsOnDifferentReferencesAreComparedWhereTheyCanBe) {
 // The extended records are kept and leave the airspace in, with every form of line end: CR LF, LF
 // and CR alone (a file with CR alone is not one long line).
 TEST(OpenAirReader, ExtendedRecordsAreKeptWithEveryFormOfLineEnd) {
-    const std::vector<std::string> records = {
-        "AC D",          "AY CTR",    "AN Bremen CTR",  "AI 8a3f-c21",      "AF 119.975",   "AG Bremen Tower",
-        "AX 7000",       "AA MON-FRI 0600-2000", "AA SAT 0800-1200", "AL GND", "AH 2500 ft MSL",
-        "DP 53:00:00 N 008:00:00 E", "DP 53:10:00 N 008:10:00 E", "DP 53:00:00 N 008:20:00 E",
-        "AC UNCLASSIFIED", "AY RMZ", "AN RMZ Hude", "AI rmz-1", "AL GND", "AH 2000 ft",
-        "V X=53:00:00 N 008:30:00 E", "DC 3",
-        "AC E", "AY TMZ", "AN TMZ Bremen", "AL 2500 ft", "AH FL 100", "V X=53:00:00 N 009:00:00 E", "DC 5",
-        "AC C", "AY TMA", "AN Bremen TMA", "AL 2500 ft", "AH FL 100", "V X=53:00:00 N 009:30:00 E", "DC 5",
-        "AC UNC", "AY DANGER", "AN ED-D 44", "AL GND", "AH 4500 ft", "V X=53:00:00 N 010:00:00 E", "DC 5",
-        "AC D", "AY gliding", "AN GLIDER SECTOR", "AL GND", "AH 4500 ft", "V X=53:00:00 N 010:30:00 E", "DC 5"};
+    // One record a line, the line ends put in below.
+    const std::string records =
+        "AC D\nAY CTR\nAN Bremen CTR\nAI 8a3f-c21\nAF 119.975\nAG Bremen Tower\nAX 7000\n"
+        "AA MON-FRI 0600-2000\nAA SAT 0800-1200\nAL GND\nAH 2500 ft MSL\n"
+        "DP 53:00:00 N 008:00:00 E\nDP 53:10:00 N 008:10:00 E\nDP 53:00:00 N 008:20:00 E\n"
+        "AC UNCLASSIFIED\nAY RMZ\nAN RMZ Hude\nAI rmz-1\nAL GND\nAH 2000 ft\nV X=53:00:00 N 008:30:00 E\nDC 3\n"
+        "AC E\nAY TMZ\nAN TMZ Bremen\nAL 2500 ft\nAH FL 100\nV X=53:00:00 N 009:00:00 E\nDC 5\n"
+        "AC C\nAY TMA\nAN Bremen TMA\nAL 2500 ft\nAH FL 100\nV X=53:00:00 N 009:30:00 E\nDC 5\n"
+        "AC UNC\nAY DANGER\nAN ED-D 44\nAL GND\nAH 4500 ft\nV X=53:00:00 N 010:00:00 E\nDC 5\n"
+        "AC D\nAY gliding\nAN GLIDER SECTOR\nAL GND\nAH 4500 ft\nV X=53:00:00 N 010:30:00 E\nDC 5\n";
     for (const char* end : {"\r\n", "\n", "\r"}) {
         SCOPED_TRACE(end[0] == '\r' ? (end[1] ? "CR LF" : "CR") : "LF");
         std::string text;
-        for (const std::string& r : records) text += r + end;
+        for (char c : records) text += c == '\n' ? std::string(end) : std::string(1, c);
         const OpenAirContents read = readOpenAir(text);
         ASSERT_TRUE(read.skipped.empty()) << read.skipped[0].line << ": " << read.skipped[0].reason;
         ASSERT_EQ(read.airspaces.size(), 6u);
@@ -352,7 +355,8 @@ TEST(OpenAirReader, ExtendedRecordsAreKeptWithEveryFormOfLineEnd) {
 // with the line, however many airspaces follow.
 TEST(OpenAirReader, AFilePastItsPointLimitStopsAtOnce) {
     std::string text;
-    for (int i = 0; i < 2000; ++i) text += "AC D\nAN C" + std::to_string(i) + "\nAL GND\nAH FL 100\nV X=53:00:00 N 008:00:00 E\nDC 50\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "AC D\nAN C" + std::to_string(i) + "\nAL GND\nAH FL 100\nV X=53:00:00 N 008:00:00 E\nDC 50\n";
     // Ten circles of 360 points fit 3600 points; the eleventh (its DC on line 66) does not.
     const OpenAirContents read = readOpenAir(text, 3600);
     EXPECT_TRUE(read.airspaces.empty());
