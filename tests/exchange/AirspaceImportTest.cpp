@@ -361,6 +361,11 @@ void prepare(const TempDir& dir) {
     dir.write("hannover.txt", kHannover);
 }
 
+// A fresh copy of the prepared folder.
+void copyInto(const TempDir& model, const TempDir& dir) {
+    fs::copy(model.path(), dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 // The second import, failing or cut off at its k-th step (counted from 1); whether the hook came there.
 bool importFailingAt(const TempDir& dir, int k, exchange::ImportStep how, exchange::AirspaceImportResult& result,
                      std::string* stepName = nullptr) {
@@ -381,10 +386,12 @@ bool importFailingAt(const TempDir& dir, int k, exchange::ImportStep how, exchan
 // and the GeoJSON as before, with nothing stray; an import cut off at any step (as by a kill) is
 // completed or undone by the next start, leaving everything as before or as after.
 TEST(AirspaceImport, AFailureOrACutAtAnyStepLeavesEverythingAsBeforeOrAfter) {
+    TempDir model;
+    prepare(model);
     std::map<std::string, std::string> before, after;
     {
         TempDir dir;
-        prepare(dir);
+        copyInto(model, dir);
         before = everything(dir);
         exchange::AirspaceImportResult result;
         EXPECT_FALSE(importFailingAt(dir, 0, exchange::ImportStep::Fail, result));
@@ -398,7 +405,7 @@ TEST(AirspaceImport, AFailureOrACutAtAnyStepLeavesEverythingAsBeforeOrAfter) {
     for (int k = 1;; ++k) {
         SCOPED_TRACE("step " + std::to_string(k));
         TempDir dir;
-        prepare(dir);
+        copyInto(model, dir);
         exchange::AirspaceImportResult result;
         std::string name;
         if (!importFailingAt(dir, k, exchange::ImportStep::Fail, result, &name)) {
@@ -420,7 +427,7 @@ TEST(AirspaceImport, AFailureOrACutAtAnyStepLeavesEverythingAsBeforeOrAfter) {
     for (int k = 1; k <= steps + 1; ++k) {
         SCOPED_TRACE("cut off at step " + std::to_string(k));
         TempDir dir;
-        prepare(dir);
+        copyInto(model, dir);
         exchange::AirspaceImportResult result;
         std::string name;
         importFailingAt(dir, k, exchange::ImportStep::CutOff, result, &name);
