@@ -596,6 +596,11 @@ AirspaceImportResult importAirspaces(const std::string& openAirPath, const std::
             return result;
         }
         removeLeftovers(folder);
+        const std::string target = folder + "/" + kImportedAirspacesName;
+        if (exists(target) && !fs::is_directory(target, ec)) {
+            result.error = target + " is in the way (it is not a folder)";
+            return result;
+        }
         const std::string scratch = makeScratchFolder(folder, "new");
         if (scratch.empty()) {
             result.error = folder + ": cannot write there (" + std::strerror(errno) + ")";

@@ -117,6 +117,18 @@ TEST(AirspaceImportProgram, SaysWhatItImportedAndSkippedAndFailsWithoutWritingHa
         if (fs::exists(chart)) EXPECT_TRUE(fs::is_empty(chart));
     }
 
+    {
+        // A failure after the GeoJSON could have been written leaves no GeoJSON either.
+        const std::string blocked = dir / "blocked";
+        dir.write("blocked/zz_ImportedAirspaces", "a file");
+        const CommandRun failed =
+            exchange(quote(good) + " " + quote(blocked) + " --geojson " + quote(dir / "blocked.geojson"));
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find("is in the way"), std::string::npos) << failed.err;
+        EXPECT_FALSE(fs::exists(dir / "blocked.geojson"));
+        EXPECT_EQ(snapshot(blocked), (std::map<std::string, std::string>{{"zz_ImportedAirspaces", "a file"}}));
+    }
+
     const CommandRun run = exchange(quote(good) + " " + quote(chart));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Imported 2 airspaces, skipped 1, into " + chart +
