@@ -24,6 +24,7 @@
 #include "core/SystemManager.h"
 #include "core/ThreadInfo.h"
 #include "core/WifiControl.h"
+#include "exchange/AirspaceImport.h"
 #include "exchange/TrackExportService.h"
 #include "gui/BMFontLoader.h"
 #include "gui/ConcurrentImageLoader.h"
@@ -207,6 +208,11 @@ AppContext::AppContext(irr::IrrlichtDevice* device, const char* programPath, boo
         loadingStart = getSecs();
         loading->nextStep();
 
+        // An airspace import cut off when the program last stopped is completed or undone, and
+        // its staging folders taken away, before the chart reads the folder.
+        std::string importError;
+        if (!exchange::completeAirspaceImport(getPath("ChartData/"), importError))
+            logLine("cpp: imported airspaces: " + importError + "\n");
         panelManager->loadPanelSettingsFromIni(config, loading, true, false);
         loading->nextStep();
 

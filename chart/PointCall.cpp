@@ -1,6 +1,8 @@
 #include "chart/PointCall.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "chart/AirspaceElement.h"
 #include "chart/IChart.h"
@@ -29,6 +31,43 @@ irr::core::vector2d<double> toLocal(const ChartPosition& origin, const ChartPosi
     const irr::core::vector3d<double> v = ChartPosition2Vector3df64(origin, p, 0.0, window);
     return {v.X, v.Z};
 }
+// In the local frame longitudes are the copies nearest the origin's, so an outline that goes
+// round a pole jumps once across the frame, half a world from the origin: it is started there
+// and closed over the pole, the way the path's points lie in the frame. False for any other
+// outline (an outline across the 180th meridian stays together in the frame).
+bool closeRoundPole(irr::core::array<irr::core::vector2d<double>>& outline, const ChartPosition& origin, double window,
+                    const std::vector<ChartPosition>& vertices) {
+    const irr::u32 n = outline.size();
+    if (n < 3) return false;
+    double around = 0.0, latitudes = 0.0;
+    for (irr::u32 i = 0; i < n; ++i) {
+        around += Angle180(vertices[(i + 1) % n].longitude - vertices[i].longitude);
+        latitudes += vertices[i].latitude;
+    }
+    if (std::fabs(around) < 180.0) return false;
+    // The jump: the step in the frame farthest from the step in longitude.
+    const double perDegree =
+        toLocal(origin, ChartPosition{origin.longitude + 1.0, origin.latitude}, window).X - outline[0].X;
+    irr::u32 seam = 0;
+    double worst = -1.0;
+    for (irr::u32 i = 0; i < n; ++i) {
+        const double step = outline[(i + 1) % n].X - outline[i].X;
+        const double expected = Angle180(vertices[(i + 1) % n].longitude - vertices[i].longitude) * perDegree;
+        if (std::fabs(step - expected) > worst) {
+            worst = std::fabs(step - expected);
+            seam = (i + 1) % n;
+        }
+    }
+    irr::core::array<irr::core::vector2d<double>> turned;
+    turned.reallocate(n + 2);
+    for (irr::u32 i = 0; i < n; ++i) turned.push_back(outline[(seam + i) % n]);
+    const double poleY = toLocal(origin, ChartPosition{origin.longitude, latitudes > 0 ? 90.0 : -90.0}, window).Y;
+    turned.push_back(irr::core::vector2d<double>(turned[n - 1].X, poleY));
+    turned.push_back(irr::core::vector2d<double>(turned[0].X, poleY));
+    outline = turned;
+    return true;
+}
+
 }  // namespace
 
 PointCall::PointCall(ITerrainPointCallback* receiver, unsigned count, double areaPerPoint, double pathLength)
@@ -126,9 +165,10 @@ bool PointCall::continueAirspaceFill(Context* context, double budget) {
 
             const ChartPosition origin = airspace->vertices[0];
             const double window = std::max(1.0, calcDistance2(airspace->bbNorthWest, airspace->bbSouthEast));
-            const irr::core::vector2d<double> cornerA = toLocal(origin, airspace->bbNorthWest, window);
-            const irr::core::vector2d<double> cornerB = toLocal(origin, airspace->bbSouthEast, window);
+            irr::core::vector2d<double> cornerA = toLocal(origin, airspace->bbNorthWest, window);
+            irr::core::vector2d<double> cornerB = toLocal(origin, airspace->bbSouthEast, window);
             if (!resuming) {
+                outlineRoundPole = false;
                 outline.set_used(outlinePoints);
                 outline[0] = irr::core::vector2d<double>(0.0, 0.0);
                 boxMinX = boxMaxX = 0.0;
@@ -138,7 +178,8 @@ bool PointCall::continueAirspaceFill(Context* context, double budget) {
                 outlineCursor = 1;
             }
             // A fill resumed after the chart changed its element: the outline is made anew.
-            if (outline.size() != outlinePoints) {
+            if (outline.size() != outlinePoints + (outlineRoundPole ? 2u : 0u)) {
+                outlineRoundPole = false;
                 outline.set_used(outlinePoints);
                 outlineCursor = 1;
                 pathCursor = 0;
@@ -156,6 +197,20 @@ bool PointCall::continueAirspaceFill(Context* context, double budget) {
                     resumeElement = id;
                     return false;
                 }
+            }
+            if (!outlineRoundPole && closeRoundPole(outline, origin, window, airspace->vertices)) {
+                outlineRoundPole = true;
+                for (const irr::core::vector2d<double>& v :
+                     {outline[outline.size() - 2], outline[outline.size() - 1]}) {
+                    boxMinY = std::min(boxMinY, v.Y);
+                    boxMaxY = std::max(boxMaxY, v.Y);
+                }
+            }
+            if (outlineRoundPole) {
+                // The rays' reach from the closed outline's box, as the airspace's own box is no
+                // box of it.
+                cornerA = irr::core::vector2d<double>(boxMinX, boxMinY);
+                cornerB = irr::core::vector2d<double>(boxMaxX, boxMaxY);
             }
             // The point a resumed fill stopped at is tested again without a look at the clock, so
             // every call gets at least one point further, even with a budget already spent.

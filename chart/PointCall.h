@@ -115,6 +115,8 @@ private:
     bool newLeaf = true;
     int resumeElement = -1;
     unsigned outlineCursor = 0;
+    // The outline goes round a pole and was closed over it (two points more than the airspace's).
+    bool outlineRoundPole = false;
     double boxMinX = 0.0, boxMinY = 0.0, boxMaxX = 0.0, boxMaxY = 0.0;
     unsigned pathCursor = 0;
     bool inside = false;

@@ -6,6 +6,13 @@
 // vendor's charts are in use. A second import replaces the whole unit and removal takes it away
 // whole; nothing else in the folder is touched. The announcements sort after the other
 // sub-charts, so the element ids of the installed charts stay as they were.
+//
+// An import lands whole or not at all: the unit's files, its announcements and the GeoJSON are
+// staged first (a folder beside the unit, a file beside the GeoJSON), then a journal in the chart
+// data folder marks the import as committed, and renames put everything in place. An import cut
+// off before the mark is undone, one cut off after it is completed, by the next import, a removal
+// or the program's start (completeAirspaceImport); a step that fails undoes those before it.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -39,6 +46,16 @@ struct AirspaceImportResult {
 // an output cannot be written.
 AirspaceImportResult importAirspaces(const std::string& openAirPath, const std::string& chartDataFolder,
                                      const std::vector<std::string>& moreVendors, const std::string& geoJsonPath);
+
+// Completes or undoes an import that was cut off in the folder, and takes away the staging folders
+// it left; true when nothing is left open. error says why not.
+bool completeAirspaceImport(const std::string& chartDataFolder, std::string& error);
+
+// Tests only: called before each write and rename of an import with a short name of the step, to
+// let it go on, fail, or be cut off there as by a kill (nothing after it runs, nothing is cleaned).
+enum class ImportStep { Proceed, Fail, CutOff };
+using AirspaceImportStepHook = std::function<ImportStep(const std::string& step)>;
+void setAirspaceImportStepHook(AirspaceImportStepHook hook);
 
 // Whether the folder holds an imported unit.
 bool hasImportedAirspaces(const std::string& chartDataFolder);

@@ -1,5 +1,7 @@
 #include "exchange/OpenAirReader.h"
 
+#include <GeographicLib/Geodesic.hpp>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -164,14 +166,15 @@ struct Limit {
 
 // An AL or AH value; the reason when it is none.
 std::optional<Limit> readLimit(const std::string& field, bool ceiling, std::string& why) {
-    const std::string text = convertStringToUpper(withoutComment(field));
-    why = "altitude \"" + readableText(text) + "\" not understood";
+    const std::string given = withoutComment(field);
+    const std::string text = convertStringToUpper(given);
+    why = "altitude \"" + readableText(given) + "\" not understood";
     if (text.empty()) {
         why = "no altitude";
         return std::nullopt;
     }
     if (text == "GND" || text == "SFC") return Limit{0, AirspaceElement::AGL};
-    if (text == "UNL" || text == "UNLIM" || text == "UNLIMITED") {
+    if (text == "UNL" || text == "UNLIM" || text == "UNLTD" || text == "UNLIMITED") {
         if (!ceiling) {
             why = "an unlimited floor";
             return std::nullopt;
@@ -198,21 +201,34 @@ std::optional<Limit> readLimit(const std::string& field, bool ceiling, std::stri
         bool metres;
         AirspaceElement::AltitudeReference reference;
     };
-    static const Form forms[] = {{"", false, AirspaceElement::MSL},       {"F", false, AirspaceElement::MSL},
-                                 {"FT", false, AirspaceElement::MSL},     {"MSL", false, AirspaceElement::MSL},
-                                 {"AMSL", false, AirspaceElement::MSL},   {"FTMSL", false, AirspaceElement::MSL},
-                                 {"FTAMSL", false, AirspaceElement::MSL}, {"M", true, AirspaceElement::MSL},
-                                 {"MMSL", true, AirspaceElement::MSL},    {"MAMSL", true, AirspaceElement::MSL},
-                                 {"AGL", false, AirspaceElement::AGL},    {"GND", false, AirspaceElement::AGL},
-                                 {"SFC", false, AirspaceElement::AGL},    {"FTAGL", false, AirspaceElement::AGL},
-                                 {"FTGND", false, AirspaceElement::AGL},  {"FTSFC", false, AirspaceElement::AGL},
-                                 {"MAGL", true, AirspaceElement::AGL},    {"MGND", true, AirspaceElement::AGL},
-                                 {"MSFC", true, AirspaceElement::AGL}};
+    static const Form forms[] = {{"", false, AirspaceElement::MSL},
+                                 {"F", false, AirspaceElement::MSL},
+                                 {"FT", false, AirspaceElement::MSL},
+                                 {"MSL", false, AirspaceElement::MSL},
+                                 {"AMSL", false, AirspaceElement::MSL},
+                                 {"FTMSL", false, AirspaceElement::MSL},
+                                 {"FTAMSL", false, AirspaceElement::MSL},
+                                 {"M", true, AirspaceElement::MSL},
+                                 {"MMSL", true, AirspaceElement::MSL},
+                                 {"MAMSL", true, AirspaceElement::MSL},
+                                 {"AGL", false, AirspaceElement::AGL},
+                                 {"GND", false, AirspaceElement::AGL},
+                                 {"SFC", false, AirspaceElement::AGL},
+                                 {"FTAGL", false, AirspaceElement::AGL},
+                                 {"FTGND", false, AirspaceElement::AGL},
+                                 {"FTSFC", false, AirspaceElement::AGL},
+                                 {"MAGL", true, AirspaceElement::AGL},
+                                 {"MGND", true, AirspaceElement::AGL},
+                                 {"MSFC", true, AirspaceElement::AGL},
+                                 // Feet on the standard pressure setting: a flight level.
+                                 {"STD", false, AirspaceElement::FL},
+                                 {"FTSTD", false, AirspaceElement::FL},
+                                 {"FSTD", false, AirspaceElement::FL}};
     for (const Form& form : forms) {
         if (unit != form.unit) continue;
         const double feet = form.metres ? value * kFeetPerMetre : value;
         if (feet > kMaxFeet) {
-            why = "altitude \"" + readableText(text) + "\" out of range";
+            why = "altitude \"" + readableText(given) + "\" out of range";
             return std::nullopt;
         }
         return Limit{static_cast<int32_t>(std::lround(feet)), form.reference};
@@ -241,8 +257,12 @@ struct Reading {
     std::string badReason;
     // Points the airspaces still to come may have.
     std::size_t pointsLeft = kMaxFilePoints;
+    std::size_t filePointLimit = kMaxFilePoints;
+    // The line where the file went past its point limit: reading stops there.
+    int stoppedLine = 0;
 
     bool bad() const { return badLine != 0; }
+    bool stopped() const { return stoppedLine != 0; }
     void fail(int at, const std::string& reason) {
         if (bad()) return;
         badLine = at;
@@ -250,27 +270,50 @@ struct Reading {
     }
 };
 
+// Whether `count` more points fit the outline and the file; a file past its limit stops reading.
+bool roomFor(Reading& r, std::size_t count, int line) {
+    const std::size_t have = r.airspace.outline.size();
+    if (have + count > r.pointsLeft) {
+        r.stoppedLine = line;
+        return false;
+    }
+    if (have + count > kMaxOutlinePoints) {
+        r.fail(line, "more than " + std::to_string(kMaxOutlinePoints) + " points");
+        return false;
+    }
+    return true;
+}
+
 void addPoint(Reading& r, const ChartPosition& p, int line) {
     std::vector<ChartPosition>& out = r.airspace.outline;
     if (!out.empty() && out.back().longitude == p.longitude && out.back().latitude == p.latitude) return;
-    if (out.size() >= kMaxOutlinePoints) {
-        r.fail(line, "more than " + std::to_string(kMaxOutlinePoints) + " points");
-        return;
-    }
-    if (out.size() >= r.pointsLeft) {
-        r.fail(line, "the file holds more than " + std::to_string(kMaxFilePoints) + " points");
-        return;
-    }
+    if (!roomFor(r, 1, line)) return;
     out.push_back(p);
 }
 
-// Points along the circle around the centre from the start bearing over `sweep` degrees (positive
-// clockwise), the radius going linearly from r0 to r1 (metres); at least one point a degree. The
-// given end points are taken as they are; a full turn leaves out its end, the start again.
+const GeographicLib::Geodesic& wgs84() {
+    return GeographicLib::Geodesic::WGS84();
+}
+
+// The point at the distance (metres) along the geodesic leaving the centre on the azimuth.
+ChartPosition pointFrom(const ChartPosition& centre, double azimuth, double metres) {
+    double latitude = 0, longitude = 0;
+    wgs84().Direct(centre.latitude, centre.longitude, azimuth, metres, latitude, longitude);
+    // In -180 (excluded) to 180, as the chart keeps longitudes.
+    if (longitude <= -180.0) longitude += 360.0;
+    return ChartPosition{longitude, latitude};
+}
+
+// Points along the circle around the centre on WGS 84 (each at its geodesic distance from the
+// centre) from the start azimuth over `sweep` degrees (positive clockwise), the radius going
+// linearly from r0 to r1 (metres); at least one point a degree. The given end points are taken as
+// they are; a full turn leaves out its end, the start again.
 void addArc(Reading& r, int line, const ChartPosition& centre, double startBearing, double sweep, double r0, double r1,
             const ChartPosition* exactStart, const ChartPosition* exactEnd) {
     const bool fullTurn = std::fabs(sweep) >= 360.0;
     const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) - 1e-9)));
+    // Checked before any point is computed, so a file past its limit stops at once.
+    if (!roomFor(r, static_cast<std::size_t>(fullTurn ? steps : steps + 1), line)) return;
     for (int k = 0; k <= steps; ++k) {
         if (k == steps && fullTurn) break;
         if (k == 0 && exactStart != nullptr) {
@@ -282,14 +325,15 @@ void addArc(Reading& r, int line, const ChartPosition& centre, double startBeari
             continue;
         }
         const double f = static_cast<double>(k) / steps;
-        addPoint(r, calcPositionAlongCourse(centre, startBearing + sweep * f, r0 + (r1 - r0) * f), line);
+        addPoint(r, pointFrom(centre, startBearing + sweep * f, r0 + (r1 - r0) * f), line);
     }
 }
 
 void handleVariable(Reading& r, int line, const std::string& rest) {
     const size_t eq = rest.find('=');
     if (eq == std::string::npos) return r.fail(line, "V record without \"=\"");
-    const std::string variable = convertStringToUpper(trim(rest.substr(0, eq)));
+    const std::string givenVariable = trim(rest.substr(0, eq));
+    const std::string variable = convertStringToUpper(givenVariable);
     const std::string value = withoutComment(rest.substr(eq + 1));
     if (variable == "X") {
         ChartPosition centre;
@@ -303,7 +347,7 @@ void handleVariable(Reading& r, int line, const std::string& rest) {
         else
             r.fail(line, "direction \"" + readableText(value) + "\" is neither + nor -");
     } else if (variable != "Z") {
-        r.fail(line, "V " + readableText(variable) + "= is not supported");
+        r.fail(line, "V " + readableText(givenVariable) + "= is not supported");
     }
 }
 
@@ -335,18 +379,15 @@ void handleDB(Reading& r, int line, const std::string& rest) {
     if (!readCoordinate(p, end, b)) return r.fail(line, quoted);
     skipBlanks(p, end);
     if (p != end) return r.fail(line, quoted);
-    // On the sphere the arc points are placed on, also for short radii.
+    // On the ellipsoid the arc points are placed on.
     const ChartPosition& c = *r.centre;
-    irr::core::vector3d<irr::f64> vc, va, vb;
-    calcVectorFromChartPositionf64(c.longitude, c.latitude, vc);
-    calcVectorFromChartPositionf64(a.longitude, a.latitude, va);
-    calcVectorFromChartPositionf64(b.longitude, b.latitude, vb);
-    const double r0 = calcDistance(vc, va), r1 = calcDistance(vc, vb);
+    double r0 = 0, r1 = 0, b0 = 0, b1 = 0, azimuthThere = 0;
+    wgs84().Inverse(c.latitude, c.longitude, a.latitude, a.longitude, r0, b0, azimuthThere);
+    wgs84().Inverse(c.latitude, c.longitude, b.latitude, b.longitude, r1, b1, azimuthThere);
     if (r0 < 1.0 || r1 < 1.0) return r.fail(line, "DB point on the centre");
     // Ends rounded to seconds lie a little off the circle; farther off, the record is wrong.
     if (std::fabs(r0 - r1) > 0.1 * std::max(r0, r1) + 100.0)
         return r.fail(line, "DB ends at different distances from the centre");
-    const double b0 = calcBearing(vc, va), b1 = calcBearing(vc, vb);
     const double sweep = r.clockwise ? Angle0to360(b1 - b0) : -Angle0to360(b0 - b1);
     addArc(r, line, c, b0, sweep, r0, r1, &a, &b);
 }
@@ -384,8 +425,13 @@ void finish(Reading& r, OpenAirContents& out) {
         if (!r.haveFloor) r.fail(r.line, "no floor (AL)");
         if (!r.haveCeiling) r.fail(r.line, "no ceiling (AH)");
     }
-    if (!r.bad() && a.top != kUnlimited && a.topReference == a.bottomReference && a.top <= a.bottom)
+    // Feet MSL and flight levels meet in the standard atmosphere (FL 100 is 10,000 ft there);
+    // heights above the ground only meet each other, since the terrain is not known here.
+    const bool aboveGround = a.topReference == AirspaceElement::AGL,
+               floorAboveGround = a.bottomReference == AirspaceElement::AGL;
+    if (!r.bad() && a.top != kUnlimited && aboveGround == floorAboveGround && a.top <= a.bottom)
         r.fail(r.ceilingLine, "the ceiling is not above the floor");
+    if (!r.bad()) a.chartClass = chartClassOf(a.openAirClass, convertStringToUpper(a.type));
     std::vector<ChartPosition>& v = a.outline;
     if (v.size() >= 2 && v.back().longitude == v.front().longitude && v.back().latitude == v.front().latitude)
         v.pop_back();
@@ -395,8 +441,10 @@ void finish(Reading& r, OpenAirContents& out) {
         out.skipped.push_back(OpenAirSkipped{r.badLine, a.name, r.badReason});
     else
         out.airspaces.push_back(std::move(a));
+    const std::size_t limit = r.filePointLimit;
     r = Reading();
     r.pointsLeft = left;
+    r.filePointLimit = limit;
 }
 
 }  // namespace openairtext
@@ -408,6 +456,31 @@ std::string chartClassOf(const std::string& openAirClass) {
     return openAirClass;
 }
 
+std::string chartClassOfType(const std::string& type) {
+    static const std::pair<const char*, const char*> types[] = {
+        {"R", "RA"},          {"RESTRICTED", "RA"}, {"Q", "DA"},     {"DANGER", "DA"}, {"P", "PA"},
+        {"PROHIBITED", "PA"}, {"WARNING", "WA"},    {"ALERT", "AA"}, {"TRA", "TRA"},   {"TSA", "TSA"},
+        {"RMZ", "RMZ"},       {"TMZ", "TMZ"},       {"ATZ", "ATZ"},  {"MOA", "MOA"},   {"ADIZ", "ADIZ"},
+        {"CTR", "CTR"},       {"TMA", "TMA"},       {"CTA", "CTA"},  {"FIR", "FIR"},   {"UIR", "UIR"},
+        {"FIS", "FIS"},       {"UTA", "UTA"},       {"OCA", "OCA"}};
+    for (const auto& [word, chartClass] : types)
+        if (type == word) return chartClass;
+    return std::string();
+}
+
+std::string chartClassOf(const std::string& openAirClass, const std::string& type) {
+    const std::string ofClass = chartClassOf(openAirClass);
+    const std::string ofType = chartClassOfType(type);
+    if (ofType.empty()) return ofClass;
+    // An ICAO letter class says more than the structure it belongs to (a class D control zone
+    // stays D); restrictions and mandatory zones say more than the class they lie in.
+    const bool letterClass = openAirClass.size() == 1 && openAirClass[0] >= 'A' && openAirClass[0] <= 'G';
+    static const char* const structures[] = {"CTR", "TMA", "CTA", "FIR", "UIR", "FIS", "UTA", "OCA"};
+    if (letterClass && std::find(std::begin(structures), std::end(structures), ofType) != std::end(structures))
+        return ofClass;
+    return ofType;
+}
+
 std::string describeLimit(int32_t feet, AirspaceElement::AltitudeReference reference) {
     if (feet == kUnlimited) return "UNL";
     if (reference == AirspaceElement::FL) return "FL " + std::to_string(feet / 100);
@@ -415,21 +488,23 @@ std::string describeLimit(int32_t feet, AirspaceElement::AltitudeReference refer
     return std::to_string(feet) + (reference == AirspaceElement::AGL ? " ft AGL" : " ft MSL");
 }
 
-OpenAirContents readOpenAir(const std::string& text) {
+OpenAirContents readOpenAir(const std::string& text, std::size_t maxFilePoints) {
     using namespace openairtext;
     OpenAirContents out;
     Reading r;
+    r.pointsLeft = r.filePointLimit = maxFilePoints;
     size_t at = 0;
     // A byte-order mark in front of the first record.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
     int line = 0;
     while (at < text.size()) {
-        size_t next = text.find('\n', at);
+        // CR LF, LF or CR alone end a line.
+        size_t next = text.find_first_of("\r\n", at);
         if (next == std::string::npos) next = text.size();
         const size_t length = next - at;
         ++line;
         const size_t start = at;
-        at = next + 1;
+        at = next + (text.compare(next, 2, "\r\n") == 0 ? 2 : 1);
         if (length > kMaxLineLength) {
             if (!r.active) {
                 r.active = true;
@@ -442,22 +517,26 @@ OpenAirContents readOpenAir(const std::string& text) {
         if (content.empty() || content[0] == '*') continue;
         size_t wordEnd = 0;
         while (wordEnd < content.size() && !isBlank(content[wordEnd])) ++wordEnd;
-        std::string word = convertStringToUpper(content.substr(0, wordEnd));
+        std::string givenWord = content.substr(0, wordEnd);
+        std::string word = convertStringToUpper(givenWord);
         std::string rest = content.substr(wordEnd);
         // "V X=..." may come without the blank after V.
         if (word.size() > 1 && word[0] == 'V' && word.find('=') != std::string::npos) {
             rest = content.substr(1);
             word = "V";
+            givenWord = content.substr(0, 1);
         }
         if (word == "AC") {
             finish(r, out);
             r.active = true;
             r.line = line;
-            const std::string cls = convertStringToUpper(withoutComment(rest));
+            const std::string givenClass = withoutComment(rest);
+            const std::string cls = convertStringToUpper(givenClass);
             r.airspace.line = line;
             r.airspace.openAirClass = cls;
             if (!isClassWord(cls)) {
-                r.fail(line, cls.empty() ? "AC without a class" : "class \"" + readableText(cls) + "\" not understood");
+                r.fail(line, cls.empty() ? "AC without a class"
+                                         : "class \"" + readableText(givenClass) + "\" not understood");
                 continue;
             }
             r.airspace.chartClass = chartClassOf(cls);
@@ -467,13 +546,29 @@ OpenAirContents readOpenAir(const std::string& text) {
             // Records before the first AC belong to no airspace: they are named as one left out.
             r.active = true;
             r.line = line;
-            r.fail(line, word + " before any AC record");
+            r.fail(line, readableText(givenWord) + " before any AC record");
         }
         if (word == "AN") {
             if (r.airspace.name.empty()) r.airspace.name = readableText(trim(rest));
             continue;
         }
         if (r.bad()) continue;
+        // The extended records: kept as given (the first of each; every AA).
+        std::string* kept = word == "AY"   ? &r.airspace.type
+                            : word == "AI" ? &r.airspace.identifier
+                            : word == "AF" ? &r.airspace.frequency
+                            : word == "AG" ? &r.airspace.station
+                            : word == "AX" ? &r.airspace.transponderCode
+                                           : nullptr;
+        if (kept != nullptr) {
+            if (kept->empty()) *kept = readableText(trim(rest));
+            continue;
+        }
+        if (word == "AA") {
+            const std::string times = readableText(trim(rest));
+            if (!times.empty()) r.airspace.activationTimes.push_back(times);
+            continue;
+        }
         if (word == "AL" || word == "AH") {
             handleLimit(r, line, rest, word == "AH");
         } else if (word == "DP") {
@@ -493,8 +588,16 @@ OpenAirContents readOpenAir(const std::string& text) {
             handleDC(r, line, rest);
         } else if (word == "DY") {
             r.fail(line, "DY (an airway) is not supported");
-        } else if (word != "AT" && word != "SP" && word != "SB" && word != "AY" && word != "AF" && word != "AG") {
-            r.fail(line, "unknown record \"" + readableText(word) + "\"");
+        } else if (word != "AT" && word != "SP" && word != "SB") {
+            r.fail(line, "unknown record \"" + readableText(givenWord) + "\"");
+        }
+        if (r.stopped()) {
+            // Damage, not airspace: nothing of the file is taken.
+            out.airspaces.clear();
+            out.skipped.clear();
+            out.stoppedLine = r.stoppedLine;
+            out.stopReason = "the file holds more than " + std::to_string(r.filePointLimit) + " points";
+            return out;
         }
     }
     finish(r, out);

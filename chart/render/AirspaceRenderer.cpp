@@ -257,10 +257,49 @@ bool AirspaceRenderer::isEnabled2D(AirspaceElement* e, Map2D* map) {
 
 void AirspaceRenderer::projectVertices(AirspaceElement* e, Map2D* map, bool rtt) {
     const irr::u32 n = static_cast<irr::u32>(e->vertices.size());
-    if (screenPoints.allocated_size() < n) screenPoints.reallocate(n);
+    if (screenPoints.allocated_size() < n + 2) screenPoints.reallocate(n + 2);
     screenPoints.set_used(n);
+    // Each vertex on the copy of its longitude nearest the view's middle.
     for (irr::u32 i = 0; i < n; ++i)
         screenPoints[i] = map->calcScreenCoordinatesf32(e->vertices[i].longitude, e->vertices[i].latitude, rtt);
+    if (n < 3) return;
+    // An outline across the 180th meridian, or the seam half a world from the view's middle, would
+    // jump across the view: its vertices are kept together, each on the copy next to the one before.
+    const double west = rtt ? map->rttWest : map->viewWest, east = rtt ? map->rttEast : map->viewEast;
+    const double span = Angle180(east - west);
+    if (span <= 0.0) return;
+    const float world = static_cast<float>(360.0 * (rtt ? map->rttSize : map->viewportWidth) / span);
+    auto turns = [world](float step) { return std::round(step / world); };
+    int seam = -1;
+    float shift = 0.f, around = 0.f;
+    std::vector<float> together(n);
+    together[0] = screenPoints[0].X;
+    for (irr::u32 i = 1; i <= n; ++i) {
+        const float step = screenPoints[i % n].X - screenPoints[i - 1].X;
+        const float k = turns(step);
+        if (k != 0.f && seam < 0) seam = static_cast<int>(i % n);
+        if (i < n) {
+            shift -= k * world;
+            together[i] = screenPoints[i].X + shift;
+        } else {
+            around = together[n - 1] + step - k * world - together[0];
+        }
+    }
+    if (std::fabs(around) < 0.5f * world) {
+        for (irr::u32 i = 0; i < n; ++i) screenPoints[i].X = together[i];
+        return;
+    }
+    // Once round the world, so round a pole: the outline from the seam on, as the nearest copies
+    // lie, closed over the pole there (the seam lies half a world from the view's middle).
+    double latitudes = 0;
+    for (const ChartPosition& p : e->vertices) latitudes += p.latitude;
+    const float poleY = map->calcScreenCoordinatesf32(0.0, latitudes > 0 ? 90.0 : -90.0, rtt).Y;
+    const irr::u32 first = seam < 0 ? 0u : static_cast<irr::u32>(seam);
+    std::vector<vector2d<float>> turned(n);
+    for (irr::u32 i = 0; i < n; ++i) turned[i] = screenPoints[(first + i) % n];
+    for (irr::u32 i = 0; i < n; ++i) screenPoints[i] = turned[i];
+    screenPoints.push_back(vector2d<float>(turned[n - 1].X, poleY));
+    screenPoints.push_back(vector2d<float>(turned[0].X, poleY));
 }
 
 float AirspaceRenderer::textureScale(const ClassStyle& s) const {

@@ -14,6 +14,7 @@
 #include "chart/AirspaceElement.h"
 #include "chart/PointCall.h"
 #include "chart/area/AreaTree.h"
+#include "common/mathUtils.h"
 #include "core/IScreenServices.h"
 
 namespace point_call_test {
@@ -167,6 +168,84 @@ TEST_F(Fill, SpliceTakesOnlyAFinishedFill) {
     EXPECT_EQ(crossings(*fresh), (std::vector<std::vector<int>>{{1, 11, 31}, {4, 41, 81}}));
     EXPECT_TRUE(done->airspaces.empty());
     EXPECT_TRUE(fresh->continueAirspaceFill(context.get(), 300.0));
+}
+
+// Airspaces across the 180th meridian and round the North Pole are crossed where they lie: the
+// side view finds them along a path across the meridian and one towards the pole.
+struct FarChart : NullChart {
+    FarChart()
+        : root({0.0, 90.0}, {360.0, -90.0}, -1),
+          dateline({178.0, 53.0}, {182.0, 51.0}, 0),
+          polar({0.0, 90.0}, {360.0, 85.0}, 0) {
+        root.addChild(1);
+        root.addChild(2);
+    }
+    IArea* getArea(int index) override {
+        return index == 0 ? static_cast<IArea*>(&root) : index == 1 ? &dateline : index == 2 ? &polar : nullptr;
+    }
+    IChartElement* getChartElement(int id) override {
+        auto it = airspaces.find(id);
+        return it == airspaces.end() ? nullptr : it->second.get();
+    }
+    void add(int id, std::vector<ChartPosition> outline, AreaLeaf& leaf) {
+        auto airspace = std::make_unique<AirspaceElement>();
+        airspace->airspaceClass = "E";
+        airspace->vertices = std::move(outline);
+        airspace->recalculateBoundingBox();
+        char statics[3];
+        airspace->writeStaticData(statics);
+        leaf.elementIds.push_back(id);
+        leaf.staticData.insert(leaf.staticData.end(), statics, statics + 3);
+        airspaces[id] = std::move(airspace);
+    }
+    AreaNode root;
+    AreaLeaf dateline, polar;
+    std::map<int, std::unique_ptr<AirspaceElement>> airspaces;
+};
+
+TEST(FillFarAway, AcrossTheMeridianAndRoundThePole) {
+    TempDir folder;
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    {
+        ChartTestContext context(device, folder.path());
+        FarChart chart;
+        Screen screen;
+        screen.chart = &chart;
+        context.screen = &screen;
+        chart.add(1, {{179.0, 52.5}, {-179.0, 52.5}, {-179.0, 51.5}, {179.0, 51.5}}, chart.dateline);
+        std::vector<ChartPosition> cap;
+        for (int k = 0; k < 36; ++k) cap.push_back({-180.0 + 10.0 * k, 87.0});
+        chart.add(2, cap, chart.polar);
+
+        // Along 52 N from 178.55 E by 0.1 degrees: inside from 179.05 E (point 5) to 179.05 W (point 24).
+        PointCall across(nullptr, 31, 0.01, 1000.0);
+        for (unsigned i = 0; i < 31; ++i) across.positions[i] = {Angle180(178.55 + 0.1 * i), 52.0};
+        across.fillAirspaceList(&context);
+        ASSERT_EQ(across.airspaces.size(), 1u);
+        EXPECT_EQ(across.airspaces.front().elementId, 1);
+        EXPECT_EQ(across.airspaces.front().firstPoint, 5);
+        EXPECT_EQ(across.airspaces.front().lastPoint, 25);
+
+        // Northwards along 10 E from 86.05 N: inside from 87.05 N (point 10) to the end.
+        PointCall north(nullptr, 39, 0.01, 1000.0);
+        for (unsigned i = 0; i < 39; ++i) north.positions[i] = {10.0, 86.05 + 0.1 * i};
+        north.fillAirspaceList(&context);
+        ASSERT_EQ(north.airspaces.size(), 1u);
+        EXPECT_EQ(north.airspaces.front().elementId, 2);
+        EXPECT_EQ(north.airspaces.front().firstPoint, 10);
+        EXPECT_EQ(north.airspaces.front().lastPoint, 38);
+        // The same when the fill goes a step a call.
+        PointCall stepped(nullptr, 39, 0.01, 1000.0);
+        for (unsigned i = 0; i < 39; ++i) stepped.positions[i] = north.positions[i];
+        int calls = 1;
+        while (!stepped.continueAirspaceFill(&context, -1.0)) ASSERT_LT(++calls, 10000);
+        EXPECT_GT(calls, 3);
+        ASSERT_EQ(stepped.airspaces.size(), 1u);
+        EXPECT_EQ(stepped.airspaces.front().firstPoint, 10);
+        EXPECT_EQ(stepped.airspaces.front().lastPoint, 38);
+        context.screen = nullptr;
+    }
+    device->drop();
 }
 
 }  // namespace point_call_test

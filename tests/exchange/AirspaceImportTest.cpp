@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ChartTestContext.h"
 #include "BuiltProgram.h"
+#include "ChartTestContext.h"
 #include "SkipOrFailInCi.h"
 #include "TempDir.h"
 #include "chart/AirspaceElement.h"
@@ -23,6 +23,7 @@
 #include "chart/IIndexCorrectionCallback.h"
 #include "chart/area/AreaTree.h"
 #include "exchange/AirspaceImport.h"
+#include "exchange/OpenAirReader.h"
 #include "tools/chartfixture/ChartFixture.h"
 
 namespace airspace_import_test {
@@ -114,6 +115,18 @@ TEST(AirspaceImportProgram, SaysWhatItImportedAndSkippedAndFailsWithoutWritingHa
         EXPECT_TRUE(run.out.empty()) << run.out;
         // Nothing of the unit is written, not even a scratch folder.
         if (fs::exists(chart)) EXPECT_TRUE(fs::is_empty(chart));
+    }
+
+    {
+        // A failure after the GeoJSON could have been written leaves no GeoJSON either.
+        const std::string blocked = dir / "blocked";
+        dir.write("blocked/zz_ImportedAirspaces", "a file");
+        const CommandRun failed =
+            exchange(quote(good) + " " + quote(blocked) + " --geojson " + quote(dir / "blocked.geojson"));
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find("is in the way"), std::string::npos) << failed.err;
+        EXPECT_FALSE(fs::exists(dir / "blocked.geojson"));
+        EXPECT_EQ(snapshot(blocked), (std::map<std::string, std::string>{{"zz_ImportedAirspaces", "a file"}}));
     }
 
     const CommandRun run = exchange(quote(good) + " " + quote(chart));
@@ -318,6 +331,189 @@ TEST(AirspaceImport, GeoJsonReadsBackThroughOgrinfoWithTheSamePolygons) {
         const std::vector<ChartPosition> reversed(outline.rbegin(), outline.rend());
         EXPECT_TRUE(sameRing(outline) || sameRing(reversed));
     }
+}
+
+// Past the file's point limit the import stops at once: one line, a failing status, nothing written.
+TEST(AirspaceImportProgram, AFilePastItsPointLimitFailsWithOneLine) {
+    const std::string program = builtProgram("exchange");
+    if (program.empty()) SKIP_OR_FAIL_IN_CI() << "the exchange program is not built";
+    TempDir dir;
+    std::string text;
+    // 360 points a circle: the limit is passed in the 13,889th airspace.
+    const size_t circles = exchange::kMaxFilePoints / 360 + 10;
+    for (size_t i = 0; i < circles; ++i)
+        text += "AC D\nAN C" + std::to_string(i) + "\nAL GND\nAH FL 100\nV X=53:00:00 N 008:00:00 E\nDC 50\n";
+    const std::string file = dir.write("many.txt", text);
+    const std::string chart = dir / "ChartData";
+    const CommandRun run = runCommand(quote(program) + " airspace-import " + quote(file) + " " + quote(chart));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "exchange: " + file + ":" + std::to_string((exchange::kMaxFilePoints / 360 + 1) * 6) +
+                           ": the file holds more than 5000000 points; nothing imported\n");
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_FALSE(fs::exists(chart));
+}
+
+// Every file below the folder, hidden ones too, and the GeoJSON's folder beside it.
+std::map<std::string, std::string> everything(const TempDir& dir) {
+    std::map<std::string, std::string> files = snapshot(dir / "ChartData");
+    for (const auto& [name, bytes] : snapshot(dir / "out")) files["out/" + name] = bytes;
+    return files;
+}
+
+// The pilot's chart (vendor A), a first import with its GeoJSON, and the second file.
+void prepare(const TempDir& dir) {
+    const auto made = chartfixture::writeSubChart(
+        "ChartVersion = 1\nVendor = A\nLocation = chartA\n---\nType = WAYPOINT\nIdent = WPA\npub = 1\nLong = 8.5\nLat "
+        "= 53.1\n",
+        dir / "ChartData", "chartA.sci", true);
+    ASSERT_TRUE(made.ok) << made.error;
+    fs::create_directory(dir / "out");
+    const std::string bremen = dir.write("bremen.txt", kBremen);
+    ASSERT_TRUE(exchange::importAirspaces(bremen, dir / "ChartData", {"B"}, dir / "out/air.geojson").ok);
+    dir.write("hannover.txt", kHannover);
+}
+
+// A fresh copy of the prepared folder.
+void copyInto(const TempDir& model, const TempDir& dir) {
+    fs::copy(model.path(), dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The second import, failing or cut off at its k-th step (counted from 1); whether the hook came there.
+bool importFailingAt(const TempDir& dir, int k, exchange::ImportStep how, exchange::AirspaceImportResult& result,
+                     std::string* stepName = nullptr) {
+    int calls = 0;
+    bool reached = false;
+    exchange::setAirspaceImportStepHook([&](const std::string& name) {
+        if (++calls != k) return exchange::ImportStep::Proceed;
+        reached = true;
+        if (stepName != nullptr) *stepName = name;
+        return how;
+    });
+    result = exchange::importAirspaces(dir / "hannover.txt", dir / "ChartData", {}, dir / "out/air.geojson");
+    exchange::setAirspaceImportStepHook(nullptr);
+    return reached;
+}
+
+// A failure at any step of an import (each write and rename) leaves the unit, its announcements
+// and the GeoJSON as before, with nothing stray; an import cut off at any step (as by a kill) is
+// completed or undone by the next start, leaving everything as before or as after.
+TEST(AirspaceImport, AFailureOrACutAtAnyStepLeavesEverythingAsBeforeOrAfter) {
+    TempDir model;
+    prepare(model);
+    std::map<std::string, std::string> before, after;
+    {
+        TempDir dir;
+        copyInto(model, dir);
+        before = everything(dir);
+        exchange::AirspaceImportResult result;
+        EXPECT_FALSE(importFailingAt(dir, 0, exchange::ImportStep::Fail, result));
+        ASSERT_TRUE(result.ok) << result.error;
+        after = everything(dir);
+    }
+    ASSERT_NE(before, after);
+    ASSERT_TRUE(before.count("out/air.geojson"));
+    ASSERT_TRUE(before.count("zz_ImportedAirspaces.2.sci"));
+    int steps = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        TempDir dir;
+        copyInto(model, dir);
+        exchange::AirspaceImportResult result;
+        std::string name;
+        if (!importFailingAt(dir, k, exchange::ImportStep::Fail, result, &name)) {
+            EXPECT_TRUE(result.ok);
+            break;
+        }
+        SCOPED_TRACE(name);
+        steps = k;
+        if (result.ok) {
+            // Only taking away what was staged is left: the import has landed.
+            EXPECT_TRUE(everything(dir) == after);
+            continue;
+        }
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_TRUE(everything(dir) == before) << "changed";
+    }
+    EXPECT_GE(steps, 10) << "every write and rename is a step";
+    bool sawBefore = false, sawAfter = false;
+    for (int k = 1; k <= steps + 1; ++k) {
+        SCOPED_TRACE("cut off at step " + std::to_string(k));
+        TempDir dir;
+        copyInto(model, dir);
+        exchange::AirspaceImportResult result;
+        std::string name;
+        importFailingAt(dir, k, exchange::ImportStep::CutOff, result, &name);
+        SCOPED_TRACE(name);
+        // The program's start.
+        std::string error;
+        ASSERT_TRUE(exchange::completeAirspaceImport(dir / "ChartData", error)) << error;
+        const std::map<std::string, std::string> now = everything(dir);
+        auto differences = [&now](const std::map<std::string, std::string>& other) {
+            std::string names;
+            for (const auto& [name, bytes] : now)
+                if (!other.count(name) || other.at(name) != bytes) names += " " + name;
+            for (const auto& [name, bytes] : other)
+                if (!now.count(name)) names += " -" + name;
+            return names;
+        };
+        EXPECT_TRUE(now == before || now == after)
+            << "differs from before in" << differences(before) << ", from after in" << differences(after);
+        sawBefore = sawBefore || now == before;
+        sawAfter = sawAfter || now == after;
+    }
+    EXPECT_TRUE(sawBefore);
+    EXPECT_TRUE(sawAfter);
+}
+
+// A ring around the North Pole and one across the 180th meridian, as GeoJSON asks: longitudes
+// within -180..180, the polar ring closed over the pole, the other split in two at the meridian,
+// exterior rings anticlockwise; read by ogrinfo and checked by shapely.
+TEST(AirspaceImport, GeoJsonOfPolarAndAntimeridianRingsIsValid) {
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    std::string python;
+    for (const char* candidate : {"python3", "/usr/bin/python3"})
+        if (python.empty() &&
+            std::system((std::string(candidate) + " -c \"import shapely\" >/dev/null 2>&1").c_str()) == 0)
+            python = candidate;
+    if (python.empty()) GTEST_SKIP() << "python3-shapely is not installed";
+    TempDir dir;
+    const std::string file =
+        dir.write("in.txt",
+                  "AC R\nAN POLE\nAL GND\nAH FL 100\nV X=89:00:00 N 045:00:00 E\nDC 200\n"
+                  "AC R\nAN DATELINE\nAL GND\nAH FL 100\nV X=52:00:00 N 179:30:00 E\nDC 60\n"
+                  "AC R\nAN WEST\nAL GND\nAH FL 100\nDP 10:00:00 S 179:00:00 W\n"
+                  "DP 10:00:00 S 179:00:00 E\nDP 12:00:00 S 179:00:00 E\nDP 12:00:00 S 179:00:00 W\n");
+    const std::string geoJson = dir / "out.geojson";
+    const exchange::AirspaceImportResult result = exchange::importAirspaces(file, dir / "ChartData", {}, geoJson);
+    ASSERT_TRUE(result.ok) << result.error;
+    const CommandRun ogr = runCommand("ogrinfo -ro -al -so " + quote(geoJson));
+    EXPECT_EQ(ogr.status, 0) << ogr.err;
+    EXPECT_NE(ogr.out.find("Feature Count: 3"), std::string::npos) << ogr.out;
+    const std::string script = dir.write("check.py", R"(import json, sys
+from shapely.geometry import shape, Point
+features = json.load(open(sys.argv[1]))["features"]
+def polygons(g):
+    return list(g.geoms) if g.geom_type == "MultiPolygon" else [g]
+for f in features:
+    g = shape(f["geometry"])
+    assert g.is_valid, f["properties"]["name"]
+    for p in polygons(g):
+        assert p.exterior.is_ccw, f["properties"]["name"]
+        for x, y in p.exterior.coords:
+            assert -180 <= x <= 180 and -90 <= y <= 90, (x, y)
+pole, dateline, west = (shape(f["geometry"]) for f in features)
+assert pole.contains(Point(45, 89.9)) and pole.contains(Point(-135, 89.9)) and pole.contains(Point(179.9, 88))
+assert not pole.contains(Point(45, 84))
+assert len(polygons(dateline)) == 2, dateline.geom_type
+assert dateline.contains(Point(179.9, 52)) and dateline.contains(Point(-179.9, 52))
+assert not dateline.contains(Point(0, 52))
+assert len(polygons(west)) == 2 and west.contains(Point(179.5, -11)) and west.contains(Point(-179.5, -11))
+assert abs(west.area - 4.0) < 1e-9, west.area
+print("ok")
+)");
+    const CommandRun check = runCommand(python + " " + quote(script) + " " + quote(geoJson));
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, "ok\n");
 }
 
 }  // namespace airspace_import_test

@@ -1,5 +1,5 @@
 // OpenAir text against the shapes and limits it means: each altitude form, arcs both ways round
-// and circles checked point by point against GeographicLib's GeodSolve on the program's sphere,
+// and circles checked point by point against GeographicLib's GeodSolve on WGS 84,
 // and the records that leave an airspace out, each named with its line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -54,6 +54,9 @@ TEST(OpenAirReader, EachAltitudeFormGivesItsLimit) {
         {"FL 95", true, 9500, AirspaceElement::FL},
         {"UNL", true, exchange::kUnlimited, AirspaceElement::MSL},
         {"UNLIM", true, exchange::kUnlimited, AirspaceElement::MSL},
+        {"UNLTD", true, exchange::kUnlimited, AirspaceElement::MSL},
+        {"5000 ft STD", true, 5000, AirspaceElement::FL},
+        {"6500ft std", false, 6500, AirspaceElement::FL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -65,8 +68,8 @@ TEST(OpenAirReader, EachAltitudeFormGivesItsLimit) {
     }
 }
 
-// GeodSolve's inverse from the centre to each point, on the program's sphere: azimuth and
-// distance per point.
+// GeodSolve's inverse from the centre to each point, on WGS 84 (its default ellipsoid): azimuth
+// and distance per point.
 struct Polar {
     double azimuth, distance;
 };
@@ -77,7 +80,7 @@ std::vector<Polar> geodSolvePolar(const ChartPosition& centre, const std::vector
     for (const ChartPosition& p : points)
         lines << centre.latitude << ' ' << centre.longitude << ' ' << p.latitude << ' ' << p.longitude << '\n';
     const std::string input = dir.write("pairs.txt", lines.str());
-    FILE* pipe = ::popen(("GeodSolve -i -e 6371000.785 0 -p 9 < '" + input + "'").c_str(), "r");
+    FILE* pipe = ::popen(("GeodSolve -i -p 9 < '" + input + "'").c_str(), "r");
     std::string out;
     if (pipe != nullptr) {
         char buffer[4096];
@@ -111,6 +114,7 @@ TEST(OpenAirReader, ArcsAndCirclesFollowTheCircleAroundTheirCentre) {
         double startAzimuth, sweep;     // degrees, positive clockwise; for DB from its end points
         double startRadius, endRadius;  // metres; for DB from its end points
         bool givenEnds;
+        ChartPosition centre = ChartPosition{10.0, 53.0};
     };
     const double tenNM = 10 * 1852.0;
     const Polar first = geodSolvePolar(centre, {north}).at(0), last = geodSolvePolar(centre, {east}).at(0);
@@ -125,13 +129,20 @@ TEST(OpenAirReader, ArcsAndCirclesFollowTheCircleAroundTheirCentre) {
         {"DB anticlockwise", "V D=-\nV X=53:00:00 N 010:00:00 E\n" + ends, first.azimuth, clockwiseBetweenEnds - 360.0,
          first.distance, last.distance, true},
         {"DC", "V X=53:00:00 N 010:00:00 E\nDC 5\n", 0, 360, 5 * 1852.0, 5 * 1852.0, false},
+        // Where the sphere is farthest from the ellipsoid (hundreds of metres off).
+        {"DC of 100 NM at 50 N", "V X=50:00:00 N 008:00:00 E\nDC 100\n", 0, 360, 100 * 1852.0, 100 * 1852.0, false,
+         ChartPosition{8.0, 50.0}},
+        {"DC of 20 NM at 16.5 S", "V X=16:30:00 S 068:10:00 W\nDC 20\n", 0, 360, 20 * 1852.0, 20 * 1852.0, false,
+         ChartPosition{-68.0 - 10.0 / 60.0, -16.5}},
+        {"DA anticlockwise across the 180th meridian", "V D=-\nV X=52:00:00 N 179:30:00 E\nDA 60,120,30\n", 120, -90,
+         60 * 1852.0, 60 * 1852.0, false, ChartPosition{179.5, 52.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const OpenAirContents read = readOpenAir(airspace("GND", "FL 100", c.records));
         ASSERT_EQ(read.airspaces.size(), 1u) << (read.skipped.empty() ? "" : read.skipped[0].reason);
         const std::vector<ChartPosition>& outline = read.airspaces[0].outline;
-        const std::vector<Polar> polar = geodSolvePolar(centre, outline);
+        const std::vector<Polar> polar = geodSolvePolar(c.centre, outline);
         ASSERT_EQ(polar.size(), outline.size());
         // At least a point a degree; a whole turn without its end, the start, again.
         const bool fullTurn = std::fabs(c.sweep) == 360.0;
@@ -141,6 +152,7 @@ TEST(OpenAirReader, ArcsAndCirclesFollowTheCircleAroundTheirCentre) {
         for (size_t k = 0; k < polar.size(); ++k) {
             SCOPED_TRACE(k);
             const double f = static_cast<double>(k) / steps;
+            // Each point at its radius, well within a metre.
             EXPECT_NEAR(polar[k].distance, c.startRadius + (c.endRadius - c.startRadius) * f, 0.01);
             if (k == 0) {
                 EXPECT_NEAR(std::remainder(polar[0].azimuth - c.startAzimuth, 360.0), 0.0, 1e-7);
@@ -214,13 +226,24 @@ TEST(OpenAirReader, AnAirspaceWithABadRecordIsLeftOutAndNamedWithItsLine) {
          "different distances"},
         {"direction", "AL GND\nAH 2000\nV D=x\n", 5, "neither + nor -"},
         {"unknown record", std::string("AL GND\nAH 2000\nXY 5\n") + kTriangle, 5, "unknown record \"XY\""},
+        // Quoted as written, not upper-cased.
+        {"unknown record in lower case", std::string("AL GND\nAH 2000\nxq 5\n") + kTriangle, 5,
+         "unknown record \"xq\""},
+        {"variable in lower case", std::string("AL GND\nAH 2000\nV q=1\n") + kTriangle, 5, "V q= is not supported"},
         {"airway", "AL GND\nAH 2000\nDY 53:00:00 N 008:00:00 E\n", 5, "DY"},
         {"no ceiling", std::string("AL GND\n") + kTriangle, 1, "no ceiling (AH)"},
         {"no floor", std::string("AH 2000\n") + kTriangle, 1, "no floor (AL)"},
         {"ceiling below floor", std::string("AL 3000 ft\nAH 2000 ft\n") + kTriangle, 4, "not above the floor"},
+        // Flight levels against feet MSL through the standard atmosphere, both ways round.
+        {"flight level floor over a ceiling in feet", std::string("AL FL 100\nAH 4500 ft MSL\n") + kTriangle, 4,
+         "not above the floor"},
+        {"ceiling as a flight level under a floor in feet", std::string("AL 8000 ft\nAH FL 75\n") + kTriangle, 4,
+         "not above the floor"},
+        {"feet on the standard setting under a floor in feet", std::string("AL 6000 ft\nAH 5000 ft STD\n") + kTriangle,
+         4, "not above the floor"},
         {"a second AH", std::string("AL GND\nAH 2000\nAH 3000\n") + kTriangle, 5, "a second AH"},
         {"unlimited floor", std::string("AL UNL\nAH 2000\n") + kTriangle, 3, "unlimited floor"},
-        {"altitude unit", std::string("AL GND\nAH 2000 yards\n") + kTriangle, 4, "altitude \"2000 YARDS\""},
+        {"altitude unit", std::string("AL GND\nAH 2000 yards\n") + kTriangle, 4, "altitude \"2000 yards\""},
         {"altitude out of range", std::string("AL GND\nAH 150000 ft\n") + kTriangle, 4, "out of range"},
         {"two points", "AL GND\nAH 2000\nDP 53:00:00 N 008:00:00 E\nDP 53:10:00 N 008:10:00 E\n", 1,
          "fewer than three points"},
@@ -270,6 +293,79 @@ TEST(OpenAirReader, ClassesNamesAndRecordsThatChangeNothing) {
     EXPECT_EQ(read.airspaces[1].name, "ED-D 2 Caf\xC3\xA9");
     EXPECT_EQ(read.airspaces[0].line, 2);
     EXPECT_EQ(read.airspaces[0].outline.size(), 3u);
+}
+
+// A floor and a ceiling that cannot be compared without the terrain (above the ground against
+// above the sea) are taken as given; so are limits that compare right across references.
+TEST(OpenAirReader, LimitsOnDifferentReferencesAreComparedWhereTheyCanBe) {
+    const std::vector<std::pair<const char*, const char*>> limits = {{"3000 ft AGL", "2500 ft MSL"},
+                                                                     {"FL 65", "1000 ft AGL"},
+                                                                     {"4500 ft MSL", "FL 100"},
+                                                                     {"FL 95", "UNLTD"},
+                                                                     {"GND", "FL 65"}};
+    for (const auto& [floor, ceiling] : limits) {
+        SCOPED_TRACE(std::string(floor) + " to " + ceiling);
+        const OpenAirContents read = readOpenAir(airspace(floor, ceiling));
+        EXPECT_EQ(read.airspaces.size(), 1u) << (read.skipped.empty() ? "" : read.skipped[0].reason);
+    }
+}
+
+// The extended records are kept and leave the airspace in, with every form of line end: CR LF, LF
+// and CR alone (a file with CR alone is not one long line).
+TEST(OpenAirReader, ExtendedRecordsAreKeptWithEveryFormOfLineEnd) {
+    // One record a line, the line ends put in below.
+    const std::string records =
+        "AC D\nAY CTR\nAN Bremen CTR\nAI 8a3f-c21\nAF 119.975\nAG Bremen Tower\nAX 7000\n"
+        "AA MON-FRI 0600-2000\nAA SAT 0800-1200\nAL GND\nAH 2500 ft MSL\n"
+        "DP 53:00:00 N 008:00:00 E\nDP 53:10:00 N 008:10:00 E\nDP 53:00:00 N 008:20:00 E\n"
+        "AC UNCLASSIFIED\nAY RMZ\nAN RMZ Hude\nAI rmz-1\nAL GND\nAH 2000 ft\nV X=53:00:00 N 008:30:00 E\nDC 3\n"
+        "AC E\nAY TMZ\nAN TMZ Bremen\nAL 2500 ft\nAH FL 100\nV X=53:00:00 N 009:00:00 E\nDC 5\n"
+        "AC C\nAY TMA\nAN Bremen TMA\nAL 2500 ft\nAH FL 100\nV X=53:00:00 N 009:30:00 E\nDC 5\n"
+        "AC UNC\nAY DANGER\nAN ED-D 44\nAL GND\nAH 4500 ft\nV X=53:00:00 N 010:00:00 E\nDC 5\n"
+        "AC D\nAY gliding\nAN GLIDER SECTOR\nAL GND\nAH 4500 ft\nV X=53:00:00 N 010:30:00 E\nDC 5\n";
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\r' ? (end[1] ? "CR LF" : "CR") : "LF");
+        std::string text;
+        for (char c : records) text += c == '\n' ? std::string(end) : std::string(1, c);
+        const OpenAirContents read = readOpenAir(text);
+        ASSERT_TRUE(read.skipped.empty()) << read.skipped[0].line << ": " << read.skipped[0].reason;
+        ASSERT_EQ(read.airspaces.size(), 6u);
+        const OpenAirAirspace& ctr = read.airspaces[0];
+        EXPECT_EQ(ctr.line, 1);
+        EXPECT_EQ(ctr.name, "Bremen CTR");
+        EXPECT_EQ(ctr.identifier, "8a3f-c21");
+        EXPECT_EQ(ctr.type, "CTR");
+        EXPECT_EQ(ctr.frequency, "119.975");
+        EXPECT_EQ(ctr.station, "Bremen Tower");
+        EXPECT_EQ(ctr.transponderCode, "7000");
+        EXPECT_EQ(ctr.activationTimes, (std::vector<std::string>{"MON-FRI 0600-2000", "SAT 0800-1200"}));
+        EXPECT_EQ(ctr.top, 2500);
+        EXPECT_EQ(ctr.outline.size(), 3u);
+        EXPECT_EQ(read.airspaces[1].line, 15);
+        EXPECT_EQ(read.airspaces[1].identifier, "rmz-1");
+        // The type where it says more than the class: a class D control zone stays D, a class C
+        // TMA stays C; a mandatory zone, a danger area and any type of an unclassified airspace
+        // take the type; a type the chart has no word for leaves the class.
+        const char* classes[] = {"D", "RMZ", "TMZ", "C", "DA", "D"};
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(read.airspaces[i].chartClass, classes[i]) << i;
+    }
+}
+
+// Past the file's point limit reading stops at once: nothing is taken and one reason is given
+// with the line, however many airspaces follow.
+TEST(OpenAirReader, AFilePastItsPointLimitStopsAtOnce) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "AC D\nAN C" + std::to_string(i) + "\nAL GND\nAH FL 100\nV X=53:00:00 N 008:00:00 E\nDC 50\n";
+    // Ten circles of 360 points fit 3600 points; the eleventh (its DC on line 66) does not.
+    const OpenAirContents read = readOpenAir(text, 3600);
+    EXPECT_TRUE(read.airspaces.empty());
+    EXPECT_TRUE(read.skipped.empty());
+    EXPECT_EQ(read.stoppedLine, 66);
+    EXPECT_EQ(read.stopReason, "the file holds more than 3600 points");
+    const OpenAirContents fits = readOpenAir(text.substr(0, text.find("AC D\nAN C10\n")), 3600);
+    EXPECT_EQ(fits.airspaces.size(), 10u);
+    EXPECT_EQ(fits.stoppedLine, 0);
 }
 
 }  // namespace openair_reader_test

@@ -198,4 +198,40 @@ TEST_F(AirspaceMenuTest, ImportedThroughTheFileBrowserFoundBySearchAndRemovedAga
     EXPECT_EQ(menu()->getRemoveAirspacesBox(), nullptr);
 }
 
+// An import cut off (as by a kill) once everything was staged is completed at the program's
+// next start, before the chart is read, and its staging folder is gone.
+TEST_F(AirspaceMenuTest, AnImportCutOffIsCompletedAtTheNextStart) {
+    const std::string chartData = context().getPath("ChartData/");
+    const std::string file = dir.write("bremen.txt", kBremen);
+    bool committed = false;
+    exchange::setAirspaceImportStepHook([&committed](const std::string& step) {
+        // Cut off at the first rename after the journal marks the import as committed.
+        if (step.rfind("rename", 0) == 0 && committed) return exchange::ImportStep::CutOff;
+        if (step == "write the journal" && !committed) {
+            static int journals = 0;
+            committed = ++journals == 2;
+        }
+        return exchange::ImportStep::Proceed;
+    });
+    const exchange::AirspaceImportResult cut = exchange::importAirspaces(file, chartData, {}, "");
+    exchange::setAirspaceImportStepHook(nullptr);
+    ASSERT_FALSE(cut.ok);
+    auto staging = [&chartData]() {
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(chartData))
+            if (e.path().filename().string().rfind(".zz_", 0) == 0) left.push_back(e.path().filename().string());
+        return left;
+    };
+    ASSERT_FALSE(staging().empty());
+
+    app.stop();
+    app.device = createQuietNullDevice(1280, 720);
+    ASSERT_NE(app.device, nullptr);
+    app.start(dir);
+    pm = app.context->panelManager;
+    EXPECT_TRUE(staging().empty());
+    EXPECT_EQ(airspacesFound("BREMEN").size(), 1u);
+    EXPECT_EQ(airspacesFound("ED-D").size(), 1u);
+}
+
 }  // namespace airspace_menu_test

@@ -20,6 +20,7 @@
 #include "chart/RemarkExtensions.h"
 #include "chart/render/AirspaceRenderer.h"
 #include "common/UnitConverter.h"
+#include "common/mathUtils.h"
 #include "map2d/Map2D.h"
 #include "panels/PanelManager.h"
 
@@ -28,6 +29,17 @@ using irr::video::SColor;
 using Vec = vector2d<float>;
 
 namespace {
+
+// Even-odd point in polygon on the screen.
+bool pointInPolygon(const std::vector<Vec>& polygon, Vec p) {
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Vec& a = polygon[i];
+        const Vec& b = polygon[j];
+        if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
+    }
+    return inside;
+}
 
 // The screen square (100, 100) to (300, 300) of the test view, clockwise on screen.
 std::vector<ChartPosition> square() {
@@ -310,6 +322,69 @@ TEST_F(AirspaceRendererTest, FillBandAndGlowOnTheMap) {
             EXPECT_FLOAT_EQ(bands[1].texScale, 0.1f);
             EXPECT_FLOAT_EQ(bands[1].centre, c.shift);
             EXPECT_TRUE(bands[1].joined);
+        }
+    }
+}
+
+// Outlines across the 180th meridian and round a pole are drawn as one piece where they lie: no
+// edge runs across the world (and so across the view), and a polar cap is closed over its pole.
+TEST_F(AirspaceRendererTest, OutlinesAcrossTheMeridianAndRoundAPoleDrawNoBandAcrossTheWorld) {
+    app.context->setStyle2D(ChartStyle::STYLE_DARK);
+    map->options.irrelevant = true;
+    struct Case {
+        const char* what;
+        double west, east, north, south;  // the view, 1000 x 500 pixels
+        std::vector<ChartPosition> outline;
+        bool polar;
+    };
+    std::vector<ChartPosition> cap;
+    for (int k = 0; k < 36; ++k) cap.push_back({-180.0 + 10.0 * k, 87.5});
+    const std::vector<ChartPosition> dateline = {{179.0, 51.0}, {-179.0, 51.0}, {-179.0, 49.0}, {179.0, 49.0}};
+    const std::vector<Case> cases = {
+        {"across the meridian, seen from its west", 170.0, 180.0, 52.5, 47.5, dateline, false},
+        {"across the meridian, seen across it", 175.0, -175.0, 52.5, 47.5, dateline, false},
+        {"round the North Pole", -5.0, 5.0, 90.0, 85.0, cap, true},
+        {"round the North Pole, seen across the meridian", 175.0, -175.0, 90.0, 85.0, cap, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map->setView({Angle180(c.west + 0.5 * Angle180(c.east - c.west)), 0.5 * (c.north + c.south)}, 1.0, 1000, 500);
+        map->viewWest = map->queryWest = c.west;
+        map->viewEast = map->queryEast = c.east;
+        map->viewNorth = map->queryNorth = c.north;
+        map->viewSouth = map->querySouth = c.south;
+        map->currentDegAreaOverScreenArea = 1.0;
+        auto e = airspace("D", 0, c.outline);
+        e->bbAvail = false;  // filled whatever its size
+        renderer->OnPreRender2D();
+        DrawerRecording rec;
+        renderer->render2D(e.get(), map.get(), 1, false, false);
+        const auto fills = rec.of(Drawer2DCall::DRAW_FILLED_POLYGON);
+        ASSERT_EQ(fills.size(), 1u);
+        const std::vector<Vec>& points = fills[0].points;
+        ASSERT_EQ(points.size(), c.outline.size() + (c.polar ? 2 : 0));
+        const float poleY = map->calcScreenCoordinatesf32(0.0, 90.0, false).Y;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Vec& p = points[i];
+            const Vec& q = points[(i + 1) % points.size()];
+            // An edge longer than 20 degrees of longitude is a seam: only along the pole's line.
+            if (std::fabs(p.X - q.X) > 2000.f) {
+                EXPECT_FLOAT_EQ(p.Y, poleY) << i;
+                EXPECT_FLOAT_EQ(q.Y, poleY) << i;
+            }
+        }
+        if (c.polar) {
+            // The cap is filled up to the pole in the view.
+            EXPECT_TRUE(pointInPolygon(points, Vec(500.f, 50.f)));
+            EXPECT_FALSE(pointInPolygon(points, Vec(500.f, 450.f)));
+        } else {
+            // The square's width on the map stays two degrees.
+            float west = points[0].X, east = west;
+            for (const Vec& p : points) {
+                west = std::min(west, p.X);
+                east = std::max(east, p.X);
+            }
+            EXPECT_NEAR(east - west, 200.f, 1e-2);
         }
     }
 }
