@@ -180,7 +180,7 @@ TEST(Utf8, ValidTextMatchesPythonCodec) {
 TEST(Utf8, TextIsUtf8OnlyWithoutABadSequenceOrAZeroByte) {
     EXPECT_TRUE(isUtf8Text(""));
     EXPECT_TRUE(isUtf8Text("Gen\xC3\xA8ve ?"));
-    for (const std::string bad : {std::string("Gen\xE8ve"), std::string("\xC0\x80"), std::string("\xED\xA0\x80"),
+    for (const std::string& bad : {std::string("Gen\xE8ve"), std::string("\xC0\x80"), std::string("\xED\xA0\x80"),
                                   std::string("\xEF\xBF\xBE"), std::string("a\0b", 3), std::string("\xC3")})
         EXPECT_FALSE(isUtf8Text(bad)) << bad;
 }
