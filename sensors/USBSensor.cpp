@@ -1,5 +1,6 @@
 #include "sensors/USBSensor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -143,12 +144,31 @@ bool USBSensor::Update() {
             mergeTraffic(l.traffic.traffic, entry.second);
         }
     }
+    noteRenewedRecords();
     return result;
+}
+
+void USBSensor::noteRenewedRecords() {
+    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
+        const auto type = static_cast<ISensorData::Type>(t);
+        std::vector<unsigned char>& last = lastForms[static_cast<size_t>(t)];
+        ISensorData* record = type == ISensorData::ENGINE || !isDataTypeSupported(type) ? nullptr : getData(type);
+        int length = 0;
+        const auto* bytes = record ? static_cast<const unsigned char*>(record->serialize(&length)) : nullptr;
+        if (!bytes || length <= 0) {
+            renewed[static_cast<size_t>(t)] = false;
+            last.clear();
+            continue;
+        }
+        const bool same = last.size() == static_cast<size_t>(length) && std::equal(last.begin(), last.end(), bytes);
+        renewed[static_cast<size_t>(t)] = !same;
+        if (!same) last.assign(bytes, bytes + length);
+    }
 }
 
 bool USBSensor::lastTimeUpdated(ISensorData::Type type) {
     if (type == ISensorData::ENGINE) return link->publishedNewEngineData;
-    return true;
+    return type >= 0 && type < ISensorData::TYPE_COUNT && renewed[static_cast<size_t>(type)];
 }
 
 ISensorData* USBSensor::getData(ISensorData::Type type) {
