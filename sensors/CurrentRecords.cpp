@@ -31,6 +31,20 @@ void renewedCurrentTypes(ISensor& sensor, std::vector<ISensorData::Type>& out) {
     }
 }
 
+void RenewedRecords::noteOne(int type, ISensorData* record) {
+    std::vector<unsigned char>& last = lastForms[static_cast<size_t>(type)];
+    int length = 0;
+    const auto* bytes = record ? static_cast<const unsigned char*>(record->serialize(&length)) : nullptr;
+    if (!bytes || length <= 0) {
+        renewedTypes[static_cast<size_t>(type)] = false;
+        last.clear();
+        return;
+    }
+    const bool same = last.size() == static_cast<size_t>(length) && std::equal(last.begin(), last.end(), bytes);
+    renewedTypes[static_cast<size_t>(type)] = !same;
+    if (!same) last.assign(bytes, bytes + length);
+}
+
 std::vector<ISensorData::Type> renewedCurrentTypes(ISensor& sensor) {
     std::vector<ISensorData::Type> out;
     renewedCurrentTypes(sensor, out);

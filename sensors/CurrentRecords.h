@@ -5,6 +5,7 @@
 // would record, forward or steer on a value nothing measures any more. The sensor manager's
 // currentRecord goes this way for the default sensors; the forwarders, the autopilot sentences
 // and the service reports take the records of the sensors they are given through it too.
+#include <array>
 #include <vector>
 
 #include "fusion/GPS_Data.h"
@@ -34,3 +35,24 @@ GPS_Data withCurrentFixFlags(ISensor& sensor, const GPS_Data& fix);
 // asking a sensor whether a type was renewed is not guaranteed to give the same answer twice.
 void renewedCurrentTypes(ISensor& sensor, std::vector<ISensorData::Type>& out);
 std::vector<ISensorData::Type> renewedCurrentTypes(ISensor& sensor);
+
+// For a sensor whose engine hands over its whole set of records at every update: a record is
+// renewed when its form differs from the one it had at the previous update, so a fix that came
+// once is not reported as renewed at every frame until the next one.
+class RenewedRecords {
+public:
+    // After the sensor's update: compares each type's record of the sensor (null: none) with its
+    // form at the previous call.
+    template <class RecordOf>
+    void note(RecordOf recordOf) {
+        for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) noteOne(t, recordOf(static_cast<ISensorData::Type>(t)));
+    }
+    bool renewed(ISensorData::Type type) const {
+        return type >= 0 && type < ISensorData::TYPE_COUNT && renewedTypes[static_cast<size_t>(type)];
+    }
+
+private:
+    void noteOne(int type, ISensorData* record);
+    std::array<std::vector<unsigned char>, ISensorData::TYPE_COUNT> lastForms;
+    std::array<bool, ISensorData::TYPE_COUNT> renewedTypes{};
+};

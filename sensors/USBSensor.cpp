@@ -149,26 +149,14 @@ bool USBSensor::Update() {
 }
 
 void USBSensor::noteRenewedRecords() {
-    for (int t = 0; t < ISensorData::TYPE_COUNT; ++t) {
-        const auto type = static_cast<ISensorData::Type>(t);
-        std::vector<unsigned char>& last = lastForms[static_cast<size_t>(t)];
-        ISensorData* record = type == ISensorData::ENGINE || !isDataTypeSupported(type) ? nullptr : getData(type);
-        int length = 0;
-        const auto* bytes = record ? static_cast<const unsigned char*>(record->serialize(&length)) : nullptr;
-        if (!bytes || length <= 0) {
-            renewed[static_cast<size_t>(t)] = false;
-            last.clear();
-            continue;
-        }
-        const bool same = last.size() == static_cast<size_t>(length) && std::equal(last.begin(), last.end(), bytes);
-        renewed[static_cast<size_t>(t)] = !same;
-        if (!same) last.assign(bytes, bytes + length);
-    }
+    renewed.note([this](ISensorData::Type type) {
+        return type == ISensorData::ENGINE || !isDataTypeSupported(type) ? nullptr : getData(type);
+    });
 }
 
 bool USBSensor::lastTimeUpdated(ISensorData::Type type) {
     if (type == ISensorData::ENGINE) return link->publishedNewEngineData;
-    return type >= 0 && type < ISensorData::TYPE_COUNT && renewed[static_cast<size_t>(type)];
+    return renewed.renewed(type);
 }
 
 ISensorData* USBSensor::getData(ISensorData::Type type) {

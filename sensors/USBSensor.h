@@ -14,6 +14,7 @@
 #include "fusion/Freshness.h"
 #include "fusion/Traffic_Data.h"
 #include "sensors/ASensorWithFullCalibration.h"
+#include "sensors/CurrentRecords.h"
 #include "sensors/ISensorFactory.h"
 
 class Context;
@@ -74,8 +75,7 @@ private:
     USBSensorPrivate* link = nullptr;
     char airQualityOwner = 0;
     DataReceipts receipts;
-    std::array<std::vector<unsigned char>, ISensorData::TYPE_COUNT> lastForms;
-    std::array<bool, ISensorData::TYPE_COUNT> renewed{};
+    RenewedRecords renewed;
 };
 
 class USBSensorFactory : public ISensorFactory {

@@ -983,6 +983,7 @@ struct DatagramCatcher {
 // its altitude, speed or track is measured.
 struct Written {
     std::set<int> types;
+    std::map<int, int> counts;
     bool fixAltitude = false, fixSpeed = false, fixTrack = false;
 };
 
@@ -994,6 +995,7 @@ Written readRecording(const std::string& path) {
         ISensorData::Type type;
         if (!file.readRecord(k, type, payload)) continue;
         w.types.insert(type);
+        ++w.counts[type];
         if (type != ISensorData::GPS) continue;
         GPS_Data fix;
         fix.deserialize(payload.data(), static_cast<int>(payload.size()));
@@ -1041,6 +1043,7 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
         Types lost, kept;
         double timeOutMs;  // of the lost types
         bool lampNotGreen;  // a lost type is one the lamp shows, or one the sensor judges the rest by
+        bool estimates = false;  // an engine that makes its own fix at every update between the received ones
     };
     const std::string pfbx = nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1");
     auto udp = [](Rig& rig, bool altitude) {
@@ -1062,6 +1065,9 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
     auto wifi = [](Rig& rig, bool attitude) {
         auto& w = static_cast<WifiUnitRig&>(rig);
         w.unit.data.sendTo(w.udpPort, fakemirvak::status(false, 1, 0, 0, 0, {{1, 0}, {4, 0}}));
+        // Each a new measurement, as the unit stamps them.
+        ++w.position.timeStamp;
+        ++w.attitude.timeStamp;
         for (ISensorData* r : {static_cast<ISensorData*>(&w.attitude), static_cast<ISensorData*>(&w.position)}) {
             if (r == &w.attitude && !attitude) continue;
             int length = 0;
@@ -1095,7 +1101,7 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
         {"fusion engine, NMEA from the USB unit, the RMC stops", [](Env& env) { return std::make_unique<UsbRig>(env); },
          [](Rig& rig, int i) { rig.sendSentences(fixAt(i)); },
          [](Rig& rig, int i) { rig.sendSentences(fixAt(i, true, false)); },
-         {T::GROUND_SPEED}, {T::POSITION, T::ALTITUDE, T::ATTITUDE}, 3000, false},
+         {T::GROUND_SPEED}, {T::POSITION, T::ALTITUDE, T::ATTITUDE}, 3000, false, true},
         {"main attitude sensor, built-in engine, the fixes stop",
          [](Env& env) { return std::make_unique<BuiltInEngineRig>(env); },
          [&](Rig& rig, int) { engine(rig, true); }, [&](Rig& rig, int) { engine(rig, false); },
@@ -1184,6 +1190,10 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
         const Written recorded = readRecording(path);
         EXPECT_EQ(among(recorded.types, stop.lost), "") << "recorded after the time-out";
         EXPECT_NE(among(recorded.types, stop.kept), "") << "the rest is recorded";
+        // A part of a fix is recorded once per fix that brought it, not at every update between
+        // the fixes (four rounds, each with at most a GGA and an RMC).
+        for (ISensorData::Type t : {T::POSITION, T::ALTITUDE, T::GROUND_SPEED})
+            if (!stop.estimates) EXPECT_LE(recorded.counts.count(t) ? recorded.counts.at(t) : 0, 8) << "records of type " << t;
         // No fix record vouches for a part of it that stopped.
         auto lostOne = [&](ISensorData::Type t) {
             return std::find(stop.lost.begin(), stop.lost.end(), t) != stop.lost.end();
