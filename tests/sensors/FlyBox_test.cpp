@@ -142,7 +142,6 @@ protected:
     }
     // Sends the lines and updates until the type's record came.
     bool feed(const std::string& lines, ISensorData::Type type) {
-        sensor->lastTimeUpdated(type);  // forget an earlier sentence's flag
         box.write(lines);
         return waitUntil([&] {
             sensor->Update();
