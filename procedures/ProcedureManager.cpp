@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "chart/AirportElement.h"
 #include "chart/IChart.h"

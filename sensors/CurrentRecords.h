@@ -29,10 +29,10 @@ bool fixPartCurrent(ISensor& sensor, ISensorData::Type part);
 // kind of sentence stopped while the others go on.
 GPS_Data withCurrentFixFlags(ISensor& sensor, const GPS_Data& fix);
 
-// The types whose records the sensor's latest Update renewed and that are current, in ascending type
-// order, into out (emptied first). What leaves the program is chosen from these
-// alone; the sensor manager asks once per update and hands the same list to every forwarder, as
-// asking a sensor whether a type was renewed is not guaranteed to give the same answer twice.
+// The types whose records the sensor's latest Update renewed and that are current, in ascending
+// type order, into out (emptied first). What leaves the program is chosen from these alone; the
+// sensor manager asks once per update and hands the same list to every forwarder, as asking a
+// sensor whether a type was renewed is not guaranteed to give the same answer twice.
 void renewedCurrentTypes(ISensor& sensor, std::vector<ISensorData::Type>& out);
 std::vector<ISensorData::Type> renewedCurrentTypes(ISensor& sensor);
 

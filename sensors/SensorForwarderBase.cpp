@@ -28,7 +28,8 @@ std::vector<ISensorData::Type> SensorForwarderBase::getForwardedTypes(ISensor* s
 }
 
 void ISensorForwarder::forward(ISensor* sensor) {
-    if (sensor) forward(sensor, renewedCurrentTypes(*sensor));
+    // Also without a sensor: a forwarder may have work of its own to do first (a socket to open).
+    forward(sensor, sensor ? renewedCurrentTypes(*sensor) : std::vector<ISensorData::Type>());
 }
 
 int SensorForwarderBase::forwardRecords(ISensor* sensor, const std::vector<ISensorData::Type>& renewed) {
