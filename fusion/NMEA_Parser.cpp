@@ -200,6 +200,7 @@ bool NMEA_Parser::parse() {
                 record.altitudeAvail = false;
             }
             lastAcceptance = now;
+            ageFlags(now);
             return true;
         }
     } else if (isGSA()) {
@@ -222,6 +223,7 @@ bool NMEA_Parser::parse() {
         const bool vdop = readNMEANumber(fields[17], 0.0, kNmeaUnbounded, record.vdop);
         record.dopAvail = pdop && hdop && vdop;
         lastAcceptance = now;
+        ageFlags(now);
         return true;
     }
 
@@ -258,9 +260,23 @@ bool NMEA_Parser::parse() {
         record.dateAvail = dateReads;
         record.magVarAvail = false;
         lastAcceptance = now;
+        ageFlags(now);
         return true;
     }
     return result;
+}
+
+void NMEA_Parser::ageFlags(double now) {
+    auto age = [&](bool brought, double& broughtAt, bool& flag) {
+        if (brought)
+            broughtAt = now;
+        else if (flag && now - broughtAt > minimumInterval)
+            flag = false;
+    };
+    age(record.brought.position, positionBroughtAt, record.positionAvail);
+    age(record.brought.altitude, altitudeBroughtAt, record.altitudeAvail);
+    age(record.brought.speed, speedBroughtAt, record.speedAvail);
+    age(record.brought.track, trackBroughtAt, record.trackAvail);
 }
 
 void NMEA_Parser::clearFix() {

@@ -63,7 +63,10 @@ public:
     // ground speed and track are not available until a sentence with a fix brings each again;
     // their values stay as the last known ones. Its brought set says which of them the last
     // evaluated sentence itself carried (a GGA no speed or track, an RMC no altitude, a GSA or
-    // a sentence that was not taken nothing), while the flags keep what earlier ones carried.
+    // a sentence that was not taken nothing), while the flags keep what earlier ones carried,
+    // each only as long as a sentence that carries its value keeps coming: once none has for the
+    // interval, the flag is cleared when the next sentence is taken (the altitude of a GGA is not
+    // kept available by RMC sentences alone, nor an RMC's speed and track by GGA sentences).
     GPS_Data getGPSData() const { return record; }
 
     // Readers of the time field and of a latitude/longitude pair (each followed by its
@@ -81,6 +84,9 @@ private:
     void startSentence(int newState);
     // The receiver reports no fix: nothing of a fix is available.
     void clearFix();
+    // After a sentence was taken at now: the parts it brought are stamped, the flag of a part
+    // that no sentence brought for longer than the interval is cleared.
+    void ageFlags(double now);
 
     bool gsaRunOpen = false;
     int gsaSatellites = 0;
@@ -91,6 +97,8 @@ private:
     GPS_Data record;
     double minimumInterval;
     double lastAcceptance = 0.0;
+    // When a sentence last brought the position, altitude, speed and track (getSecs).
+    double positionBroughtAt = 0.0, altitudeBroughtAt = 0.0, speedBroughtAt = 0.0, trackBroughtAt = 0.0;
     IAdditionalParser* additionalParser = nullptr;
     NMEA_VERSION variant;
     // The current sentence began with "$" / had a "*". A sentence without a checksum part is

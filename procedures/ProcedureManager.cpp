@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "chart/AirportElement.h"
 #include "chart/IChart.h"
@@ -27,6 +28,7 @@
 #include "core/StandardDialogs.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/GPS_Data.h"
+#include "sensors/CurrentRecords.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
@@ -114,7 +116,13 @@ struct AircraftReading {
 AircraftReading readAircraft(SensorManager* sensors) {
     AircraftReading r;
     if (sensors == nullptr) return r;
-    const auto* gps = sensors->currentRecord<GPS_Data>(ISensorData::GPS);
+    // The fix's flags only for its parts that are current: a fix keeps the flag of a part whose
+    // sentences have stopped while the others go on.
+    const auto* gpsRecord = sensors->currentRecord<GPS_Data>(ISensorData::GPS);
+    ISensor* gpsSensor = sensors->getDefaultSensor(ISensorData::GPS);
+    const std::optional<GPS_Data> fix =
+        gpsRecord && gpsSensor ? std::optional<GPS_Data>(withCurrentFixFlags(*gpsSensor, *gpsRecord)) : std::nullopt;
+    const GPS_Data* gps = fix ? &*fix : nullptr;
     const auto ownType = [sensors](ISensorData::Type type) {
         ISensor* sensor = sensors->getDefaultSensor(type);
         return sensor != nullptr && sensor->isDataTypeSupported(type);

@@ -16,6 +16,7 @@
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/ISensor.h"
 #include "fusion/NMEA_Parser.h"
+#include "sensors/CurrentRecords.h"
 #include "sensors/SensorManager.h"
 #include "core/ITerrainSource.h"
 #include "fusion/VerticalSpeed_Data.h"
@@ -92,13 +93,6 @@ std::string fillSentenceEnd(const std::string& text, const std::string& terminat
 
 std::string steerDirection(const CourseGuidance& p) {
     return p.courseIsRight ? "R," : "L,";
-}
-
-// Whether the sensor's own record of the type, whose values its fix carries too, is current; for
-// a sensor without that type the fix alone says it.
-bool currentAlongTheFix(ISensor& sensor, ISensorData::Type type) {
-    const std::vector<ISensorData::Type> supported = sensor.getSupportedDataTypes();
-    return std::find(supported.begin(), supported.end(), type) == supported.end() || sensor.hasCurrentData(type);
 }
 
 }  // namespace
@@ -193,11 +187,10 @@ double calcHeadingToSteer(const CourseGuidance& procedure) {
 }
 
 bool gpsFixCurrent(ISensor* sensor) {
-    if (!sensor || !sensor->hasCurrentData(ISensorData::GPS)) return false;
-    if (sensor->getWarning(ISensorData::GPS) > ISensor::MAYBE_WRONG) return false;
-    const auto* gps = dynamic_cast<const GPS_Data*>(sensor->getData(ISensorData::GPS));
-    return gps && gps->positionAvail && gps->altitudeAvail && currentAlongTheFix(*sensor, ISensorData::POSITION) &&
-           currentAlongTheFix(*sensor, ISensorData::ALTITUDE);
+    const auto* gps = currentRecordOf<const GPS_Data>(sensor, ISensorData::GPS);
+    if (!gps || sensor->getWarning(ISensorData::GPS) > ISensor::MAYBE_WRONG) return false;
+    return gps && gps->positionAvail && gps->altitudeAvail && fixPartCurrent(*sensor, ISensorData::POSITION) &&
+           fixPartCurrent(*sensor, ISensorData::ALTITUDE);
 }
 
 Inputs gatherInputs(Context* context) {
@@ -205,18 +198,17 @@ Inputs gatherInputs(Context* context) {
     if (!context) return in;
     if (SensorManager* sensors = context->sensorManager) {
         if (ISensor* gps = sensors->getDefaultSensor(ISensorData::GPS)) {
-            in.gps = dynamic_cast<const GPS_Data*>(gps->getData(ISensorData::GPS));
+            in.gps = currentRecordOf<const GPS_Data>(gps, ISensorData::GPS);
             // Speed and track come in one sentence (the RMC), so the sensor's ground speed says
             // whether the fix's track is current as well.
-            in.gpsMotionCurrent = currentAlongTheFix(*gps, ISensorData::GROUND_SPEED);
+            in.gpsMotionCurrent = fixPartCurrent(*gps, ISensorData::GROUND_SPEED);
         }
         // A record that is not current, or whose sensor reports it wrong (the null sensor's
         // placeholders among them), is no value.
         auto usable = [sensors](ISensorData::Type type) -> const ISensorData* {
             ISensor* sensor = sensors->getDefaultSensor(type);
-            if (!sensor || !sensor->hasCurrentData(type) || sensor->getWarning(type) > ISensor::MAYBE_WRONG)
-                return nullptr;
-            return sensor->getData(type);
+            const ISensorData* record = currentRecordOf(sensor, type);
+            return record && sensor->getWarning(type) <= ISensor::MAYBE_WRONG ? record : nullptr;
         };
         in.groundSpeed = dynamic_cast<const GroundSpeed_Data*>(usable(ISensorData::GROUND_SPEED));
         in.verticalSpeed = dynamic_cast<const VerticalSpeed_Data*>(usable(ISensorData::VERTICAL_SPEED));
@@ -226,7 +218,9 @@ Inputs gatherInputs(Context* context) {
         in.procedure = course->getCurrentGuidance();
         in.targetName = course->getCurrentProcedureTargetName();
     }
-    if (ITerrainSource* terrain = context->getTerrainSource()) in.terrainElevation = terrain->getCurrentElevation(true);
+    // Unknown stays unknown (infinite): taken as sea level, it would tell a device steering on
+    // the height above terrain that high ground is far below.
+    if (ITerrainSource* terrain = context->getTerrainSource()) in.terrainElevation = terrain->getCurrentElevation(false);
     return in;
 }
 

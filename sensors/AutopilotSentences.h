@@ -7,6 +7,7 @@
 // counts as missing: no placeholder number ever reaches the autopilot. So does a value that is
 // not current (ISensor::hasCurrentData): an autopilot steers on what it is sent, and a record
 // keeps its last values after its source stopped bringing them.
+#include <limits>
 #include <string>
 
 class Context;
@@ -32,7 +33,9 @@ struct Inputs {
     const Altitude_Data* altitude = nullptr;
     const CourseGuidance* procedure = nullptr;          // null: no procedure (or the null procedure)
     std::string targetName = "---";
-    double terrainElevation = 0.0;  // metres; 0 when unknown
+    // Metres under the aircraft; infinite while the terrain there is not known, and then no
+    // sentence carries a height above it.
+    double terrainElevation = std::numeric_limits<double>::infinity();
 };
 
 // From the context's default sensors, course source and terrain; empty for a null context.

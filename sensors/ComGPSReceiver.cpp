@@ -35,7 +35,8 @@ ComGPSReceiver::ComGPSReceiver(std::string device, int bufferSize, int timeoutMs
 ComGPSReceiver::~ComGPSReceiver() { serial.close(); }
 
 bool ComGPSReceiver::Update() {
-    updated = climbRenewed = turnRenewed = false;
+    updated = false;
+    renewed.fill(false);
     // A line that is not open is tried again by the read, once its time has come.
     if (buffer.empty()) return false;
     const int n = serial.recv(buffer.data(), static_cast<int>(buffer.size()));
@@ -44,15 +45,17 @@ bool ComGPSReceiver::Update() {
         if (!parser.doStep(buffer[static_cast<size_t>(i)])) continue;
         lastSentence = static_cast<uint32_t>(getMilliSecs());
         gps = parser.getGPSData();
-        altitude = Altitude_Data(gps.altitude, gps.timeStamp);
-        heading = Heading_Data(gps.groundTrack, gps.timeStamp);
-        position = Position_Data(gps.longitude, gps.latitude, gps.timeStamp);
-        groundSpeed = GroundSpeed_Data(gps.groundSpeed, gps.timeStamp);
+        const GPS_Data::Brought& brought = gps.brought;
+        // Each record only from a sentence that carried its value: an RMC renews no altitude, a
+        // GGA no speed or track, so their records keep the time they were measured at.
+        if (brought.altitude) altitude = Altitude_Data(gps.altitude, gps.timeStamp);
+        if (brought.track) heading = Heading_Data(gps.groundTrack, gps.timeStamp);
+        if (brought.position) position = Position_Data(gps.longitude, gps.latitude, gps.timeStamp);
+        if (brought.speed) groundSpeed = GroundSpeed_Data(gps.groundSpeed, gps.timeStamp);
         // The climb and the turn only from altitudes and tracks that the sentence itself brought
         // (one without a fix, and a GGA for the track or an RMC for the altitude, repeats the last
         // ones at a new time), and only once one differs from an earlier one: the first is no
         // climb or turn.
-        const GPS_Data::Brought& brought = gps.brought;
         const double t = gps.timeStamp / 1000.0;
         const bool climbed =
             brought.altitude && addRateSample(altitudeList, gps.altitude, t, minStep, blurWidth, false, blurWidth);
@@ -69,8 +72,11 @@ bool ComGPSReceiver::Update() {
         }
         const uint64_t now = getMilliSecs();
         auto mark = [&](bool delivered, std::initializer_list<ISensorData::Type> types) {
-            if (delivered)
-                for (ISensorData::Type type : types) receipts.mark(type, now);
+            if (!delivered) return;
+            for (ISensorData::Type type : types) {
+                receipts.mark(type, now);
+                renewed[static_cast<size_t>(type)] = true;
+            }
         };
         mark(brought.position, {ISensorData::GPS, ISensorData::POSITION});
         mark(brought.altitude, {ISensorData::ALTITUDE});
@@ -78,17 +84,15 @@ bool ComGPSReceiver::Update() {
         mark(brought.track, {ISensorData::HEADING});
         mark(climbed, {ISensorData::VERTICAL_SPEED});
         mark(turned, {ISensorData::TURN_RATE});
-        climbRenewed = climbRenewed || climbed;
-        turnRenewed = turnRenewed || turned;
+        // The fix record changed with the sentence, whatever it carried.
+        renewed[ISensorData::GPS] = true;
         updated = true;
     }
     return updated;
 }
 
 bool ComGPSReceiver::lastTimeUpdated(ISensorData::Type type) {
-    if (type == ISensorData::VERTICAL_SPEED) return climbRenewed;
-    if (type == ISensorData::TURN_RATE) return turnRenewed;
-    return updated;
+    return type >= 0 && type < ISensorData::TYPE_COUNT && renewed[static_cast<size_t>(type)];
 }
 
 ISensorData* ComGPSReceiver::getData(ISensorData::Type type) {

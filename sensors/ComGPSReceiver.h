@@ -6,6 +6,7 @@
 // and all are once no sentence completed for the timeout. The line is opened again
 // by its path after a read or write error or once it was silent for twice the timeout, so a
 // receiver unplugged and plugged back, or one missing at the start, is read once it is there.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,9 +72,10 @@ private:
     int baudRate;
     Serial serial;
     bool updated = false;
-    // The last Update took a new climb or turn.
-    bool climbRenewed = false;
-    bool turnRenewed = false;
+    // The types whose data the last Update's sentences brought: the fix with any sentence taken,
+    // each of its parts only with a sentence that carried it, a climb or turn only when a new one
+    // was taken.
+    std::array<bool, ISensorData::TYPE_COUNT> renewed{};
     DataReceipts receipts;
     // The settings of the altitude and track lists: blur width and minimum step in seconds.
     double blurWidth;

@@ -299,12 +299,14 @@ bool FlightStateIMU::Update() {
     }
     if (!sensorFusion) {
         runChooser();
+        renewed.note([](ISensorData::Type) { return nullptr; });
         return false;
     }
     std::string message;
     int duration = 0;
     bool warning = false;
     const bool ok = sensorFusion->Update(message, duration, warning);
+    renewed.note([this](ISensorData::Type type) { return getData(type); });
     if (!inSetup && !message.empty() && context && context->screen)
         context->screen->setMessage(this, message, warning ? IScreenServices::RED : IScreenServices::GREEN, duration);
     updateAutopilotPackages();

@@ -9,6 +9,7 @@
 
 #include "fusion/InternalSensorFusion.h"
 #include "sensors/ASensorWithFullCalibration.h"
+#include "sensors/CurrentRecords.h"
 
 class Context;
 class FlightStateIMUFactory;
@@ -33,7 +34,8 @@ public:
 
     std::string getName() override;
     bool Update() override;
-    bool lastTimeUpdated(ISensorData::Type) override { return true; }
+    // A record whose form changed in the latest Update (the engines hand over their whole set).
+    bool lastTimeUpdated(ISensorData::Type type) override { return renewed.renewed(type); }
     ISensorData* getData(ISensorData::Type type) override;
     bool isDataTypeSupported(ISensorData::Type type) override;
     std::vector<ISensorData::Type> getSupportedDataTypes() override;
@@ -80,6 +82,7 @@ private:
     bool primary = false;
     bool promptShown = false;
     bool inSetup = false;
+    RenewedRecords renewed;
 };
 
 // Which of the device's own sensors exist; probed once, remembered for every later call.

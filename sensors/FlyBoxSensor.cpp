@@ -1,5 +1,8 @@
 #include "sensors/FlyBoxSensor.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "core/Context.h"
 #include "core/ICourseSource.h"
 #include "core/IScreenServices.h"
+#include "core/Logger.h"
 #include "fusion/Acceleration_Data.h"
 #include "fusion/AirSpeed_Data.h"
 #include "fusion/Altitude_Data.h"
@@ -52,6 +56,14 @@ bool moveUpdated(FlyBoxData& from, FlyBoxData& to) {
         any = true;
     }
     return any;
+}
+
+// Whether the peer of a connected stream socket has closed it (or reset it): the next read
+// would find the end of the stream. Nothing is taken from the stream.
+bool closedByPeer(ISocket& socket) {
+    char byte = 0;
+    const ssize_t n = ::recv(socket.getSocketHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && (errno == ECONNRESET || errno == EPIPE));
 }
 
 // The connection thread's own state.
@@ -207,15 +219,27 @@ struct LinkThread {
             }
             // spare now holds the sentences taken; the link holds the set emptied last time.
             const double now = getSecs();
+            if (socket && closedByPeer(*socket)) {
+                // Said once, and the link is dropped at once: every send on it would fail with a
+                // report of its own until the silence limit.
+                logLine("FlyBox: the box closed the connection; connecting again\n");
+                socket.reset();
+                lastAttempt = now;
+            }
             if (socket) {
                 std::string text;
                 for (std::string& sentence : *spare) {
                     text += sentence;
                     sentence.clear();
                 }
-                if (!text.empty()) socket->send(text.data(), static_cast<int>(text.size()));
-                const int n = socket->recv(buffer.data(), static_cast<int>(buffer.size()), false);
-                if (n > 0) {
+                // A failed send is reported by the socket; the link is tried afresh after the
+                // retry delay rather than failing again at every pass.
+                const bool sent = text.empty() || socket->send(text.data(), static_cast<int>(text.size()));
+                const int n = sent ? socket->recv(buffer.data(), static_cast<int>(buffer.size()), false) : 0;
+                if (!sent) {
+                    socket.reset();
+                    lastAttempt = now;
+                } else if (n > 0) {
                     for (int i = 0; i < n; ++i) {
                         if (!nmea.doStep(buffer[static_cast<size_t>(i)])) continue;
                         if (box.newData) {
@@ -324,6 +348,9 @@ FlyBoxSensor::~FlyBoxSensor() {
 bool FlyBoxSensor::Update() {
     const bool wasConnected = connected;
     bool result = false;
+    // What this Update renews, and nothing older: asking whether a type was renewed takes
+    // nothing away, so every reader of this Update gets the same answer.
+    data->updated.fill(false);
     {
         std::lock_guard<std::mutex> lock(link->mutex);
         connected = link->connected;
@@ -353,10 +380,7 @@ bool FlyBoxSensor::Update() {
 
 bool FlyBoxSensor::lastTimeUpdated(ISensorData::Type type) {
     const auto i = static_cast<unsigned>(type);
-    if (i >= data->updated.size()) return false;
-    const bool was = data->updated[i];
-    data->updated[i] = false;
-    return was;
+    return i < data->updated.size() && data->updated[i];
 }
 
 ISensorData* FlyBoxSensor::getData(ISensorData::Type type) {

@@ -4,14 +4,21 @@
 // factory's position in the sensor manager's list is the "ForwarderFactory" index stored in the
 // "F" sections of the settings.
 #include <string>
+#include <vector>
+
+#include "fusion/ISensorData.h"
 
 class IniFile;
 class ISensor;
 
 class ISensorForwarder {
 public:
-    // Called for a sensor whose Update just reported new data.
-    virtual void forward(ISensor* sensor) = 0;
+    // Called for a sensor whose Update just reported new data. renewed: the types whose records
+    // that Update renewed and that are current (renewedCurrentTypes); the only records that may
+    // leave. The sensor manager builds the list once per update and hands it to every forwarder.
+    virtual void forward(ISensor* sensor, const std::vector<ISensorData::Type>& renewed) = 0;
+    // The same with the list asked of the sensor now.
+    void forward(ISensor* sensor);
     // Minimum time between two forwards of the same sensor, in milliseconds.
     virtual void setForwardPeriod(int milliseconds) = 0;
     // The text shown in the list of active forwarders (UTF-8).

@@ -14,8 +14,10 @@
 #include "core/Context.h"
 #include "core/ITerrainSource.h"
 #include "core/IniEditor.h"
+#include "fusion/Freshness.h"
 #include "fusion/SensorData.h"
 #include "net/JSONRPC2Client.h"
+#include "sensors/CurrentRecords.h"
 #include "sensors/SensorManager.h"
 
 using namespace RPCSensorAPI;
@@ -55,7 +57,10 @@ IRPCValue* RPCSensorCallReceiver::callProcedure(const std::string& method, const
         setOverrideValues(param);
     } else if (method == "setGenericValues" && object) {
         setGenericValues(param);
+    } else {
+        return nullptr;
     }
+    lastCallMs = getMilliSecs();
     return nullptr;
 }
 
@@ -255,6 +260,23 @@ void RPCSensorCallReceiver::setOverrideValues(const IRPCValue* param) {
     range.type = o.rangeType;
     if (o.rangeType == 1) range.radius = o.rangeRadius;
     manager->setRangeSpecificationOverride(range);
+    overridesSet = true;
+}
+
+void RPCSensorCallReceiver::expireOverrides() {
+    SensorManager* manager = sensor->manager;
+    if (!overridesSet || !manager) return;
+    // Only while connected and while the service goes on calling: the lamp and the battery
+    // display show what the service last said only as long as it is there to say it.
+    const bool connected = sensor->client->getState() == IMinimalRPCClient::CONNECTED;
+    const bool calling = Freshness(kPositionSilenceMs, Freshness::Boundary::FreshBelowLimit)
+                             .isFresh(static_cast<double>(getMilliSecs() - lastCallMs));
+    if (connected && calling) return;
+    manager->setOverrideBatteryLevels({});
+    manager->setOverrideWarningLevels({});
+    manager->setOverrideBatteryWarningLevels({});
+    manager->setRangeSpecificationOverride(SensorManager::RangeSpecification());
+    overridesSet = false;
 }
 
 void RPCSensorCallReceiver::setGenericValues(const IRPCValue* param) {
@@ -319,6 +341,7 @@ bool RPCSensor::Update() {
         lastConnectAttempt = now;
         ++connectAttempts;
     }
+    receiver->expireOverrides();
     reportHeight();
     for (bool flag : updated)
         if (flag) return true;
@@ -336,7 +359,10 @@ void RPCSensor::reportHeight() {
         if (ITerrainSource* terrain = context->getTerrainSource()) elevation = terrain->getCurrentElevation(false);
     // The terrain answers the lowest float when it knows no elevation.
     const bool known = std::isfinite(elevation) && elevation != std::numeric_limits<float>::lowest();
-    const double height = known ? receiver->lastData.altitude - elevation : kNotAvailable;
+    // Only from an altitude that is current: the last one of a service whose samples stopped
+    // (or before its first) is no height.
+    const auto* altitude = currentRecordOf<Altitude_Data>(this, ISensorData::ALTITUDE);
+    const double height = known && altitude ? altitude->altitude - elevation : kNotAvailable;
     client->callRemoteProcedure("updateAltitudeAGL", {createRPCValue(height)}, nullptr, 0, true);
 }
 

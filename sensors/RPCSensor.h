@@ -39,6 +39,9 @@ private:
     void updateTrafficData(const IRPCValue* param);
     void setOverrideValues(const IRPCValue* param);
     void setGenericValues(const IRPCValue* param);
+    // Empties the override values this sensor gave the manager once the link ended or the
+    // service has called nothing for the position silence.
+    void expireOverrides();
 
     RPCSensor* sensor;
     RPCSensorAPI::RemoteSensorData lastData;
@@ -46,6 +49,10 @@ private:
     // Until the first sample the service has not said its data are good.
     ISensor::WarningLevel sensorWideLevel = ISensor::WRONG;
     double lastHeightReport = 0;
+    // getMilliSecs of the last call taken, of any method.
+    uint64_t lastCallMs = 0;
+    // The manager holds override values from this service.
+    bool overridesSet = false;
 };
 
 // The link's times; the tests shorten them.

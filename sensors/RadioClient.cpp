@@ -12,12 +12,6 @@
 #include "sensors/SensorFusionClient.h"
 #include "sensors/SensorManager.h"
 
-namespace {
-
-const unsigned char kKeepAlive[10] = {'P', 'R', 'E', 'A', 4, 4, 'P', 'O', 'S', 'T'};
-
-}  // namespace
-
 RadioClient::RadioClient(Context* context, std::string address_, int tcpPort_, int udpPort_)
     : RadioClient(context ? context->sensorManager : nullptr, context ? context->screen : nullptr,
                   std::move(address_), tcpPort_, udpPort_) {}
@@ -25,7 +19,7 @@ RadioClient::RadioClient(Context* context, std::string address_, int tcpPort_, i
 RadioClient::RadioClient(SensorManager* records, IScreenServices* screen_, std::string address_, int tcpPort_,
                          int udpPort_)
     : recordMaker(records), screen(screen_), tcpPort(tcpPort_), udpPort(udpPort_), receiveBuffer(1u << 20) {
-    link.setKeepAlive(kKeepAlive, sizeof kKeepAlive, 1.0f);
+    link.setKeepAlive(kUnitLinkKeepAlive, sizeof kUnitLinkKeepAlive, 1.0f);
     link.addCallback(this);
     setIPAddress(address_);
 }

@@ -1,6 +1,10 @@
 #include "sensors/SensorForwarderBase.h"
 
+#include <algorithm>
+
+#include "fusion/GPS_Data.h"
 #include "fusion/ISensor.h"
+#include "sensors/CurrentRecords.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
 
@@ -23,7 +27,12 @@ std::vector<ISensorData::Type> SensorForwarderBase::getForwardedTypes(ISensor* s
     return it == sensors.end() ? std::vector<ISensorData::Type>{} : it->second.types;
 }
 
-int SensorForwarderBase::forwardRecords(ISensor* sensor) {
+void ISensorForwarder::forward(ISensor* sensor) {
+    // Also without a sensor: a forwarder may have work of its own to do first (a socket to open).
+    forward(sensor, sensor ? renewedCurrentTypes(*sensor) : std::vector<ISensorData::Type>());
+}
+
+int SensorForwarderBase::forwardRecords(ISensor* sensor, const std::vector<ISensorData::Type>& renewed) {
     if (paused || !sensor) return 0;
     // An unknown sensor is remembered with an empty list, so it costs one lookup from now on.
     SensorState& state = sensors[sensor];
@@ -34,11 +43,19 @@ int SensorForwarderBase::forwardRecords(ISensor* sensor) {
     state.lastForward = now;
     int emitted = 0;
     for (ISensorData::Type type : state.types) {
-        if (!sensor->lastTimeUpdated(type)) continue;
-        ISensorData* record = sensor->getData(type);
+        if (std::find(renewed.begin(), renewed.end(), type) == renewed.end()) continue;
+        // Asked again: the list may be older than this call (a forwarder that opened a screen).
+        ISensorData* record = currentRecordOf(sensor, type);
         if (!record) continue;
         int length = 0;
-        const void* bytes = record->serialize(&length);
+        const void* bytes = nullptr;
+        GPS_Data fix;
+        if (auto* gps = dynamic_cast<GPS_Data*>(record)) {
+            fix = withCurrentFixFlags(*sensor, *gps);
+            bytes = fix.serialize(&length);
+        } else {
+            bytes = record->serialize(&length);
+        }
         if (!bytes || length < 0) continue;
         emitRecord(sensor, type, bytes, length);
         ++emitted;

@@ -5,14 +5,17 @@
 // ascending type order. forward(sensor) then does, per sensor:
 //   - nothing while paused, or while the time since that sensor's last forward (low 32 bits of
 //     getMilliSecs, modular difference) is not greater than the forward period;
-//   - otherwise the sensor's stamp becomes now and, for each type of its list in order whose
-//     lastTimeUpdated is true and whose getData is not null, the serialized record is handed to
-//     emitRecord(sensor, type, bytes, length).
+//   - otherwise the sensor's stamp becomes now and, for each type of its list in order that is
+//     among the renewed current types handed in (see ISensorForwarder::forward), the serialized
+//     record is handed to emitRecord(sensor, type, bytes, length). A fix record leaves with its
+//     position, altitude, speed and track flags kept only while those parts are current
+//     (withCurrentFixFlags), so a recording or a peer never takes a part of the last fix that has
+//     stopped coming as measured.
 // A sensor missing from the mapping gets an empty list on its first call: nothing is emitted.
 //
 // A derived forwarder implements emitRecord (how one record leaves) and getName. One that needs
 // work around the rule (a socket to open first, a datagram to flush after the last record)
-// overrides forward() and calls forwardRecords(sensor) in its middle.
+// overrides forward() and calls forwardRecords(sensor, renewed) in its middle.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -26,8 +29,11 @@ class SensorForwarderBase : public ISensorForwarder {
 public:
     using TypeMapping = std::map<ISensorData::Type, ISensor*>;
 
+    using ISensorForwarder::forward;
     // Applies the rule and nothing else.
-    void forward(ISensor* sensor) override { forwardRecords(sensor); }
+    void forward(ISensor* sensor, const std::vector<ISensorData::Type>& renewed) override {
+        forwardRecords(sensor, renewed);
+    }
     void setForwardPeriod(int milliseconds) override { period = milliseconds; }
     void setPause(bool pause) override { paused = pause; }
 
@@ -47,7 +53,7 @@ protected:
     SensorForwarderBase(const TypeMapping& mapping, int periodMilliseconds, uint32_t initialStamp);
 
     // The rule above; returns the number of records emitted.
-    int forwardRecords(ISensor* sensor);
+    int forwardRecords(ISensor* sensor, const std::vector<ISensorData::Type>& renewed);
 
     // One record of the sensor leaves. data holds length bytes that stay valid only during the
     // call.

@@ -14,12 +14,6 @@
 #include "fusion/RecordBytes.h"
 #include "sensors/SensorManager.h"
 
-namespace {
-
-const unsigned char kKeepAlive[10] = {'P', 'R', 'E', 'A', 4, 4, 'P', 'O', 'S', 'T'};
-
-}  // namespace
-
 bool packedFormFits(ISensorData& scratch, const unsigned char* data, int length, const std::string& key) {
     if (length < 0) length = 0;
     scratch.deserialize(data, length);
@@ -82,7 +76,7 @@ SensorFusionClient::SensorFusionClient(SensorManager* records_, IScreenServices*
         return;
     }
     link.tryConnect(address, tcpPort, 1.0f, 1.0f, 2.0f);
-    link.setKeepAlive(kKeepAlive, sizeof kKeepAlive, 1.0f);
+    link.setKeepAlive(kUnitLinkKeepAlive, sizeof kUnitLinkKeepAlive, 1.0f);
     link.addCallback(this);
 }
 

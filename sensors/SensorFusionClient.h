@@ -13,6 +13,9 @@
 #include "fusion/ISensorFusion.h"
 #include "sensors/FusionProtocol.h"
 
+// The keep-alive of the unit's TCP control links (the fusion client's and the radio client's).
+inline constexpr unsigned char kUnitLinkKeepAlive[10] = {'P', 'R', 'E', 'A', 4, 4, 'P', 'O', 'S', 'T'};
+
 class Context;
 class IScreenServices;
 class SensorManager;

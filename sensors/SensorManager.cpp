@@ -25,6 +25,7 @@
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/ISensorDataReceiver.h"
 #include "sensors/ISensorFactory.h"
+#include "sensors/CurrentRecords.h"
 #include "sensors/ISensorForwarder.h"
 #include "common/IniFile.h"
 #include "core/Logger.h"
@@ -285,7 +286,7 @@ bool SensorManager::hasCurrentData(ISensorData::Type type) const {
 }
 
 ISensorData* SensorManager::currentRecord(ISensorData::Type type) const {
-    return hasCurrentData(type) ? getDefaultData(type) : nullptr;
+    return currentRecordOf(getDefaultSensor(type), type);
 }
 
 ISensor* SensorManager::getSensorInterface(int i) const {
@@ -415,8 +416,10 @@ void SensorManager::Update() {
     // the lists must not be walked through iterators that such a screen could invalidate.
     for (size_t i = 0; i < sensors.size(); ++i) {
         ISensor* sensor = sensors[i];
-        if (!sensor->Update() || i == 0) continue;
-        for (size_t f = 0; f < forwarders.size(); ++f) forwarders[f].first->forward(sensor);
+        if (!sensor->Update() || i == 0 || forwarders.empty()) continue;
+        // Asked once: every forwarder gets the same records, and only those that are current.
+        renewedCurrentTypes(*sensor, renewedTypes);
+        for (size_t f = 0; f < forwarders.size(); ++f) forwarders[f].first->forward(sensor, renewedTypes);
     }
 
     int level = ISensor::GOOD;
@@ -774,8 +777,13 @@ bool SensorManager::hasStaticPressureSource() const {
 }
 
 Pressure_Data* SensorManager::getMostSuitablePressureData() const {
-    Pressure_Data* p = suitablePressureRecord();
-    return p && hasCurrentData(p->getType()) ? p : nullptr;
+    // The same order, taken among the current records: a silent outside sensor must not hide an
+    // inside pressure that is measured.
+    for (ISensorData::Type t : {ISensorData::OUTSIDE_PRESSURE, ISensorData::INSIDE_PRESSURE}) {
+        auto* p = currentRecord<Pressure_Data>(t);
+        if (p && p->pressure >= 100.0) return p;
+    }
+    return nullptr;
 }
 
 bool SensorManager::pressureAltimeterInUse() const {

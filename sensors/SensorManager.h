@@ -225,8 +225,9 @@ public:
 
     // ---- Pressure and altitude ----
 
-    // The outside, else the inside static-pressure record of at least 100 hPa while it is current;
-    // null when there is none or it is not current (then the inside one does not stand in).
+    // The first current static-pressure record of at least 100 hPa, outside before inside: a
+    // silent outside sensor leaves the measured inside pressure to the altimeter and the true
+    // airspeed. Null when neither is current.
     Pressure_Data* getMostSuitablePressureData() const;
     // Whether there is such a record, current or not: the altimeter's modes and the vertical-speed
     // filter follow it, so a pressure briefly silent does not switch them to another source.
@@ -349,7 +350,7 @@ private:
     ISensorData* getDefaultData(ISensorData::Type type) const;
     // Whether the default heading sensor has a heading record (current or not).
     bool hasHeadingSource() const;
-    // The record getMostSuitablePressureData chooses, current or not.
+    // The outside, else the inside pressure record of at least 100 hPa, current or not.
     Pressure_Data* suitablePressureRecord() const;
     // The fallback is forced, the GNSS altitude is not, and there is a static pressure.
     bool pressureAltimeterInUse() const;
@@ -376,6 +377,8 @@ private:
     std::vector<ISensorForwarderFactory*> forwarderFactories;
     std::map<ISensorData::Type, ISensor*> defaultSensors;
     std::vector<std::pair<ISensorForwarder*, int>> forwarders;
+    // The renewed current types of the sensor being forwarded, kept so a frame allocates nothing.
+    std::vector<ISensorData::Type> renewedTypes;
     std::vector<IConfigOverride*> configOverrides;
     std::vector<ConfigOverrideSection> configOverrideSections;
     std::vector<ISensorDataReceiver*> dataReceivers;
@@ -404,7 +407,9 @@ private:
     unsigned batteryFillChanges = 0;
     SampleList<double, double>* batteryFillHistory = nullptr;
 
-    ISensor::WarningLevel overallWarningLevel = ISensor::GOOD;
+    // WRONG until the first update has judged the default sensors: nothing received is no
+    // reason for a green lamp (a sensor may hold the first update with a question on screen).
+    ISensor::WarningLevel overallWarningLevel = ISensor::WRONG;
 
     // Vertical-speed filter.
     double lastPressureAltitude = std::numeric_limits<double>::lowest();

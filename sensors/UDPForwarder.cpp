@@ -89,7 +89,7 @@ void UDPForwarder::setupSocket() {
     }
 }
 
-void UDPForwarder::forward(ISensor* sensor) {
+void UDPForwarder::forward(ISensor* sensor, const std::vector<ISensorData::Type>& renewed) {
     if (state == ConnectionState::SocketPending) {
         // Sending needs a network between the devices: the pilot is offered to set one up first.
         // Nothing on this platform reports a hotspot or a WiFi link, so waiting for one would
@@ -102,7 +102,7 @@ void UDPForwarder::forward(ISensor* sensor) {
     }
     if (!socket || isPaused()) return;
     fill = 0;
-    forwardRecords(sensor);
+    forwardRecords(sensor, renewed);
     if (fill > 0) sendBuffered();
 }
 

@@ -44,7 +44,8 @@ public:
 
     // The first call only opens the socket; later calls pack the sensor's updated records into
     // as few datagrams as the buffer allows.
-    void forward(ISensor* sensor) override;
+    using SensorForwarderBase::forward;
+    void forward(ISensor* sensor, const std::vector<ISensorData::Type>& renewed) override;
     std::string getName() override { return "UDPForwarder"; }
 
     // Creates the socket aimed at the destination (the broadcast address, or the target).

@@ -160,8 +160,13 @@ void UDPSensor::onFrame(const SDatFrame& frame) {
     }
     record->deserialize(frame.payload, frame.length);
     warnings[frame.type] = frame.warning;
-    updated[frame.type] = true;
-    receipts.mark(frame.type);
+    // The sender's word on the record: one it calls WRONG (as it calls every type that is not
+    // current) is not current here either, until it sends one it trusts more.
+    senderCurrent[frame.type] = frame.warning != WRONG;
+    if (senderCurrent[frame.type]) {
+        updated[frame.type] = true;
+        receipts.mark(frame.type);
+    }
     // Only data taken proves the sender alive: a stream of damaged records must not keep old
     // values looking fresh.
     lastRecordMs = getMilliSecs();
@@ -212,7 +217,7 @@ ISensor::WarningLevel UDPSensor::getWarning(ISensorData::Type type) {
 }
 
 bool UDPSensor::hasCurrentData(ISensorData::Type type) {
-    if (!bound || !validUdpType(type) || !receipts.isCurrent(type)) return false;
+    if (!bound || !validUdpType(type) || !senderCurrent[type] || !receipts.isCurrent(type)) return false;
     const uint64_t now = getMilliSecs();
     return now >= lastRecordMs && recordFreshness(timeOutMs).isFresh(static_cast<double>(now - lastRecordMs));
 }

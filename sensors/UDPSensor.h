@@ -48,7 +48,8 @@ public:
     // WRONG while unbound, after the time-out of silence, and for a type that is not current.
     WarningLevel getWarning(ISensorData::Type type) override;
     // A type that came within the stated silence (a sender whose source of it stopped forwards it
-    // no more, while its other types go on), while the sender is not silent for the time-out.
+    // no more, while its other types go on), while the sender is not silent for the time-out, and
+    // whose latest record the sender did not mark WRONG.
     bool hasCurrentData(ISensorData::Type type) override;
     // How long the sender has been silent, and what keeps the sensor from receiving.
     std::string getSensorDetails() override;
@@ -87,6 +88,8 @@ private:
     ISocket* socket = nullptr;
     bool bound = false;
     bool updated[ISensorData::TYPE_COUNT] = {};
+    // Whether the sender's latest record of the type came with a level other than WRONG.
+    bool senderCurrent[ISensorData::TYPE_COUNT] = {};
     DataReceipts receipts;
     std::vector<ISensorData::Type> supportedTypes;
     ISensorData* records[ISensorData::TYPE_COUNT] = {};

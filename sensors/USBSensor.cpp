@@ -1,5 +1,6 @@
 #include "sensors/USBSensor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -143,12 +144,19 @@ bool USBSensor::Update() {
             mergeTraffic(l.traffic.traffic, entry.second);
         }
     }
+    noteRenewedRecords();
     return result;
+}
+
+void USBSensor::noteRenewedRecords() {
+    renewed.note([this](ISensorData::Type type) {
+        return type == ISensorData::ENGINE || !isDataTypeSupported(type) ? nullptr : getData(type);
+    });
 }
 
 bool USBSensor::lastTimeUpdated(ISensorData::Type type) {
     if (type == ISensorData::ENGINE) return link->publishedNewEngineData;
-    return true;
+    return renewed.renewed(type);
 }
 
 ISensorData* USBSensor::getData(ISensorData::Type type) {

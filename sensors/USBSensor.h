@@ -3,6 +3,7 @@
 // on the fusion thread; once per frame Update publishes it: engine values, traffic from the
 // unit's ADS-B receiver, its FLARM and the RTL-SDR dongles merged into one record, air-quality
 // warnings and the fusion engine's messages. Autopilot sentences go to the unit.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "fusion/Freshness.h"
 #include "fusion/Traffic_Data.h"
 #include "sensors/ASensorWithFullCalibration.h"
+#include "sensors/CurrentRecords.h"
 #include "sensors/ISensorFactory.h"
 
 class Context;
@@ -66,9 +68,14 @@ public:
     const void* airQualityKey() const { return &airQualityOwner; }
 
 private:
+    // After an Update: which records differ from their form at the previous Update. The engine
+    // publishes its whole set at every update, so only a changed record is a renewed one.
+    void noteRenewedRecords();
+
     USBSensorPrivate* link = nullptr;
     char airQualityOwner = 0;
     DataReceipts receipts;
+    RenewedRecords renewed;
 };
 
 class USBSensorFactory : public ISensorFactory {

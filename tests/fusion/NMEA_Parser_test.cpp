@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -380,6 +379,47 @@ TEST(NMEA_Parser, TellsWhatTheLastSentenceBroughtItself) {
         const GPS_Data r = parser.getGPSData();
         EXPECT_TRUE(r.brought.known);
         EXPECT_EQ(state(r), step.expected);
+    }
+}
+
+// A flag belongs to the sentences that bring its value: once none of them came for the interval,
+// the sentences of the other kind going on do not keep it. GGA stops with RMC going on (once,
+// every record of the exported track after that carried the last GGA's altitude), and the
+// other way round.
+TEST(NMEA_Parser, AFlagLastsOnlyWhileItsSentencesComeAndNotThroughTheOthers) {
+    const std::string gga = ",4807.038,N,01131.000,E,1,08,0.9,630.0,M,46.9,M,,";
+    const std::string rmc = ",A,4807.038,N,01131.000,E,022.4,084.4,230394,,";
+    auto at = [&](const std::string& rest, int second) {
+        const std::string time = "1200" + std::string(second < 10 ? "0" : "") + std::to_string(second);
+        return sentence((&rest == &gga ? "GPGGA," : "GPRMC,") + time + rest);
+    };
+    for (bool ggaStops : {true, false}) {
+        SCOPED_TRACE(ggaStops ? "the GGA stops" : "the RMC stops");
+        ManualClock clock(10 * 1000000ull);
+        ScopedClock installed(clock);
+        NMEA_Parser parser(NMEA_Parser::NMEA_ANY_TALKER, 5000);
+        feed(parser, at(gga, 0));
+        feed(parser, at(rmc, 0));
+        ASSERT_TRUE(parser.getGPSData().altitudeAvail && parser.getGPSData().speedAvail);
+        for (int second = 1; second <= 8; ++second) {
+            clock.advanceSecs(1.0);
+            EXPECT_TRUE(feed(parser, at(ggaStops ? rmc : gga, second)));
+            const GPS_Data r = parser.getGPSData();
+            const bool within = second <= 5;  // the interval: 5 s since the last that brought it
+            EXPECT_TRUE(r.positionAvail) << second;
+            if (ggaStops) {
+                EXPECT_EQ(r.altitudeAvail, within) << second;
+                EXPECT_TRUE(r.speedAvail && r.trackAvail) << second;
+            } else {
+                EXPECT_EQ(r.speedAvail, within) << second;
+                EXPECT_EQ(r.trackAvail, within) << second;
+                EXPECT_TRUE(r.altitudeAvail) << second;
+            }
+        }
+        // The sentence comes again: so does its flag.
+        clock.advanceSecs(1.0);
+        feed(parser, at(ggaStops ? gga : rmc, 9));
+        EXPECT_TRUE(parser.getGPSData().altitudeAvail && parser.getGPSData().speedAvail);
     }
 }
 

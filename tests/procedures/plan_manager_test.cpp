@@ -13,6 +13,7 @@
 #include "chart/AirportElement.h"
 #include "chart/Runway.h"
 #include "fusion/Altitude_Data.h"
+#include "fusion/Attitude_Data.h"
 #include "fusion/GPS_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
@@ -190,6 +191,45 @@ TEST_F(PlanManagerTest, NoGuidanceWithoutAUsablePosition) {
     // The GPS fallback with a valid position guides again.
     auto* gps = static_cast<GPS_Data*>(aircraft->records[ISensorData::GPS]);
     gps->positionAvail = true;
+    manager.Update(false);
+    EXPECT_NE(manager.getCurrentGuidance(), nullptr);
+}
+
+// The position from the fix record of the GNSS sensor, where the default position sensor has
+// none of its own: only while the receiver says its position is current. A fix keeps the flag of
+// the last sentence that brought a position after such sentences stopped.
+TEST_F(PlanManagerTest, TheFixFallbackTakesOnlyTheCurrentPartsOfTheFix) {
+    const ChartPosition start{8.0, 47.0};
+    fly(start, 900.0, 100.0, 0.0);
+    auto* direct = new DirectProcedure(offset(start, 0.0, 30000.0), factory);
+    manager.addProcedure(direct);
+    ASSERT_TRUE(manager.calculateCourseList(false, false));
+
+    auto* receiver = new FakeSensor("receiver");
+    auto* gps = receiver->add(new GPS_Data());
+    gps->longitude = start.longitude;
+    gps->latitude = start.latitude;
+    gps->altitude = 900.0;
+    gps->groundSpeed = 100.0;
+    gps->groundTrack = 0.0;
+    gps->positionAvail = gps->altitudeAvail = gps->speedAvail = gps->trackAvail = true;
+    receiver->add(new Position_Data(start.longitude, start.latitude, 0));
+    auto* box = new FakeSensor("attitude box");
+    box->add(new Attitude_Data());
+    sensors.manager.unload();
+    aircraft = nullptr;
+    sensors.factory->pending = {receiver, box};
+    IniFile ini;
+    ini.setFromString("SensorCount = 3\nD0 = 1\nD2 = 2\nD4 = 2\nD5 = 2\nD6 = 2\n"
+                      "[S1]\nFactoryIndex = 0\n[S2]\nFactoryIndex = 0\n");
+    sensors.manager.loadSensorSettingsFromIni(&ini, false);
+
+    manager.Update(false);
+    ASSERT_NE(manager.getCurrentGuidance(), nullptr) << "from the fix";
+    receiver->silentTypes = {ISensorData::POSITION};
+    manager.Update(false);
+    EXPECT_EQ(manager.getCurrentGuidance(), nullptr) << "the fix's position is no longer current";
+    receiver->silentTypes = {};
     manager.Update(false);
     EXPECT_NE(manager.getCurrentGuidance(), nullptr);
 }

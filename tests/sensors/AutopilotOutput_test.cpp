@@ -578,13 +578,12 @@ TEST_F(AutopilotInContextTest, SentencesReachTheFarEndOfASerialLineAndParse) {
     EXPECT_EQ(apb[9], "USER-WPT");
     EXPECT_EQ(apb[10], "200.0");
     EXPECT_EQ(parsed.at("PGRMZ"), (std::vector<std::string>{"Z", "395", "f", "3"})) << log;
+    // No terrain known under the aircraft: no height above it, so the invalid form (taken as sea
+    // level, it once told the device 400 ft over any ground).
     const auto& rmh = parsed.at("PGRMH");
     ASSERT_EQ(rmh.size(), 9u) << log;
-    EXPECT_EQ(rmh[1], "A");
-    EXPECT_EQ(rmh[2], "-500");  // ft/min
-    EXPECT_EQ(rmh[3], "35");    // above the course
-    EXPECT_EQ(rmh[4], "-420");
-    EXPECT_EQ(rmh[6], "400");  // no terrain known: above sea level
+    EXPECT_EQ(rmh[1], "V");
+    EXPECT_NE(received.find(autopilot::voidPGRMH), std::string::npos) << received;
 }
 
 }  // namespace

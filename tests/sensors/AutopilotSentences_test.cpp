@@ -252,6 +252,9 @@ TEST(AutopilotSentences, MissingDataGiveTheInvalidFormsOrNothing) {
         {"no vertical speed", [](Fixture& f, bool&) { f.in.verticalSpeed = nullptr; }, true, true, true, true, true,
          true, false},
         {"no altitude", [](Fixture& f, bool&) { f.in.altitude = nullptr; }, true, true, true, true, true, true, false},
+        {"terrain under the aircraft not known",
+         [](Fixture& f, bool&) { f.in.terrainElevation = std::numeric_limits<double>::infinity(); }, true, true, true,
+         true, true, true, false},
     };
     for (const auto& c : cases) {
         Fixture f;

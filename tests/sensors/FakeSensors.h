@@ -117,8 +117,9 @@ public:
     ~FakeForwarder() override {
         if (log) log->push_back("deleted:" + name);
     }
-    void forward(ISensor* sensor) override {
+    void forward(ISensor* sensor, const std::vector<ISensorData::Type>& renewed) override {
         if (log) log->push_back(name + ":" + sensor->getName());
+        lastRenewed = renewed;
     }
     void setForwardPeriod(int) override {}
     std::string getName() override { return name; }
@@ -128,6 +129,8 @@ public:
 
     std::string name;
     EventLog* log;
+    // The list handed with the latest forward.
+    std::vector<ISensorData::Type> lastRenewed;
 };
 
 // A forwarder kind: it can be restored from a section whose "target" key is set, and stores its

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,8 @@
 #include "fusion/TurnRate_Data.h"
 #include "fusion/VerticalSpeed_Data.h"
 #include "panels/PanelManager.h"
+#include "sensors/LogFileForwarder.h"
+#include "sensors/RecordingFile.h"
 #include "sensors/SensorManager.h"
 
 namespace flybox_test {
@@ -139,7 +142,6 @@ protected:
     }
     // Sends the lines and updates until the type's record came.
     bool feed(const std::string& lines, ISensorData::Type type) {
-        sensor->lastTimeUpdated(type);  // forget an earlier sentence's flag
         box.write(lines);
         return waitUntil([&] {
             sensor->Update();
@@ -202,6 +204,69 @@ TEST_F(FlyBoxLink, SilenceDropsTheLinkAndEveryTypeTurnsWrong) {
     EXPECT_EQ(sensor->getWarning(ISensorData::ATTITUDE), ISensor::WRONG);
     EXPECT_EQ(sensor->getSensorDetails(), "Disconnected");
     EXPECT_TRUE(box.accept()) << "reconnects";
+}
+
+// A box that closes its end is gone at once, said in one line: the link neither waits for its
+// silence limit nor fails a send (with a report and a backtrace each) at every pass until then.
+TEST_F(FlyBoxLink, AClosedLinkIsDroppedAtOnceAndSaidOnce) {
+    start(600.0);
+    ASSERT_TRUE(feed("$PFBX,0,0,90,0,0,0,1013.25,90,0.1\r\n", ISensorData::ATTITUDE));
+    testing::internal::CaptureStdout();
+    box.closeConnection();
+    const bool dropped = waitUntil([&] {
+        sensor->Update();
+        return !sensor->isConnected();
+    });
+    const bool back = box.accept();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dropped) << "still connected to a closed box";
+    EXPECT_TRUE(back) << "reconnects";
+    size_t said = 0;
+    for (size_t at = out.find("closed the connection"); at != std::string::npos;
+         at = out.find("closed the connection", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << out;
+    EXPECT_EQ(out.find("socket error"), std::string::npos) << out;
+}
+
+// Two forwarders on one box (a recording and a UDP peer) each get every record of an update:
+// asking whether a type was renewed takes nothing away from the next one who asks.
+TEST_F(FlyBoxLink, TwoForwardersBothGetEveryRecord) {
+    start(600.0);
+    TempDir dir;
+    SensorForwarderBase::TypeMapping mapping;
+    for (ISensorData::Type t : sensor->getSupportedDataTypes()) mapping[t] = sensor.get();
+    testing::internal::CaptureStdout();
+    auto first = std::make_unique<LogFileForwarder>(dir.path() + "/first.dat", mapping);
+    auto second = std::make_unique<LogFileForwarder>(dir.path() + "/second.dat", mapping);
+    testing::internal::GetCapturedStdout();
+    first->setForwardPeriod(-1);
+    second->setForwardPeriod(-1);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(feed("$PFBX,5,-10,45,45,1000,500,1013.25,90,0.1\r\n" +
+                             withChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+                         ISensorData::ATTITUDE));
+        // Each as the manager asks a forwarder: what the sensor says was renewed.
+        first->forward(sensor.get());
+        second->forward(sensor.get());
+        std::this_thread::sleep_for(2ms);  // the next update's records in another millisecond
+    }
+    testing::internal::CaptureStdout();
+    first.reset();
+    second.reset();
+    testing::internal::GetCapturedStdout();
+    auto typesIn = [](const std::string& path) {
+        RecordingFile file(path);
+        std::multiset<int> types;
+        ISensorData::Type type;
+        for (int k = 0; k < file.getRecordCount(); ++k)
+            if (file.readType(k, type)) types.insert(type);
+        return types;
+    };
+    const std::multiset<int> a = typesIn(dir.path() + "/first.dat");
+    const std::multiset<int> b = typesIn(dir.path() + "/second.dat");
+    EXPECT_GE(a.count(ISensorData::ATTITUDE), 5u);
+    EXPECT_EQ(a, b);
 }
 
 // A turn rate is the change between two headings the box sent over the time between them. The

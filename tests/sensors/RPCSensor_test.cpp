@@ -345,10 +345,12 @@ TEST_F(RPCSensorLink, SamplesLevelsReportsAndReconnection) {
     ASSERT_TRUE(peer->expectLine("connected"));
     // Before any sample the sensor-wide level keeps every type WRONG.
     EXPECT_EQ(sensor.getWarning(ISensorData::GPS), ISensor::WRONG);
-    // Unknown terrain: the height report says so; known, before a sample: 0 minus the elevation.
+    // Unknown terrain: the height report says so; known, before a sample: no altitude, so no
+    // height either (once, 0 minus the elevation).
     EXPECT_NE(received(sensor, {"updateAltitudeAGL", "[-100000.0]"}), "");
     context.terrain.elevation = 100.0f;
-    EXPECT_NE(received(sensor, {"updateAltitudeAGL", "[-100.0]"}), "");
+    EXPECT_EQ(received(sensor, {"updateAltitudeAGL", "[-100.0]"}), "");
+    EXPECT_NE(received(sensor, {"updateAltitudeAGL", "[-100000.0]"}), "");
 
     peer->command(R"({"send": "{\"jsonrpc\":\"2.0\",\"method\":\"updateSensorData\",\"params\":[{\"altitude\":350.5,)"
                   R"(\"satCount\":4,\"warningLevel\":1,\"attitude\":[1.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0]}],\"id\":7}"})");
@@ -363,13 +365,27 @@ TEST_F(RPCSensorLink, SamplesLevelsReportsAndReconnection) {
     EXPECT_TRUE(sensor.OnWarningLampClick());
     EXPECT_NE(received(sensor, {"updateEvent", "[0]"}), "");
 
-    // The service goes away: every type WRONG, the records kept, and the sensor comes back.
+    // Two GOOD levels for the warning lamp, a battery and a range ring.
+    peer->command(R"({"send": "{\"jsonrpc\":\"2.0\",\"method\":\"setOverrideValues\",\"params\":[{)"
+                  R"(\"warningLevels\":[0,0],\"batteryLevels\":[0.5],\"batteryWarningLevels\":[0],)"
+                  R"(\"range\":{\"type\":1,\"radius\":2000.0}}]}"})");
+    ASSERT_TRUE(updateUntil(sensor, [&] { return manager.getOverrideWarningLevels().size() == 2; }));
+    EXPECT_EQ(manager.getOverrideBatteryLevels().size(), 1u);
+    EXPECT_EQ(manager.getRangeSpecificationOverride().type, 1);
+
+    // The service goes away: every type WRONG, the records kept, what it pushed gone (the lamp
+    // shows the default sensors again, not its last GOOD), no height reported from its last
+    // altitude, and the sensor comes back.
     peer->command(R"({"close": true})");
     ASSERT_TRUE(peer->expectLine("closed"));
     ASSERT_TRUE(updateUntil(sensor, [&] { return sensor.getConnectionState() != IMinimalRPCClient::CONNECTED; }));
     EXPECT_EQ(sensor.getWarning(ISensorData::POSITION), ISensor::WRONG);
     EXPECT_FALSE(sensor.hasCurrentData(ISensorData::ALTITUDE));
     EXPECT_EQ(static_cast<Altitude_Data*>(sensor.getData(ISensorData::ALTITUDE))->altitude, 350.5);
+    EXPECT_TRUE(manager.getOverrideWarningLevels().empty());
+    EXPECT_TRUE(manager.getOverrideBatteryLevels().empty());
+    EXPECT_TRUE(manager.getOverrideBatteryWarningLevels().empty());
+    EXPECT_NE(manager.getRangeSpecificationOverride().type, 1);
     ASSERT_TRUE(updateUntil(sensor, [&] { return sensor.getConnectionState() == IMinimalRPCClient::CONNECTED; }));
     EXPECT_TRUE(peer->expectLine("connected"));
 }

@@ -393,6 +393,57 @@ TEST(FrameUpdate, ASensorWithNewDataIsForwardedBeforeTheNextSensorUpdates) {
     rig.manager.unload();
 }
 
+// A sensor that, as a receiver once did, forgets a type's renewal once asked about it.
+class ForgetfulSensor : public FakeSensor {
+public:
+    using FakeSensor::FakeSensor;
+    bool lastTimeUpdated(ISensorData::Type type) override {
+        const bool was = renewed.count(type) != 0;
+        renewed.erase(type);
+        return was;
+    }
+    bool Update() override {
+        for (const auto& entry : records) renewed.insert(entry.first);
+        return true;
+    }
+    std::set<ISensorData::Type> renewed;
+};
+
+// Every forwarder gets the records of one update, the same ones, and only those that are current:
+// no forwarder's question takes them from the next, and a record kept after its source stopped
+// leaves for none.
+TEST(FrameUpdate, EveryForwarderIsHandedTheSameCurrentRecordsOfTheUpdate) {
+    EventLog log;
+    ManagerRig rig;
+    auto* sensor = new ForgetfulSensor("S", &log);
+    sensor->add(new Altitude_Data(600.0, 0));
+    sensor->add(new Heading_Data(10.0, 0));
+    sensor->add(new GroundSpeed_Data(90.0, 0));
+    sensor->silentTypes = {ISensorData::GROUND_SPEED};
+    rig.load({sensor});
+    auto* first = new FakeForwarder("f1", &log);
+    auto* second = new FakeForwarder("f2", &log);
+    rig.manager.addSensorForwarder(first, -1);
+    rig.manager.addSensorForwarder(second, -1);
+    rig.frame();
+    const std::vector<ISensorData::Type> expected = {ISensorData::HEADING, ISensorData::ALTITUDE};
+    EXPECT_EQ(first->lastRenewed, expected);
+    EXPECT_EQ(second->lastRenewed, expected);
+    rig.manager.unload();
+}
+
+// Nothing judged yet is nothing to show green: the lamp waits for the first update (a sensor may
+// hold it with a question on screen).
+TEST(FrameUpdate, TheOverallWarningIsWrongBeforeTheFirstUpdate) {
+    ManagerRig rig;
+    auto* sensor = new FakeSensor("S");
+    rig.load({sensor}, {{1, 1}, {2, 1}, {4, 1}, {5, 1}});
+    EXPECT_EQ(rig.manager.getDefaultSensorsWarningLevel(), ISensor::WRONG);
+    rig.frame();
+    EXPECT_EQ(rig.manager.getDefaultSensorsWarningLevel(), ISensor::GOOD);
+    rig.manager.unload();
+}
+
 TEST(FrameUpdate, OverallWarningIsTheWorstOfPositionAttitudeHeadingAndAltitude) {
     struct Case {
         std::map<ISensorData::Type, ISensor::WarningLevel> warnings;
@@ -634,6 +685,31 @@ TEST_F(DerivedValuesTest, OutsidePressureIsPreferredWhenUsableElseInside) {
         else
             EXPECT_EQ(chosen ? chosen->pressure : -1.0, c.expected) << c.outside;
     }
+}
+
+// The same order among the current records: an outside sensor gone silent leaves the altimeter
+// on the pressure and the true airspeed to the measured inside pressure, instead of blocking them.
+TEST_F(DerivedValuesTest, ASilentOutsidePressureLeavesTheMeasuredInsideOne) {
+    sensor->add(new Pressure_Data(990.0, false, 0));
+    sensor->add(new Pressure_Data(1000.0, true, 0));
+    sensor->add(new AirSpeed_Data(100.0, 0));
+    sensor->add(new Temperature_Data(15.0, false, 0));
+    load();
+    SensorManager& m = rig.manager;
+    m.setForceAltimeterFallback(true);
+    ASSERT_NE(m.getMostSuitablePressureData(), nullptr);
+    EXPECT_EQ(m.getMostSuitablePressureData()->pressure, 990.0);
+    sensor->silentTypes = {ISensorData::OUTSIDE_PRESSURE};
+    ASSERT_NE(m.getMostSuitablePressureData(), nullptr);
+    EXPECT_EQ(m.getMostSuitablePressureData()->pressure, 1000.0);
+    EXPECT_TRUE(m.hasCurrentIndicatedAltitude());
+    EXPECT_NEAR(m.getIndicatedAltitude(), isaAltitudeOf1000hPa, 0.5);
+    EXPECT_NEAR(m.getTrueAirspeed(), 100.7, 0.3);  // 100 kt at 1000 hPa and 15 degrees
+    // Both silent: none.
+    sensor->silentTypes = {ISensorData::OUTSIDE_PRESSURE, ISensorData::INSIDE_PRESSURE};
+    EXPECT_EQ(m.getMostSuitablePressureData(), nullptr);
+    EXPECT_EQ(m.getIndicatedAltitude(), -1.0);
+    EXPECT_EQ(m.getTrueAirspeed(), -1.0);
 }
 
 TEST_F(DerivedValuesTest, AltimeterFallbackUsesThePressureOnlyWhenForcedAndNotOverridden) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,6 +33,7 @@
 #include "QuietAppFolder.h"
 #include "TempDir.h"
 #include "WaitLimits.h"
+#include "common/SimpleSockets.h"
 #include "common/timing.h"
 #include "fusion/IRawSource.h"
 #include "fusion/InternalSensorFusion.h"
@@ -42,6 +44,7 @@
 #include "panels/WarningLamp.h"
 #include "sensors/AutopilotSentences.h"
 #include "sensors/ComGPSReceiver.h"
+#include "sensors/CurrentRecords.h"
 #include "sensors/FlightGearSensor.h"
 #include "sensors/FlightGearSocket.h"
 #include "sensors/FlightStateIMU.h"
@@ -50,11 +53,15 @@
 #include "sensors/GDL90SensorFactory.h"
 #include "sensors/ISensorDataFactory.h"
 #include "sensors/LevilSensor.h"
+#include "sensors/LogFileForwarder.h"
 #include "sensors/LogFileSensor.h"
 #include "sensors/PositionSimulationSensor.h"
 #include "sensors/RPCSensor.h"
+#include "sensors/RecordingFile.h"
+#include "sensors/SDatReader.h"
 #include "sensors/SensorFusionClient.h"
 #include "sensors/SensorManager.h"
+#include "sensors/UDPForwarder.h"
 #include "sensors/UDPSensor.h"
 #include "sensors/USBSensor.h"
 #include "sensors/USBSensorPrivate.h"
@@ -98,6 +105,8 @@ struct Rig {
     virtual void frame() { sensor().Update(); }
     // NMEA sentences, for the kinds that read them.
     virtual void sendSentences(const std::string&) {}
+    // Run after every frame, as the sensor manager forwards after each update.
+    std::function<void()> afterFrame;
 };
 
 // What a kind is fed, and for how long after its last data it is current (its time-out,
@@ -610,6 +619,7 @@ bool framesUntil(Rig& rig, bool feeding, const std::function<bool()>& state,
     for (;;) {
         if (feeding) rig.feed();
         rig.frame();
+        if (rig.afterFrame) rig.afterFrame();
         if (state()) return true;
         if (Clock::now() > until) return false;
         // Not faster than the sources are read: nothing fed may wait in a queue when they stop.
@@ -950,6 +960,77 @@ Bytes xplaneDatagram(const std::vector<std::pair<int32_t, std::vector<float>>>& 
 // (a green lamp over a heading nothing measures: the receiver's warnings read the flags the last
 // RMC left). Kinds with one message for everything (FlightGear, Levil, the simulation) have
 // nothing to stop on its own; a replay is a recording.
+// Datagrams on a loopback port of its own: the types of the forwarded records in them.
+struct DatagramCatcher {
+    DatagramCatcher() {
+        if (socket.bind(0, false)) port = getLocalPortOfHandle(socket.getSocketHandle());
+    }
+    std::set<int> types() {
+        std::set<int> seen;
+        std::vector<unsigned char> buffer(65536);
+        for (;;) {
+            const int n = socket.recv(buffer.data(), static_cast<int>(buffer.size()), false);
+            if (n <= 0) break;
+            scanSDatDatagram(buffer.data(), n, [&](const SDatFrame& frame) { seen.insert(frame.type); });
+        }
+        return seen;
+    }
+    IPv4UDPSocket socket;
+    int port = 0;
+};
+
+// What a recording holds: the types of its records, and whether a fix record among them says
+// its altitude, speed or track is measured.
+struct Written {
+    std::set<int> types;
+    std::map<int, int> counts;
+    bool fixAltitude = false, fixSpeed = false, fixTrack = false;
+};
+
+Written readRecording(const std::string& path) {
+    Written w;
+    RecordingFile file(path);
+    std::vector<unsigned char> payload;
+    for (int k = 0; k < file.getRecordCount(); ++k) {
+        ISensorData::Type type;
+        if (!file.readRecord(k, type, payload)) continue;
+        w.types.insert(type);
+        ++w.counts[type];
+        if (type != ISensorData::GPS) continue;
+        GPS_Data fix;
+        fix.deserialize(payload.data(), static_cast<int>(payload.size()));
+        w.fixAltitude = w.fixAltitude || fix.altitudeAvail;
+        w.fixSpeed = w.fixSpeed || fix.speedAvail;
+        w.fixTrack = w.fixTrack || fix.trackAvail;
+    }
+    return w;
+}
+
+// The types that are current at any time while the recording is replayed to its end.
+std::set<int> replayedCurrent(const std::string& path, HeldClock& clock) {
+    std::unique_ptr<SensorManager> manager = recordMaker();
+    manager->setPlaybackLoop(false);
+    testing::internal::CaptureStdout();
+    LogFileSensor replay(nullptr, path, manager.get(), ISensor::MAYBE_WRONG);
+    testing::internal::GetCapturedStdout();
+    std::set<int> seen;
+    for (int i = 0; i < 80; ++i) {
+        clock.advanceMs(50);
+        replay.Update();
+        for (int t = 0; t < ISensorData::TYPE_COUNT; ++t)
+            if (replay.hasCurrentData(static_cast<ISensorData::Type>(t))) seen.insert(t);
+    }
+    return seen;
+}
+
+// The types of the list that are in the set, e.g. "1 4".
+std::string among(const std::set<int>& set, const Types& types) {
+    std::string list;
+    for (ISensorData::Type t : types)
+        if (set.count(t)) list += (list.empty() ? "" : " ") + std::to_string(t);
+    return list;
+}
+
 TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
     Context& context = *program;
     Lender lender(*context.sensorManager);
@@ -962,6 +1043,7 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
         Types lost, kept;
         double timeOutMs;  // of the lost types
         bool lampNotGreen;  // a lost type is one the lamp shows, or one the sensor judges the rest by
+        bool estimates = false;  // an engine that makes its own fix at every update between the received ones
     };
     const std::string pfbx = nmea("PFBX,5,-10,45,45,1000,500,1013.25,90,0.1");
     auto udp = [](Rig& rig, bool altitude) {
@@ -983,6 +1065,9 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
     auto wifi = [](Rig& rig, bool attitude) {
         auto& w = static_cast<WifiUnitRig&>(rig);
         w.unit.data.sendTo(w.udpPort, fakemirvak::status(false, 1, 0, 0, 0, {{1, 0}, {4, 0}}));
+        // Each a new measurement, as the unit stamps them.
+        ++w.position.timeStamp;
+        ++w.attitude.timeStamp;
         for (ISensorData* r : {static_cast<ISensorData*>(&w.attitude), static_cast<ISensorData*>(&w.position)}) {
             if (r == &w.attitude && !attitude) continue;
             int length = 0;
@@ -1016,7 +1101,7 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
         {"fusion engine, NMEA from the USB unit, the RMC stops", [](Env& env) { return std::make_unique<UsbRig>(env); },
          [](Rig& rig, int i) { rig.sendSentences(fixAt(i)); },
          [](Rig& rig, int i) { rig.sendSentences(fixAt(i, true, false)); },
-         {T::GROUND_SPEED}, {T::POSITION, T::ALTITUDE, T::ATTITUDE}, 3000, false},
+         {T::GROUND_SPEED}, {T::POSITION, T::ALTITUDE, T::ATTITUDE}, 3000, false, true},
         {"main attitude sensor, built-in engine, the fixes stop",
          [](Env& env) { return std::make_unique<BuiltInEngineRig>(env); },
          [&](Rig& rig, int) { engine(rig, true); }, [&](Rig& rig, int) { engine(rig, false); },
@@ -1069,6 +1154,57 @@ TEST_F(SensorsFallSilent, WhatOneKindOfDataBroughtTimesOutWhileTheRestGoOn) {
         EXPECT_EQ(current(sensor, stop.lost), "") << "what stopped";
         EXPECT_EQ(notWrong(sensor, stop.lost), "") << "the warnings of what stopped";
         if (stop.lampNotGreen) EXPECT_NE(lampColour(context), kGreen) << "the warning lamp";
+
+        // What leaves the program from here on: a recording, and datagrams to a peer on
+        // loopback, forwarded after every update as the manager does. Of what stopped, nothing.
+        SensorForwarderBase::TypeMapping mapping;
+        for (int t = 0; t < ISensorData::TYPE_COUNT; ++t)
+            if (sensor.isDataTypeSupported(static_cast<ISensorData::Type>(t))) mapping[static_cast<ISensorData::Type>(t)] = &sensor;
+        const std::string path = dir.path() + "/after.dat";
+        DatagramCatcher peer;
+        ASSERT_GT(peer.port, 0);
+        testing::internal::CaptureStdout();
+        auto recorder = std::make_unique<LogFileForwarder>(path, mapping);
+        UDPForwarder forwarder(nullptr, false, false, "127.0.0.1", peer.port, mapping);
+        testing::internal::GetCapturedStdout();
+        recorder->setForwardPeriod(0);
+        forwarder.setForwardPeriod(0);
+        forwarder.forward(&sensor, {});  // the first call opens its socket
+        rig->afterFrame = [&] {
+            const Types renewed = renewedCurrentTypes(sensor);
+            if (renewed.empty()) return;
+            clock.advanceMs(1);  // a forwarder sends once per millisecond of the held clock
+            recorder->forward(&sensor, renewed);
+            forwarder.forward(&sensor, renewed);
+        };
+        for (int i = 0; i < 4; ++i) {
+            clock.advanceMs(500);
+            stop.rest(*rig, round++);
+            settle(*rig);
+        }
+        rig->afterFrame = nullptr;
+        testing::internal::CaptureStdout();
+        recorder.reset();  // writes the index
+        testing::internal::GetCapturedStdout();
+
+        const Written recorded = readRecording(path);
+        EXPECT_EQ(among(recorded.types, stop.lost), "") << "recorded after the time-out";
+        EXPECT_NE(among(recorded.types, stop.kept), "") << "the rest is recorded";
+        // A part of a fix is recorded once per fix that brought it, not at every update between
+        // the fixes (four rounds, each with at most a GGA and an RMC).
+        for (ISensorData::Type t : {T::POSITION, T::ALTITUDE, T::GROUND_SPEED})
+            if (!stop.estimates) EXPECT_LE(recorded.counts.count(t) ? recorded.counts.at(t) : 0, 8) << "records of type " << t;
+        // No fix record vouches for a part of it that stopped.
+        auto lostOne = [&](ISensorData::Type t) {
+            return std::find(stop.lost.begin(), stop.lost.end(), t) != stop.lost.end();
+        };
+        EXPECT_FALSE(recorded.fixAltitude && lostOne(T::ALTITUDE)) << "a fix recorded with its altitude as measured";
+        EXPECT_FALSE(recorded.fixSpeed && lostOne(T::GROUND_SPEED)) << "a fix recorded with its speed as measured";
+        EXPECT_FALSE(recorded.fixTrack && lostOne(T::HEADING)) << "a fix recorded with its track as measured";
+        const std::set<int> sent = peer.types();
+        EXPECT_EQ(among(sent, stop.lost), "") << "sent to the peer after the time-out";
+        EXPECT_NE(among(sent, stop.kept), "") << "the rest is sent";
+        EXPECT_EQ(among(replayedCurrent(path, clock), stop.lost), "") << "current in the replay";
         lender.giveBack();
         rig.reset();
     }

@@ -265,6 +265,23 @@ TYPED_TEST(UDPSensorLoopback, ForwardedRecordsArriveWithTheirWarningsAndOtherTyp
     EXPECT_EQ(this->sensor->getWarning(ISensorData::GROUND_SPEED), ISensor::MAYBE_WRONG);
 }
 
+// The sender's word on a record: one it marks WRONG (as it marks every type it has no current
+// data of) is no current value here either, however recently an earlier one came.
+TYPED_TEST(UDPSensorLoopback, ARecordTheSenderMarksWrongIsNotCurrent) {
+    ASSERT_TRUE(this->sendAndUpdate({altitudeRecord(500.0, 1, ISensor::GOOD)}));
+    EXPECT_TRUE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
+    EXPECT_TRUE(this->sensor->lastTimeUpdated(ISensorData::ALTITUDE));
+    ASSERT_TRUE(this->sendAndUpdate({altitudeRecord(510.0, 2, ISensor::WRONG)}));
+    EXPECT_FALSE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
+    EXPECT_FALSE(this->sensor->lastTimeUpdated(ISensorData::ALTITUDE)) << "nothing current renewed";
+    EXPECT_EQ(this->sensor->getWarning(ISensorData::ALTITUDE), ISensor::WRONG);
+    // A record it trusts again is current again.
+    ASSERT_TRUE(this->sendAndUpdate({altitudeRecord(520.0, 3, ISensor::MAYBE_WRONG)}));
+    EXPECT_TRUE(this->sensor->hasCurrentData(ISensorData::ALTITUDE));
+    EXPECT_EQ(this->sensor->getWarning(ISensorData::ALTITUDE), ISensor::MAYBE_WRONG);
+    EXPECT_DOUBLE_EQ(altitudeOf(*this->sensor), 520.0);
+}
+
 TYPED_TEST(UDPSensorLoopback, RecordsAreFoundBehindGarbageAndTinyDatagramsAreIgnored) {
     RecordSpec position;
     position.type = ISensorData::POSITION;
