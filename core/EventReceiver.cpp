@@ -147,7 +147,8 @@ bool EventReceiver::OnEvent(const irr::SEvent& event) {
     const bool pointer = event.EventType == irr::EET_MOUSE_INPUT_EVENT;
     const irr::core::vector2d<int> at(pointer ? event.MouseInput.X : 0, pointer ? event.MouseInput.Y : 0);
     // The message overlay keeps its pointer events from the GUI.
-    const bool overlayTakes = pointer && messageOverlayVisible && hasMessageOverlayBox && receiverRectHolds(messageOverlayBox, at);
+    const bool overlayTakes =
+        pointer && messageOverlayVisible && hasMessageOverlayBox && receiverRectHolds(messageOverlayBox, at);
 
     if (queuedEventCount >= queueCapacity) {
         eventQueue.clear();

@@ -74,11 +74,13 @@ IProcedure::IProcedure(IChart* chart, IProcedureFactory* factory, IniFile* ini, 
         // type and label, near the stored position. A plan stored without the label (an older
         // one) takes the nearest element of the type.
         const double ownType = number("ownType");
-        const int type = ownType >= 0.0 && ownType < 1000.0 && ownType == std::floor(ownType) ? static_cast<int>(ownType) : -1;
+        const int elementType =
+            ownType >= 0.0 && ownType < 1000.0 && ownType == std::floor(ownType) ? static_cast<int>(ownType) : -1;
+        const std::string& label = ini->get(section, procedureKey(index, "ownLabel"));
         int found = 0;
-        if (type >= 0 && findElement(chart, locationPosition, type, ini->get(section, procedureKey(index, "ownLabel")), found)) {
+        if (elementType >= 0 && findElement(chart, locationPosition, elementType, label, found)) {
             locationChartIndex = found;
-            locationElementType = type;
+            locationElementType = elementType;
             locationElementLabel = identityLabelOf(chart->getChartElement(found));
         } else {
             locationType = USER_POSITION;
@@ -125,7 +127,8 @@ void IProcedure::setLocationElement(IChart* chart, int index) {
     locationElementLabel = identityLabelOf(element);
 }
 
-bool IProcedure::findElement(IChart* chart, const ChartPosition& place, int type, const std::string& label, int& index) {
+bool IProcedure::findElement(IChart* chart, const ChartPosition& place, int type, const std::string& label,
+                             int& index) {
     if (chart == nullptr || !std::isfinite(place.longitude) || !std::isfinite(place.latitude)) return false;
     bool found = false;
     double best = 0.0;
@@ -147,7 +150,8 @@ bool IProcedure::findLocationElementAgain(IChart* chart) {
     if (locationType != CHART_ELEMENT || chart == nullptr || locationElementType < 0) return false;
     IChartElement* element = chart->getChartElement(locationChartIndex);
     if (element != nullptr && static_cast<int>(element->getType()) == locationElementType &&
-        identityLabelOf(element) == locationElementLabel && calcDistance2(element->getPosition(), locationPosition) < 1.0)
+        identityLabelOf(element) == locationElementLabel &&
+        calcDistance2(element->getPosition(), locationPosition) < 1.0)
         return false;
     int found = 0;
     if (findElement(chart, locationPosition, locationElementType, locationElementLabel, found)) {

@@ -351,9 +351,12 @@ TEST_F(SearchBoxTest, DirectToOnlyForTheDestinationsItIsOfferedFor) {
     gui::IGUIButton* insertButton = env->addButton(core::rect<s32>(310, 310, 400, 340));
     chart.airport(40, "EDXA", 3, 0);
     const ChartPosition near{0.0, 0.05};
-    chart.elements[41] = std::make_unique<TestShapeElement>(IChartElement::AIRSPACE, std::vector<ChartPosition>{near}, "EDRA");
-    chart.elements[42] = std::make_unique<TestShapeElement>(IChartElement::MARK, std::vector<ChartPosition>{near}, "EDMK");
-    chart.elements[43] = std::make_unique<TestShapeElement>(IChartElement::OBSTRUCTION, std::vector<ChartPosition>{near}, "EDOB");
+    const auto shape = [&](IChartElement::Type type, const char* name) {
+        return std::make_unique<TestShapeElement>(type, std::vector<ChartPosition>{near}, name);
+    };
+    chart.elements[41] = shape(IChartElement::AIRSPACE, "EDRA");
+    chart.elements[42] = shape(IChartElement::MARK, "EDMK");
+    chart.elements[43] = shape(IChartElement::OBSTRUCTION, "EDOB");
     handler->init(nullptr, 0, search, results, info, nullptr, recentButton, nearestButton, directButton, procedures,
                   insertButton, false);
     struct Case {
