@@ -76,9 +76,6 @@ public:
     // an element the location becomes its place (a user position). The name follows. True when
     // the location changed.
     virtual bool findLocationElementAgain(IChart* chart);
-    // What the location's chart element is: its type (-1 while unknown) and its detailed label.
-    int getLocationElementType() const { return locationElementType; }
-    const std::string& getLocationElementLabel() const { return locationElementLabel; }
     // Where the course begins and ends; (0, 0) without a course.
     virtual ChartPosition getStartPosition();
     virtual ChartPosition getFinalPosition();
