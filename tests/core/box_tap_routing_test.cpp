@@ -175,6 +175,9 @@ TEST_P(BoxTapRouting, AQuickTapOnABoxButtonOverALegLeavesThePlanAsItWas) {
             const irr::core::position2d<irr::s32> at = button->getAbsolutePosition().getCenter();
             ASSERT_NO_FATAL_FAILURE(planThrough(at));
             runFrame(context.get(), -1);
+            // Still under the button after the frame (the replayed aircraft moves the leg's start),
+            // well within the map's reach for a press on a leg.
+            ASSERT_LT(distanceToCourse(onMap(at)), map->pickRadius / 2) << "pick radius " << map->pickRadius;
             const Plan before = plan();
             ASSERT_EQ(before.names.size(), 1u);
 
