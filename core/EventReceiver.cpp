@@ -67,7 +67,29 @@ bool isShownOnScreen(irr::gui::IGUIElement* element) {
     return true;
 }
 
+// The flag of a queued pointer event the GUI takes, in its button states: the engine uses the low
+// five bits there (left, right, middle, the two extra buttons), so a high one carries the verdict
+// with the copy wherever it goes.
+constexpr irr::u32 kTakenByGUIFlag = 0x40000000u;
+
+bool receiverRectHolds(const irr::core::rect<irr::s32>& r, const irr::core::vector2d<int>& p) {
+    return r.UpperLeftCorner.X <= p.X && p.X <= r.LowerRightCorner.X && r.UpperLeftCorner.Y <= p.Y &&
+           p.Y <= r.LowerRightCorner.Y;
+}
+
 }  // namespace
+
+bool isShownGUIElementAt(irr::gui::IGUIElement* element, const irr::core::vector2d<int>& point) {
+    if (element == nullptr || !element->isVisible()) return false;
+    if (receiverRectHolds(element->getAbsolutePosition(), point)) return true;
+    for (irr::gui::IGUIElement* child : element->getChildren())
+        if (isShownGUIElementAt(child, point)) return true;
+    return false;
+}
+
+bool EventReceiver::isTakenByGUI(const irr::SEvent& event) {
+    return event.EventType == irr::EET_MOUSE_INPUT_EVENT && (event.MouseInput.ButtonStates & kTakenByGUIFlag) != 0;
+}
 
 bool EventReceiver::OnEvent(const irr::SEvent& event) {
     if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT) {
@@ -122,21 +144,28 @@ bool EventReceiver::OnEvent(const irr::SEvent& event) {
     for (irr::IEventReceiver* receiver : subReceivers)
         if (receiver->OnEvent(event)) return true;
 
+    const bool pointer = event.EventType == irr::EET_MOUSE_INPUT_EVENT;
+    const irr::core::vector2d<int> at(pointer ? event.MouseInput.X : 0, pointer ? event.MouseInput.Y : 0);
+    // The message overlay keeps its pointer events from the GUI.
+    const bool overlayTakes =
+        pointer && messageOverlayVisible && hasMessageOverlayBox && receiverRectHolds(messageOverlayBox, at);
+
     if (queuedEventCount >= queueCapacity) {
         eventQueue.clear();
         queuedEventCount = 0;
     }
     eventQueue.push_back(event);
     ++queuedEventCount;
-
-    if (messageOverlayVisible && hasMessageOverlayBox && event.EventType == irr::EET_MOUSE_INPUT_EVENT) {
-        const int x = event.MouseInput.X;
-        const int y = event.MouseInput.Y;
-        const irr::core::rect<int>& box = messageOverlayBox;
-        return box.UpperLeftCorner.X <= x && x <= box.LowerRightCorner.X && box.UpperLeftCorner.Y <= y &&
-               y <= box.LowerRightCorner.Y;
-    }
-    return false;
+    // Judged now, before the GUI handles the event: a press and a release that come together
+    // reach the GUI at once, and the release may close the box before either is drained.
+    if (pointer && !overlayTakes && device != nullptr)
+        if (irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment())
+            for (irr::gui::IGUIElement* child : gui->getRootGUIElement()->getChildren())
+                if (isShownGUIElementAt(child, at)) {
+                    eventQueue.back().MouseInput.ButtonStates |= kTakenByGUIFlag;
+                    break;
+                }
+    return overlayTakes;
 }
 
 void EventReceiver::addSubEventReceiver(irr::IEventReceiver* receiver) {

@@ -17,6 +17,7 @@ namespace irr {
 class IrrlichtDevice;
 namespace gui {
 class IGUIButton;
+class IGUIElement;
 }
 namespace io {
 class IFileSystem;
@@ -50,6 +51,13 @@ public:
     void setMessageOverlayVisible(bool visible);
 
     bool isKeyDown(irr::EKEY_CODE key) const;
+
+    // A pointer event is the GUI's when a shown GUI element lies under the pointer as the event
+    // comes, that is before the GUI handles it (an open modal box covers the whole screen). The
+    // queue's copy says so: the GUI may close a box on that very event, and whoever drains the
+    // queue afterwards would find nothing under the pointer and hand the map a press on what the
+    // box covered. Pointer events only; false for every other event.
+    static bool isTakenByGUI(const irr::SEvent& event);
 
     bool isEventAvailable() const;
     irr::SEvent getEvent() const;
@@ -89,6 +97,10 @@ private:
     irr::gui::IGUIButton* backButton = nullptr;
     bool screenshotPending = false;
 };
+
+// Whether the element or one of its descendants is shown and contains the point (screen pixels,
+// edges included). A hidden element hides its descendants.
+bool isShownGUIElementAt(irr::gui::IGUIElement* element, const irr::core::vector2d<int>& point);
 
 // The next file name in folder that no file has yet: "<n>.png", starting at the folder's entry
 // count plus one (so an empty folder starts at "1.png") and counting up past taken names.

@@ -250,6 +250,10 @@ void SearchBoxHandler::calculateProcedures() {
     if (!currentPosition) {
         target = chart != nullptr ? chart->getChartElement(selectedId) : nullptr;
         if (target == nullptr) return;
+        // The direct-to buttons only for a destination the direct-to is offered for.
+        const bool direct = isDirectOffered(selectedId);
+        for (gui::IGUIButton* button : {directButton, insertButton})
+            if (button != nullptr) button->setEnabled(direct);
         if (target->getType() == IChartElement::AIRPORT) {
             auto* airport = dynamic_cast<AirportElement*>(target);
             if (airport != nullptr && airport->elevation == AirportElement::unknownElevation) {
@@ -386,14 +390,26 @@ void SearchBoxHandler::finish() {
     if (!path.empty() && !recent.save(path)) logLine("Could not save " + path);
 }
 
+bool SearchBoxHandler::isDirectOffered(int id) const {
+    IChart* chart = getChart();
+    IChartElement* target = chart != nullptr ? chart->getChartElement(id) : nullptr;
+    if (target == nullptr) return false;
+    for (IProcedureFactory* factory : getProcedureFactories())
+        if (factory != nullptr && factory->getType() == DirectProcedure::directToType)
+            return factory->areProceduresPossible(target);
+    return false;
+}
+
 bool SearchBoxHandler::addDirect(bool afterCurrent) {
     if (resultList == nullptr || resultList->getSelected() < 0) return false;
     const int id = getSelectedChartElement();
     if (id == invalidElementId || context == nullptr || context->procedureManager == nullptr) return false;
+    // An airspace, an obstacle or a user flag is found by the search, but is no destination.
+    if (!isDirectOffered(id)) return false;
     ProcedureManager* procedures = context->procedureManager;
     IProcedureFactory* directFactory = nullptr;
-    for (IProcedureFactory* factory : procedures->getProcedureFactories())
-        if (factory != nullptr && factory->getType() == 1) directFactory = factory;
+    for (IProcedureFactory* factory : getProcedureFactories())
+        if (factory != nullptr && factory->getType() == DirectProcedure::directToType) directFactory = factory;
     auto* direct = new DirectProcedure(getChart(), id, directFactory);
     if (afterCurrent)
         procedures->addProcedureAfterCurrent(direct);

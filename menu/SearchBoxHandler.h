@@ -86,6 +86,9 @@ protected:
 
 private:
     bool inCurrentPositionMode() const;
+    // Whether the direct-to factory offers a direct-to for the element of the id (a waypoint,
+    // navaid or airport; no airspace, obstacle or user flag).
+    bool isDirectOffered(int id) const;
 
     std::vector<int> matches;
     std::vector<IndicatedProcedure> offeredProcedures;

@@ -35,11 +35,7 @@ bool contains(const irr::core::rect<int>& r, const irr::core::vector2d<int>& p) 
 
 bool PanelManager::isVisibleGUIElementAtMousePosition(irr::gui::IGUIElement* element,
                                                       const irr::core::vector2d<int>& point) {
-    if (element == nullptr || !element->isVisible()) return false;
-    if (contains(element->getAbsolutePosition(), point)) return true;
-    for (irr::gui::IGUIElement* child : element->getChildren())
-        if (isVisibleGUIElementAtMousePosition(child, point)) return true;
-    return false;
+    return isShownGUIElementAt(element, point);
 }
 
 bool PanelManager::processOverlayEvent(const irr::SEvent& event) {
@@ -107,7 +103,8 @@ void PanelManager::processEvent(const irr::SEvent& event) {
                 }
             }
         }
-        if (pointerOverGUI) return;
+        // The GUI's as the event came (a box it closed since covered the point), or as it is now.
+        if (pointerOverGUI || EventReceiver::isTakenByGUI(event)) return;
     }
 
     if (detailsPanel != nullptr && detailsPanel->getBackPressedState()) {

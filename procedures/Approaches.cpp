@@ -41,11 +41,9 @@ std::string designatorOf(Runway* runway, bool firstEnd) {
 IApproach::IApproach(Context* context, IChart* chart, AppRunway runwayEnd, const FinalApproachFix& faf, FAFType type,
                      IProcedureFactory* factory)
     : IProcedure(factory), context(context), runway(runwayEnd) {
-    locationType = IProcedure::CHART_ELEMENT;
-    locationChartIndex = runway.airportIndex;
+    setLocationElement(chart, runway.airportIndex);
     AirportElement* airport = airportOf(chart, runway.airportIndex);
     Runway* rwy = runwayOf(airport, runway.runwayIndex);
-    if (airport != nullptr) locationPosition = airport->getPosition();
     if (airport != nullptr && rwy != nullptr) {
         init(airport, rwy, runway.firstEnd);
         built = true;
@@ -73,6 +71,12 @@ IApproach::IApproach(Context* context, IChart* chart, AppRunway runwayEnd, const
             break;
         }
     }
+}
+
+bool IApproach::findLocationElementAgain(IChart* chart) {
+    const bool changed = IProcedure::findLocationElementAgain(chart);
+    if (changed && locationType == IProcedure::CHART_ELEMENT) runway.airportIndex = locationChartIndex;
+    return changed;
 }
 
 IApproach::IApproach(Context* context, IChart* chart, IniFile* ini, const std::string& section, unsigned index,

@@ -43,6 +43,8 @@ public:
     ~IApproach() override;
 
     bool isDraggable() override { return false; }
+    // The airport found again, its runway with it.
+    bool findLocationElementAgain(IChart* chart) override;
     void insertInIni(IChart* chart, IniFile* ini, const std::string& section, unsigned index) override;
     ChartPosition getFinalPosition() override { return fafPosition; }
     // The final alone: from the FAF to the crossing height over the threshold.

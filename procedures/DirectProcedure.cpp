@@ -10,10 +10,7 @@ constexpr char userPositionName[] = "Direct: User Position";
 }  // namespace
 
 DirectProcedure::DirectProcedure(IChart* chart, int elementIndex, IProcedureFactory* factory) : IProcedure(factory) {
-    locationType = CHART_ELEMENT;
-    locationChartIndex = elementIndex;
-    IChartElement* element = chart != nullptr ? chart->getChartElement(elementIndex) : nullptr;
-    if (element != nullptr) locationPosition = element->getPosition();
+    setLocationElement(chart, elementIndex);
     recalculateName(chart);
 }
 

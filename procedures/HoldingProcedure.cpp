@@ -17,10 +17,7 @@ constexpr char holdingUserPositionName[] = "Holding at: User Position";
 HoldingProcedure::HoldingProcedure(IChart* chart, int elementIndex, double course, double legLength, bool rightTurns,
                                    IProcedureFactory* factory)
     : IProcedure(factory), course(course), legLength(legLength), rightTurns(rightTurns) {
-    locationType = CHART_ELEMENT;
-    locationChartIndex = elementIndex;
-    if (IChartElement* element = chart != nullptr ? chart->getChartElement(elementIndex) : nullptr)
-        locationPosition = element->getPosition();
+    setLocationElement(chart, elementIndex);
     recalculateName(chart);
 }
 

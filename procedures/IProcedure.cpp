@@ -8,6 +8,7 @@
 #include "chart/IChart.h"
 #include "chart/IChartElement.h"
 #include "common/IniFile.h"
+#include "common/UnitConverter.h"
 #include "common/mathUtils.h"
 #include "procedures/IProcedureFactory.h"
 #include "sensors/SensorManager.h"
@@ -15,6 +16,16 @@
 namespace {
 constexpr double switchDistance = 200.0;  // metres around the end of the course
 constexpr double autoAltitude = std::numeric_limits<double>::max();
+// How far from its place a location's chart element is looked for again.
+constexpr double refindRadiusNM = 3.0;
+
+// What tells a chart element from its neighbours of the same type: its detailed label (the
+// identifier with the name, an airspace's class, limits and name), written with the aviation
+// units whatever the pilot chose to be shown.
+std::string identityLabelOf(IChartElement* element) {
+    units::UnitConverter converter(true);
+    return element->getIndicatedLabel(true, &converter);
+}
 }  // namespace
 
 std::string procedureKey(unsigned index, const char* key) {
@@ -59,24 +70,21 @@ IProcedure::IProcedure(IChart* chart, IProcedureFactory* factory, IniFile* ini, 
     checkGroundSpeed = flag("checkGroundSpeed");
     locationChartIndex = 0;
     if (locationType == CHART_ELEMENT) {
-        // Element ids change with chart updates: the element is found again by its type near the
-        // stored position.
+        // Element ids change with chart updates: the element is found again by what it is, its
+        // type and label, near the stored position. A plan stored without the label (an older
+        // one) takes the nearest element of the type.
         const double ownType = number("ownType");
-        bool found = false;
-        double best = 0.0;
-        if (chart != nullptr && std::isfinite(locationPosition.longitude) && std::isfinite(locationPosition.latitude)) {
-            for (int id : chart->findChartElementsInVicinity(locationPosition, 3.0, false, false)) {
-                IChartElement* element = chart->getChartElement(id);
-                if (element == nullptr || static_cast<double>(element->getType()) != ownType) continue;
-                const double distance = calcDistance2(element->getPosition(), locationPosition);
-                if (!found || distance < best) {
-                    found = true;
-                    best = distance;
-                    locationChartIndex = id;
-                }
-            }
+        const int elementType =
+            ownType >= 0.0 && ownType < 1000.0 && ownType == std::floor(ownType) ? static_cast<int>(ownType) : -1;
+        const std::string& label = ini->get(section, procedureKey(index, "ownLabel"));
+        int found = 0;
+        if (elementType >= 0 && findElement(chart, locationPosition, elementType, label, found)) {
+            locationChartIndex = found;
+            locationElementType = elementType;
+            locationElementLabel = identityLabelOf(chart->getChartElement(found));
+        } else {
+            locationType = USER_POSITION;
         }
-        if (!found) locationType = USER_POSITION;
     }
     bearing = -1.0;
     steerTargetBearing = -1.0;
@@ -98,9 +106,65 @@ void IProcedure::insertInIni(IChart* chart, IniFile* ini, const std::string& sec
     set("checkAltitude", checkAltitude ? "1" : "0");
     set("checkCourse", checkCourse ? "1" : "0");
     set("checkGroundSpeed", checkGroundSpeed ? "1" : "0");
-    if (locationType == CHART_ELEMENT && chart != nullptr)
-        if (IChartElement* element = chart->getChartElement(locationChartIndex))
-            set("ownType", std::to_string(static_cast<int>(element->getType())));
+    if (locationType != CHART_ELEMENT) return;
+    // What the element is, as it was when the location was chosen.
+    if (locationElementType >= 0) {
+        set("ownType", std::to_string(locationElementType));
+        set("ownLabel", locationElementLabel);
+    } else if (IChartElement* element = chart != nullptr ? chart->getChartElement(locationChartIndex) : nullptr) {
+        set("ownType", std::to_string(static_cast<int>(element->getType())));
+        set("ownLabel", identityLabelOf(element));
+    }
+}
+
+void IProcedure::setLocationElement(IChart* chart, int index) {
+    locationType = CHART_ELEMENT;
+    locationChartIndex = index;
+    IChartElement* element = chart != nullptr ? chart->getChartElement(index) : nullptr;
+    if (element == nullptr) return;
+    locationPosition = element->getPosition();
+    locationElementType = static_cast<int>(element->getType());
+    locationElementLabel = identityLabelOf(element);
+}
+
+bool IProcedure::findElement(IChart* chart, const ChartPosition& place, int type, const std::string& label,
+                             int& index) {
+    if (chart == nullptr || !std::isfinite(place.longitude) || !std::isfinite(place.latitude)) return false;
+    bool found = false;
+    double best = 0.0;
+    for (int id : chart->findChartElementsInVicinity(place, refindRadiusNM, false, false)) {
+        IChartElement* element = chart->getChartElement(id);
+        if (element == nullptr || static_cast<int>(element->getType()) != type) continue;
+        if (!label.empty() && identityLabelOf(element) != label) continue;
+        const double distance = calcDistance2(element->getPosition(), place);
+        if (!found || distance < best) {
+            found = true;
+            best = distance;
+            index = id;
+        }
+    }
+    return found;
+}
+
+bool IProcedure::findLocationElementAgain(IChart* chart) {
+    if (locationType != CHART_ELEMENT || chart == nullptr || locationElementType < 0) return false;
+    IChartElement* element = chart->getChartElement(locationChartIndex);
+    if (element != nullptr && static_cast<int>(element->getType()) == locationElementType &&
+        identityLabelOf(element) == locationElementLabel &&
+        calcDistance2(element->getPosition(), locationPosition) < 1.0)
+        return false;
+    int found = 0;
+    if (findElement(chart, locationPosition, locationElementType, locationElementLabel, found)) {
+        locationChartIndex = found;
+        locationPosition = chart->getChartElement(found)->getPosition();
+        recalculateName(chart);
+    } else {
+        // The element is gone: the procedure still leads to where it was.
+        locationType = USER_POSITION;
+        locationChartIndex = 0;
+        recalculateName(nullptr);
+    }
+    return true;
 }
 
 bool IProcedure::shallSwitchToNextProc() {
@@ -146,9 +210,7 @@ void IProcedure::dragTo(IChart* chart, int index) {
     if (chart == nullptr || !isDraggable()) return;
     IChartElement* element = chart->getChartElement(index);
     if (element == nullptr) return;
-    locationType = CHART_ELEMENT;
-    locationChartIndex = index;
-    locationPosition = element->getPosition();
+    setLocationElement(chart, index);
     locationName.clear();
     recalculateName(chart);
 }

@@ -70,6 +70,12 @@ public:
     const std::string& getLocationName() const { return locationName; }
     void setLocationName(const std::string& name) { locationName = name; }
     virtual void recalculateName(IChart* /*chart*/) {}
+    // After the chart's elements were numbered anew (airspaces imported or removed, chart data
+    // read again): a location that is a chart element is found again by what it is (its type and
+    // label, nearest its place), since an index names another element then or none; without such
+    // an element the location becomes its place (a user position). The name follows. True when
+    // the location changed.
+    virtual bool findLocationElementAgain(IChart* chart);
     // Where the course begins and ends; (0, 0) without a course.
     virtual ChartPosition getStartPosition();
     virtual ChartPosition getFinalPosition();
@@ -130,8 +136,20 @@ protected:
     int locationChartIndex = 0;
     ChartPosition locationPosition;
     std::string locationName;
+    // What the chart element of the location is, kept beside its index (see
+    // findLocationElementAgain); empty label and type -1 while not known.
+    int locationElementType = -1;
+    std::string locationElementLabel;
     double locationAltitude;
     bool switchToNext = false;
+
+    // The location becomes the chart element of the index (position, type and label taken from
+    // the element when the chart has it).
+    void setLocationElement(IChart* chart, int index);
+    // Into index: of the elements within 3 NM of the place whose type is the given one and whose
+    // detailed label is the given one (any label when that is empty), the one nearest the place.
+    // False, index untouched, when there is none.
+    static bool findElement(IChart* chart, const ChartPosition& place, int type, const std::string& label, int& index);
 
 private:
     // Metres along the course from each point to its last one, kept while the course stays the

@@ -13,10 +13,7 @@
 InterceptProcedure::InterceptProcedure(IChart* chart, int elementIndex, double courseToElement, double interceptOffset,
                                        bool to, IProcedureFactory* factory)
     : IProcedure(factory), courseToElement(courseToElement), interceptOffset(interceptOffset), to(to) {
-    locationType = CHART_ELEMENT;
-    locationChartIndex = elementIndex;
-    IChartElement* element = chart != nullptr ? chart->getChartElement(elementIndex) : nullptr;
-    locationPosition = element != nullptr ? element->getPosition() : ChartPosition{};
+    setLocationElement(chart, elementIndex);
     recalculateName(chart);
 }
 

@@ -123,9 +123,10 @@ public:
     bool isWaitingForFix() const { return waitingForFix; }
     // The message shown (yellow, until the course starts or the plan empties) while it waits.
     static constexpr const char* waitingForFixText = "Course waits for a current position and altitude";
-    // The chart's elements changed (a sub-chart came or went): the side view's profile looks for
-    // its airspaces again, along the flight plan at once, straight ahead at the next check even
-    // where the aircraft has not moved.
+    // The chart's elements changed (a sub-chart came or went): every procedure finds the chart
+    // element it leads to again by what it is (an index may name another element now); the side
+    // view's profile looks for its airspaces again, along the flight plan at once, straight ahead
+    // at the next check even where the aircraft has not moved.
     void OnChartDataChanged();
     // The procedures window: the pilot picks a destination and a procedure for it, sets it up in
     // its factory's dialog, and it joins the plan. Returns when the window closes. The three

@@ -218,6 +218,10 @@ bool ProcedureManager::shouldRecalculateNoFPLPointCall() {
 }
 
 void ProcedureManager::OnChartDataChanged() {
+    // The chart's elements were numbered anew: each procedure finds its own again.
+    IChart* chart = getChart();
+    for (IProcedure* procedure : flightPlan)
+        if (procedure != nullptr) procedure->findLocationElementAgain(chart);
     if (!forceNoFPLPointCall && !flightPlan.empty()) {
         calculateCourseList(true, false);
         return;

@@ -163,6 +163,43 @@ TEST_F(EventQueue, MessageOverlayTakesClicksInsideItsBoxEdgesIncluded) {
     EXPECT_FALSE(receiver->OnEvent(mouseEvent(50, 30)));
 }
 
+// Whether a pointer event is the GUI's is judged as it comes, before the GUI handles it: the
+// queue's copy keeps the verdict when the element is gone by the time the queue is drained.
+TEST_F(EventQueue, APointerEventOverAShownElementIsQueuedAsTheGUIsAndStaysSo) {
+    irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment();
+    irr::gui::IGUIWindow* window = gui->addWindow(irr::core::rect<irr::s32>(100, 100, 200, 160));
+    irr::gui::IGUIButton* hidden = gui->addButton(irr::core::rect<irr::s32>(300, 100, 400, 160));
+    hidden->setVisible(false);
+    irr::core::rect<int> overlay(500, 100, 600, 160);
+    receiver->setMessageOverlayBox(&overlay);
+    struct Case {
+        const char* where;
+        irr::SEvent event;
+        bool guis;
+    };
+    const Case cases[] = {
+        {"press on the window, edge", mouseEvent(100, 160), true},
+        {"release on the window", mouseEvent(150, 130, irr::EMIE_LMOUSE_LEFT_UP), true},
+        {"move on the window", mouseEvent(150, 130, irr::EMIE_MOUSE_MOVED), true},
+        {"press beside it", mouseEvent(201, 130), false},
+        {"press on a hidden button", mouseEvent(350, 130), false},
+        {"press on the message overlay, which the GUI never sees", mouseEvent(550, 130), false},
+        {"a key", keyEvent(irr::KEY_KEY_A, true), false},
+    };
+    for (const Case& c : cases) receiver->OnEvent(c.event);
+    window->remove();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(receiver->isEventAvailable());
+        const irr::SEvent queued = receiver->popEvent();
+        EXPECT_EQ(EventReceiver::isTakenByGUI(queued), c.guis);
+        if (queued.EventType == irr::EET_MOUSE_INPUT_EVENT) {
+            EXPECT_EQ(queued.MouseInput.isLeftPressed(), c.event.MouseInput.isLeftPressed());
+            EXPECT_EQ(queued.MouseInput.X, c.event.MouseInput.X);
+        }
+    }
+}
+
 TEST_F(EventQueue, BackKeyClearsEditFocusFirstThenClicksTheVisibleBackButtonOnce) {
     irr::gui::IGUIEnvironment* gui = device->getGUIEnvironment();
     irr::gui::IGUIEditBox* edit = gui->addEditBox(L"", irr::core::rect<irr::s32>(0, 0, 100, 20));

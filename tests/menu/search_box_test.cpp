@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@
 #include "fusion/Position_Data.h"
 #include "menu/SearchBoxHandler.h"
 #include "procedures/IProcedureFactory.h"
+#include "procedures/ProcedureFactories.h"
+#include "procedures/ProcedureManager.h"
+#include "TestShapeElement.h"
 
 using namespace irr;
 
@@ -330,6 +334,59 @@ TEST_F(SearchBoxTest, AirportWithoutElevationOffersNothing) {
     type(L"NOEL");
     EXPECT_EQ(items(procedures), (std::vector<std::wstring>{L"Error: No elevation available."}));
     EXPECT_EQ(handler->getSelectedProcedure(), nullptr);
+}
+
+// Search finds airspaces, obstacles and user flags too, but the direct-to is offered only for a
+// waypoint, navaid or airport: for the others its buttons are off and neither the buttons nor
+// Enter in the search box put one into the flight plan.
+TEST_F(SearchBoxTest, DirectToOnlyForTheDestinationsItIsOfferedFor) {
+    ChartTestApp app;
+    ProcedureManager manager(app.context.get());
+    auto* direct = new DirectProcedureFactory(app.context.get());
+    manager.addProcedureFactory(direct);
+    app.context->procedureManager = &manager;
+    handler = std::make_unique<Handler>(null.device, &chart, dir / "data_recent", app.context.get());
+    handler->factories = {direct};
+    gui::IGUIButton* directButton = env->addButton(core::rect<s32>(210, 310, 300, 340));
+    gui::IGUIButton* insertButton = env->addButton(core::rect<s32>(310, 310, 400, 340));
+    chart.airport(40, "EDXA", 3, 0);
+    const ChartPosition near{0.0, 0.05};
+    const auto shape = [&](IChartElement::Type type, const char* name) {
+        return std::make_unique<TestShapeElement>(type, std::vector<ChartPosition>{near}, name);
+    };
+    chart.elements[41] = shape(IChartElement::AIRSPACE, "EDRA");
+    chart.elements[42] = shape(IChartElement::MARK, "EDMK");
+    chart.elements[43] = shape(IChartElement::OBSTRUCTION, "EDOB");
+    handler->init(nullptr, 0, search, results, info, nullptr, recentButton, nearestButton, directButton, procedures,
+                  insertButton, false);
+    struct Case {
+        const wchar_t* query;
+        bool offered;
+    };
+    int planned = 0;
+    for (const Case& c : {Case{L"EDRA", false}, Case{L"EDMK", false}, Case{L"EDOB", false}, Case{L"EDXA", true}}) {
+        SCOPED_TRACE(std::string(c.query, c.query + std::wcslen(c.query)));
+        type(c.query);
+        ASSERT_EQ(handler->getMatches().size(), 1u);
+        EXPECT_EQ(directButton->isEnabled(), c.offered);
+        EXPECT_EQ(insertButton->isEnabled(), c.offered);
+        for (gui::IGUIButton* button : {directButton, insertButton}) {
+            SEvent event{};
+            event.EventType = EET_GUI_EVENT;
+            event.GUIEvent.EventType = gui::EGET_BUTTON_CLICKED;
+            event.GUIEvent.Caller = button;
+            EXPECT_EQ(handler->processEvent(event), c.offered);
+        }
+        SEvent enter{};
+        enter.EventType = EET_GUI_EVENT;
+        enter.GUIEvent.EventType = gui::EGET_EDITBOX_ENTER;
+        enter.GUIEvent.Caller = search;
+        EXPECT_EQ(handler->processEvent(enter), c.offered);
+        if (c.offered) planned += 3;
+        EXPECT_EQ(manager.getProcedureCount(), planned);
+    }
+    for (IProcedure* procedure : manager.getProcedures()) EXPECT_EQ(procedure->getLocationChartIndex(), 40);
+    app.context->procedureManager = nullptr;
 }
 
 }  // namespace

@@ -139,26 +139,38 @@ TEST_F(SavedPlansTest, PlansComeBackWithTheSameCourses) {
     EXPECT_EQ(empty->getProcedureCount(), 0);
 }
 
-TEST_F(SavedPlansTest, TheElementIsFoundAgainByItsTypeNearby) {
+// A stored plan names its element by what it is: type, label and place. The element is taken
+// again where it moved a little; another element of the type is never taken for it (the plan's
+// target would change under the pilot), and without its element the procedure leads to the
+// stored place. A plan stored before the label was kept takes the nearest element of its type.
+TEST_F(SavedPlansTest, TheElementIsFoundAgainByWhatItIsNearby) {
     auto saving = newManager();
     saving->addProcedure(new DirectProcedure(&chart, 7, direct(*saving)));
     saving->insertFlightPlan("Plan");
     const std::string text = saving->exportData();
+    ASSERT_NE(text.find(".ownLabel ="), std::string::npos) << text;
+    std::string olderText;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(".ownLabel =") == std::string::npos) olderText += line + "\n";
     const auto moved = [](double nm) {
         return Vector3df642ChartPosition(ChartPosition{8.5, 48.5}, {nm * 1852.0, 0.0, 0.0});
     };
     struct Case {
         const char* what;
+        bool older;       // stored without the label
         double vorNM;     // how far the element moved
         double otherNM;   // a second element of the same type, -1 for none
-        int obstacleNM;   // an element of another type right at the stored place
         int expectedIndex;
         int expectedType;
     };
     const Case cases[] = {
-        {"moved by 2 NM", 2.0, -1.0, 0, 7, IProcedure::CHART_ELEMENT},
-        {"moved by 4 NM, nothing else near", 4.0, -1.0, 0, 0, IProcedure::USER_POSITION},
-        {"moved by 4 NM, another VOR 2.5 NM away", 4.0, 2.5, 0, 9, IProcedure::CHART_ELEMENT},
+        {"moved by 2 NM", false, 2.0, -1.0, 7, IProcedure::CHART_ELEMENT},
+        {"moved by 4 NM, nothing else near", false, 4.0, -1.0, 0, IProcedure::USER_POSITION},
+        {"moved by 4 NM, another VOR 2.5 NM away", false, 4.0, 2.5, 0, IProcedure::USER_POSITION},
+        {"another VOR nearer than it", false, 2.0, 0.5, 7, IProcedure::CHART_ELEMENT},
+        {"older plan: moved by 2 NM", true, 2.0, -1.0, 7, IProcedure::CHART_ELEMENT},
+        {"older plan: moved by 4 NM, another VOR 2.5 NM away", true, 4.0, 2.5, 9, IProcedure::CHART_ELEMENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,7 +181,7 @@ TEST_F(SavedPlansTest, TheElementIsFoundAgainByItsTypeNearby) {
                 std::make_unique<TestShapeElement>(IChartElement::VOR, std::vector<ChartPosition>{moved(-c.otherNM)}, "OTH");
         chart.elements[3] = std::make_unique<TestShapeElement>(IChartElement::NDB, std::vector<ChartPosition>{{8.5, 48.5}}, "NDB");
         auto loading = newManager();
-        ASSERT_TRUE(loading->importData(text, false));
+        ASSERT_TRUE(loading->importData(c.older ? olderText : text, false));
         loading->retrieveFlightPlan("Plan");
         ASSERT_EQ(loading->getProcedureCount(), 1);
         IProcedure* p = loading->getProcedures().front();
