@@ -10,6 +10,7 @@
 
 #include "common/GravityHelpers.h"
 #include "common/Matrix3x3.h"
+#include "common/mathUtils.h"
 #include "common/timing.h"
 #include "fusion/ISensorData.h"
 #include "fusion/estimators/GPSAccDelta_RotationEstimation.h"
@@ -140,6 +141,36 @@ TEST(EstimatorKnownAnswersTest, GyroAccMagAtVno_BankOfACoordinatedTurnAtTheFallb
     e.setBluredGyro_rel(nullptr, 0);
     EXPECT_FALSE(e.calculateRotationMatrix(w));
     expectNear(w, Acceleration2RotationMatrix(Vec(0, -1, 0)));
+}
+
+// The magnetometer heading is read from the attitude before the bank: the banked attitude turns
+// the field's steep downward part into a wrong heading.
+TEST(EstimatorKnownAnswersTest, GyroAccMagAtVno_MagneticHeadingFromTheUnbankedAttitudeAndItsLevels) {
+    Gyro_acc_mag_at_Vno_RotationEstimation e;
+    ISensor::WarningLevel levels[ISensorData::TYPE_COUNT] = {};
+    for (ISensor::WarningLevel& l : levels) l = ISensor::GOOD;
+    e.setWarningLevels(levels, ISensor::GOOD);
+    EXPECT_EQ(levels[ISensorData::ATTITUDE], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::HEADING], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::ACCELERATION], ISensor::WRONG) << "no acceleration yet";
+
+    Vec acc(0, -9.81, 0), gyro(0, 0.1, 0), mag(12, -40, 15);
+    e.setBluredAcc_rel(&acc, 0);
+    e.setBluredGyro_rel(&gyro, 0);
+    e.setBluredMag_rel(&mag, 0);
+    Matrix3x3 m;
+    EXPECT_TRUE(e.calculateRotationMatrix(m));
+    const Matrix3x3 level = Acceleration2RotationMatrix(Vec(0, -1, 0));
+    const Matrix3x3 banked = level * createRollMatrix(-std::atan2(6.173333328, 9.81));
+    const double heading = RotationAndMag2Heading(level, mag / mag.getLength());
+    ASSERT_GT(std::fabs(AngleDiff(heading, RotationAndMag2Heading(banked, mag / mag.getLength()))), 5.0);
+    expectNear(m, createYawMatrix(heading / kDeg) * banked, 1e-9);
+
+    for (ISensor::WarningLevel& l : levels) l = ISensor::GOOD;
+    e.setWarningLevels(levels, ISensor::GOOD);
+    EXPECT_EQ(levels[ISensorData::ATTITUDE], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::HEADING], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::ACCELERATION], ISensor::GOOD);
 }
 
 // ---- Types 1, 3 and 5 ----
