@@ -1094,6 +1094,31 @@ TEST_F(Map3DRendering, TheBankScaleGoesWithTheAttitude) {
     EXPECT_EQ(differing(silent.first, silent.second), 0) << "no scale once the attitude has stopped";
 }
 
+// Traffic is shown out to 46,300 m (25 NM): a target 40 km ahead has its symbol, one 48 km ahead
+// none.
+TEST_F(Map3DRendering, TrafficIsShownOutTo46300Metres) {
+    view->viewMode = 1;
+    const auto symbolWidth = [&](double metres) {
+        TrafficElement element;
+        const ChartPosition at = offset(kHeading, metres);
+        element.longitude = at.longitude;
+        element.latitude = at.latitude;
+        element.altitude = (kAltitude + 300.0) / 0.3048;
+        element.capabilityIndex = 1000;
+        traffic->traffic.clear();
+        traffic->traffic[1] = element;
+        sensors.Update();
+        const Picture picture = frame();
+        return picture
+            .box([](SColor c) {
+                return c.getBlue() > 180 && c.getBlue() > c.getRed() + 60 && c.getGreen() > c.getRed();
+            })
+            .getWidth();
+    };
+    EXPECT_GT(symbolWidth(40000.0), 10);
+    EXPECT_LE(symbolWidth(48000.0), 0);
+}
+
 // The bank scale turns with the horizon under its fixed pointer: banked 30 degrees to the left
 // the world turns clockwise on the screen, so the scale's right end sinks below its left end,
 // mirrored in a right bank; wings level the ends stand level.
