@@ -231,7 +231,7 @@ TEST_F(TextBarPreview, TwoFullGreenBarsReading100PercentOverTheLabels) {
     const std::vector<irr::u32> pixels = frame([&] { factory.renderPreview(panel); });
     const int height = BarPanelFactory::textHeight(context.get());
     ASSERT_GT(height, 0);
-    for (const rect<int> half : {rect<int>(40, 40, 320, 440), rect<int>(320, 40, 600, 440)}) {
+    for (const rect<int>& half : {rect<int>(40, 40, 320, 440), rect<int>(320, 40, 600, 440)}) {
         const rect<int> bar = box(pixels, half, green);
         // Full: from the top margin down to the label row.
         EXPECT_GT(bar.getWidth(), 200);
