@@ -19,8 +19,12 @@ namespace irrcompat {
 // with the Windows virtual-key code, which is what we compare against.
 constexpr irr::EKEY_CODE KEY_BROWSER_BACK = static_cast<irr::EKEY_CODE>(0xA6);
 
-// Touch input. The desktop engine delivers no touch events: a pointer acts as finger 0, so
-// handlers with touch rules are fed from mouse events through touchFromMouse().
+// Touch input. The desktop engine delivers no touch events, so nothing feeds the touch handlers
+// of the map, the side view and the 3D view in the running program: their mouse rules give the
+// whole single-finger behaviour, and the two-finger pinch is not available (a pointer is one
+// finger). The handlers take these records so that a platform with touch events, and the
+// tests, can drive them. touchFromMouse() turns a left-button mouse event into finger 0; the
+// program does not feed it to the handlers, which would see the pointer twice.
 enum ETOUCH_INPUT_EVENT { ETIE_PRESSED_DOWN = 0, ETIE_LEFT_UP, ETIE_MOVED };
 
 struct STouchInput {

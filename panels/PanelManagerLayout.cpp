@@ -189,7 +189,9 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
         menu = makeMenu(context, readInt(ini->get("", "useColoredButtons")) != 0);
     const int top = panelAreaTop();
     const int bottom = panelAreaBottom();
-    pageCount = 1;
+    // The one rule the layout editor counts pages by: a section whose panel cannot be made
+    // leaves its page empty, not missing, so the editor and the loaded pages agree.
+    pageCount = calcPageCountFromIni(ini);
     std::vector<PlacedPanel> placed;
 
     for (int n : panelSectionNumbers(*ini)) {
@@ -209,7 +211,6 @@ void PanelManager::loadPanelSettingsFromIni(IniFile* iniArgument, IProgressCallb
             logText("panel layout: the panel of section " + section + " could not be created, skipped");
             continue;
         }
-        if (page >= pageCount) pageCount = page + 1;
         const irr::core::rect<double> fractions(
             readDouble(ini->get(section, "ViewPortSX")), readDouble(ini->get(section, "ViewPortSY")),
             readDouble(ini->get(section, "ViewPortTX")), readDouble(ini->get(section, "ViewPortTY")));

@@ -1,6 +1,7 @@
 #include "sensors/GDL90Parser.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -460,12 +461,21 @@ void UnknownGDL90Message::print(std::ostream& out) const {
 
 // ---- Parser ----
 
+namespace {
+// The framing diagnostics belong on the error stream: a user who pipes the program's output
+// elsewhere still sees a receiver that sends damaged frames.
+void writeToStandardError(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+}  // namespace
+
 GDL90Parser::GDL90Parser() : buffer(new unsigned char[kBufferSize]()) {}
 
 bool GDL90Parser::store(unsigned char byte) {
     buffer[writePosition++] = byte;
     if (writePosition >= kBufferSize) {
-        reportRecordProblem("GDL90 overflow", "GDL90 buffer overflow detected\n");
+        reportRecordProblem("GDL90 overflow", "GDL90 buffer overflow detected\n", writeToStandardError);
         writePosition = 0;
         return false;
     }
@@ -492,7 +502,8 @@ bool GDL90Parser::closeFrame() {
         return true;
     }
     reportRecordProblem("GDL90 checksum", "Bad Checksum received: " + std::to_string(received) +
-                                              " calculated: " + std::to_string(computed) + "\n");
+                                              " calculated: " + std::to_string(computed) + "\n",
+                        writeToStandardError);
     return false;
 }
 

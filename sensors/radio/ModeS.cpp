@@ -88,7 +88,9 @@ bool detectOutOfPhase(const uint16_t* m) {
 }
 
 void applyPhaseCorrection(uint16_t* m) {
-    for (int j = kPreambleSamples; j < kPreambleSamples + 2 * (kLongBits - 2); j += 2) {
+    // Every pair from the first bit's to bit 110's scales the first sample of the pair after it,
+    // so the last bit is corrected too.
+    for (int j = kPreambleSamples; j <= kPreambleSamples + 2 * (kLongBits - 2); j += 2) {
         if (m[j] > m[j + 1]) {
             m[j + 2] = static_cast<uint16_t>((m[j + 2] * 5) / 4);
         } else {

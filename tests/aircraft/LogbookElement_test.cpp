@@ -271,6 +271,75 @@ TEST_F(LogbookWindowTest, AnAnswerOnlyActsOnItsOwnBox) {
     EXPECT_EQ(manager->getEntries().count("2024-04-3008:00:00"), 1u);
 }
 
+// Started and stopped by hand, the button says what it will do next.
+TEST_F(LogbookWindowTest, TheStartButtonSaysStopWhileAFlightIsLogged) {
+    manager->setLogMode(LogbookManager::Manual);
+    open();
+    EXPECT_EQ(std::wstring(window->getStartStopButton()->getText()), L"Start");
+    press("bstart");
+    EXPECT_TRUE(manager->isLogging());
+    EXPECT_EQ(std::wstring(window->getStartStopButton()->getText()), L"Stop");
+    press("bstart");
+    EXPECT_FALSE(manager->isLogging());
+    EXPECT_EQ(std::wstring(window->getStartStopButton()->getText()), L"Start");
+}
+
+// Confirmed, delete-all empties the logbook, on disk too.
+TEST_F(LogbookWindowTest, DeleteAllEmptiesTheLogbook) {
+    add("2024-05-01", "10:00:00", "D-EABC", "1", "");
+    add("2024-05-02", "10:00:00", "D-EABC", "1", "");
+    manager->save();
+    open();
+    press("bdeleteall");
+    CMBox* confirmation = boxStartingWith(L"Do you really want to delete the whole logbook?");
+    ASSERT_NE(confirmation, nullptr);
+    confirmation->OnPositive();
+    EXPECT_TRUE(manager->getEntries().empty());
+    EXPECT_TRUE(window->getLines().empty());
+    LogbookManager reread(&context);
+    EXPECT_TRUE(reread.getEntries().empty());
+}
+
+// Export says where it wrote, or that it could not; an import adds the file's flights to the
+// logbook, it does not replace the logbook.
+TEST_F(LogbookWindowTest, ExportSaysWhereAndImportMerges) {
+    add("2024-05-01", "10:00:00", "D-EABC", "1", "");
+    open();
+    const std::string exported = dir / "Logs/flights";
+    std::filesystem::create_directories(dir / "Logs");
+    window->exportTo(exported);
+    EXPECT_NE(boxStartingWith(L"Successfully saved to:\n\n" + convertUtf8ToWString(exported) + L".csv"), nullptr);
+    for (CMBox* b : boxes()) b->OnPositive();
+    window->OnPostRender(0);
+    window->exportTo(dir / "missing/flights.csv");
+    EXPECT_NE(boxStartingWith(L"Error while writing to:\n\n" + convertUtf8ToWString(dir / "missing/flights.csv")),
+              nullptr);
+    for (CMBox* b : boxes()) b->OnPositive();
+    window->OnPostRender(0);
+
+    add("2024-06-01", "09:00:00", "D-OTHER", "2", "");
+    window->importFrom(exported + ".csv");
+    EXPECT_EQ(manager->getEntries().size(), 2u) << "the flight of June stays";
+    EXPECT_EQ(manager->getEntries().count("2024-06-0109:00:00"), 1u);
+    EXPECT_EQ(window->getLines().size(), 2u);
+}
+
+// A change of the screen size closes the window at its next event.
+TEST_F(LogbookWindowTest, AScreenSizeChangeClosesTheWindow) {
+    open();
+    null.device->getVideoDriver()->OnResize(core::dimension2du(800, 600));
+    window->OnPostRender(0);
+    SEvent event{};
+    event.EventType = EET_MOUSE_INPUT_EVENT;
+    event.MouseInput.Event = EMIE_MOUSE_MOVED;
+    EXPECT_TRUE(window->OnEvent(event));
+    window = nullptr;  // it has removed itself
+    EXPECT_FALSE(context.screenRecord.hidden);
+    std::vector<gui::IGUIElement*> all;
+    collect(null.root(), all);
+    for (gui::IGUIElement* e : all) EXPECT_EQ(dynamic_cast<LogbookElement*>(e), nullptr);
+}
+
 TEST_F(LogbookWindowTest, EditsAreCheckedByKind) {
     add("2024-05-01", "10:00:00", "D-EABC", "1", "");
     add("2024-05-01", "11:00:00", "D-EABC", "1", "");

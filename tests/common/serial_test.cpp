@@ -326,6 +326,23 @@ TEST(SerialPort, ALostDeviceIsOpenedAgainByItsPath) {
     }
 }
 
+// Hardware flow control is set or cleared as asked, whatever the terminal had before: a unit
+// without RTS/CTS lines sends nothing to a port that waits for CTS.
+TEST(SerialTerminalFunctions, HardwareFlowControlAsAsked) {
+    Pty device;
+    if (!device.ok()) GTEST_SKIP() << "no pseudo-terminals";
+    speed_t flag = 0;
+    ASSERT_EQ(getBaudFlag(9600, &flag), 0);
+    for (int flow : {1, 0, 1}) {
+        SerialTerminal terminal{};
+        ASSERT_EQ(openTerm(device.path().c_str(), flag, &terminal, flow, 0), 0);
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(terminal.fd, &settings), 0);
+        EXPECT_EQ((settings.c_cflag & CRTSCTS) != 0, flow != 0) << "flow control " << flow;
+        EXPECT_EQ(closeTerm(&terminal), 0);
+    }
+}
+
 TEST(SerialTerminalFunctions, WholeWritesAndEmptyInput) {
     Pty device;
     if (!device.ok()) GTEST_SKIP() << "no pseudo-terminals";

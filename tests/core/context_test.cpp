@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@
 #include "menu/ConfigOverrides.h"
 #include "core/EventReceiver.h"
 #include "chart/ChartElementFactories.h"
+#include "core/IRPC.h"
+#include "core/SystemManager.h"
+#include "common/RPCValues.h"
 #include "chart/IChartElement.h"
 #include "chart/IChartElementFactory.h"
 #include "sensors/IConfigOverride.h"
@@ -527,6 +531,64 @@ TEST_F(ContextTest, AServerAddressThatIsNotHttpsIsNotConfigured) {
     const std::string log = TempDir::read(dir.path() + "/.Vantora/Logs/log.txt");
     EXPECT_NE(log.find("serverRpcAddress is not an https address: the server is not configured\n"), std::string::npos)
         << log;
+}
+
+// The usage report, when the pilot allows it: one call "sendClientStats" with call id 9 and the
+// installation's id, system, memory and processor count, nothing else.
+TEST_F(ContextTest, TheUsageReportSaysWhatItMustAndNoMore) {
+    struct Recorder : IRPC {
+        bool callRemoteProcedure(const std::string& method, const std::vector<IRPCValue*>& params,
+                                 IRemoteProcedureCaller* caller, unsigned callId, bool handOver) override {
+            ++calls;
+            this->method = method;
+            this->callId = callId;
+            this->handOver = handOver;
+            auto* report = params.size() == 1 ? dynamic_cast<ObjectValue*>(params[0]) : nullptr;
+            if (report != nullptr) {
+                for (const auto& field : report->fields) {
+                    if (auto* text = dynamic_cast<StringValue*>(field.second)) fields[field.first] = text->value;
+                    if (auto* number = dynamic_cast<LongValue*>(field.second))
+                        fields[field.first] = std::to_string(number->value);
+                }
+            }
+            for (IRPCValue* p : params) delete p;
+            if (caller != nullptr) caller->OnProcedureResult(new NULLValue(), callId);
+            return true;
+        }
+        void registerCallReceiver(const std::string&, IRemoteProcedureCallReceiver*) override {}
+        void unregisterCallReceiver(const std::string&, IRemoteProcedureCallReceiver*) override {}
+        void removeProcedureCaller(IRemoteProcedureCaller*) override {}
+        void update() override {}
+        int calls = 0;
+        std::string method;
+        unsigned callId = 0;
+        bool handOver = false;
+        std::map<std::string, std::string> fields;
+    } recorder;
+    // The start-up's own call, reached through a member pointer taken where it is accessible.
+    struct Access : Context {
+        static void (Context::*report())() { return &Access::sendUsageReport; }
+    };
+    Context& c = start(false);
+    IRPC* const kept = c.rpc;
+    c.rpc = &recorder;
+    c.serverRpcAddress = "https://127.0.0.1:9/rpc";
+    c.sendUsageStatistics = false;
+    (c.*Access::report())();
+    EXPECT_EQ(recorder.calls, 0) << "not allowed by the pilot";
+    c.sendUsageStatistics = true;
+    (c.*Access::report())();
+    c.rpc = kept;
+    ASSERT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.method, "sendClientStats");
+    EXPECT_EQ(recorder.callId, 9u);
+    EXPECT_TRUE(recorder.handOver);
+    const std::map<std::string, std::string> expected = {
+        {"deviceID", c.getInstallationId()},
+        {"os", "Linux"},
+        {"memory", std::to_string(static_cast<long>(c.systemManager->getSystemMemory()))},
+        {"cpuCount", std::to_string(c.systemManager->getCPUCoreCount())}};
+    EXPECT_EQ(recorder.fields, expected);
 }
 
 TEST_F(ContextTest, TheInstallationIdIsRandomAndKept) {

@@ -49,6 +49,9 @@ TEST(LoadingScreen, HintLinesSplitAtTheBlankNearestTheMiddle) {
     // Parts still too wide are split again, the first part before the rest.
     EXPECT_EQ(splitHintLines(L"aaaa bbbb cccc dddd", 50, tenPerCharacter),
               (std::vector<std::wstring>{L"aaaa", L" bbbb", L" cccc", L" dddd"}));
+    // The search goes outward from the middle, the blank after it before the one before it:
+    // "aaa b ccc" (middle 4) is cut at 5, not at 3.
+    EXPECT_EQ(splitHintLines(L"aaa b ccc", 80, tenPerCharacter), (std::vector<std::wstring>{L"aaa b", L" ccc"}));
     // A tab counts as a blank.
     EXPECT_EQ(splitHintLines(L"aaaa\tbbbb", 50, tenPerCharacter), (std::vector<std::wstring>{L"aaaa", L"\tbbbb"}));
 }
@@ -144,4 +147,30 @@ TEST(LoadingScreenFrame, PhotoBarAndHintInTheApplicationFont) {
     }
     skin->setFont(nullptr);
     fonts->drop();
+}
+
+// Without a background picture the screen is a vertical gradient, light at the top and dark at
+// the bottom, whatever the frame was cleared with.
+TEST(LoadingScreenFrame, GradientWithoutABackgroundPicture) {
+    GLTestWindow win({1280, 720});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    irr::IrrlichtDevice* device = win.device();
+    irr::video::IVideoDriver* driver = win.driver();
+    Drawer2D::initStaticVars();
+    Drawer2D drawer(device);
+    irr::video::ITexture* logo = driver->getTexture((testpaths::sourceDir() + "/media/loading2.png").c_str());
+    ASSERT_NE(logo, nullptr);
+    LoadingProgressCallback loading(&drawer, logo, nullptr, 0.5f);
+    ASSERT_TRUE(driver->beginScene(true, true, irr::video::SColor(0xFF000000)));
+    loading.drawLoadingFrame();
+    const auto near = [](irr::video::SColor c, irr::u32 r, irr::u32 g, irr::u32 b) {
+        const auto d = [](irr::u32 x, irr::u32 y) { return x > y ? x - y : y - x; };
+        return d(c.getRed(), r) <= 6 && d(c.getGreen(), g) <= 6 && d(c.getBlue(), b) <= 6;
+    };
+    const irr::video::SColor top = win.pixel(2, 1), bottom = win.pixel(1277, 718);
+    const irr::video::SColor middle = win.pixel(2, 360);
+    driver->endScene();
+    EXPECT_TRUE(near(top, 0x47, 0x6C, 0x8C)) << top.color;
+    EXPECT_TRUE(near(bottom, 0x23, 0x34, 0x45)) << bottom.color;
+    EXPECT_TRUE(near(middle, (0x47 + 0x23) / 2, (0x6C + 0x34) / 2, (0x8C + 0x45) / 2)) << middle.color;
 }

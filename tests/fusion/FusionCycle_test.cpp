@@ -730,6 +730,21 @@ TEST_F(Cycles, WithoutGyroTheTurnRateComesFromTheTrackAcrossNorth) {
     EXPECT_EQ(engine->getWarning(ISensorData::TURN_RATE), ISensor::WRONG);
 }
 
+// With a gyro the turn rate is the yaw rate less the roll rate's share: a roll into a turn turns
+// the sensor's z axis and must not read as a turn of its own.
+TEST_F(Cycles, WithGyroTheTurnRateTakesTheRollShareOff) {
+    source.gyro = Vec(0.0, 0.1, 0.2);  // rad/s: yaw 0.1, roll 0.2
+    source.fix = goodFix(1000);
+    FusionSettings s = plain();
+    s.rollContribution = 0.25;
+    make(s);
+    for (int i = 0; i < 30; ++i) step();
+    engine->publishWorking();
+    auto* rate = static_cast<TurnRate_Data*>(engine->getData(ISensorData::TURN_RATE));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_NEAR(rate->turnRate, (0.1 - 0.25 * 0.2) * kDeg, 0.01);  // 2.86 deg/s, not 8.59
+}
+
 TEST_F(Cycles, GnssOnlyPublishesTheTrack) {
     FusionSettings s = plain();
     s.attitudeEnabled = false;

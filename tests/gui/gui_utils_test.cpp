@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RatioRect,
                              RatioCase{{0, 0, 200, 100}, 1.0, {50, 0, 150, 100}},
                              // The full width needs 100 of height, less than half a pixel more than there is.
                              RatioCase{{0, 0, 200, 100}, 2.0, {0, 0, 200, 100}},
+                             // The full width needs a quarter pixel more height than there is: still the
+                             // full width (compared with the height alone, one pixel would be cut off the left).
+                             RatioCase{{0, 0, 401, 100}, 4.0, {0, 0, 401, 100}},
+                             RatioCase{{0, 0, 104, 10}, 10.0, {0, 0, 104, 10}},
                              // Too high: full width, centred down; offsets of the area are kept.
                              RatioCase{{10, 20, 110, 420}, 1.0, {10, 170, 110, 270}},
                              // A 16:9 window in a 1280 x 1024 area.

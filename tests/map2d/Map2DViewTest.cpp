@@ -150,6 +150,13 @@ TEST(Map2DView, CoverTest) {
     EXPECT_TRUE(map.doesCoverScreen({7.9, 49.1}, {9.1, 47.9}));
     EXPECT_FALSE(map.doesCoverScreen({8.0, 49.1}, {9.1, 47.9}));  // strictly west
     EXPECT_FALSE(map.doesCoverScreen({7.9, 49.1}, {9.1, 48.5}));
+    // Track up, the drawing turns about the centre and moves down a quarter: the image must
+    // reach r = 0.5 * 800 * sqrt(2) + 200 = 765.7 pixels (0.957 degrees here) from the centre
+    // every way, more than the north-up view.
+    map.viewMode = Map2D::TRACK_UP;
+    EXPECT_FALSE(map.doesCoverScreen({7.9, 49.1}, {9.1, 47.9}));
+    EXPECT_FALSE(map.doesCoverScreen({7.55, 49.5}, {9.5, 47.5}));
+    EXPECT_TRUE(map.doesCoverScreen({7.5, 49.5}, {9.5, 47.5}));
 }
 
 TEST(Map2DView, LinePickWithinHalfTheSymbolRadius) {

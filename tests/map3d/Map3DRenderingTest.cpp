@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -36,6 +37,7 @@
 #include "fusion/AirSpeed_Data.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Attitude_Data.h"
+#include "fusion/ExtendedHeading_Data.h"
 #include "fusion/GroundSpeed_Data.h"
 #include "fusion/Heading_Data.h"
 #include "fusion/Position_Data.h"
@@ -46,6 +48,7 @@
 #include "gui/FlexibleFont.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
+#include "panels/GaugeDrawing.h"
 #include "map3d/TerrainManager.h"
 #include "panels/GaugeDrawing.h"
 #include "panels/OneSegmentPanel.h"
@@ -240,7 +243,8 @@ protected:
         std::string text = "SensorCount = 3\n";
         for (ISensorData::Type t : {ISensorData::POSITION, ISensorData::ALTITUDE, ISensorData::HEADING,
                                     ISensorData::ATTITUDE, ISensorData::TRAFFIC, ISensorData::GROUND_SPEED,
-                                    ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED, ISensorData::OUTSIDE_PRESSURE})
+                                    ISensorData::TURN_RATE, ISensorData::VERTICAL_SPEED, ISensorData::OUTSIDE_PRESSURE,
+                                    ISensorData::EXTENDED_HEADING})
             text += "D" + std::to_string(t) + " = 1\n";
         text += "D" + std::to_string(ISensorData::AIR_SPEED) + " = 2\n";
         text += "[S1]\nFactoryIndex = 0\n[S2]\nFactoryIndex = 0\n";
@@ -1088,6 +1092,95 @@ TEST_F(Map3DRendering, TheBankScaleGoesWithTheAttitude) {
     };
     EXPECT_GT(differing(flying.first, flying.second), 200) << "the scale is drawn while the attitude is current";
     EXPECT_EQ(differing(silent.first, silent.second), 0) << "no scale once the attitude has stopped";
+}
+
+// Traffic is shown out to 46,300 m (25 NM): a target 40 km ahead has its symbol, one 48 km ahead
+// none.
+TEST_F(Map3DRendering, TrafficIsShownOutTo46300Metres) {
+    view->viewMode = 1;
+    const auto symbolWidth = [&](double metres) {
+        TrafficElement element;
+        const ChartPosition at = offset(kHeading, metres);
+        element.longitude = at.longitude;
+        element.latitude = at.latitude;
+        element.altitude = (kAltitude + 300.0) / 0.3048;
+        element.capabilityIndex = 1000;
+        traffic->traffic.clear();
+        traffic->traffic[1] = element;
+        sensors.Update();
+        const Picture picture = frame();
+        return picture
+            .box([](SColor c) {
+                return c.getBlue() > 180 && c.getBlue() > c.getRed() + 60 && c.getGreen() > c.getRed();
+            })
+            .getWidth();
+    };
+    EXPECT_GT(symbolWidth(40000.0), 10);
+    EXPECT_LE(symbolWidth(48000.0), 0);
+}
+
+// The bank scale turns with the horizon under its fixed pointer: banked 30 degrees to the left
+// the world turns clockwise on the screen, so the scale's right end sinks below its left end,
+// mirrored in a right bank; wings level the ends stand level.
+TEST_F(Map3DRendering, TheBankScaleTurnsWithTheHorizon) {
+    ManualClock clock(20000000);
+    ScopedClock frozen(clock);
+    own->add(new Position_Data(8.5, 46.5, 0));
+    own->add(new Altitude_Data(1100.0, 0));
+    // The lowest row of the scale in the left and in the right third of where it is drawn: the
+    // pixels that differ between frames with and without the scale.
+    const auto ends = [&](double rollDegrees) {
+        own->add(new Attitude_Data(createRollMatrix(rollDegrees * kDegree)));
+        sensors.Update();
+        showOnly({});
+        const Picture without = frame();
+        showOnly({&Map3D::renderBank});
+        const Picture with = frame();
+        int left = W, right = -1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (!near(with.at(x, y), without.at(x, y), 24)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        int lowLeft = -1, lowRight = -1;
+        const int third = (right - left) / 3;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (near(with.at(x, y), without.at(x, y), 24)) continue;
+                if (x < left + third) lowLeft = y;
+                if (x > right - third) lowRight = y;
+            }
+        return std::make_pair(lowLeft, lowRight);
+    };
+    const auto level = ends(0.0);
+    ASSERT_GE(level.first, 0);
+    EXPECT_NEAR(level.first, level.second, 2);
+    const auto leftBank = ends(30.0);
+    EXPECT_GT(leftBank.second, leftBank.first + 10) << "left bank: the right end lower";
+    const auto rightBank = ends(-30.0);
+    EXPECT_GT(rightBank.first, rightBank.second + 10) << "right bank: the left end lower";
+}
+
+// The heading box names what it shows: the true heading under "True Heading:", the magnetic
+// one, when the unit has no true heading, under "Mag. Heading:".
+TEST_F(Map3DRendering, TheHeadingBoxNamesTheHeadingItShows) {
+    ManualClock clock(20000000);
+    ScopedClock frozen(clock);
+    showOnly({&Map3D::renderTrueMagHeading});
+    const auto shown = [&](float trueHeading, float magneticHeading) {
+        own->add(new ExtendedHeading_Data(trueHeading, magneticHeading, 0));
+        sensors.Update();
+        std::vector<gauge::TextDraw> texts;
+        gauge::textRecorder = &texts;
+        frame();
+        gauge::textRecorder = nullptr;
+        std::wstring all;
+        for (const gauge::TextDraw& t : texts) all += t.text + L"|";
+        return all;
+    };
+    EXPECT_EQ(shown(100.0f, 97.0f), L"True Heading:|100|");
+    EXPECT_EQ(shown(std::numeric_limits<float>::quiet_NaN(), 97.0f), L"Mag. Heading:|97|");
 }
 
 // The own model follows a current attitude; once the attitude stops (a GDL 90 unit's AHRS quiet

@@ -18,6 +18,8 @@
 #include "EngineInput.h"
 #include "Map3DViewKit.h"
 #include "MapTestContext.h"
+#include "NullChart.h"
+#include "chart/area/AreaTree.h"
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "chart/ObstructionElement.h"
@@ -493,6 +495,40 @@ TEST_F(ViewFixture, ObstaclesRaiseTheClearanceAltitude) {
     clearance = 500.0;
     v.renderChartElement(&obstacle, &clearance, 1);
     EXPECT_DOUBLE_EQ(clearance, 500.0);
+}
+
+// A window across longitude 0 draws the leaves on both sides of it and none outside it: an
+// obstacle in each leaf tells by the clearance whether its leaf was drawn.
+TEST_F(ViewFixture, AWindowAcrossLongitudeZeroDrawsTheLeavesOnBothSides) {
+    struct Leaves : NullChart {
+        Leaves() {
+            const double boxes[3][2] = {{0.2, 0.8}, {359.2, 359.8}, {10.2, 10.8}};
+            for (int i = 0; i < 3; ++i) {
+                leaves[i] = std::make_unique<AreaLeaf>(ChartPosition{boxes[i][0], 47.8}, ChartPosition{boxes[i][1], 47.2}, 0);
+                leaves[i]->elementIds.push_back(i);
+                obstacles[i].altitudeMSL = 1000;
+            }
+        }
+        IArea* getArea(int index) override { return index >= 0 && index < 3 ? leaves[index].get() : nullptr; }
+        IChartElement* getChartElement(int id) override { return id >= 0 && id < 3 ? &obstacles[id] : nullptr; }
+        std::unique_ptr<AreaLeaf> leaves[3];
+        ObstructionElement obstacles[3];
+    } chart;
+    Map3D& v = make();
+    v.chart = &chart;
+    const auto drawn = [&](int leaf, ChartPosition northWest, ChartPosition southEast) {
+        double clearance = 0.0;
+        v.renderMapElements(leaf, &clearance, northWest, southEast);
+        return clearance > 0.0;
+    };
+    const ChartPosition nw{-1.0, 48.0}, se{1.0, 47.0};
+    EXPECT_TRUE(drawn(0, nw, se)) << "east of 0";
+    EXPECT_TRUE(drawn(1, nw, se)) << "west of 0";
+    EXPECT_FALSE(drawn(2, nw, se)) << "outside the window";
+    // A window that does not cross 0 draws only what it covers.
+    EXPECT_TRUE(drawn(2, {10.0, 48.0}, {11.0, 47.0}));
+    EXPECT_FALSE(drawn(0, {10.0, 48.0}, {11.0, 47.0}));
+    v.chart = nullptr;
 }
 
 // A whole frame without sensors on the null device; the buttons go after 5000 ms untouched.

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "../procedures/PlanTestKit.h"
+#include "ChartTestContext.h"
 #include "TempDir.h"
 #include "TerrainFixture.h"
 #include "WaitLimits.h"
@@ -19,6 +21,7 @@
 #include "common/IniFile.h"
 #include "common/mathUtils.h"
 #include "common/timing.h"
+#include "core/EventReceiver.h"
 #include "fusion/Altitude_Data.h"
 #include "fusion/Position_Data.h"
 #include "map3d/TerrainManager.h"
@@ -314,6 +317,58 @@ TEST_F(Service, DirtyFlagRebuildsTheLevels) {
     std::filesystem::remove(dir / "dirty.ini");
     EXPECT_EQ(check(true), "");  // missing: clean
     EXPECT_FALSE(std::filesystem::exists(dir / "dirty.ini"));
+}
+
+// The pilot cancels the rebuild in its progress window: the flag stays set, so a later check
+// runs the rebuild again. The click comes from the program's own frame work, which the window
+// runs at every frame it draws.
+TEST(TerrainDirtyCheck, ACancelledRebuildLeavesTheFlagSet) {
+    struct CancellingContext : ChartTestContext {
+        using ChartTestContext::ChartTestContext;
+        void updateBackgroundWork() override {
+            std::vector<irr::gui::IGUIElement*> all{device->getGUIEnvironment()->getRootGUIElement()};
+            for (size_t k = 0; k < all.size(); ++k)
+                for (irr::gui::IGUIElement* child : all[k]->getChildren()) all.push_back(child);
+            for (irr::gui::IGUIElement* e : all) {
+                if (e->getType() != irr::gui::EGUIET_BUTTON || !e->isVisible() || e->getText() == nullptr ||
+                    std::wstring(e->getText()) != L"Cancel")
+                    continue;
+                irr::SEvent click{};
+                click.EventType = irr::EET_GUI_EVENT;
+                click.GUIEvent.Caller = e;
+                click.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+                eventReceiver->OnEvent(click);
+                ++clicks;
+            }
+        }
+        int clicks = 0;
+    };
+    TempDir folder;
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_NULL;
+    params.WindowSize = irr::core::dimension2du(800, 600);
+    params.LoggingLevel = irr::ELL_NONE;
+    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
+    ASSERT_NE(device, nullptr);
+    {
+        CancellingContext context(device, folder.path());
+        EventReceiver receiver(device, folder.path(), 200);
+        context.eventReceiver = &receiver;
+        std::filesystem::create_directories(folder / "terrain");
+        folder.write("terrain/dirty.ini", "dirty = 1\n");
+        TerrainManager terrain(TerrainManager::Stepping::Manual, &context, folder / "terrain/", false,
+                               TerrainManager::TREE_DEFAULT, 22);
+        terrain.setUpdateRunMachine(1ul << 32, 0);
+        writeTile(terrain, 27863, constantGrid(640));
+        testing::internal::CaptureStdout();
+        terrain.dirtyCheck(true);
+        const std::string said = testing::internal::GetCapturedStdout();
+        context.eventReceiver = nullptr;
+        EXPECT_GT(context.clicks, 0) << "the progress window never drew a frame";
+        EXPECT_NE(said.find("Cancel pressed"), std::string::npos) << said;
+        EXPECT_EQ(IniFile(folder / "terrain/dirty.ini").get("", "dirty"), "1");
+    }
+    device->drop();
 }
 
 }  // namespace terrain_manager_test

@@ -2,6 +2,8 @@
 // 360-degree seam, a cancel, and the dirty check that runs it behind the first Update.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -132,6 +134,25 @@ TEST_F(UpdateRun, CancelLeavesTheFlag) {
         Grid western = load(node(27859));
         EXPECT_EQ(western[600 * kTerrainGridSide + 1200], kTerrainNoData);  // no edge stage
     }
+}
+
+// A cancel that reaches the level stage while it works stops it there: no coarser grid is
+// computed or saved after it, so the world's grid, which comes last, is not written. Tiles all
+// round the world give the stage more work than the half second the cancel takes to reach it.
+TEST_F(UpdateRun, ACancelledLevelStageSavesNothingAfterIt) {
+    struct Cancel : IUpdateProgress {
+        bool render(const wchar_t*, double) override { return true; }
+    } cancel;
+    const auto started = std::chrono::steady_clock::now();
+    for (int k = 0; k < 30; ++k) {
+        MMTerrainNode* leaf = box(5.0 + 12.0 * k, 48.0, 6.0 + 12.0 * k, 47.0);
+        ASSERT_NE(leaf, nullptr) << k;
+        writeTile(terrain, leaf->getId(), constantGrid(100 + k));
+    }
+    std::remove((dir / "0.terr").c_str());
+    EXPECT_FALSE(run(&cancel, 0));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_FALSE(std::filesystem::exists(dir / "0.terr")) << "the world's grid after " << seconds << " s";
 }
 
 // Constructing the service is cheap: the tree waits until something needs it; a service asked

@@ -3,6 +3,7 @@
 // the back key, a reload inside the menu's own event, and the altimeter, radios, flight plan and
 // playback windows.
 #include "menu/Menu.h"
+#include "menu/SavedFPLCbk.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -919,6 +920,28 @@ TEST_F(MenuTest, SavedPlansButtonOpensTheLoadSaveDialogAndCancelClosesIt) {
     // Opened again, it stays open while the menu goes; the menu takes it along.
     click(m->getFlightPlanParts().savedPlans);
     ASSERT_NE(m->getSavedPlansDialog(), nullptr);
+}
+
+// The saved plans are written when the dialog saved one or changed the file, not at every load
+// or close: a plan opened from the list leaves the file as it is.
+TEST_F(MenuTest, SavedPlansAreWrittenOnlyWhenTheDialogChangedThem) {
+    start();
+    ProcedureManager* procedures = context().procedureManager;
+    const std::string file = context().getPath("data/fpl.ini");
+    SavedFPLCbk callback(menu());
+    callback.OnResult(nullptr, nullptr, ILoadSaveSettingsCallback::SAVE_ENTRY, "/Mine", false);
+    ASSERT_TRUE(std::filesystem::exists(file)) << "saving a plan writes the file";
+    ASSERT_TRUE(procedures->getSavedFlightPlans()->toString().find("[/Mine]") != std::string::npos);
+    std::filesystem::remove(file);
+    callback.OnResult(nullptr, nullptr, ILoadSaveSettingsCallback::LOAD_ENTRY, "/Mine", false);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "opened without a change";
+    callback.OnResult(nullptr, nullptr, ILoadSaveSettingsCallback::CLOSED, nullptr, false);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "closed without a change";
+    callback.OnResult(nullptr, nullptr, ILoadSaveSettingsCallback::LOAD_ENTRY, "/Mine", true);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "opened after a rename or deletion in the list";
+    std::filesystem::remove(file);
+    callback.OnResult(nullptr, nullptr, ILoadSaveSettingsCallback::CLOSED, nullptr, true);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "closed after a change";
 }
 
 // Picks the file of that name in the browser (or, given a new name, types it) and confirms, as

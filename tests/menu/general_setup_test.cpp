@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "GuiTreeSearch.h"
 #include "ModalFormClicks.h"
@@ -96,6 +97,39 @@ TEST_F(GeneralSetupDialog, ConfirmSavesTheSettingsWithTheirKeys) {
     EXPECT_FALSE(app.context->isResizeLocked());
     // Unchanged orientation: no restart message.
     EXPECT_TRUE(boxesStartingWith(app.device->getGUIEnvironment()->getRootGUIElement(), L"Please restart").empty());
+}
+
+// A changed orientation asks for a restart; message acceptance that was off before the dialog
+// stays off after it (and off while it runs).
+TEST_F(GeneralSetupDialog, AChangedOrientationAsksForARestartAndMessagesStayOff) {
+    PanelManager* panels = app.context->panelManager;
+    panels->setAcceptMessagesEnabled(false);
+    ScopedClock scoped(clock);
+    bool clicked = false, acceptedMeanwhile = false;
+    int frames = 0;
+    clock.onSleep = [&] {
+        acceptedMeanwhile = acceptedMeanwhile || panels->isAcceptMessagesEnabled();
+        if (!clicked) {
+            std::vector<irr::gui::IGUIElement*> all;
+            collect(app.device->getGUIEnvironment()->getRootGUIElement(), all);
+            for (irr::gui::IGUIElement* e : all) {
+                if (e->getType() != irr::gui::EGUIET_COMBO_BOX) continue;
+                auto* combo = static_cast<irr::gui::IGUIComboBox*>(e);
+                if (combo->getItemCount() == 4 && std::wstring(combo->getItem(1)) == L"Landscape")
+                    combo->setSelected(1);
+            }
+            clicked = clickButton(*app.context, "confirmation");
+        }
+        if (++frames == 500) app.device->closeDevice();
+    };
+    EXPECT_TRUE(runGeneralSetup(app.context.get()));
+    clock.onSleep = nullptr;
+    EXPECT_EQ(IniFile(config).get("", "screenMode"), "Landscape");
+    EXPECT_FALSE(boxesSaying(app.device->getGUIEnvironment()->getRootGUIElement(),
+                             L"Please restart Vantora to apply the screen orientation changes.")
+                     .empty());
+    EXPECT_FALSE(acceptedMeanwhile);
+    EXPECT_FALSE(panels->isAcceptMessagesEnabled()) << "acceptance was off before the dialog";
 }
 
 TEST_F(GeneralSetupDialog, FailedSaveIsReportedAndNothingReloads) {

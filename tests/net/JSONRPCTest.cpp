@@ -193,6 +193,9 @@ TEST(JSONRPCMatching, RepliesFindTheirCallersOrAreReported) {
             ASSERT_EQ(caller.heard.size(), c.delivered ? 1u : 0u);
             if (c.delivered) EXPECT_EQ(caller.heard[0].callId, 41u);
             EXPECT_EQ(calls.isPending(id), c.stillPending);
+            // A finished call, answered by a result or an error, gives its JSON id back for the
+            // next call; one still pending keeps it.
+            EXPECT_EQ(calls.add(&caller, 42) == id, c.delivered);
         }
     }
 }

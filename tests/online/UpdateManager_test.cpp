@@ -63,6 +63,14 @@ TEST(Catalogue, OffersNewAndNewerPackagesUnderTheirHeadings) {
     EXPECT_FALSE(view.rows[5].checked);
 }
 
+// A package installed in the version the catalogue offers is no update: neither listed nor counted.
+TEST(Catalogue, TheInstalledVersionIsNotOfferedAgain) {
+    const CatalogueView view = buildCatalogue({{"Data_Germany", 6, 5}, {"Data_AT", 7, 1}}, {{"Data_Germany", 6, 0}});
+    EXPECT_EQ(view.updates, 0u);
+    EXPECT_EQ(rowTexts(view), (std::vector<std::wstring>{L"Aviation Vector Charts:", L"--", L"Data_AT ~0.00MB"}));
+    EXPECT_FALSE(view.rows[2].checked);
+}
+
 TEST(Catalogue, UnclassifiedNamesAloneGetNoHeadingAndAnEmptyCatalogueNoRows) {
     const CatalogueView view = buildCatalogue({{"Ab", 1, 1}, {"Cd", 1, 1}}, {});
     EXPECT_EQ(rowTexts(view), (std::vector<std::wstring>{L"Ab ~0.00MB", L"Cd ~0.00MB"}));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiTreeSearch.h"
 #include "gui/BeautifulListBox.h"
 #include "gui/CMBox.h"
 #include "menu/Menu.h"
@@ -421,6 +422,10 @@ TEST_F(PanelEditorDialog, RemovalQuestionsActOnlyOnYes) {
         [&] {
             ASSERT_NE(editor->deletePanelBox, nullptr);
             EXPECT_EQ(editor->pendingDeleteIndex, 1);
+            // The question names the kind and the page.
+            const std::vector<CMBox*> asked = boxesSaying(device->getGUIEnvironment()->getRootGUIElement(), L"Do you want to delete Alpha from page 0?");
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(static_cast<IGUIElement*>(asked[0]), editor->deletePanelBox);
             answer(editor->deletePanelBox, false);
         },
         [&] {
@@ -435,7 +440,13 @@ TEST_F(PanelEditorDialog, RemovalQuestionsActOnlyOnYes) {
             EXPECT_EQ(editor->selected, -1);
             click(editor->tools["bdelpage"]);
         },
-        [&] { answer(editor->deletePageBox, true); },
+        [&] {
+            // The page number follows the word directly.
+            const std::vector<CMBox*> asked = boxesSaying(device->getGUIEnvironment()->getRootGUIElement(), L"Do you want to delete the entire page0 ?");
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(static_cast<IGUIElement*>(asked[0]), editor->deletePageBox);
+            answer(editor->deletePageBox, true);
+        },
         [&] {
             EXPECT_EQ(editor->layoutIni.get("", "PanelCount"), "1") << "only the portrait panel is left";
             EXPECT_EQ(editor->layoutIni.get("P0", "Portrait"), "1");

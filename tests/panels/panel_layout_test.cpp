@@ -95,9 +95,10 @@ TEST_F(LandscapeLayout, RectanglesPagesAndSkippedKindsOfTheCurrentOrientation) {
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rectText(manager->getPanelRects()[i]), expected[i]);
     EXPECT_EQ(manager->getPanelPage(manager->getPanels()[2]), 1);
     EXPECT_EQ(manager->getPanelSection(manager->getPanels()[1]), "P2");
-    EXPECT_EQ(manager->getPageCount(), 2);  // the skipped section on page 2 adds no page
+    // The skipped section's page stays, empty: the loader counts pages as the layout editor does.
+    EXPECT_EQ(manager->getPageCount(), 3);
     EXPECT_EQ(manager->getCurrentPage(), 0);
-    EXPECT_EQ(manager->calcPageCountFromIni(&ini), 3);  // counts every section of the orientation
+    EXPECT_EQ(manager->calcPageCountFromIni(&ini), manager->getPageCount());
     ASSERT_NE(manager->getMenu(), nullptr);
     EXPECT_EQ(manager->getMenu()->getPanelTop(), 0);
     EXPECT_EQ(manager->getMenu()->getPanelBottom(), 673);

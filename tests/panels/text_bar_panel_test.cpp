@@ -3,12 +3,22 @@
 // factories' settings and the bar preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "CockpitFolder.h"
+#include "GLTestWindow.h"
+#include "TempDir.h"
+#include "TestPaths.h"
+#include "app/AppContext.h"
 #include "common/IniFile.h"
+#include "core/StandardConfig.h"
+#include "gui/FlexibleFont.h"
+#include "panels/PanelManager.h"
 #include "panels/TextBarPanels.h"
 #include "sensors/RPCSensorAPI.h"
 
@@ -144,6 +154,105 @@ TEST(TextBarPanels, TooLowForBarsOrTooManyForThePanel) {
     BarPanelFactory::calcLayout(rect<int>(0, 0, 400, 200), 20, {L"a", L"b"}, "other", &values, layout);
     EXPECT_EQ(layout.labels.size(), 2u);
     EXPECT_TRUE(layout.bars.empty());
+}
+
+// The settings forms' field definitions: both panels keep their label(s) and key under these
+// names with empty defaults.
+TEST(TextBarPanels, SettingsFormsAsTheLayoutFilesHoldThem) {
+    EXPECT_STREQ(TextPanelFactory::setupSpec, L"label,Label:,,STRING;key,Key for value in rpc structure:,,STRING;");
+    EXPECT_STREQ(BarPanelFactory::setupSpec,
+                 L"label,Comma separated labels:,,STRING;key,Key for values in rpc structure:,,STRING;");
+}
+
+// The previews in the panel editor, drawn with the program's font: a bar panel with two labels
+// shows two full green bars reading "100%", a text panel its label followed by "VALUE" in quotes.
+class TextBarPreview : public ::testing::Test {
+protected:
+    static constexpr int W = 640, H = 480;
+    void SetUp() override {
+        window = std::make_unique<GLTestWindow>(irr::core::dimension2d<irr::u32>(W, H));
+        if (!window->ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+        window->device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+        seedCockpitFolder(app, "", testpaths::sourceDir());
+        pointUserDataIntoFolder(app);
+        context = std::make_unique<AppContext>(window->device(), (app / "cockpit").c_str(), false);
+        IniFile standard, layout;
+        standard.setFromString(standardConfigINI);
+        for (const auto& key : standard.getSection("")) layout.set("", key.first, key.second);
+        layout.set("", "PanelCount", "0");
+        context->panelManager->loadPanelSettingsFromIni(&layout, nullptr, false, true);
+        ASSERT_NE(context->panelManager->getFlexibleFont(), nullptr);
+    }
+    void TearDown() override {
+        context.reset();
+        window.reset();
+    }
+    template <class Draw>
+    std::vector<irr::u32> frame(Draw draw) {
+        irr::video::IVideoDriver* driver = window->driver();
+        driver->beginScene(true, true, SColor(0xFF000000));
+        draw();
+        std::vector<irr::u32> pixels = window->backBuffer();
+        driver->endScene();
+        return pixels;
+    }
+    SColor at(const std::vector<irr::u32>& pixels, int x, int y) const { return SColor(pixels[size_t(y * W + x)]); }
+    static bool white(SColor c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; }
+    static bool green(SColor c) { return c == SColor(0xFF3B7B56); }
+    // The extent of the pixels that pass in r.
+    template <class Pass>
+    rect<int> box(const std::vector<irr::u32>& pixels, const rect<int>& r, Pass pass) const {
+        rect<int> b(W, H, -1, -1);
+        for (int y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
+            for (int x = r.UpperLeftCorner.X; x < r.LowerRightCorner.X; ++x)
+                if (pass(at(pixels, x, y))) {
+                    b.UpperLeftCorner.X = std::min(b.UpperLeftCorner.X, x);
+                    b.UpperLeftCorner.Y = std::min(b.UpperLeftCorner.Y, y);
+                    b.LowerRightCorner.X = std::max(b.LowerRightCorner.X, x + 1);
+                    b.LowerRightCorner.Y = std::max(b.LowerRightCorner.Y, y + 1);
+                }
+        return b;
+    }
+    int textWidth(const std::wstring& text) {
+        return static_cast<int>(context->panelManager->getFlexibleFont()->getDimension(text.c_str()).Width);
+    }
+
+    TempDir app;
+    std::unique_ptr<GLTestWindow> window;
+    std::unique_ptr<AppContext> context;
+};
+
+TEST_F(TextBarPreview, TwoFullGreenBarsReading100PercentOverTheLabels) {
+    BarPanelFactory factory(context.get());
+    IniFile ini;
+    ini.setFromString("[P]\nlabel = Left,Right\nkey = tanks\n");
+    factory.loadSetupFromIni(&ini, "P");
+    const rect<int> panel(40, 40, 600, 440);
+    const std::vector<irr::u32> pixels = frame([&] { factory.renderPreview(panel); });
+    const int height = BarPanelFactory::textHeight(context.get());
+    ASSERT_GT(height, 0);
+    for (const rect<int>& half : {rect<int>(40, 40, 320, 440), rect<int>(320, 40, 600, 440)}) {
+        const rect<int> bar = box(pixels, half, green);
+        // Full: from the top margin down to the label row.
+        EXPECT_GT(bar.getWidth(), 200);
+        EXPECT_GT(bar.getHeight(), 400 - 3 * height - 16);
+        EXPECT_LE(bar.UpperLeftCorner.Y, 40 + 8);
+        // The bar's text is "100%": as wide as that text in the font.
+        const rect<int> ink = box(pixels, bar, white);
+        EXPECT_NEAR(ink.getWidth(), textWidth(L"100%"), 3);
+    }
+}
+
+TEST_F(TextBarPreview, TheTextPanelShowsItsLabelAndAQuotedValue) {
+    TextPanelFactory factory(context.get());
+    IniFile ini;
+    ini.setFromString("[P]\nlabel = Oil:\nkey = oil\n");
+    factory.loadSetupFromIni(&ini, "P");
+    const rect<int> panel(40, 40, 600, 440);
+    const std::vector<irr::u32> pixels = frame([&] { factory.renderPreview(panel); });
+    const rect<int> ink = box(pixels, panel, white);
+    EXPECT_NEAR(ink.getWidth(), textWidth(L"Oil:\"VALUE\""), 3);
+    EXPECT_NEAR(ink.getCenter().X, panel.getCenter().X, 3);
 }
 
 }  // namespace text_bar_panel_test

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -110,9 +111,19 @@ TEST(ConcurrentComSocket, ACallerNeverWaitsForTheConnectAndTheEndWaitsForIt) {
     auto socket = std::make_unique<ConcurrentComSocket>(&inner);
     EXPECT_EQ(socket->tryConnectSocket("x"), ConcurrentComSocket::CONNECTING);
     ASSERT_TRUE(eventually([&] { return inner.inConnect.load(); }));
+    // The caller's calls run with a time limit of their own: one that waits for the held connect
+    // fails the test instead of hanging it (the connect is then let go, so the call returns).
+    const auto withinLimit = [&](auto call) {
+        auto result = std::async(std::launch::async, call);
+        if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the call waited for the connect";
+            inner.release();
+        }
+        return result.get();
+    };
     char buffer[4];
-    EXPECT_EQ(socket->recv(buffer, 4), 0);
-    EXPECT_EQ(socket->tryConnectSocket("x"), ConcurrentComSocket::CONNECTING);
+    EXPECT_EQ(withinLimit([&] { return socket->recv(buffer, 4); }), 0);
+    EXPECT_EQ(withinLimit([&] { return socket->tryConnectSocket("x"); }), ConcurrentComSocket::CONNECTING);
     std::atomic<bool> destroyed{false};
     std::thread ender([&] {
         socket.reset();

@@ -220,10 +220,12 @@ TEST(GDL90Parser, FrameSplitAcrossReadsAndOverflow) {
     // An endless frame is dropped once the buffer is full; the parser then finds the next one.
     resetRecordProblemReports();
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Bytes endless = {0x7E};
     endless.insert(endless.end(), GDL90Parser::kBufferSize + 10, 0x41);
     EXPECT_TRUE(acceptedAt(parser, endless).empty());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("GDL90 buffer overflow detected"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("GDL90 buffer overflow"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("GDL90 buffer overflow detected\n"), std::string::npos);
     EXPECT_EQ(acceptedAt(parser, frameOf(kHeartbeat)).size(), 1u);
     EXPECT_EQ(parser.createParsedMessage()->getType(), IGDL90Message::HEARTBEAT);
 }
@@ -234,8 +236,10 @@ TEST(GDL90Parser, BadFramesAreReportedRateLimitedAndNeverDecoded) {
     bad[3] ^= 0x40;
     GDL90Parser parser;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(acceptedAt(parser, bad).empty());
-    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the diagnostics go to the error stream";
+    const std::string out = testing::internal::GetCapturedStderr();
     const std::string expected = "Bad Checksum received: " + std::to_string(0x8BB3) + " calculated: ";
     EXPECT_EQ(out.find(expected), 0u) << out;
     EXPECT_EQ(out.find("Bad Checksum", 1), std::string::npos) << "one line per interval, not per frame";
@@ -275,11 +279,11 @@ TEST(GDL90Parser, ZeroCheckBytesAreTakenOnlyFromAReceiverThatSendsNoCheckSequenc
     };
 
     resetRecordProblemReports();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     GDL90Parser checked;
     const Bytes stream = join({frameOf(ahrs(300)), frameOf(ahrs(301)), unchecked(ahrs(-450)), frameOf(ahrs(302))});
     const std::vector<double> seen = rolls(checked, stream);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_DOUBLE_EQ(seen[0], 30.0);
     EXPECT_DOUBLE_EQ(seen[1], 30.1);

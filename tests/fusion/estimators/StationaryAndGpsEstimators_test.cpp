@@ -10,6 +10,7 @@
 
 #include "common/GravityHelpers.h"
 #include "common/Matrix3x3.h"
+#include "common/mathUtils.h"
 #include "common/timing.h"
 #include "fusion/ISensorData.h"
 #include "fusion/estimators/GPSAccDelta_RotationEstimation.h"
@@ -140,6 +141,36 @@ TEST(EstimatorKnownAnswersTest, GyroAccMagAtVno_BankOfACoordinatedTurnAtTheFallb
     e.setBluredGyro_rel(nullptr, 0);
     EXPECT_FALSE(e.calculateRotationMatrix(w));
     expectNear(w, Acceleration2RotationMatrix(Vec(0, -1, 0)));
+}
+
+// The magnetometer heading is read from the attitude before the bank: the banked attitude turns
+// the field's steep downward part into a wrong heading.
+TEST(EstimatorKnownAnswersTest, GyroAccMagAtVno_MagneticHeadingFromTheUnbankedAttitudeAndItsLevels) {
+    Gyro_acc_mag_at_Vno_RotationEstimation e;
+    ISensor::WarningLevel levels[ISensorData::TYPE_COUNT] = {};
+    for (ISensor::WarningLevel& l : levels) l = ISensor::GOOD;
+    e.setWarningLevels(levels, ISensor::GOOD);
+    EXPECT_EQ(levels[ISensorData::ATTITUDE], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::HEADING], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::ACCELERATION], ISensor::WRONG) << "no acceleration yet";
+
+    Vec acc(0, -9.81, 0), gyro(0, 0.1, 0), mag(12, -40, 15);
+    e.setBluredAcc_rel(&acc, 0);
+    e.setBluredGyro_rel(&gyro, 0);
+    e.setBluredMag_rel(&mag, 0);
+    Matrix3x3 m;
+    EXPECT_TRUE(e.calculateRotationMatrix(m));
+    const Matrix3x3 level = Acceleration2RotationMatrix(Vec(0, -1, 0));
+    const Matrix3x3 banked = level * createRollMatrix(-std::atan2(6.173333328, 9.81));
+    const double heading = RotationAndMag2Heading(level, mag / mag.getLength());
+    ASSERT_GT(std::fabs(AngleDiff(heading, RotationAndMag2Heading(banked, mag / mag.getLength()))), 5.0);
+    expectNear(m, createYawMatrix(heading / kDeg) * banked, 1e-9);
+
+    for (ISensor::WarningLevel& l : levels) l = ISensor::GOOD;
+    e.setWarningLevels(levels, ISensor::GOOD);
+    EXPECT_EQ(levels[ISensorData::ATTITUDE], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::HEADING], ISensor::WRONG);
+    EXPECT_EQ(levels[ISensorData::ACCELERATION], ISensor::GOOD);
 }
 
 // ---- Types 1, 3 and 5 ----
@@ -313,6 +344,47 @@ TEST(EstimatorKnownAnswersTest, GpsAccDeltaCases_KnownAnswers) {
         const Vec reliability = e.getAxisReliability();
         EXPECT_EQ(reliability, c.result == GPS_Filter::REJECTED ? Vec(0.1, 0, 0) : Vec(1, 1, 1));
     }
+}
+
+// The heading is the mean of the two tracks; a steady climb adds no acceleration; a vertical
+// path acceleration beyond two g is taken as two g.
+TEST(EstimatorKnownAnswersTest, GpsAccDelta_MeanTrackClimbAndVerticalClamp) {
+    const auto run = [](double track0, double track1, double w0, double w1, const Vec& measured, Matrix3x3& m) {
+        GPSAccDelta_RotationEstimation e;
+        for (int i = 0; i <= 200; ++i) {
+            Vec a = measured;
+            e.setAcc_rel(&a, 100 + i * 0.01);
+        }
+        Vec v0(0, w0, 0), v1(0, w1, 0);
+        double t0 = track0, t1 = track1, s = 50;
+        e.setAverageVel_abs(&v0, 100, 101);
+        e.setAverageGroundtrack(&t0, 101, 100);
+        e.setAverageGroundspeed(&s, 101, 100);
+        e.setAverageVel_abs(&v1, 101, 102);
+        e.setAverageGroundtrack(&t1, 102, 101);
+        e.setAverageGroundspeed(&s, 102, 101);
+        e.setGPSFilterResult(GPS_Filter::SAME_SAMPLE);
+        e.setGPSFilterRating(GPS_Filter::QUALITY_GOOD);
+        e.setIterationTime(102);
+        ISensor::WarningLevel levels[ISensorData::TYPE_COUNT] = {};
+        e.setWarningLevels(levels, ISensor::GOOD);
+        return e.calculateRotationMatrix(m);
+    };
+    const auto heading = [](const Matrix3x3& m) { return std::atan2(m.m02, m.m22) * kDeg; };
+    Matrix3x3 m;
+    // Turning from 80 to 100 degrees: headed 90 (not the last track, 100), across north too.
+    EXPECT_TRUE(run(80, 100, 0, 0, Vec(0, -9.81, 0), m));
+    EXPECT_NEAR(heading(m), 90.0, 0.01);
+    EXPECT_TRUE(run(350, 10, 0, 0, Vec(0, -9.81, 0), m));
+    EXPECT_NEAR(heading(m), 0.0, 0.01);
+    // A steady climb at 5 m/s: no path acceleration, the level sensor gives a level result.
+    EXPECT_TRUE(run(0, 0, 5, 5, Vec(0, -9.81, 0), m));
+    expectNear(m, Matrix3x3(), 1e-9);
+    // Pulling up from level to 50 m/s up in one second: 38 m/s^2 up the path, taken as 19.62.
+    EXPECT_TRUE(run(0, 0, 0, 50, Vec(0, -9.81, -10), m));
+    Vec g(0, -9.81 + 19.62, -10);
+    g.normalize();
+    expectNear(m, Acceleration2RotationMatrix(g), 1e-6);
 }
 
 }  // namespace stationary_and_gps_estimators_test

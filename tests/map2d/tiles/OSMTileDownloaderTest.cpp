@@ -220,4 +220,14 @@ TEST(AreaTiles, SpaceEstimateCountsTilesWithImagesOfTheirOwn) {
               perZoom[12]);
 }
 
+// With the built-in table, an inland area has every tile to fetch and to count: none of its land
+// is left to the plain land texture.
+TEST(AreaTiles, SpaceEstimateOverInlandAreaCountsEveryTile) {
+    const ChartPosition nw = at(8.4, 50.3), se = at(9.0, 49.9);  // around Frankfurt
+    size_t all = 0;
+    runForEachTile([&](const OSMTileIndex&) { ++all; }, nw, se, 11);
+    const OSMTileDownloader downloader{TransferPolicy()};
+    EXPECT_EQ(downloader.estimateSpaceRequirements(nw, se, 11, 1), all);
+}
+
 }  // namespace areatest

@@ -299,6 +299,39 @@ SceneRun runScene(const iqgen::Scene& scene) {
     return run;
 }
 
+// The phase-corrected retry scales the first sample of every bit after the first, the last
+// bit's too. Here a surveillance reply (address in its parity, so no single-bit repair) comes
+// out of phase: the sample before the preamble is high. The last bit is a zero whose first
+// sample overshoots its second; scaled by 4/5 after the zero before it, the pair is too close to
+// call and repeats that zero. Left unscaled, it reads as a one and the parity fails.
+TEST(AdsbDemodulation, PhaseCorrectionReachesTheLastBit) {
+    ModeSDecoder decoder;
+    decoder.addRecentlySeenICAOAddr(0x3C6DD0, 100);
+    // A reply whose last two bits are zero.
+    std::vector<uint8_t> frame;
+    for (int feet = 1000; feet < 40000; feet += 100) {
+        frame = iqgen::surveillanceReply(20, 0x3C6DD0, feet, 0);
+        if ((frame[13] & 3) == 0) break;
+    }
+    ASSERT_EQ(frame[13] & 3, 0);
+    const size_t at = 20;
+    std::vector<uint16_t> m(at + 16 + 224 + 40, 0);
+    m[at - 1] = 500;
+    for (int p : {0, 2, 7, 9}) m[at + p] = 3000;
+    for (int k = 0; k < 112; ++k) {
+        const bool one = (frame[k / 8] >> (7 - k % 8)) & 1;
+        m[at + 16 + 2 * k] = one ? 3000 : 0;
+        m[at + 17 + 2 * k] = one ? 0 : 3000;
+    }
+    m[at + 16 + 2 * 111] = 3300;
+    m[at + 17 + 2 * 111] = 2500;
+    const std::vector<uint16_t> before = m;
+    std::vector<std::string> found;
+    decoder.detectModeS(m.data(), m.size(), 100, [&](const modesMessage& mm) { found.push_back(hexOf(mm)); });
+    EXPECT_EQ(found, std::vector<std::string>{iqgen::hex(frame)});
+    EXPECT_EQ(m, before) << "the magnitudes are restored after the retry";
+}
+
 double metresBetween(double lat1, double lon1, double lat2, double lon2) {
     const double dy = (lat2 - lat1) * 111320.0;
     const double dx = (lon2 - lon1) * 111320.0 * std::cos(lat1 * M_PI / 180.0);

@@ -4,9 +4,11 @@
 Source: Natural Earth's 1:10m land polygons as TopoJSON (`land-10m.json` of the npm package
 `world-atlas`; quantized, delta-coded arcs in longitude/latitude degrees).
 
-Every tile of zoom 0 to 11 gets a class: 1 when no land touches the tile (uniform water), 2 when
-land covers it wholly north of 60 S, 3 when land covers it wholly south of 60 S (ice), 0 for
-every other tile (it needs an image of its own).
+Every tile of zoom 0 to 11 gets a class: 1 when no land touches the tile (uniform water), 3 when
+land covers it wholly south of 60 S (ice), 0 for every other tile (it needs an image of its own).
+No tile is class 2 (uniform land): the rendered tiles show roads, places, rivers and lakes on
+land, and the polygons cannot tell where they show nothing, so a tile that holds land north of
+60 S always has its image (the map shows it, the area downloader fetches it).
 
 Method, exact for the polygons as given:
 - The rings are taken in the Web-Mercator plane of the program's tile maths, in units of zoom-11
@@ -155,7 +157,8 @@ def zoom11_classes(rings):
     classes = bytearray(N * N)
     for r in range(N):
         xs = sorted(crossings[r])
-        land_class = 3 if r >= ice_row else (2 if r + 1 <= ice_row else 0)
+        # Land north of 60 S (and a row the line cuts) keeps its own image; see the docstring.
+        land_class = 3 if r >= ice_row else 0
         k = 0
         inside = False
         base = r * N
