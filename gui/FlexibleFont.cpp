@@ -306,9 +306,19 @@ void FlexibleFont::drawFontMeshBuffer(const scene::IMeshBuffer& buffer, const co
                                    camera->getRecommendedInverseProjectionDistance());
     camera->set2DTransforms(device, &transform, true);
 
-    manager->setSmoothing(smoothingFactor / (16.f * meanScale));
-    manager->setFatness(fatness);
-    manager->setBorderSize(borderSize);
+    const f32 smoothing = smoothingFactor / (16.f * meanScale);
+    manager->setSmoothing(smoothing);
+    if (borderSize > 0.f) {
+        // A border surrounds the text's shape: the glyph's edge moves out by one smoothing and
+        // the band gained takes the border colour. Kept inside the edge alone, a border as thin
+        // as the map labels' (a fortieth of a distance unit, a fifth of a font pixel) would be
+        // blended away by the edge's smoothing, and light text on a light box lose its outline.
+        manager->setFatness(fatness - smoothing);
+        manager->setBorderSize(borderSize + smoothing);
+    } else {
+        manager->setFatness(fatness);
+        manager->setBorderSize(borderSize);
+    }
     manager->setBorderColor(borderColor);
     FlexibleFontManager::Shadow sent;
     if (shadow) {
