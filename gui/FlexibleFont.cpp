@@ -260,6 +260,13 @@ void FlexibleFont::fillMeshBuffer(scene::CMeshBuffer<video::S3DVertex>& buffer, 
     material.AntiAliasing = video::EAAM_SIMPLE;
     material.BackfaceCulling = false;
     material.MaterialType = materialType;
+    // The text blends over what lies below by the shader's coverage. Drawn with the reset flag,
+    // this engine's shader renderers apply the basic render states after their base material
+    // switched blending on, and a material without a blend operation switches it off again: the
+    // coverage then only decides which pixels are written, every touched pixel opaque, and each
+    // glyph grows by its soft edge (about a pixel at the small sizes), which closes the openings
+    // of "S", "G" and "5" into "9", "Q" and "6".
+    material.BlendOperation = video::EBO_ADD;
     keepTextureMatrices(material);
     material.setTexture(0, fontDefinition.texture);
     for (u32 i = 0; i < video::MATERIAL_MAX_TEXTURES; ++i) {
@@ -299,9 +306,19 @@ void FlexibleFont::drawFontMeshBuffer(const scene::IMeshBuffer& buffer, const co
                                    camera->getRecommendedInverseProjectionDistance());
     camera->set2DTransforms(device, &transform, true);
 
-    manager->setSmoothing(smoothingFactor / (16.f * meanScale));
-    manager->setFatness(fatness);
-    manager->setBorderSize(borderSize);
+    const f32 smoothing = smoothingFactor / (16.f * meanScale);
+    manager->setSmoothing(smoothing);
+    if (borderSize > 0.f) {
+        // A border surrounds the text's shape: the glyph's edge moves out by one smoothing and
+        // the band gained takes the border colour. Kept inside the edge alone, a border as thin
+        // as the map labels' (a fortieth of a distance unit, a fifth of a font pixel) would be
+        // blended away by the edge's smoothing, and light text on a light box lose its outline.
+        manager->setFatness(fatness - smoothing);
+        manager->setBorderSize(borderSize + smoothing);
+    } else {
+        manager->setFatness(fatness);
+        manager->setBorderSize(borderSize);
+    }
     manager->setBorderColor(borderColor);
     FlexibleFontManager::Shadow sent;
     if (shadow) {

@@ -430,6 +430,10 @@ private:
     void drawText(const std::wstring& text, const irr::core::rect<int>& r, irr::video::SColor colour, float scale,
                   const irr::core::rect<int>* clip, bool centreX = true) const;
     irr::core::dimension2d<int> measure(const std::wstring& text, float scale) const;
+    // A tape's scale number in white at y, in the column from left to right, cut only by the top
+    // and bottom of band.
+    void drawScaleNumber(const std::wstring& text, int left, int right, int y, int t,
+                         const irr::core::rect<int>& band) const;
     void drawTick(float x0, float y, float x1, irr::video::SColor colour, float width) const;
     // Draws the ticks kept since the last call, in one draw (the same pixels as one by one).
     void flushTicks() const;

@@ -140,6 +140,24 @@ void Map3D::drawText(const std::wstring& text, const irr::core::rect<int>& r, ir
     if (skinFont != nullptr) skinFont->draw(text.c_str(), r, colour, centreX, true, clip);
 }
 
+void Map3D::drawScaleNumber(const std::wstring& text, int left, int right, int y, int t,
+                            const irr::core::rect<int>& band) const {
+    // Centred in its column; a number wider than the column ends at the column's right (the ticks
+    // begin there) and stands out to the left, whole. A number the band's top or bottom would cut
+    // is left out: a part of a digit reads as another digit or a dash.
+    FlexibleFont* font = context->getFlexibleFont();
+    const int half = font != nullptr
+                         ? static_cast<int>(std::ceil(font->getCapitalHeight() * font->getDefaultScale().Y / 2.f))
+                         : t / 2;
+    if (y - half < band.UpperLeftCorner.Y || y + half > band.LowerRightCorner.Y) return;
+    const int width = measure(text, 1.f).Width + 2;
+    if (width > right - left) left = right - width;
+    irr::core::rect<int> clip = band;
+    clip.UpperLeftCorner.X = std::min(clip.UpperLeftCorner.X, left);
+    clip.clipAgainst(panelRect);
+    drawText(text, irr::core::rect<int>(left, y - t / 2, right, y + t / 2), white, 1.f, &clip);
+}
+
 void Map3D::drawTick(float x0, float y, float x1, irr::video::SColor colour, float width) const {
     if (drawer == nullptr) return;
     // Kept for flushTicks: a tape's ticks go out in one draw instead of one each.
@@ -284,7 +302,11 @@ void Map3D::drawSpeedTape() {
                 vne = a->Vne;
                 vsse = a->Vsse;
             }
-        auto clampY = [&](int knotsValue) { return std::clamp(yOf(static_cast<int>(knotsValue * f)), 0, ih); };
+        // Bands, lines and ticks keep below the title's band, as the numbers do.
+        const int clearTop = std::clamp(titleBottom - top, 0, ih);
+        auto clampY = [&](int knotsValue) {
+            return std::clamp(yOf(static_cast<int>(knotsValue * f)), clearTop, ih);
+        };
         const float x85 = static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw);
         auto band = [&](int fromKnots, int toKnots, irr::video::SColor colour, float left) {
             const int y0 = clampY(fromKnots), y1 = clampY(toKnots);
@@ -300,7 +322,7 @@ void Map3D::drawSpeedTape() {
         const float lineWidth = static_cast<float>(static_cast<int>(0.075 * H));
         auto line = [&](int knotsValue, irr::video::SColor colour) {
             const int y = yOf(static_cast<int>(knotsValue * f));
-            if (y > 0 && y < ih)
+            if (y > 0 && y < ih && y - lineWidth / 2 >= clearTop)
                 drawTick(static_cast<float>(in.UpperLeftCorner.X), static_cast<float>(top + y),
                          static_cast<float>(in.LowerRightCorner.X), colour, lineWidth);
         };
@@ -313,12 +335,10 @@ void Map3D::drawSpeedTape() {
             const int y = yOf(value);
             if (!(y >= -t && y < ih + t)) break;
             if (value < 0) continue;
-            if (y >= 0 && y < ih)
+            if (y >= 0 && y < ih && y - tickWidth / 2 >= clearTop)
                 drawTick(static_cast<float>(x75), static_cast<float>(top + y),
                          static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
-            drawText(std::to_wstring(static_cast<long>(value)),
-                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f,
-                     &numbers);
+            drawScaleNumber(std::to_wstring(static_cast<long>(value)), in.UpperLeftCorner.X, x75, top + y, t, numbers);
         }
         for (double value = std::ceil((v - range / 2.0 - 5.0) / 10.0) * 10.0 + 5.0;; value += 10.0) {
             const int y = yOf(value);
@@ -326,7 +346,7 @@ void Map3D::drawSpeedTape() {
                 if (y < 0) break;
                 continue;
             }
-            if (value >= 0)
+            if (value >= 0 && y - tickWidth / 2 >= clearTop)
                 drawTick(x85, static_cast<float>(top + y), static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
         }
         flushTicks();
@@ -341,8 +361,9 @@ void Map3D::drawSpeedTape() {
         const int midY = (in.UpperLeftCorner.Y + in.LowerRightCorner.Y) / 2;
         irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2, x75, midY + t / 2);
         growReadoutBox(box, measure(readout, 1.4f));
-        drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
-        drawText(readout, box, white, 1.4f, &box);
+        // Grown past a narrow tape, the box stands out of it rather than cutting the number.
+        drawBox(pfdLabelTexture, box, readoutColors[0], &panelRect);
+        drawText(readout, box, white, 1.4f, &panelRect);
         drawPointer(
             irr::core::rect<int>(x75, box.UpperLeftCorner.Y, x75 + static_cast<int>(0.25 * iw), box.LowerRightCorner.Y),
             black);
@@ -413,17 +434,17 @@ void Map3D::drawAltitudeTape() {
         for (double value = std::ceil((a - range / 2.0) / 100.0) * 100.0;; value += 100.0) {
             const int y = yOf(value);
             if (!(y >= -t && y < ih + t)) break;
-            if (y >= 0 && y < ih)
+            // Ticks, like the numbers, keep below the title's band.
+            if (y >= 0 && y < ih && top + y - tickWidth / 2 >= titleBottom)
                 drawTick(static_cast<float>(x75), static_cast<float>(top + y),
                          static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
-            drawText(std::to_wstring(static_cast<long>(value) / 100),
-                     irr::core::rect<int>(in.UpperLeftCorner.X, top + y - t / 2, x75, top + y + t / 2), white, 1.f,
-                     &numbers);
+            drawScaleNumber(std::to_wstring(static_cast<long>(value) / 100), in.UpperLeftCorner.X, x75, top + y, t,
+                            numbers);
         }
         for (double value = std::floor((a - range / 2.0 - 50.0) / 100.0) * 100.0 + 50.0;; value += 100.0) {
             const int y = yOf(value);
             if (y < 0) break;
-            if (y < ih)
+            if (y < ih && top + y - tickWidth / 2 >= titleBottom)
                 drawTick(static_cast<float>(in.UpperLeftCorner.X + 0.85 * iw), static_cast<float>(top + y),
                          static_cast<float>(in.LowerRightCorner.X), white, tickWidth);
         }
@@ -472,9 +493,13 @@ void Map3D::drawAltitudeTape() {
         irr::core::rect<int> box(tape.UpperLeftCorner.X, midY - t / 2,
                                  tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw), midY + t / 2);
         const irr::core::dimension2d<int> size = measure(wHead, 1.4f);
-        growReadoutBox(box, size);
-        drawBox(pfdLabelTexture, box, readoutColors[0], &tape);
-        drawText(wHead, box, white, 1.4f, &box, tail.empty());
+        // The box takes the head and the tail beside it: grown to the left where the tape is too
+        // narrow for both, never cutting the last digits. It stands out of the tape then.
+        const irr::core::dimension2d<int> tailSize =
+            tail.empty() ? irr::core::dimension2d<int>(0, 0) : measure(wTail, 0.9f);
+        growReadoutBox(box, irr::core::dimension2d<int>(size.Width + tailSize.Width, size.Height));
+        drawBox(pfdLabelTexture, box, readoutColors[0], &panelRect);
+        drawText(wHead, box, white, 1.4f, &panelRect, tail.empty());
         const int pointerX = tape.UpperLeftCorner.X + static_cast<int>(0.75 * iw);
         drawPointer(irr::core::rect<int>(pointerX, box.UpperLeftCorner.Y, pointerX + static_cast<int>(0.25 * iw),
                                          box.LowerRightCorner.Y),
@@ -482,8 +507,8 @@ void Map3D::drawAltitudeTape() {
         if (!tail.empty()) {
             const int left = box.UpperLeftCorner.X + size.Width;
             drawText(wTail,
-                     irr::core::rect<int>(left, box.UpperLeftCorner.Y, left + static_cast<int>(0.25 * iw),
-                                          box.LowerRightCorner.Y),
+                     irr::core::rect<int>(left, box.UpperLeftCorner.Y,
+                                          std::max(left + tailSize.Width, pointerX), box.LowerRightCorner.Y),
                      white, 0.9f, &panelRect, false);
         }
     } else {
@@ -491,19 +516,27 @@ void Map3D::drawAltitudeTape() {
     }
     // The altimeter setting, fitted into its box (never above the default scale), and the height
     // above ground.
-    const irr::core::rect<int> setting(tape.UpperLeftCorner.X, lowest, tape.LowerRightCorner.X, lowest + t);
-    drawBox(pfdRectTexture, setting, pfdColor, &panelRect);
+    // Fitted into its box up to the default scale, never below the small scale (the least that
+    // reads): a text too wide for the tape then widens the box to the left.
+    irr::core::rect<int> setting(tape.UpperLeftCorner.X, lowest, tape.LowerRightCorner.X, lowest + t);
+    std::wstring settingText;
+    float settingScale = 1.f;
     if (sensors != nullptr) {
-        const std::wstring text = sensors->getAltimeterSetting();
-        float scale = 1.f;
+        settingText = sensors->getAltimeterSetting();
         if (FlexibleFont* font = context->getFlexibleFont()) {
             const float d = font->getDefaultScale().X;
             const irr::core::dimension2d<unsigned> size(static_cast<unsigned>(std::max(0, setting.getWidth())),
                                                         static_cast<unsigned>(std::max(0, setting.getHeight())));
-            if (d > 0.f) scale = std::min(d, font->calculateOptimalScale(text.c_str(), size, -1)) / d;
+            if (d > 0.f)
+                settingScale =
+                    std::max(small, std::min(d, font->calculateOptimalScale(settingText.c_str(), size, -1)) / d);
         }
-        drawText(text, setting, white, scale, &panelRect);
+        const int need = measure(settingText, settingScale).Width + 2 - setting.getWidth();
+        if (need > 0)
+            setting.UpperLeftCorner.X = std::max(panelRect.UpperLeftCorner.X, setting.UpperLeftCorner.X - need);
     }
+    drawBox(pfdRectTexture, setting, pfdColor, &panelRect);
+    if (sensors != nullptr) drawText(settingText, setting, white, settingScale, &panelRect);
     if (activeFilter.terrain && terrain != nullptr && ownPlace) {
         const double elevation = terrain->getCurrentElevation(false);
         if (std::isfinite(elevation)) {
@@ -533,18 +566,23 @@ void Map3D::drawVerticalSpeedTape() {
     const irr::video::SColor vSpeedColor(0xFFF6FCF3);
     const std::wstring titleText = unitLabel(context, units::VERTICAL_SPEED, L"ft/min");
     const irr::core::dimension2d<int> titleSize = measure(titleText, small);
-    drawText(
-        titleText,
-        asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
-                                      tape.UpperLeftCorner.Y + std::max(static_cast<int>(t / 2.5), titleSize.Height)),
-                 titleSize.Width),
-        black, small, &panelRect);
+    const int titleHeight = std::max(static_cast<int>(t / 2.5), titleSize.Height);
+    drawText(titleText,
+             asWideAs(irr::core::rect<int>(tape.UpperLeftCorner.X, tape.UpperLeftCorner.Y, tape.LowerRightCorner.X,
+                                           tape.UpperLeftCorner.Y + titleHeight),
+                      titleSize.Width),
+             black, small, &panelRect);
     SensorManager* sensors = context->sensorManager;
     const double metresPerSecond = sensors != nullptr ? sensors->getFilteredVerticalSpeed() : 0.0;
     const int v = static_cast<int>(std::lround(metresPerSecond / 0.3048 * 60.0));
     const int h = tape.getHeight(), w = tape.getWidth();
-    const int a4 = (4 * h) / 75, sh = h - 2 * a4, yb = tape.LowerRightCorner.Y - a4;
     const float tickWidth = static_cast<float>(static_cast<int>(0.025 * H));
+    // The scale's ends stand a 4/75 of the tape in from its ends, and the top one below the
+    // title: where the title is taller than that (the readable size in a small window), both ends
+    // move in alike, so that the scale's middle stays at the tape's.
+    const int clearOfTitle = titleHeight + static_cast<int>(std::ceil(tickWidth / 2.f)) + 1;
+    const int a4 = std::min(std::max((4 * h) / 75, clearOfTitle), std::max(0, h / 2 - 1));
+    const int sh = h - 2 * a4, yb = tape.LowerRightCorner.Y - a4;
     unsigned unit = 1;
     if (context->unitConverter != nullptr) unit = context->unitConverter->defaultUnits[units::VERTICAL_SPEED];
     const double toUnit = unit < 5 ? units::UnitConverter::speedFactors[unit][1] : 1.0;
@@ -583,17 +621,24 @@ void Map3D::drawVerticalSpeedTape() {
     }
     const int cy = (tape.UpperLeftCorner.Y + tape.LowerRightCorner.Y) / 2 - map3dmath::verticalSpeedOffset(sh, v);
     const int bh = std::max(1, measure(text, 1.4f).Height);
-    const irr::core::rect<int> box(tape.UpperLeftCorner.X, cy - bh / 2,
-                                   tape.UpperLeftCorner.X + static_cast<int>(0.8 * w), cy + bh / 2);
+    irr::core::rect<int> box(tape.UpperLeftCorner.X, cy - bh / 2, tape.UpperLeftCorner.X + static_cast<int>(0.8 * w),
+                             cy + bh / 2);
+    const int pointerLeft = box.LowerRightCorner.X;
+    // The text as large as the box takes it, but never below the default size: in a narrow tape
+    // the box grows to the left for it instead of squeezing the number.
+    float scale = 1.f;
+    if (FlexibleFont* font = context->getFlexibleFont()) {
+        const float d = font->getDefaultScale().X;
+        const irr::core::dimension2d<unsigned> size(static_cast<unsigned>(box.getWidth()),
+                                                    static_cast<unsigned>(box.getHeight()));
+        if (d > 0.f) scale = std::max(1.f, font->calculateOptimalScale(text.c_str(), size, -1) / d);
+    }
+    growReadoutBox(box, measure(text, scale));
     drawBox(pfdLabelTexture, box, readoutColors[0], &panelRect);
-    drawPointer(irr::core::rect<int>(box.LowerRightCorner.X, box.UpperLeftCorner.Y,
-                                     box.LowerRightCorner.X + static_cast<int>(0.2 * w), box.LowerRightCorner.Y),
+    drawPointer(irr::core::rect<int>(pointerLeft, box.UpperLeftCorner.Y, pointerLeft + static_cast<int>(0.2 * w),
+                                     box.LowerRightCorner.Y),
                 readoutColors[0]);
-    FlexibleFont* font = context->getFlexibleFont();
-    if (font != nullptr)
-        font->drawWithOptimalScale(text.c_str(), white, box, &panelRect, false);
-    else
-        drawText(text, box, white, 1.f, &panelRect);
+    drawText(text, box, white, scale, &panelRect);
 }
 
 // ---- Angle of attack ----

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <limits>
+#include <utility>
 
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
@@ -29,6 +31,13 @@ using irr::video::SColor;
 namespace {
 
 constexpr float kAngleStep = 3.f;
+// The needle picture's tip: its first row with ink, as a share of the picture's height (26 of 512).
+constexpr double kNeedleTipShare = 26.0 / 512.0;
+// The end of its tail below the hub: its last row with ink (317 of 512).
+constexpr double kNeedleTailShare = 318.0 / 512.0;
+// The needle where it passes under a text: its picture darkened towards the panel (the drawer
+// takes a picture's alpha from the picture alone).
+const SColor kFaintNeedle(0xFF707070);
 
 double parseNumber(const std::string& text) {
     const double v = convertStringTo<double>(text);
@@ -242,10 +251,12 @@ int EngineIndicator::readableHeight(const std::wstring& text, int width) {
     return heightOfText.height;
 }
 
-void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box, const rect<int>& panel, int slot) {
+const std::vector<rect<int>>& EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box,
+                                                          const rect<int>& panel, int slot) {
     if (gauge::textRecorder != nullptr) gauge::textRecorder->push_back({text, box, SColor(0xFFFFFFFF)});
     FlexibleFont* font = context->getFlexibleFont();
-    if (font == nullptr || box.getWidth() <= 0 || box.getHeight() <= 0) return;
+    static const std::vector<rect<int>> none;
+    if (font == nullptr || box.getWidth() <= 0 || box.getHeight() <= 0) return none;
     const float readable = font->getLeastReadableScale();
     Fitting& fitted = fittings[slot == 1 ? 1 : 0];
     // The fitting measures every arrangement, twice where the box is too small: done again only
@@ -285,6 +296,30 @@ void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box,
         fitted.scale = scale;
         fitted.area = area;
         fitted.shown = arranged;
+        // Each line's ink: the font draws the lines centred in the area, one below the other a
+        // baseline apart; the capitals rise their height above the baseline, descenders and
+        // brackets reach a third of it below.
+        fitted.lines.clear();
+        const IFontLoader::Font& definition = font->getFontDefintion();
+        const double whole =
+            font->getDimensionWithTabs(arranged.c_str(), font->getDefaultTabSize(), {scale, scale}).Height;
+        const double capital = font->getCapitalHeight(), base = definition.base;
+        const irr::core::vector2d<int> middle = area.getCenter();
+        size_t from = 0;
+        for (int line = 0;; ++line) {
+            const size_t end = std::min(arranged.find(L'\n', from), arranged.size());
+            candidate.assign(arranged, from, end - from);
+            const int w =
+                static_cast<int>(font->getDimensionWithTabs(candidate.c_str(), font->getDefaultTabSize(), {scale, scale})
+                                     .Width);
+            const double baseline = middle.Y - whole / 2 + (line + 1) * base * scale;
+            rect<int> ink(middle.X - w / 2 - 1, static_cast<int>(std::floor(baseline - 1.1 * capital * scale)) - 1,
+                          middle.X - w / 2 + w + 1, static_cast<int>(std::ceil(baseline + 0.35 * capital * scale)) + 1);
+            ink.clipAgainst(panel);
+            if (w > 0) fitted.lines.push_back(ink);
+            if (end >= arranged.size()) break;
+            from = end + 1;
+        }
     }
     const irr::core::vector2d<irr::f32> kept = font->getDefaultScale();
     font->setDefaultScale({fitted.scale, fitted.scale});
@@ -294,6 +329,7 @@ void EngineIndicator::drawFitted(const std::wstring& text, const rect<int>& box,
         gauge::textRecorder->back().shown = fitted.shown;
         gauge::textRecorder->back().shownIn = fitted.area;
     }
+    return fitted.lines;
 }
 
 const std::wstring& EngineIndicator::joined(const std::wstring& name, const wchar_t* separator, double value) {
@@ -417,14 +453,23 @@ void EngineIndicator::drawRound(double value, IEngineSensorIndication* indicatio
         for (Drawer2DMeshBuffer* range : geometry.ranges)
             if (range != nullptr && range->getVertexCount() > 0)
                 drawer->draw2DMeshBuffer(range, dial.centre, one, 0.f, origin);
-        if (!std::isnan(value)) {
-            const double clamped =
-                limits.maximum > limits.minimum ? std::clamp(value, limits.minimum, limits.maximum) : value;
-            const double angle = -225.0 - (clamped - limits.minimum) * (270.0 / span);
-            const irr::f32 side = 2.5f * dial.radius;
-            gauge::drawImage(drawer, needle, dial.centre, irr::core::dimension2d<irr::f32>(side, side),
-                             static_cast<irr::f32>(std::isfinite(angle) ? angle : -225.0),
-                             vector2d<irr::f32>(0.5f, 0.5f));
+    }
+    // The needle's angle, when the value has a place on the scale.
+    double angle = std::numeric_limits<double>::quiet_NaN();
+    if (scaled && !std::isnan(value)) {
+        const double clamped =
+            limits.maximum > limits.minimum ? std::clamp(value, limits.minimum, limits.maximum) : value;
+        angle = -225.0 - (clamped - limits.minimum) * (270.0 / span);
+        if (!std::isfinite(angle)) angle = -225.0;
+        // Faint under the texts, so that where they fill the dial (a small window) the needle's
+        // direction still shows through; bright only where it crosses no text (below).
+        if (needle != nullptr && drawer != nullptr) {
+            const SColor kept = drawer->getColor(0);
+            drawer->setColor(kFaintNeedle);
+            gauge::drawImage(drawer, needle, dial.centre,
+                             irr::core::dimension2d<irr::f32>(2.5f * dial.radius, 2.5f * dial.radius),
+                             static_cast<irr::f32>(angle), vector2d<irr::f32>(0.5f, 0.5f));
+            drawer->setColor(kept);
         }
     }
     FlexibleFont* font = context->getFlexibleFont();
@@ -436,14 +481,70 @@ void EngineIndicator::drawRound(double value, IEngineSensorIndication* indicatio
     // Each text stands out of its box, where it must, only into its own part of the panel: the
     // name above the value's box, the value from there down, so that neither covers the other.
     const int parting = std::clamp(dial.valueRect.UpperLeftCorner.Y, r.UpperLeftCorner.Y, r.LowerRightCorner.Y);
-    drawFitted(valueBuffer, dial.valueRect,
-               rect<int>(r.UpperLeftCorner.X, parting, r.LowerRightCorner.X, r.LowerRightCorner.Y));
-    drawFitted(indication->getName(), dial.nameRect,
-               rect<int>(r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X, parting), 1);
+    const std::vector<rect<int>>& valueLines =
+        drawFitted(valueBuffer, dial.valueRect,
+                   rect<int>(r.UpperLeftCorner.X, parting, r.LowerRightCorner.X, r.LowerRightCorner.Y));
+    const std::vector<rect<int>>& nameLines =
+        drawFitted(indication->getName(), dial.nameRect,
+                   rect<int>(r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X, parting), 1);
     if (font != nullptr) {
         font->setDefaultBorderSize(0.f);
         font->setDefaultFatness(0.5f);
     }
+    if (!std::isnan(angle)) drawNeedle(dial, angle, nameLines, valueLines);
+}
+
+void EngineIndicator::drawNeedle(const Dial& dial, double angle, const std::vector<rect<int>>& name,
+                                 const std::vector<rect<int>>& value) {
+    if (needle == nullptr || drawer == nullptr) return;
+    // The needle picture stands upright about its middle (the hub), drawn 2.5 radii square: its
+    // tip and the end of its tail are its first and last rows with ink.
+    const double side = 2.5 * dial.radius;
+    const double tip = (0.5 - kNeedleTipShare) * side, tail = (kNeedleTailShare - 0.5) * side;
+    const double radians = angle * M_PI / 180.0;
+    // Turned counter-clockwise on the screen (y down), upright points to (-sin, -cos).
+    const double along[2] = {-std::sin(radians), -std::cos(radians)};
+    const double from[2] = {dial.centre.X, dial.centre.Y};
+    // The stretches of the needle's line (distances from the hub, the tail negative) that cross
+    // a text's line, the line widened by half the needle's width (its stem with its dark edge is
+    // 20 of the picture's 512 columns).
+    const double halfWidth = 10.0 / 512.0 * side + 1.0;
+    needleCovered.clear();
+    for (const std::vector<rect<int>>* lines : {&name, &value})
+        for (const rect<int>& t : *lines) {
+            const double low[2] = {t.UpperLeftCorner.X - halfWidth, t.UpperLeftCorner.Y - halfWidth};
+            const double high[2] = {t.LowerRightCorner.X + halfWidth, t.LowerRightCorner.Y + halfWidth};
+            double enter = -tail - 1.0, leave = tip + 1.0;
+            for (int axis = 0; axis < 2 && enter <= leave; ++axis) {
+                if (std::fabs(along[axis]) < 1e-9) {
+                    if (from[axis] < low[axis] || from[axis] > high[axis]) leave = enter - 1.0;
+                    continue;
+                }
+                double a = (low[axis] - from[axis]) / along[axis], b = (high[axis] - from[axis]) / along[axis];
+                if (a > b) std::swap(a, b);
+                enter = std::max(enter, a);
+                leave = std::min(leave, b);
+            }
+            if (enter <= leave) needleCovered.emplace_back(enter, leave);
+        }
+    std::sort(needleCovered.begin(), needleCovered.end());
+    // The picture's rows between two distances from the hub, drawn turned about the hub.
+    const auto drawPart = [&](double near, double far) {
+        if (far - near < 1.0) return;
+        const irr::f32 top = static_cast<irr::f32>(0.5 - far / side), bottom = static_cast<irr::f32>(0.5 - near / side);
+        const vector2d<irr::f32> tc[4] = {{0.f, top}, {1.f, top}, {0.f, bottom}, {1.f, bottom}};
+        drawer->draw(needle, dial.centre,
+                     irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(side),
+                                                      static_cast<irr::f32>(side) * (bottom - top)),
+                     static_cast<irr::f32>(angle), vector2d<irr::f32>(0.5f, (0.5f - top) / (bottom - top)), tc);
+    };
+    double shownFrom = -tail;
+    for (const std::pair<double, double>& covered : needleCovered) {
+        if (covered.first > shownFrom) drawPart(shownFrom, std::min(covered.first, tip));
+        shownFrom = std::max(shownFrom, covered.second);
+        if (shownFrom >= tip) break;
+    }
+    if (shownFrom < tip) drawPart(shownFrom, tip);
 }
 
 Aircraft* EngineIndicatorFactory::currentAircraft() const {

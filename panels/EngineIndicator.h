@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/Drawer2D.h"
 #include "panels/IPanel.h"
@@ -91,8 +93,14 @@ private:
     // a line of its own, whichever comes out largest; never below the readable size, standing
     // out of the box into the panel where the box is too small for that (clipped to the panel).
     // slot: which of the fittings kept between frames serves the text (a dial shows two).
-    void drawFitted(const std::wstring& text, const irr::core::rect<int>& box, const irr::core::rect<int>& panel,
-                    int slot = 0);
+    // Returns the rectangles of the shown text's lines on the screen, one a line, from the tops
+    // of its capitals to the bottoms of its descenders.
+    const std::vector<irr::core::rect<int>>& drawFitted(const std::wstring& text, const irr::core::rect<int>& box,
+                                                        const irr::core::rect<int>& panel, int slot = 0);
+    // The dial's needle turned to the angle, left out where it would cross one of the texts'
+    // lines: it shows from the hub up to the first text it meets and again beyond the last.
+    void drawNeedle(const Dial& dial, double angle, const std::vector<irr::core::rect<int>>& name,
+                    const std::vector<irr::core::rect<int>>& value);
     // The least height a box as wide as width needs for the text at the readable size, in its
     // best arrangement.
     int readableHeight(const std::wstring& text, int width);
@@ -116,6 +124,7 @@ private:
         std::wstring text;
         float scale = 1.f;
         irr::core::rect<int> area;
+        std::vector<irr::core::rect<int>> lines;  // the shown text's lines on the screen
         std::wstring shown;
     } fittings[2];
     struct ReadableHeight {
@@ -125,6 +134,8 @@ private:
         std::wstring text;
         int height = 0;
     } heightOfText;
+    // The needle's parts that are shown, as distances from the hub along it (reused every frame).
+    std::vector<std::pair<double, double>> needleCovered;
 
     Context* context;
     irr::video::IVideoDriver* driver;

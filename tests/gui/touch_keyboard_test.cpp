@@ -492,8 +492,15 @@ TEST(TouchKeyboardFrame, DrawsKeysLabelsIconsPreviewAndSideAreas) {
     });
     EXPECT_TRUE(any({0, 289, 4, 335}, [&](video::SColor c) { return near(c, edgeColour, 12); })) << "outline of q";
     EXPECT_TRUE(any({16, 292, 48, 332}, dark)) << "the q label in black";
-    EXPECT_TRUE(any({3, 243, 22, 262}, [&](video::SColor c) { return near(c, edgeColour, 10); }))
-        << "the shifted ! small in the corner of the 1";
+    // Small, its thin stroke blends with the key at its soft edges: the ink comes at least two
+    // thirds of the way from the key colour to the edge colour.
+    const auto towardsEdge = [&](video::SColor c) {
+        const int most = static_cast<int>(keyColour.getRed()) -
+                         2 * (static_cast<int>(keyColour.getRed()) - static_cast<int>(edgeColour.getRed())) / 3;
+        return static_cast<int>(c.getRed()) <= most && static_cast<int>(c.getGreen()) <= most &&
+               static_cast<int>(c.getBlue()) <= most && !dark(c);
+    };
+    EXPECT_TRUE(any({3, 243, 22, 262}, towardsEdge)) << "the shifted ! small in the corner of the 1";
     EXPECT_TRUE(any({590, 440, 626, 472}, dark)) << "the Backspace icon";
     EXPECT_FALSE(any({4, 222, 270, 239}, dark)) << "the preview text is centred";
     EXPECT_TRUE(any({290, 222, 350, 239}, dark)) << "the preview shows EDDF in black";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "ProgramLook.h"
 #include "TempDir.h"
 #include "TestFonts.h"
+#include "TextReading.h"
 #include "chart/MaterialManager.h"
 #include "common/IniFile.h"
 #include "common/Matrix3x3.h"
@@ -34,6 +36,7 @@
 #include "gui/FlexibleFont.h"
 #include "map3d/Map3D.h"
 #include "map3d/Map3DFactory.h"
+#include "map3d/Map3DMath.h"
 #include "map3d/TerrainManager.h"
 #include "panels/GaugeDrawing.h"
 #include "panels/PanelManager.h"
@@ -149,15 +152,32 @@ protected:
         return pixels;
     }
 
+    // Whether a pixel is black text's ink: darker than half the background in r (the median of its
+    // pixels, most of them background), which is where a glyph's anti-aliased outline lies.
+    std::function<bool(int, int)> inkOf(const std::vector<irr::u32>& pixels, const rect<int>& r) const {
+        const auto luminance = [&pixels, this](int x, int y) {
+            const SColor c(pixels[static_cast<size_t>(y * W + x)]);
+            return 0.299 * c.getRed() + 0.587 * c.getGreen() + 0.114 * c.getBlue();
+        };
+        std::vector<double> all;
+        for (int y = std::max(0, r.UpperLeftCorner.Y); y < std::min(H, r.LowerRightCorner.Y); ++y)
+            for (int x = std::max(0, r.UpperLeftCorner.X); x < std::min(W, r.LowerRightCorner.X); ++x)
+                all.push_back(luminance(x, y));
+        double background = 0.0;
+        if (!all.empty()) {
+            std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+            background = all[all.size() / 2];
+        }
+        return [luminance, background, this](int x, int y) {
+            return x >= 0 && y >= 0 && x < W && y < H && luminance(x, y) < background / 2;
+        };
+    }
+
     // The height of the first letter of a text drawn in black into r, in the picture: the tallest
     // span of dark rows in one of its columns (the letter's first column is the first one with
     // three dark rows; a capital is at most about as wide as tall).
     int capitalInk(const std::vector<irr::u32>& pixels, const rect<int>& r) const {
-        const auto dark = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= W || y >= H) return false;
-            const SColor c(pixels[static_cast<size_t>(y * W + x)]);
-            return c.getRed() < 50 && c.getGreen() < 50 && c.getBlue() < 50;
-        };
+        const auto dark = inkOf(pixels, r);
         const auto span = [&](int x) {
             int first = -1, last = -1, count = 0;
             for (int y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
@@ -236,6 +256,89 @@ TEST_P(Map3DLayout, TitlesReadableAndEveryBoxInsideThePanel) {
             << "," << t.rect.LowerRightCorner.Y << ") in a panel of " << area.getWidth() << "x" << area.getHeight();
     }
     EXPECT_TRUE(heightAboveGround) << "the height-above-ground box was not drawn";
+}
+
+// The boxes' texts read whole and nothing is drawn over a title: the altitude source under the
+// altitude tape has letters (it was a white bar, shrunk to the tape's width), the altitude
+// readout shows all its digits inside its box (the last two were cut by a narrow tape), and the
+// tapes' ticks and bands keep clear of their titles (the top tick of the vertical-speed scale
+// covered the "n" of "ft/min").
+TEST_P(Map3DLayout, BoxesReadWholeAndNothingCrossesATitle) {
+    map3dviewkit::buildMeshes(*view, *terrain, {kLon, kLat}, kAltitude);
+    if (HasFatalFailure()) return;
+    std::vector<gauge::TextDraw> texts;
+    const std::vector<irr::u32> pixels = frame(texts);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(W * H));
+    const auto drawnText = [&](const std::wstring& text) {
+        return std::find_if(texts.begin(), texts.end(), [&](const gauge::TextDraw& t) { return t.text == text; });
+    };
+    const textreading::Picture picture{pixels, W, H};
+    const bool reader = textreading::haveTesseract();
+    TempDir cuts;
+
+    // The ticks (white and near-white), the limit lines and the bands (green, yellow, white) are
+    // all bright or green; the titles are black on the grey tapes over a light grey ground.
+    const auto tickOrBand = [](SColor c) {
+        const bool bright = c.getRed() > 235 && c.getGreen() > 235 && c.getBlue() > 235;
+        const bool green = c.getGreen() > 200 && c.getRed() < 90 && c.getBlue() < 90;
+        return bright || green;
+    };
+    for (const std::wstring title : {L"IAS kt", L"MSL (100ft)", L"ft/min"}) {
+        SCOPED_TRACE(std::string(title.begin(), title.end()));
+        const auto drawn = drawnText(title);
+        ASSERT_NE(drawn, texts.end()) << "not drawn";
+        int crossing = 0;
+        for (int y = std::max(0, drawn->rect.UpperLeftCorner.Y); y < std::min(H, drawn->rect.LowerRightCorner.Y); ++y)
+            for (int x = std::max(0, drawn->rect.UpperLeftCorner.X); x < std::min(W, drawn->rect.LowerRightCorner.X);
+                 ++x)
+                crossing += tickOrBand(SColor(pixels[static_cast<size_t>(y * W + x)])) ? 1 : 0;
+        EXPECT_EQ(crossing, 0) << "pixels of a tick or band in the title's band";
+    }
+
+    // The altitude source: white letters of the readable height on its grey box.
+    const auto source = drawnText(L"GPS/GNSS");
+    ASSERT_NE(source, texts.end()) << "no altitude source drawn";
+    {
+        int top = H, bottom = -1;
+        for (int y = std::max(0, source->rect.UpperLeftCorner.Y); y < std::min(H, source->rect.LowerRightCorner.Y); ++y)
+            for (int x = std::max(0, source->rect.UpperLeftCorner.X);
+                 x < std::min(W, source->rect.LowerRightCorner.X); ++x)
+                if (picture.luminance(x, y) > 200) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GE(bottom - top + 1, static_cast<int>(FlexibleFont::leastReadablePixels) - 1)
+            << "the altitude source is no taller than " << bottom - top + 1 << " px";
+        if (reader)
+            EXPECT_EQ(textreading::ocrEither(window->driver(), picture, source->rect, true, cuts.path(), "source",
+                                             "GPS/GNSS"),
+                      "GPS/GNSS");
+    }
+
+    // The altitude readout: its head and tail inside its box, which ends where the pointer begins.
+    std::string headText, tailText;
+    map3dmath::altitudeReadout(static_cast<double>(std::lround(kAltitude / 0.3048)), headText, tailText);
+    ASSERT_FALSE(tailText.empty());
+    // The head and right after it the tail (the scale's numbers are hundreds too).
+    auto head = texts.begin();
+    while (head != texts.end() && !(head->text == std::wstring(headText.begin(), headText.end()) &&
+                                    head + 1 != texts.end() &&
+                                    (head + 1)->text == std::wstring(tailText.begin(), tailText.end())))
+        ++head;
+    ASSERT_NE(head, texts.end()) << "no readout head and tail";
+    const auto tail = head + 1;
+    const rect<int> box = head->rect;
+    EXPECT_LE(tail->rect.LowerRightCorner.X, box.LowerRightCorner.X) << "the tail stands past its box";
+    const std::wstring wideTail(tailText.begin(), tailText.end());
+    EXPECT_GE(tail->rect.getWidth(), static_cast<int>(font->getDimension(wideTail.c_str()).Width * 0.9f))
+        << "the tail's room is narrower than the tail";
+    // Read inside the box's rounded ends, on its black alone.
+    const rect<int> inside(box.UpperLeftCorner.X + box.getHeight() / 5, box.UpperLeftCorner.Y + box.getHeight() / 8,
+                           box.LowerRightCorner.X - 1, box.LowerRightCorner.Y - box.getHeight() / 8);
+    if (reader)
+        EXPECT_EQ(textreading::ocrEither(window->driver(), picture, inside, true, cuts.path(), "readout",
+                                         headText + tailText, "0123456789"),
+                  headText + tailText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Map3DLayout,

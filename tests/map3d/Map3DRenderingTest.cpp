@@ -765,10 +765,10 @@ TEST_F(Map3DRendering, TrackTapeDesiredBearingArrowsAndPointers) {
         EXPECT_TRUE(dark(p.at(cx, y))) << "no readout pointer at row " << y;
 }
 
-// The altimeter setting is fitted into its box under the altitude tape: a text wider than the
-// box at the default scale is shrunk to the box's width as a whole (its letters lower by the
-// same share), not drawn at the default scale and cut at the box's edges.
-TEST_F(Map3DRendering, AltimeterSettingFittedIntoItsBox) {
+// The altimeter setting under a narrow altitude tape: fitted into its box, but never below the
+// least readable size (drawn smaller, "GPS/GNSS" became a white bar with no letters); its box
+// widens to the left for it, so the text is whole and stays clear of the tape's right edge.
+TEST_F(Map3DRendering, AltimeterSettingReadableUnderANarrowTape) {
     ASSERT_NE(look->font, nullptr);
     showOnly({&Map3D::renderAltBar});
     view->tapeWidthRatio = 0.08;
@@ -778,19 +778,22 @@ TEST_F(Map3DRendering, AltimeterSettingFittedIntoItsBox) {
     const int unfitted = static_cast<int>(look->font->getDimension(L"GPS/GNSS").Width);
     ASSERT_GT(unfitted, 2 * tape.getWidth()) << "the text fits its box without fitting";
     const Picture p = frame();
-    int top = H, bottom = -1, outside = 0;
+    int top = H, bottom = -1, left = W, right = -1;
     for (int y = tape.LowerRightCorner.Y; y < tape.LowerRightCorner.Y + t; ++y)
         for (int x = 0; x < W; ++x) {
             if (!white(p.at(x, y))) continue;
-            if (x < tape.UpperLeftCorner.X || x >= tape.LowerRightCorner.X) ++outside;
             top = std::min(top, y);
             bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
         }
     ASSERT_GE(bottom, top) << "no setting drawn";
-    EXPECT_EQ(outside, 0) << "the setting runs over its box";
-    // The letters are at most the line height times the share of the width that fits.
-    const double share = static_cast<double>(tape.getWidth()) / unfitted;
-    EXPECT_LE(bottom - top + 1, share * t + 2) << "drawn at the default scale";
+    EXPECT_LT(right, tape.LowerRightCorner.X) << "the setting runs over the tape's right edge";
+    EXPECT_GT(left, 0) << "the setting is cut at the panel's edge";
+    // Its capitals at least the least readable height (the white core is a little lower than
+    // the outline).
+    EXPECT_GE(bottom - top + 1, static_cast<int>(FlexibleFont::leastReadablePixels) - 1) << "shrunk below reading";
+    EXPECT_GT(right - left + 1, tape.getWidth()) << "squeezed into the tape's width";
 }
 
 // The sensors' data stop (their records stay, none is current): the speed, altitude,

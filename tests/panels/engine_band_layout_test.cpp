@@ -9,6 +9,7 @@
 #include <irrlicht.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ protected:
             fs::create_symlink(entry.path(), fs::path(app / "media") / entry.path().filename());
         irr::video::IVideoDriver* driver = window->driver();
         for (const char* name : {"alt_100.png", "aoaPointer.png"}) {
+            if (keepsNeedles()) break;
             const std::string path = app / ("media/" + std::string(name));
             fs::remove(path);
             irr::video::IImage* clear =
@@ -110,6 +112,8 @@ protected:
         context.reset();
         window.reset();
     }
+    // Whether the program's needle and bar pointer are drawn, not clear ones.
+    virtual bool keepsNeedles() const { return false; }
 
     // Bright ink: white and light grey, the colour of the texts (the scales, rings and ranges
     // are darker grey or coloured).
@@ -222,6 +226,77 @@ TEST_P(EngineBandLayout, EveryNameAndReadingReadableInsideItsGauge) {
         EXPECT_GE(seen.getHeight(), readable.getHeight() - 1) << "capitals about " << capitals << " px tall";
     }
 }
+
+// The dials with their needles: a needle never crosses its dial's name or value. Where the texts
+// fill the dial (the fuel flow's two-line name in the smallest window) it passes under them,
+// faint; it shows bright only clear of them.
+class EngineBandNeedles : public EngineBandLayout {
+protected:
+    bool keepsNeedles() const override { return true; }
+};
+
+TEST_P(EngineBandNeedles, NoNeedleCrossesItsDialsTexts) {
+    PanelManager& panels = *context->panelManager;
+    const std::vector<IPanel*>& all = panels.getPanels();
+    const std::vector<rect<int>>& rects = panels.getPanelRects();
+    std::vector<size_t> dials;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (auto* gauge = dynamic_cast<EngineIndicator*>(all[i]))
+            if (panels.getPanelPage(all[i]) == kEnginePage && gauge->getStyle() == EngineIndicator::ROUND)
+                dials.push_back(i);
+    ASSERT_FALSE(dials.empty());
+    irr::video::IVideoDriver* driver = window->driver();
+    std::vector<gauge::TextDraw> texts;
+    const auto draw = [&](bool record) {
+        driver->beginScene(true, true, SColor(0xFF000000));
+        if (record) gauge::textRecorder = &texts;
+        for (size_t g : dials) all[g]->render(rects[g]);
+        gauge::textRecorder = nullptr;
+        std::vector<irr::u32> pixels = window->backBuffer();
+        driver->endScene();
+        return pixels;
+    };
+    const std::vector<irr::u32> withNeedles = draw(true);
+    window->keepForALook(withNeedles, "engine-dials-" + std::to_string(W) + "x" + std::to_string(H) + ".png");
+    // The same frame with the needle picture made clear: the texts alone.
+    irr::video::ITexture* needle = driver->getTexture((app / "media/alt_100.png").c_str());
+    ASSERT_NE(needle, nullptr);
+    ASSERT_EQ(needle->getColorFormat(), irr::video::ECF_A8R8G8B8);
+    void* texels = needle->lock();
+    ASSERT_NE(texels, nullptr);
+    std::memset(texels, 0, needle->getPitch() * needle->getSize().Height);
+    needle->unlock();
+    needle->regenerateMipMapLevels();
+    const std::vector<irr::u32> textsOnly = draw(false);
+    const auto luminance = [&](const std::vector<irr::u32>& p, int x, int y) {
+        const SColor c(p[static_cast<size_t>(y * W + x)]);
+        return 0.299 * c.getRed() + 0.587 * c.getGreen() + 0.114 * c.getBlue();
+    };
+    bool fuelFlow = false;
+    for (const gauge::TextDraw& t : texts) {
+        SCOPED_TRACE(std::string(t.text.begin(), t.text.end()));
+        fuelFlow = fuelFlow || t.text.rfind(L"Fuel Flow", 0) == 0;
+        // Every pixel next to (within two pixels of) a text's ink where the needle shows bright.
+        int crossing = 0;
+        const rect<int> r = t.shownIn;
+        for (int y = std::max(0, r.UpperLeftCorner.Y); y < std::min(H, r.LowerRightCorner.Y); ++y)
+            for (int x = std::max(0, r.UpperLeftCorner.X); x < std::min(W, r.LowerRightCorner.X); ++x) {
+                // The needle bright (on black about 230; faint, under a text, about 100).
+                if (luminance(withNeedles, x, y) - luminance(textsOnly, x, y) < 150.0) continue;
+                bool nearInk = false;
+                for (int dy = -2; dy <= 2 && !nearInk; ++dy)
+                    for (int dx = -2; dx <= 2 && !nearInk; ++dx) nearInk = ink(textsOnly, x + dx, y + dy);
+                crossing += nearInk ? 1 : 0;
+            }
+        EXPECT_EQ(crossing, 0) << "pixels of a bright needle at the text's letters";
+    }
+    EXPECT_TRUE(fuelFlow) << "no fuel-flow dial on the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EngineBandNeedles, ::testing::Values(Size{800, 480}, Size{1152, 648}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Windows, EngineBandLayout, ::testing::Values(Size{800, 480}, Size{1152, 648}),
                          [](const ::testing::TestParamInfo<Size>& info) {

@@ -166,16 +166,22 @@ TEST_F(EngineIndicatorTest, RoundDialKeepsItsFirstGeometry) {
     EXPECT_EQ(EngineIndicator::dialFor(rect<int>(0, 0, 100, 400)).centre.Y, 200.f);  // narrow: the middle
     EngineIndicator::Limits limits;
     auto g = gauge(EngineIndicator::ROUND, limits);
+    // The needle: faint as a whole, then bright where no text lies; every part turned about the
+    // hub.
     DrawRecording first;
     frame(*g, 2.0, rect<int>(0, 0, 400, 100));
-    ASSERT_EQ(first.draws.size(), 1u);
-    EXPECT_FLOAT_EQ(first.draws[0].rotation, -360.f);  // 2 of 0..4: straight up
-    EXPECT_NEAR(first.draws[0].pos.Y, 58.5786, 1e-3);
+    ASSERT_GE(first.draws.size(), 2u);
+    for (const Drawer2DCall& needle : first.draws) {
+        EXPECT_FLOAT_EQ(needle.rotation, -360.f);  // 2 of 0..4: straight up
+        EXPECT_NEAR(needle.pos.Y, 58.5786, 1e-3);
+    }
     first.clear();
     frame(*g, 4.0, rect<int>(0, 0, 200, 300));
-    ASSERT_EQ(first.draws.size(), 1u);
-    EXPECT_NEAR(first.draws[0].pos.Y, 58.5786, 1e-3);
-    EXPECT_FLOAT_EQ(first.draws[0].rotation, -495.f);
+    ASSERT_GE(first.draws.size(), 2u);
+    for (const Drawer2DCall& needle : first.draws) {
+        EXPECT_NEAR(needle.pos.Y, 58.5786, 1e-3);
+        EXPECT_FLOAT_EQ(needle.rotation, -495.f);
+    }
 }
 
 TEST_F(EngineIndicatorTest, NoSpanDrawsOnlyTheTexts) {

@@ -719,7 +719,9 @@ irr::core::rect<int> inkBox(const GLTestWindow& window, int width, int height) {
     for (int y = 0; y < height; y += 1)
         for (int x = 0; x < width; x += 1) {
             const SColor p(pixels[static_cast<size_t>(y * width + x)]);
-            if (p.getRed() + p.getGreen() + p.getBlue() > 3 * 128) continue;
+            // Any clear darkening: a small text's thin strokes blend with the white at their edges
+            // and stay lighter than mid-grey.
+            if (p.getRed() + p.getGreen() + p.getBlue() > 3 * 200) continue;
             box.UpperLeftCorner.X = std::min(box.UpperLeftCorner.X, x);
             box.UpperLeftCorner.Y = std::min(box.UpperLeftCorner.Y, y);
             box.LowerRightCorner.X = std::max(box.LowerRightCorner.X, x);
