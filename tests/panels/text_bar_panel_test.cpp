@@ -197,7 +197,14 @@ protected:
         return pixels;
     }
     SColor at(const std::vector<irr::u32>& pixels, int x, int y) const { return SColor(pixels[size_t(y * W + x)]); }
-    static bool white(SColor c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; }
+    // The text's ink: white blended over its background at least halfway (the glyphs' soft edges
+    // blend by their coverage).
+    static bool whiteOver(SColor c, SColor background) {
+        return 2 * c.getRed() > 255 + background.getRed() && 2 * c.getGreen() > 255 + background.getGreen() &&
+               2 * c.getBlue() > 255 + background.getBlue();
+    }
+    static bool white(SColor c) { return whiteOver(c, SColor(0xFF000000)); }
+    static bool whiteOverGreen(SColor c) { return whiteOver(c, SColor(0xFF3B7B56)); }
     static bool green(SColor c) { return c == SColor(0xFF3B7B56); }
     // The extent of the pixels that pass in r.
     template <class Pass>
@@ -237,9 +244,12 @@ TEST_F(TextBarPreview, TwoFullGreenBarsReading100PercentOverTheLabels) {
         EXPECT_GT(bar.getWidth(), 200);
         EXPECT_GT(bar.getHeight(), 400 - 3 * height - 16);
         EXPECT_LE(bar.UpperLeftCorner.Y, 40 + 8);
-        // The bar's text is "100%": as wide as that text in the font.
-        const rect<int> ink = box(pixels, bar, white);
-        EXPECT_NEAR(ink.getWidth(), textWidth(L"100%"), 3);
+        // The bar's text is "100%": as wide as that text in the font, less the glyphs' side
+        // bearings (a shorter reading, "90%", is narrower by a digit).
+        const rect<int> ink = box(pixels, bar, whiteOverGreen);
+        EXPECT_LE(ink.getWidth(), textWidth(L"100%") + 1);
+        EXPECT_GE(ink.getWidth(), textWidth(L"100%") - 5);
+        EXPECT_GT(ink.getWidth(), textWidth(L"90%"));
     }
 }
 
