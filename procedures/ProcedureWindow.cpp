@@ -10,6 +10,8 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "chart/IChart.h"
@@ -23,6 +25,7 @@
 #include "gui/CMBox.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
+#include "gui/InputSystem.h"
 #include "gui/Skin.h"
 #include "gui/WordWrap.h"
 #include "procedures/IProcedure.h"
@@ -60,6 +63,9 @@ void ProcedureManager::initScreenRelated() {
     cancelButton = elements.get<gui::IGUIButton>("bcancel");
     helpButton = elements.get<gui::IGUIButton>("bhelp");
     nextButton = elements.get<gui::IGUIButton>("bnext");
+    actionButtonHomes.clear();
+    for (gui::IGUIButton* button : {directButton, intermediateButton, helpButton, cancelButton, nextButton})
+        if (button != nullptr) actionButtonHomes.emplace_back(button, button->getRelativePosition());
     // The window runs without what its definition lacks; the line says what to mend.
     elements.report("procedures window");
 
@@ -106,6 +112,43 @@ void ProcedureManager::removeScreenRelated() {
     cancelButton = nullptr;
     helpButton = nullptr;
     nextButton = nullptr;
+    actionButtonHomes.clear();
+}
+
+void ProcedureManager::keepActionButtonsClearOf(const core::rect<int>& covered) {
+    if (procedureWindow == nullptr || actionButtonHomes.empty()) return;
+    // The window covers the screen from its corner, so its places are screen places.
+    const int width = static_cast<int>(screenWidth);
+    core::rect<int> row = actionButtonHomes.front().second;
+    bool hidden = false;
+    for (const auto& home : actionButtonHomes) {
+        row.addInternalPoint(home.second.UpperLeftCorner);
+        row.addInternalPoint(home.second.LowerRightCorner);
+        hidden = hidden || (covered.getWidth() > 0 && covered.getHeight() > 0 && home.second.isRectCollided(covered));
+    }
+    const int gap = std::max(1, row.UpperLeftCorner.X);
+    for (const auto& home : actionButtonHomes) {
+        core::rect<int> place = home.second;
+        if (hidden && covered.getWidth() * 2 >= width) {
+            // A keyboard across the screen: the row stands on its top edge.
+            const int lift = std::min(row.LowerRightCorner.Y - covered.UpperLeftCorner.Y + gap, row.UpperLeftCorner.Y);
+            place -= core::position2d<int>(0, std::max(0, lift));
+        } else if (hidden && row.getWidth() > 0) {
+            // A column at one edge: the row is pressed into the width beside it, keeping its order.
+            const bool right = covered.getCenter().X * 2 >= width;
+            const int from = right ? row.UpperLeftCorner.X : covered.LowerRightCorner.X + gap;
+            const int to = right ? covered.UpperLeftCorner.X - gap : row.LowerRightCorner.X;
+            const double scale = static_cast<double>(std::max(0, to - from)) / row.getWidth();
+            auto x = [&](int at) { return from + static_cast<int>(std::lround((at - row.UpperLeftCorner.X) * scale)); };
+            place = core::rect<int>(x(place.UpperLeftCorner.X), place.UpperLeftCorner.Y, x(place.LowerRightCorner.X),
+                                    place.LowerRightCorner.Y);
+        }
+        if (place != home.first->getRelativePosition()) {
+            home.first->setRelativePosition(place);
+            // Over the lists it now overlaps.
+            if (place != home.second) procedureWindow->bringToFront(home.first);
+        }
+    }
 }
 
 bool ProcedureManager::isProcedureWindowVisible() const {
@@ -151,6 +194,8 @@ void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool 
     // Every pass: a screen change reloads the panel manager's settings, which lets messages in and
     // shows them again over the window.
     loop.passStart = [&] {
+        keepActionButtonsClearOf(context->inputSystem != nullptr ? context->inputSystem->getCoveredArea()
+                                                                 : core::rect<int>());
         if (screen == nullptr) return;
         screen->setAcceptMessagesEnabled(false);
         screen->setMessagesHidden(true);
@@ -217,6 +262,8 @@ void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool 
     loop.screenshot = true;
     loop.passEnd = [] { delay(1); };
     runScreenLoop(context, loop);
+    // The next opening starts with the buttons where the definition puts them.
+    keepActionButtonsClearOf(core::rect<int>());
 
     if (screen != nullptr) {
         screen->setAcceptMessagesEnabled(acceptedMessages);
