@@ -304,8 +304,13 @@ private:
     irr::gui::IGUIButton* cancelButton = nullptr;
     irr::gui::IGUIButton* helpButton = nullptr;
     irr::gui::IGUIButton* nextButton = nullptr;
-    // The action buttons with the places their definition gives them.
-    std::vector<std::pair<irr::gui::IGUIButton*, irr::core::rect<int>>> actionButtonHomes;
+    // The action buttons with the places their definition gives them and their texts unbroken.
+    struct ActionButtonHome {
+        irr::gui::IGUIButton* button;
+        irr::core::rect<int> place;
+        std::wstring text;
+    };
+    std::vector<ActionButtonHome> actionButtonHomes;
     irr::core::rect<int> previewRect;
 
     std::unique_ptr<ProcedureTunnel> tunnel;

@@ -65,7 +65,8 @@ void ProcedureManager::initScreenRelated() {
     nextButton = elements.get<gui::IGUIButton>("bnext");
     actionButtonHomes.clear();
     for (gui::IGUIButton* button : {directButton, intermediateButton, helpButton, cancelButton, nextButton})
-        if (button != nullptr) actionButtonHomes.emplace_back(button, button->getRelativePosition());
+        if (button != nullptr)
+            actionButtonHomes.push_back({button, button->getRelativePosition(), button->getText() ? button->getText() : L""});
     // The window runs without what its definition lacks; the line says what to mend.
     elements.report("procedures window");
 
@@ -119,16 +120,19 @@ void ProcedureManager::keepActionButtonsClearOf(const core::rect<int>& covered) 
     if (procedureWindow == nullptr || actionButtonHomes.empty()) return;
     // The window covers the screen from its corner, so its places are screen places.
     const int width = static_cast<int>(screenWidth);
-    core::rect<int> row = actionButtonHomes.front().second;
+    core::rect<int> row = actionButtonHomes.front().place;
     bool hidden = false;
-    for (const auto& home : actionButtonHomes) {
-        row.addInternalPoint(home.second.UpperLeftCorner);
-        row.addInternalPoint(home.second.LowerRightCorner);
-        hidden = hidden || (covered.getWidth() > 0 && covered.getHeight() > 0 && home.second.isRectCollided(covered));
+    for (const ActionButtonHome& home : actionButtonHomes) {
+        row.addInternalPoint(home.place.UpperLeftCorner);
+        row.addInternalPoint(home.place.LowerRightCorner);
+        hidden = hidden || (covered.getWidth() > 0 && covered.getHeight() > 0 && home.place.isRectCollided(covered));
     }
     const int gap = std::max(1, row.UpperLeftCorner.X);
-    for (const auto& home : actionButtonHomes) {
-        core::rect<int> place = home.second;
+    gui::IGUIEnvironment* environment = context->device != nullptr ? context->device->getGUIEnvironment() : nullptr;
+    gui::IGUIFont* font =
+        environment != nullptr && environment->getSkin() != nullptr ? environment->getSkin()->getFont() : nullptr;
+    for (const ActionButtonHome& home : actionButtonHomes) {
+        core::rect<int> place = home.place;
         if (hidden && covered.getWidth() * 2 >= width) {
             // A keyboard across the screen: the row stands on its top edge.
             const int lift = std::min(row.LowerRightCorner.Y - covered.UpperLeftCorner.Y + gap, row.UpperLeftCorner.Y);
@@ -143,11 +147,17 @@ void ProcedureManager::keepActionButtonsClearOf(const core::rect<int>& covered) 
             place = core::rect<int>(x(place.UpperLeftCorner.X), place.UpperLeftCorner.Y, x(place.LowerRightCorner.X),
                                     place.LowerRightCorner.Y);
         }
-        if (place != home.first->getRelativePosition()) {
-            home.first->setRelativePosition(place);
-            // Over the lists it now overlaps.
-            if (place != home.second) procedureWindow->bringToFront(home.first);
+        gui::IGUIButton* button = home.button;
+        if (place == button->getRelativePosition()) continue;
+        const bool narrower = place.getWidth() != button->getRelativePosition().getWidth();
+        button->setRelativePosition(place);
+        // Its text broken anew for the width it has now.
+        if (narrower && font != nullptr) {
+            button->setText(home.text.c_str());
+            breakGUIElementText(button, font, 0.04f, true, true);
         }
+        // Over the lists it now overlaps.
+        if (place != home.place) procedureWindow->bringToFront(button);
     }
 }
 

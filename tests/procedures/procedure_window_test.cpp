@@ -369,7 +369,7 @@ public:
     }
     irr::core::rect<irr::s32> getCoveredArea() const override {
         const int w = static_cast<int>(screen.Width), h = static_cast<int>(screen.Height);
-        return irr::core::rect<irr::s32>(w - w / 4, 0, w, h);
+        return irr::core::rect<irr::s32>(w - w * 2 / 5, 0, w, h);
     }
     irr::core::dimension2du screen;
 };
@@ -408,6 +408,7 @@ TEST_P(ProcedureWindowKeyboard, ActionButtonsStayClearOfEveryInputMethod) {
         int method;
         irr::core::rect<int> covered;
         std::vector<irr::core::rect<int>> buttons;
+        std::vector<int> textWidths;
     };
     std::vector<Seen> seen;
     auto pressChangeKey = [&] {
@@ -427,8 +428,12 @@ TEST_P(ProcedureWindowKeyboard, ActionButtonsStayClearOfEveryInputMethod) {
         if (screen.frames == 1) env->setFocus(destination);
         // Two passes after each change: the method has been drawn and the window has followed it.
         if (screen.frames < 4 || screen.frames % 3 != 1) return;
-        Seen now{input.getCurrentInputIndex(), input.getCoveredArea(), {}};
-        for (irr::gui::IGUIElement* b : actions) now.buttons.push_back(b->getAbsolutePosition());
+        Seen now{input.getCurrentInputIndex(), input.getCoveredArea(), {}, {}};
+        irr::gui::IGUIFont* font = env->getSkin()->getFont();
+        for (irr::gui::IGUIElement* b : actions) {
+            now.buttons.push_back(b->getAbsolutePosition());
+            now.textWidths.push_back(static_cast<int>(font->getDimension(b->getText()).Width));
+        }
         seen.push_back(now);
         if (seen.size() == methods + 1 || !input.isActive())
             click(L"Cancel");
@@ -454,6 +459,7 @@ TEST_P(ProcedureWindowKeyboard, ActionButtonsStayClearOfEveryInputMethod) {
             EXPECT_LE(b.LowerRightCorner.Y, screenRect.LowerRightCorner.Y);
             if (s.covered.getWidth() > 0) EXPECT_FALSE(b.isRectCollided(s.covered)) << "button " << i << " covered";
             for (size_t j = i + 1; j < actions.size(); ++j) EXPECT_FALSE(b.isRectCollided(s.buttons[j])) << i << j;
+            EXPECT_LE(s.textWidths[i], b.getWidth()) << "the text of button " << i << " is cut";
             homeCovered = homeCovered || (s.covered.getWidth() > 0 && homes[i].isRectCollided(s.covered));
         }
         coveringMethods += homeCovered ? 1 : 0;
