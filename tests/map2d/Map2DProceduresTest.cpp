@@ -357,6 +357,18 @@ TEST_F(Map2DProceduresTest, NamedPointsOfThePlanAreLabelledAsUserPoints) {
     }
 }
 
+// A frame drawn straight onto the screen queues them with the chart's labels.
+TEST_F(Map2DProceduresTest, AFrameLabelsTheNamedPointsOfThePlan) {
+    ProcsLeg* alpha = leg("Direct: ALPHA1", across(100, 0, 100));
+    alpha->locate(procsAt(500, 250));
+    alpha->setLocationName("ALPHA1");
+    map.useRTT = false;
+    map.render(irr::core::rect<int>(0, 0, 1000, 500));
+    int named = 0;
+    for (const Map2D::RGDContent& label : map.labels) named += label.text == L"ALPHA1" ? 1 : 0;
+    EXPECT_EQ(named, 1);
+}
+
 TEST_F(Map2DProceduresTest, ClosestProcedureIsTheCourseNearestToThePoint) {
     leg("flown", across(200, 0, 900));
     ProcsLeg* a = leg("a", across(210, 0, 900));
