@@ -14,6 +14,7 @@
 #include "common/IniFile.h"
 #include "common/TextHelpers.h"
 #include "common/UnitConverter.h"
+#include "common/utf8.h"
 #include "common/mathUtils.h"
 #include "core/Logger.h"
 
@@ -206,26 +207,31 @@ const std::string& AirspaceElement::getLabelForAltitudeReference(AltitudeReferen
     return reference <= FL ? refLabels[reference] : none;
 }
 
+std::string AirspaceElement::createLimitLabel(int32_t feet, AltitudeReference reference, bool lower,
+                                              units::UnitConverter* converter) {
+    if (feet == -999999) return lower ? "GND" : "UNL";
+    if (feet == 0 && (lower || reference == AGL)) return "GND";
+    // A flight level is hundreds of feet on the standard setting, whatever unit altitudes are shown in.
+    if (reference == FL) return "FL " + std::to_string(std::lround(static_cast<double>(feet) / 100.0));
+    std::string unit = "ft";
+    if (converter != nullptr && converter->defaultUnits[units::ALTITUDE] < 5)
+        unit = convertWStringToUtf8String(converter->getDefaultUnitLabel(units::ALTITUDE));
+    std::string text = std::to_string(displayAltitude(feet, converter)) + " " + unit;
+    const std::string& referenceLabel = getLabelForAltitudeReference(reference);
+    if (!referenceLabel.empty()) text += " " + referenceLabel;
+    return text;
+}
+
 std::string AirspaceElement::createAltitudeLabel(units::UnitConverter* converter) const {
-    std::ostringstream s;
-    if (bottom == 0 || bottom == -999999)
-        s << "[SFC - ";
-    else
-        s << "[" << displayAltitude(bottom, converter) << getLabelForAltitudeReference(bottomReference) << " - ";
-    if (top == -999999)
-        s << "UNL]";
-    else
-        s << displayAltitude(top, converter) << " " << getLabelForAltitudeReference(topReference) << "]";
-    return s.str();
+    return "[" + createLimitLabel(bottom, bottomReference, true, converter) + " - " +
+           createLimitLabel(top, topReference, false, converter) + "]";
 }
 
 std::string AirspaceElement::getIndicatedLabel(bool detailed, units::UnitConverter* converter) {
     if (airspaceClass == "TP") {
         if (!detailed) return "TP";
         std::string label = "Traffic Pattern";
-        if (top != 0)
-            label += "\n" + std::to_string(displayAltitude(top, converter)) + " " +
-                     getLabelForAltitudeReference(topReference);
+        if (top != 0) label += "\n" + createLimitLabel(top, topReference, false, converter);
         return label;
     }
     if (!detailed) return "Class " + airspaceClass;
@@ -240,9 +246,7 @@ std::string AirspaceElement::createAML(units::UnitConverter* converter, const st
     std::string aml;
     if (trafficPattern) {
         aml = "<text>Traffic Pattern";
-        if (top != 0)
-            aml += ": " + std::to_string(displayAltitude(top, converter)) + " " +
-                   getLabelForAltitudeReference(topReference);
+        if (top != 0) aml += ": " + createLimitLabel(top, topReference, false, converter);
         aml += "</text>";
     } else {
         aml = "<text>Airspace " +

@@ -46,8 +46,14 @@ public:
     void writeStaticData(char* out) override;
 
     void recalculateBoundingBox();
-    // "[SFC - 2500 MSL]": both limits in the display unit chosen for altitudes.
+    // "[GND - 2500 ft MSL]", "[1500 ft MSL - FL 65]": both limits as createLimitLabel gives them.
     std::string createAltitudeLabel(units::UnitConverter* converter) const;
+    // One limit as pilots read it: "GND" for the surface (a lower limit of 0 or -999999, any limit
+    // of 0 AGL), "UNL" for an upper limit of -999999, "FL 65" for a flight level (stored as 6500 ft),
+    // otherwise the height in the display unit of altitudes with that unit and the reference:
+    // "1500 ft MSL", "305 m AGL". Every text that shows an airspace's limits takes it from here.
+    static std::string createLimitLabel(int32_t feet, AltitudeReference reference, bool lower,
+                                        units::UnitConverter* converter);
     // "AGL", "MSL" or "FL"; the empty text for any other byte.
     static const std::string& getLabelForAltitudeReference(AltitudeReference reference);
 

@@ -70,6 +70,15 @@ float BeautifulListBox::heightShare(double pixels) const {
     return height < 1 ? 0.1f : static_cast<float>(pixels / static_cast<double>(height));
 }
 
+double BeautifulListBox::textRowPixels(const wchar_t* text) const {
+    gui::IGUISkin* skin = Environment->getSkin();
+    gui::IGUIFont* font = skin ? skin->getFont(gui::EGDF_DEFAULT) : nullptr;
+    if (!font || !text || !*text) return 0.0;
+    // Half a line of room shared above and below, as a single line has in a row of the standard height.
+    const double line = static_cast<double>(font->getDimension(L"A").Height);
+    return static_cast<double>(font->getDimension(text).Height) + std::ceil(line / 2.0);
+}
+
 bool BeautifulListBox::OnEvent(const SEvent& event) {
     if (event.EventType != EET_GUI_EVENT || event.GUIEvent.Caller != rows ||
         event.GUIEvent.EventType != gui::EGET_LISTBOX_CHANGED)
@@ -109,8 +118,9 @@ u32 BeautifulListBox::addItem(const wchar_t* text) {
     // Without a colour of its own the text follows the skin's button-text colour.
     auto* label =
         new BeautifulGUIText(text, 0.f, nullptr, textCentered, true, env, 1.f, textId, 1.f, nullptr, nullptr, none);
-    auto* row = new AggregateGUIElement(env, itemHeight, 1.f, itemHeight, 1.f, false, true, false, {spacer, label}, {},
-                                        true, rowId, nullptr, nullptr, none);
+    const float height = std::max(itemHeight, heightShare(textRowPixels(text)));
+    auto* row = new AggregateGUIElement(env, height, 1.f, height, 1.f, false, true, false, {spacer, label}, {}, true,
+                                        rowId, nullptr, nullptr, none);
     rows->addSubElement(row);
     items.push_back(label);
     updateAbsolutePosition();

@@ -59,7 +59,8 @@ public:
     // Appends; the index is ignored.
     irr::s32 insertItem(irr::u32 index, const wchar_t* text, irr::s32 icon) override;
     void swapItems(irr::u32 index1, irr::u32 index2) override;
-    // Height of rows added from now on; existing rows keep theirs.
+    // Height of rows added from now on; existing rows keep theirs. A row whose text needs more
+    // (an item of several lines) is made as high as its text with the skin's font.
     void setItemHeight(irr::s32 height) override;
     void setDrawBackground(bool draw) override;
 
@@ -73,6 +74,8 @@ public:
 private:
     // Item height as a share of the list box's height; a list box without height gets 0.1.
     float heightShare(double pixels) const;
+    // Pixels a row needs for the text's lines with the skin's default font; 0 without a font.
+    double textRowPixels(const wchar_t* text) const;
 
     ScrollBar* scrollBar;
     AggregateGUIElement* container;

@@ -258,6 +258,44 @@ void CMBox::takeFocus() {
     for (auto it = way.rbegin(); it != way.rend(); ++it) env->setFocus(*it);
 }
 
+void CMBox::draw() {
+    if (!isVisible()) return;
+    gui::IGUISkin* skin = env ? env->getSkin() : nullptr;
+    if (window && skin && Parent && env && Parent != env->getRootGUIElement() && window->isVisible()) {
+        // Lighter than the window by a quarter of the way to white, two pixels wide all round.
+        const video::SColor base = skin->getColor(gui::EGDC_WINDOW);
+        const auto lighter = [](u32 c) { return c + (255 - c) / 4 + 0x18 > 255 ? 255 : c + (255 - c) / 4 + 0x18; };
+        const video::SColor frame(255, lighter(base.getRed()), lighter(base.getGreen()), lighter(base.getBlue()));
+        core::rect<s32> around = window->getAbsolutePosition();
+        around.UpperLeftCorner -= core::position2d<s32>(2, 2);
+        around.LowerRightCorner += core::position2d<s32>(2, 2);
+        skin->draw2DRectangle(this, frame, around, nullptr);
+    }
+    gui::IGUIElement::draw();
+}
+
+void CMBox::placeWindowIn(const core::rect<s32>& area, const core::rect<s32>& keep) {
+    if (!window || !Parent) return;
+    // The box's own rectangle is its parent's coordinates: it covers the screen from the corner.
+    const core::position2d<s32> origin = Parent->getAbsolutePosition().UpperLeftCorner;
+    setRelativePosition(core::rect<s32>(-origin.X, -origin.Y, static_cast<s32>(screenSize.Width) - origin.X,
+                                        static_cast<s32>(screenSize.Height) - origin.Y));
+    const core::dimension2d<s32> size = window->getRelativePosition().getSize();
+    // As far in as the window's own text margin.
+    const s32 margin = std::max(4, size.Height / 8);
+    const s32 left = (area.UpperLeftCorner.X + area.LowerRightCorner.X) / 2 - size.Width / 2;
+    core::rect<s32> place(left, area.LowerRightCorner.Y - margin - size.Height, left + size.Width,
+                          area.LowerRightCorner.Y - margin);
+    if (keep.getArea() > 0 && place.isRectCollided(keep))
+        place = core::rect<s32>(left, area.UpperLeftCorner.Y + margin, left + size.Width,
+                                area.UpperLeftCorner.Y + margin + size.Height);
+    // The window's coordinates are those of its holder, which covers the box.
+    updateAbsolutePosition();
+    const core::position2d<s32> at =
+        window->getParent() ? window->getParent()->getAbsolutePosition().UpperLeftCorner : core::position2d<s32>(0, 0);
+    window->setRelativePosition(place - at);
+}
+
 void CMBox::OnPostRender(u32 timeMs) {
     gui::IGUIElement::OnPostRender(timeMs);
     if (window && env) {

@@ -45,6 +45,16 @@ public:
     bool isPointInside(const irr::core::position2d<irr::s32>& point) const override;
     // Keeps the window on the screen and notices screen-size changes.
     void OnPostRender(irr::u32 timeMs) override;
+    // A box inside another window (a dialog's question) has a frame around its window, which
+    // would otherwise blend into the window behind it; a box over the screen has none.
+    void draw() override;
+    // For a box a window holds as its child: the box covers the whole screen wherever its parent
+    // is, and its window stands at the bottom of the screen area given (centred across it, a
+    // margin above its lower edge), or at its top when keep (a row the question is about) would
+    // be covered there.
+    void placeWindowIn(const irr::core::rect<irr::s32>& area, const irr::core::rect<irr::s32>& keep);
+    // The box's window (null once it is gone).
+    irr::gui::IGUIWindow* getWindow() const { return window; }
     // Leaves the root as any element does; the keyboard, when it was in the box, goes to the box
     // now on top, else to nothing.
     void remove() override;

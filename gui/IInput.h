@@ -25,5 +25,8 @@ public:
         (void)size;
         return {};
     }
+    // The part of the screen the method draws on and takes touches in while it is shown, so that
+    // the window it serves can keep its buttons out of it; empty for a method that draws nothing.
+    virtual irr::core::rect<irr::s32> getCoveredArea() const { return {}; }
     virtual ~IInput() = default;
 };

@@ -229,6 +229,18 @@ void InputSystem::render() {
     }
 }
 
+core::rect<s32> InputSystem::getCoveredArea() const {
+    if (!active || currentIndex < 0 || static_cast<size_t>(currentIndex) >= inputs.size()) return {};
+    core::rect<s32> covered = inputs[static_cast<size_t>(currentIndex)]->getCoveredArea();
+    const core::rect<s32>& key = changeKey->getRectangle();
+    if (covered.getWidth() <= 0 || covered.getHeight() <= 0) return key;
+    if (key.getWidth() > 0 && key.getHeight() > 0) {
+        covered.addInternalPoint(key.UpperLeftCorner);
+        covered.addInternalPoint(key.LowerRightCorner);
+    }
+    return covered;
+}
+
 void InputSystem::postKey(EKEY_CODE key, wchar_t character, bool control) {
     SEvent event{};
     event.EventType = EET_KEY_INPUT_EVENT;

@@ -118,6 +118,8 @@ public:
 
     // Whether a method is shown, and which one (index into the list described above).
     bool isActive() const { return active; }
+    // What the shown method and its change key cover of the screen; empty while none is shown.
+    irr::core::rect<irr::s32> getCoveredArea() const;
     int getCurrentInputIndex() const { return currentIndex; }
 
 private:

@@ -422,6 +422,14 @@ void ItemSelectElement::save() {
                                  phrase(L"ItemSelectElement::YES").c_str(), phrase(L"ItemSelectElement::NO").c_str(), -1,
                                  -1, true, gui::EGUIA_UPPERLEFT, gui::EGUIA_UPPERLEFT);
         addChild(overwriteBox);
+        // Over the browser's buttons, clear of the row of the file asked about.
+        core::rect<s32> row;
+        for (size_t i = 0; i < rowItems.size() && filesAggregation; ++i) {
+            const IItemOrganizer::Item* item = listing[rowItems[i]];
+            if (!item->isFolder && organizer->getAbsolutePath(item->name) == path && i < filesAggregation->getSubElementCount())
+                row = filesAggregation->getSubElement(static_cast<u32>(i))->getAbsolutePosition();
+        }
+        overwriteBox->placeWindowIn(AbsoluteRect, row);
         return;
     }
     finish(IItemSelectCallback::SAVE, nullptr, path);

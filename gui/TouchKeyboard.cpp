@@ -281,7 +281,14 @@ core::rect<s32> TouchKeyboard::placeChangeKey(const core::dimension2d<s32>& size
         font->setDefaultScale(oldScale);
     }
     changeKeyWidth = std::max(0, std::min(size.Width, static_cast<s32>(screenSize.Width) / 3));
+    changeKeyHeight = height;
     return core::rect<s32>(0, top - height, changeKeyWidth, top);
+}
+
+core::rect<s32> TouchKeyboard::getCoveredArea() const {
+    const s32 strip = changeKeyHeight > 0 ? changeKeyHeight : (context ? context->getRecommendedButtonHeight() : 0);
+    return core::rect<s32>(0, std::max(0, top - strip), static_cast<s32>(screenSize.Width),
+                           static_cast<s32>(screenSize.Height));
 }
 
 void TouchKeyboard::render() {

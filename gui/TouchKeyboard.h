@@ -107,6 +107,8 @@ public:
     // The left end of the strip above the keys, where the focused edit box's text is shown, as
     // high as the strip and as wide as asked; the text keeps clear of it.
     irr::core::rect<irr::s32> placeChangeKey(const irr::core::dimension2d<irr::s32>& size) override;
+    // The keys and the strip above them, across the whole screen width.
+    irr::core::rect<irr::s32> getCoveredArea() const override;
 
     irr::video::SColor getColor() const { return color; }
     // The keys, top row first, and the keyboard's top edge in screen pixels.
@@ -133,4 +135,5 @@ private:
     double sideMarginPixels = 0.0;
     std::set<int> preferredEditBoxIds;
     irr::s32 changeKeyWidth = 0;  // the part of the strip the change key takes, at its left end
+    irr::s32 changeKeyHeight = 0;  // the strip's height as the change key was last placed
 };

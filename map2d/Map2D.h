@@ -322,6 +322,12 @@ public:
     void addRGDText(const std::wstring& text, const ChartPosition& anchor, double direction,
                     irr::video::SColor textColour, double boxWidth, double boxHeight, irr::video::SColor* background,
                     bool force, float textScale, bool hasBackground, bool centreLines, float borderFactor);
+    // Queues the name of a point the pilot brought in (a mark, a named point of the flight plan):
+    // magenta on a grey box, beside a symbol of boxSize pixels.
+    void addUserPointLabel(const std::wstring& name, const ChartPosition& position, double boxSize);
+    // Queues the names of the flight plan's points that are places of their own (the points of an
+    // imported route) rather than chart elements, whose labels the chart gives; with every pass.
+    void queueProcedureLocationLabels();
     // Queues a label its callback draws, size pixels large.
     void addRGDCallback(IRGDCallback* callback, long index, const ChartPosition& anchor, double direction,
                         double boxWidth, double boxHeight, irr::core::dimension2d<unsigned int> size);

@@ -240,12 +240,14 @@ void Map2D::render(irr::core::rect<int> rect) {
                 if (renderers[i] != nullptr) renderers[i]->OnPreRTTRender2D();
         drawBackdrop(rect, background);
         renderChartContents(false);
+        queueProcedureLocationLabels();
         restartPending = false;
         passComplete = true;
     } else {
         if (restartPending) {
             clearLabels();
             renderIntoRTTs();
+            queueProcedureLocationLabels();
             restartPending = false;
             if (viewMode == INTERACTIVE) lastInteractionMs = static_cast<uint32_t>(getMilliSecs());
             framesSinceRestart = 0;

@@ -214,6 +214,12 @@ void Map2D::addRGDText(const std::wstring& text, const ChartPosition& anchor, do
     labelsDirty = true;
 }
 
+void Map2D::addUserPointLabel(const std::wstring& name, const ChartPosition& position, double boxSize) {
+    irr::video::SColor background(0xFFC8C8C8);
+    addRGDText(name, position, 0.0, irr::video::SColor(0xFFC900D0), boxSize, boxSize, &background, false, 1.0f, true,
+               false, 1.0f);
+}
+
 void Map2D::addRGDCallback(IRGDCallback* callback, long index, const ChartPosition& anchor, double direction,
                            double boxWidth, double boxHeight, irr::core::dimension2d<unsigned int> size) {
     const double r = getTopTrack();

@@ -10,6 +10,7 @@
 #include "chart/IChart.h"
 #include "chart/IChartElement.h"
 #include "chart/IChartElementRenderer.h"
+#include "common/utf8.h"
 #include "core/Context.h"
 #include "gui/Drawer2D.h"
 #include "map2d/Map2D.h"
@@ -70,6 +71,32 @@ void Map2D::drawProcedureDragHandles() {
                      irr::core::vector2d<irr::f32>(0.5f, 0.5f));
     }
     drawer->setColor(irr::video::SColor(0xffffffff));
+}
+
+void Map2D::queueProcedureLocationLabels() {
+    ProcedureManager* procedures = proceduresOf(context);
+    if (procedures == nullptr) return;
+    for (IProcedure* procedure : procedures->getProcedures()) {
+        if (procedure == nullptr || procedure->getLocationType() != IProcedure::USER_POSITION ||
+            procedure->getLocationName().empty())
+            continue;
+        const ChartPosition location = procedure->getLocationPosition();
+        // Over the render targets' whole grid, which the labels of a pass cover, else the view.
+        bool inside = false;
+        if (useRTT) {
+            double longitude = Angle0to360(location.longitude);
+            const double west = Angle0to360(gridWest);
+            double east = Angle0to360(gridEast);
+            while (east <= west) east += 360.0;
+            while (longitude < west) longitude += 360.0;
+            inside = longitude <= east && location.latitude <= gridNorth && location.latitude >= gridSouth;
+        } else {
+            inside = isInside(location, 0.0, 0.0, false);
+        }
+        if (!inside) continue;
+        // Beside the point's drag knob.
+        addUserPointLabel(convertUtf8ToWString(procedure->getLocationName()), location, pickRadius);
+    }
 }
 
 void Map2D::drawAllProcedures(bool renderTargetView, int maxSucceeding) {

@@ -18,6 +18,7 @@
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
 #include "gui/Skin.h"
+#include "gui/WordWrap.h"
 #include "core/Logger.h"
 #include "menu/UsageProfiles.h"
 #include "online/VantoraAppTracker.h"
@@ -148,6 +149,18 @@ bool PreferenceDialog::build() {
         }
     }
 
+    // A label longer than its box goes on as many lines as it needs, left of nothing it would run under.
+    if (gui::IGUISkin* skin = env->getSkin(); skin != nullptr && skin->getFont() != nullptr) {
+        const int box = skin->getSize(gui::EGDS_CHECK_BOX_WIDTH) + 5;
+        for (const char* id : {"cdefault", "cglider", "cvfr", "cifr", "cifrhigh", "cdark", "clight", "clighttiles",
+                               "caccept", "cremember"}) {
+            gui::IGUIElement* check = element(id);
+            const int room = check->getRelativePosition().getWidth() - box;
+            if (room <= 0 || static_cast<int>(skin->getFont()->getDimension(check->getText()).Width) <= room) continue;
+            check->setText(
+                makeWordWrappedText(check->getText(), static_cast<unsigned>(room), skin->getFont(), true, true).c_str());
+        }
+    }
     if (context->skin != nullptr) element("bok")->setID(context->skin->getButtonStyle(std::string("confirmation")));
     element("caccept")->setEnabled(automatic);
     element("ttitle")->setText((L"Vantora " + std::to_wstring(versionMajor) + L"." + std::to_wstring(versionMinor) +

@@ -58,12 +58,23 @@ gui::IGUIElement* createFittingText(gui::IGUIEnvironment* environment, const std
                                     core::rect<int> rectangle, gui::IGUIWindow* window) {
     gui::IGUISkin* skin = environment->getSkin();
     gui::IGUIFont* font = skin != nullptr ? skin->getFont() : nullptr;
-    const std::wstring wrapped =
-        font != nullptr ? makeWordWrappedText(text, static_cast<unsigned>(std::max(0, rectangle.getWidth())), font,
-                                              true, true)
-                        : text;
+    const double width = static_cast<double>(std::max(0, rectangle.getWidth()));
+    auto wrapAt = [&](double scale) {
+        return font != nullptr ? makeWordWrappedText(text, static_cast<unsigned>(width / scale), font, true, true)
+                               : text;
+    };
+    // Lines that do not fit the height are made a little smaller (wrapped anew to the wider measure)
+    // rather than cut, down to three quarters of the font's size, where they stay readable.
+    constexpr double smallest = 0.75;
+    double scale = 1.0;
+    std::wstring wrapped = wrapAt(scale);
+    while (font != nullptr && scale > smallest &&
+           static_cast<double>(font->getDimension(wrapped.c_str()).Height) * scale > rectangle.getHeight()) {
+        scale = std::max(smallest, scale - 0.05);
+        wrapped = wrapAt(scale);
+    }
     const video::SColor colour = skin != nullptr ? skin->getColor(gui::EGDC_BUTTON_TEXT) : video::SColor(255, 0, 0, 0);
     auto* element = new BeautifulGUIText(wrapped.c_str(), colour, 0.0f, nullptr, false, false, environment, 1.0f, -1,
-                                         1.0f, nullptr, window, rectangle);
+                                         static_cast<float>(scale), nullptr, window, rectangle);
     return element;
 }

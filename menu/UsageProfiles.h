@@ -44,6 +44,6 @@ irr::video::ITexture* getPreviewTex(Context* context, IChartElementRenderer::Sty
                                     IPanel::OptimizedSettings profile);
 
 // A text word-wrapped to the rectangle's width in the skin's font and button-text colour, a child
-// of the window filling the rectangle.
+// of the window filling the rectangle; lines too many for its height are drawn a little smaller.
 irr::gui::IGUIElement* createFittingText(irr::gui::IGUIEnvironment* environment, const std::wstring& text,
                                          irr::core::rect<int> rectangle, irr::gui::IGUIWindow* window);

@@ -199,6 +199,10 @@ irr::core::rect<irr::s32> WipeInput::placeChangeKey(const irr::core::dimension2d
     return irr::core::rect<irr::s32>(screenWidth - bw, screenHeight - bh, screenWidth, screenHeight);
 }
 
+irr::core::rect<irr::s32> WipeInput::getCoveredArea() const {
+    return irr::core::rect<irr::s32>(std::max(0, screenWidth - 3 * bw), 0, screenWidth, screenHeight);
+}
+
 void WipeInput::OnSelect() {
     for (TouchKey* key : {appendKey, backspaceKey, enterKey})
         if (key) key->reset();

@@ -40,6 +40,8 @@ public:
     bool isPreferredInput(int editBoxId) override;
     // The foot of the strip, as large as the three keys; the strip ends above it.
     irr::core::rect<irr::s32> placeChangeKey(const irr::core::dimension2d<irr::s32>& size) override;
+    // The column at the right edge that holds the three keys, the text box and the strip.
+    irr::core::rect<irr::s32> getCoveredArea() const override;
 
     const irr::core::rect<irr::s32>& getStrip() const { return strip; }
     float getDimFactor() const { return dimFactor; }

@@ -120,17 +120,27 @@ void fillSideAltitudeArray(bool top, irr::core::array<int>& out, int altitudeFee
     out.push_back(y(m));
 }
 
-std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigned altitudeUnit) {
+std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigned altitudeUnit, int minSpacing) {
     std::vector<ScaleTick> ticks;
-    scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit);
+    scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit, minSpacing);
     return ticks;
 }
 
-void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, int height, unsigned altitudeUnit) {
+void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, int height, unsigned altitudeUnit,
+                    int minSpacing) {
     size_t used = 0;
     const double range = ceiling - lo;
     if (range > 0 && height > 0) {
-        const long long step = std::max(1000LL, static_cast<long long>(range / 0.3048 / 5 / 1000) * 1000);
+        long long step = std::max(1000LL, static_cast<long long>(range / 0.3048 / 5 / 1000) * 1000);
+        const double pixelsPerFoot = height / (range / 0.3048);
+        for (long long nice = 1000; step * pixelsPerFoot < minSpacing && nice < 1000000000LL;) {
+            for (const long long m : {1LL, 2LL, 5LL})
+                if (nice * m > step) {
+                    step = nice * m;
+                    break;
+                }
+            if (step >= nice * 5) nice *= 10;
+        }
         const double unit = altitudeUnit < 5 ? altitudeUnit : 1;
         for (long long a = (static_cast<long long>(lo / 0.3048) / 1000 + 1) * 1000; a < ceiling / 0.3048; a += step) {
             // The ticks of the frame before are written over: their labels keep their storage.
@@ -347,6 +357,8 @@ void SideViewPanel::render(rect<int> r) {
         }
     }
     left = r.UpperLeftCorner.X;
+    panelLeft = left;
+    aircraftBox = rect<int>();
     top = r.UpperLeftCorner.Y;
     width = r.getWidth();
     height = r.getHeight();
@@ -386,17 +398,32 @@ void SideViewPanel::render(rect<int> r) {
     auto* altitude = gauge::currentRecord<Altitude_Data>(context->sensorManager, ISensorData::ALTITUDE);
     updateCeiling(hi, lo, altitude != nullptr, altitude != nullptr ? altitude->altitude : 0.0);
     range = ceiling - lo;
-    // The scale's labels are placed before the labels along the path, which keep clear of them.
-    sideview::scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit(context));
+    // The scale's labels are placed before the labels along the path, which keep clear of them;
+    // a line and a half apart at least, so that neighbouring numbers read apart.
+    irr::gui::IGUIFont* scaleFont = environment->getSkin()->getFont();
+    const int digitHeight = scaleFont != nullptr ? static_cast<int>(scaleFont->getDimension(L"0").Height) : 0;
+    sideview::scaleTicksInto(ticks, lo, ceiling, height, altitudeUnit(context), digitHeight * 3 / 2);
+    // The numbers get a column of their own at the left: the profile, its course line and the
+    // aircraft start right of them instead of being drawn over them.
+    if (scaleFont != nullptr && !ticks.empty()) {
+        int widest = 0;
+        for (const sideview::ScaleTick& tick : ticks)
+            widest = std::max(widest, static_cast<int>(scaleFont->getDimension(tick.label.c_str()).Width));
+        const int column = std::min(width / 4, static_cast<int>(0.0125 * screenWidth) + widest +
+                                                   sideview::textMargin(digitHeight));
+        left += column;
+        width -= column;
+    }
+    const rect<int> profileArea(left, top, left + width, top + height);
 
     const rect<int> screen(0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight));
     const rect<int> saved = driver->getViewPort();
-    driver->setViewPort(r);
+    driver->setViewPort(profileArea);
     drawAirspaces(drawn, lo);
     driver->setViewPort(screen);
     drawLabels(drawn);
 
-    driver->setViewPort(r);
+    driver->setViewPort(profileArea);
     const irr::video::E_MATERIAL_TYPE material = drawer->getMaterialType();
     drawer->setTextureWrap(irr::video::ETC_CLAMP_TO_EDGE, irr::video::ETC_CLAMP_TO_EDGE);
     drawer->setMaterialType(irr::video::EMT_TRANSPARENT_ALPHA_CHANNEL);
@@ -504,7 +531,7 @@ void SideViewPanel::drawLabels(PointCall* profile) {
 }
 
 rect<int> SideViewPanel::scaleLabelBox(int y, int w, int h) const {
-    const int x0 = static_cast<int>(left + 0.0125 * screenWidth);
+    const int x0 = static_cast<int>(panelLeft + 0.0125 * screenWidth);
     int y0 = top + y - h / 2;
     y0 = std::max(y0, top);
     y0 = std::min(y0, top + height - h);
@@ -519,7 +546,7 @@ void SideViewPanel::drawScale() {
                          static_cast<irr::s32>(0.008 * screenWidth), 0.5f);
     irr::gui::IGUIFont* font = environment->getSkin()->getFont();
     if (font == nullptr) return;
-    const rect<int> area(left, top, left + width, top + height);
+    const rect<int> area(panelLeft, top, left + width, top + height);
     const rect<int> saved = driver->getViewPort();
     driver->setViewPort(rect<int>(0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight)));
     for (const sideview::ScaleTick& tick : ticks) {
@@ -585,16 +612,21 @@ void SideViewPanel::drawAircraft(PointCall* profile, double lo) {
     const double c = std::clamp(1.0 - d / 9260.0, 0.0, 1.0);
     const auto grey = static_cast<irr::u32>(c * 255.0);
     drawer->setColor(SColor(255, grey, grey, grey));
-    const float x = static_cast<float>(roundHalfAwayExact(static_cast<double>(k) / profile->pointCount * width));
-    const float y = static_cast<float>(roundHalfAwayExact(height - (altitude->altitude - lo) * height / range));
     const int s1 = static_cast<int>(0.035 * screenMeasure);
     const int s2 = static_cast<int>(0.07 * screenMeasure);
+    // The symbol is centred on the aircraft's place, but kept whole inside the drawing area: at the
+    // start of the path it stands with its tail on the area's left edge.
+    const float x = static_cast<float>(std::clamp(
+        roundHalfAwayExact(static_cast<double>(k) / profile->pointCount * width), s2 / 2.0, std::max(s2 / 2.0, width - s2 / 2.0)));
+    const float y = static_cast<float>(roundHalfAwayExact(height - (altitude->altitude - lo) * height / range));
     const double nose =
         panelManager != nullptr && profile->pathLength > 0 ? panelManager->getMapNoseLength() * width / profile->pathLength : 0.0;
     if (nose > (2 * s2) / 3)
         drawer->drawLine(noseTexture, vector2d<irr::f32>(x, y),
                          vector2d<irr::f32>(x + static_cast<float>(roundHalfAwayExact(nose)), y),
                          static_cast<irr::f32>(2 * s1), 0.5f);
+    aircraftBox = rect<int>(left + static_cast<int>(x) - s2 / 2, top + static_cast<int>(y) - s1 / 2,
+                            left + static_cast<int>(x) - s2 / 2 + s2, top + static_cast<int>(y) - s1 / 2 + s1);
     drawer->draw(planeTexture, vector2d<irr::f32>(x, y),
                  irr::core::dimension2d<irr::f32>(static_cast<irr::f32>(s2), static_cast<irr::f32>(s1)),
                  static_cast<irr::f32>(pitch), vector2d<irr::f32>(0.5f, 0.5f));

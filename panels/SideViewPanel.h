@@ -49,10 +49,13 @@ struct ScaleTick {
     std::wstring label;
 };
 // The ticks from the lowest terrain lo to the ceiling (metres) over a panel height, labelled in
-// thousands of feet for the altitude unit feet, else in that unit.
-std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigned altitudeUnit);
+// thousands of feet for the altitude unit feet, else in that unit. About five ticks, every whole
+// thousand feet; where they would stand closer than minSpacing pixels (labels running into each
+// other on a low panel) the step grows through 2000, 5000, 10000, 20000 ft and so on.
+std::vector<ScaleTick> scaleTicks(double lo, double ceiling, int height, unsigned altitudeUnit, int minSpacing = 0);
 // The same into ticks, reusing the ticks (and their labels' storage) it holds.
-void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, int height, unsigned altitudeUnit);
+void scaleTicksInto(std::vector<ScaleTick>& ticks, double lo, double ceiling, int height, unsigned altitudeUnit,
+                    int minSpacing = 0);
 
 // Pixels kept free on either side of a text of line height h in the panel: between its ink and
 // the panel's edge or its box's edge. A letter whose ink reaches its advance (A, V, W) drawn
@@ -111,7 +114,10 @@ public:
     enum ButtonIndex { HELP = 0, MODE, FULLSCREEN, EXTEND, ZOOM_IN, RECENTRE, ZOOM_OUT, BUTTON_COUNT };
     int getHandleSize() const { return handleSize; }
     const AltitudeHandle* getSelectedHandle() const { return selectedHandle; }
+    // Where the profile is drawn: the panel less the scale's column at its left.
     irr::core::rect<int> getDrawingArea() const { return {left, top, left + width, top + height}; }
+    // The own aircraft's symbol in the last frame (empty when none was drawn).
+    const irr::core::rect<int>& getAircraftBox() const { return aircraftBox; }
     // The boxes of the names along the path and of the scale's labels in the last frame.
     const std::vector<irr::core::rect<int>>& getNameBoxes() const { return placedLabels; }
     const std::vector<irr::core::rect<int>>& getScaleLabelBoxes() const { return scaleBoxes; }
@@ -162,6 +168,8 @@ private:
     double screenMeasure = 0.0;
     uint32_t screenWidth = 0, screenHeight = 0;
     int left = 0, top = 0, width = 0, height = 0;
+    int panelLeft = 0;  // the panel's left edge; the scale's numbers stand between it and left
+    irr::core::rect<int> aircraftBox;
     uint32_t lastInteraction = 0;
     double ceiling = 0.0;
     bool recomputeCeiling = true;

@@ -142,6 +142,11 @@ public:
     irr::core::rect<int> getPreviewRect() const { return previewRect; }
     // Builds the window for the present screen (landscape or portrait definition).
     void initScreenRelated();
+    // Keeps the window's action buttons (direct-to, insert, help, cancel, next) out of the screen
+    // area an input method covers: lifted as a row above a keyboard across the screen, pressed
+    // together beside a column at one edge, and back in their places once nothing is covered.
+    // The loop of newProcedure calls it every pass with what the input system covers.
+    void keepActionButtonsClearOf(const irr::core::rect<int>& covered);
     // The named flight plans, one section each, read from "data/fpl.ini" at construction; the
     // saved-plan browser edits them in place.
     IniFile* getSavedFlightPlans();
@@ -300,6 +305,13 @@ private:
     irr::gui::IGUIButton* cancelButton = nullptr;
     irr::gui::IGUIButton* helpButton = nullptr;
     irr::gui::IGUIButton* nextButton = nullptr;
+    // The action buttons with the places their definition gives them and their texts unbroken.
+    struct ActionButtonHome {
+        irr::gui::IGUIButton* button;
+        irr::core::rect<int> place;
+        std::wstring text;
+    };
+    std::vector<ActionButtonHome> actionButtonHomes;
     irr::core::rect<int> previewRect;
 
     std::unique_ptr<ProcedureTunnel> tunnel;

@@ -10,6 +10,8 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "chart/IChart.h"
@@ -23,6 +25,7 @@
 #include "gui/CMBox.h"
 #include "gui/GUI.h"
 #include "gui/GUIUtils.h"
+#include "gui/InputSystem.h"
 #include "gui/Skin.h"
 #include "gui/WordWrap.h"
 #include "procedures/IProcedure.h"
@@ -60,6 +63,10 @@ void ProcedureManager::initScreenRelated() {
     cancelButton = elements.get<gui::IGUIButton>("bcancel");
     helpButton = elements.get<gui::IGUIButton>("bhelp");
     nextButton = elements.get<gui::IGUIButton>("bnext");
+    actionButtonHomes.clear();
+    for (gui::IGUIButton* button : {directButton, intermediateButton, helpButton, cancelButton, nextButton})
+        if (button != nullptr)
+            actionButtonHomes.push_back({button, button->getRelativePosition(), button->getText() ? button->getText() : L""});
     // The window runs without what its definition lacks; the line says what to mend.
     elements.report("procedures window");
 
@@ -106,6 +113,52 @@ void ProcedureManager::removeScreenRelated() {
     cancelButton = nullptr;
     helpButton = nullptr;
     nextButton = nullptr;
+    actionButtonHomes.clear();
+}
+
+void ProcedureManager::keepActionButtonsClearOf(const core::rect<int>& covered) {
+    if (procedureWindow == nullptr || actionButtonHomes.empty()) return;
+    // The window covers the screen from its corner, so its places are screen places.
+    const int width = static_cast<int>(screenWidth);
+    core::rect<int> row = actionButtonHomes.front().place;
+    bool hidden = false;
+    for (const ActionButtonHome& home : actionButtonHomes) {
+        row.addInternalPoint(home.place.UpperLeftCorner);
+        row.addInternalPoint(home.place.LowerRightCorner);
+        hidden = hidden || (covered.getWidth() > 0 && covered.getHeight() > 0 && home.place.isRectCollided(covered));
+    }
+    const int gap = std::max(1, row.UpperLeftCorner.X);
+    gui::IGUIEnvironment* environment = context->device != nullptr ? context->device->getGUIEnvironment() : nullptr;
+    gui::IGUIFont* font =
+        environment != nullptr && environment->getSkin() != nullptr ? environment->getSkin()->getFont() : nullptr;
+    for (const ActionButtonHome& home : actionButtonHomes) {
+        core::rect<int> place = home.place;
+        if (hidden && covered.getWidth() * 2 >= width) {
+            // A keyboard across the screen: the row stands on its top edge.
+            const int lift = std::min(row.LowerRightCorner.Y - covered.UpperLeftCorner.Y + gap, row.UpperLeftCorner.Y);
+            place -= core::position2d<int>(0, std::max(0, lift));
+        } else if (hidden && row.getWidth() > 0) {
+            // A column at one edge: the row is pressed into the width beside it, keeping its order.
+            const bool right = covered.getCenter().X * 2 >= width;
+            const int from = right ? row.UpperLeftCorner.X : covered.LowerRightCorner.X + gap;
+            const int to = right ? covered.UpperLeftCorner.X - gap : row.LowerRightCorner.X;
+            const double scale = static_cast<double>(std::max(0, to - from)) / row.getWidth();
+            auto x = [&](int at) { return from + static_cast<int>(std::lround((at - row.UpperLeftCorner.X) * scale)); };
+            place = core::rect<int>(x(place.UpperLeftCorner.X), place.UpperLeftCorner.Y, x(place.LowerRightCorner.X),
+                                    place.LowerRightCorner.Y);
+        }
+        gui::IGUIButton* button = home.button;
+        if (place == button->getRelativePosition()) continue;
+        const bool narrower = place.getWidth() != button->getRelativePosition().getWidth();
+        button->setRelativePosition(place);
+        // Its text broken anew for the width it has now.
+        if (narrower && font != nullptr) {
+            button->setText(home.text.c_str());
+            breakGUIElementText(button, font, 0.04f, true, true);
+        }
+        // Over the lists it now overlaps.
+        if (place != home.place) procedureWindow->bringToFront(button);
+    }
 }
 
 bool ProcedureManager::isProcedureWindowVisible() const {
@@ -151,6 +204,8 @@ void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool 
     // Every pass: a screen change reloads the panel manager's settings, which lets messages in and
     // shows them again over the window.
     loop.passStart = [&] {
+        keepActionButtonsClearOf(context->inputSystem != nullptr ? context->inputSystem->getCoveredArea()
+                                                                 : core::rect<int>());
         if (screen == nullptr) return;
         screen->setAcceptMessagesEnabled(false);
         screen->setMessagesHidden(true);
@@ -217,6 +272,8 @@ void ProcedureManager::newProcedure(IChartElement* element, int elementId, bool 
     loop.screenshot = true;
     loop.passEnd = [] { delay(1); };
     runScreenLoop(context, loop);
+    // The next opening starts with the buttons where the definition puts them.
+    keepActionButtonsClearOf(core::rect<int>());
 
     if (screen != nullptr) {
         screen->setAcceptMessagesEnabled(acceptedMessages);

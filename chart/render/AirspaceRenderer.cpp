@@ -68,17 +68,6 @@ std::string key(const std::unordered_map<std::string, std::string>& keys, const 
     return it == keys.end() ? std::string() : it->second;
 }
 
-long long feetIn(int32_t feet, units::UnitConverter* converter) {
-    double factor = 1.0;
-    if (converter != nullptr && converter->defaultUnits[units::ALTITUDE] < 5)
-        factor = units::UnitConverter::lengthFactors[converter->defaultUnits[units::ALTITUDE]][1];
-    return std::llround(static_cast<double>(feet) * factor);
-}
-
-bool altitudeInFeet(units::UnitConverter* converter) {
-    return converter == nullptr || converter->defaultUnits[units::ALTITUDE] == 1;
-}
-
 // Whether the box from p1 to p2 meets the frame of width w and height h.
 bool meetsFrame(vector2d<float> p1, vector2d<float> p2, float w, float h) {
     const bool x = (p1.X >= 0.f && p1.X <= w) || (p2.X >= 0.f && p2.X <= w) || (p1.X <= 0.f && p2.X >= w);
@@ -494,26 +483,13 @@ std::vector<std::string> AirspaceRenderer::getSelectionListDetails(IChartElement
     const auto* e = static_cast<AirspaceElement*>(element);
     std::vector<std::string> lines;
     if (current && !e->name.empty()) lines.push_back(e->name);
-    const bool feet = altitudeInFeet(converter);
-    std::ostringstream band;
-    if (e->airspaceClass == "TP") {
-        band << feetIn(e->top, converter) << " " << AirspaceElement::getLabelForAltitudeReference(e->topReference);
-    } else {
-        if (isGroundBased(e))
-            band << "SFC - ";
-        else if (feet && e->bottomReference == AirspaceElement::FL)
-            band << "FL" << e->bottom / 100 << " - ";
-        else
-            band << feetIn(e->bottom, converter) << AirspaceElement::getLabelForAltitudeReference(e->bottomReference)
-                 << " - ";
-        if (e->top == -999999)
-            band << "UNL";
-        else if (feet && e->topReference == AirspaceElement::FL)
-            band << "FL" << e->top / 100;
-        else
-            band << feetIn(e->top, converter) << " " << AirspaceElement::getLabelForAltitudeReference(e->topReference);
-    }
-    lines.push_back(band.str());
+    std::string band;
+    if (e->airspaceClass == "TP")
+        band = AirspaceElement::createLimitLabel(e->top, e->topReference, false, converter);
+    else
+        band = AirspaceElement::createLimitLabel(e->bottom, e->bottomReference, true, converter) + " - " +
+               AirspaceElement::createLimitLabel(e->top, e->topReference, false, converter);
+    lines.push_back(band);
     if (current) {
         const auto keys = remarkKeys(e->remarks);
         const std::string code = key(keys, "t");

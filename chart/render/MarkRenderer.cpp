@@ -49,10 +49,7 @@ void MarkRenderer::render2D(IChartElement* element, Map2D* map, int index, bool 
     if (map->handleOneTimeRenderLock(index, selected) || selected) return;
     // Zoomed out the names would crowd the flags; the flags stay.
     if (!(map->currentDegAreaOverScreenArea < nameZoomLimit)) return;
-    const double s = flagScale * map->iconSize;
-    irr::video::SColor background(0xFFC8C8C8);
-    map->addRGDText(convertUtf8ToWString(mark->name), mark->position, 0.0, irr::video::SColor(0xFFC900D0), s, s,
-                    &background, false, 1.0f, true, false, 1.0f);
+    map->addUserPointLabel(convertUtf8ToWString(mark->name), mark->position, flagScale * map->iconSize);
 }
 
 bool MarkRenderer::isMouseOver2D(Map2D* map, IChartElement* element, int, const irr::core::vector2d<int>& point) {

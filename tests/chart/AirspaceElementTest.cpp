@@ -174,30 +174,35 @@ TEST(AirspaceElement, AltitudeBandsAndLabels) {
         units::UnitConverter* unit;
         const char* bandText;
     } cases[] = {
-        {band("D", 0, A::MSL, 2500, A::MSL), &feet, "[SFC - 2500 MSL]"},
-        {band("D", 1500, A::MSL, 4500, A::MSL), &feet, "[1500MSL - 4500 MSL]"},
-        {band("D", -999999, A::MSL, -999999, A::MSL), &feet, "[SFC - UNL]"},
-        {band("D", 1000, A::AGL, 9500, A::FL), &feet, "[1000AGL - 9500 FL]"},
-        {band("D", 0, A::MSL, 0, A::AGL), &feet, "[SFC - 0 AGL]"},
-        {band("D", 1500, A::MSL, 4500, A::MSL), &metres, "[457MSL - 1372 MSL]"},
-        {band("D", -1500, A::MSL, 4500, static_cast<A::AltitudeReference>(3)), &metres, "[-457MSL - 1372 ]"},
+        {band("D", 0, A::MSL, 2500, A::MSL), &feet, "[GND - 2500 ft MSL]"},
+        {band("D", 1500, A::MSL, 4500, A::MSL), &feet, "[1500 ft MSL - 4500 ft MSL]"},
+        {band("D", -999999, A::MSL, -999999, A::MSL), &feet, "[GND - UNL]"},
+        {band("D", 1000, A::AGL, 9500, A::FL), &feet, "[1000 ft AGL - FL 95]"},
+        {band("D", 6500, A::FL, 12500, A::FL), &feet, "[FL 65 - FL 125]"},
+        {band("D", 0, A::AGL, 0, A::AGL), &feet, "[GND - GND]"},
+        {band("D", 0, A::MSL, 0, A::MSL), &feet, "[GND - 0 ft MSL]"},
+        {band("D", 1500, A::MSL, 4500, A::MSL), &metres, "[457 m MSL - 1372 m MSL]"},
+        // A flight level is hundreds of feet whatever unit altitudes are shown in.
+        {band("D", 1000, A::AGL, 6500, A::FL), &metres, "[305 m AGL - FL 65]"},
+        {band("D", 1500, A::MSL, 4500, A::MSL), nullptr, "[1500 ft MSL - 4500 ft MSL]"},
+        {band("D", -1500, A::MSL, 4500, static_cast<A::AltitudeReference>(3)), &metres, "[-457 m MSL - 1372 m]"},
     };
     for (Case& c : cases) EXPECT_EQ(c.element.createAltitudeLabel(c.unit), c.bandText);
 
     A d = band("D", 0, A::MSL, 2500, A::MSL);
     d.excludes = true;
     d.name = "X";
-    EXPECT_EQ(d.getIndicatedLabel(true, &feet), "EXCLUDED from D\n[SFC - 2500 MSL]\nX");
+    EXPECT_EQ(d.getIndicatedLabel(true, &feet), "EXCLUDED from D\n[GND - 2500 ft MSL]\nX");
     EXPECT_EQ(d.getIndicatedLabel(false, &feet), "Class D");
     d.excludes = false;
     d.name.clear();
-    EXPECT_EQ(d.getIndicatedLabel(true, &feet), "D\n[SFC - 2500 MSL]");
+    EXPECT_EQ(d.getIndicatedLabel(true, &feet), "D\n[GND - 2500 ft MSL]");
     A tp = band("TP", 0, A::MSL, 0, A::MSL);
     EXPECT_EQ(tp.getIndicatedLabel(true, &feet), "Traffic Pattern");
     EXPECT_EQ(tp.getIndicatedLabel(false, &feet), "TP");
     tp.top = 1000;
     tp.topReference = A::AGL;
-    EXPECT_EQ(tp.getIndicatedLabel(true, &metres), "Traffic Pattern\n305 AGL");
+    EXPECT_EQ(tp.getIndicatedLabel(true, &metres), "Traffic Pattern\n305 m AGL");
     EXPECT_EQ(A().getIndicatedLabel(false, &feet), "Class ");
     EXPECT_EQ(A().getTrieInsertionNameCount(), 0);
 }
@@ -214,7 +219,7 @@ TEST(AirspaceElement, DetailsMarkup) {
     d.excludes = true;
     d.name = "X";
     EXPECT_EQ(d.createAML(&feet, h),
-              "<text>Airspace EXCLUDED from D</text><text>[SFC - 2500 MSL]</text><text>X</text>"
+              "<text>Airspace EXCLUDED from D</text><text>[GND - 2500 ft MSL]</text><text>X</text>"
               "<text color=\"1\">Class/Type description:</text><text>Class D airspace:</text>" +
                   safeUse);
 
@@ -224,7 +229,7 @@ TEST(AirspaceElement, DetailsMarkup) {
     tp.remarks = "one\\ntwo";
     EXPECT_EQ(
         tp.createAML(&feet, h),
-        "<text>Traffic Pattern: 1200 MSL</text><text color=\"1\">Remarks:</text><text>one</text><text>two</text>");
+        "<text>Traffic Pattern: 1200 ft MSL</text><text color=\"1\">Remarks:</text><text>one</text><text>two</text>");
 
     // Remarks made only of an extension block: no heading, the extension lines.
     struct Case {
@@ -246,7 +251,7 @@ TEST(AirspaceElement, DetailsMarkup) {
     for (const Case& c : cases) {
         A r = band("RA", 0, A::MSL, 2500, A::MSL);
         r.remarks = c.remarks;
-        const std::string title = "<text>Airspace RA</text><text>[SFC - 2500 MSL]</text>";
+        const std::string title = "<text>Airspace RA</text><text>[GND - 2500 ft MSL]</text>";
         const std::string tail = "<text color=\"1\">Class/Type description:</text><text>Restricted area.";
         const std::string aml = r.createAML(&feet, h);
         ASSERT_EQ(aml.compare(0, title.size(), title), 0) << aml;
@@ -411,7 +416,7 @@ TEST(AirspaceElement, ChartFixtureWritesBothKindsFromTheirForms) {
     ExtendedChart chart(app.context.get(), true, nullptr, 100000, 80);
     auto* a = dynamic_cast<AirspaceElement*>(chart.getChartElement(0));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->getIndicatedLabel(true, nullptr), "CTR\n[SFC - 2500 MSL]\nZ\xC3\xBCrich");
+    EXPECT_EQ(a->getIndicatedLabel(true, nullptr), "CTR\n[GND - 2500 ft MSL]\nZ\xC3\xBCrich");
     ASSERT_EQ(a->vertices.size(), 3u);
     EXPECT_EQ(a->vertices[2].latitude, 47.125);
     auto* g = dynamic_cast<GroundGeometryElement*>(chart.getChartElement(1));

@@ -16,7 +16,7 @@ public:
     RecordingWidgetSkin(irr::gui::IGUISkin* parent, Drawer2D* drawer) : IExtendableSkin(parent, drawer) {}
 
     struct Call {
-        char kind;  // 'S' standard button pane, 'P' pressed button pane, 'K' sunken pane, 'I' icon
+        char kind;  // 'S' standard button pane, 'P' pressed button pane, 'K' sunken pane, 'I' icon, 'R' rectangle
         irr::gui::IGUIElement* element;
         Rect rect;  // the pane; for an icon its position as the upper-left corner
         irr::video::SColor colour;
@@ -37,6 +37,11 @@ public:
                           const Rect& rect, const Rect* clip) override {
         record('K', element, rect, colour);
         IExtendableSkin::draw3DSunkenPane(element, colour, flat, fill, rect, clip);
+    }
+    void draw2DRectangle(irr::gui::IGUIElement* element, const irr::video::SColor& colour, const Rect& rect,
+                         const Rect* clip) override {
+        record('R', element, rect, colour);
+        IExtendableSkin::draw2DRectangle(element, colour, rect, clip);
     }
     void drawIcon(irr::gui::IGUIElement* element, irr::gui::EGUI_DEFAULT_ICON icon, const irr::core::position2di pos,
                   irr::u32 start, irr::u32 now, bool loop, const Rect* clip) override {

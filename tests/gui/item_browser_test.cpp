@@ -5,6 +5,7 @@
 #include <IGUIButton.h>
 #include <IGUIEditBox.h>
 #include <IGUIEnvironment.h>
+#include <IGUIWindow.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulGUIButton.h"
 #include "gui/BeautifulGUIText.h"
+#include "gui/CMBox.h"
 #include "gui/EditBoxDialog.h"
 #include "gui/FileSystemItemOrganizer.h"
 #include "gui/IItemSelectIconSource.h"
@@ -174,6 +176,50 @@ TEST(ItemBrowser, OpenThroughAFolderAndAFile) {
     EXPECT_EQ(f.heard[3].storeDirectory, browserkit::currentDirectory()) << "the store went back before the report";
     EXPECT_FALSE(f.shown());
     EXPECT_EQ(browserkit::currentDirectory(), f.startCwd);
+}
+
+// The question before a file is written over stands inside the browser, over its buttons and
+// clear of the row of the file it asks about, with a frame around it: the browser behind it has
+// the same colour, and the question used to float unframed over the middle of the list.
+TEST(ItemBrowser, OverwriteQuestionIsFramedAndLeavesTheFilesRowInSight) {
+    BrowserFixture f;
+    ASSERT_NE(f.device, nullptr);
+    f.open(f.tree / "docs/", true);
+    f.type(L"plan.ini");
+    f.tap(f.browser->getOkButton());
+    CMBox* question = f.browser->getOverwriteBox();
+    ASSERT_NE(question, nullptr);
+    ASSERT_NE(question->getWindow(), nullptr);
+    f.recording->calls.clear();
+    f.frame();
+    const core::rect<s32> window = question->getWindow()->getAbsolutePosition();
+    const core::rect<s32> browser = f.browser->getAbsolutePosition();
+    EXPECT_TRUE(browser.isRectCollided(window) && window.UpperLeftCorner.X >= browser.UpperLeftCorner.X &&
+                window.LowerRightCorner.X <= browser.LowerRightCorner.X &&
+                window.UpperLeftCorner.Y >= browser.UpperLeftCorner.Y &&
+                window.LowerRightCorner.Y <= browser.LowerRightCorner.Y)
+        << "outside the browser";
+    bool rowFound = false;
+    for (size_t i = 0; i < f.browser->getRowItems().size(); ++i) {
+        if (f.browser->getListing()[f.browser->getRowItems()[i]]->name != "plan.ini") continue;
+        rowFound = true;
+        EXPECT_FALSE(f.browser->getFilesAggregation()->getSubElement(static_cast<u32>(i))->getAbsolutePosition().isRectCollided(
+            window))
+            << "over the file's row";
+    }
+    EXPECT_TRUE(rowFound);
+    bool framed = false;
+    for (const auto& call : f.recording->of('R'))
+        framed = framed || (call.element == question && call.rect.isRectCollided(window) &&
+                            call.rect.UpperLeftCorner.X < window.UpperLeftCorner.X &&
+                            call.rect.LowerRightCorner.Y > window.LowerRightCorner.Y);
+    EXPECT_TRUE(framed) << "no frame around the question";
+    // A message over the whole screen keeps its plain look.
+    f.recording->calls.clear();
+    question->OnNegative();
+    new CMBox(f.device, L"Plain", 0.5f, 0.5f, L"OK", nullptr);
+    f.frame();
+    for (const auto& call : f.recording->of('R')) EXPECT_EQ(dynamic_cast<CMBox*>(call.element), nullptr);
 }
 
 TEST(ItemBrowser, SaveNewAndExistingNames) {

@@ -3,12 +3,16 @@
 // and the item operations of the engine's list-box interface.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulListBox.h"
 #include "LayoutTestKit.h"
 #include "gui/ScrollBar.h"
+#include "ProgramLook.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -198,5 +202,59 @@ TEST_F(ListBoxTest, ItemOperations) {
     EXPECT_EQ(list->getRowsElement()->getSubElementCount(), 0u);
     EXPECT_EQ(list->addItem(L"again"), 0u);
 }
+
+
+// The search list of the procedures window at the smallest window the program supports and at the
+// one it opens on a 1280 x 800 screen, with the program's font at the scale the program gives it:
+// an airspace's three lines (class, limits, name) each lie inside its row, the rows follow one
+// another without overlapping, and a one-line row keeps the standard height.
+struct ListBoxLines : testing::TestWithParam<core::dimension2du> {};
+
+TEST_P(ListBoxLines, EveryLineOfAnItemLiesInsideItsRow) {
+    const core::dimension2du screen = GetParam();
+    IrrlichtDevice* device = createDevice(video::EDT_NULL, screen);
+    ASSERT_NE(device, nullptr);
+    gui::IGUIEnvironment* env = device->getGUIEnvironment();
+    {
+        ProgramLook look(device);
+        ASSERT_NE(look.font, nullptr);
+        // As the program sizes its default font and its rows (button sizes from the screen's diagonal).
+        const double d = std::sqrt(static_cast<double>(screen.Width) * screen.Height);
+        const int buttonWidth = static_cast<int>(std::lround(0.12649 * d));
+        const int buttonHeight = static_cast<int>(std::lround(0.049410625 * d));
+        const f32 scale = look.font->calculateOptimalScale(
+            L"O_O_O_O_", core::dimension2du(static_cast<u32>(buttonWidth), static_cast<u32>(11 * buttonHeight / 16)), -1);
+        look.font->setDefaultScale(core::vector2df(scale, scale));
+        const core::rect<s32> area(static_cast<s32>(0.01 * screen.Width), static_cast<s32>(0.27 * screen.Height),
+                                   static_cast<s32>(0.49 * screen.Width), static_cast<s32>(0.78 * screen.Height));
+        auto* list = new BeautifulListBox(env, NO_EXTENSION_ID, NO_EXTENSION_ID, BAR_ID, HIGHLIGHT_ID,
+                                          NO_EXTENSION_ID, nullptr, area, -1, false);
+        list->setItemHeight(buttonHeight);
+        const std::vector<std::wstring> items = {L"CTR\n[GND - 2500 ft MSL]\nTESTZONE BRAVO", L"EDDL",
+                                                 L"D\n[1500 ft MSL - FL 65]\nTESTZONE ALPHA",
+                                                 L"Traffic Pattern\n1000 ft AGL", L"DLE"};
+        for (const std::wstring& item : items) list->addItem(item.c_str());
+        env->drawAll();
+        int previousBottom = list->getRowsElement()->getAbsolutePosition().UpperLeftCorner.Y;
+        for (u32 i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(convertWStringToUtf8String(items[i]));
+            const core::rect<s32> row = list->getRowsElement()->getSubElement(i)->getAbsolutePosition();
+            const s32 textHeight = static_cast<s32>(look.font->getDimension(items[i].c_str()).Height);
+            // The text is centred in its row: it fits when the row is as high as all its lines.
+            EXPECT_GE(row.getHeight(), textHeight);
+            EXPECT_GE(row.UpperLeftCorner.Y, previousBottom) << "overlaps the row above";
+            previousBottom = row.LowerRightCorner.Y;
+            if (items[i].find(L'\n') == std::wstring::npos) EXPECT_NEAR(row.getHeight(), buttonHeight, 1);
+        }
+        env->clear();
+    }
+    device->drop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ListBoxLines,
+                         testing::Values(core::dimension2du(800, 480), core::dimension2du(1152, 648)),
+                         [](const testing::TestParamInfo<core::dimension2du>& info) {
+                             return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height);
+                         });
 
 }  // namespace

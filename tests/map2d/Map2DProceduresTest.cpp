@@ -313,6 +313,62 @@ TEST_F(Map2DProceduresTest, DraggableProcedureIsTheNearestLocationFromTheCurrent
     EXPECT_EQ(map.getDraggableProcedure({300, 288}, 24, nullptr), nullptr);
 }
 
+// The points of an imported route are places of their own, not chart elements, so the chart
+// labels none of them: the map gives each named one its name, as it does a user's mark (magenta
+// on a grey box), with every pass of labels. A point without a name (the pilot's own tap), a
+// chart element's procedure (labelled by the chart) and a point outside the map get none.
+TEST_F(Map2DProceduresTest, NamedPointsOfThePlanAreLabelledAsUserPoints) {
+    ProcsLeg* alpha = leg("Direct: ALPHA1", across(100, 0, 100));
+    alpha->locate(procsAt(300, 300));
+    alpha->setLocationName("ALPHA1");
+    ProcsLeg* bravo = leg("Direct: BRAVO2", across(100, 0, 100));
+    bravo->locate(procsAt(500, 200));
+    bravo->setLocationName("BRAVO2");
+    ProcsLeg* tapped = leg("Direct: User Position", across(100, 0, 100));
+    tapped->locate(procsAt(400, 300));
+    ProcsLeg* far = leg("Direct: FAR", across(100, 0, 100));
+    far->locate(procsAt(3000, 300));
+    far->setLocationName("FAR");
+    leg("no location", across(300, 0, 900))->setLocationName("NONE");
+    map.currentDegAreaOverScreenArea = 0.001;
+    // Drawn straight onto the screen (the view's area), and into render targets (their grid, here
+    // the view's area too).
+    map.gridWest = 5.0;
+    map.gridEast = 15.0;
+    map.gridNorth = 52.5;
+    map.gridSouth = 47.5;
+    for (const bool rtt : {false, true}) {
+        SCOPED_TRACE(rtt ? "render targets" : "direct");
+        map.useRTT = rtt;
+        map.labels.clear();
+        map.queueProcedureLocationLabels();
+        std::map<std::wstring, ChartPosition> shown;
+        for (const Map2D::RGDContent& label : map.labels) {
+            shown[label.text] = label.position;
+            EXPECT_EQ(label.colour.color, 0xFFC900D0u);
+            EXPECT_EQ(label.backgroundColour.color, 0xFFC8C8C8u);
+        }
+        ASSERT_EQ(shown.size(), 2u);
+        for (const auto& [name, at] : {std::pair<std::wstring, ChartPosition>{L"ALPHA1", procsAt(300, 300)},
+                                       {L"BRAVO2", procsAt(500, 200)}}) {
+            EXPECT_DOUBLE_EQ(shown[name].longitude, at.longitude);
+            EXPECT_DOUBLE_EQ(shown[name].latitude, at.latitude);
+        }
+    }
+}
+
+// A frame drawn straight onto the screen queues them with the chart's labels.
+TEST_F(Map2DProceduresTest, AFrameLabelsTheNamedPointsOfThePlan) {
+    ProcsLeg* alpha = leg("Direct: ALPHA1", across(100, 0, 100));
+    alpha->locate(procsAt(500, 250));
+    alpha->setLocationName("ALPHA1");
+    map.useRTT = false;
+    map.render(irr::core::rect<int>(0, 0, 1000, 500));
+    int named = 0;
+    for (const Map2D::RGDContent& label : map.labels) named += label.text == L"ALPHA1" ? 1 : 0;
+    EXPECT_EQ(named, 1);
+}
+
 TEST_F(Map2DProceduresTest, ClosestProcedureIsTheCourseNearestToThePoint) {
     leg("flown", across(200, 0, 900));
     ProcsLeg* a = leg("a", across(210, 0, 900));

@@ -65,11 +65,17 @@ struct PreferenceDialogTest : ::testing::Test {
     }
 
     gui::IGUIElement* root() { return context.device->getGUIEnvironment()->getRootGUIElement(); }
+    // A label the dialog broke into lines to fit its box, as one line.
+    static std::wstring oneLine(std::wstring label) {
+        for (wchar_t& c : label)
+            if (c == L'\n') c = L' ';
+        return label;
+    }
     gui::IGUICheckBox* box(const wchar_t* text) {
         std::vector<gui::IGUIElement*> all;
         collect(root(), all);
         for (gui::IGUIElement* e : all)
-            if (e->getType() == gui::EGUIET_CHECK_BOX && e->getText() && std::wstring(text) == e->getText())
+            if (e->getType() == gui::EGUIET_CHECK_BOX && e->getText() && std::wstring(text) == oneLine(e->getText()))
                 return static_cast<gui::IGUICheckBox*>(e);
         return nullptr;
     }

@@ -214,13 +214,15 @@ protected:
     // A profile east from the aircraft over low hills, with the names (metres along the path,
     // element id) given, handed over as from the terrain thread; drawn once its airspaces are
     // found.
-    void show(const std::vector<std::pair<double, int>>& names) {
+    void show(const std::vector<std::pair<double, int>>& names, float courseAltitude = 0.f) {
         auto* call = new PointCall(procedures.get(), kPoints, 1.0, kLength);
         call->minHeight = 1e9f;
         call->maxHeight = -1e9f;
         for (unsigned i = 0; i < kPoints; ++i) {
             call->positions[i] = {kStart.longitude + 0.5 * i / (kPoints - 1), kStart.latitude};
             call->heights[i] = static_cast<float>(200.0 + 150.0 * std::sin(i / 40.0));
+            // A planned course (route mode) at that altitude, else none.
+            call->courseAltitudes[i] = courseAltitude;
             call->minHeight = std::min(call->minHeight, call->heights[i]);
             call->maxHeight = std::max(call->maxHeight, call->heights[i]);
         }
@@ -356,6 +358,47 @@ TEST_P(SideViewLayout, SaysReadablyThatThereIsNoPosition) {
     EXPECT_TRUE(said == L"No position: profile not current" || said == L"No position") << std::string(said.begin(), said.end());
     const SColor sky(current), veiled(pixels[static_cast<size_t>(y * W + x)]);
     EXPECT_LT(veiled.getBlue() + 30u, sky.getBlue()) << "the profile not veiled";
+}
+
+// The course line is magenta.
+bool courseInk(SColor c) {
+    return c.getRed() > 150 && c.getBlue() > 150 && c.getGreen() < 110;
+}
+
+// Along a route planned at 4000 ft with the aircraft at about 2950 ft at its start: the scale's
+// numbers stand apart from one another, no pixel of the route line lies on them, the aircraft's
+// symbol keeps off them, and the symbol is whole inside the panel (it used to be cut at the left
+// edge, over the "3", with the route line through the "4").
+TEST_P(SideViewLayout, ScaleNumbersApartAndClearOfTheRouteAndTheAircraft) {
+    show({}, static_cast<float>(4000 * 0.3048));
+    const std::vector<irr::u32> pixels = frame();
+    keep(pixels, "route");
+    const rect<int> r = panelRect();
+    const std::vector<rect<int>>& numbers = panel->getScaleLabelBoxes();
+    ASSERT_GE(numbers.size(), 2u);
+    const rect<int>& symbol = panel->getAircraftBox();
+    ASSERT_GT(symbol.getArea(), 0) << "no aircraft drawn";
+    EXPECT_TRUE(symbol.UpperLeftCorner.X >= r.UpperLeftCorner.X && symbol.LowerRightCorner.X <= r.LowerRightCorner.X)
+        << "the symbol is cut at the panel's edge";
+    const Ink route{pixels, W, H, courseInk};
+    bool routeSeen = false;
+    for (int x = r.UpperLeftCorner.X; x < r.LowerRightCorner.X && !routeSeen; ++x)
+        routeSeen = route.inColumn(x, r.UpperLeftCorner.Y, r.LowerRightCorner.Y);
+    ASSERT_TRUE(routeSeen) << "no route line drawn";
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const rect<int>& n = numbers[i];
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(n.isRectCollided(symbol)) << "under the aircraft";
+        EXPECT_EQ(route.columns(n.UpperLeftCorner.X, n.LowerRightCorner.X, n.UpperLeftCorner.Y, n.LowerRightCorner.Y),
+                  (std::pair<int, int>(-1, -1)))
+            << "under the route line";
+        // Numbers read apart: a quarter of a line between two at least (they stood 2 to 3 px apart).
+        for (size_t j = 0; j < i; ++j) {
+            const int gap = std::max(n.UpperLeftCorner.Y - numbers[j].LowerRightCorner.Y,
+                                     numbers[j].UpperLeftCorner.Y - n.LowerRightCorner.Y);
+            EXPECT_GE(gap, n.getHeight() / 4) << "too close to number " << j;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SideViewLayout,

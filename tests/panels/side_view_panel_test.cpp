@@ -303,8 +303,11 @@ TEST_F(SideViewPanelTest, NewProfileIsSearchedOverFramesAndShownWhenComplete) {
     ASSERT_EQ(polygons.size(), 1u);
     ASSERT_EQ(polygons[0].points.size(), 3u);
     EXPECT_FLOAT_EQ(polygons[0].points[0].X, 0.f);
-    EXPECT_FLOAT_EQ(polygons[0].points[1].X, 3.f / 9 * 500);
-    EXPECT_FLOAT_EQ(polygons[0].points[2].X, 8.f / 9 * 500);
+    // Across the drawing area, which leaves the scale's numbers a column of their own.
+    const auto drawn = static_cast<float>(panel.getDrawingArea().getWidth());
+    EXPECT_LT(drawn, 500.f);
+    EXPECT_FLOAT_EQ(polygons[0].points[1].X, 3.f / 9 * drawn);
+    EXPECT_FLOAT_EQ(polygons[0].points[2].X, 8.f / 9 * drawn);
     const double range = panel.getCeiling();  // lowest terrain 0
     EXPECT_NEAR(polygons[0].points[1].Y, 300 - 400 * 300 / range, 1e-3);
 
@@ -339,14 +342,20 @@ TEST_F(SideViewPanelTest, HandlesDraggedInStepsMadeAutomaticSidewaysAndTaps) {
     p->altitudeHandles.push_back({2, &leg, 600.0});
     PointCall* call = hand(std::move(p));
     untilSearched(panel, call);
-    // Ceiling 1500 m over 300 px: 5 m a pixel; the handle at x 200, y 300 - 600 / 5.
+    // Ceiling 1500 m over 300 px: 5 m a pixel; the handle at two fifths of the drawing area,
+    // y 300 - 600 / 5.
     ASSERT_DOUBLE_EQ(panel.getCeiling(), 1500);
-    EXPECT_FALSE(panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 205, 175, true)));
+    // (Found again after each frame: the scale's column is as wide as its numbers in the unit.)
+    const auto handleX = [&panel] {
+        return panel.getDrawingArea().UpperLeftCorner.X + panel.getDrawingArea().getWidth() * 2 / 5;
+    };
+    int x = handleX();
+    EXPECT_FALSE(panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, x + 5, 175, true)));
     ASSERT_NE(panel.getSelectedHandle(), nullptr);
     // 735 m: whole 250 ft (2500 ft = 762 m).
-    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 205, 153, true));
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, x + 5, 153, true));
     EXPECT_NEAR(call->altitudeHandles.front().locationAltitude, 2500 * 0.3048, 1e-9);
-    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 205, 153, false));
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, x + 5, 153, false));
     EXPECT_NEAR(leg.getLocationAltitude(), 2500 * 0.3048, 1e-9);
     EXPECT_EQ(panel.getSelectedHandle(), nullptr);
     EXPECT_FALSE(panel.areButtonsShown());  // a drag, not a tap
@@ -355,14 +364,15 @@ TEST_F(SideViewPanelTest, HandlesDraggedInStepsMadeAutomaticSidewaysAndTaps) {
     // and the press was a tap: the buttons show.
     context->unitConverter->defaultUnits[units::ALTITUDE] = 0;
     panel.render(area);
-    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 148, true));
+    x = handleX();
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, x, 148, true));
     ASSERT_NE(panel.getSelectedHandle(), nullptr);
-    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200, 160, true));
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, x, 160, true));
     EXPECT_DOUBLE_EQ(call->altitudeHandles.front().locationAltitude, 700);
-    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200, 148, true));
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, x, 148, true));
     EXPECT_DOUBLE_EQ(call->altitudeHandles.front().locationAltitude, 800);
     leg.setLocationAltitude(800.5);
-    EXPECT_FALSE(panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 200, 148, false)));
+    EXPECT_FALSE(panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, x, 148, false)));
     EXPECT_DOUBLE_EQ(leg.getLocationAltitude(), 800.5);
     EXPECT_TRUE(panel.areButtonsShown());
     EXPECT_TRUE(panel.getButton(SideViewPanel::ZOOM_IN)->isVisible());
@@ -370,22 +380,23 @@ TEST_F(SideViewPanelTest, HandlesDraggedInStepsMadeAutomaticSidewaysAndTaps) {
 
     // More than twice the handle size sideways: automatic, for the handle and its procedure.
     panel.render(area);
-    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 140, true));
+    x = handleX();
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, x, 140, true));
     ASSERT_NE(panel.getSelectedHandle(), nullptr);
-    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200 + 2 * panel.getHandleSize() + 1, 140, true));
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, x + 2 * panel.getHandleSize() + 1, 140, true));
     EXPECT_EQ(panel.getSelectedHandle(), nullptr);
     EXPECT_EQ(call->altitudeHandles.front().locationAltitude, kAutomatic);
     EXPECT_EQ(leg.getLocationAltitude(), kAutomatic);
-    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 260, 140, false));
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, x + 60, 140, false));
 
     // A handle of a profile that is no longer the newest is never touched: the automatic handle
     // sits on the course altitude 0, the bottom edge.
     leg.setLocationAltitude(600);
-    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, 200, 298, true));
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, x, 298, true));
     ASSERT_NE(panel.getSelectedHandle(), nullptr);
     hand(profile({0, 0}));
-    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, 200 + 3 * panel.getHandleSize(), 120, true));
-    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 200, 120, false));
+    panel.processEvent(mouse(irr::EMIE_MOUSE_MOVED, x + 3 * panel.getHandleSize(), 120, true));
+    panel.processEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, x, 120, false));
     EXPECT_EQ(call->altitudeHandles.front().locationAltitude, kAutomatic);
     EXPECT_EQ(leg.getLocationAltitude(), 600);
 }
@@ -445,8 +456,9 @@ TEST_F(SideViewPanelTest, OwnAircraftWithAThinNoseLine) {
     for (const Drawer2DCall& draw : rec.draws)
         if (draw.texture == plane) symbol = &draw;
     ASSERT_NE(symbol, nullptr);
-    // Ceiling 1500 m over 300 px: 600 m is row 180; point 1 of 5 is x 100.
-    EXPECT_FLOAT_EQ(symbol->pos.X, 100.f);
+    // Ceiling 1500 m over 300 px: 600 m is row 180; point 1 of 5 is a fifth across the drawing area.
+    const auto across = static_cast<float>(panel.getDrawingArea().getWidth());
+    EXPECT_FLOAT_EQ(symbol->pos.X, static_cast<float>(std::lround(across / 5)));
     EXPECT_FLOAT_EQ(symbol->pos.Y, 180.f);
     std::vector<Drawer2DCall> noses;
     for (const Drawer2DCall& line : rec.of(Drawer2DCall::DRAW_LINE))
@@ -454,7 +466,8 @@ TEST_F(SideViewPanelTest, OwnAircraftWithAThinNoseLine) {
     ASSERT_EQ(noses.size(), 1u);
     const Drawer2DCall& nose = noses[0];
     EXPECT_EQ(nose.from, symbol->pos);
-    EXPECT_EQ(nose.to, (vector2d<irr::f32>(350.f, 180.f)));
+    EXPECT_FLOAT_EQ(nose.to.X, symbol->pos.X + static_cast<float>(std::lround(across / 2)));
+    EXPECT_FLOAT_EQ(nose.to.Y, 180.f);
 
     // The rows of the band that show (nearest texel across the band, opaque above half).
     irr::video::IImage* image =

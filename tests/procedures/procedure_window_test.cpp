@@ -11,12 +11,15 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "DialogTestKit.h"
 #include "GuiTreeSearch.h"
 #include "core/EventReceiver.h"
 #include "core/ISearchBoxHandler.h"
+#include "common/utf8.h"
+#include "gui/IInput.h"
 #include "gui/InputSystem.h"
 #include "gui/KeyboardLayouts.h"
 #include "gui/TouchKeyboard.h"
@@ -348,6 +351,124 @@ TEST_P(ProcedureWindowKeyboard, ChangeKeyLeavesTheFirstLabelInSight) {
     EXPECT_EQ(key.UpperLeftCorner.X, 0);
     EXPECT_EQ(key.LowerRightCorner.Y, top) << "on the keyboard's top edge";
     EXPECT_FALSE(key.isRectCollided(label->getAbsolutePosition()));
+}
+
+// A method that takes a column at the right edge, as the swipe input does.
+class RightColumnInput : public IInput {
+public:
+    explicit RightColumnInput(irr::core::dimension2du screen) : screen(screen) {}
+    void render() override {}
+    bool processEvent(const irr::SEvent&) override { return true; }
+    void OnSelect() override {}
+    void setColor(irr::video::SColor) override {}
+    void OnDeSelect() override {}
+    bool isPreferredInput(int) override { return false; }
+    irr::core::rect<irr::s32> placeChangeKey(const irr::core::dimension2d<irr::s32>& size) override {
+        const int w = static_cast<int>(screen.Width), h = static_cast<int>(screen.Height);
+        return irr::core::rect<irr::s32>(w - size.Width, h - size.Height, w, h);
+    }
+    irr::core::rect<irr::s32> getCoveredArea() const override {
+        const int w = static_cast<int>(screen.Width), h = static_cast<int>(screen.Height);
+        return irr::core::rect<irr::s32>(w - w * 2 / 5, 0, w, h);
+    }
+    irr::core::dimension2du screen;
+};
+
+// Every input method the change key steps through, in turn: while it is shown, the window's
+// direct-to, insert, help, cancel and next buttons are all on the screen, clear of it and of each
+// other, so a pilot without a hardware keyboard reaches them without closing the keyboard first.
+TEST_P(ProcedureWindowKeyboard, ActionButtonsStayClearOfEveryInputMethod) {
+    // The input system takes the method over.
+    InputSystem input(app.context.get(), keyBoardDefs, "media/change.png", {new RightColumnInput(GetParam())}, false);
+    app.context->inputSystem = &input;
+    irr::gui::IGUIEnvironment* env = app.device->getGUIEnvironment();
+    std::vector<irr::gui::IGUIElement*> all;
+    collect(manager->getProcedureWindow(), all);
+    irr::gui::IGUIElement* destination = nullptr;
+    std::vector<irr::gui::IGUIElement*> actions;
+    for (irr::gui::IGUIElement* e : all) {
+        if (e->getType() == irr::gui::EGUIET_EDIT_BOX && e->getID() == DESTINATION_EDIT) destination = e;
+        // The window's own (hidden, unnamed) title-bar buttons aside.
+        if (e->getType() == irr::gui::EGUIET_BUTTON && !std::wstring(e->getText()).empty() &&
+            std::wstring(e->getText()) != L"Recent" &&
+            std::wstring(e->getText()) != L"Nearest")
+            actions.push_back(e);
+    }
+    ASSERT_NE(destination, nullptr);
+    ASSERT_EQ(actions.size(), 5u) << [&] {
+        std::string names;
+        for (irr::gui::IGUIElement* b : actions) names += convertWStringToUtf8String(b->getText()) + "|";
+        return names;
+    }();
+    std::vector<irr::core::rect<int>> homes;
+    for (irr::gui::IGUIElement* b : actions) homes.push_back(b->getAbsolutePosition());
+
+    const size_t methods = 1 + keyBoardDefs.size() + 1;
+    struct Seen {
+        int method;
+        irr::core::rect<int> covered;
+        std::vector<irr::core::rect<int>> buttons;
+        std::vector<int> textWidths;
+    };
+    std::vector<Seen> seen;
+    auto pressChangeKey = [&] {
+        const irr::core::position2d<int> at = input.getChangeButtonLocation().getCenter();
+        irr::SEvent event{};
+        event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+        event.MouseInput.X = at.X;
+        event.MouseInput.Y = at.Y;
+        event.MouseInput.Event = irr::EMIE_LMOUSE_PRESSED_DOWN;
+        event.MouseInput.ButtonStates = irr::EMBSM_LEFT;
+        input.processEvent(event);
+        event.MouseInput.Event = irr::EMIE_LMOUSE_LEFT_UP;
+        event.MouseInput.ButtonStates = 0;
+        input.processEvent(event);
+    };
+    screen.eachFrame = [&] {
+        if (screen.frames == 1) env->setFocus(destination);
+        // Two passes after each change: the method has been drawn and the window has followed it.
+        if (screen.frames < 4 || screen.frames % 3 != 1) return;
+        Seen now{input.getCurrentInputIndex(), input.getCoveredArea(), {}, {}};
+        irr::gui::IGUIFont* font = env->getSkin()->getFont();
+        for (irr::gui::IGUIElement* b : actions) {
+            now.buttons.push_back(b->getAbsolutePosition());
+            now.textWidths.push_back(static_cast<int>(font->getDimension(b->getText()).Width));
+        }
+        seen.push_back(now);
+        if (seen.size() == methods + 1 || !input.isActive())
+            click(L"Cancel");
+        else
+            pressChangeKey();
+    };
+    manager->newProcedure(nullptr, 0, false);
+    app.context->inputSystem = nullptr;
+    ASSERT_EQ(seen.size(), methods + 1) << "the keyboard went away";
+    const irr::core::rect<int> screenRect(0, 0, static_cast<int>(GetParam().Width), static_cast<int>(GetParam().Height));
+    std::set<int> stepped;
+    int coveringMethods = 0;
+    for (const Seen& s : seen) {
+        SCOPED_TRACE("method " + std::to_string(s.method));
+        stepped.insert(s.method);
+        bool homeCovered = false;
+        for (size_t i = 0; i < actions.size(); ++i) {
+            const irr::core::rect<int>& b = s.buttons[i];
+            EXPECT_TRUE(screenRect.isRectCollided(b) && b.getWidth() > 0 && b.getHeight() > 0) << i;
+            EXPECT_GE(b.UpperLeftCorner.X, 0);
+            EXPECT_GE(b.UpperLeftCorner.Y, 0);
+            EXPECT_LE(b.LowerRightCorner.X, screenRect.LowerRightCorner.X);
+            EXPECT_LE(b.LowerRightCorner.Y, screenRect.LowerRightCorner.Y);
+            if (s.covered.getWidth() > 0) EXPECT_FALSE(b.isRectCollided(s.covered)) << "button " << i << " covered";
+            for (size_t j = i + 1; j < actions.size(); ++j) EXPECT_FALSE(b.isRectCollided(s.buttons[j])) << i << j;
+            EXPECT_LE(s.textWidths[i], b.getWidth()) << "the text of button " << i << " is cut";
+            homeCovered = homeCovered || (s.covered.getWidth() > 0 && homes[i].isRectCollided(s.covered));
+        }
+        coveringMethods += homeCovered ? 1 : 0;
+    }
+    EXPECT_EQ(stepped.size(), methods) << "the change key went through every method";
+    // The keyboards and the column would hide the buttons where the definition puts them.
+    EXPECT_GE(coveringMethods, static_cast<int>(keyBoardDefs.size()) + 1);
+    // Without a method shown, the buttons are back in their places.
+    for (size_t i = 0; i < actions.size(); ++i) EXPECT_EQ(actions[i]->getAbsolutePosition(), homes[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcedureWindowKeyboard,

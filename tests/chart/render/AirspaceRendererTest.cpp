@@ -618,13 +618,13 @@ TEST_F(AirspaceRendererTest, SelectionTextsAndTitles) {
     const std::string remarks =
         addExtensionsToRemark("", {{"t", "7000"}, {"m", "124.5"}, {"fr", "119.9"}, {"fn", "Langen Radar"}});
     const Details details[] = {
-        {"D", 0, -999999, R::MSL, R::MSL, &feet, false, {"SFC - UNL"}},
-        {"C", 6500, 9500, R::FL, R::FL, &feet, false, {"FL65 - FL95"}},
-        {"C", 6500, 9500, R::FL, R::FL, &metres, false, {"1981FL - 2896 FL"}},
-        {"D", 1500, 4500, R::AGL, R::MSL, &feet, false, {"1500AGL - 4500 MSL"}},
-        {"TP", 0, 1500, R::MSL, R::AGL, &metres, false, {"457 AGL"}},
+        {"D", 0, -999999, R::MSL, R::MSL, &feet, false, {"GND - UNL"}},
+        {"C", 6500, 9500, R::FL, R::FL, &feet, false, {"FL 65 - FL 95"}},
+        {"C", 6500, 9500, R::FL, R::FL, &metres, false, {"FL 65 - FL 95"}},
+        {"D", 1500, 4500, R::AGL, R::MSL, &feet, false, {"1500 ft AGL - 4500 ft MSL"}},
+        {"TP", 0, 1500, R::MSL, R::AGL, &metres, false, {"457 m AGL"}},
         {"D", 0, 4500, R::MSL, R::MSL, &feet, true,
-         {"Zone", "SFC - 4500 MSL", "Code: 7000", "Monitor: 124.5", "Langen Radar: ", "119.9"}},
+         {"Zone", "GND - 4500 ft MSL", "Code: 7000", "Monitor: 124.5", "Langen Radar: ", "119.9"}},
     };
     for (const Details& c : details) {
         auto e = airspace(c.cls, c.bottom);
@@ -640,10 +640,10 @@ TEST_F(AirspaceRendererTest, SelectionTextsAndTitles) {
     e->name = "Langen Ümlaut";
     e->remarks = addExtensionsToRemark("", {{"fr", "119.9"}});
     EXPECT_EQ(renderer->getSelectionListDetails(e.get(), &feet, true),
-              (std::vector<std::string>{"Langen Ümlaut", "SFC - 4500 MSL", "119.9"}));
+              (std::vector<std::string>{"Langen Ümlaut", "GND - 4500 ft MSL", "119.9"}));
     std::wstring title, subtitle;
     renderer->getTitles(title, subtitle, e.get(), &feet);
-    EXPECT_EQ(title, L"Airspace D [SFC - 4500 MSL]");
+    EXPECT_EQ(title, L"Airspace D [GND - 4500 ft MSL]");
     EXPECT_EQ(subtitle, L"Langen \u00dcmlaut");
     // No flexible font here: the sketch draws nothing and has no scale either way.
     EXPECT_TRUE(std::isnan(renderer->renderSketch(e.get(), irr::core::rect<int>(0, 0, 200, 100))));
