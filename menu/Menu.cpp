@@ -284,10 +284,14 @@ void Menu::render(rect<int> /*r*/) {
     ISeekableSensor* seekable = sensors != nullptr ? sensors->getPrimarySeekableSensor() : nullptr;
     if (seekable != nullptr) {
         const int position = static_cast<int>(std::lround(seekable->getPlayPosition() * 999.0 + 1.0));
-        positionEdit->setText(std::to_wstring(position).c_str());
+        // A position being typed is left alone until Return or leaving the box applies it.
+        if (guiEnvironment->getFocus() != positionEdit) positionEdit->setText(std::to_wstring(position).c_str());
         positionScrollBar->setPos(position);
         loopCheckBox->setChecked(sensors->getPlaybackLoop());
-        pauseButton->setText(sensors->getPlaybackState() != SensorManager::PLAYBACK_PLAYING ? L"Play" : L"Pause");
+        const bool ended = seekable->hasEnded();
+        playbackTitle->setText(ended ? L"Recording ended." : L"Playback Options:");
+        pauseButton->setText(ended || sensors->getPlaybackState() != SensorManager::PLAYBACK_PLAYING ? L"Play"
+                                                                                                    : L"Pause");
     }
 }
 

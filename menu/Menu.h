@@ -41,6 +41,10 @@ class IVideoDriver;
 }
 }  // namespace irr
 
+// The question before Restore Default Config: what the restore writes anew (data/config.ini
+// whole and the logbook settings) and what it leaves as it is.
+extern const wchar_t* const restoreDefaultsQuestion;
+
 class Menu;
 
 // Runs action under the resize guard: true when a screen change rebuilt the panels (and so
@@ -184,10 +188,11 @@ public:
         irr::gui::IGUIButton* faster;
         irr::gui::IGUIEditBox* position;
         irr::gui::IGUIScrollBar* positionBar;
+        irr::gui::IGUIStaticText* title;
     };
     PlaybackParts getPlaybackParts() const {
-        return PlaybackParts{loopCheckBox, stopButton,   pauseButton,  slowerButton,
-                             speedText,    fasterButton, positionEdit, positionScrollBar};
+        return PlaybackParts{loopCheckBox, stopButton,   pauseButton,       slowerButton, speedText,
+                             fasterButton, positionEdit, positionScrollBar, playbackTitle};
     }
     struct ForwardingParts {
         irr::gui::IGUIListBox* methods;
@@ -328,6 +333,8 @@ private:
     irr::gui::IGUIButton* fasterButton = nullptr;
     irr::gui::IGUIEditBox* positionEdit = nullptr;
     irr::gui::IGUIScrollBar* positionScrollBar = nullptr;
+    // The position box was typed into since it was last applied.
+    bool positionTyped = false;
 
     irr::gui::IGUIElement* setupList = nullptr;
     std::vector<irr::gui::IGUIButton*> setupListButtons;

@@ -32,6 +32,8 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/StandardDialogs.h"
+#include "core/StandardConfig.h"
+#include "aircraft/LogbookManager.h"
 #include "exchange/RouteGpx.h"
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulGUIButton.h"
@@ -661,6 +663,60 @@ TEST_F(MenuTest, RestoringTheDefaultsRebuildsTheMenuInsideItsOwnEvent) {
     EXPECT_TRUE(IniFile(context().getPath("data/config.ini")).isAvailable("", "SensorCount"));
 }
 
+// The question names what the restore writes anew and what it keeps, and the restore does
+// exactly that: the settings file and the logbook settings go back to the defaults, the profiles,
+// the built-in settings, the user-made elements and the preferences stay byte for byte.
+TEST_F(MenuTest, RestoreQuestionSaysWhatIsResetAndWhatIsKept) {
+    start();
+    for (const wchar_t* named : {L"sensor setup", L"forwarders", L"panel layout", L"General Setup",
+                                 L"data/config.ini", L"logbook settings", L"aircraft profiles", L"flight plans",
+                                 L"logbook entries", L"user-made chart elements", L"Preferences", L"Built In Settings"})
+        EXPECT_NE(std::wstring(restoreDefaultsQuestion).find(named), std::wstring::npos) << named;
+    const std::vector<std::string> kept = {"data/aircrafts.ini", "data/builtInConfig.ini", "data/fpl.ini",
+                                           "data/preferences.ini", "customElements/waypoints.ini"};
+    for (const std::string& file : kept) {
+        std::filesystem::create_directories(std::filesystem::path(context().getPath(file)).parent_path());
+        std::ofstream(context().getPath(file), std::ios::app) << "\n; kept " << file << "\n";
+    }
+    auto bytes = [this](const std::string& file) {
+        std::ifstream in(context().getPath(file), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::string> before;
+    for (const std::string& file : kept) before.push_back(bytes(file));
+    {
+        IniFile config(context().getPath("data/config.ini"));
+        config.set("", "ForwarderCount", "1");
+        config.set("", "fontOffset", "3");
+        config.set("", "helpVideoAddress", "http://127.0.0.1/video");
+        ASSERT_TRUE(config.save(context().getPath("data/config.ini")));
+    }
+    context().logbookManager->setLogMode(LogbookManager::Manual);
+
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    click(menu()->getSetupListButtons()[7]);
+    // The box wraps the question into its width: line ends where blanks were.
+    auto unwrapped = [](std::wstring t) {
+        for (wchar_t& c : t)
+            if (c == L'\n') c = L' ';
+        return t;
+    };
+    const std::wstring question = unwrapped(restoreDefaultsQuestion);
+    ASSERT_EQ(shownBoxesWhere(root(), [&](const std::wstring& t) { return unwrapped(t) == question; }).size(), 1u);
+    app.device->closeDevice();  // the preset chooser of the reload ends at once
+    answerBoxes(true);
+
+    IniFile standard;
+    standard.setFromString(standardConfigINI);
+    const IniFile config(context().getPath("data/config.ini"));
+    for (const char* key : {"ForwarderCount", "fontOffset", "SensorCount", "PanelCount"})
+        EXPECT_EQ(config.get("", key), standard.get("", key)) << key;
+    EXPECT_FALSE(config.isAvailable("", "helpVideoAddress"));
+    EXPECT_EQ(context().logbookManager->getLogMode(), LogbookManager::Auto);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(bytes(kept[i]), before[i]) << kept[i];
+}
+
 TEST_F(MenuTest, RestoringTheDefaultsThatCannotBeSavedReloadsNothing) {
     start();
     Menu* old = menu();
@@ -700,7 +756,16 @@ TEST_F(MenuTest, AltimeterSettingInHectopascalAndInches) {
                  {1013.25, "bmuchmore", L"1023 mbars", L"30.22 Hg"},
                  {1016.25, "bmoreHg", L"1017 mbars", L"30.02 Hg"},
                  {1013.25, "bmuchlessHg", L"1010 mbars", L"29.82 Hg"},
-                 {5.0, "bmuchless", L"5 mbars", L"0.15 Hg"}};  // not driven to 0 hPa or below
+                 // Steps stop at the ends of the range altimeters are set in, 850-1100 hPa.
+                 {855.0, "bmuchless", L"850 mbars", L"25.10 Hg"},
+                 {850.0, "bless", L"850 mbars", L"25.10 Hg"},
+                 {851.0, "bmuchlessHg", L"850 mbars", L"25.10 Hg"},
+                 {1095.0, "bmuchmore", L"1100 mbars", L"32.48 Hg"},
+                 {1100.0, "bmoreHg", L"1100 mbars", L"32.48 Hg"},
+                 // A setting outside the range is only stepped towards it.
+                 {5.0, "bmuchless", L"5 mbars", L"0.15 Hg"},
+                 {5.0, "bmuchmore", L"15 mbars", L"0.44 Hg"},
+                 {1200.0, "bless", L"1199 mbars", L"35.41 Hg"}};
     for (const auto& s : steps) {
         sensors->setFallbackSeaLevelPressure(s.start);
         clickId(qnh, s.button);
@@ -1035,6 +1100,7 @@ TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
     for (const auto& p : positions) {
         parts.position->setText(p.typed);
         context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_CHANGED));
+        context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_ENTER));
         pump();
         EXPECT_EQ(textOf(parts.position), p.shown) << p.typed;
         EXPECT_EQ(parts.positionBar->getPos(), p.position);
@@ -1053,6 +1119,90 @@ TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
     context().eventReceiver->OnEvent(guiEvent(parts.loop, irr::gui::EGET_CHECKBOX_CHANGED));
     pump();
     EXPECT_FALSE(sensors->getPlaybackLoop());
+}
+
+// Typing a position: each keystroke leaves the replay where it is and the frames leave the box
+// alone (emptying it jumped to the start, and the live position mixed with the digits); Return
+// seeks there, and so does leaving the box after typing.
+TEST_F(MenuTest, TypedPlaybackPositionSeeksOnceComplete) {
+    start(1280, 720, true);
+    Menu* m = menu();
+    SensorManager* sensors = context().sensorManager;
+    ISeekableSensor* replay = sensors->getPrimarySeekableSensor();
+    ASSERT_NE(replay, nullptr);
+    const Menu::PlaybackParts parts = m->getPlaybackParts();
+    irr::gui::IGUIEnvironment* env = app.device->getGUIEnvironment();
+    replay->setPlayPosition(0.3f);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.position), L"301");
+
+    // The replay's first update says that a recording is in use; the box would take the focus.
+    sensors->Update();
+    closeBoxes();
+    if (!m->getPlaybackWindow()->isVisible()) sensors->showPlaybackGUI();
+    env->setFocus(parts.position);
+    auto type = [&](const wchar_t* text) {
+        parts.position->setText(text);
+        context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_CHANGED));
+        pump();
+        clock.advanceMilliSecs(100);
+        sensors->Update();
+        m->render(rect<int>(0, 0, 1280, 720));
+        EXPECT_EQ(textOf(parts.position), text) << "the frame wrote over the typed text";
+        EXPECT_NEAR(replay->getPlayPosition(), 0.3, 0.01) << "a keystroke moved the replay";
+    };
+    for (const wchar_t* text : {L"30", L"3", L"", L"5", L"50", L"500"}) type(text);
+    context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_ENTER));
+    pump();
+    EXPECT_NEAR(replay->getPlayPosition(), 499 / 999.0, 0.002);
+    EXPECT_NE(env->getFocus(), parts.position);
+    clock.advanceMilliSecs(100);
+    sensors->Update();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.position), L"500");
+
+    // Leaving the box after typing applies it; leaving it untouched does not send the replay back.
+    env->setFocus(parts.position);
+    parts.position->setText(L"800");
+    context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_CHANGED));
+    env->removeFocus(parts.position);
+    pump();
+    EXPECT_NEAR(replay->getPlayPosition(), 799 / 999.0, 0.002);
+    env->setFocus(parts.position);
+    replay->setPlayPosition(0.9f);
+    env->removeFocus(parts.position);
+    pump();
+    EXPECT_NEAR(replay->getPlayPosition(), 0.9, 0.002);
+}
+
+// The end of a recording without the loop: the controls say so and Play starts it again.
+TEST_F(MenuTest, PlaybackEndWithoutLoopSaysSoAndPlayRestarts) {
+    start(1280, 720, true);
+    Menu* m = menu();
+    SensorManager* sensors = context().sensorManager;
+    ISeekableSensor* replay = sensors->getPrimarySeekableSensor();
+    ASSERT_NE(replay, nullptr);
+    const Menu::PlaybackParts parts = m->getPlaybackParts();
+    sensors->setPlaybackLoop(false);
+    sensors->setPlaybackState(SensorManager::PLAYBACK_PLAYING);
+    replay->setPlayPosition(0.995f);
+    for (int i = 0; i < 10; ++i) {
+        clock.advanceMilliSecs(1000);
+        sensors->Update();
+    }
+    ASSERT_FLOAT_EQ(replay->getPlayPosition(), 1.f);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.title), L"Recording ended.");
+    EXPECT_EQ(textOf(parts.pause), L"Play");
+    click(parts.pause);
+    EXPECT_EQ(sensors->getPlaybackState(), SensorManager::PLAYBACK_PLAYING);
+    EXPECT_LT(replay->getPlayPosition(), 0.01f);
+    clock.advanceMilliSecs(1000);
+    sensors->Update();
+    EXPECT_GT(replay->getPlayPosition(), 0.f) << "the replay runs again";
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.title), L"Playback Options:");
+    EXPECT_EQ(textOf(parts.pause), L"Pause");
 }
 
 // The demo recording's pressure with the automatic setting off: the manual setting starts at the
