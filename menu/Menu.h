@@ -245,8 +245,9 @@ private:
     int styleId(const char* name) const;
     void count(unsigned field);
     bool anyOutsideCloseWindowVisible() const;
-    // A window of one web address setting; an empty one says it is not configured.
-    void openConfiguredPage(const std::string& key);
+    // Opens the web page of the config.ini key in the browser; false (and a box says why) when it
+    // is not set or no web address.
+    bool openConfiguredPage(const std::string& key);
     void showHelpPage(const std::string& page, bool guarded, bool* rebuilt);
     irr::gui::IGUIElement* messageBox(const std::wstring& text, const wchar_t* yes, const wchar_t* no,
                                       int yesStyle = -1);

@@ -81,20 +81,21 @@ const wchar_t* const restoreDefaultsQuestion =
     L"Kept: the aircraft profiles, flight plans, logbook entries, user-made chart elements, Preferences and Built In "
     L"Settings.";
 
-void Menu::openConfiguredPage(const std::string& key) {
+bool Menu::openConfiguredPage(const std::string& key) {
     const IniFile config(context->getPath("data/config.ini"));
     const std::string& address = config.get("", key);
     if (address.empty()) {
         messageBox(L"This web page is not configured: set \"" + convertUtf8ToWString(key) + L"\" in data/config.ini.",
                    L"OK", nullptr);
-        return;
+        return false;
     }
     if (!isOpenableWebAddress(address)) {
         messageBox(L"The address in \"" + convertUtf8ToWString(key) + L"\" is no http or https address.", L"OK",
                    nullptr);
-        return;
+        return false;
     }
     context->gotoURL(address);
+    return true;
 }
 
 void Menu::showHelpPage(const std::string& page, bool guarded, bool* rebuilt) {
@@ -556,8 +557,9 @@ void Menu::onMessageBoxNo(irr::gui::IGUIElement* caller) {
     if (caller == noRadiosBox) {
         noRadiosBox = nullptr;
         // The second button: the maker's page for the sensor unit.
-        context->panelManager->setMessage(this, std::wstring(L"Browser starting..."), IScreenServices::GREY, 5000);
-        openConfiguredPage("mirvakPageAddress");
+        // Said only when a browser is started: not beside the box that says the page is not set.
+        if (openConfiguredPage("mirvakPageAddress"))
+            context->panelManager->setMessage(this, std::wstring(L"Browser starting..."), IScreenServices::GREY, 5000);
     }
     if (caller == helpList) {
         releaseList(helpList);

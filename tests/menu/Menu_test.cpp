@@ -3,6 +3,7 @@
 // the back key, a reload inside the menu's own event, and the altimeter, radios, flight plan and
 // playback windows.
 #include "menu/Menu.h"
+#include "menu/HWInputManager.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -38,6 +39,8 @@
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulGUIButton.h"
 #include "gui/GUI.h"
+#include "gui/CommonIniEditor.h"
+#include "gui/IniEditorGUIElement.h"
 #include "gui/ItemSelectElement.h"
 #include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
@@ -717,6 +720,45 @@ TEST_F(MenuTest, RestoreQuestionSaysWhatIsResetAndWhatIsKept) {
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(bytes(kept[i]), before[i]) << kept[i];
 }
 
+// Built In Settings takes only a start page the layout has: another is refused with the range
+// and the file is left as it was.
+TEST_F(MenuTest, BuiltInSettingsRefuseAStartPageTheLayoutLacks) {
+    start(1280, 720, true);  // the standard layout
+    closeBoxes();
+    const std::string file = context().getPath("data/builtInConfig.ini");
+    const int pages = pm->getPageCount();
+    ASSERT_GT(pages, 1);
+    for (const std::wstring& typed : {std::to_wstring(pages), std::wstring(L"99"), std::wstring(L"-1"),
+                                      std::to_wstring(pages - 1)}) {
+        SCOPED_TRACE(convertWStringToUtf8String(typed));
+        const std::string before = TempDir::read(file);
+        context().hwInputManager->edit();  // what the Setup list's "Built In Settings" opens
+        IniEditorGUIElement* shown = nullptr;
+        for (IGUIElement* e : root()->getChildren())
+            if (auto* element = dynamic_cast<IniEditorGUIElement*>(e); element != nullptr && element->getForm()->isVisible())
+                shown = element;
+        ASSERT_NE(shown, nullptr);
+        CommonIniEditor* form = shown->getForm();
+        for (int i = 0; i < form->getRecordCount(); ++i)
+            if (form->getRecord(i).key == "startPage") form->getElement(i)->setText(typed.c_str());
+        shown->OnEvent(guiEvent(form->getOkButton(), irr::gui::EGET_BUTTON_CLICKED));
+        if (typed == std::to_wstring(pages - 1)) {
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(IniFile(file).get("", "startPage"), convertWStringToUtf8String(typed));
+            break;
+        }
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(boxesSaying(root(), L"Error: Start page number (see Panel Setup) must be a number from 0 to " +
+                                          std::to_wstring(pages - 1) + L".")
+                      .size(),
+                  1u);
+        EXPECT_EQ(TempDir::read(file), before);
+        closeBoxes();
+        shown->OnEvent(guiEvent(form->getCancelButton(), irr::gui::EGET_BUTTON_CLICKED));
+        pump();
+    }
+}
+
 TEST_F(MenuTest, RestoringTheDefaultsThatCannotBeSavedReloadsNothing) {
     start();
     Menu* old = menu();
@@ -853,6 +895,18 @@ TEST_F(MenuTest, RadiosWindowReadsAndAppliesTheReceiversUses) {
     clickId(m->getRadiosGUI(), "bok");
     EXPECT_EQ(radios.switches, std::vector<std::string>{"0:2:111450000"});
     context().sensorManager->setActiveRadioManager(nullptr);
+}
+
+// "Get the Mirvak online" without a page set: the box that says so, and no "Browser starting..."
+// beside it, since no browser starts.
+TEST_F(MenuTest, MirvakPageNotSetSaysSoAndStartsNoBrowser) {
+    start();
+    context().sensorManager->setActiveRadioManager(nullptr);
+    pressKey(irr::KEY_F6);
+    ASSERT_TRUE(boxSays(L"Error: No radios connected"));
+    answerBoxes(false);  // the second button
+    EXPECT_TRUE(boxSays(L"This web page is not configured: set \"mirvakPageAddress\""));
+    EXPECT_EQ(pm->getMessage(menu()), nullptr);
 }
 
 TEST_F(MenuTest, FlightTimeIsWrittenInHoursAndMinutes) {
