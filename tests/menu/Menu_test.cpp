@@ -21,6 +21,9 @@
 #include "aircraft/AircraftManager.h"
 #include "aircraft/LogbookElement.h"
 #include "ModalFormClicks.h"
+#include "GLTestWindow.h"
+#include "SkipOrFailInCi.h"
+#include "app/AppContext.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
@@ -38,6 +41,7 @@
 #include "exchange/RouteGpx.h"
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulGUIButton.h"
+#include "gui/BeautifulGUIText.h"
 #include "gui/GUI.h"
 #include "gui/CommonIniEditor.h"
 #include "gui/IniEditorGUIElement.h"
@@ -1358,4 +1362,45 @@ TEST(CheckGUIOverlap, OnlyTrulyVisibleWindowsCover) {
         parent->remove();
     }
     device->drop();
+}
+
+// The flight plan window's labels in a real window at every font size General Setup offers: each
+// text fits its box (with the font +2 "ETAP at" wrapped half cut and "EFAP at" lost its first
+// letter), and the boxes stay inside the window.
+TEST(FlightPlanWindowDrawn, LabelsFitAtEveryFontSize) {
+    GLTestWindow win({1152, 648});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+    for (int offset = -8; offset <= 8; ++offset) {
+        SCOPED_TRACE(offset);
+        TempDir dir;
+        seedQuietAppFolder(dir, true, std::string(quietConfig) + "font = Heebo\\ Medium\nfontOffset = " + std::to_string(offset) + "\n");
+        probeInternalSensorsOnTheRealClock();
+        auto context = std::make_unique<AppContext>(win.device(), (dir.path() + "/cockpit").c_str(), true);
+        Menu* m = dynamic_cast<Menu*>(context->panelManager->getMenu());
+        ASSERT_NE(m, nullptr);
+        irr::gui::IGUIFont* font = win.device()->getGUIEnvironment()->getSkin()->getFont();
+        const rect<int> window = m->getFlightPlanWindow()->getRelativePosition();
+        int labels = 0;
+        for (IGUIElement* e : m->getFlightPlanWindow()->getChildren()) {
+            auto* label = dynamic_cast<BeautifulGUIText*>(e);
+            const std::wstring text = textOf(e);
+            if (label == nullptr || (text != L"ETAP at " && text != L"EFAP at ")) continue;
+            ++labels;
+            const irr::core::dimension2du size = font->getDimension(text.c_str());
+            const float scale = label->getTextScale();
+            const rect<int> box = e->getRelativePosition();
+            EXPECT_LE(static_cast<float>(size.Width) * scale, static_cast<float>(box.getWidth())) << text.size();
+            EXPECT_LE(static_cast<float>(size.Height) * scale, static_cast<float>(box.getHeight()));
+            EXPECT_GE(box.UpperLeftCorner.X, 0);
+            // Never smaller than the default size would draw it.
+            if (offset <= 0) EXPECT_FLOAT_EQ(scale, 1.f);
+            irr::gui::IGUIElement* edit =
+                text == L"ETAP at " ? m->getFlightPlanParts().speed : m->getFlightPlanParts().fuelFlow;
+            EXPECT_LE(box.LowerRightCorner.X, edit->getRelativePosition().UpperLeftCorner.X) << "the label covers its box";
+            EXPECT_LE(edit->getRelativePosition().LowerRightCorner.X, window.getWidth());
+        }
+        EXPECT_EQ(labels, 2);
+        context.reset();
+    }
 }
