@@ -295,6 +295,17 @@ void Menu::render(rect<int> /*r*/) {
     }
 }
 
+irr::core::rect<int> Menu::getFrameRateArea() const {
+    if (!barVisible || menuButton == nullptr || !menuButton->isVisible()) return {};
+    const rect<int> button = menuButton->getAbsolutePosition();
+    // The button's picture is a centred square of about half its height; a little more is kept
+    // free around it.
+    const int picture = static_cast<int>(0.6 * button.getHeight());
+    const int left = button.getCenter().X + picture / 2 + 2;
+    if (button.LowerRightCorner.X - 2 - left < 8) return {};
+    return rect<int>(left, button.UpperLeftCorner.Y + 2, button.LowerRightCorner.X - 2, button.LowerRightCorner.Y - 2);
+}
+
 void Menu::renderInMenuPreview() {
     if (!barVisible || context->panelManager == nullptr) return;
     irr::gui::IGUIElement* root = guiEnvironment->getRootGUIElement();

@@ -134,6 +134,10 @@ public:
         irr::gui::IGUIButton* calib;
         irr::gui::IGUIButton* menu;
     };
+    // Where the frame rate ("Draw Frames/Second") is drawn: the part of the menu button right of
+    // its picture, which holds nothing else (drawn at the top left it covered the warning lamp
+    // and the windows' first lines). Empty while the bar is hidden.
+    irr::core::rect<int> getFrameRateArea() const;
     Bar getBar() const {
         return Bar{newProcButton, previousProcButton, refreshButton,  nextProcButton, flightPlanButton,
                    radioButton,   previousPageButton, nextPageButton, calibButton,    menuButton};

@@ -241,6 +241,26 @@ TEST_F(MenuTest, LandscapeBarFillsTheBottomRowInTenths) {
     EXPECT_LT(next.LowerRightCorner.X, m->getPreviousPreviewRect().UpperLeftCorner.X + 128 * 2);
 }
 
+// The frame rate stands in the menu button beside its picture, over nothing else: no other
+// button, no panel, no window's first line (at the top left it covered the warning lamp and the
+// windows' titles); nowhere while the bar is hidden.
+TEST_F(MenuTest, FrameRateAreaIsTheFreePartOfTheMenuButton) {
+    start(1152, 648);
+    Menu* m = menu();
+    const rect<int> area = m->getFrameRateArea();
+    const rect<int> button = m->getBar().menu->getAbsolutePosition();
+    ASSERT_GT(area.getArea(), 0);
+    EXPECT_GE(area.UpperLeftCorner.X, button.UpperLeftCorner.X);
+    EXPECT_LE(area.LowerRightCorner.X, button.LowerRightCorner.X);
+    EXPECT_GE(area.UpperLeftCorner.Y, button.UpperLeftCorner.Y);
+    EXPECT_LE(area.LowerRightCorner.Y, button.LowerRightCorner.Y);
+    // Right of the picture, a centred square of about half the button's height.
+    EXPECT_GE(area.UpperLeftCorner.X, button.getCenter().X + button.getHeight() / 4);
+    m->setVisible(false);
+    EXPECT_EQ(m->getFrameRateArea().getArea(), 0);
+    m->setVisible(true);
+}
+
 TEST_F(MenuTest, PortraitBarHasTwoRowsOfFive) {
     start(720, 1280);
     Menu* m = menu();
