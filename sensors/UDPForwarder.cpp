@@ -1,8 +1,5 @@
 #include "sensors/UDPForwarder.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -146,8 +143,7 @@ std::wstring UDPForwarderFactory::targetAddressProblem(const CommonIniEditor& fo
     if (ticked("Broadcast")) return L"";
     const bool ipv6 = ticked("Ipv6");
     const std::string address = form.fieldText("TargetAddress");
-    unsigned char parsed[sizeof(in6_addr)];
-    if (::inet_pton(ipv6 ? AF_INET6 : AF_INET, address.c_str(), parsed) == 1) return L"";
+    if (ipv6 ? IPv6Address::isAddressText(address) : IPv4Address::isAddressText(address)) return L"";
     return ipv6 ? L"Error: The target address must be an IPv6 address, such as fd00::2 (names are not looked up)."
                 : L"Error: The target address must be an IPv4 address of four numbers from 0 to 255, such as "
                   L"192.168.1.20 (names are not looked up; tick \"Use Ipv6\" for an IPv6 address).";
