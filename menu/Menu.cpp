@@ -303,7 +303,12 @@ irr::core::rect<int> Menu::getFrameRateArea() const {
     const int picture = static_cast<int>(0.6 * button.getHeight());
     const int left = button.getCenter().X + picture / 2 + 2;
     if (button.LowerRightCorner.X - 2 - left < 8) return {};
-    return rect<int>(left, button.UpperLeftCorner.Y + 2, button.LowerRightCorner.X - 2, button.LowerRightCorner.Y - 2);
+    const rect<int> area(left, button.UpperLeftCorner.Y + 2, button.LowerRightCorner.X - 2,
+                         button.LowerRightCorner.Y - 2);
+    // Under a window (a settings form over the whole screen) the place is not free: as with the
+    // page previews, nothing is drawn there then.
+    if (checkGUIOverlap(guiEnvironment->getRootGUIElement(), area)) return {};
+    return area;
 }
 
 void Menu::renderInMenuPreview() {

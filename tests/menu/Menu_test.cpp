@@ -259,6 +259,12 @@ TEST_F(MenuTest, FrameRateAreaIsTheFreePartOfTheMenuButton) {
     m->setVisible(false);
     EXPECT_EQ(m->getFrameRateArea().getArea(), 0);
     m->setVisible(true);
+    // Nor under a window over the bar.
+    irr::gui::IGUIWindow* over =
+        app.device->getGUIEnvironment()->addWindow(rect<int>(0, 0, 1152, 648), false, L"", nullptr, -1);
+    EXPECT_EQ(m->getFrameRateArea().getArea(), 0);
+    over->remove();
+    EXPECT_GT(m->getFrameRateArea().getArea(), 0);
 }
 
 TEST_F(MenuTest, PortraitBarHasTwoRowsOfFive) {
