@@ -81,7 +81,7 @@ const ConstantLanguagePhrases& Aircraft::defaultPhrases() {
         {L"Aircraft::VBE", L"Vbe (minimum sink speed) [knots]:"},
         {L"Aircraft::VBG", L"Vbg (best glide speed) [knots]:"},
         {L"Aircraft::INV_GLIDE_RATIO", L"Inverse Glide Ratio (= 1/GlideRatio):"},
-        {L"Aircraft::ICAO_ADDRESS", L"24-Bit ICAO Adress (decimal\\, useful to filter traffic):"},
+        {L"Aircraft::ICAO_ADDRESS", L"24-Bit ICAO Address (decimal\\, useful to filter traffic):"},
         {L"Aircraft::CALL_SIGN", L"Call Sign / Name (useful to filter traffic):"},
         {L"Aircraft::SPEEDS_OUT_OF_ORDER", L"Error: These speeds are out of order:"},
         {L"Aircraft::MUST_NOT_BE_ABOVE", L"must not be above"},

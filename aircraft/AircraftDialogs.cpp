@@ -167,7 +167,7 @@ std::wstring Aircraft::buildEditSpec() const {
     spec += record(L"Vbe", L"Aircraft::VBE", number(Vbe), L"INT");
     spec += record(L"Vbg", L"Aircraft::VBG", number(Vbg), L"INT");
     spec += record(L"inverseGlideRatio", L"Aircraft::INV_GLIDE_RATIO",
-                   convertUtf8ToWString(convertToString(inverseGlideRatio)), L"INT");
+                   convertUtf8ToWString(convertToString(inverseGlideRatio)), L"DOUBLE");
     spec += record(L"icaoAddress", L"Aircraft::ICAO_ADDRESS", number(icaoAddress), L"INT");
     spec += record(L"callsign", L"Aircraft::CALL_SIGN", escapeForUnicodeCfgParser(convertUtf8ToWString(callsign)),
                    L"STRING");

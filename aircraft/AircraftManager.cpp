@@ -90,7 +90,7 @@ long storedListCount(const IniFile& file, const std::string& section) {
 const ConstantLanguagePhrases& AircraftManager::defaultPhrases() {
     static const ConstantLanguagePhrases phrases{
         {L"AircraftManager::CURRENT", L"Current Aircraft: "},
-        {L"AircraftManager::CONFIRM_DELETE", L"Do you really want to delete the selected aircraft?"},
+        {L"AircraftManager::CONFIRM_DELETE", L"Do you really want to delete the aircraft profile"},
         {L"AircraftManager::ERROR_DELETE", L"Error: You can not delete the last available aircraft."},
         {L"OK", L"OK"},
         {L"HELP", L"Help"},
@@ -207,8 +207,20 @@ int AircraftManager::addAircraft(Aircraft* aircraft) {
 void AircraftManager::removeAircraft(int index) {
     Aircraft* aircraft = getAircraft(index);
     if (aircraft == nullptr) return;
-    for (unsigned k = 0; k < Aircraft::indicationCount; ++k)
-        aircraftFile->removeSection(aircraft->getSectionForEngineSensorIndication(k));
+    // Every section of the profile's engine inputs goes, also those no input reads (the copied
+    // standard set holds one for the unused analog slot), unless another profile shares the link.
+    const std::string link = aircraft->engineSensorLink;
+    bool shared = link.empty();
+    for (const Aircraft* other : aircrafts)
+        if (other != aircraft && other->engineSensorLink == link) shared = true;
+    if (!shared) {
+        const std::string prefix = link + ".";
+        std::vector<std::string> owned;
+        std::unique_ptr<IniIterator> it(aircraftFile->createNewIterator());
+        for (; it->isSectionAvail(); it->gotoNextSection())
+            if (it->getCurrentSection().rfind(prefix, 0) == 0) owned.push_back(it->getCurrentSection());
+        for (const std::string& section : owned) aircraftFile->removeSection(section);
+    }
     delete aircraft;
     aircrafts.erase(aircrafts.begin() + index);
     if (aircraftList != nullptr) {
@@ -444,7 +456,13 @@ bool AircraftManager::processEvent(SEvent& event) {
         if (getAircraftCount() <= 1)
             showMessageBox(phrase(L"AircraftManager::ERROR_DELETE"), false);
         else
-            showMessageBox(phrase(L"AircraftManager::CONFIRM_DELETE"), true);
+        {
+            // The question names the profile it deletes.
+            const Aircraft* selected = getAircraft(aircraftList != nullptr ? aircraftList->getSelected() : -1);
+            const std::string name = selected != nullptr ? selected->name : std::string();
+            showMessageBox(phrase(L"AircraftManager::CONFIRM_DELETE") + L" \"" + convertUtf8ToWString(name) + L"\"?",
+                           true);
+        }
     } else if (caller == editButton) {
         const int s = aircraftList->getSelected();
         if (Aircraft* aircraft = getAircraft(s)) {

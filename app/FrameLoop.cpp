@@ -11,7 +11,9 @@
 #include "aircraft/AircraftManager.h"
 #include "core/Context.h"
 #include "core/EventReceiver.h"
+#include "gui/FlexibleFont.h"
 #include "gui/InputSystem.h"
+#include "menu/Menu.h"
 #include "panels/PanelManager.h"
 #include "procedures/ProcedureManager.h"
 #include "sensors/SensorManager.h"
@@ -20,14 +22,19 @@
 
 namespace {
 
-void drawFrameRate(irr::video::IVideoDriver* driver, irr::gui::IGUIEnvironment* gui, int frameRate) {
+void drawFrameRate(irr::gui::IGUIEnvironment* gui, const Menu* menu, int frameRate) {
     irr::gui::IGUIFont* font = gui->getSkin() ? gui->getSkin()->getFont() : nullptr;
     if (!font) return;
-    const std::wstring text = std::to_wstring(frameRate) + L" FPS";
-    const irr::core::dimension2d<irr::u32> size = font->getDimension(text.c_str());
-    const irr::core::rect<irr::s32> box(0, 0, static_cast<irr::s32>(size.Width), static_cast<irr::s32>(size.Height));
-    driver->draw2DRectangle(irr::video::SColor(0xFF000000), box);
-    font->draw(text.c_str(), box, irr::video::SColor(0xFFFFFFFF), true, true, nullptr);
+    // In the free part of the menu button, where it covers no reading, window or lamp; the
+    // number over "FPS", as large as that part takes.
+    // While the bar is hidden (a view of the whole screen) nothing is free: it is not drawn.
+    const irr::core::rect<irr::s32> area = menu != nullptr ? menu->getFrameRateArea() : irr::core::rect<irr::s32>();
+    if (area.getArea() <= 0) return;
+    const std::wstring text = std::to_wstring(frameRate) + L"\nFPS";
+    if (auto* flexible = dynamic_cast<FlexibleFont*>(font))
+        flexible->drawWithOptimalScale(text.c_str(), irr::video::SColor(0xFFFFFFFF), area, &area, false);
+    else
+        font->draw(text.c_str(), area, irr::video::SColor(0xFFFFFFFF), true, true, &area);
 }
 
 }  // namespace
@@ -60,7 +67,8 @@ void runFrame(Context* context, int frameRate) {
     context->panelManager->renderInMenuPreview();
     context->panelManager->RenderAfterGUI();
     context->inputSystem->render();
-    if (context->panelManager->drawFPS) drawFrameRate(driver, gui, frameRate);
+    if (context->panelManager->drawFPS)
+        drawFrameRate(gui, dynamic_cast<const Menu*>(context->panelManager->getMenu()), frameRate);
     // A screenshot asked for by a key is read from this frame before it is swapped.
     context->eventReceiver->takePendingScreenshot();
     driver->endScene();

@@ -33,7 +33,17 @@ IniEditor* buildForm(Context* context, const ElementForm& table) {
         defaults[i] = table.fields[i].defaultValue;
         types[i] = table.fields[i].kind;
     }
-    return new IniEditor(context, "", static_cast<int>(n), keys, labels, defaults, types, nullptr);
+    auto* form = new IniEditor(context, "", static_cast<int>(n), keys, labels, defaults, types, nullptr);
+    // Coordinates outside the globe would be stored as typed and drawn nowhere (or wrapped).
+    auto endsWith = [](const std::string& key, const std::string& end) {
+        return key.size() >= end.size() && key.compare(key.size() - end.size(), end.size(), end) == 0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string key = table.fields[i].key;
+        if (endsWith(key, "Long")) form->setRange(key, -180.0, 180.0);
+        if (endsWith(key, "Lat")) form->setRange(key, -90.0, 90.0);
+    }
+    return form;
 }
 
 }  // namespace

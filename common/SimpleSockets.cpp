@@ -181,6 +181,11 @@ IPv4Address::IPv4Address(const std::string& address, uint16_t port) : IPv4Addres
     address_.sin_port = htons(port);
 }
 
+bool IPv4Address::isAddressText(const std::string& address) {
+    in_addr parsed;
+    return ::inet_pton(AF_INET, address.c_str(), &parsed) == 1;
+}
+
 std::string IPv4Address::getAddressAsString() const {
     char text[INET_ADDRSTRLEN];
     if (!::inet_ntop(AF_INET, &address_.sin_addr, text, sizeof text)) {
@@ -215,6 +220,11 @@ IPv6Address::IPv6Address(const std::string& address, uint16_t port) : IPv6Addres
         std::memset(&address_.sin6_addr, 0, sizeof address_.sin6_addr);
     }
     address_.sin6_port = htons(port);
+}
+
+bool IPv6Address::isAddressText(const std::string& address) {
+    in6_addr parsed;
+    return ::inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
 }
 
 std::string IPv6Address::getAddressAsString() const {

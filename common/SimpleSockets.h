@@ -52,6 +52,8 @@ public:
     IPv4Address();
     // Parses an address literal (no name lookup); unparsable text is reported and leaves 0.0.0.0.
     IPv4Address(const std::string& address, uint16_t port);
+    // Whether the text is an address literal the constructor takes (what a form checks first).
+    static bool isAddressText(const std::string& address);
     int getIPVersion() const override { return 0; }
     std::string getAddressAsString() const override;
     uint16_t getPort() const override;
@@ -70,6 +72,7 @@ class IPv6Address : public IIPAddress {
 public:
     IPv6Address();
     IPv6Address(const std::string& address, uint16_t port);
+    static bool isAddressText(const std::string& address);
     int getIPVersion() const override { return 1; }
     std::string getAddressAsString() const override;
     uint16_t getPort() const override;

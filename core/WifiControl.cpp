@@ -79,11 +79,14 @@ SetupWindows buildWindows(Context* context, const IniFile& settings, bool hotspo
     const s32 d1 = (8 * h + 75) / 2;
     s.choiceArea = Rect(cx - (w + 10), cy - d1, cx + (w + 10), cy + d1);
     s.choice = addDialogWindow(env, s.choiceArea);
-    addText(env,
-            L"For successful receiving/sending of UDP packets it is required to establish a network connection. "
-            L"Usually one device is used to create a wifi hotspot and all other devices connect to this hotspot.\n"
-            L"Note: Not all android devices support creation of hotspots.",
-            Rect(10, 10, 2 * w + 10, 5 * h + 30), true, s.choice);
+    // The note on devices that cannot make a hotspot is only for systems where this one can.
+    const std::wstring intro =
+        std::wstring(L"For successful receiving/sending of UDP packets it is required to establish a network "
+                     L"connection. Usually one device is used to create a wifi hotspot and all other devices connect "
+                     L"to this hotspot.\n") +
+        (hotspotSupported ? L"Note: Not all android devices support creation of hotspots."
+                          : L"This system cannot create hotspots: join an existing one.");
+    addText(env, intro.c_str(), Rect(10, 10, 2 * w + 10, 5 * h + 30), true, s.choice);
     s.createHotspot = env->addButton(Rect(10, 5 * h + 35, 2 * w + 10, 6 * h + 35), s.choice, -1, L"Create a hotspot");
     s.createHotspot->setEnabled(hotspotSupported);
     s.connect =

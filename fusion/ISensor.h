@@ -63,4 +63,6 @@ public:
     // The replay position as a fraction of the recording, 0 at the start and 1 at the end.
     virtual float getPlayPosition() = 0;
     virtual void setPlayPosition(float position) = 0;
+    // Whether the replay stands at the end of the recording and stays there (no loop).
+    virtual bool hasEnded() { return false; }
 };

@@ -1,5 +1,7 @@
 #include "gui/BeautifulGUIText.h"
 
+#include <algorithm>
+
 #include <IGUIEnvironment.h>
 #include <IGUISkin.h>
 #include <IVideoDriver.h>
@@ -109,11 +111,30 @@ void BeautifulGUIText::draw() {
     if (font != cachedFont) recalculateMeshBuffer();
     if (font && meshBuffer.getIndexCount() > 0) {
         const core::vector2d<f32> scale = font->getDefaultScale();
-        font->setDefaultScale(core::vector2d<f32>(scale.X * textScale, scale.Y * textScale));
+        const float used = textScale * fittingShrink(scale);
+        font->setDefaultScale(core::vector2d<f32>(scale.X * used, scale.Y * used));
         font->drawFontMeshBuffer(meshBuffer, textSize, AbsoluteRect, hcenter, vcenter, &AbsoluteClippingRect);
         font->setDefaultScale(scale);
     }
     IAggregatableGUIElement::draw();
+}
+
+float BeautifulGUIText::fittingShrink(const core::vector2d<f32>& fontScale) const {
+    if (!shrinkToFit || textSize.Width == 0 || textSize.Height == 0) return 1.f;
+    const float width = static_cast<float>(textSize.Width) * fontScale.X * textScale;
+    const float height = static_cast<float>(textSize.Height) * fontScale.Y * textScale;
+    float shrink = 1.f;
+    if (width > static_cast<float>(AbsoluteRect.getWidth()))
+        shrink = std::min(shrink, static_cast<float>(AbsoluteRect.getWidth()) / width);
+    if (height > static_cast<float>(AbsoluteRect.getHeight()))
+        shrink = std::min(shrink, static_cast<float>(AbsoluteRect.getHeight()) / height);
+    return std::max(shrink, 0.f);
+}
+
+float BeautifulGUIText::getDrawnScale() {
+    FlexibleFont* font = currentFont();
+    if (font != cachedFont) recalculateMeshBuffer();
+    return font ? textScale * fittingShrink(font->getDefaultScale()) : textScale;
 }
 
 void BeautifulGUIText::setText(const wchar_t* text) {

@@ -50,6 +50,11 @@ public:
     // Size of the text at scale 1, in font units.
     const irr::core::dimension2d<unsigned int>& getTextSize() const { return textSize; }
     float getTextScale() const { return textScale; }
+    // With shrinking on, a text larger than its rectangle is drawn smaller until it fits (never
+    // larger than its scale): a text of more lines than its place is not cut at both ends.
+    void setShrinkToFit(bool shrink) { shrinkToFit = shrink; }
+    // The scale the next draw uses: the text scale, times the shrinking where it applies.
+    float getDrawnScale();
 
 protected:
     irr::video::SColor color;
@@ -65,8 +70,10 @@ protected:
     bool vcenter;
     irr::video::IVideoDriver* videoDriver;
     float textScale;
+    bool shrinkToFit = false;
 
 private:
+    float fittingShrink(const irr::core::vector2d<irr::f32>& fontScale) const;
     BeautifulGUIText(const wchar_t* text, irr::video::SColor color, float italicGradient,
                      irr::core::CMatrix4<float>* matrix, bool hcenter, bool vcenter,
                      irr::gui::IGUIEnvironment* environment, float space, irr::s32 id, float textScale, void* data,

@@ -1,5 +1,7 @@
 #include "gui/ComboBox.h"
 
+#include "gui/GUIUtils.h"
+
 #include <IGUIEnvironment.h>
 #include <IGUIFont.h>
 #include <IGUISkin.h>
@@ -83,7 +85,7 @@ public:
             const bool chosen = i == owner->selected;
             if (chosen) skin->draw2DRectangle(this, skin->getColor(gui::EGDC_HIGH_LIGHT), row, &AbsoluteRect);
             if (font != nullptr)
-                font->draw(owner->items[i].text.c_str(), row,
+                font->draw(fitWithEllipsis(owner->items[i].text, font, row.getWidth()).c_str(), row,
                            skin->getColor(chosen ? gui::EGDC_HIGH_LIGHT_TEXT : gui::EGDC_BUTTON_TEXT),
                            owner->textCentered, true, &AbsoluteRect);
             row += core::position2d<s32>(0, h);
@@ -271,7 +273,8 @@ void ComboBox::draw() {
         gui::IGUIFont* font = skin->getFont();
         if (font != nullptr && selected >= 0) {
             const bool hcenter = selectedTextCentered || horizontalAlignment == gui::EGUIA_CENTER;
-            font->draw(items[selected].text.c_str(), text,
+            // A name longer than the box ends in "..." instead of being cut off unseen.
+            font->draw(fitWithEllipsis(items[selected].text, font, text.getWidth()).c_str(), text,
                        skin->getColor(isEnabled() ? gui::EGDC_BUTTON_TEXT : gui::EGDC_GRAY_TEXT), hcenter,
                        verticalAlignment == gui::EGUIA_CENTER, &AbsoluteClippingRect);
         }

@@ -293,7 +293,8 @@ void CommonIniEditor::createGUI() {
             case ONE_OF: {
                 AggregatableGUIElementAdapter* adapter = addAggregatableComboBox(environment, 0.5f, -1);
                 gui::IGUIComboBox* combo = static_cast<gui::IGUIComboBox*>(getFirstGUIElementChild(adapter));
-                for (const std::wstring& option : splitOptions(record.defaultValue)) combo->addItem(option.c_str(), 0);
+                for (const std::wstring& option : splitOptions(record.defaultValue))
+                    combo->addItem(shownOption(record.key, option).c_str(), 0);
                 element = combo;
                 row = labelledRow(record, adapter);
                 break;
@@ -319,13 +320,15 @@ void CommonIniEditor::createGUI() {
         list->addSubElement(blank(gapShare));
         if (row) list->addSubElement(row);
     }
-    // With a scroll bar the last rows must be able to reach the top of the list.
-    list->addSubElement(blank(withScrollBar ? 1.f : gapShare));
+    // The list scrolls as far as its last row, with the gap below it: no page beyond its end.
+    list->addSubElement(blank(gapShare));
+    rowsList = list;
 }
 
 void CommonIniEditor::removeGUI() {
     if (rowsLayout) rowsLayout->remove();
     rowsLayout = nullptr;
+    rowsList = nullptr;
     // The row widgets went with the layout.
     std::fill(elements.begin(), elements.end(), nullptr);
 }
@@ -368,7 +371,7 @@ void CommonIniEditor::edit(IniFile* editedFile) {
             case ONE_OF: {
                 gui::IGUIComboBox* combo = static_cast<gui::IGUIComboBox*>(element);
                 for (u32 k = 0; k < combo->getItemCount(); ++k) {
-                    if (convertWStringToUtf8String(combo->getItem(k)) == value) {
+                    if (convertWStringToUtf8String(storedOption(record.key, combo->getItem(k))) == value) {
                         combo->setSelected(static_cast<s32>(k));
                         break;
                     }
@@ -388,6 +391,19 @@ void CommonIniEditor::processEvent(const SEvent& event) {
     if (colorRow >= 0) {
         colorSelector->processEvent(event);
         if (!colorSelector->isVisible()) closeColorPicker();
+        return;
+    }
+    if (event.EventType == EET_MOUSE_INPUT_EVENT && event.MouseInput.Event == EMIE_MOUSE_WHEEL && rowsList) {
+        // The engine gives the wheel to the focused element, which is the form's window until a
+        // field is used: the rows scroll under the pointer from the start. A focus inside the rows
+        // has had the wheel already.
+        // With no focus at all the engine gives it to the element under the pointer.
+        gui::IGUIElement* focus = environment->getFocus();
+        bool inside = focus == nullptr;
+        for (gui::IGUIElement* e = focus; e != nullptr && !inside; e = e->getParent()) inside = e == rowsList;
+        if (!inside && rowsList->getAbsoluteClippingRect().isPointInside(
+                           core::position2d<s32>(event.MouseInput.X, event.MouseInput.Y)))
+            rowsList->OnEvent(event);
         return;
     }
     if (event.EventType != EET_GUI_EVENT) return;
@@ -456,6 +472,25 @@ void CommonIniEditor::closeColorPicker() {
 void CommonIniEditor::setRowsEnabled(bool enabled) {
     for (gui::IGUIElement* element : elements)
         if (element) element->setEnabled(enabled);
+}
+
+void CommonIniEditor::setOptionLabel(const std::string& key, const std::wstring& stored, const std::wstring& shown) {
+    optionLabels[key][stored] = shown;
+}
+
+std::wstring CommonIniEditor::shownOption(const std::string& key, const std::wstring& stored) const {
+    const auto labels = optionLabels.find(key);
+    if (labels == optionLabels.end()) return stored;
+    const auto found = labels->second.find(stored);
+    return found == labels->second.end() ? stored : found->second;
+}
+
+std::wstring CommonIniEditor::storedOption(const std::string& key, const std::wstring& shown) const {
+    const auto labels = optionLabels.find(key);
+    if (labels != optionLabels.end())
+        for (const auto& [stored, label] : labels->second)
+            if (label == shown) return stored;
+    return shown;
 }
 
 void CommonIniEditor::setRange(const std::string& key, double minimum, double maximum) {
@@ -581,7 +616,8 @@ void CommonIniEditor::store() {
                 gui::IGUIComboBox* combo = static_cast<gui::IGUIComboBox*>(element);
                 if (combo && combo->getItemCount() > 0) {
                     const s32 selected = combo->getSelected();
-                    value = convertWStringToUtf8String(combo->getItem(selected >= 0 ? static_cast<u32>(selected) : 0));
+                    value = convertWStringToUtf8String(
+                        storedOption(record.key, combo->getItem(selected >= 0 ? static_cast<u32>(selected) : 0)));
                 }
                 break;
             }

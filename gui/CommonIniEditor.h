@@ -87,6 +87,9 @@ public:
     // nothing and a message box names the field and the range (the range's check replaces the
     // one for fields without a number).
     void setRange(const std::string& key, double minimum, double maximum);
+    // Shows the option stored as `stored` of the ONE_OF record with the key as `shown` (a label
+    // spelt otherwise than the value settings files hold); the file keeps getting `stored`.
+    void setOptionLabel(const std::string& key, const std::wstring& stored, const std::wstring& shown);
     // The message for a ranged field's text, or "" when the text is a number within the range
     // (or the field has none).
     std::wstring rangeProblem(int index, const std::wstring& text) const;
@@ -132,6 +135,8 @@ public:
     // Null without a help file.
     irr::gui::IGUIButton* getHelpButton() const { return helpButton; }
     AggregateGUIElement* getRowsLayout() const { return rowsLayout; }
+    // The scrolling column of the rows, null while the form is closed.
+    AggregateGUIElement* getRowsList() const { return rowsList; }
     // The record whose colour is being picked, -1 when none.
     int getColorRow() const { return colorRow; }
     ColorSelector* getColorSelector() const { return colorSelector.get(); }
@@ -166,6 +171,7 @@ private:
     irr::gui::IGUIWindow* window = nullptr;
     irr::core::rect<irr::s32> rowsArea;
     AggregateGUIElement* rowsLayout = nullptr;
+    AggregateGUIElement* rowsList = nullptr;  // the scrolling column of rows inside rowsLayout
     irr::gui::IGUIButton* cancelButton = nullptr;
     irr::gui::IGUIButton* helpButton = nullptr;
     irr::gui::IGUIButton* okButton = nullptr;
@@ -175,5 +181,9 @@ private:
     std::string helpFile;
     IniFile* file = nullptr;
     std::map<std::string, std::pair<double, double>> ranges;
+    // key -> stored option -> label shown for it
+    std::map<std::string, std::map<std::wstring, std::wstring>> optionLabels;
+    std::wstring shownOption(const std::string& key, const std::wstring& stored) const;
+    std::wstring storedOption(const std::string& key, const std::wstring& shown) const;
     ValuesCheck valuesCheck;
 };

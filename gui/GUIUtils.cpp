@@ -259,3 +259,24 @@ void focusTargetBox(irr::IrrlichtDevice* device, irr::gui::IGUIElement* element)
     key.KeyInput.PressedDown = false;
     device->postEventFromUser(key);
 }
+
+std::wstring fitWithEllipsis(const std::wstring& text, irr::gui::IGUIFont* font, irr::s32 width) {
+    if (font == nullptr) return text;
+    auto widthOf = [font](const std::wstring& t) { return static_cast<irr::s32>(font->getDimension(t.c_str()).Width); };
+    if (widthOf(text) <= width) return text;
+    const std::wstring dots = L"...";
+    // The longest start of the text that leaves room for the dots: halving the range.
+    size_t low = 0, high = text.size();
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        if (widthOf(text.substr(0, mid) + dots) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low == 0 && widthOf(dots) > width) return widthOf(L".") <= width ? std::wstring(L".") : std::wstring();
+    // No blank before the dots.
+    std::wstring kept = text.substr(0, low);
+    while (!kept.empty() && (kept.back() == L' ' || kept.back() == L',')) kept.pop_back();
+    return kept + dots;
+}

@@ -60,6 +60,10 @@ irr::core::rect<int> limitRect(irr::core::rect<int> rect, const irr::core::rect<
 // Whether the element and all its ancestors are visible.
 bool isTrulyVisible(const irr::gui::IGUIElement* element);
 
+// The text as it fits a width in the font: whole when it fits, else cut at its end with "..."
+// in place of what does not fit (only "..." or less when not even one character does).
+std::wstring fitWithEllipsis(const std::wstring& text, irr::gui::IGUIFont* font, irr::s32 width);
+
 // Whether the element is visible with all its ancestors and covers the rectangle with positive
 // area (shared edges do not count), or contains the point (edges included). Absolute coordinates.
 bool isOverlayedBySingleGUIElement(irr::gui::IGUIElement* element, const irr::core::rect<int>& rect);

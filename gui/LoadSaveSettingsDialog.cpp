@@ -34,7 +34,7 @@ const ConstantLanguagePhrases dialogDefaultPhrases({
     {L"LoadSaveSettingsDialog::IMPORT",
      L"Importing from: %s\nImporting may overwrite existing data. Do you wish to continue?"},
     {L"LoadSaveSettingsDialog::EXPORT", L"Exporting to: %s\nDo you wish to continue?"},
-    {L"LoadSaveSettingsDialog::DELETE", L"Do you really want to delete the following item?:\n%s"},
+    {L"LoadSaveSettingsDialog::DELETE", L"Do you really want to delete the following item?\n%s"},
     {L"LoadSaveSettingsDialog::DELETE_ALL",
      L"Do you really want to delete all items?\nPerhaps it is a good idea to press \"No\" and to create a backup "
      L"first!"},

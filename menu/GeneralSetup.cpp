@@ -103,6 +103,8 @@ bool runGeneralSetup(Context* context) {
 
     PanelManager* panels = context->panelManager;
     auto form = std::make_unique<IniEditor>(context, "", spec, "GeneralSetup.hti");
+    // Settings files keep the old spelling of the option; the form shows the right one.
+    form->setOptionLabel("TEMPERATURE", L"Celcius", L"Celsius");
     form->edit(&settings);
     const bool accepting = panels != nullptr && panels->isAcceptMessagesEnabled();
     if (panels != nullptr) panels->setAcceptMessagesEnabled(false);

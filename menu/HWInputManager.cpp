@@ -1,5 +1,7 @@
 #include "menu/HWInputManager.h"
 
+#include "panels/PanelManager.h"
+
 #include <IGUIEnvironment.h>
 #include <IrrlichtDevice.h>
 
@@ -22,6 +24,7 @@
 #include "gui/IniEditorGUIElement.h"
 #include "menu/DrawFocusGUIElement.h"
 #include "menu/NMEAEventParser.h"
+#include "panels/PanelManager.h"
 
 namespace {
 // An integer read the way a stream extracts it: leading blanks skipped, trailing text ignored,
@@ -126,6 +129,10 @@ void HWInputManager::edit() {
     spec += L"removeFullBattery,Remove battery indication if full or unknown,0,BOOLEAN;";
     spec += L"startPage,Start page number (see Panel Setup):,0,INT;";
     auto* form = new IniEditor(context, "", spec, nullptr);
+    // Only a page of the layout can be the start page (the layout would take another modulo
+    // its page count, unannounced).
+    const int pages = context->panelManager != nullptr ? context->panelManager->getPageCount() : 1;
+    form->setRange("startPage", 0, std::max(pages, 1) - 1);
     // The GUI root holds the element, which takes itself off once the form is closed.
     auto* element = new IniEditorGUIElement(form, nullptr, true);
     element->edit(

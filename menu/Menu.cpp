@@ -284,11 +284,31 @@ void Menu::render(rect<int> /*r*/) {
     ISeekableSensor* seekable = sensors != nullptr ? sensors->getPrimarySeekableSensor() : nullptr;
     if (seekable != nullptr) {
         const int position = static_cast<int>(std::lround(seekable->getPlayPosition() * 999.0 + 1.0));
-        positionEdit->setText(std::to_wstring(position).c_str());
+        // A position being typed is left alone until Return or leaving the box applies it.
+        if (guiEnvironment->getFocus() != positionEdit) positionEdit->setText(std::to_wstring(position).c_str());
         positionScrollBar->setPos(position);
         loopCheckBox->setChecked(sensors->getPlaybackLoop());
-        pauseButton->setText(sensors->getPlaybackState() != SensorManager::PLAYBACK_PLAYING ? L"Play" : L"Pause");
+        const bool ended = seekable->hasEnded();
+        playbackTitle->setText(ended ? L"Recording ended." : L"Playback Options:");
+        pauseButton->setText(ended || sensors->getPlaybackState() != SensorManager::PLAYBACK_PLAYING ? L"Play"
+                                                                                                    : L"Pause");
     }
+}
+
+irr::core::rect<int> Menu::getFrameRateArea() const {
+    if (!barVisible || menuButton == nullptr || !menuButton->isVisible()) return {};
+    const rect<int> button = menuButton->getAbsolutePosition();
+    // The button's picture is a centred square of about half its height; a little more is kept
+    // free around it.
+    const int picture = static_cast<int>(0.6 * button.getHeight());
+    const int left = button.getCenter().X + picture / 2 + 2;
+    if (button.LowerRightCorner.X - 2 - left < 8) return {};
+    const rect<int> area(left, button.UpperLeftCorner.Y + 2, button.LowerRightCorner.X - 2,
+                         button.LowerRightCorner.Y - 2);
+    // Under a window (a settings form over the whole screen) the place is not free: as with the
+    // page previews, nothing is drawn there then.
+    if (checkGUIOverlap(guiEnvironment->getRootGUIElement(), area)) return {};
+    return area;
 }
 
 void Menu::renderInMenuPreview() {

@@ -41,6 +41,10 @@ class IVideoDriver;
 }
 }  // namespace irr
 
+// The question before Restore Default Config: what the restore writes anew (data/config.ini
+// whole and the logbook settings) and what it leaves as it is.
+extern const wchar_t* const restoreDefaultsQuestion;
+
 class Menu;
 
 // Runs action under the resize guard: true when a screen change rebuilt the panels (and so
@@ -130,6 +134,10 @@ public:
         irr::gui::IGUIButton* calib;
         irr::gui::IGUIButton* menu;
     };
+    // Where the frame rate ("Draw Frames/Second") is drawn: the part of the menu button right of
+    // its picture, which holds nothing else (drawn at the top left it covered the warning lamp
+    // and the windows' first lines). Empty while the bar is hidden.
+    irr::core::rect<int> getFrameRateArea() const;
     Bar getBar() const {
         return Bar{newProcButton, previousProcButton, refreshButton,  nextProcButton, flightPlanButton,
                    radioButton,   previousPageButton, nextPageButton, calibButton,    menuButton};
@@ -184,10 +192,11 @@ public:
         irr::gui::IGUIButton* faster;
         irr::gui::IGUIEditBox* position;
         irr::gui::IGUIScrollBar* positionBar;
+        irr::gui::IGUIStaticText* title;
     };
     PlaybackParts getPlaybackParts() const {
-        return PlaybackParts{loopCheckBox, stopButton,   pauseButton,  slowerButton,
-                             speedText,    fasterButton, positionEdit, positionScrollBar};
+        return PlaybackParts{loopCheckBox, stopButton,   pauseButton,       slowerButton, speedText,
+                             fasterButton, positionEdit, positionScrollBar, playbackTitle};
     }
     struct ForwardingParts {
         irr::gui::IGUIListBox* methods;
@@ -240,8 +249,9 @@ private:
     int styleId(const char* name) const;
     void count(unsigned field);
     bool anyOutsideCloseWindowVisible() const;
-    // A window of one web address setting; an empty one says it is not configured.
-    void openConfiguredPage(const std::string& key);
+    // Opens the web page of the config.ini key in the browser; false (and a box says why) when it
+    // is not set or no web address.
+    bool openConfiguredPage(const std::string& key);
     void showHelpPage(const std::string& page, bool guarded, bool* rebuilt);
     irr::gui::IGUIElement* messageBox(const std::wstring& text, const wchar_t* yes, const wchar_t* no,
                                       int yesStyle = -1);
@@ -328,6 +338,8 @@ private:
     irr::gui::IGUIButton* fasterButton = nullptr;
     irr::gui::IGUIEditBox* positionEdit = nullptr;
     irr::gui::IGUIScrollBar* positionScrollBar = nullptr;
+    // The position box was typed into since it was last applied.
+    bool positionTyped = false;
 
     irr::gui::IGUIElement* setupList = nullptr;
     std::vector<irr::gui::IGUIButton*> setupListButtons;

@@ -73,20 +73,29 @@ irr::gui::IGUIElement* Menu::messageBox(const std::wstring& text, const wchar_t*
                      irr::gui::EGUIA_UPPERLEFT);
 }
 
-void Menu::openConfiguredPage(const std::string& key) {
+const wchar_t* const restoreDefaultsQuestion =
+    L"Do you really want to restore the default configuration?\n"
+    L"Reset to the defaults: the sensor setup, the forwarders, the panel layout, the General Setup (units, font, "
+    L"skin, orientation, traffic warnings), every other setting of data/config.ini (the web and server addresses "
+    L"among them) and the logbook settings (mode and limits).\n"
+    L"Kept: the aircraft profiles, flight plans, logbook entries, user-made chart elements, Preferences and Built In "
+    L"Settings.";
+
+bool Menu::openConfiguredPage(const std::string& key) {
     const IniFile config(context->getPath("data/config.ini"));
     const std::string& address = config.get("", key);
     if (address.empty()) {
         messageBox(L"This web page is not configured: set \"" + convertUtf8ToWString(key) + L"\" in data/config.ini.",
                    L"OK", nullptr);
-        return;
+        return false;
     }
     if (!isOpenableWebAddress(address)) {
         messageBox(L"The address in \"" + convertUtf8ToWString(key) + L"\" is no http or https address.", L"OK",
                    nullptr);
-        return;
+        return false;
     }
     context->gotoURL(address);
+    return true;
 }
 
 void Menu::showHelpPage(const std::string& page, bool guarded, bool* rebuilt) {
@@ -164,7 +173,23 @@ bool Menu::processEvent(irr::SEvent event) {
             return true;
         case irr::gui::EGET_EDITBOX_CHANGED:
             if (caller == fplSpeedEdit || caller == fplFuelFlowEdit) updateProcInfos();
-            if (caller == positionEdit) onPositionEditChanged();
+            if (caller == positionEdit) positionTyped = true;
+            return true;
+        case irr::gui::EGET_EDITBOX_ENTER:
+            // A typed position is taken once it is complete (Return, or leaving the box): each
+            // keystroke would seek to a part of it, emptying the box to the start. A box left
+            // untouched seeks nothing, or it would send the replay back to where it was tapped.
+            if (caller == positionEdit) {
+                if (positionTyped) onPositionEditChanged();
+                positionTyped = false;
+                guiEnvironment->removeFocus(positionEdit);
+            }
+            return true;
+        case irr::gui::EGET_ELEMENT_FOCUS_LOST:
+            if (caller == positionEdit && positionTyped) {
+                positionTyped = false;
+                onPositionEditChanged();
+            }
             return true;
         default:
             return true;
@@ -402,7 +427,7 @@ bool Menu::onSetupEntry(std::size_t entry) {
             openForwardersWindow();
             return true;
         case 7:
-            restoreDefaultsBox = messageBox(L"Do you really want to restore the default configuration?", L"Yes", L"No");
+            restoreDefaultsBox = messageBox(restoreDefaultsQuestion, L"Yes", L"No");
             return true;
         default:
             return true;
@@ -532,8 +557,9 @@ void Menu::onMessageBoxNo(irr::gui::IGUIElement* caller) {
     if (caller == noRadiosBox) {
         noRadiosBox = nullptr;
         // The second button: the maker's page for the sensor unit.
-        context->panelManager->setMessage(this, std::wstring(L"Browser starting..."), IScreenServices::GREY, 5000);
-        openConfiguredPage("mirvakPageAddress");
+        // Said only when a browser is started: not beside the box that says the page is not set.
+        if (openConfiguredPage("mirvakPageAddress"))
+            context->panelManager->setMessage(this, std::wstring(L"Browser starting..."), IScreenServices::GREY, 5000);
     }
     if (caller == helpList) {
         releaseList(helpList);

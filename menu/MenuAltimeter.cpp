@@ -4,6 +4,7 @@
 #include <IGUIWindow.h>
 #include <IrrlichtDevice.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/IniFile.h"
@@ -17,6 +18,11 @@
 
 namespace {
 constexpr double hgPerHPa = 0.02953;
+// The range altimeters can be set to (about 25.10 to 32.48 inches of mercury): a setting far
+// outside it only comes from holding a step button down, and would show an altitude thousands
+// of feet off.
+constexpr double leastManualHPa = 850.0;
+constexpr double mostManualHPa = 1100.0;
 }
 
 void Menu::buildQnhWindow() {
@@ -63,10 +69,12 @@ void Menu::showAltimeterSettings() {
 
 void Menu::updateFallbackIndication(double delta) {
     SensorManager* sensors = context->sensorManager;
-    double p = sensors->getFallbackSeaLevelPressure() + delta;
-    // A manual setting at or below 0 hPa would leave the altimeter without a number: such a
-    // step is not taken.
-    if (p <= 0.0) p = sensors->getFallbackSeaLevelPressure();
+    const double before = sensors->getFallbackSeaLevelPressure();
+    double p = before + delta;
+    // A step stops at the end of the range; a setting already outside it (made elsewhere) is
+    // only stepped towards it.
+    if (delta < 0.0 && p < leastManualHPa) p = std::min(before, leastManualHPa);
+    if (delta > 0.0 && p > mostManualHPa) p = std::max(before, mostManualHPa);
     sensors->setFallbackSeaLevelPressure(p);
     if (fallbackValue != nullptr)
         fallbackValue->setText((std::to_wstring(static_cast<long long>(p + 0.5)) + L" mbars").c_str());

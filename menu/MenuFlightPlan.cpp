@@ -2,11 +2,14 @@
 // with time and fuel for a chosen speed and fuel flow.
 #include <IGUIButton.h>
 #include <IGUIEditBox.h>
+#include <IGUIFont.h>
+#include <IGUISkin.h>
 #include <IGUIEnvironment.h>
 #include <IGUIStaticText.h>
 #include <IGUIWindow.h>
 #include <IrrlichtDevice.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include "exchange/RouteGpx.h"
 #include "exchange/RoutePlan.h"
 #include "fusion/GroundSpeed_Data.h"
+#include "gui/BeautifulGUIText.h"
 #include "gui/BeautifulListBox.h"
 #include "gui/CMBox.h"
 #include "gui/ItemSelectElement.h"
@@ -94,16 +98,40 @@ void Menu::buildFlightPlanWindow(int h, int P) {
     const int B = barTop - 1 - topBarBottom;
     fplTotalText =
         addText(env, L"Total distance: n/A", rect<int>(10, 10, P + 10, h + 10), w, irr::gui::EGUIA_UPPERLEFT);
-    addText(env, L"ETAP at ", rect<int>(10, h + 15, P / 4 + 10, 2 * h + 15), w, irr::gui::EGUIA_LOWERRIGHT);
-    fplSpeedEdit = env->addEditBox(L"0", rect<int>(P / 4 + 10, h + 15, P / 2 + 5, 2 * h + 15), true, w, -1);
+    // The two labels take the width their text needs at the skin's font, at least a quarter of
+    // the window and no more than leaves room for a few digits in the boxes; a label that still
+    // does not fit (the largest font sizes) is drawn smaller, right-aligned to its box.
+    irr::gui::IGUIFont* font = env->getSkin() != nullptr ? env->getSkin()->getFont() : nullptr;
+    auto measure = [font](const wchar_t* text) {
+        return font != nullptr ? font->getDimension(text) : irr::core::dimension2du(0, 0);
+    };
+    const int digits = static_cast<int>(measure(L"000").Width) + 8;
+    const int widest = static_cast<int>(std::max(measure(L"ETAP at ").Width, measure(L"EFAP at ").Width)) + 4;
+    const int labelWidth = std::max(P / 4, std::min(widest, P / 2 - 5 - std::min(digits, P / 4)));
+    auto addLabel = [&](const wchar_t* text, int top) {
+        const irr::core::dimension2du size = measure(text);
+        float scale = 1.f;
+        if (size.Width > 0 && size.Height > 0)
+            scale = std::min({1.f, static_cast<float>(labelWidth - 4) / static_cast<float>(size.Width),
+                              static_cast<float>(h) / static_cast<float>(size.Height)});
+        const int shown = static_cast<int>(std::ceil(static_cast<float>(size.Width) * scale));
+        // The window holds the only reference.
+        new BeautifulGUIText(text, 0.f, nullptr, false, true, env, 1.f, -1, scale, nullptr, w,
+                             rect<int>(10 + labelWidth - shown - 2, top, 10 + labelWidth, top + h));
+    };
+    addLabel(L"ETAP at ", h + 15);
+    fplSpeedEdit =
+        env->addEditBox(L"0", rect<int>(labelWidth + 10, h + 15, std::max(P / 2 + 5, labelWidth + 20), 2 * h + 15),
+                        true, w, -1);
     fplSpeedEdit->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_CENTER);
     const std::wstring speedUnit = context->unitConverter != nullptr
                                        ? context->unitConverter->getDefaultUnitLabel(units::SPEED)
                                        : std::wstring(L"knots");
     fplTimeText = addText(env, (speedUnit + L": n/A").c_str(), rect<int>(P / 2 + 10, h + 15, P + 10, 2 * h + 15), w,
                           irr::gui::EGUIA_UPPERLEFT);
-    addText(env, L"EFAP at ", rect<int>(10, 2 * h + 20, P / 4 + 10, 3 * h + 20), w, irr::gui::EGUIA_LOWERRIGHT);
-    fplFuelFlowEdit = env->addEditBox(L"0", rect<int>(P / 4 + 10, 2 * h + 20, P / 2 + 5, 3 * h + 20), true, w, -2);
+    addLabel(L"EFAP at ", 2 * h + 20);
+    fplFuelFlowEdit = env->addEditBox(
+        L"0", rect<int>(labelWidth + 10, 2 * h + 20, std::max(P / 2 + 5, labelWidth + 20), 3 * h + 20), true, w, -2);
     fplFuelFlowEdit->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_CENTER);
     fplFuelText =
         addText(env, L"/h: n/A", rect<int>(P / 2 + 10, 2 * h + 20, P + 10, 3 * h + 20), w, irr::gui::EGUIA_UPPERLEFT);

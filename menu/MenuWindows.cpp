@@ -75,7 +75,14 @@ bool Menu::onPlaybackButton(irr::gui::IGUIElement* element) {
         sensors->setPlaybackState(SensorManager::PLAYBACK_STOPPED);
         pauseButton->setText(L"Play");
     } else if (element == pauseButton) {
-        if (sensors->getPlaybackState() != SensorManager::PLAYBACK_PLAYING) {
+        ISeekableSensor* seekable = sensors->getPrimarySeekableSensor();
+        if (seekable != nullptr && seekable->hasEnded()) {
+            // Play at the end of a recording that does not loop starts it again.
+            seekable->setPlayPosition(0.f);
+            sensors->setPlaybackState(SensorManager::PLAYBACK_PLAYING);
+            playbackTitle->setText(L"Playback Options:");
+            pauseButton->setText(L"Pause");
+        } else if (sensors->getPlaybackState() != SensorManager::PLAYBACK_PLAYING) {
             sensors->setPlaybackState(SensorManager::PLAYBACK_PLAYING);
             pauseButton->setText(L"Pause");
         } else {

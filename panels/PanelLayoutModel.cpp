@@ -15,6 +15,8 @@
 #include "panels/PanelManager.h"
 #include "common/StringHelpers.h"
 #include "common/utf8.h"
+#include "common/TextHelpers.h"
+#include "gui/CommonIniEditor.h"
 
 namespace {
 
@@ -237,9 +239,35 @@ PanelLayoutModel::ToolResult PanelLayoutModel::applyTool(const std::string& id) 
     return ToolResult::NoOperation;
 }
 
+std::wstring PanelLayoutModel::typedCoordinateRefusal(const std::string& boxId) const {
+    const Rect& r = selectedRect;
+    const double x1 = r.UpperLeftCorner.X, y1 = r.UpperLeftCorner.Y;
+    const double x2 = r.LowerRightCorner.X, y2 = r.LowerRightCorner.Y;
+    // The edge's own range: inside the page, and at least the least size from the opposite edge.
+    const struct {
+        const char* id;
+        const wchar_t* name;
+        double low, high, now;
+    } edges[] = {{"lefttext", L"Left", 0.0, x2 - kMinSize, x1},
+                 {"righttext", L"Right", x1 + kMinSize, 1.0, x2},
+                 {"toptext", L"Top", 0.0, y2 - kMinSize, y1},
+                 {"bottomtext", L"Bottom", y1 + kMinSize, 1.0, y2}};
+    auto percent = [](double v) { return roundToString<wchar_t>(std::max(v, 0.0) * 100.0, 2); };
+    for (const auto& e : edges) {
+        if (boxId != e.id) continue;
+        return L"Error: " + std::wstring(e.name) + L" must be a number from " + percent(e.low) + L" to " +
+               percent(e.high) + L" (percent of the page, inside it and 1 from the opposite edge); it stays at " +
+               percent(e.now) + L".";
+    }
+    return L"";
+}
+
 PanelLayoutModel::ToolResult PanelLayoutModel::applyTypedCoordinate(const std::string& boxId,
                                                                     const std::wstring& text) {
-    const double value = convertStringTo<double>(convertWStringToUtf8String(text)) / 100.0;
+    double percent = 0.0;
+    // A text that is no number is refused, not read as 0: the panel would jump to the edge.
+    const bool isNumber = CommonIniEditor::readNumber(text, CommonIniEditor::DOUBLE, percent);
+    const double value = percent / 100.0;
     double* target = nullptr;
     if (boxId == "lefttext") target = &selectedRect.UpperLeftCorner.X;
     if (boxId == "righttext") target = &selectedRect.LowerRightCorner.X;
@@ -251,7 +279,7 @@ PanelLayoutModel::ToolResult PanelLayoutModel::applyTypedCoordinate(const std::s
     *target = value;
     std::cout << "selrect: " << selectedRect.UpperLeftCorner.X << ", " << selectedRect.UpperLeftCorner.Y << ", "
               << selectedRect.LowerRightCorner.X << ", " << selectedRect.LowerRightCorner.Y << std::endl;
-    const bool refused = !isValid(selectedRect);
+    const bool refused = !isNumber || !isValid(selectedRect);
     if (refused) selectedRect = kept;
     std::cout << "isRestored: " << (refused ? 1 : 0) << std::endl;
     return refused ? ToolResult::Refused : ToolResult::Applied;

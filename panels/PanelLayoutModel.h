@@ -62,9 +62,12 @@ public:
     // that is not valid is refused and selectedRect stays as it was.
     ToolResult applyTool(const std::string& toolId);
     // Stores the typed coordinate (percent) of an edit box ("lefttext", "righttext", "toptext",
-    // "bottomtext"); a text without a number stores 0. Refused like a tool; NoOperation for any
-    // other box.
+    // "bottomtext"); a text that is no number is refused, and so is a coordinate outside its
+    // range, like a tool; NoOperation for any other box.
     ToolResult applyTypedCoordinate(const std::string& boxId, const std::wstring& text);
+    // The message for a refused coordinate of that box: the range its edge may take with the
+    // other edges of selectedRect as they are, and the value it keeps; "" for any other box.
+    std::wstring typedCoordinateRefusal(const std::string& boxId) const;
 
     // ---- The layout copy ----
 

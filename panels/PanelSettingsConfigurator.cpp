@@ -476,6 +476,9 @@ void PanelSettingsConfigurator::handleFocusLost(gui::IGUIElement* caller) {
         if (caller != tools[id]) continue;
         const ToolResult result = applyTypedCoordinate(id, caller->getText() ? caller->getText() : L"");
         rewind(result == ToolResult::Refused);
+        if (result == ToolResult::Refused)
+            new CMBox(device, typedCoordinateRefusal(id), 0.75f, 0.75f, L"OK", nullptr, -1, -1, true,
+                      gui::EGUIA_UPPERLEFT, gui::EGUIA_UPPERLEFT);
         return;
     }
 }

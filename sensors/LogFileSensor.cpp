@@ -130,6 +130,12 @@ float LogFileSensor::getPlayPosition() {
     return static_cast<float>(playPosition) / static_cast<float>(length);
 }
 
+bool LogFileSensor::hasEnded() {
+    const uint32_t length = getRecordingLength();
+    const bool loop = manager ? manager->getPlaybackLoop() : true;
+    return !loop && length > 0 && playPosition >= length;
+}
+
 void LogFileSensor::applyEndRule(uint64_t position) {
     const uint64_t length = getRecordingLength();
     if (length == 0) {

@@ -57,6 +57,8 @@ public:
 
     float getPlayPosition() override;
     void setPlayPosition(float fraction) override;
+    // At the last record's time with the loop off: nothing more is read until a seek.
+    bool hasEnded() override;
 
     // For tests and the playback window: records in the index, recording length (relative time
     // of the last record, ms), play position (ms).

@@ -1,5 +1,7 @@
 #include "sensors/RPCSensor.h"
 
+#include "common/SimpleSockets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -440,6 +442,14 @@ void RPCSensorFactory::loadSetupFromIni(IniFile* ini, std::string section) {
 bool RPCSensorFactory::setup(IniFile* ini, std::string section) {
     if (!context || !context->getIrrlichtDevice() || !ini) return false;
     IniEditor form(context, section, formSpec, nullptr);
+    // A port beyond 16 bits would be cut to another one, and text that is no address connects to
+    // 0.0.0.0: both are refused where they are typed.
+    form.setRange("port", 1, 65535);
+    form.setValuesCheck([](const CommonIniEditor& typed) {
+        return IPv4Address::isAddressText(typed.fieldText("ipAddress"))
+                   ? std::wstring()
+                   : std::wstring(L"Error: The IPv4 address must be four numbers from 0 to 255, such as 127.0.0.1.");
+    });
     return runIniEditorForm(context, &form, ini, false);
 }
 

@@ -220,8 +220,11 @@ void buildPresetList(Context* context, const SensorManager& manager, const std::
                                              5, nullptr, nullptr, noRectangle);
         tile->addSubElement(new BeautifulGUIImage(context->getDrawer(), icon, env, 3.f, true, 0,
                                                   video::SColor(255, 255, 255, 255), nullptr, nullptr, noRectangle));
-        tile->addSubElement(new BeautifulGUIText(label.c_str(), 0.f, nullptr, true, true, env, 1.7f, -1, 1.f, nullptr,
-                                                 nullptr, noRectangle));
+        auto* caption =
+            new BeautifulGUIText(label.c_str(), 0.f, nullptr, true, true, env, 1.7f, -1, 1.f, nullptr, nullptr, noRectangle);
+        // A name of more lines than the place under the icon is drawn smaller, not cut at both ends.
+        caption->setShrinkToFit(true);
+        tile->addSubElement(caption);
         tile->addSubElement(
             new AggregatableGUIElementAdapter(env, 1.125f, 4.f, true, more, false, 0, nullptr, nullptr, noRectangle));
         tileRow->addSubElement(tile);

@@ -9,6 +9,7 @@
 #include "core/IScreenServices.h"
 #include "fusion/ISensor.h"
 #include "core/IniEditor.h"
+#include "gui/BeautifulCheckBox.h"
 #include "common/IniFile.h"
 #include "core/Logger.h"
 #include "core/ScreenLoop.h"
@@ -131,6 +132,23 @@ void UDPForwarder::sendBuffered() {
     fill = 0;
 }
 
+std::wstring UDPForwarderFactory::targetAddressProblem(const CommonIniEditor& form) {
+    auto ticked = [&form](const char* key) {
+        for (int i = 0; i < form.getRecordCount(); ++i) {
+            auto* box = dynamic_cast<BeautifulCheckBox*>(form.getElement(i));
+            if (form.getRecord(i).key == key && box != nullptr) return box->isChecked();
+        }
+        return false;
+    };
+    if (ticked("Broadcast")) return L"";
+    const bool ipv6 = ticked("Ipv6");
+    const std::string address = form.fieldText("TargetAddress");
+    if (ipv6 ? IPv6Address::isAddressText(address) : IPv4Address::isAddressText(address)) return L"";
+    return ipv6 ? L"Error: The target address must be an IPv6 address, such as fd00::2 (names are not looked up)."
+                : L"Error: The target address must be an IPv4 address of four numbers from 0 to 255, such as "
+                  L"192.168.1.20 (names are not looked up; tick \"Use Ipv6\" for an IPv6 address).";
+}
+
 UDPForwarderFactory::UDPForwarderFactory(Context* context) : context(context) {}
 
 UDPForwarderFactory::~UDPForwarderFactory() {
@@ -193,6 +211,9 @@ bool UDPForwarderFactory::setup() {
     delete form;
     form = new IniEditor(context, "", 4, keys, labels, defaults, types, "Forwarding.hti");
     form->setRange("TargetPort", 1, 65535);
+    // The records go to the address as typed: one that is no address would be listed and saved
+    // while nothing is ever sent.
+    form->setValuesCheck([](const CommonIniEditor& typed) { return targetAddressProblem(typed); });
     form->edit(&settings);
 
     ScreenLoopOptions loop;

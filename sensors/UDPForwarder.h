@@ -19,6 +19,7 @@ class Context;
 class IniFile;
 class ISocket;
 class IniEditor;
+class CommonIniEditor;
 
 // The magic of every record.
 inline constexpr char SDat[] = "SDat";
@@ -105,6 +106,9 @@ public:
     bool getBroadcast() const { return broadcast; }
     const std::string& getTargetAddress() const { return targetAddress; }
     int getTargetPort() const { return targetPort; }
+    // The message for the form's target address: "" with the broadcast ticked or an address of
+    // the chosen family; names are not looked up, so they are refused too.
+    static std::wstring targetAddressProblem(const CommonIniEditor& form);
 
 private:
     Context* context;

@@ -483,7 +483,12 @@ void FISDataManager::searchFlightplan() {
     if (corridorEdit != nullptr) {
         std::wistringstream in{std::wstring(corridorEdit->getText())};
         in.imbue(std::locale::classic());
-        if (!(in >> number)) number = 0.0;
+        if (!(in >> number) || !(in >> std::ws).eof()) number = 0.0;
+    }
+    // A corridor of no width (or a negative one) holds no airport: nothing would be asked for.
+    if (!(number > 0.0)) {
+        showMessage(L"Error: The corridor must be a width above 0 NM, up to 100 NM.");
+        return;
     }
     double width = number * 1852.0;
     if (number > 100.0) {

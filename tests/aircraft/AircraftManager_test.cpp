@@ -3,6 +3,8 @@
 #include "aircraft/AircraftManager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <irrlicht.h>
 
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "common/IniFile.h"
 #include "core/IScreenServices.h"
 #include "core/IniEditor.h"
+#include "common/IniIterator.h"
 #include "gui/ComboBox.h"
 #include "gui/CMBox.h"
 #include "gui/IniEditorGUIElement.h"
@@ -154,6 +157,36 @@ TEST_F(AircraftManagerTest, DeleteConfirmCancelAndOk) {
     EXPECT_EQ(saved.get("300.ThcSensor0", "name"), "CHT-three");
     EXPECT_EQ(manager->getAircraft(manager->getCurrentAircraftIndex())->Vso, 43);
     EXPECT_EQ(manager->getAircraft(1)->indications[12]->getName(), L"CHT-three");
+}
+
+// The question names the profile, and the deleted profile leaves no section behind: also the
+// standard set's section of the analog slot no input reads, which a new profile copies.
+TEST_F(AircraftManagerTest, DeletingAProfileNamesItAndLeavesNoSectionOfIt) {
+    auto manager = start((std::string(kThree) + "\n[200.AnalogSensor9]\nname = Wideband\n\n"
+                                                "[200.CounterSensor1]\nname = Fuel\n\n[300.AnalogSensor9]\nname = kept\n")
+                             .c_str());
+    manager->setSetupVisible();
+    choose(*manager, 1);
+    click(*manager, manager->getDeleteButton());
+    ASSERT_EQ(boxes().size(), 1u);
+    // The box breaks its text where blanks were.
+    EXPECT_EQ(shownBoxesWhere(null.root(),
+                              [](std::wstring t) {
+                                  std::replace(t.begin(), t.end(), L'\n', L' ');
+                                  return t == L"Do you really want to delete the aircraft profile \"Two\"?";
+                              })
+                  .size(),
+              1u);
+    boxes()[0]->OnPositive();
+    click(*manager, manager->getOkButton());
+    const IniFile saved(dir / "data/aircrafts.ini");
+    std::vector<std::string> left;
+    std::unique_ptr<IniIterator> it(saved.createNewIterator());
+    for (; it->isSectionAvail(); it->gotoNextSection())
+        if (it->getCurrentSection().rfind("200.", 0) == 0) left.push_back(it->getCurrentSection());
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(saved.get("300.AnalogSensor9", "name"), "kept");
+    EXPECT_EQ(saved.get("100.ThcSensor0", "name"), "CHT-one");
 }
 
 TEST_F(AircraftManagerTest, AConfirmationOnlyActsThroughItsOwnBox) {

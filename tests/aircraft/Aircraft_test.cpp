@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/CommonIniEditor.h"
+
 #include "aircraft/EngineSensorIndication.h"
 #include "common/IniFile.h"
 
@@ -192,8 +194,11 @@ TEST(AircraftProfile, FormSpecKeepsCommasAndSemicolonsOfTheName) {
                          L"lower end of white arc) [knots]:,55,INT;",
                          0),
               0u);
-    EXPECT_NE(spec.find(L"inverseGlideRatio,Inverse Glide Ratio (= 1/GlideRatio):,9.35,INT;"), std::wstring::npos);
-    EXPECT_NE(spec.find(L"icaoAddress,24-Bit ICAO Adress (decimal\\, useful to filter traffic):,-1,INT;"),
+    EXPECT_NE(spec.find(L"inverseGlideRatio,Inverse Glide Ratio (= 1/GlideRatio):,9.35,DOUBLE;"), std::wstring::npos);
+    // The ratio takes a decimal point as its default shows one: 9.5 stays 9.5, not 95.
+    for (const CommonIniEditor::Record& record : CommonIniEditor::parseSpec(spec))
+        if (record.key == "inverseGlideRatio") EXPECT_TRUE(CommonIniEditor::isValidText(L"9.5", record.type));
+    EXPECT_NE(spec.find(L"icaoAddress,24-Bit ICAO Address (decimal\\, useful to filter traffic):,-1,INT;"),
               std::wstring::npos);
     const std::wstring last = L"callsign,Call Sign / Name (useful to filter traffic):,X\\;Y,STRING;";
     ASSERT_GT(spec.size(), last.size());

@@ -130,6 +130,38 @@ TEST_F(ElementEditors, NewWaypointStoresEveryFieldAsTyped) {
     EXPECT_FALSE(w.isPublic);
 }
 
+// Coordinates outside the globe are refused on OK with what is allowed; nothing is stored and
+// the form stays open with the value typed (here cancelled next).
+TEST_F(ElementEditors, CoordinatesOutsideTheGlobeAreRefused) {
+    struct Case {
+        const char* key;
+        const char* text;
+        const wchar_t* message;
+    };
+    const Case cases[] = {{"Long", "200", L"Error: Longitude must be a number from -180 to 180."},
+                          {"Long", "-180.5", L"Error: Longitude must be a number from -180 to 180."},
+                          {"Lat", "90.01", L"Error: Latitude must be a number from -90 to 90."},
+                          {"Lat", "", L"Error: Latitude must be a number from -90 to 90."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fresh();
+        const auto shown = edit(IChartElement::WAYPOINT, true, 0, nullptr,
+                                {{WaypointElement::settingsForm(), {{c.key, c.text}}, FormStep::OK},
+                                 {WaypointElement::settingsForm(), {}, FormStep::CANCEL}});
+        ASSERT_EQ(shown.size(), 2u) << "the form stays open after the refused OK";
+        EXPECT_EQ(shown[1].at(c.key), c.text);
+        irr::gui::IGUIElement* root = script->device->getGUIEnvironment()->getRootGUIElement();
+        EXPECT_EQ(boxesSaying(root, c.message).size(), 1u);
+        EXPECT_EQ(chart->getCustomElementCount(), 0);
+        EXPECT_FALSE(std::filesystem::exists(customFile(-1)));
+    }
+    // The ends of the ranges are coordinates.
+    fresh();
+    edit(IChartElement::WAYPOINT, true, 0, nullptr,
+         {{WaypointElement::settingsForm(), {{"Long", "-180"}, {"Lat", "90"}}, FormStep::OK}});
+    EXPECT_EQ(stored(-1).get("", "Long"), "-180");
+}
+
 // A map position fills "Long" and "Lat" with every digit it has (the map's point, not a rounded one).
 TEST_F(ElementEditors, MapPositionFillsLongAndLatExactly) {
     struct Case {
@@ -255,6 +287,7 @@ TEST_F(ElementEditors, SingleFormDefaultsAreStoredUnderTheirType) {
         IChartElement::Type type;
         ElementForm form;
         Section file;
+        std::map<std::string, std::string> typed = {};  // where a default is no value to store
     };
     const Case cases[] = {
         {IChartElement::AIRWAY_SEGMENT,
@@ -317,15 +350,17 @@ TEST_F(ElementEditors, SingleFormDefaultsAreStoredUnderTheirType) {
           {"lowAltUsage", "0"},
           {"usedByAirways", "0"},
           {"magneticVariation", "0"}}},
-        // The form's "type" is the kind of place; the file's "Type" is set apart.
+        // The form's "type" is the kind of place; the file's "Type" is set apart. Its empty
+        // coordinates are no place: they are typed.
         {IChartElement::POI,
          POIElement::settingsForm(),
-         {{"Type", "POI"}, {"type", "country"}, {"name", ""}, {"Long", ""}, {"Lat", ""}, {"Alt", "32767"}}},
+         {{"Type", "POI"}, {"type", "country"}, {"name", ""}, {"Long", "8"}, {"Lat", "49"}, {"Alt", "32767"}},
+         {{"Long", "8"}, {"Lat", "49"}}},
     };
     int id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.at("Type"));
-        const auto shown = edit(c.type, true, 0, nullptr, {{c.form, {}}});
+        const auto shown = edit(c.type, true, 0, nullptr, {{c.form, c.typed}});
         ASSERT_EQ(shown.size(), 1u);
         --id;
         EXPECT_EQ(sectionOf(stored(id), ""), c.file);

@@ -2,6 +2,8 @@
 // keeping pop-ups on the screen, overlay tests of element trees and sampling between pixels.
 #include <IGUIButton.h>
 #include <IGUIEnvironment.h>
+#include <IGUISkin.h>
+#include <IGUIFont.h>
 #include <IGUIWindow.h>
 #include <IImage.h>
 #include <IVideoDriver.h>
@@ -23,6 +25,25 @@
 #include "XWindowClient.h"  // last: see there
 
 namespace {
+
+// A text too wide for its box ends in "..." (the aircraft list cut "Trainer, D-EABC" to
+// "Trainer, D-EAB" without a sign); one that fits stays whole.
+TEST(FitWithEllipsis, CutsWhereItMustAndSaysSo) {
+    NullDevice null;
+    irr::gui::IGUIFont* font = null.device->getGUIEnvironment()->getSkin()->getFont();
+    ASSERT_NE(font, nullptr);
+    auto width = [font](const wchar_t* t) { return static_cast<irr::s32>(font->getDimension(t).Width); };
+    const std::wstring name = L"Trainer, D-EABC";
+    EXPECT_EQ(fitWithEllipsis(name, font, width(name.c_str())), name);
+    const std::wstring cut = fitWithEllipsis(name, font, width(L"Trainer, D-EAB"));
+    ASSERT_GE(cut.size(), 4u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), L"...");
+    EXPECT_EQ(name.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << "the start of the name";
+    EXPECT_LE(width(cut.c_str()), width(L"Trainer, D-EAB"));
+    EXPECT_EQ(fitWithEllipsis(name, font, width(L"Trainer, D...")), L"Trainer, D...");
+    EXPECT_EQ(fitWithEllipsis(name, font, width(L"Trainer...")), L"Trainer...") << "no comma before the dots";
+    EXPECT_EQ(fitWithEllipsis(name, font, 0), L"");
+}
 
 TEST(ReadIniWithAssetSupport, MergesTheFileIntoTheModel) {
     NullDevice null;

@@ -275,17 +275,17 @@ TEST(LoadSaveDialog, DeleteEntriesFoldersAndEverything) {
     const s32 folder = f.rowOf("/Trip", FOLDER);
     ASSERT_GE(folder, 0);
     f.click(f.dialog->getDeleteButton(static_cast<u32>(folder)));
-    CMBox* no = f.onlyBox(L"Do you really want to delete the following item?:\n/Trip");
+    CMBox* no = f.onlyBox(L"Do you really want to delete the following item?\n/Trip");
     ASSERT_NE(no, nullptr);
     no->OnNegative();
     EXPECT_EQ(sections(f.settings).size(), 6u);
     f.click(f.dialog->getDeleteButton(static_cast<u32>(folder)));
-    f.onlyBox(L"Do you really want to delete the following item?:\n/Trip")->OnPositive();
+    f.onlyBox(L"Do you really want to delete the following item?\n/Trip")->OnPositive();
     EXPECT_EQ(sections(f.settings), (std::vector<std::string>{"", "/Trip", "/Trip2/x", "loose"}));
     EXPECT_EQ(f.entries(), (Entries{{"/Trip", ENTRY}, {"/Trip2", FOLDER}}));
 
     f.click(f.dialog->getDeleteButton(0));
-    f.onlyBox(L"Do you really want to delete the following item?:\n/Trip")->OnPositive();
+    f.onlyBox(L"Do you really want to delete the following item?\n/Trip")->OnPositive();
     EXPECT_EQ(sections(f.settings), (std::vector<std::string>{"", "/Trip2/x", "loose"}));
 
     f.click(f.dialog->getElement("bdeleteall"));

@@ -10,6 +10,8 @@
 #include <IVideoDriver.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cwchar>
 #include <functional>
 #include <map>
@@ -484,6 +486,44 @@ TEST_F(FormTest, FormClosedFromOutsideWhilePickingDropsThePick) {
     EXPECT_FALSE(file.isSectionAvailable(SECTION));
 }
 
+// A long form scrolls to its last row and no further (it went on to an almost empty page), and
+// the wheel scrolls it at once, while the focus is still on the form's window (the engine gives
+// the wheel to the focus, which left the rows unmoved until a field was used).
+TEST_F(FormTest, LongFormScrollsToItsLastRowAndTakesTheWheelAtOnce) {
+    std::wstring spec;
+    for (int i = 0; i < 30; ++i) spec += L"k" + std::to_wstring(i) + L",L,1,INT;";
+    auto form = makeForm(spec);
+    form->edit(&file);
+    AggregateGUIElement* list = form->getRowsList();
+    ASSERT_NE(list, nullptr);
+    null.device->getGUIEnvironment()->drawAll();
+    EXPECT_EQ(null.device->getGUIEnvironment()->getFocus(), form->getWindow());
+    EXPECT_FLOAT_EQ(list->getScrollPosition(), 0.f);
+
+    SEvent wheel{};
+    wheel.EventType = EET_MOUSE_INPUT_EVENT;
+    wheel.MouseInput.Event = EMIE_MOUSE_WHEEL;
+    wheel.MouseInput.Wheel = -1.f;
+    const core::rect<s32> area = list->getAbsoluteClippingRect();
+    wheel.MouseInput.X = area.getCenter().X;
+    wheel.MouseInput.Y = area.getCenter().Y;
+    form->processEvent(wheel);
+    EXPECT_GT(list->getScrollPosition(), 0.f) << "the wheel did not scroll the rows";
+    for (int i = 0; i < 200; ++i) form->processEvent(wheel);
+    EXPECT_FLOAT_EQ(list->getScrollPosition(), 1.f);
+    null.device->getGUIEnvironment()->drawAll();
+    // At the end the last row stands at the bottom of the list, with its gap below.
+    const core::rect<s32> last = form->getElement(29)->getAbsolutePosition();
+    const s32 gap = static_cast<s32>(std::lround(0.5 * 40.0 / 650.0 * area.getHeight()));
+    EXPECT_LE(last.LowerRightCorner.Y, area.LowerRightCorner.Y);
+    EXPECT_GE(last.LowerRightCorner.Y, area.LowerRightCorner.Y - gap - 2);
+    // A wheel over a field with the focus already inside the rows is the engine's own.
+    null.device->getGUIEnvironment()->setFocus(form->getElement(29));
+    wheel.MouseInput.Wheel = 1.f;
+    form->processEvent(wheel);
+    EXPECT_FLOAT_EQ(list->getScrollPosition(), 1.f);
+}
+
 TEST_F(FormTest, ScrollBarOnlyBeyondHalfAPage) {
     // 1280 x 720, button height 40: rows area 650 high, row share 40/650, half a page is 5.25 rows.
     for (int count : {5, 6}) {
@@ -501,7 +541,7 @@ TEST_F(FormTest, ScrollBarOnlyBeyondHalfAPage) {
         // A gap before each row, then the closing blank.
         ASSERT_EQ(list->getSubElementCount(), static_cast<u32>(2 * count + 1));
         const float closing = list->getSubElement(2 * static_cast<u32>(count))->getRecommendedSpace();
-        EXPECT_FLOAT_EQ(closing, bar ? 1.f : 0.5f * 40.f / 650.f);
+        EXPECT_FLOAT_EQ(closing, 0.5f * 40.f / 650.f) << "a gap after the last row, no page beyond it";
         if (bar) {
             EXPECT_EQ(static_cast<ScrollBar*>(outer->getSubElement(3))->getScrollable(), list);
         }

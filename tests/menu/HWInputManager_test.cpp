@@ -186,13 +186,13 @@ TEST_F(KnobInProgram, SettingsReadAndTheDialogSavesAndApplies) {
     ASSERT_NE(element, nullptr);
     CommonIniEditor* form = element->getForm();
     ASSERT_EQ(form->getRecordCount(), 5);
-    form->getElement(4)->setText(L"3");
+    form->getElement(4)->setText(L"0");  // the layout's one page
     irr::SEvent ok{};
     ok.EventType = irr::EET_GUI_EVENT;
     ok.GUIEvent.Caller = form->getOkButton();
     ok.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
     element->OnEvent(ok);
-    EXPECT_EQ(hw->getStartPageIndex(), 3);
+    EXPECT_EQ(hw->getStartPageIndex(), 0);
     // The closed form takes itself off the GUI with the next frame and event.
     gui()->drawAll();
     irr::SEvent moved{};
@@ -201,7 +201,7 @@ TEST_F(KnobInProgram, SettingsReadAndTheDialogSavesAndApplies) {
     element->OnEvent(moved);
     for (irr::gui::IGUIElement* e : gui()->getRootGUIElement()->getChildren()) EXPECT_NE(e, element);
     const IniFile saved(dir / "data/builtInConfig.ini");
-    EXPECT_EQ(saved.get("", "startPage"), "3");
+    EXPECT_EQ(saved.get("", "startPage"), "0");
     EXPECT_EQ(saved.get("", "serialPort"), "None");
     EXPECT_EQ(saved.get("", "shutdownForExit"), "1");
 }

@@ -4,6 +4,7 @@
 // playback windows.
 #include "menu/Menu.h"
 #include "menu/SavedFPLCbk.h"
+#include "menu/HWInputManager.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -21,6 +22,9 @@
 #include "aircraft/AircraftManager.h"
 #include "aircraft/LogbookElement.h"
 #include "ModalFormClicks.h"
+#include "GLTestWindow.h"
+#include "SkipOrFailInCi.h"
+#include "app/AppContext.h"
 #include "PanelManagerProbe.h"
 #include "QuietAppFolder.h"
 #include "TempDir.h"
@@ -33,10 +37,15 @@
 #include "core/Context.h"
 #include "core/EventReceiver.h"
 #include "core/StandardDialogs.h"
+#include "core/StandardConfig.h"
+#include "aircraft/LogbookManager.h"
 #include "exchange/RouteGpx.h"
 #include "gui/AggregateGUIElement.h"
 #include "gui/BeautifulGUIButton.h"
+#include "gui/BeautifulGUIText.h"
 #include "gui/GUI.h"
+#include "gui/CommonIniEditor.h"
+#include "gui/IniEditorGUIElement.h"
 #include "gui/ItemSelectElement.h"
 #include "gui/LoadSaveSettingsDialog.h"
 #include "gui/Skin.h"
@@ -231,6 +240,32 @@ TEST_F(MenuTest, LandscapeBarFillsTheBottomRowInTenths) {
     EXPECT_TRUE(bar.nextPage->getAbsolutePosition().isRectCollided(next));
     EXPECT_NEAR(static_cast<double>(next.getWidth()) / next.getHeight(), 1280.0 / 720.0, 0.1);
     EXPECT_LT(next.LowerRightCorner.X, m->getPreviousPreviewRect().UpperLeftCorner.X + 128 * 2);
+}
+
+// The frame rate stands in the menu button beside its picture, over nothing else: no other
+// button, no panel, no window's first line (at the top left it covered the warning lamp and the
+// windows' titles); nowhere while the bar is hidden.
+TEST_F(MenuTest, FrameRateAreaIsTheFreePartOfTheMenuButton) {
+    start(1152, 648);
+    Menu* m = menu();
+    const rect<int> area = m->getFrameRateArea();
+    const rect<int> button = m->getBar().menu->getAbsolutePosition();
+    ASSERT_GT(area.getArea(), 0);
+    EXPECT_GE(area.UpperLeftCorner.X, button.UpperLeftCorner.X);
+    EXPECT_LE(area.LowerRightCorner.X, button.LowerRightCorner.X);
+    EXPECT_GE(area.UpperLeftCorner.Y, button.UpperLeftCorner.Y);
+    EXPECT_LE(area.LowerRightCorner.Y, button.LowerRightCorner.Y);
+    // Right of the picture, a centred square of about half the button's height.
+    EXPECT_GE(area.UpperLeftCorner.X, button.getCenter().X + button.getHeight() / 4);
+    m->setVisible(false);
+    EXPECT_EQ(m->getFrameRateArea().getArea(), 0);
+    m->setVisible(true);
+    // Nor under a window over the bar.
+    irr::gui::IGUIWindow* over =
+        app.device->getGUIEnvironment()->addWindow(rect<int>(0, 0, 1152, 648), false, L"", nullptr, -1);
+    EXPECT_EQ(m->getFrameRateArea().getArea(), 0);
+    over->remove();
+    EXPECT_GT(m->getFrameRateArea().getArea(), 0);
 }
 
 TEST_F(MenuTest, PortraitBarHasTwoRowsOfFive) {
@@ -662,6 +697,99 @@ TEST_F(MenuTest, RestoringTheDefaultsRebuildsTheMenuInsideItsOwnEvent) {
     EXPECT_TRUE(IniFile(context().getPath("data/config.ini")).isAvailable("", "SensorCount"));
 }
 
+// The question names what the restore writes anew and what it keeps, and the restore does
+// exactly that: the settings file and the logbook settings go back to the defaults, the profiles,
+// the built-in settings, the user-made elements and the preferences stay byte for byte.
+TEST_F(MenuTest, RestoreQuestionSaysWhatIsResetAndWhatIsKept) {
+    start();
+    for (const wchar_t* named : {L"sensor setup", L"forwarders", L"panel layout", L"General Setup",
+                                 L"data/config.ini", L"logbook settings", L"aircraft profiles", L"flight plans",
+                                 L"logbook entries", L"user-made chart elements", L"Preferences", L"Built In Settings"})
+        EXPECT_NE(std::wstring(restoreDefaultsQuestion).find(named), std::wstring::npos) << named;
+    const std::vector<std::string> kept = {"data/aircrafts.ini", "data/builtInConfig.ini", "data/fpl.ini",
+                                           "data/preferences.ini", "customElements/waypoints.ini"};
+    for (const std::string& file : kept) {
+        std::filesystem::create_directories(std::filesystem::path(context().getPath(file)).parent_path());
+        std::ofstream(context().getPath(file), std::ios::app) << "\n; kept " << file << "\n";
+    }
+    auto bytes = [this](const std::string& file) {
+        std::ifstream in(context().getPath(file), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::string> before;
+    for (const std::string& file : kept) before.push_back(bytes(file));
+    {
+        IniFile config(context().getPath("data/config.ini"));
+        config.set("", "ForwarderCount", "1");
+        config.set("", "fontOffset", "3");
+        config.set("", "helpVideoAddress", "http://127.0.0.1/video");
+        ASSERT_TRUE(config.save(context().getPath("data/config.ini")));
+    }
+    context().logbookManager->setLogMode(LogbookManager::Manual);
+
+    pressKey(irr::KEY_F10);
+    pressKey(irr::KEY_ESCAPE);
+    click(menu()->getSetupListButtons()[7]);
+    // The box wraps the question into its width: line ends where blanks were.
+    auto unwrapped = [](std::wstring t) {
+        for (wchar_t& c : t)
+            if (c == L'\n') c = L' ';
+        return t;
+    };
+    const std::wstring question = unwrapped(restoreDefaultsQuestion);
+    ASSERT_EQ(shownBoxesWhere(root(), [&](const std::wstring& t) { return unwrapped(t) == question; }).size(), 1u);
+    app.device->closeDevice();  // the preset chooser of the reload ends at once
+    answerBoxes(true);
+
+    IniFile standard;
+    standard.setFromString(standardConfigINI);
+    const IniFile config(context().getPath("data/config.ini"));
+    for (const char* key : {"ForwarderCount", "fontOffset", "SensorCount", "PanelCount"})
+        EXPECT_EQ(config.get("", key), standard.get("", key)) << key;
+    EXPECT_FALSE(config.isAvailable("", "helpVideoAddress"));
+    EXPECT_EQ(context().logbookManager->getLogMode(), LogbookManager::Auto);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(bytes(kept[i]), before[i]) << kept[i];
+}
+
+// Built In Settings takes only a start page the layout has: another is refused with the range
+// and the file is left as it was.
+TEST_F(MenuTest, BuiltInSettingsRefuseAStartPageTheLayoutLacks) {
+    start(1280, 720, true);  // the standard layout
+    closeBoxes();
+    const std::string file = context().getPath("data/builtInConfig.ini");
+    const int pages = pm->getPageCount();
+    ASSERT_GT(pages, 1);
+    for (const std::wstring& typed : {std::to_wstring(pages), std::wstring(L"99"), std::wstring(L"-1"),
+                                      std::to_wstring(pages - 1)}) {
+        SCOPED_TRACE(convertWStringToUtf8String(typed));
+        const std::string before = TempDir::read(file);
+        context().hwInputManager->edit();  // what the Setup list's "Built In Settings" opens
+        IniEditorGUIElement* shown = nullptr;
+        for (IGUIElement* e : root()->getChildren())
+            if (auto* element = dynamic_cast<IniEditorGUIElement*>(e); element != nullptr && element->getForm()->isVisible())
+                shown = element;
+        ASSERT_NE(shown, nullptr);
+        CommonIniEditor* form = shown->getForm();
+        for (int i = 0; i < form->getRecordCount(); ++i)
+            if (form->getRecord(i).key == "startPage") form->getElement(i)->setText(typed.c_str());
+        shown->OnEvent(guiEvent(form->getOkButton(), irr::gui::EGET_BUTTON_CLICKED));
+        if (typed == std::to_wstring(pages - 1)) {
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(IniFile(file).get("", "startPage"), convertWStringToUtf8String(typed));
+            break;
+        }
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(boxesSaying(root(), L"Error: Start page number (see Panel Setup) must be a number from 0 to " +
+                                          std::to_wstring(pages - 1) + L".")
+                      .size(),
+                  1u);
+        EXPECT_EQ(TempDir::read(file), before);
+        closeBoxes();
+        shown->OnEvent(guiEvent(form->getCancelButton(), irr::gui::EGET_BUTTON_CLICKED));
+        pump();
+    }
+}
+
 TEST_F(MenuTest, RestoringTheDefaultsThatCannotBeSavedReloadsNothing) {
     start();
     Menu* old = menu();
@@ -701,7 +829,16 @@ TEST_F(MenuTest, AltimeterSettingInHectopascalAndInches) {
                  {1013.25, "bmuchmore", L"1023 mbars", L"30.22 Hg"},
                  {1016.25, "bmoreHg", L"1017 mbars", L"30.02 Hg"},
                  {1013.25, "bmuchlessHg", L"1010 mbars", L"29.82 Hg"},
-                 {5.0, "bmuchless", L"5 mbars", L"0.15 Hg"}};  // not driven to 0 hPa or below
+                 // Steps stop at the ends of the range altimeters are set in, 850-1100 hPa.
+                 {855.0, "bmuchless", L"850 mbars", L"25.10 Hg"},
+                 {850.0, "bless", L"850 mbars", L"25.10 Hg"},
+                 {851.0, "bmuchlessHg", L"850 mbars", L"25.10 Hg"},
+                 {1095.0, "bmuchmore", L"1100 mbars", L"32.48 Hg"},
+                 {1100.0, "bmoreHg", L"1100 mbars", L"32.48 Hg"},
+                 // A setting outside the range is only stepped towards it.
+                 {5.0, "bmuchless", L"5 mbars", L"0.15 Hg"},
+                 {5.0, "bmuchmore", L"15 mbars", L"0.44 Hg"},
+                 {1200.0, "bless", L"1199 mbars", L"35.41 Hg"}};
     for (const auto& s : steps) {
         sensors->setFallbackSeaLevelPressure(s.start);
         clickId(qnh, s.button);
@@ -789,6 +926,18 @@ TEST_F(MenuTest, RadiosWindowReadsAndAppliesTheReceiversUses) {
     clickId(m->getRadiosGUI(), "bok");
     EXPECT_EQ(radios.switches, std::vector<std::string>{"0:2:111450000"});
     context().sensorManager->setActiveRadioManager(nullptr);
+}
+
+// "Get the Mirvak online" without a page set: the box that says so, and no "Browser starting..."
+// beside it, since no browser starts.
+TEST_F(MenuTest, MirvakPageNotSetSaysSoAndStartsNoBrowser) {
+    start();
+    context().sensorManager->setActiveRadioManager(nullptr);
+    pressKey(irr::KEY_F6);
+    ASSERT_TRUE(boxSays(L"Error: No radios connected"));
+    answerBoxes(false);  // the second button
+    EXPECT_TRUE(boxSays(L"This web page is not configured: set \"mirvakPageAddress\""));
+    EXPECT_EQ(pm->getMessage(menu()), nullptr);
 }
 
 TEST_F(MenuTest, FlightTimeIsWrittenInHoursAndMinutes) {
@@ -1077,6 +1226,7 @@ TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
     for (const auto& p : positions) {
         parts.position->setText(p.typed);
         context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_CHANGED));
+        context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_ENTER));
         pump();
         EXPECT_EQ(textOf(parts.position), p.shown) << p.typed;
         EXPECT_EQ(parts.positionBar->getPos(), p.position);
@@ -1095,6 +1245,90 @@ TEST_F(MenuTest, PlaybackControlsDriveTheDemoReplay) {
     context().eventReceiver->OnEvent(guiEvent(parts.loop, irr::gui::EGET_CHECKBOX_CHANGED));
     pump();
     EXPECT_FALSE(sensors->getPlaybackLoop());
+}
+
+// Typing a position: each keystroke leaves the replay where it is and the frames leave the box
+// alone (emptying it jumped to the start, and the live position mixed with the digits); Return
+// seeks there, and so does leaving the box after typing.
+TEST_F(MenuTest, TypedPlaybackPositionSeeksOnceComplete) {
+    start(1280, 720, true);
+    Menu* m = menu();
+    SensorManager* sensors = context().sensorManager;
+    ISeekableSensor* replay = sensors->getPrimarySeekableSensor();
+    ASSERT_NE(replay, nullptr);
+    const Menu::PlaybackParts parts = m->getPlaybackParts();
+    irr::gui::IGUIEnvironment* env = app.device->getGUIEnvironment();
+    replay->setPlayPosition(0.3f);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.position), L"301");
+
+    // The replay's first update says that a recording is in use; the box would take the focus.
+    sensors->Update();
+    closeBoxes();
+    if (!m->getPlaybackWindow()->isVisible()) sensors->showPlaybackGUI();
+    env->setFocus(parts.position);
+    auto type = [&](const wchar_t* text) {
+        parts.position->setText(text);
+        context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_CHANGED));
+        pump();
+        clock.advanceMilliSecs(100);
+        sensors->Update();
+        m->render(rect<int>(0, 0, 1280, 720));
+        EXPECT_EQ(textOf(parts.position), text) << "the frame wrote over the typed text";
+        EXPECT_NEAR(replay->getPlayPosition(), 0.3, 0.01) << "a keystroke moved the replay";
+    };
+    for (const wchar_t* text : {L"30", L"3", L"", L"5", L"50", L"500"}) type(text);
+    context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_ENTER));
+    pump();
+    EXPECT_NEAR(replay->getPlayPosition(), 499 / 999.0, 0.002);
+    EXPECT_NE(env->getFocus(), parts.position);
+    clock.advanceMilliSecs(100);
+    sensors->Update();
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.position), L"500");
+
+    // Leaving the box after typing applies it; leaving it untouched does not send the replay back.
+    env->setFocus(parts.position);
+    parts.position->setText(L"800");
+    context().eventReceiver->OnEvent(guiEvent(parts.position, irr::gui::EGET_EDITBOX_CHANGED));
+    env->removeFocus(parts.position);
+    pump();
+    EXPECT_NEAR(replay->getPlayPosition(), 799 / 999.0, 0.002);
+    env->setFocus(parts.position);
+    replay->setPlayPosition(0.9f);
+    env->removeFocus(parts.position);
+    pump();
+    EXPECT_NEAR(replay->getPlayPosition(), 0.9, 0.002);
+}
+
+// The end of a recording without the loop: the controls say so and Play starts it again.
+TEST_F(MenuTest, PlaybackEndWithoutLoopSaysSoAndPlayRestarts) {
+    start(1280, 720, true);
+    Menu* m = menu();
+    SensorManager* sensors = context().sensorManager;
+    ISeekableSensor* replay = sensors->getPrimarySeekableSensor();
+    ASSERT_NE(replay, nullptr);
+    const Menu::PlaybackParts parts = m->getPlaybackParts();
+    sensors->setPlaybackLoop(false);
+    sensors->setPlaybackState(SensorManager::PLAYBACK_PLAYING);
+    replay->setPlayPosition(0.995f);
+    for (int i = 0; i < 10; ++i) {
+        clock.advanceMilliSecs(1000);
+        sensors->Update();
+    }
+    ASSERT_FLOAT_EQ(replay->getPlayPosition(), 1.f);
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.title), L"Recording ended.");
+    EXPECT_EQ(textOf(parts.pause), L"Play");
+    click(parts.pause);
+    EXPECT_EQ(sensors->getPlaybackState(), SensorManager::PLAYBACK_PLAYING);
+    EXPECT_LT(replay->getPlayPosition(), 0.01f);
+    clock.advanceMilliSecs(1000);
+    sensors->Update();
+    EXPECT_GT(replay->getPlayPosition(), 0.f) << "the replay runs again";
+    m->render(rect<int>(0, 0, 1280, 720));
+    EXPECT_EQ(textOf(parts.title), L"Playback Options:");
+    EXPECT_EQ(textOf(parts.pause), L"Pause");
 }
 
 // The demo recording's pressure with the automatic setting off: the manual setting starts at the
@@ -1196,4 +1430,45 @@ TEST(CheckGUIOverlap, OnlyTrulyVisibleWindowsCover) {
         parent->remove();
     }
     device->drop();
+}
+
+// The flight plan window's labels in a real window at every font size General Setup offers: each
+// text fits its box (with the font +2 "ETAP at" wrapped half cut and "EFAP at" lost its first
+// letter), and the boxes stay inside the window.
+TEST(FlightPlanWindowDrawn, LabelsFitAtEveryFontSize) {
+    GLTestWindow win({1152, 648});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(irr::ELL_ERROR);
+    for (int offset = -8; offset <= 8; ++offset) {
+        SCOPED_TRACE(offset);
+        TempDir dir;
+        seedQuietAppFolder(dir, true, std::string(quietConfig) + "font = Heebo\\ Medium\nfontOffset = " + std::to_string(offset) + "\n");
+        probeInternalSensorsOnTheRealClock();
+        auto context = std::make_unique<AppContext>(win.device(), (dir.path() + "/cockpit").c_str(), true);
+        Menu* m = dynamic_cast<Menu*>(context->panelManager->getMenu());
+        ASSERT_NE(m, nullptr);
+        irr::gui::IGUIFont* font = win.device()->getGUIEnvironment()->getSkin()->getFont();
+        const rect<int> window = m->getFlightPlanWindow()->getRelativePosition();
+        int labels = 0;
+        for (IGUIElement* e : m->getFlightPlanWindow()->getChildren()) {
+            auto* label = dynamic_cast<BeautifulGUIText*>(e);
+            const std::wstring text = textOf(e);
+            if (label == nullptr || (text != L"ETAP at " && text != L"EFAP at ")) continue;
+            ++labels;
+            const irr::core::dimension2du size = font->getDimension(text.c_str());
+            const float scale = label->getTextScale();
+            const rect<int> box = e->getRelativePosition();
+            EXPECT_LE(static_cast<float>(size.Width) * scale, static_cast<float>(box.getWidth())) << text.size();
+            EXPECT_LE(static_cast<float>(size.Height) * scale, static_cast<float>(box.getHeight()));
+            EXPECT_GE(box.UpperLeftCorner.X, 0);
+            // Never smaller than the default size would draw it.
+            if (offset <= 0) EXPECT_FLOAT_EQ(scale, 1.f);
+            irr::gui::IGUIElement* edit =
+                text == L"ETAP at " ? m->getFlightPlanParts().speed : m->getFlightPlanParts().fuelFlow;
+            EXPECT_LE(box.LowerRightCorner.X, edit->getRelativePosition().UpperLeftCorner.X) << "the label covers its box";
+            EXPECT_LE(edit->getRelativePosition().LowerRightCorner.X, window.getWidth());
+        }
+        EXPECT_EQ(labels, 2);
+        context.reset();
+    }
 }

@@ -1166,7 +1166,10 @@ TEST_F(PackageDownloadPicture, TheAreaChooserShowsEachRegionsCountriesWithinItsR
             collect(root, all);
             for (irr::gui::IGUIElement* e : all) {
                 auto* text = dynamic_cast<BeautifulGUIText*>(e);
-                if (text == nullptr || !text->isVisible()) continue;
+                bool shown = text != nullptr;
+                // Texts of hidden windows (the menu's) are not on the screen.
+                for (irr::gui::IGUIElement* up = e; shown && up != nullptr; up = up->getParent()) shown = up->isVisible();
+                if (!shown) continue;
                 ++texts;
                 const irr::core::recti box = text->getAbsolutePosition();
                 const float scale = text->getTextScale() * font->getDefaultScale().X;

@@ -3,6 +3,8 @@
 #include <irrlicht.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,6 +132,29 @@ TEST_F(GeneralSetupDialog, AChangedOrientationAsksForARestartAndMessagesStayOff)
                      .empty());
     EXPECT_FALSE(acceptedMeanwhile);
     EXPECT_FALSE(panels->isAcceptMessagesEnabled()) << "acceptance was off before the dialog";
+}
+
+// The temperature option reads "Celsius"; the file keeps the value older versions wrote.
+TEST_F(GeneralSetupDialog, TemperatureOptionIsSpeltRightAndStoredAsBefore) {
+    std::vector<std::wstring> options;
+    ScopedClock scoped(clock);
+    bool clicked = false;
+    clock.onSleep = [&] {
+        if (clicked) return;
+        std::vector<irr::gui::IGUIElement*> all;
+        collect(app.device->getGUIEnvironment()->getRootGUIElement(), all);
+        for (irr::gui::IGUIElement* e : all)
+            if (e->getType() == irr::gui::EGUIET_COMBO_BOX) {
+                auto* combo = static_cast<irr::gui::IGUIComboBox*>(e);
+                for (irr::u32 k = 0; k < combo->getItemCount(); ++k) options.push_back(combo->getItem(k));
+            }
+        clicked = clickButton(*app.context, "confirmation");
+    };
+    EXPECT_TRUE(runGeneralSetup(app.context.get()));
+    clock.onSleep = nullptr;
+    EXPECT_NE(std::find(options.begin(), options.end(), L"Celsius"), options.end());
+    EXPECT_EQ(std::find(options.begin(), options.end(), L"Celcius"), options.end());
+    EXPECT_EQ(IniFile(config).get("", "TEMPERATURE"), "Celcius");
 }
 
 TEST_F(GeneralSetupDialog, FailedSaveIsReportedAndNothingReloads) {

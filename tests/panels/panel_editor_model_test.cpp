@@ -332,7 +332,9 @@ TEST_F(PanelEditorModel, TypedCoordinatesArePercentAndRefusedWhenInvalid) {
     const Case cases[] = {
         {"righttext", L"150", Tool::Refused, start},
         {"righttext", L"40", Tool::Applied, {0.1, 0.2, 0.4, 0.4}},
-        {"lefttext", L"abc", Tool::Applied, {0.0, 0.2, 0.3, 0.4}},  // no number reads as 0
+        {"lefttext", L"abc", Tool::Refused, start},  // no number: not read as 0
+        {"bottomtext", L"", Tool::Refused, start},
+        {"bottomtext", L"150", Tool::Refused, start},
         {"toptext", L"39.5", Tool::Refused, start},                 // 0.005 high
         {"bottomtext", L"55.25", Tool::Applied, {0.1, 0.2, 0.3, 0.5525}},
         {"othertext", L"10", Tool::NoOperation, start},
@@ -345,6 +347,15 @@ TEST_F(PanelEditorModel, TypedCoordinatesArePercentAndRefusedWhenInvalid) {
         EXPECT_EQ(m.applyTypedCoordinate(c.box, c.text), c.result);
         expectRect(m.selectedRect, c.expected);
     }
+    // A refusal says what the edge may take, the other edges as they are, and what it keeps.
+    m.selectedRect = start;
+    EXPECT_EQ(m.typedCoordinateRefusal("bottomtext"),
+              L"Error: Bottom must be a number from 21.00 to 100.00 (percent of the page, inside it and 1 from the "
+              L"opposite edge); it stays at 40.00.");
+    EXPECT_EQ(m.typedCoordinateRefusal("lefttext"),
+              L"Error: Left must be a number from 0.00 to 29.00 (percent of the page, inside it and 1 from the "
+              L"opposite edge); it stays at 10.00.");
+    EXPECT_EQ(m.typedCoordinateRefusal("othertext"), L"");
 }
 
 // ---- Pages and panels ----

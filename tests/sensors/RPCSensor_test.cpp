@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <cmath>
@@ -14,7 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "GuiTreeSearch.h"
 #include "JsonRpcPeerKit.h"
+#include "ModalFormClicks.h"
+#include "QuietAppFolder.h"
+#include "common/utf8.h"
 #include "NetTestKit.h"
 #include "WaitLimits.h"
 #include "common/IniFile.h"
@@ -408,6 +413,81 @@ TEST_F(RPCSensorLink, NoServiceKeepsTryingQuietly) {
     }
     // No height report while unconnected, so no "no connection: " line 30 times a second.
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("updateAltitudeAGL"), std::string::npos);
+}
+
+
+// The settings form takes only an IPv4 address and a port 1 to 65535; a refusal says what it
+// takes and nothing reaches the sensor's section.
+TEST(RPCSensorForm, RefusesWhatIsNoAddressOrPort) {
+    const std::wstring noAddress = L"Error: The IPv4 address must be four numbers from 0 to 255, such as 127.0.0.1.";
+    const std::wstring noPort = L"Error: Port must be a number from 1 to 65535.";
+    const struct {
+        const char* address;
+        const char* port;
+        const std::wstring* message;  // null: taken
+    } cases[] = {{"999.1.1.1", "48753", &noAddress}, {"service.local", "48753", &noAddress},
+                 {"127.0.0.1", "99999", &noPort},     {"127.0.0.1", "0", &noPort},
+                 {"127.0.0.1", "4000", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address + std::string(" ") + c.port);
+        TempDir dir;
+        seedQuietAppFolder(dir);
+        NullDeviceApp app;
+        app.device = createQuietNullDevice(1280, 720);
+        Context& context = app.start(dir);
+        RPCSensorFactory factory(&context, nullptr, context.sensorManager);
+        IniFile ini;
+        HookedClock clock{1000ull * 1000 * 1000};
+        ScopedClock scoped(clock);
+        int step = 0, frames = 0;
+        std::vector<std::wstring> boxes;
+        irr::gui::IGUIElement* root = app.device->getGUIEnvironment()->getRootGUIElement();
+        clock.onSleep = [&] {
+            if (++frames == 500) app.device->closeDevice();
+            if (step == 0) {
+                // The form's window: the shown one with an "Ok" button.
+                irr::gui::IGUIElement* form = nullptr;
+                std::vector<irr::gui::IGUIElement*> everything;
+                collect(root, everything);
+                for (irr::gui::IGUIElement* e : everything) {
+                    bool shown = true;
+                    for (irr::gui::IGUIElement* up = e; up != nullptr; up = up->getParent()) shown = shown && up->isVisible();
+                    if (shown && e->getType() == irr::gui::EGUIET_BUTTON && e->getText() != nullptr &&
+                        std::wstring(e->getText()) == L"Ok")
+                        form = e->getParent();
+                }
+                if (form == nullptr) return;
+                std::vector<irr::gui::IGUIElement*> all, edits;
+                collect(form, all);
+                for (irr::gui::IGUIElement* e : all)
+                    if (e->getType() == irr::gui::EGUIET_EDIT_BOX) edits.push_back(e);
+                if (edits.size() != 2) return;
+                edits[0]->setText(convertUtf8ToWString(c.address).c_str());
+                edits[1]->setText(convertUtf8ToWString(c.port).c_str());
+                step = clickButton(context, "confirmation") ? 1 : 0;
+            } else if (step == 1) {
+                shownBoxesWhere(root, [&](std::wstring t) {
+                    std::replace(t.begin(), t.end(), L'\n', L' ');
+                    boxes.push_back(t);
+                    return false;
+                });
+                for (CMBox* box : shownBoxesWhere(root, [](const std::wstring&) { return true; })) box->OnPositive();
+                clickButton(context, "cancellation");
+                step = 2;
+            }
+        };
+        const bool taken = factory.setup(&ini, "S1");
+        clock.onSleep = nullptr;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(ini.get("S1", "ipAddress"), c.address);
+            EXPECT_EQ(ini.get("S1", "port"), c.port);
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), *c.message), boxes.end());
+        EXPECT_FALSE(ini.isSectionAvailable("S1")) << "nothing written";
+    }
 }
 
 }  // namespace rpc_sensor_test

@@ -23,6 +23,8 @@
 #include "EngineInput.h"
 #include "core/EventReceiver.h"
 #include "GLTestWindow.h"
+#include "gui/FlexibleFont.h"
+#include "app/FactoryTables.h"
 #include "GuiTreeSearch.h"
 #include "sensors/IConfigOverride.h"
 #include "common/IniFile.h"
@@ -599,6 +601,62 @@ TEST(ChooserDrawn, GearTilesOnTheWindow) {
     // The window's ground is the same left and right of the tile row.
     EXPECT_EQ(image->getPixel(5, 360).color, image->getPixel(1274, 360).color);
     image->drop();
+}
+
+// A preset name of two lines (and more once wrapped into its tile) is drawn whole under its icon
+// at 1152 x 648, where it was cut at the top and the bottom.
+TEST(ChooserDrawn, TileNamesFitTheirPlace) {
+    GLTestWindow win({1152, 648});
+    if (!win.ok()) SKIP_OR_FAIL_IN_CI() << GLTestWindow::skipReason();
+    win.device()->getLogger()->setLogLevel(ELL_ERROR);
+    TempDir dir;
+    seedFolder(dir);
+    auto context = std::make_unique<AppContext>(win.device(), (dir / "cockpit").c_str(), false);
+    SensorManager* sensors = context->sensorManager;
+    // The program's own presets, as the chooser after Restore Default Config shows them.
+    unsigned presets = 0;
+    for (const PresetEntry& entry : sensorPresetTable()) {
+        if (entry.sectionTitle) {
+            sensors->addSensorConfigOverrideSection(entry.sectionTitle);
+        } else {
+            sensors->addSensorConfigOverride(entry.make(context.get()));
+            ++presets;
+        }
+    }
+    // The chooser of a restore is built before the layout takes the default font size again: it
+    // shows the font size General Setup had, up to its largest.
+    for (int offset : {0, 2, 5, 8}) {
+        SCOPED_TRACE(offset);
+        IniFile fonts;
+        fonts.set("", "font", "Heebo Medium");
+        fonts.set("", "fontOffset", std::to_string(offset));
+        context->panelManager->loadFontSettingsFromIni(&fonts);
+        auto* font = dynamic_cast<FlexibleFont*>(win.device()->getGUIEnvironment()->getSkin()->getFont());
+        ASSERT_NE(font, nullptr);
+        IniFile config;
+        config.set("", "SensorCount", "2");
+        int captions = 0;
+        sensors->onChooserPass = [&](int pass) {
+            gui::IGUIElement* root = win.device()->getGUIEnvironment()->getRootGUIElement();
+            if (pass == 2) {
+                for (AggregateGUIElement* tile : findTiles(root))
+                    for (BeautifulGUIText* caption : findAll<BeautifulGUIText>(tile)) {
+                        ++captions;
+                        const core::dimension2du size = font->getDimension(caption->getText());
+                        const float scale = caption->getDrawnScale();
+                        const core::rect<s32> place = caption->getAbsolutePosition();
+                        SCOPED_TRACE(convertWStringToUtf8String(caption->getText()));
+                        EXPECT_LE(static_cast<float>(size.Height) * scale, static_cast<float>(place.getHeight()) + 0.5f);
+                        EXPECT_LE(static_cast<float>(size.Width) * scale, static_cast<float>(place.getWidth()) + 0.5f);
+                    }
+            }
+            if (pass == 4) queueClick(win.device(), buttonSaying(root, L"Use Last Settings"));
+            if (pass > 10) win.device()->closeDevice();
+        };
+        sensors->loadSensorSettingsFromIni(&config, true);
+        sensors->onChooserPass = nullptr;
+        EXPECT_EQ(captions, static_cast<int>(presets));
+    }
 }
 
 // The built program on a genuine first start stops at the chooser with the welcome page and waits

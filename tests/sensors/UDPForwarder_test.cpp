@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -22,6 +23,10 @@
 #include <vector>
 
 #include "CockpitFolder.h"
+#include "GuiTreeSearch.h"
+#include "ModalFormClicks.h"
+#include "gui/BeautifulCheckBox.h"
+#include "common/utf8.h"
 #include "app/AppContext.h"
 #include "EngineInput.h"
 #include "sensors/ISensorDataFactory.h"
@@ -586,6 +591,85 @@ TEST(UDPForwarderInProgram, AsksForANetworkAndSetupGivesUpOnAScreenChange) {
     EXPECT_EQ(factory.getTargetAddress(), "::1");
     EXPECT_EQ(factory.getTargetPort(), 4000);
     EXPECT_EQ(context->panelManager->messagesHidden, modalBefore);
+}
+
+// The setup form refuses a target that is no address of the chosen family, saying what it
+// takes: the form stays open, and a cancel after it leaves the factory as it was. A right one is
+// taken.
+TEST(UDPForwarderInProgram, SetupRefusesATargetThatIsNoAddress) {
+    ProgramOnNullDevice program;
+    Context* context = program.context;
+    const std::wstring v4 =
+        L"Error: The target address must be an IPv4 address of four numbers from 0 to 255, such as 192.168.1.20 "
+        L"(names are not looked up; tick \"Use Ipv6\" for an IPv6 address).";
+    const std::wstring v6 = L"Error: The target address must be an IPv6 address, such as fd00::2 (names are not looked up).";
+    const struct {
+        const char* address;
+        bool ipv6;
+        const std::wstring* message;  // null: taken
+    } cases[] = {{"999.1.1.1", false, &v4}, {"gateway.local", false, &v4}, {"::1", false, &v4},
+                 {"", false, &v4},          {"127.0.0.1", true, &v6},      {"127.0.0.1", false, nullptr},
+                 {"::1", true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        UDPForwarderFactory factory(context);
+        HookedClock clock{1000ull * 1000 * 1000};
+        ScopedClock scoped(clock);
+        int step = 0, frames = 0;
+        std::vector<std::wstring> boxes;
+        irr::gui::IGUIElement* root = program.null.device->getGUIEnvironment()->getRootGUIElement();
+        clock.onSleep = [&] {
+            if (++frames == 500) program.null.device->closeDevice();
+            if (step == 0) {
+                // The form's window: the shown one with an "Ok" button.
+                irr::gui::IGUIElement* form = nullptr;
+                std::vector<irr::gui::IGUIElement*> everything;
+                collect(root, everything);
+                for (irr::gui::IGUIElement* e : everything) {
+                    bool shown = true;
+                    for (irr::gui::IGUIElement* up = e; up != nullptr; up = up->getParent()) shown = shown && up->isVisible();
+                    if (shown && e->getType() == irr::gui::EGUIET_BUTTON && e->getText() != nullptr &&
+                        std::wstring(e->getText()) == L"Ok")
+                        form = e->getParent();
+                }
+                if (form == nullptr) return;  // not shown yet
+                std::vector<irr::gui::IGUIElement*> all, edits;
+                std::vector<BeautifulCheckBox*> ticks;
+                collect(form, all);
+                for (irr::gui::IGUIElement* e : all) {
+                    if (auto* box = dynamic_cast<BeautifulCheckBox*>(e)) ticks.push_back(box);
+                    if (e->getType() == irr::gui::EGUIET_EDIT_BOX) edits.push_back(e);
+                }
+                if (ticks.size() != 2 || edits.size() != 2) return;  // not shown yet
+                ticks[0]->setChecked(c.ipv6);
+                ticks[1]->setChecked(false);  // no broadcast
+                edits[0]->setText(convertUtf8ToWString(c.address).c_str());
+                step = clickButton(*context, "confirmation") ? 1 : 0;
+            } else if (step == 1) {
+                // Every text of the shown boxes, unwrapped (a box breaks its text at blanks).
+                shownBoxesWhere(root, [&](std::wstring t) {
+                    std::replace(t.begin(), t.end(), L'\n', L' ');
+                    boxes.push_back(t);
+                    return false;
+                });
+                for (CMBox* box : shownBoxesWhere(root, [](const std::wstring&) { return true; })) box->OnPositive();
+                clickButton(*context, "cancellation");
+                step = 2;
+            }
+        };
+        const bool taken = factory.setup();
+        clock.onSleep = nullptr;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(factory.getTargetAddress(), c.address);
+            EXPECT_FALSE(factory.getBroadcast());
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), *c.message), boxes.end());
+        EXPECT_EQ(factory.getTargetAddress(), "255.255.255.255") << "the factory keeps what it had";
+        EXPECT_TRUE(factory.getBroadcast());
+    }
 }
 
 // A sensor kind of the test: its sensor delivers altitude and ground speed on every update.

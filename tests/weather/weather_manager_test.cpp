@@ -309,8 +309,7 @@ TEST_F(WeatherManager, DialogOpensSearchesAndCloses) {
         const wchar_t* after;
     };
     for (const Corridor& row : {Corridor{L"150", 185200.0, L"100"}, Corridor{L"100", 185200.0, L"100"},
-                                Corridor{L"abc", 0.0, L"abc"}, Corridor{L"", 0.0, L""}, Corridor{L"2.5", 4630.0, L"2.5"},
-                                Corridor{L"-3", -5556.0, L"-3"}}) {
+                                Corridor{L"2.5", 4630.0, L"2.5"}}) {
         manager->corridorEdit->setText(row.text);
         context->flightPlan.widths.clear();
         manager->processEvent(click(manager->searchFlightplanButton));
@@ -318,6 +317,15 @@ TEST_F(WeatherManager, DialogOpensSearchesAndCloses) {
         EXPECT_DOUBLE_EQ(context->flightPlan.widths[0], row.metres);
         EXPECT_EQ(std::wstring(manager->corridorEdit->getText()), row.after);
         EXPECT_EQ(manager->getLastMessage(), L"Error: No flightplan specified along airports.");
+    }
+    // A corridor of no width holds no airport: refused with what is allowed, nothing searched.
+    for (const wchar_t* text : {L"abc", L"", L"-5", L"0", L"2x"}) {
+        manager->corridorEdit->setText(text);
+        context->flightPlan.widths.clear();
+        manager->processEvent(click(manager->searchFlightplanButton));
+        EXPECT_TRUE(context->flightPlan.widths.empty()) << text;
+        EXPECT_EQ(std::wstring(manager->corridorEdit->getText()), text);
+        EXPECT_EQ(manager->getLastMessage(), L"Error: The corridor must be a width above 0 NM, up to 100 NM.");
     }
     EXPECT_FALSE(context->flightPlan.flagsSet);
     context->flightPlan.airports = {3, 2};
