@@ -145,15 +145,11 @@ std::vector<std::string> splitCommas(const std::string& text) {
     return fields;
 }
 
-bool isValidUtf8(const std::string& s) {
-    return convertWStringToUtf8String(convertUtf8ToWString(s)) == s;
-}
-
 // Control characters become blanks; text that is no UTF-8 is taken as Latin-1, as older files are.
 std::string readableText(std::string s) {
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    if (isValidUtf8(s)) return s;
+    if (isUtf8Text(s)) return s;
     std::wstring wide;
     for (char c : s) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
     return convertWStringToUtf8String(wide);

@@ -8,6 +8,7 @@
 #include "aircraft/Aircraft.h"
 #include "aircraft/AircraftManager.h"
 #include "common/FileReplace.h"
+#include "common/StringHelpers.h"
 #include "exchange/ExchangeCommand.h"
 
 namespace exchange {
@@ -44,8 +45,7 @@ std::string trackNameOf(const std::string& path) {
 std::string trackSummary(const Track& track) {
     const size_t points = track.pointCount();
     const size_t stretches = track.stretches.size();
-    std::string text = std::to_string(points) + (points == 1 ? " point" : " points") + " in " +
-                       std::to_string(stretches) + (stretches == 1 ? " stretch" : " stretches");
+    std::string text = countedNoun(points, "point", "points") + " in " + countedNoun(stretches, "stretch", "stretches");
     if (track.datedByFileTime) text += " (no GNSS date recorded: dated by the recording file's time)";
     return text;
 }
@@ -57,7 +57,7 @@ std::string trackUnreadableText(const Track& track) {
     const std::string first = std::to_string(track.unreadable.front().offset);
     const std::string what =
         track.unreadable.size() == 1
-            ? std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " from byte " + first + " on"
+            ? countedNoun(bytes, "byte", "bytes") + " from byte " + first + " on"
             : std::to_string(track.unreadable.size()) + " parts (" + std::to_string(bytes) + " bytes, the first at byte " +
                   first + ")";
     return what + " could not be read; the track leaves out the fixes they held";
