@@ -446,16 +446,7 @@ TEST(RPCSensorForm, RefusesWhatIsNoAddressOrPort) {
             if (++frames == 500) app.device->closeDevice();
             if (step == 0) {
                 // The form's window: the shown one with an "Ok" button.
-                irr::gui::IGUIElement* form = nullptr;
-                std::vector<irr::gui::IGUIElement*> everything;
-                collect(root, everything);
-                for (irr::gui::IGUIElement* e : everything) {
-                    bool shown = true;
-                    for (irr::gui::IGUIElement* up = e; up != nullptr; up = up->getParent()) shown = shown && up->isVisible();
-                    if (shown && e->getType() == irr::gui::EGUIET_BUTTON && e->getText() != nullptr &&
-                        std::wstring(e->getText()) == L"Ok")
-                        form = e->getParent();
-                }
+                irr::gui::IGUIElement* form = windowOfShownButton(root, L"Ok");
                 if (form == nullptr) return;
                 std::vector<irr::gui::IGUIElement*> all, edits;
                 collect(form, all);

@@ -622,16 +622,7 @@ TEST(UDPForwarderInProgram, SetupRefusesATargetThatIsNoAddress) {
             if (++frames == 500) program.null.device->closeDevice();
             if (step == 0) {
                 // The form's window: the shown one with an "Ok" button.
-                irr::gui::IGUIElement* form = nullptr;
-                std::vector<irr::gui::IGUIElement*> everything;
-                collect(root, everything);
-                for (irr::gui::IGUIElement* e : everything) {
-                    bool shown = true;
-                    for (irr::gui::IGUIElement* up = e; up != nullptr; up = up->getParent()) shown = shown && up->isVisible();
-                    if (shown && e->getType() == irr::gui::EGUIET_BUTTON && e->getText() != nullptr &&
-                        std::wstring(e->getText()) == L"Ok")
-                        form = e->getParent();
-                }
+                irr::gui::IGUIElement* form = windowOfShownButton(root, L"Ok");
                 if (form == nullptr) return;  // not shown yet
                 std::vector<irr::gui::IGUIElement*> all, edits;
                 std::vector<BeautifulCheckBox*> ticks;

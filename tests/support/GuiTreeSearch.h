@@ -52,3 +52,18 @@ inline irr::gui::IGUIButton* buttonSaying(irr::gui::IGUIElement* root, const wch
             return static_cast<irr::gui::IGUIButton*>(e);
     return nullptr;
 }
+
+// The parent of the last shown button (it and every element above it visible) below root with
+// exactly that text: the window of a form by its "Ok"; null while none is shown.
+inline irr::gui::IGUIElement* windowOfShownButton(irr::gui::IGUIElement* root, const wchar_t* text) {
+    std::vector<irr::gui::IGUIElement*> all;
+    collect(root, all);
+    irr::gui::IGUIElement* window = nullptr;
+    for (irr::gui::IGUIElement* e : all) {
+        bool shown = true;
+        for (irr::gui::IGUIElement* up = e; up != nullptr; up = up->getParent()) shown = shown && up->isVisible();
+        if (shown && e->getType() == irr::gui::EGUIET_BUTTON && e->getText() != nullptr && std::wstring(text) == e->getText())
+            window = e->getParent();
+    }
+    return window;
+}
