@@ -332,6 +332,18 @@ protected:
         }
         return "";
     }
+    // The next count values received that hold the part, updating the sensor meanwhile; fewer
+    // when the time is up first.
+    static std::vector<std::string> nextReceived(RPCSensor& sensor, const std::string& part, size_t count) {
+        std::vector<std::string> lines;
+        const auto end = std::chrono::steady_clock::now() + waitlimits::kAnswer;
+        while (lines.size() < count && std::chrono::steady_clock::now() < end) {
+            sensor.Update();
+            const std::string l = peer->nextLine(std::chrono::milliseconds(10));
+            if (l.rfind("recv ", 0) == 0 && l.find(part) != std::string::npos) lines.push_back(l);
+        }
+        return lines;
+    }
     static rpcpeer::Peer* peer;
     CompressingNegotiation negotiation;
     Manager manager;
@@ -354,8 +366,9 @@ TEST_F(RPCSensorLink, SamplesLevelsReportsAndReconnection) {
     // height either (once, 0 minus the elevation).
     EXPECT_NE(received(sensor, {"updateAltitudeAGL", "[-100000.0]"}), "");
     context.terrain.elevation = 100.0f;
-    EXPECT_EQ(received(sensor, {"updateAltitudeAGL", "[-100.0]"}), "");
-    EXPECT_NE(received(sensor, {"updateAltitudeAGL", "[-100000.0]"}), "");
+    const std::vector<std::string> heights = nextReceived(sensor, "updateAltitudeAGL", 5);
+    ASSERT_EQ(heights.size(), 5u);
+    for (const std::string& line : heights) EXPECT_NE(line.find("[-100000.0]"), std::string::npos) << line;
 
     peer->command(R"({"send": "{\"jsonrpc\":\"2.0\",\"method\":\"updateSensorData\",\"params\":[{\"altitude\":350.5,)"
                   R"(\"satCount\":4,\"warningLevel\":1,\"attitude\":[1.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0]}],\"id\":7}"})");
