@@ -545,8 +545,10 @@ std::wstring CommonIniEditor::rangeProblem(int index, const std::wstring& text) 
 std::string CommonIniEditor::fieldText(const std::string& key) const {
     for (size_t i = 0; i < records.size(); ++i) {
         const ValueType type = records[i].type;
-        if (records[i].key != key || elements[i] == nullptr || (type != INT && type != DOUBLE && type != STRING))
-            continue;
+        if (records[i].key != key || elements[i] == nullptr) continue;
+        // A check box as the file gets it.
+        if (type == BOOLEAN) return static_cast<BeautifulCheckBox*>(elements[i])->isChecked() ? "1" : "0";
+        if (type != INT && type != DOUBLE && type != STRING) continue;
         return convertWStringToUtf8String(elements[i]->getText());
     }
     return std::string();

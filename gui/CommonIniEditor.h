@@ -98,8 +98,8 @@ public:
     // open and nothing is written. The check reads the values through fieldText.
     using ValuesCheck = std::function<std::wstring(const CommonIniEditor& form)>;
     void setValuesCheck(ValuesCheck check) { valuesCheck = std::move(check); }
-    // The UTF-8 text the edit box of the record with the key holds now; "" while the form is
-    // closed and for a record without an edit box.
+    // The UTF-8 text the edit box of the record with the key holds now ("1" or "0" for a check
+    // box, as it is stored); "" while the form is closed and for any other record.
     std::string fieldText(const std::string& key) const;
 
     // The next edit uses this section.

@@ -9,7 +9,6 @@
 #include "core/IScreenServices.h"
 #include "fusion/ISensor.h"
 #include "core/IniEditor.h"
-#include "gui/BeautifulCheckBox.h"
 #include "common/IniFile.h"
 #include "core/Logger.h"
 #include "core/ScreenLoop.h"
@@ -133,15 +132,8 @@ void UDPForwarder::sendBuffered() {
 }
 
 std::wstring UDPForwarderFactory::targetAddressProblem(const CommonIniEditor& form) {
-    auto ticked = [&form](const char* key) {
-        for (int i = 0; i < form.getRecordCount(); ++i) {
-            auto* box = dynamic_cast<BeautifulCheckBox*>(form.getElement(i));
-            if (form.getRecord(i).key == key && box != nullptr) return box->isChecked();
-        }
-        return false;
-    };
-    if (ticked("Broadcast")) return L"";
-    const bool ipv6 = ticked("Ipv6");
+    if (form.fieldText("Broadcast") == "1") return L"";
+    const bool ipv6 = form.fieldText("Ipv6") == "1";
     const std::string address = form.fieldText("TargetAddress");
     if (ipv6 ? IPv6Address::isAddressText(address) : IPv4Address::isAddressText(address)) return L"";
     return ipv6 ? L"Error: The target address must be an IPv6 address, such as fd00::2 (names are not looked up)."
