@@ -72,16 +72,11 @@ bool isShownOnScreen(irr::gui::IGUIElement* element) {
 // with the copy wherever it goes.
 constexpr irr::u32 kTakenByGUIFlag = 0x40000000u;
 
-bool receiverRectHolds(const irr::core::rect<irr::s32>& r, const irr::core::vector2d<int>& p) {
-    return r.UpperLeftCorner.X <= p.X && p.X <= r.LowerRightCorner.X && r.UpperLeftCorner.Y <= p.Y &&
-           p.Y <= r.LowerRightCorner.Y;
-}
-
 }  // namespace
 
 bool isShownGUIElementAt(irr::gui::IGUIElement* element, const irr::core::vector2d<int>& point) {
     if (element == nullptr || !element->isVisible()) return false;
-    if (receiverRectHolds(element->getAbsolutePosition(), point)) return true;
+    if (element->getAbsolutePosition().isPointInside(point)) return true;
     for (irr::gui::IGUIElement* child : element->getChildren())
         if (isShownGUIElementAt(child, point)) return true;
     return false;
@@ -148,7 +143,7 @@ bool EventReceiver::OnEvent(const irr::SEvent& event) {
     const irr::core::vector2d<int> at(pointer ? event.MouseInput.X : 0, pointer ? event.MouseInput.Y : 0);
     // The message overlay keeps its pointer events from the GUI.
     const bool overlayTakes =
-        pointer && messageOverlayVisible && hasMessageOverlayBox && receiverRectHolds(messageOverlayBox, at);
+        pointer && messageOverlayVisible && hasMessageOverlayBox && messageOverlayBox.isPointInside(at);
 
     if (queuedEventCount >= queueCapacity) {
         eventQueue.clear();

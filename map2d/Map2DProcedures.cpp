@@ -84,10 +84,9 @@ void Map2D::queueProcedureLocationLabels() {
         // Over the render targets' whole grid, which the labels of a pass cover, else the view.
         bool inside = false;
         if (useRTT) {
+            double west = 0.0, east = 0.0;
+            unwrapBounds(gridWest, gridEast, west, east);
             double longitude = Angle0to360(location.longitude);
-            const double west = Angle0to360(gridWest);
-            double east = Angle0to360(gridEast);
-            while (east <= west) east += 360.0;
             while (longitude < west) longitude += 360.0;
             inside = longitude <= east && location.latitude <= gridNorth && location.latitude >= gridSouth;
         } else {

@@ -189,7 +189,7 @@ double calcHeadingToSteer(const CourseGuidance& procedure) {
 bool gpsFixCurrent(ISensor* sensor) {
     const auto* gps = currentRecordOf<const GPS_Data>(sensor, ISensorData::GPS);
     if (!gps || sensor->getWarning(ISensorData::GPS) > ISensor::MAYBE_WRONG) return false;
-    return gps && gps->positionAvail && gps->altitudeAvail && fixPartCurrent(*sensor, ISensorData::POSITION) &&
+    return gps->positionAvail && gps->altitudeAvail && fixPartCurrent(*sensor, ISensorData::POSITION) &&
            fixPartCurrent(*sensor, ISensorData::ALTITUDE);
 }
 
